@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, the Debian 12 packages that building and testing Tallomir needs,
+# and does nothing when every one of them is already installed.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ make pkg-config ccache
+    qt6-base-dev qt6-base-dev-tools
+    libsqlite3-dev sqlite3
+    libicu-dev
+    libplist-dev
+    libzip-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    tzdata locales
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
