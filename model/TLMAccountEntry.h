@@ -8,6 +8,7 @@
 #include "foundation/QVUIID.h"
 #include "model/TLMAccountEntrySplitLineItem.h"
 #include "model/TLMImportIdentificationData.h"
+#include "model/TLMSyncing.h"
 
 #include <QList>
 #include <QMetaType>
@@ -20,7 +21,7 @@
 
 class TLMAccount;
 
-class TLMAccountEntry
+class TLMAccountEntry : public TLMSyncing
 {
 public:
     enum EntryFlag : int32_t {
@@ -52,7 +53,6 @@ public:
     // An entry from its dictionary form; what is missing or of the wrong kind is logged and keeps
     // the value of a new entry.
     explicit TLMAccountEntry(const QVariantMap &dictionary);
-    virtual ~TLMAccountEntry() = default;
     // Split lines point back at their entry, so an entry is never copied by value: copies go
     // through the dictionary form (copy, entryWithEntry).
     TLMAccountEntry(const TLMAccountEntry &) = delete;
@@ -68,8 +68,8 @@ public:
     // The account whose register holds the entry; not owned.
     TLMAccount *account() const { return m_account; }
     void setAccount(TLMAccount *account) { m_account = account; }
-    QVUIID idee() const { return m_idee; }
-    void setIdee(const QVUIID &idee) { m_idee = idee; }
+    QVUIID idee() const override { return m_idee; }
+    void setIdee(const QVUIID &idee) override { m_idee = idee; }
     int32_t date() const { return m_date; }
     // A negative date number is ignored.
     void setDate(int32_t date);
@@ -104,8 +104,8 @@ public:
     void setLinkedExchangedAmount(double amount);
     double cachedRunningBalance() const { return m_cachedRunningBalance; }
     void setCachedRunningBalance(double balance);
-    double modifiedDate() const { return m_modifiedDate; }
-    void setModifiedDate(double date) { m_modifiedDate = date; }
+    double modifiedDate() const override { return m_modifiedDate; }
+    void setModifiedDate(double date) override { m_modifiedDate = date; }
     double userModifiedDate() const { return m_userModifiedDate; }
     void setUserModifiedDate(double date) { m_userModifiedDate = date; }
     // Both change times at once, for a change the user made.

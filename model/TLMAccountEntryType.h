@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/QVUIID.h"
+#include "model/TLMSyncing.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -12,7 +13,7 @@
 
 struct sqlite3_stmt;
 
-class TLMAccountEntryType
+class TLMAccountEntryType : public TLMSyncing
 {
 public:
     TLMAccountEntryType();
@@ -34,14 +35,14 @@ public:
     QString name() const { return m_name; }
     // A null text keeps the previous name.
     void setName(const QString &name);
-    QVUIID idee() const { return m_idee; }
-    void setIdee(const QVUIID &idee) { m_idee = idee; }
+    QVUIID idee() const override { return m_idee; }
+    void setIdee(const QVUIID &idee) override { m_idee = idee; }
     bool isCheck() const { return m_isCheck; }
     void setIsCheck(bool isCheck) { m_isCheck = isCheck; }
     bool isDeposit() const { return m_isDeposit; }
     void setIsDeposit(bool isDeposit) { m_isDeposit = isDeposit; }
-    double modifiedDate() const { return m_modifiedDate; }
-    void setModifiedDate(double date) { m_modifiedDate = date; }
+    double modifiedDate() const override { return m_modifiedDate; }
+    void setModifiedDate(double date) override { m_modifiedDate = date; }
 
 private:
     QString m_name = QStringLiteral("");

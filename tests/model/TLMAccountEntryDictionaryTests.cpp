@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Collects what the entry logs while it lives.
@@ -121,22 +123,35 @@ TEST(TLMAccountEntryDictionary, OptionalKeysAreLeftOut)
 TEST(TLMAccountEntryDictionary, ProblemsAreLoggedAndKeepStartingValues)
 {
     const QVariantMap good = fullEntry(false)->asDictionary();
+    using Entry = TLMAccountEntry;
     struct Row
     {
         const char *key;
         QVariant value; // invalid: the key is removed
         const char *message;
+        std::function<bool(const Entry &)> keptStartingValue;
     };
     const Row rows[] = {
         {"date", QStringLiteral("20240315"),
-         "date is in the wrong format in -[TLMAccountEntry initWithDictionary:]"},
-        {"date", {}, "No date defined for theDictionary in -[TLMAccountEntry initWithDictionary:]"},
-        {"idee", 5, "idee is in the wrong format in -[TLMAccountEntry initWithDictionary:]"},
-        {"amount", {}, "No amount defined for theDictionary in -[TLMAccountEntry initWithDictionary:]"},
-        {"toFrom", 3, "toFrom is in the wrong format in -[TLMAccountEntry initWithDictionary:]"},
+         "date is in the wrong format in -[TLMAccountEntry initWithDictionary:]",
+         [](const Entry &e) { return e.date() == 0; }},
+        {"date",
+         {},
+         "No date defined for theDictionary in -[TLMAccountEntry initWithDictionary:]",
+         [](const Entry &e) { return e.date() == 0; }},
+        {"idee", 5, "idee is in the wrong format in -[TLMAccountEntry initWithDictionary:]",
+         [](const Entry &e) { return e.idee() == QVUIIDMake(0, 0); }},
+        {"amount",
+         {},
+         "No amount defined for theDictionary in -[TLMAccountEntry initWithDictionary:]",
+         [](const Entry &e) { return e.amount() == 0; }},
+        {"toFrom", 3, "toFrom is in the wrong format in -[TLMAccountEntry initWithDictionary:]",
+         [](const Entry &e) { return e.toFrom().isEmpty(); }},
         {"type", QStringLiteral("5-6"),
-         "type is in the wrong format in -[TLMAccountEntry initWithDictionary:]"},
-        {"notes", 1, "notes are in the wrong format in -[TLMAccountEntry initWithDictionary:]"},
+         "type is in the wrong format in -[TLMAccountEntry initWithDictionary:]",
+         [](const Entry &e) { return QVUIIDIsNull(e.type()); }},
+        {"notes", 1, "notes are in the wrong format in -[TLMAccountEntry initWithDictionary:]",
+         [](const Entry &e) { return e.notes().isEmpty(); }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.message);
@@ -146,22 +161,10 @@ TEST(TLMAccountEntryDictionary, ProblemsAreLoggedAndKeepStartingValues)
         else
             dictionary.remove(QString::fromLatin1(row.key));
         LogCapture log;
-        const TLMAccountEntry entry(dictionary);
+        const Entry entry(dictionary);
         EXPECT_EQ(log.messages, QStringList{QString::fromLatin1(row.message)});
-        const TLMAccountEntry fresh;
-        const QString key = QString::fromLatin1(row.key);
-        if (key == QLatin1String("date"))
-            EXPECT_EQ(entry.date(), 0);
-        if (key == QLatin1String("idee"))
-            EXPECT_EQ(entry.idee(), QVUIIDMake(0, 0));
-        if (key == QLatin1String("amount"))
-            EXPECT_EQ(entry.amount(), 0);
-        if (key == QLatin1String("toFrom"))
-            EXPECT_EQ(entry.toFrom(), QString());
-        if (key == QLatin1String("type"))
-            EXPECT_TRUE(QVUIIDIsNull(entry.type()));
-        if (key == QLatin1String("notes"))
-            EXPECT_EQ(entry.notes(), QString());
+        EXPECT_TRUE(row.keptStartingValue(entry));
+        EXPECT_EQ(entry.description(), QStringLiteral("Groceries")); // the other keys are still read
     }
 }
 

@@ -25,7 +25,10 @@ protected:
         sqlite3_finalize(statement);
         sqlite3_close(db);
     }
-    void exec(const char *sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    void exec(const char *sql)
+    {
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
     // Prepares the query and steps onto its first row.
     void select(const char *sql)
     {
@@ -42,8 +45,9 @@ protected:
 TEST_F(Rows, EntryTypeFromRow)
 {
     exec("INSERT INTO types VALUES (1,2,'Débit card',3,4,1,0,12.5),(1,2,NULL,3,5,0,1,13.5)");
-    select("SELECT accountCreator,accountNumber,name,creator,number,isCheck,isDeposit,modifiedDate FROM types "
-           "ORDER BY number");
+    select(
+        "SELECT accountCreator,accountNumber,name,creator,number,isCheck,isDeposit,modifiedDate FROM types "
+        "ORDER BY number");
     const TLMAccountEntryType card(TLMAccountEntryType::SQLite3ToEntryTypeDictionary(statement));
     EXPECT_EQ(card.name(), QStringLiteral("Débit card"));
     EXPECT_EQ(card.idee(), QVUIIDMake(3, 4));
