@@ -13,7 +13,8 @@ TEST(QVUIID, TextFormRoundTrips)
 
 TEST(QVUIID, LenientTextReading)
 {
-    struct Row {
+    struct Row
+    {
         const char *text;
         bool null;
         int32_t creator;
