@@ -2,6 +2,7 @@
 // replaced only by a complete new file.
 
 #include "platform/QVPropertyList.h"
+#include "support/TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -84,11 +85,6 @@ class PropertyListFile : public ::testing::Test
 {
 protected:
     QString path(const char *name) const { return folder.filePath(QString::fromLatin1(name)); }
-    static QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     QTemporaryDir folder;
 };
 
@@ -139,9 +135,9 @@ TEST_F(PropertyListFile, FailedWriteReplacesTheOldFileOnlyWhenAtomic)
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_FALSE(written);
         if (atomically)
-            EXPECT_EQ(contents(file), old);
+            EXPECT_EQ(readTestFile(file), old);
         else
-            EXPECT_NE(contents(file), old);
+            EXPECT_NE(readTestFile(file), old);
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
         << "no temporary file left";
@@ -149,7 +145,7 @@ TEST_F(PropertyListFile, FailedWriteReplacesTheOldFileOnlyWhenAtomic)
 
     const QString file = path("atomic.bin");
     ASSERT_TRUE(QVWriteDataToFile(large, file, true));
-    EXPECT_EQ(contents(file), large);
+    EXPECT_EQ(readTestFile(file), large);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The XML reader: the shape of the tree for each kind of content, and what a bad document gives.
 
 #include "foundation/QVXMLDictionaryFactory.h"
-#include "foundation/QVLog.h"
+#include "support/TestFiles.h"
+#include "support/TestLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,12 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
 class XMLDictionaryLog : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QVSetLogSink([this](const QString &line) { lines.append(line); });
-    }
-    void TearDown() override { QVSetLogSink(nullptr); }
-    QStringList lines;
+    TestLog log;
+    QStringList &lines = log.lines;
 };
 
 TEST_F(XMLDictionaryLog, DocumentThatDoesNotParseGivesAnEmptyDictionaryAndOneLogLine)
@@ -93,11 +90,9 @@ TEST_F(XMLDictionaryLog, DocumentTypeDefinitionsAreRefused)
 TEST_F(XMLDictionaryLog, ReadsAFileAndLogsTheEnd)
 {
     QTemporaryDir folder;
-    QFile file(folder.filePath("a.xml"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<OFX><STATUS><CODE>0</CODE></STATUS></OFX>");
-    file.close();
-    EXPECT_EQ(QVXMLDictionaryFactory::dictionaryWithContentsOfURL(QUrl::fromLocalFile(file.fileName())),
+    const QString path = folder.filePath("a.xml");
+    ASSERT_TRUE(writeTestFile(path, "<OFX><STATUS><CODE>0</CODE></STATUS></OFX>"));
+    EXPECT_EQ(QVXMLDictionaryFactory::dictionaryWithContentsOfURL(QUrl::fromLocalFile(path)),
               (QVariantMap{{"OFX", QVariantMap{{"STATUS", QVariantMap{{"CODE", "0"}}}}}}));
     EXPECT_EQ(lines, QStringList{"-[QVXMLDictionaryFactory parserDidEndDocument:] DONE"});
     EXPECT_EQ(

@@ -2,8 +2,8 @@
 // that is not a plain property-list value reads as nothing with one log line.
 
 #include "platform/QVKeyedArchive.h"
-#include "foundation/QVLog.h"
 #include "platform/QVPropertyList.h"
+#include "support/TestLog.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -31,12 +31,8 @@ QByteArray archiveWithObjects(const QVariantList &objects, quint64 root = 1)
 class KeyedArchive : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QVSetLogSink([this](const QString &line) { lines.append(line); });
-    }
-    void TearDown() override { QVSetLogSink(nullptr); }
-    QStringList lines;
+    TestLog log;
+    QStringList &lines = log.lines;
 };
 
 TEST_F(KeyedArchive, ValuesReadBackEqual)

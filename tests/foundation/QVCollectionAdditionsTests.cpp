@@ -6,6 +6,7 @@
 #include "foundation/QVNSMutableDictionaryAdditions.h"
 #include "foundation/QVNSPointerArrayAdditions.h"
 #include "platform/QVPropertyList.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -194,10 +195,8 @@ TEST(DictionaryFile, AtomicWriteOfNothingLeavesTheOldFile)
 TEST(FileTypes, PathsAndURLsOfMatchingExistingFiles)
 {
     QTemporaryDir folder;
-    for (const char *name : {"a.txt", "b.png", "c.wav", "d.csv"}) {
-        QFile file(folder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    for (const char *name : {"a.txt", "b.png", "c.wav", "d.csv"})
+        ASSERT_TRUE(writeTestFile(folder.filePath(name), {}));
     const QStringList paths{folder.filePath("a.txt"), folder.filePath("b.png"), folder.filePath("c.wav"),
                             folder.filePath("d.csv"), folder.filePath("gone.txt")};
     EXPECT_EQ(pathsMatchingTypes(paths, {"text/plain", "audio/*"}),
@@ -210,11 +209,9 @@ TEST(FileTypes, PathsAndURLsOfMatchingExistingFiles)
 TEST(XMLDictionaryFile, NothingForADocumentThatGivesNoTree)
 {
     QTemporaryDir folder;
-    QFile file(folder.filePath("a.xml"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<A><B>1</B></A>");
-    file.close();
-    EXPECT_EQ(initXMLDictionaryWithContentsOfURL(QUrl::fromLocalFile(file.fileName())),
+    const QString path = folder.filePath("a.xml");
+    ASSERT_TRUE(writeTestFile(path, "<A><B>1</B></A>"));
+    EXPECT_EQ(initXMLDictionaryWithContentsOfURL(QUrl::fromLocalFile(path)),
               (QVariantMap{{"A", QVariantMap{{"B", "1"}}}}));
     EXPECT_FALSE(initXMLDictionaryWithContentsOfURL(QUrl::fromLocalFile(folder.filePath("none.xml"))));
 }
