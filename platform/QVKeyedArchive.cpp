@@ -265,10 +265,18 @@ private:
     }
 };
 
-// The first class named anywhere in the archive that is not a property-list value class, or a null
-// string. The whole archive is checked, whether or not the root reaches the object.
+// The first class named anywhere in the archive, as an object's class or in its class chain, that
+// is not a property-list value class (or their common bases), or a null string. The whole archive
+// is checked, whether or not the root reaches the object.
 QString foreignClassName(const QVariantList &objects)
 {
+    static const QSet<QString> known = [] {
+        QSet<QString> names;
+        for (auto it = valueClasses().cbegin(); it != valueClasses().cend(); ++it)
+            for (const QString &name : it.value())
+                names.insert(name);
+        return names;
+    }();
     for (const QVariant &object : objects) {
         const QVariantMap map = object.toMap();
         if (!map.contains("$classname") && !map.contains("$classes"))
@@ -276,6 +284,9 @@ QString foreignClassName(const QVariantList &objects)
         const QString name = map.value("$classname").toString();
         if (!valueClasses().contains(name))
             return name.isEmpty() ? QStringLiteral("(unnamed)") : name;
+        for (const QVariant &base : map.value("$classes").toList())
+            if (!known.contains(base.toString()))
+                return base.toString();
     }
     return {};
 }

@@ -133,6 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"ForeignClassNamedButUnreferenced",
                      archiveWithObjects({"$null", "root",
                                          classDescription("TLMAccount", {"TLMAccount", "NSObject"})})},
+        RejectedCase{
+            "ForeignClassInAClassChain",
+            archiveWithObjects({"$null", QVariantMap{{"NS.objects", QVariantList{}}, {"$class", uid(2)}},
+                                classDescription("NSArray", {"TLMFolder", "NSArray", "NSObject"})})},
         RejectedCase{"ArrayContainingItself",
                      archiveWithObjects(
                          {"$null", QVariantMap{{"NS.objects", QVariantList{uid(1)}}, {"$class", uid(2)}},
