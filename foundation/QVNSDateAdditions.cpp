@@ -56,18 +56,9 @@ QTimeZone QVSystemTimeZone()
 int32_t QVDaysInMonth(int32_t month, int32_t year)
 {
     switch (month) {
-    case 1:
-    case 3:
-    case 5:
-    case 7:
-    case 8:
-    case 10:
-    case 12:
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
         return 31;
-    case 4:
-    case 6:
-    case 9:
-    case 11:
+    case 4: case 6: case 9: case 11:
         return 30;
     default:
         return isLeapYear(year) ? 29 : 28;
@@ -145,8 +136,7 @@ QString descriptionWithFormat(const QDateTime &date, const QString &pattern)
             return {};
         }
         const QByteArray zoneId = QVSystemTimeZone().id();
-        formatter->adoptTimeZone(
-            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
+        formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
         status = U_ZERO_ERROR;
         formatter->adoptCalendar(new icu::GregorianCalendar(formatter->getTimeZone(), status));
     }

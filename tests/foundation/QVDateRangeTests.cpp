@@ -11,8 +11,7 @@ QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
     return QDateTime(QDate(y, m, d), QTime(h, mi, s), QVSystemTimeZone());
 }
 
-struct PresetCase
-{
+struct PresetCase {
     const char *name;
     QDateTime now;
     int preset;
@@ -46,8 +45,7 @@ TEST(QVDateRangeForPreset, Periods)
         {"quarter to date", march31, 12, local(2024, 1, 1), local(2024, 3, 31, 23, 59, 59)},
         {"year to date", wednesday, 13, local(2024, 1, 1), local(2024, 1, 17, 23, 59, 59)},
         // The week of the spring daylight-saving change still ends on Saturday 23:59:59.
-        {"week with DST change", local(2024, 3, 13, 12), 6, local(2024, 3, 10),
-         local(2024, 3, 16, 23, 59, 59)},
+        {"week with DST change", local(2024, 3, 13, 12), 6, local(2024, 3, 10), local(2024, 3, 16, 23, 59, 59)},
     };
     for (const PresetCase &c : cases) {
         SCOPED_TRACE(c.name);

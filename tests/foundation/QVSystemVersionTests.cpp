@@ -6,10 +6,8 @@ TEST(QVSystemVersion, ParseFormatCompare)
 {
     EXPECT_EQ(QVStringFromOperatingSystemVersion({10, 15, 0}), QStringLiteral("10.15"));
     EXPECT_EQ(QVStringFromOperatingSystemVersion({10, 15, 7}), QStringLiteral("10.15.7"));
-    EXPECT_EQ(QVOperatingSystemVersionFromString(QStringLiteral("12.6.1")),
-              QVMakeOperatingSystemVersion(12, 6, 1));
-    EXPECT_EQ(QVOperatingSystemVersionFromString(QStringLiteral("11")),
-              QVMakeOperatingSystemVersion(11, 0, 0));
+    EXPECT_EQ(QVOperatingSystemVersionFromString(QStringLiteral("12.6.1")), QVMakeOperatingSystemVersion(12, 6, 1));
+    EXPECT_EQ(QVOperatingSystemVersionFromString(QStringLiteral("11")), QVMakeOperatingSystemVersion(11, 0, 0));
     EXPECT_EQ(QVOperatingSystemVersionFromString(QVariant(12)), QVMakeOperatingSystemVersion(0, 0, 0));
     EXPECT_EQ(QVCompareOperatingSystemVersions({11, 5, 0}, {11, 4, 9}), 1);
     EXPECT_EQ(QVCompareOperatingSystemVersions({11, 4, 9}, {11, 5, 0}), -1);

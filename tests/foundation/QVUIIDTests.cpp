@@ -13,8 +13,7 @@ TEST(QVUIID, TextFormRoundTrips)
 
 TEST(QVUIID, LenientTextReading)
 {
-    struct Row
-    {
+    struct Row {
         const char *text;
         bool null;
         int32_t creator;
