@@ -1,4 +1,4 @@
-// Small file helpers for tests.
+// Writing and reading small files in tests.
 #pragma once
 
 #include <QByteArray>
