@@ -1,5 +1,5 @@
-#include "foundation/QVErrorController.h"
 #include "foundation/QVSystemVersion.h"
+#include "support/TestErrorScopes.h"
 #include "support/TestLogCapture.h"
 
 #include <QThread>
@@ -9,13 +9,9 @@
 
 namespace {
 
-class ErrorScopes : public ::testing::Test
+class ErrorScopes : public TestErrorScopes
 {
 protected:
-    void SetUp() override { errors().removeAllErrors(); }
-    void TearDown() override { errors().removeAllErrors(); }
-    static QVErrorController &errors() { return QVErrorController::errorControllerForCurrentThread(); }
-
     // The names (titles for unnamed entries, "[" and "]" around scopes) of a list, in order.
     static QString shape(const QVErrorEntryList &list)
     {

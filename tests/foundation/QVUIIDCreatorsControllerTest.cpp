@@ -1,6 +1,6 @@
 #include "foundation/QVUIIDCreatorsController.h"
-#include "foundation/QVErrorController.h"
 #include "support/TestDatabase.h"
+#include "support/TestErrorScopes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,7 @@ QByteArray bytesOf(const uint8_t *creator)
     return QByteArray(reinterpret_cast<const char *>(creator), 16);
 }
 
-class CreatorsController : public ::testing::Test
-{
-protected:
-    void TearDown() override { QVErrorController::errorControllerForCurrentThread().removeAllErrors(); }
-};
+using CreatorsController = TestErrorScopes;
 
 TEST_F(CreatorsController, FreshControllerWritesExactlyOneRow)
 {
@@ -60,7 +56,7 @@ TEST_F(CreatorsController, FailedWriteLeavesTheTableAndNoTransaction)
         EXPECT_FALSE(controller.writeToSQLite3(db.handle()));
         EXPECT_FALSE(db.inTransaction());
         EXPECT_EQ(db.text("SELECT group_concat(hex(creator)) FROM creators"), before);
-        EXPECT_TRUE(QVErrorController::errorControllerForCurrentThread().hasActualErrors());
+        EXPECT_TRUE(errors().hasActualErrors());
         // A later write on the same connection commits: another connection sees it.
         db.exec("CREATE TABLE later (a); INSERT INTO later VALUES (1);");
         sqlite3 *other = nullptr;

@@ -1,6 +1,6 @@
 #include "support/TestAccountsDocument.h"
-#include "foundation/QVErrorController.h"
 #include "support/TestClock.h"
+#include "support/TestErrorScopes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,7 @@ const char *const kSchema =
     "INSERT INTO general (dataVersion) VALUES (28);"
     "CREATE TABLE removedentries (creator integer, number integer, removedDate double);";
 
-class DocumentIdentifiers : public ::testing::Test
-{
-protected:
-    void TearDown() override { QVErrorController::errorControllerForCurrentThread().removeAllErrors(); }
-};
+using DocumentIdentifiers = TestErrorScopes;
 
 TEST_F(DocumentIdentifiers, EveryOpeningAddsACreator)
 {

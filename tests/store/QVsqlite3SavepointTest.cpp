@@ -1,16 +1,15 @@
 #include "store/QVsqlite3Savepoint.h"
-#include "foundation/QVErrorController.h"
 #include "store/QVsqlite3.h"
 #include "support/TestDatabase.h"
+#include "support/TestErrorScopes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Savepoint : public ::testing::Test
+class Savepoint : public TestErrorScopes
 {
 protected:
-    void TearDown() override { QVErrorController::errorControllerForCurrentThread().removeAllErrors(); }
     TestDatabase db{"CREATE TABLE t (a integer UNIQUE); INSERT INTO t VALUES (1);"};
 };
 

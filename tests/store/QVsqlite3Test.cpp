@@ -1,7 +1,7 @@
 #include "store/QVsqlite3.h"
-#include "foundation/QVErrorController.h"
 #include "store/TLMSQLiteExecCollectIntInt.h"
 #include "support/TestDatabase.h"
+#include "support/TestErrorScopes.h"
 #include "support/TestLogCapture.h"
 
 #include <QFile>
@@ -9,14 +9,7 @@
 
 namespace {
 
-class SQLiteUtilities : public ::testing::Test
-{
-protected:
-    void SetUp() override { errors().removeAllErrors(); }
-    void TearDown() override { errors().removeAllErrors(); }
-    static QVErrorController &errors() { return QVErrorController::errorControllerForCurrentThread(); }
-    static QVErrorEntryList actual() { return errors().actualErrors(); }
-};
+using SQLiteUtilities = TestErrorScopes;
 
 TEST_F(SQLiteUtilities, FailedPrepareAddsTheStatementAndTheMessage)
 {
