@@ -5,7 +5,7 @@
 #include <QString>
 
 QString QVMakerSupportDirectory();
-// "Temporary Items" in the maker's support folder: the session folders of running programs.
+// "Temporary Items" in the maker's support folder: the temporary folders of running programs.
 QString QVMakerTemporaryItemsDirectory();
-// This session's temporary folder (QVTemporaryDirectoryManager::temporaryDirectory).
+// This run's temporary folder (QVTemporaryDirectoryManager::temporaryDirectory).
 QString QVTemporaryDirectory();

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString &sessionFolder()
+QString &runFolder()
 {
     static QString path;
     return path;
@@ -50,7 +50,7 @@ bool processExists(qint64 pid)
     return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
-bool makeSessionFolder()
+bool makeRunFolder()
 {
     if (!makeFolder(QVMakerSupportDirectory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return false;
@@ -62,7 +62,7 @@ bool makeSessionFolder()
     const QString path = QDir(QVMakerTemporaryItemsDirectory()).filePath(name);
     if (!makeFolder(path, std::nullopt))
         return false;
-    sessionFolder() = path;
+    runFolder() = path;
     return true;
 }
 
@@ -72,14 +72,14 @@ bool QVTemporaryDirectoryManager::load()
 {
     static std::once_flag once;
     static bool made = false;
-    std::call_once(once, [] { made = makeSessionFolder(); });
+    std::call_once(once, [] { made = makeRunFolder(); });
     return made;
 }
 
 QString QVTemporaryDirectoryManager::temporaryDirectory()
 {
     load();
-    return sessionFolder();
+    return runFolder();
 }
 
 QString QVTemporaryDirectoryManager::bundleIdentifier()
@@ -99,14 +99,14 @@ void QVTemporaryDirectoryManager::removeStaleTemporaryDirectories()
     for (const QString &entry : entries) {
         if (!entry.startsWith(prefix))
             continue;
-        const QStringList pieces = entry.mid(prefix.size()).split(QLatin1Char('-'));
-        if (pieces.size() < 2)
+        const QStringList fields = entry.mid(prefix.size()).split(QLatin1Char('-'));
+        if (fields.size() < 2)
             continue;
-        const qint64 pid = pieces.first().toLongLong();
+        const qint64 pid = fields.first().toLongLong();
         if (pid == ownPid)
             continue;
         if (processExists(pid)) {
-            // A process we cannot inspect, or another instance of this program, keeps its folder.
+            // A process whose program cannot be read, or another instance of this program, keeps its folder.
             const QString executable = executableOfProcess(pid);
             if (executable.isEmpty() || executable == ownExecutable)
                 continue;

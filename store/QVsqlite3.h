@@ -18,7 +18,7 @@ constexpr qint64 QVNotFound = std::numeric_limits<qint64>::max();
 
 int QVsqlite3_open_v2(const QString &path, sqlite3 **database, int flags);
 int QVsqlite3_open_v2_andAddError(const QString &path, sqlite3 **database, int flags);
-// Databases this session did not make (backups, peer files, conflict copies, merge and upgrade
+// Databases this run of the program did not make (backups, peer files, conflict copies, merge and upgrade
 // inputs) are opened with these: as the plain open, then defensive mode on and the schema
 // untrusted, so that nothing in the file's schema can reach outside the data.
 int QVsqlite3_open_v2_foreign(const QString &path, sqlite3 **database, int flags);

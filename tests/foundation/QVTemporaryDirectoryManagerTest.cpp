@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(TemporaryDirectory, SessionFolderIsMadeInTheMakersTemporaryItems)
+TEST(TemporaryDirectory, RunFolderIsMadeInTheMakersTemporaryItems)
 {
     ASSERT_TRUE(QVTemporaryDirectoryManager::load());
     const QFileInfo folder(QVTemporaryDirectory());
@@ -29,7 +29,7 @@ TEST(TemporaryDirectory, SessionFolderIsMadeInTheMakersTemporaryItems)
 }
 
 // Started as a second process of this program by the sweep test: it waits to be ended.
-TEST(TemporaryDirectoryHelper, DISABLED_WaitAsAnotherInstance)
+TEST(TemporaryDirectorySecondInstance, DISABLED_WaitAsAnotherInstance)
 {
     std::this_thread::sleep_for(std::chrono::seconds(30));
 }
@@ -53,7 +53,7 @@ TEST(TemporaryDirectory, SweepRemovesFoldersOfEndedOrForeignProcessesOnly)
     const qint64 instancePid = startProcess(
         instance, QCoreApplication::applicationFilePath(),
         {QStringLiteral("--gtest_also_run_disabled_tests"),
-         QStringLiteral("--gtest_filter=TemporaryDirectoryHelper.DISABLED_WaitAsAnotherInstance")});
+         QStringLiteral("--gtest_filter=TemporaryDirectorySecondInstance.DISABLED_WaitAsAnotherInstance")});
     // Give the second instance time to have its executable in place.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
