@@ -36,8 +36,9 @@ struct ClassState
 
 ClassState &classState()
 {
-    static ClassState state;
-    return state;
+    // Never destroyed: threads that end during the process's exit still remove their controllers.
+    static ClassState *state = new ClassState;
+    return *state;
 }
 
 // The first item of `choices` that has `key` and whose version range holds the running system.
@@ -136,8 +137,11 @@ QVErrorController &QVErrorController::errorControllerForThread(QThread *thread)
     lock.unlock();
     auto controller = std::make_unique<QVErrorController>();
     lock.lock();
-    QVErrorController &result = *controller;
-    state.controllers.emplace(thread, std::move(controller));
+    // Another thread may have made this thread's controller meanwhile; the first one made stays.
+    auto [entry, inserted] = state.controllers.emplace(thread, std::move(controller));
+    QVErrorController &result = *entry->second;
+    if (!inserted)
+        return result;
     // A thread's controller lives as long as the thread.
     QObject::connect(thread, &QObject::destroyed, [thread] {
         std::lock_guard guard(classState().mutex);

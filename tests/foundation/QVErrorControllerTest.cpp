@@ -1,7 +1,9 @@
 #include "foundation/QVSystemVersion.h"
+#include "platform/QVPropertyList.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestLogCapture.h"
 
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -101,6 +103,24 @@ TEST_F(ErrorScopes, NamedScopesAndErrorsTakeTheirTextsFromTheTable)
     EXPECT_EQ(unknown->title(), QStringLiteral("noSuchError"));
     EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_EQ(errors().addErrorNamed(QString())->name(), QStringLiteral("Unknown Error"));
+}
+
+TEST_F(ErrorScopes, EveryNameOfTheTableHasATitle)
+{
+    QFile file(QStringLiteral(":/errors.plist"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QVariantMap table = QVPropertyListFromData(file.readAll()).toMap();
+    const QVariantMap errorsTable = table.value(QStringLiteral("errors")).toMap();
+    const QVariantMap scopesTable = table.value(QStringLiteral("errorScopes")).toMap();
+    EXPECT_TRUE(errorsTable.contains(QStringLiteral("defaultMaster")));
+    for (const QString &name : errorsTable.keys())
+        EXPECT_FALSE(errors().errorNamed(name)->value(QStringLiteral("title")).toString().isEmpty())
+            << qPrintable(name);
+    for (const QString &name : scopesTable.keys()) {
+        EXPECT_FALSE(
+            errors().errorScopeDescriptionNamed(name)->value(QStringLiteral("title")).toString().isEmpty())
+            << qPrintable(name);
+    }
 }
 
 TEST_F(ErrorScopes, UnknownScopeNameLogsAndAnswersNil)
