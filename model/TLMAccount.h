@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class TLMAccountsDocument;
+class TLMAccountsDocumentServices;
 
 class TLMAccount
 {
@@ -21,8 +21,8 @@ public:
     TLMAccount &operator=(const TLMAccount &) = delete;
 
     // The owning document; not owned.
-    TLMAccountsDocument *accountsController() const { return m_accountsController; }
-    void setAccountsController(TLMAccountsDocument *document) { m_accountsController = document; }
+    TLMAccountsDocumentServices *accountsController() const { return m_accountsController; }
+    void setAccountsController(TLMAccountsDocumentServices *document) { m_accountsController = document; }
 
     QVUIID idee() const { return m_idee; }
     void setIdee(const QVUIID &idee) { m_idee = idee; }
@@ -37,7 +37,7 @@ public:
     TLMAccountEntryType *typeWithIdee(const QVUIID &idee) const;
 
 private:
-    TLMAccountsDocument *m_accountsController = nullptr;
+    TLMAccountsDocumentServices *m_accountsController = nullptr;
     QVUIID m_idee;
     QString m_name = QStringLiteral("Account");
     QList<std::shared_ptr<TLMAccountEntryType>> m_types;
