@@ -45,8 +45,7 @@ QString expandedLeading(const QString &path, QLatin1String marker, const QString
 }
 
 // Calls `visit` with each code point and its UTF-16 position and length.
-template <typename Visit>
-void forEachCodePoint(const QString &text, Visit visit)
+template <typename Visit> void forEachCodePoint(const QString &text, Visit visit)
 {
     for (qsizetype i = 0; i < text.size();) {
         char32_t codePoint = text[i].unicode();
@@ -257,12 +256,14 @@ QString stringByDeletingSuffix(const QString &text, const QString &suffix)
 
 bool hasPrefix(const QString &text, const QString &prefix, bool caseInsensitive)
 {
-    return !prefix.isEmpty() && text.startsWith(prefix, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return !prefix.isEmpty() &&
+           text.startsWith(prefix, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 bool hasSuffix(const QString &text, const QString &suffix, bool caseInsensitive)
 {
-    return !suffix.isEmpty() && text.endsWith(suffix, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return !suffix.isEmpty() &&
+           text.endsWith(suffix, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 QString substringToString(const QString &text, const QString &marker)

@@ -44,7 +44,14 @@ QStringList readLine(const QString &text, qsizetype &position, qsizetype end, QC
             fields.append(field);
             field.clear();
         } else {
-            field.append(character);
+            // Ordinary characters are copied a run at a time.
+            qsizetype runEnd = position + 1;
+            while (runEnd < end && !isLineEnd(characters[runEnd]) && !isQuote(characters[runEnd]) &&
+                   characters[runEnd] != separator)
+                ++runEnd;
+            field.append(characters + position, runEnd - position);
+            position = runEnd;
+            continue;
         }
         ++position;
     }
@@ -55,8 +62,7 @@ QStringList readLine(const QString &text, qsizetype &position, qsizetype end, QC
 }
 
 // Calls `visit` with each logical line's range and fields.
-template <typename Visit>
-void readLines(const QString &text, QChar separator, Visit visit)
+template <typename Visit> void readLines(const QString &text, QChar separator, Visit visit)
 {
     qsizetype position = 0;
     const qsizetype end = text.size();

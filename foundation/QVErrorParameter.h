@@ -6,8 +6,7 @@
 #include <QString>
 
 // Clears the referenced error when a pointer is given; answers the pointer.
-template <typename ErrorReference>
-ErrorReference *QVClearError(ErrorReference *error)
+template <typename ErrorReference> ErrorReference *QVClearError(ErrorReference *error)
 {
     if (error)
         *error = ErrorReference{};
@@ -15,16 +14,14 @@ ErrorReference *QVClearError(ErrorReference *error)
 }
 
 // "" when the pointer is null or holds no error, else the error's description(); for log lines.
-template <typename ErrorReference>
-QString QVErrorDescriptionText(const ErrorReference *error)
+template <typename ErrorReference> QString QVErrorDescriptionText(const ErrorReference *error)
 {
     if (!error || !*error)
         return QString(QLatin1String(""));
     return (*error)->description();
 }
 
-template <typename ErrorReference>
-QString QVErrorLocalizedDescription(const ErrorReference *error)
+template <typename ErrorReference> QString QVErrorLocalizedDescription(const ErrorReference *error)
 {
     if (!error || !*error)
         return QString(QLatin1String(""));

@@ -66,7 +66,8 @@ double QVLenientDoubleValue(const QString &text)
         return 0;
     if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
         qsizetype exponent = i + 1;
-        if (exponent < text.size() && (text[exponent] == QLatin1Char('-') || text[exponent] == QLatin1Char('+')))
+        if (exponent < text.size() &&
+            (text[exponent] == QLatin1Char('-') || text[exponent] == QLatin1Char('+')))
             ++exponent;
         if (isDigit(exponent)) {
             i = exponent;

@@ -54,7 +54,8 @@ int numericCompare(const QString &a, const QString &b, Qt::CaseSensitivity sensi
 int QVCFStringCompareCallback(const QString &a, const QString &b, const QVStringCompareOptions *options)
 {
     const QVStringCompareOptions flags = options ? *options : 0;
-    const Qt::CaseSensitivity sensitivity = (flags & QVCaseInsensitiveSearch) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity sensitivity =
+        (flags & QVCaseInsensitiveSearch) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     if (flags & QVNumericSearch)
         return numericCompare(a, b, sensitivity);
     return sign(a.compare(b, sensitivity));

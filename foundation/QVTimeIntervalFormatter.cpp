@@ -126,7 +126,8 @@ double QVTimeIntervalFormatter::clamped(double seconds) const
     return std::max(m_minimumTimeInterval, std::min(m_maximumTimeInterval, seconds));
 }
 
-bool QVTimeIntervalFormatter::getObjectValue(QVariant *value, const QString &text, QString *errorDescription) const
+bool QVTimeIntervalFormatter::getObjectValue(QVariant *value, const QString &text,
+                                             QString *errorDescription) const
 {
     if (errorDescription)
         errorDescription->clear();
@@ -172,9 +173,10 @@ QString QVTimeIntervalFormatter::stringForObjectValue(const QVariant &value) con
         text = padded(wholeUnits(x / double(secondsPerUnit(smallest))) % unitsPerNextComponent(smallest));
     }
     for (int32_t component = smallest + 1; component < m_maximumComponent; ++component) {
-        const int64_t units = wholeUnits(x / double(secondsPerUnit(component))) % unitsPerNextComponent(component);
+        const int64_t units =
+            wholeUnits(x / double(secondsPerUnit(component))) % unitsPerNextComponent(component);
         text = padded(units) + m_componentSeparator + text;
     }
-    return QString::number(wholeUnits(x / double(secondsPerUnit(m_maximumComponent)))) + m_componentSeparator +
-           text;
+    return QString::number(wholeUnits(x / double(secondsPerUnit(m_maximumComponent)))) +
+           m_componentSeparator + text;
 }

@@ -90,7 +90,8 @@ QString QVDateFormatWithComponentTokens(const QString &pattern, const QString &d
 {
     QString joiner = separator;
     if (joiner.isNull()) {
-        const qsizetype start = std::find_if(pattern.begin(), pattern.end(), isSeparatorCharacter) - pattern.begin();
+        const qsizetype start =
+            std::find_if(pattern.begin(), pattern.end(), isSeparatorCharacter) - pattern.begin();
         qsizetype end = start;
         while (end < pattern.size() && isSeparatorCharacter(pattern[end]))
             ++end;

@@ -10,8 +10,8 @@ std::mutex sharedMutex;
 std::shared_ptr<QVDateFormatter> sharedShortDate;
 std::shared_ptr<QVDateFormatter> sharedShortDateTime;
 
-std::shared_ptr<QVDateFormatter> remake(std::shared_ptr<QVDateFormatter> &slot, QVDateFormatter::Style timeStyle,
-                                        const QString &pattern)
+std::shared_ptr<QVDateFormatter> remake(std::shared_ptr<QVDateFormatter> &slot,
+                                        QVDateFormatter::Style timeStyle, const QString &pattern)
 {
     slot.reset();
     slot = std::make_shared<QVDateFormatter>(QVDateFormatter::ShortStyle, timeStyle, pattern);

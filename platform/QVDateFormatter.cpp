@@ -119,7 +119,8 @@ QDateTime QVDateFormatter::dateFromString(const QString &text) const
 QStringList QVDateFormatter::shortMonthSymbols() const
 {
     std::lock_guard lock(m_mutex);
-    return symbols(m_format ? m_format->getDateFormatSymbols() : nullptr, icu::DateFormatSymbols::ABBREVIATED);
+    return symbols(m_format ? m_format->getDateFormatSymbols() : nullptr,
+                   icu::DateFormatSymbols::ABBREVIATED);
 }
 
 QStringList QVDateFormatter::monthSymbols() const

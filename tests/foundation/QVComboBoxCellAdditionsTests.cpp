@@ -28,17 +28,16 @@ TEST_P(SeparatedValuesReading, GivesLinesOfFields)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SeparatedValuesReading,
-    ::testing::Values(
-        ReadCase{"Plain", "a,b,c", {{"a", "b", "c"}}},
-        ReadCase{"QuotedSeparator", "a,\"b,c\",d", {{"a", "b,c", "d"}}},
-        ReadCase{"DoubledQuotes", "\"\"\"hi\"\"\"", {{"\"hi\""}}},
-        ReadCase{"TrailingSeparator", "a,", {{"a", ""}}},
-        ReadCase{"CarriageReturnLineFeed", "a\r\nb", {{"a"}, {""}, {"b"}}},
-        ReadCase{"QuotedLineFeed", "\"a\nb\",c", {{"a\nb", "c"}}},
-        ReadCase{"LeadingLineEndsSkipped", "\n\r\na", {{"a"}}},
-        ReadCase{"TypographicQuotes", QString::fromUtf8("\u201ca,b\u201d,c"), {{"a,b", "c"}}},
-        ReadCase{"TextAfterClosingQuote", "\"ab\"cd,e", {{"abcd", "e"}}},
-        ReadCase{"QuoteLastInText", "\"ab\"", {{"ab"}}}),
+    ::testing::Values(ReadCase{"Plain", "a,b,c", {{"a", "b", "c"}}},
+                      ReadCase{"QuotedSeparator", "a,\"b,c\",d", {{"a", "b,c", "d"}}},
+                      ReadCase{"DoubledQuotes", "\"\"\"hi\"\"\"", {{"\"hi\""}}},
+                      ReadCase{"TrailingSeparator", "a,", {{"a", ""}}},
+                      ReadCase{"CarriageReturnLineFeed", "a\r\nb", {{"a"}, {""}, {"b"}}},
+                      ReadCase{"QuotedLineFeed", "\"a\nb\",c", {{"a\nb", "c"}}},
+                      ReadCase{"LeadingLineEndsSkipped", "\n\r\na", {{"a"}}},
+                      ReadCase{"TypographicQuotes", QString::fromUtf8("\u201ca,b\u201d,c"), {{"a,b", "c"}}},
+                      ReadCase{"TextAfterClosingQuote", "\"ab\"cd,e", {{"abcd", "e"}}},
+                      ReadCase{"QuoteLastInText", "\"ab\"", {{"ab"}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SeparatedValues, LongFieldAndRoundTrip)
@@ -64,8 +63,10 @@ TEST(SeparatedValues, RangesNamesAndSingleLines)
     const QList<QVTextRange> ranges = separatedValuesLineRangesWithValueSeparator(text, QLatin1Char(','));
     ASSERT_EQ(ranges.size(), 2);
     EXPECT_EQ(ranges[0], (QVTextRange{1, 10}));
-    EXPECT_EQ(separatedValuesLineComponentsInRange(text, ranges[1], QLatin1Char(',')), QStringList({"b", "c"}));
-    EXPECT_EQ(separatedValuesLineComponentsWithValueSeparator("a;b\nc", QLatin1Char(';')), QStringList({"a", "b"}));
+    EXPECT_EQ(separatedValuesLineComponentsInRange(text, ranges[1], QLatin1Char(',')),
+              QStringList({"b", "c"}));
+    EXPECT_EQ(separatedValuesLineComponentsWithValueSeparator("a;b\nc", QLatin1Char(';')),
+              QStringList({"a", "b"}));
     const QList<QVariantMap> records =
         separatedValuesWithValueSeparator("1,2,3", QLatin1Char(','), QStringList({"one", "two"}));
     ASSERT_EQ(records.size(), 1);
@@ -88,7 +89,8 @@ TEST_P(VersionOrder, ComparesBothWays)
 {
     const VersionCase &c = GetParam();
     EXPECT_EQ(compareToVersionString(c.a, c.b), c.order);
-    EXPECT_EQ(compareToVersionString_Reversed(c.a, c.b), c.b.isNull() ? compareToVersionString(c.b, c.a) : -c.order);
+    EXPECT_EQ(compareToVersionString_Reversed(c.a, c.b),
+              c.b.isNull() ? compareToVersionString(c.b, c.a) : -c.order);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VersionOrder,
@@ -183,7 +185,8 @@ TEST_F(HomeFolders, AbbreviatesAndExpandsBothHomes)
     const QString inReal = m_realHome + "/Documents/x";
     EXPECT_EQ(stringByAbbreviatingWithTildeOrExclamationMarkInPath(inReal), "!/Documents/x");
     EXPECT_EQ(stringByExpandingTildeOrExclamationMarkInPath("!/Documents/x"), inReal);
-    EXPECT_EQ(stringByAbbreviatingWithTildeOrExclamationMarkInPath("/var/containers/ann/Library/y"), "~/Library/y");
+    EXPECT_EQ(stringByAbbreviatingWithTildeOrExclamationMarkInPath("/var/containers/ann/Library/y"),
+              "~/Library/y");
     EXPECT_EQ(stringByExpandingTildeOrExclamationMarkInPath("~/Library/y"), "/var/containers/ann/Library/y");
     EXPECT_EQ(stringByAbbreviatingAnyHomeDirectoryWithTildeInPath(inReal), "~/Documents/x");
     EXPECT_EQ(stringByExpandingTildeInPathWithRealHomeDirectory("~/Documents/x"), inReal);

@@ -54,7 +54,8 @@ TEST_P(ConstrainRect, MovesIntoBounds)
 INSTANTIATE_TEST_SUITE_P(Cases, ConstrainRect,
                          ::testing::Values(ConstrainCase{"BelowOrigin", {-10, 0, 50, 50}, {0, 0, 50, 50}},
                                            ConstrainCase{"BeyondFarEdge", {80, 0, 50, 50}, {50, 0, 50, 50}},
-                                           ConstrainCase{"LargerThanBounds", {0, 0, 150, 50}, {-50, 0, 150, 50}},
+                                           ConstrainCase{
+                                               "LargerThanBounds", {0, 0, 150, 50}, {-50, 0, 150, 50}},
                                            ConstrainCase{"Inside", {10, 20, 30, 30}, {10, 20, 30, 30}}),
                          [](const auto &info) { return std::string(info.param.name); });
 

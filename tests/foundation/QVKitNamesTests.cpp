@@ -25,13 +25,12 @@ TEST_P(UniqueName, AvoidsTakenNamesIgnoringCase)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UniqueName,
-    ::testing::Values(NameCase{"Free", "Cash", {}, "Cash"},
-                      NameCase{"TakenInOtherCase", "Cash", {"cash"}, "Cash 1"},
-                      NameCase{"TrailingNumberIsCounter", "Account 3", {}, "Account"},
-                      NameCase{"CountsOnFromTrailingNumber", "Account 2", {"Account", "Account 2"}, "Account 3"},
-                      NameCase{"WalksAgainAfterEachHit", "Someone New", {"Someone New 1", "Someone New"},
-                               "Someone New 2"},
-                      NameCase{"SingleNumberWordIsAName", "2024", {"2024"}, "2024 1"}),
+    ::testing::Values(
+        NameCase{"Free", "Cash", {}, "Cash"}, NameCase{"TakenInOtherCase", "Cash", {"cash"}, "Cash 1"},
+        NameCase{"TrailingNumberIsCounter", "Account 3", {}, "Account"},
+        NameCase{"CountsOnFromTrailingNumber", "Account 2", {"Account", "Account 2"}, "Account 3"},
+        NameCase{"WalksAgainAfterEachHit", "Someone New", {"Someone New 1", "Someone New"}, "Someone New 2"},
+        NameCase{"SingleNumberWordIsAName", "2024", {"2024"}, "2024 1"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(UniqueName, NullNameGivesNull)
