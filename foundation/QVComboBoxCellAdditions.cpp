@@ -64,6 +64,27 @@ QString upperCased(const QString &character)
     return QLocale().toUpper(character);
 }
 
+// The text lower-cased, then its first letter upper-cased and, with `everyWord`, the first letter
+// after each run of white space too; digits and punctuation before such a letter do not count.
+QString capitalized(const QString &text, bool everyWord)
+{
+    const QString lowered = QLocale().toLower(text);
+    QString result;
+    bool wantLetter = true;
+    forEachCodePoint(lowered, [&](char32_t codePoint, qsizetype at, qsizetype length) {
+        const QString character = lowered.mid(at, length);
+        if (wantLetter && QChar::isLetter(codePoint)) {
+            result += upperCased(character);
+            wantLetter = false;
+            return;
+        }
+        if (everyWord && QChar::isSpace(codePoint))
+            wantLetter = true;
+        result += character;
+    });
+    return result;
+}
+
 QStringList wordsOf(const QString &text)
 {
     QStringList words;
@@ -146,38 +167,12 @@ QString stringByAbbreviatingWithExclamationMarkInPath(const QString &path)
 
 QString stringByCapitalizingOnlyFirstWord(const QString &text)
 {
-    const QString lowered = QLocale().toLower(text);
-    QString result;
-    bool done = false;
-    forEachCodePoint(lowered, [&](char32_t codePoint, qsizetype at, qsizetype length) {
-        const QString character = lowered.mid(at, length);
-        if (!done && QChar::isLetter(codePoint)) {
-            result += upperCased(character);
-            done = true;
-        } else {
-            result += character;
-        }
-    });
-    return result;
+    return capitalized(text, false);
 }
 
 QString stringByCapitalizingEveryWord(const QString &text)
 {
-    const QString lowered = QLocale().toLower(text);
-    QString result;
-    bool wantLetter = true;
-    forEachCodePoint(lowered, [&](char32_t codePoint, qsizetype at, qsizetype length) {
-        const QString character = lowered.mid(at, length);
-        if (wantLetter && QChar::isLetter(codePoint)) {
-            result += upperCased(character);
-            wantLetter = false;
-            return;
-        }
-        if (QChar::isSpace(codePoint))
-            wantLetter = true;
-        result += character;
-    });
-    return result;
+    return capitalized(text, true);
 }
 
 bool isOnlyFirstWordCapitalized(const QString &text)

@@ -106,11 +106,7 @@ QString stringWithLineComponents(const QVariantList &components, const QString &
 
 QString stringWithLineComponents(const QStringList &components, const QString &fieldDelimiter)
 {
-    QString line;
-    for (const QString &component : components)
-        line += stringByFormattingAsDataFieldWithDelimiter(component, fieldDelimiter) + fieldDelimiter;
-    line.chop(fieldDelimiter.size());
-    return line;
+    return stringWithLineComponents(QVariantList(components.begin(), components.end()), fieldDelimiter);
 }
 
 QString stringWithLinesWithComponents(const QList<QVariantList> &lines, const QString &fieldDelimiter,
@@ -126,11 +122,10 @@ QString stringWithLinesWithComponents(const QList<QVariantList> &lines, const QS
 QString stringWithLinesWithComponents(const QList<QStringList> &lines, const QString &fieldDelimiter,
                                       const QString &lineDelimiter)
 {
-    QString text;
+    QList<QVariantList> components;
     for (const QStringList &line : lines)
-        text += stringWithLineComponents(line, fieldDelimiter) + lineDelimiter;
-    text.chop(lineDelimiter.size());
-    return text;
+        components.append(QVariantList(line.begin(), line.end()));
+    return stringWithLinesWithComponents(components, fieldDelimiter, lineDelimiter);
 }
 
 QList<QStringList> separatedValuesWithValueSeparator(const QString &text, QChar separator)
