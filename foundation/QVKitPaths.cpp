@@ -2,6 +2,8 @@
 
 #include "foundation/QVKitPaths.h"
 
+#include "foundation/QVTemporaryDirectoryManager.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -55,6 +57,11 @@ QString QVMakerSupportDirectory()
 QString QVMakerTemporaryItemsDirectory()
 {
     return QVMakerSupportDirectory() + QStringLiteral("/Temporary Items");
+}
+
+QString QVTemporaryDirectory()
+{
+    return QVTemporaryDirectoryManager::temporaryDirectory();
 }
 
 QString QVRealHomeDirectory()
