@@ -1,36 +1,25 @@
 #include "store/TLMDataVersion.h"
 
+#include "foundation/QVErrorController.h"
 #include "foundation/QVLenientNumbers.h"
-#include "foundation/QVLog.h"
-#include "store/TLMUntrustedDatabase.h"
+#include "store/QVsqlite3.h"
 
 #include <sqlite3.h>
 
 namespace {
 
-// Opens a file this session did not make, read-only and distrusted; null when that fails.
+// Opens a file this run did not make, read-only and with its schema distrusted; null when it
+// cannot be opened (the wrapper has added its error). A connection that the library handed back
+// for a failed open is closed here.
 sqlite3 *openForReading(const QString &path)
 {
     sqlite3 *database = nullptr;
-    const QByteArray fileName = path.toUtf8();
-    const int result = sqlite3_open_v2(fileName.constData(), &database, SQLITE_OPEN_READONLY, nullptr);
-    if (result != SQLITE_OK || !TLMDistrustDatabase(database)) {
-        QVLog("Unable to open database %s (%i)", fileName, result);
-        sqlite3_close(database);
+    if (QVsqlite3_open_v2_foreign_andAddError(path, &database, SQLITE_OPEN_READONLY) != SQLITE_OK) {
+        if (database)
+            QVsqlite3_close_andAddError(database);
         return nullptr;
     }
     return database;
-}
-
-// Steps a one-row query of the general table; the statement stands on its row when true.
-bool stepGeneralQuery(sqlite3 *database, const char *sql, sqlite3_stmt **statement)
-{
-    *statement = nullptr;
-    if (sqlite3_prepare_v2(database, sql, -1, statement, nullptr) != SQLITE_OK) {
-        QVLog("Unable to prepare \"%s\":  %s", sql, sqlite3_errmsg(database));
-        return false;
-    }
-    return sqlite3_step(*statement) == SQLITE_ROW;
 }
 
 } // namespace
@@ -41,9 +30,11 @@ int TLMReadDataVersion(sqlite3 *database)
         return 0;
     sqlite3_stmt *statement = nullptr;
     int version = 0;
-    if (stepGeneralQuery(database, "SELECT dataVersion FROM general", &statement))
+    if (QVsqlite3_prepare_v2_andAddError(database, "SELECT dataVersion FROM general", -1, &statement) ==
+            SQLITE_OK &&
+        QVsqlite3_step(statement) == SQLITE_ROW)
         version = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
+    QVsqlite3_finalize(statement);
     return version;
 }
 
@@ -55,7 +46,7 @@ int TLMReadDataVersionAtPath(const QString &path)
     if (!database)
         return 0;
     const int version = TLMReadDataVersion(database);
-    sqlite3_close(database);
+    QVsqlite3_close_andAddError(database);
     return version;
 }
 
@@ -66,14 +57,19 @@ int TLMReadAppMajorVersionAtPath(const QString &path)
     sqlite3 *database = openForReading(path);
     if (!database)
         return 0;
+    static const char sql[] = "SELECT appVersion FROM general";
     sqlite3_stmt *statement = nullptr;
     int major = 0;
-    if (stepGeneralQuery(database, "SELECT appVersion FROM general", &statement)) {
+    if (QVsqlite3_prepare_v2(database, sql, -1, &statement) != SQLITE_OK) {
+        QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+            QStringLiteral("unableToPrepareDatabaseStatement"),
+            QVsqlite3_statementErrorDetails(sql, database));
+    } else if (QVsqlite3_step(statement) == SQLITE_ROW) {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
         if (text)
             major = QVLenientIntValue(QString::fromUtf8(text).section(QLatin1Char('.'), 0, 0));
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(database);
+    QVsqlite3_finalize(statement);
+    QVsqlite3_close_andAddError(database);
     return major;
 }

@@ -15,7 +15,7 @@ constexpr int TLMCurrentDataVersion = 28;
 // row, or when the value cannot be read.
 int TLMReadDataVersion(sqlite3 *database);
 
-// The same for a file, opened read-only and distrusted for the time of the read; 0 for an empty
+// The same for a file, opened read-only with its schema distrusted; 0 for an empty
 // path, a missing file or a file that is not a database.
 int TLMReadDataVersionAtPath(const QString &path);
 

@@ -2,40 +2,28 @@
 // only where nothing exists yet.
 
 #include "store/TLMTemplateDatabase.h"
+#include "store/QVsqlite3.h"
 #include "store/TLMDataVersion.h"
-#include "support/TemplateDatabaseFile.h"
+#include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 namespace {
-
-QString singleText(sqlite3 *database, const char *sql)
-{
-    sqlite3_stmt *statement = nullptr;
-    QString text;
-    if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    return text;
-}
 
 TEST(TLMTemplateDatabaseTest, IsSoundAndCurrentWithOneGeneralRow)
 {
-    TemplateDatabaseFile file;
-    ASSERT_TRUE(file.database());
-    EXPECT_EQ(singleText(file.database(), "PRAGMA integrity_check"), QStringLiteral("ok"));
-    EXPECT_EQ(TLMReadDataVersion(file.database()), TLMCurrentDataVersion);
-    EXPECT_EQ(singleText(file.database(), "SELECT count(*) FROM general"), QStringLiteral("1"));
+    TestDatabase file{TestDatabase::TemplateLayout{}};
+    ASSERT_TRUE(file.handle());
+    EXPECT_TRUE(QVsqlite3_integrityCheck(file.handle(), QString(), false));
+    EXPECT_EQ(TLMReadDataVersion(file.handle()), TLMCurrentDataVersion);
+    EXPECT_EQ(file.integer("SELECT count(*) FROM general"), 1);
     // Each new document makes its own identifier on first opening; a shared one would make two
     // unrelated documents look like copies of each other to the merge and the peer sync.
-    EXPECT_EQ(singleText(file.database(), "SELECT typeof(documentID) FROM general"), QStringLiteral("null"));
-    EXPECT_EQ(singleText(file.database(), "SELECT count(*) FROM accounts"), QStringLiteral("0"));
+    EXPECT_EQ(file.text("SELECT typeof(documentID) FROM general"), QStringLiteral("null"));
+    EXPECT_EQ(file.integer("SELECT count(*) FROM accounts"), 0);
 }
 
 TEST(TLMTemplateDatabaseTest, CopyMakesAWritableFileWithTheTemplateBytes)
@@ -43,9 +31,7 @@ TEST(TLMTemplateDatabaseTest, CopyMakesAWritableFileWithTheTemplateBytes)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Accounts.db"));
     ASSERT_TRUE(TLMCopyTemplateDatabaseToPath(path));
-    QFile copy(path);
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), TLMTemplateDatabaseData());
+    EXPECT_EQ(readTestFile(path), TLMTemplateDatabaseData());
     EXPECT_TRUE(QFileInfo(path).isWritable());
     EXPECT_EQ(TLMReadDataVersionAtPath(path), TLMCurrentDataVersion);
 }
@@ -54,16 +40,11 @@ TEST(TLMTemplateDatabaseTest, CopyNeverReplacesAnExistingFileAndSaysWhy)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Accounts.db"));
-    QFile existing(path);
-    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.write("the user's data");
-    existing.close();
-
+    ASSERT_TRUE(writeTestFile(path, "the user's data"));
     QString error;
     EXPECT_FALSE(TLMCopyTemplateDatabaseToPath(path, &error));
     EXPECT_FALSE(error.isEmpty());
-    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
-    EXPECT_EQ(existing.readAll(), QByteArray("the user's data"));
+    EXPECT_EQ(readTestFile(path), QByteArray("the user's data"));
 }
 
 TEST(TLMTemplateDatabaseTest, CopyIntoAMissingFolderFailsWithoutLeavingAFile)

@@ -4,8 +4,7 @@
 // included) that the table gives them. Code that starts reading or writing a column adds it here,
 // and the schema script with it.
 
-#include "store/TLMTemplateDatabase.h"
-#include "support/TemplateDatabaseFile.h"
+#include "support/TestDatabase.h"
 
 #include <QString>
 #include <QStringList>
@@ -416,15 +415,15 @@ std::vector<TemplateColumn> templateColumns(sqlite3 *database, const char *table
 class TemplateLayoutTest : public ::testing::Test
 {
 protected:
-    TemplateDatabaseFile file;
+    TestDatabase file{TestDatabase::TemplateLayout{}};
 };
 
 TEST_F(TemplateLayoutTest, EveryNamedColumnExistsWithItsDeclaredTypeInTableOrder)
 {
-    ASSERT_TRUE(file.database());
+    ASSERT_TRUE(file.handle());
     for (const Table &table : requiredLayout()) {
         SCOPED_TRACE(table.name);
-        const std::vector<TemplateColumn> actual = templateColumns(file.database(), table.name);
+        const std::vector<TemplateColumn> actual = templateColumns(file.handle(), table.name);
         qsizetype previous = -1;
         for (const Column &column : table.columns) {
             SCOPED_TRACE(column.name);
@@ -444,14 +443,14 @@ TEST_F(TemplateLayoutTest, EveryNamedColumnExistsWithItsDeclaredTypeInTableOrder
 
 TEST_F(TemplateLayoutTest, HoldsExactlyTheListedTablesAndTheOpeningIndexes)
 {
-    ASSERT_TRUE(file.database());
+    ASSERT_TRUE(file.handle());
     std::set<QString> expected;
     for (const Table &table : requiredLayout())
         expected.insert(QString::fromUtf8(table.name).toLower());
     std::set<QString> tables;
     std::set<QString> indexes;
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(file.database(), "SELECT type,name FROM sqlite_master", -1, &statement, nullptr);
+    sqlite3_prepare_v2(file.handle(), "SELECT type,name FROM sqlite_master", -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW) {
         const QString type =
             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
