@@ -3,23 +3,13 @@
 #include "model/TLMAccount.h"
 #include "model/TLMAccountEntry.h"
 
+#include "support/TestLog.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-// Collects what the entry logs while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        QVSetLogSink([this](const QString &message) { messages.append(message); });
-    }
-    ~LogCapture() { QVSetLogSink(nullptr); }
-    QStringList messages;
-};
 
 // An entry with every field of the dictionary set to something other than its starting value.
 std::unique_ptr<TLMAccountEntry> fullEntry(bool linked)
@@ -61,7 +51,7 @@ TEST(TLMAccountEntryDictionary, RoundTripKeepsEveryCarriedField)
 {
     for (const bool linked : {true, false}) {
         SCOPED_TRACE(linked ? "transfer" : "not a transfer");
-        LogCapture log;
+        TestLog log;
         const auto entry = fullEntry(linked);
         entry->addSplitLineItemWithCategory(QVUIIDMake(13, 14), QStringLiteral("d"), QStringLiteral("t"), -5);
         entry->addSplitLineItemWithCategory(QVUIIDMake(15, 16), QString(), QString(), -7);
@@ -102,7 +92,7 @@ TEST(TLMAccountEntryDictionary, RoundTripKeepsEveryCarriedField)
             EXPECT_EQ(b->asDictionary(), a->asDictionary());
             EXPECT_EQ(b->entry(), &copy);
         }
-        EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -114,10 +104,10 @@ TEST(TLMAccountEntryDictionary, OptionalKeysAreLeftOut)
          {"notes", "linkedEntry", "linkedAccount", "splitLineItems", "importIdentificationData"})
         EXPECT_FALSE(dictionary.contains(QString::fromLatin1(key))) << key;
 
-    LogCapture log;
+    TestLog log;
     const TLMAccountEntry copy(dictionary);
     EXPECT_TRUE(copy.notes().isEmpty());
-    EXPECT_TRUE(log.messages.isEmpty());
+    EXPECT_TRUE(log.lines.isEmpty());
 }
 
 TEST(TLMAccountEntryDictionary, ProblemsAreLoggedAndKeepStartingValues)
@@ -160,9 +150,9 @@ TEST(TLMAccountEntryDictionary, ProblemsAreLoggedAndKeepStartingValues)
             dictionary.insert(QString::fromLatin1(row.key), row.value);
         else
             dictionary.remove(QString::fromLatin1(row.key));
-        LogCapture log;
+        TestLog log;
         const Entry entry(dictionary);
-        EXPECT_EQ(log.messages, QStringList{QString::fromLatin1(row.message)});
+        EXPECT_EQ(log.lines, QStringList{QString::fromLatin1(row.message)});
         EXPECT_TRUE(row.keptStartingValue(entry));
         EXPECT_EQ(entry.description(), QStringLiteral("Groceries")); // the other keys are still read
     }

@@ -2,41 +2,25 @@
 #include "model/TLMAccountEntryType.h"
 
 #include "foundation/QVNumeric.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace {
 
-// An in-memory database holding the rows a test reads back.
+// The template database, and a statement standing on the first row of a query.
 class Rows : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-        exec("CREATE TABLE types (accountCreator integer,accountNumber integer,name text,creator integer,"
-             "number integer,isCheck integer,isDeposit integer,modifiedDate double)");
-        exec("CREATE TABLE splitlineitems (entryCreator integer,entryNumber integer,categoryCreator integer,"
-             "categoryNumber integer,toFrom text,description text,amount double,exchangedAmount double)");
-    }
-    void TearDown() override
-    {
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-    }
-    void exec(const char *sql)
-    {
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    }
-    // Prepares the query and steps onto its first row.
+    void TearDown() override { sqlite3_finalize(statement); }
     void select(const char *sql)
     {
-        ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sql;
+        ASSERT_EQ(sqlite3_prepare_v2(db.handle(), sql, -1, &statement, nullptr), SQLITE_OK) << sql;
         ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     }
 
-    sqlite3 *db = nullptr;
+    TestDatabase db{TestDatabase::TemplateLayout{}};
     sqlite3_stmt *statement = nullptr;
 };
 
@@ -44,7 +28,9 @@ protected:
 
 TEST_F(Rows, EntryTypeFromRow)
 {
-    exec("INSERT INTO types VALUES (1,2,'Débit card',3,4,1,0,12.5),(1,2,NULL,3,5,0,1,13.5)");
+    db.exec(
+        "INSERT INTO types (accountCreator,accountNumber,name,creator,number,isCheck,isDeposit,modifiedDate) "
+        "VALUES (1,2,'Débit card',3,4,1,0,12.5),(1,2,NULL,3,5,0,1,13.5)");
     select(
         "SELECT accountCreator,accountNumber,name,creator,number,isCheck,isDeposit,modifiedDate FROM types "
         "ORDER BY number");
@@ -67,8 +53,11 @@ TEST_F(Rows, EntryTypeFromRow)
 
 TEST_F(Rows, SplitLineFromRow)
 {
-    exec("INSERT INTO splitlineitems VALUES (1,2,3,4,NULL,'Fuel',10.005,8.004)");
-    select("SELECT * FROM splitlineitems");
+    db.exec("INSERT INTO splitlineitems "
+            "(entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,"
+            "amount,exchangedAmount) VALUES (1,2,3,4,NULL,'Fuel',10.005,8.004)");
+    select("SELECT entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,amount,"
+           "exchangedAmount FROM splitlineitems");
     const auto item = TLMAccountEntrySplitLineItem::splitLineItemWithSQLite3(statement);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->category(), QVUIIDMake(3, 4));
