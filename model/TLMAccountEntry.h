@@ -20,6 +20,8 @@
 #include <optional>
 
 class TLMAccount;
+struct sqlite3;
+struct sqlite3_stmt;
 
 class TLMAccountEntry : public TLMSyncing
 {
@@ -64,6 +66,38 @@ public:
     virtual std::shared_ptr<TLMAccountEntry> copy() const;
 
     virtual QVariantMap asDictionary() const;
+
+    // Rows. An entry is one row of `entries` (the 34 columns below, in this order), its split
+    // lines rows of `splitlineitems`, its removal a row of `removedentries`. Every writer is all
+    // or nothing: on a failure the database is left as it was, no savepoint stays open, the
+    // errors are in the calling thread's error scope and the answer is NO. A null database
+    // answers NO at once.
+    static constexpr const char *SQLite3ColumnList =
+        "accountCreator,accountNumber,creator,number,date,amount,checkNumber,entryFlags,categoryCreator,"
+        "categoryNumber,typeCreator,typeNumber,description,toFrom,notes,scheduleCreator,scheduleNumber,"
+        "linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,linkedAccountNumber,linkedExchangedAmount,"
+        "folderCreator,folderNumber,modifiedDate,userModifiedDate,checkAddressCreator,checkAddressNumber,"
+        "createdDate,importIdentificationDataVersion,importIdentificationDataImportedDate,"
+        "importIdentificationDataOriginalDate,importIdentificationDataOriginalAmount,"
+        "importIdentificationDataOriginalDataHash";
+    // A new entry from the row the statement stands on, with its split lines when the row's split
+    // bit is set. Null for a null statement, and when the split lines cannot all be read: an entry
+    // with some of its lines would carry a wrong amount into the next write.
+    static std::shared_ptr<TLMAccountEntry> entryWithSQLite3(sqlite3_stmt *statement);
+    // The dictionary form of a row of the older 32-column layout (the folder pair missing), with
+    // its split lines; an empty map for a null statement.
+    static QVariantMap SQLite3ToEntryDictionary(sqlite3_stmt *statement);
+    // Inserts or updates the entry's row, then rewrites its split lines.
+    bool writeToSQLite3(sqlite3 *database) const;
+    // Sets the modification time to now and stores only that column; an entry without a row is
+    // written whole. A failure keeps the previous time.
+    bool updateModifiedDateWithSQLite3(sqlite3 *database);
+    // Deletes the row and the split lines and adds a tombstone with the time of the removal. An
+    // entry that has no row still gets its tombstone.
+    bool removeFromSQLite3(sqlite3 *database) const;
+    // Replaces the stored split lines with the entry's list, in list order.
+    bool writeSplitLineItemsToSQLite3(sqlite3 *database) const;
+    bool removeSplitLineItemsFromSQLite3(sqlite3 *database) const;
 
     // The account whose register holds the entry; not owned.
     TLMAccount *account() const { return m_account; }
@@ -234,6 +268,9 @@ protected:
     virtual void initWithDictionary(const QVariantMap &dictionary);
     // Makes the receiver a copy of `entry` through the dictionary form, in the same account.
     void initWithEntry(const TLMAccountEntry &entry);
+    // Reads the row the statement stands on into an entry that holds the values of a new entry;
+    // NO when the split lines could not be read.
+    bool initWithSQLite3(sqlite3_stmt *statement);
 
 private:
     void setKind(int32_t kindFlag, bool value);

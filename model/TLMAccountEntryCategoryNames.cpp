@@ -1,25 +1,49 @@
-// Category names of entries and split lines, for the register's Category column and its sort.
-// The model holds no category records of its own yet, so every lookup finds nothing and the
-// names are empty, which is also what a category unknown to the document shows.
+// Category names of entries and split lines, for the register's Category column and its sort: the
+// names of the category that the entry's document knows by that identifier, or empty when the
+// entry has no account or document, or the document has no such category.
+#include "model/TLMAccount.h"
 #include "model/TLMAccountEntry.h"
+#include "model/TLMAccountEntryCategory.h"
 #include "model/TLMAccountEntrySplitLineItem.h"
+#include "model/TLMAccountsDocumentServices.h"
+
+namespace {
+
+std::shared_ptr<TLMAccountEntryCategory> categoryOf(const TLMAccountEntry *entry, const QVUIID &category)
+{
+    TLMAccount *account = entry ? entry->account() : nullptr;
+    TLMAccountsDocumentServices *document = account ? account->accountsController() : nullptr;
+    return document ? document->categoryWithIdee(category) : nullptr;
+}
+
+QString nameOf(const std::shared_ptr<TLMAccountEntryCategory> &category)
+{
+    return category ? category->name() : QStringLiteral("");
+}
+
+QString fullNameOf(const std::shared_ptr<TLMAccountEntryCategory> &category)
+{
+    return category ? category->fullName() : QStringLiteral("");
+}
+
+} // namespace
 
 QString TLMAccountEntry::categoryName() const
 {
-    return QStringLiteral("");
+    return nameOf(categoryOf(this, m_category));
 }
 
 QString TLMAccountEntry::categoryFullName() const
 {
-    return QStringLiteral("");
+    return fullNameOf(categoryOf(this, m_category));
 }
 
 QString TLMAccountEntrySplitLineItem::categoryName() const
 {
-    return QStringLiteral("");
+    return nameOf(categoryOf(m_entry, m_category));
 }
 
 QString TLMAccountEntrySplitLineItem::categoryFullName() const
 {
-    return QStringLiteral("");
+    return fullNameOf(categoryOf(m_entry, m_category));
 }

@@ -1,6 +1,7 @@
 #include "support/TestAccountsDocument.h"
 
 #include "foundation/QVClock.h"
+#include "model/TLMAccountEntryCategory.h"
 #include "store/QVsqlite3.h"
 #include "store/QVsqlite3Savepoint.h"
 
@@ -8,6 +9,51 @@ TestAccountsDocument::TestAccountsDocument(const char *schema)
     : m_file(schema), m_creatorsController(std::make_unique<QVUIIDCreatorsController>())
 {
     m_generator.setDelegate(this);
+}
+
+TestAccountsDocument::TestAccountsDocument(TestDatabase::TemplateLayout layout, const char *sql)
+    : m_file(layout, sql), m_creatorsController(std::make_unique<QVUIIDCreatorsController>())
+{
+    m_generator.setDelegate(this);
+}
+
+TLMAccountEntryCategoryList TestAccountsDocument::allCategories()
+{
+    TLMAccountEntryCategoryList all;
+    for (const auto &category : m_categories) {
+        all.append(category);
+        all.append(category->allChildren());
+    }
+    return all;
+}
+
+std::shared_ptr<TLMAccountEntryCategory> TestAccountsDocument::categoryWithIdee(const QVUIID &idee)
+{
+    if (QVUIIDIsNull(idee))
+        return nullptr;
+    for (const auto &category : allCategories()) {
+        if (category->idee() == idee)
+            return category;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TLMAccountEntryCategory> TestAccountsDocument::categoryWithName(const QString &name)
+{
+    for (const auto &category : allCategories()) {
+        if (category->name() == name)
+            return category;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TLMAccountEntryCategory> TestAccountsDocument::categoryWithFullName(const QString &fullName)
+{
+    for (const auto &category : allCategories()) {
+        if (category->fullName().compare(fullName, Qt::CaseInsensitive) == 0)
+            return category;
+    }
+    return nullptr;
 }
 
 bool TestAccountsDocument::initIdeeGenerator()

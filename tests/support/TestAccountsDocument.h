@@ -15,6 +15,8 @@ public:
     // Runs `schema` on the new database. The generator starts as a new document's: one fresh
     // creator, counter 10000, this document as its delegate.
     explicit TestAccountsDocument(const char *schema = nullptr);
+    // Starts from the template database, then runs `sql` on it.
+    explicit TestAccountsDocument(TestDatabase::TemplateLayout, const char *sql = nullptr);
 
     TestDatabase &file() { return m_file; }
     QVUIIDCreatorsController &creatorsController() { return *m_creatorsController; }
@@ -37,18 +39,18 @@ public:
     bool addEntities(const QList<QVUIID> &identifiers, const QString &removedTableName,
                      sqlite3 *database) override;
 
-    std::shared_ptr<TLMAccountEntryCategory> categoryWithIdee(const QVUIID &) override { return nullptr; }
-    std::shared_ptr<TLMAccountEntryCategory> categoryWithName(const QString &) override { return nullptr; }
-    std::shared_ptr<TLMAccountEntryCategory> categoryWithFullName(const QString &) override
-    {
-        return nullptr;
-    }
+    // The top-level categories, which tests set; lookups search them and their descendants.
+    TLMAccountEntryCategoryList &categories() { return m_categories; }
+    std::shared_ptr<TLMAccountEntryCategory> categoryWithIdee(const QVUIID &idee) override;
+    std::shared_ptr<TLMAccountEntryCategory> categoryWithName(const QString &name) override;
+    // Letter case ignored.
+    std::shared_ptr<TLMAccountEntryCategory> categoryWithFullName(const QString &fullName) override;
     std::shared_ptr<TLMAccountEntryCategory> addCategoryWithFullName(const QString &) override
     {
         return nullptr;
     }
     bool categoryIsInUse(const TLMAccountEntryCategory &) override { return false; }
-    TLMAccountEntryCategoryList allCategories() override { return {}; }
+    TLMAccountEntryCategoryList allCategories() override;
 
     TLMCurrencyList &currencies() override { return m_currencies; }
     // The first currency of the list; a test that reads it puts one there.
@@ -70,4 +72,5 @@ private:
     std::unique_ptr<QVUIIDCreatorsController> m_creatorsController;
     QVUIIDGenerator m_generator{0, 10000};
     TLMCurrencyList m_currencies;
+    TLMAccountEntryCategoryList m_categories;
 };

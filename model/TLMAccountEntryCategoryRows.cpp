@@ -1,0 +1,179 @@
+// The category's rows in table `categories`: reading a row with its whole subtree (one query per
+// category), writing a subtree, touching the modification time, and removing a subtree with its
+// tombstones in `removedcategories`. Top-level categories store the null creator and number 0 as
+// their parent.
+#include "model/TLMAccountEntryCategory.h"
+
+#include "foundation/QVClock.h"
+#include "foundation/QVInvisibleErrorScope.h"
+#include "foundation/QVLog.h"
+#include "store/QVsqlite3Savepoint.h"
+#include "store/TLMSQLiteStatement.h"
+
+#include <sqlite3.h>
+
+#include <set>
+#include <utility>
+
+namespace {
+
+constexpr const char *selectChildrenSQL =
+    "SELECT name,creator,number,modifiedDate,parentCreator,parentNumber "
+    "FROM categories WHERE parentCreator=? AND parentNumber=?";
+
+QVUIID parentIdee(const TLMAccountEntryCategory &category)
+{
+    return category.parent() ? category.parent()->idee() : QVUIIDMake(QVUIIDNullCreator, 0);
+}
+
+using Ancestors = std::set<std::pair<int32_t, int32_t>>;
+
+// Reads the row's dictionary and its children's; NO when any step failed. A child row that is one of
+// its own ancestors (a damaged or badly merged table) would repeat the subtree without end: it is
+// logged and left out.
+bool readCategory(sqlite3_stmt *statement, Ancestors &ancestors, QVariantMap &dictionary)
+{
+    if (sqlite3_column_type(statement, 0) != SQLITE_NULL) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        dictionary.insert(QStringLiteral("name"),
+                          QString::fromUtf8(text, sqlite3_column_bytes(statement, 0)));
+    }
+    const QVUIID idee = QVsqlite3_column_UIID(statement, 1);
+    const QByteArray ideeData = dataWithUIID(idee);
+    dictionary.insert(QStringLiteral("idee"), ideeData);
+    dictionary.insert(QStringLiteral("modifiedDate"), sqlite3_column_double(statement, 3));
+
+    const auto key = std::make_pair(idee.creator, idee.number);
+    ancestors.insert(key);
+    TLMSQLiteStatement children;
+    bool ok = children.prepare(sqlite3_db_handle(statement), selectChildrenSQL);
+    QVariantList list;
+    if (ok) {
+        children.bindUIID(idee);
+        int result = SQLITE_ERROR;
+        while (ok && (result = children.step()) == SQLITE_ROW) {
+            if (ancestors.count({sqlite3_column_int(children, 1), sqlite3_column_int(children, 2)})) {
+                QVLog(QStringLiteral("Category %@ is its own ancestor; left out"),
+                      stringFromUIID(QVsqlite3_column_UIID(children, 1)));
+                continue;
+            }
+            QVariantMap child;
+            ok = readCategory(children, ancestors, child);
+            child.insert(QStringLiteral("parent"), ideeData);
+            list.append(child);
+        }
+        ok = ok && result == SQLITE_DONE;
+    }
+    ancestors.erase(key);
+    dictionary.insert(QStringLiteral("children"), list);
+    return ok;
+}
+
+} // namespace
+
+QVariantMap TLMAccountEntryCategory::SQLite3ToEntryCategoryDictionary(sqlite3_stmt *statement)
+{
+    if (!statement)
+        return {};
+    QVInvisibleErrorScope scope;
+    Ancestors ancestors;
+    QVariantMap dictionary;
+    if (!readCategory(statement, ancestors, dictionary))
+        return {};
+    return dictionary;
+}
+
+std::shared_ptr<TLMAccountEntryCategory> TLMAccountEntryCategory::categoryWithSQLite3(sqlite3_stmt *statement)
+{
+    const QVariantMap dictionary = SQLite3ToEntryCategoryDictionary(statement);
+    if (dictionary.isEmpty())
+        return nullptr;
+    return std::make_shared<TLMAccountEntryCategory>(dictionary);
+}
+
+bool TLMAccountEntryCategory::writeToSQLite3(sqlite3 *database) const
+{
+    if (!database)
+        return false;
+    QVInvisibleErrorScope scope;
+    QVsqlite3Savepoint savepoint(database, "writeToSQLite3");
+    if (!savepoint.isOpen())
+        return false;
+    TLMSQLiteStatement select;
+    if (!select.prepare(database, "SELECT rowid FROM categories WHERE creator=? AND number=?"))
+        return false;
+    select.bindUIID(m_idee);
+    const int found = select.step();
+    if (found != SQLITE_ROW && found != SQLITE_DONE)
+        return false;
+
+    TLMSQLiteStatement write;
+    if (found == SQLITE_ROW) {
+        if (!write.prepare(database,
+                           "UPDATE categories SET name=?,parentCreator=?,parentNumber=?,modifiedDate=? "
+                           "WHERE creator=? AND number=?"))
+            return false;
+        write.bindText(m_name).bindUIID(parentIdee(*this)).bindDouble(m_modifiedDate).bindUIID(m_idee);
+    } else {
+        if (!write.prepare(database, "INSERT into categories (name,creator,number,parentCreator,parentNumber,"
+                                     "modifiedDate) VALUES (?,?,?,?,?,?)"))
+            return false;
+        write.bindText(m_name).bindUIID(m_idee).bindUIID(parentIdee(*this)).bindDouble(m_modifiedDate);
+    }
+    if (!write.stepDone())
+        return false;
+    for (const auto &child : m_children) {
+        if (!child->writeToSQLite3(database))
+            return false;
+    }
+    return savepoint.release();
+}
+
+bool TLMAccountEntryCategory::updateModifiedDateWithSQLite3(sqlite3 *database)
+{
+    if (!database)
+        return false;
+    QVInvisibleErrorScope scope;
+    const double previous = m_modifiedDate;
+    m_modifiedDate = QVTimeIntervalSinceReferenceDate();
+    bool ok = false;
+    TLMSQLiteStatement statement;
+    if (statement.prepare(database, "SELECT rowid FROM categories WHERE creator=? AND number=?")) {
+        statement.bindUIID(m_idee);
+        const int found = statement.step();
+        if (found == SQLITE_ROW) {
+            ok = statement.prepare(database,
+                                   "UPDATE categories SET modifiedDate=? WHERE creator=? AND number=?");
+            ok = ok && statement.bindDouble(m_modifiedDate).bindUIID(m_idee).stepDone();
+        } else if (found == SQLITE_DONE) {
+            ok = writeToSQLite3(database);
+        }
+    }
+    if (!ok)
+        m_modifiedDate = previous;
+    return ok;
+}
+
+bool TLMAccountEntryCategory::removeFromSQLite3(sqlite3 *database) const
+{
+    if (!database)
+        return false;
+    QVsqlite3Savepoint savepoint(database, "removeFromSQLite3");
+    if (!savepoint.isOpen())
+        return false;
+    // Descendants first, so that no row is left naming a parent that is gone.
+    for (const auto &child : m_children) {
+        if (!child->removeFromSQLite3(database))
+            return false;
+    }
+    TLMSQLiteStatement remove;
+    if (!remove.prepare(database, "DELETE FROM categories WHERE creator=? AND number=?") ||
+        !remove.bindUIID(m_idee).stepDone())
+        return false;
+    TLMSQLiteStatement tombstone;
+    if (!tombstone.prepare(database,
+                           "INSERT into removedcategories (creator,number,removedDate) VALUES (?,?,?)") ||
+        !tombstone.bindUIID(m_idee).bindDouble(QVTimeIntervalSinceReferenceDate()).stepDone())
+        return false;
+    return savepoint.release();
+}

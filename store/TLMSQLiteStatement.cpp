@@ -1,0 +1,95 @@
+#include "store/TLMSQLiteStatement.h"
+
+#include "foundation/QVErrorController.h"
+#include "store/QVsqlite3.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+void addStepError(sqlite3_stmt *statement)
+{
+    QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+        QStringLiteral("unableToStepDatabaseStatement"),
+        QVsqlite3_statementErrorDetails(statement ? sqlite3_sql(statement) : "",
+                                        statement ? sqlite3_db_handle(statement) : nullptr));
+}
+
+} // namespace
+
+TLMSQLiteStatement::~TLMSQLiteStatement()
+{
+    QVsqlite3_finalize(m_statement);
+}
+
+bool TLMSQLiteStatement::prepare(sqlite3 *database, const char *sql)
+{
+    QVsqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    m_parameter = 0;
+    m_bindFailed = false;
+    if (QVsqlite3_prepare_v2(database, sql, -1, &m_statement) == SQLITE_OK)
+        return true;
+    QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+        QStringLiteral("unableToPrepareDatabaseStatement"), QVsqlite3_statementErrorDetails(sql, database));
+    return false;
+}
+
+TLMSQLiteStatement &TLMSQLiteStatement::checkBind(int result)
+{
+    if (result != SQLITE_OK)
+        m_bindFailed = true;
+    return *this;
+}
+
+TLMSQLiteStatement &TLMSQLiteStatement::bindInteger(qint64 value)
+{
+    return checkBind(sqlite3_bind_int64(m_statement, ++m_parameter, value));
+}
+
+TLMSQLiteStatement &TLMSQLiteStatement::bindDouble(double value)
+{
+    return checkBind(sqlite3_bind_double(m_statement, ++m_parameter, value));
+}
+
+TLMSQLiteStatement &TLMSQLiteStatement::bindUIID(const QVUIID &value)
+{
+    return bindInteger(value.creator).bindInteger(value.number);
+}
+
+TLMSQLiteStatement &TLMSQLiteStatement::bindText(const QString &value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    return checkBind(
+        sqlite3_bind_text(m_statement, ++m_parameter, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+}
+
+TLMSQLiteStatement &TLMSQLiteStatement::bindBlob(const QByteArray &value)
+{
+    if (value.isNull())
+        return checkBind(sqlite3_bind_null(m_statement, ++m_parameter));
+    return checkBind(sqlite3_bind_blob(m_statement, ++m_parameter, value.constData(), int(value.size()),
+                                       SQLITE_TRANSIENT));
+}
+
+int TLMSQLiteStatement::step()
+{
+    const int result = m_bindFailed ? SQLITE_MISUSE : QVsqlite3_step(m_statement);
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        addStepError(m_statement);
+    return result;
+}
+
+bool TLMSQLiteStatement::stepDone()
+{
+    const int result = step();
+    if (result == SQLITE_ROW)
+        addStepError(m_statement);
+    return result == SQLITE_DONE;
+}
+
+void TLMSQLiteStatement::reset()
+{
+    sqlite3_reset(m_statement);
+    m_parameter = 0;
+}

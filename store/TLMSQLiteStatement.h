@@ -1,0 +1,51 @@
+// One prepared statement of a record's row reader or writer, finalized when the object goes out
+// of scope. Failures are reported as the named errors "unableToPrepareDatabaseStatement" and
+// "unableToStepDatabaseStatement" (the statement's text and the database's message as details) in
+// the calling thread's innermost error scope. Parameters are bound in order, from 1 up; a bind
+// that fails makes the next step fail, so that no row is written with a value missing.
+#pragma once
+
+#include "foundation/QVUIID.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class TLMSQLiteStatement
+{
+public:
+    TLMSQLiteStatement() = default;
+    ~TLMSQLiteStatement();
+    TLMSQLiteStatement(const TLMSQLiteStatement &) = delete;
+    TLMSQLiteStatement &operator=(const TLMSQLiteStatement &) = delete;
+
+    // Finalizes a statement held before. YES when prepared.
+    bool prepare(sqlite3 *database, const char *sql);
+    sqlite3_stmt *handle() const { return m_statement; }
+    operator sqlite3_stmt *() const { return m_statement; }
+
+    TLMSQLiteStatement &bindInteger(qint64 value);
+    TLMSQLiteStatement &bindDouble(double value);
+    // Creator, then number.
+    TLMSQLiteStatement &bindUIID(const QVUIID &value);
+    // UTF-8, copied by the database.
+    TLMSQLiteStatement &bindText(const QString &value);
+    // A null array binds NULL.
+    TLMSQLiteStatement &bindBlob(const QByteArray &value);
+
+    // SQLITE_ROW, SQLITE_DONE, or a failure that has been reported.
+    int step();
+    // YES when a write stepped to SQLITE_DONE; any other result is reported.
+    bool stepDone();
+    // Ready for the next row: the next bind is parameter 1 again.
+    void reset();
+
+private:
+    TLMSQLiteStatement &checkBind(int result);
+
+    sqlite3_stmt *m_statement = nullptr;
+    int m_parameter = 0;
+    bool m_bindFailed = false;
+};
