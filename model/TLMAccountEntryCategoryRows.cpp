@@ -99,11 +99,7 @@ bool TLMAccountEntryCategory::writeToSQLite3(sqlite3 *database) const
     QVsqlite3Savepoint savepoint(database, "writeToSQLite3");
     if (!savepoint.isOpen())
         return false;
-    TLMSQLiteStatement select;
-    if (!select.prepare(database, "SELECT rowid FROM categories WHERE creator=? AND number=?"))
-        return false;
-    select.bindUIID(m_idee);
-    const int found = select.step();
+    const int found = TLMSQLiteFindRowWithIdee(database, "categories", m_idee);
     if (found != SQLITE_ROW && found != SQLITE_DONE)
         return false;
 
@@ -134,24 +130,8 @@ bool TLMAccountEntryCategory::updateModifiedDateWithSQLite3(sqlite3 *database)
     if (!database)
         return false;
     QVInvisibleErrorScope scope;
-    const double previous = m_modifiedDate;
-    m_modifiedDate = QVTimeIntervalSinceReferenceDate();
-    bool ok = false;
-    TLMSQLiteStatement statement;
-    if (statement.prepare(database, "SELECT rowid FROM categories WHERE creator=? AND number=?")) {
-        statement.bindUIID(m_idee);
-        const int found = statement.step();
-        if (found == SQLITE_ROW) {
-            ok = statement.prepare(database,
-                                   "UPDATE categories SET modifiedDate=? WHERE creator=? AND number=?");
-            ok = ok && statement.bindDouble(m_modifiedDate).bindUIID(m_idee).stepDone();
-        } else if (found == SQLITE_DONE) {
-            ok = writeToSQLite3(database);
-        }
-    }
-    if (!ok)
-        m_modifiedDate = previous;
-    return ok;
+    return TLMSQLiteTouchRecord(database, "categories", m_idee, m_modifiedDate,
+                                [&] { return writeToSQLite3(database); });
 }
 
 bool TLMAccountEntryCategory::removeFromSQLite3(sqlite3 *database) const
@@ -166,14 +146,7 @@ bool TLMAccountEntryCategory::removeFromSQLite3(sqlite3 *database) const
         if (!child->removeFromSQLite3(database))
             return false;
     }
-    TLMSQLiteStatement remove;
-    if (!remove.prepare(database, "DELETE FROM categories WHERE creator=? AND number=?") ||
-        !remove.bindUIID(m_idee).stepDone())
-        return false;
-    TLMSQLiteStatement tombstone;
-    if (!tombstone.prepare(database,
-                           "INSERT into removedcategories (creator,number,removedDate) VALUES (?,?,?)") ||
-        !tombstone.bindUIID(m_idee).bindDouble(QVTimeIntervalSinceReferenceDate()).stepDone())
+    if (!TLMSQLiteDeleteRowAndAddTombstone(database, "categories", "removedcategories", m_idee))
         return false;
     return savepoint.release();
 }

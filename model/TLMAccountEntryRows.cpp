@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char *selectRowSQL = "SELECT rowid FROM entries WHERE creator=? AND number=?";
 constexpr const char *updateSQL =
     "UPDATE entries SET accountCreator=?,accountNumber=?,date=?,amount=?,checkNumber=?,entryFlags=?,"
     "categoryCreator=?,categoryNumber=?,typeCreator=?,typeNumber=?,description=?,toFrom=?,notes=?,"
@@ -72,18 +71,6 @@ std::optional<TLMImportIdentificationData> importDataFromColumns(sqlite3_stmt *s
         data.setOriginalDataHash(QByteArray(bytes ? bytes : "", sqlite3_column_bytes(statement, first + 4)));
     }
     return data;
-}
-
-// Looks the entry's row up: SQLITE_ROW when it is stored, SQLITE_DONE when not, anything else a
-// failure that has been reported.
-int findRow(sqlite3 *database, const QVUIID &idee)
-{
-    TLMSQLiteStatement select;
-    if (!select.prepare(database, selectRowSQL))
-        return SQLITE_ERROR;
-    select.bindUIID(idee);
-    const int result = select.step();
-    return result == SQLITE_ROW || result == SQLITE_DONE ? result : SQLITE_ERROR;
 }
 
 // The entry's split lines as the row reader reads them: step failures are reported and answer NO.
@@ -199,7 +186,7 @@ bool TLMAccountEntry::writeToSQLite3(sqlite3 *database) const
     QVsqlite3Savepoint savepoint(database, "writeToSQLite3");
     if (!savepoint.isOpen())
         return false;
-    const int found = findRow(database, m_idee);
+    const int found = TLMSQLiteFindRowWithIdee(database, "entries", m_idee);
     if (found != SQLITE_ROW && found != SQLITE_DONE)
         return false;
     const bool stored = found == SQLITE_ROW;
@@ -250,22 +237,8 @@ bool TLMAccountEntry::updateModifiedDateWithSQLite3(sqlite3 *database)
     if (!database)
         return false;
     QVInvisibleErrorScope scope;
-    const double previous = m_modifiedDate;
-    m_modifiedDate = QVTimeIntervalSinceReferenceDate();
-    bool ok = false;
-    const int found = findRow(database, m_idee);
-    if (found == SQLITE_ROW) {
-        TLMSQLiteStatement update;
-        if (update.prepare(database, "UPDATE entries SET modifiedDate=? WHERE creator=? AND number=?")) {
-            update.bindDouble(m_modifiedDate).bindUIID(m_idee);
-            ok = update.stepDone();
-        }
-    } else if (found == SQLITE_DONE) {
-        ok = writeToSQLite3(database);
-    }
-    if (!ok)
-        m_modifiedDate = previous;
-    return ok;
+    return TLMSQLiteTouchRecord(database, "entries", m_idee, m_modifiedDate,
+                                [&] { return writeToSQLite3(database); });
 }
 
 bool TLMAccountEntry::removeFromSQLite3(sqlite3 *database) const
@@ -276,18 +249,8 @@ bool TLMAccountEntry::removeFromSQLite3(sqlite3 *database) const
     QVsqlite3Savepoint savepoint(database, "removeFromSQLite3");
     if (!savepoint.isOpen())
         return false;
-    TLMSQLiteStatement remove;
-    if (!remove.prepare(database, "DELETE FROM entries WHERE creator=? AND number=?"))
-        return false;
-    remove.bindUIID(m_idee);
-    if (!remove.stepDone() || !removeSplitLineItemsFromSQLite3(database))
-        return false;
-    TLMSQLiteStatement tombstone;
-    if (!tombstone.prepare(database,
-                           "INSERT into removedentries (creator,number,removedDate) VALUES (?,?,?)"))
-        return false;
-    tombstone.bindUIID(m_idee).bindDouble(QVTimeIntervalSinceReferenceDate());
-    if (!tombstone.stepDone())
+    if (!removeSplitLineItemsFromSQLite3(database) ||
+        !TLMSQLiteDeleteRowAndAddTombstone(database, "entries", "removedentries", m_idee))
         return false;
     return savepoint.release();
 }

@@ -1,5 +1,6 @@
 #include "store/TLMSQLiteStatement.h"
 
+#include "foundation/QVClock.h"
 #include "foundation/QVErrorController.h"
 #include "store/QVsqlite3.h"
 
@@ -92,4 +93,47 @@ void TLMSQLiteStatement::reset()
 {
     sqlite3_reset(m_statement);
     m_parameter = 0;
+}
+
+int TLMSQLiteFindRowWithIdee(sqlite3 *database, const char *table, const QVUIID &idee)
+{
+    const QByteArray sql = QByteArray("SELECT rowid FROM ") + table + " WHERE creator=? AND number=?";
+    TLMSQLiteStatement select;
+    if (!select.prepare(database, sql.constData()))
+        return SQLITE_ERROR;
+    const int result = select.bindUIID(idee).step();
+    return result == SQLITE_ROW || result == SQLITE_DONE ? result : SQLITE_ERROR;
+}
+
+bool TLMSQLiteUpdateModifiedDate(sqlite3 *database, const char *table, const QVUIID &idee, double date)
+{
+    const QByteArray sql = QByteArray("UPDATE ") + table + " SET modifiedDate=? WHERE creator=? AND number=?";
+    TLMSQLiteStatement update;
+    return update.prepare(database, sql.constData()) && update.bindDouble(date).bindUIID(idee).stepDone();
+}
+
+bool TLMSQLiteTouchRecord(sqlite3 *database, const char *table, const QVUIID &idee, double &modifiedDate,
+                          const std::function<bool()> &writeWhole)
+{
+    const double previous = modifiedDate;
+    modifiedDate = QVTimeIntervalSinceReferenceDate();
+    const int found = TLMSQLiteFindRowWithIdee(database, table, idee);
+    const bool ok = found == SQLITE_ROW ? TLMSQLiteUpdateModifiedDate(database, table, idee, modifiedDate)
+                                        : found == SQLITE_DONE && writeWhole();
+    if (!ok)
+        modifiedDate = previous;
+    return ok;
+}
+
+bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table, const char *removedTable,
+                                       const QVUIID &idee)
+{
+    const QByteArray deleteSQL = QByteArray("DELETE FROM ") + table + " WHERE creator=? AND number=?";
+    const QByteArray insertSQL =
+        QByteArray("INSERT into ") + removedTable + " (creator,number,removedDate) VALUES (?,?,?)";
+    TLMSQLiteStatement remove;
+    TLMSQLiteStatement tombstone;
+    return remove.prepare(database, deleteSQL.constData()) && remove.bindUIID(idee).stepDone() &&
+           tombstone.prepare(database, insertSQL.constData()) &&
+           tombstone.bindUIID(idee).bindDouble(QVTimeIntervalSinceReferenceDate()).stepDone();
 }

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -49,3 +51,18 @@ private:
     int m_parameter = 0;
     bool m_bindFailed = false;
 };
+
+// Looks up the row of a record by its identifier ("SELECT rowid FROM <table> WHERE creator=? AND
+// number=?"): SQLITE_ROW when it is stored, SQLITE_DONE when not, SQLITE_ERROR after a reported
+// failure. `table` is one of the program's own table names.
+int TLMSQLiteFindRowWithIdee(sqlite3 *database, const char *table, const QVUIID &idee);
+// Stores only the record's modification time; YES when the UPDATE stepped to its end.
+bool TLMSQLiteUpdateModifiedDate(sqlite3 *database, const char *table, const QVUIID &idee, double date);
+// Touches a record: sets `modifiedDate` to now, then stores only that column when the record's row
+// exists, or runs `writeWhole` when it has none. A failure puts the previous time back.
+bool TLMSQLiteTouchRecord(sqlite3 *database, const char *table, const QVUIID &idee, double &modifiedDate,
+                          const std::function<bool()> &writeWhole);
+// Deletes a record's row from `table` and adds its tombstone (identifier and the time of the
+// removal) to `removedTable`; YES when both stepped to their end. Runs in the caller's savepoint.
+bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table, const char *removedTable,
+                                       const QVUIID &idee);

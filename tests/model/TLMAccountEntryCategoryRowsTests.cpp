@@ -1,5 +1,6 @@
 #include "model/TLMAccountEntryCategory.h"
 
+#include "support/TestCategories.h"
 #include "support/TestClock.h"
 #include "support/TestDatabase.h"
 #include "support/TestErrorScopes.h"
@@ -16,10 +17,7 @@ using Category = TLMAccountEntryCategory;
 
 QVariantMap named(const QString &name, int number, const QVariantList &children = {})
 {
-    return {{QStringLiteral("name"), name},
-            {QStringLiteral("idee"), dataWithUIID(QVUIIDMake(0, number))},
-            {QStringLiteral("modifiedDate"), 10.5},
-            {QStringLiteral("children"), children}};
+    return TestCategoryDictionary(name, number, children);
 }
 
 // The template database and the tree Auto > Fuel > Diesel, Auto > Insurance.

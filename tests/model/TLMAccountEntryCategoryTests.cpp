@@ -5,6 +5,7 @@
 #include "model/TLMEditingAccountEntryCategory.h"
 
 #include "support/TestAccountsDocument.h"
+#include "support/TestCategories.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,7 @@ using Category = TLMAccountEntryCategory;
 
 QVariantMap named(const QString &name, int number, const QVariantList &children = {})
 {
-    return {{QStringLiteral("name"), name},
-            {QStringLiteral("idee"), dataWithUIID(QVUIIDMake(0, number))},
-            {QStringLiteral("modifiedDate"), 10.5},
-            {QStringLiteral("children"), children}};
+    return TestCategoryDictionary(name, number, children);
 }
 
 QStringList names(const TLMAccountEntryCategoryList &list)
