@@ -1,0 +1,53 @@
+// Temporary paths tied to the lifetime of an object.
+
+#include "foundation/QVTemporaryFilePath.h"
+
+#include "foundation/QVFileManagerPrivate.h"
+#include "foundation/QVNSFileManagerAdditions.h"
+
+#include <QDir>
+
+QVTemporaryFilePath::QVTemporaryFilePath(const QString &fileName)
+    : m_filePath(QDir(QVFileManagerPrivate::sessionTemporaryFolder())
+                     .filePath(QVFileManagerPrivate::uniqueString() + QLatin1Char('-') + fileName))
+{
+}
+
+QVTemporaryFilePath::~QVTemporaryFilePath()
+{
+    QVFileManagerPrivate::removeItem(filePath());
+}
+
+std::unique_ptr<QVTemporaryFilePath> QVTemporaryFilePath::initWithFileName(const QString &fileName)
+{
+    return std::make_unique<QVTemporaryFilePath>(fileName);
+}
+
+QVTemporaryFilePath *QVTemporaryFilePath::temporaryFilePathObjectWithName(const QString &fileName)
+{
+    auto *object = new QVTemporaryFilePath(fileName);
+    object->deleteLater();
+    return object;
+}
+
+QString QVTemporaryFilePath::temporaryFilePathWithName(const QString &fileName)
+{
+    return temporaryFilePathObjectWithName(fileName)->filePath();
+}
+
+QString QVTemporaryFilePath::filePath() const
+{
+    std::lock_guard guard(m_lock);
+    return m_filePath;
+}
+
+void QVTemporaryFilePath::setFilePath(const QString &path)
+{
+    std::lock_guard guard(m_lock);
+    m_filePath = path;
+}
+
+QString temporaryFilePathWithName(const QString &name)
+{
+    return QVTemporaryFilePath::temporaryFilePathWithName(name);
+}
