@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 
@@ -33,12 +34,23 @@ bool fail(QVError *error, int code, const QString &path)
     return false;
 }
 
+void syncToDisk(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 bool copyFileData(const QString &source, const QString &destination, bool metadata, QVError *error)
 {
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return fail(error, errno, source);
-    struct stat st {};
+    struct stat st
+    {
+    };
     ::fstat(in, &st);
     const int out = ::open(QFile::encodeName(destination).constData(),
                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 07777);
@@ -96,7 +108,9 @@ QString uniqueString()
 
 bool itemExists(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
@@ -112,8 +126,8 @@ bool platformCopy(const QString &source, const QString &destination, QVError *er
     if (itemExists(destination))
         return fail(error, EEXIST, destination);
     std::error_code ec;
-    fs::copy(nativePath(source), nativePath(destination), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
-             ec);
+    fs::copy(nativePath(source), nativePath(destination),
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) {
         removeItem(destination);
         return fail(error, ec.value(), ec.value() == ENOENT ? source : destination);
@@ -158,12 +172,8 @@ bool removeItem(const QString &path, QVError *error)
 
 QString sessionTemporaryFolder()
 {
-    static const QString folder = [] {
-        const QString path = QDir::temp().filePath(QStringLiteral("Tallomir-") + uniqueString());
-        QDir().mkpath(path);
-        return path;
-    }();
-    return folder;
+    static const QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("Tallomir-XXXXXX")));
+    return folder.path();
 }
 
 QString siblingTemporaryPath(const QString &destination)
@@ -177,14 +187,21 @@ QString siblingTemporaryPath(const QString &destination)
 bool replaceItem(const QString &replacement, const QString &destination, QVError *error)
 {
     const QByteArray from = QFile::encodeName(replacement), to = QFile::encodeName(destination);
-    struct stat newStat {}, oldStat {};
+    struct stat newStat
+    {
+    }, oldStat{};
     if (::lstat(from.constData(), &newStat) != 0)
         return fail(error, errno, replacement);
     const bool destinationExists = ::lstat(to.constData(), &oldStat) == 0;
     if (!destinationExists || (!S_ISDIR(newStat.st_mode) && !S_ISDIR(oldStat.st_mode))) {
-        // rename(2) replaces a file in one step: readers see the old file or the new one.
-        if (::rename(from.constData(), to.constData()) == 0)
+        // rename(2) replaces a file in one step: readers see the old file or the new one. The new
+        // data reaches the disk first, so that a crash cannot leave an empty file under the name.
+        if (S_ISREG(newStat.st_mode))
+            syncToDisk(from);
+        if (::rename(from.constData(), to.constData()) == 0) {
+            syncToDisk(QFile::encodeName(QFileInfo(destination).absolutePath()));
             return true;
+        }
         const int code = errno;
         removeItem(replacement);
         return fail(error, code, destination);
@@ -217,7 +234,9 @@ bool posixCopyTree(const QString &source, const QString &destination, bool metad
 {
     if (itemExists(destination))
         return fail(error, EEXIST, destination);
-    struct stat st {};
+    struct stat st
+    {
+    };
     const QByteArray from = QFile::encodeName(source);
     if (::lstat(from.constData(), &st) != 0)
         return fail(error, errno, source);
@@ -252,7 +271,9 @@ bool posixCopyTree(const QString &source, const QString &destination, bool metad
 
 void copyBasicAttributes(const QString &source, const QString &destination)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(source).constData(), &st) != 0)
         return;
     const QByteArray to = QFile::encodeName(destination);

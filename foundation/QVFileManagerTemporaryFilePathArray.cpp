@@ -10,7 +10,8 @@ QVFileManagerTemporaryFilePathArray::~QVFileManagerTemporaryFilePathArray()
         QVFileManagerPrivate::removeItem(m_parentFolder);
 }
 
-std::shared_ptr<QVFileManagerTemporaryFilePathArray> QVFileManagerTemporaryFilePathArray::temporaryFilePathArray()
+std::shared_ptr<QVFileManagerTemporaryFilePathArray>
+QVFileManagerTemporaryFilePathArray::temporaryFilePathArray()
 {
     return std::make_shared<QVFileManagerTemporaryFilePathArray>();
 }

@@ -19,7 +19,8 @@
 
 class QFileSystemWatcher;
 
-inline const QString QVFilePresenterPresentedItemDidMove = QStringLiteral("QVFilePresenterPresentedItemDidMove");
+inline const QString QVFilePresenterPresentedItemDidMove =
+    QStringLiteral("QVFilePresenterPresentedItemDidMove");
 
 class QVFilePresenter
 {
@@ -43,8 +44,9 @@ public:
     void removeObserver(int token);
 
     // Deleting inside the item is never held up.
-    void accommodatePresentedSubitemDeletionAtURL(const QUrl &url,
-                                                  const std::function<void(const QVError &)> &completionHandler);
+    void
+    accommodatePresentedSubitemDeletionAtURL(const QUrl &url,
+                                             const std::function<void(const QVError &)> &completionHandler);
     // Takes the new location, then tells the observers.
     void presentedItemDidMoveToURL(const QUrl &url);
     // Other changes are accepted and ignored.

@@ -28,8 +28,8 @@ constexpr qint64 contentCopyBufferSize = 0x100000;
 QVError kitError(int code, const QString &text)
 {
     return QVError(QVErrorDomain, code,
-                   QVFormat(QStringLiteral("%@\n\n%@:  %i"), text, QCoreApplication::translate("QuorvexKit", "Error"),
-                            code));
+                   QVFormat(QStringLiteral("%@\n\n%@:  %i"), text,
+                            QCoreApplication::translate("QuorvexKit", "Error"), code));
 }
 
 // A package is a folder that the program treats as one document.
@@ -40,7 +40,8 @@ bool isPackage(const QString &folder)
 
 bool isMsdos(const QString &type)
 {
-    return type == QStringLiteral("vfat") || type == QStringLiteral("msdos") || type == QStringLiteral("exfat");
+    return type == QStringLiteral("vfat") || type == QStringLiteral("msdos") ||
+           type == QStringLiteral("exfat");
 }
 
 // Copies `source` beside `destination` (a data copy when `compatible`) and swaps it in.
@@ -50,14 +51,14 @@ bool copyAndReplace(const QString &source, const QString &destination, bool comp
     const bool copied = compatible ? moreCompatibleCopyItemAtPath(source, temporary, error)
                                    : platformCopy(source, temporary, error);
     if (!copied) {
-        QVLog(QStringLiteral("Unable to make a temporary copy of %@ at %@ while copying %@ to %@:  %@"), source,
-              temporary, source, destination, errorParameterDescription(error));
+        QVLog(QStringLiteral("Unable to make a temporary copy of %@ at %@ while copying %@ to %@:  %@"),
+              source, temporary, source, destination, errorParameterDescription(error));
         removeItem(temporary);
         return false;
     }
     if (!replaceItem(temporary, destination, error)) {
-        QVLog(QStringLiteral("Unable to replace %@ with %@ while copying %@ to %@:  %@."), destination, temporary,
-              source, destination, errorParameterDescription(error));
+        QVLog(QStringLiteral("Unable to replace %@ with %@ while copying %@ to %@:  %@."), destination,
+              temporary, source, destination, errorParameterDescription(error));
         return false;
     }
     return true;
@@ -130,7 +131,8 @@ bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *err
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = path.mid(from.size());
-        (it.fileInfo().isDir() && !it.fileInfo().isSymLink() ? relativeFolders : relativeFiles).append(relative);
+        (it.fileInfo().isDir() && !it.fileInfo().isSymLink() ? relativeFolders : relativeFiles)
+            .append(relative);
     }
     for (const QString &relative : relativeFolders) {
         const QString folder = to + relative;
@@ -140,7 +142,8 @@ bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *err
             QVSetError(error, QVError::posixError(errno, folder));
             return false;
         }
-        copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(from + relative), QUrl::fromLocalFile(folder));
+        copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(from + relative),
+                                            QUrl::fromLocalFile(folder));
     }
     for (const QString &relative : relativeFiles) {
         const bool copied = QFileInfo(from + relative).isSymLink()
@@ -230,7 +233,8 @@ bool copyItemAtPathIntoItemAtPath(const QString &source, const QString &destinat
     return true;
 }
 
-bool moreCompatibleCopyItemAtPathIntoItemAtPath(const QString &source, const QString &destination, QVError *error)
+bool moreCompatibleCopyItemAtPathIntoItemAtPath(const QString &source, const QString &destination,
+                                                QVError *error)
 {
     resetErrorParameter(error);
     if (!itemExists(destination))
@@ -265,7 +269,9 @@ int asyncCopyPath(const QString &source, const QString &destination, QVFileManag
 {
     if (source.isEmpty() || destination.isEmpty())
         return QVFileNotFoundStatus;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(source).constData(), &st) != 0)
         return -errno;
     const QString temporary = siblingTemporaryPath(destination);
@@ -360,8 +366,9 @@ bool extremeCopyItemAtPath(const QString &source, const QString &destination, QV
             const int code = errno;
             QVLog(QStringLiteral("open() failed.  (%i)"), code);
             QVError failure = kitError(
-                code, QVFormat(QCoreApplication::translate("QuorvexKit", "Unable to create a reference to \"%@\"."),
-                               path));
+                code,
+                QVFormat(QCoreApplication::translate("QuorvexKit", "Unable to create a reference to \"%@\"."),
+                         path));
             failure.setFilePath(source);
             QVSetError(error, failure);
             return false;
@@ -383,9 +390,9 @@ bool copyfileCopyItemAtPath(const QString &source, const QString &destination, Q
         return true;
     const int code = int(failure.code());
     QVLog(QStringLiteral("copyfile() failed.  (%i) (%i)"), -1, code);
-    QVError result = kitError(
-        code, QVFormat(QCoreApplication::translate("QuorvexKit", "copyfile() couldn't copy \"%@\" to \"%@\"."), source,
-                       destination));
+    QVError result = kitError(code, QVFormat(QCoreApplication::translate(
+                                                 "QuorvexKit", "copyfile() couldn't copy \"%@\" to \"%@\"."),
+                                             source, destination));
     result.setFilePath(source);
     QVSetError(error, result);
     return false;
@@ -424,7 +431,8 @@ bool copyItemAtURL(const QUrl &source, const QUrl &destination, bool removeExten
     return copyItemAtPath(localPath(source), localPath(destination), removeExtendedAttributes, error);
 }
 
-bool copyItemAtPathAtomically(const QString &source, const QString &destination, bool atomically, QVError *error)
+bool copyItemAtPathAtomically(const QString &source, const QString &destination, bool atomically,
+                              QVError *error)
 {
     resetErrorParameter(error);
     if (!atomically)
@@ -478,7 +486,9 @@ bool fileReferencedByURL(const QUrl &a, const QUrl &b)
 
 bool fileReferencedAtPath(const QString &a, const QString &b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa
+    {
+    }, sb{};
     if (a.isEmpty() || b.isEmpty() || ::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
         ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;

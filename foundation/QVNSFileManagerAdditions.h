@@ -53,7 +53,8 @@ public:
     virtual ~QVFileManagerCopyHandler() = default;
     // Asked between copy passes; false cancels the copy.
     virtual bool fileManagerShouldContinueCopyingItemAtPath(const QString &source, const QString &destination,
-                                                            int stage, int error, const QVariantMap &status) = 0;
+                                                            int stage, int error,
+                                                            const QVariantMap &status) = 0;
 };
 enum : int {
     QVFileOperationStageRunning = 2,
@@ -74,11 +75,12 @@ bool copyfileCopyItemAtPath(const QString &source, const QString &destination, Q
 // A copy whose items carry no user extended attributes (the flag does not change the behaviour).
 bool copyItemAtPath(const QString &source, const QString &destination, bool removeExtendedAttributes,
                     QVError *error);
-bool copyItemAtURL(const QUrl &source, const QUrl &destination, bool removeExtendedAttributes, QVError *error);
+bool copyItemAtURL(const QUrl &source, const QUrl &destination, bool removeExtendedAttributes,
+                   QVError *error);
 
 // With `atomically`, a copy that replaces an existing destination as one step.
 bool copyItemAtPathAtomically(const QString &source, const QString &destination, bool atomically,
-                               QVError *error);
+                              QVError *error);
 bool copyItemAtURLAtomically(const QUrl &source, const QUrl &destination, bool atomically, QVError *error);
 
 // Moves that fail, leaving both items, when the destination exists.
@@ -116,8 +118,8 @@ void removeOrphanedAppleDoubleFilesInDirectoryAtURL(const QUrl &url);
 
 // The entry names of a zip archive, or, with `unarchive`, the top-level items extracted into a new
 // folder of the session's temporary folder, which goes with the returned array. Never null.
-std::shared_ptr<QVFileManagerTemporaryFilePathArray> contentsOfFileArchiveAtPath(const QString &path,
-                                                                                  bool unarchive, QVError *error);
+std::shared_ptr<QVFileManagerTemporaryFilePathArray>
+contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error);
 
 // Extended attributes.
 QStringList extendedAttributeNamesOfItemAtURL(const QUrl &url);

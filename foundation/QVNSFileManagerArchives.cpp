@@ -40,7 +40,8 @@ struct ArchiveEntry
 QVError archiveError(const QString &archive, const QString &step, int status)
 {
     return QVError(QString(), 0,
-                   QVFormat(QCoreApplication::translate("QuorvexKit", "Unable to unarchive %@.  %@ returned status code %i."),
+                   QVFormat(QCoreApplication::translate(
+                                "QuorvexKit", "Unable to unarchive %@.  %@ returned status code %i."),
                             archive, step, status));
 }
 
@@ -137,8 +138,9 @@ bool extractEntry(zip_t *archive, const ArchiveEntry &entry, const QString &fold
     if (slash > 0 && !QDir().mkpath(QDir(folder).filePath(entry.name.left(slash))))
         return false;
     // O_EXCL: an archive naming one file twice fails rather than overwriting.
-    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          entry.mode | S_IWUSR | S_IRUSR);
+    const int fd =
+        ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               entry.mode | S_IWUSR | S_IRUSR);
     if (fd < 0)
         return false;
     const bool ok = readEntry(archive, entry, fd);
@@ -155,8 +157,8 @@ void setTimes(const QString &path, time_t modified)
 
 } // namespace
 
-std::shared_ptr<QVFileManagerTemporaryFilePathArray> contentsOfFileArchiveAtPath(const QString &path, bool unarchive,
-                                                                                  QVError *error)
+std::shared_ptr<QVFileManagerTemporaryFilePathArray>
+contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error)
 {
     resetErrorParameter(error);
     auto result = QVFileManagerTemporaryFilePathArray::temporaryFilePathArray();

@@ -69,8 +69,8 @@ QStringList contentsOfDirectoryAtPath(const QString &path, bool returnAbsolutePa
     resetErrorParameter(error);
     if (!openableFolder(path, error))
         return {};
-    const QStringList names =
-        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names = QDir(path).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     return prefixed(path, names, returnAbsolutePaths);
 }
 
@@ -104,8 +104,10 @@ QList<QUrl> readdirContentsOfDirectoryAtURL(const QUrl &url, QVError *)
 void removeOrphanedAppleDoubleFilesInDirectoryAtURL(const QUrl &url)
 {
     const QDir folder(localPath(url));
-    for (const QString &name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (name.startsWith(QStringLiteral("._")) && !QVFileManagerPrivate::itemExists(folder.filePath(name.mid(2))))
+    for (const QString &name :
+         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (name.startsWith(QStringLiteral("._")) &&
+            !QVFileManagerPrivate::itemExists(folder.filePath(name.mid(2))))
             QVFileManagerPrivate::removeItem(folder.filePath(name));
     }
 }
@@ -142,8 +144,8 @@ QByteArray extendedAttribute(const QString &name, const QUrl &url)
 
 bool setExtendedAttribute(const QByteArray &data, const QString &name, const QUrl &url)
 {
-    return ::setxattr(nativeName(url).constData(), name.toUtf8().constData(), data.constData(), size_t(data.size()),
-                      XATTR_CREATE) == 0;
+    return ::setxattr(nativeName(url).constData(), name.toUtf8().constData(), data.constData(),
+                      size_t(data.size()), XATTR_CREATE) == 0;
 }
 
 bool removeExtendedAttribute(const QString &name, const QUrl &url)
@@ -171,7 +173,8 @@ bool copyExtendedAttributesFromItemAtURL(const QUrl &source, const QUrl &destina
 
 bool replaceExtendedAttributesOfItemAtURL(const QUrl &target, const QUrl &source)
 {
-    return removeExtendedAttributesFromItemAtURL(target) && copyExtendedAttributesFromItemAtURL(source, target);
+    return removeExtendedAttributesFromItemAtURL(target) &&
+           copyExtendedAttributesFromItemAtURL(source, target);
 }
 
 void logDebugInfoForFileAtPath(const QString &path)
@@ -183,12 +186,14 @@ void logDebugInfoForFileAtPath(const QString &path)
         QVLog(QStringLiteral("DEBUG:  %@ attributes:\n"), path);
         QVLog(QStringLiteral("size %lld, permissions %o, owner %@, modified %@"), info.size(),
               int(info.permissions()), info.owner(), info.lastModified().toString(Qt::ISODate));
-        QVLog(QStringLiteral("DEBUG:  Is %@ writable?  %@.  Accessible?  %@\n\n"), path, QVYesNoString(info.isWritable()),
-              QVYesNoString(isAccessibleFileAtPath(path)));
+        QVLog(QStringLiteral("DEBUG:  Is %@ writable?  %@.  Accessible?  %@\n\n"), path,
+              QVYesNoString(info.isWritable()), QVYesNoString(isAccessibleFileAtPath(path)));
     } else {
         QVLog(QStringLiteral("DEBUG:  Default file manager can't access %@\n\n"), path);
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
         QVLog(QStringLiteral("DEBUG:  stat() says yes, %@ exists."), path);
         QVLog(QStringLiteral("DEBUG:  %@ attributes:\n"), path);
@@ -202,7 +207,8 @@ void logDebugInfoForFileAtPath(const QString &path)
     }
     // Browsers record where a download came from in this attribute, the nearest thing Linux has
     // to a quarantine record.
-    const QByteArray origin = extendedAttribute(QStringLiteral("user.xdg.origin.url"), QUrl::fromLocalFile(path));
+    const QByteArray origin =
+        extendedAttribute(QStringLiteral("user.xdg.origin.url"), QUrl::fromLocalFile(path));
     if (!origin.isEmpty())
         QVLog(QStringLiteral("DEBUG:  Quarantine info for %@\n\n%@"), path, origin);
     else

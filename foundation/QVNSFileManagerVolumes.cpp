@@ -77,7 +77,8 @@ MountEntry mountEntryForPath(const QString &path)
                               target.startsWith(mountPoint + QLatin1Char('/'));
         if (contains && mountPoint.size() >= bestLength) {
             bestLength = mountPoint.size();
-            best = {mountPoint, QString::fromUtf8(fields[separator + 1]), unescapeMountField(fields[separator + 2])};
+            best = {mountPoint, QString::fromUtf8(fields[separator + 1]),
+                    unescapeMountField(fields[separator + 2])};
         }
     }
     return best;
@@ -96,14 +97,14 @@ bool statfsOfPathOrVolume(const QString &path, struct statfs *info, QString *sta
 bool isNetworkFileSystem(const QString &type, long magic)
 {
     static const QStringList networkTypes{
-        QStringLiteral("nfs"),       QStringLiteral("nfs4"),      QStringLiteral("cifs"),
-        QStringLiteral("smb3"),      QStringLiteral("smbfs"),     QStringLiteral("ncpfs"),
-        QStringLiteral("afs"),       QStringLiteral("ceph"),      QStringLiteral("glusterfs"),
-        QStringLiteral("9p"),        QStringLiteral("davfs"),     QStringLiteral("fuse.sshfs"),
+        QStringLiteral("nfs"),         QStringLiteral("nfs4"),       QStringLiteral("cifs"),
+        QStringLiteral("smb3"),        QStringLiteral("smbfs"),      QStringLiteral("ncpfs"),
+        QStringLiteral("afs"),         QStringLiteral("ceph"),       QStringLiteral("glusterfs"),
+        QStringLiteral("9p"),          QStringLiteral("davfs"),      QStringLiteral("fuse.sshfs"),
         QStringLiteral("fuse.rclone"), QStringLiteral("fuse.davfs2")};
     constexpr long nfsMagic = 0x6969, smbMagic = 0x517B, smb2Magic = 0xFE534D42, cifsMagic = 0xFF534D42;
-    return networkTypes.contains(type) || magic == nfsMagic || magic == smbMagic || magic == long(smb2Magic) ||
-           magic == long(cifsMagic);
+    return networkTypes.contains(type) || magic == nfsMagic || magic == smbMagic ||
+           magic == long(smb2Magic) || magic == long(cifsMagic);
 }
 
 } // namespace
@@ -111,9 +112,10 @@ bool isNetworkFileSystem(const QString &type, long magic)
 bool QVFileSystemTypeIsNative(const QString &type)
 {
     static const QStringList nativeTypes{
-        QStringLiteral("ext2"),  QStringLiteral("ext3"),     QStringLiteral("ext4"), QStringLiteral("xfs"),
-        QStringLiteral("btrfs"), QStringLiteral("tmpfs"),    QStringLiteral("zfs"),  QStringLiteral("f2fs"),
-        QStringLiteral("jfs"),   QStringLiteral("reiserfs"), QStringLiteral("bcachefs"), QStringLiteral("overlay")};
+        QStringLiteral("ext2"),     QStringLiteral("ext3"),     QStringLiteral("ext4"),
+        QStringLiteral("xfs"),      QStringLiteral("btrfs"),    QStringLiteral("tmpfs"),
+        QStringLiteral("zfs"),      QStringLiteral("f2fs"),     QStringLiteral("jfs"),
+        QStringLiteral("reiserfs"), QStringLiteral("bcachefs"), QStringLiteral("overlay")};
     return nativeTypes.contains(type);
 }
 
@@ -148,7 +150,9 @@ QString fileSystemFormatDescriptionOfItemAtURL(const QUrl &url)
 
 QString fileSystemTypeOfItemAtPath(const QString &path)
 {
-    struct statfs info {};
+    struct statfs info
+    {
+    };
     QString statted;
     if (!statfsOfPathOrVolume(path, &info, &statted)) {
         const int code = errno;
@@ -165,7 +169,9 @@ bool fileSystemTypeOfItemAtPathIsAppleNative(const QString &path)
 
 QString fileSystemBSDDeviceOfItemAtPath(const QString &path)
 {
-    struct statfs info {};
+    struct statfs info
+    {
+    };
     if (::statfs(QFile::encodeName(path).constData(), &info) != 0) {
         QVLog(QStringLiteral("Couldn't stat %@ (%i)"), path, errno);
         return QString();
@@ -180,7 +186,9 @@ QString volumeOfItemAtPath(const QString &path)
 
 bool volumeOfItemAtPathHasUniqueID(const QString &path)
 {
-    struct statfs info {};
+    struct statfs info
+    {
+    };
     if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     // A volume has an identity of its own when its device is listed by file-system UUID.
@@ -197,7 +205,9 @@ bool volumeOfItemAtPathHasUniqueID(const QString &path)
 
 bool volumeOfItemAtPathIsLocal(const QString &path)
 {
-    struct statfs info {};
+    struct statfs info
+    {
+    };
     QString statted;
     if (!statfsOfPathOrVolume(path, &info, &statted)) {
         const int code = errno;

@@ -36,7 +36,8 @@ bool currencyFormat(const QString &localeIdentifier, CurrencyFormat *format)
     if (U_FAILURE(status) || !decimalFormat)
         return false;
     const icu::DecimalFormatSymbols *symbols = decimalFormat->getDecimalFormatSymbols();
-    format->grouping = fromIcu(symbols->getSymbol(icu::DecimalFormatSymbols::kMonetaryGroupingSeparatorSymbol));
+    format->grouping =
+        fromIcu(symbols->getSymbol(icu::DecimalFormatSymbols::kMonetaryGroupingSeparatorSymbol));
     format->decimal = fromIcu(symbols->getSymbol(icu::DecimalFormatSymbols::kMonetarySeparatorSymbol));
     icu::UnicodeString pattern;
     decimalFormat->toPattern(pattern);
@@ -86,10 +87,12 @@ QVariantMap fallbackSettings(const QLocale &current, const QString &failure)
         {QStringLiteral("localeIdentifier"), identifier},
         {QStringLiteral("currency"), currency},
         {QStringLiteral("currencySymbol"), orElse(current.currencySymbol(QLocale::CurrencySymbol), "$")},
-        {QStringLiteral("currencyDescription"), orElse(currencyName(currency, identifier, UCURR_LONG_NAME), "US Dollar")},
+        {QStringLiteral("currencyDescription"),
+         orElse(currencyName(currency, identifier, UCURR_LONG_NAME), "US Dollar")},
         {QStringLiteral("currencyGroupingSeparator"), orElse(format.grouping, ",")},
         {QStringLiteral("currencyDecimalSeparator"), orElse(format.decimal, ".")},
-        {QStringLiteral("currencySymbolPrecedesAmounts"), currencySymbolPrecedesAmountInFormat(format.positiveFormat)}};
+        {QStringLiteral("currencySymbolPrecedesAmounts"),
+         currencySymbolPrecedesAmountInFormat(format.positiveFormat)}};
     QStringList pairs;
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         pairs.append(it.key() + QStringLiteral(" = ") + it.value().toString());
@@ -124,9 +127,10 @@ QVariantMap preferredLocaleCurrencySettings(const QLocale &current, const QStrin
     // speaks the user's language with the current country and currency.
     const QString base = language + QLatin1Char('_') + country;
     const QLocale preferredLocale(QString(preferredLanguage).replace(QLatin1Char('-'), QLatin1Char('_')));
-    const QString preferredLanguageCode = preferredLanguage.isEmpty() || preferredLocale.language() == QLocale::C
-                                              ? language
-                                              : QLocale::languageToCode(preferredLocale.language());
+    const QString preferredLanguageCode =
+        preferredLanguage.isEmpty() || preferredLocale.language() == QLocale::C
+            ? language
+            : QLocale::languageToCode(preferredLocale.language());
     const QString preferred = preferredLanguageCode + QLatin1Char('_') + country;
     CurrencyFormat baseFormat, preferredFormat;
     if (!currencyFormat(base, &baseFormat) ||
@@ -137,7 +141,8 @@ QVariantMap preferredLocaleCurrencySettings(const QLocale &current, const QStrin
     if (symbol.isEmpty() || description.isEmpty())
         return fallbackSettings(current, QStringLiteral("no currency names for ") + currency);
 
-    const QString userGrouping = userGroupingSeparator.isEmpty() ? baseFormat.grouping : userGroupingSeparator;
+    const QString userGrouping =
+        userGroupingSeparator.isEmpty() ? baseFormat.grouping : userGroupingSeparator;
     const QString userDecimal = userDecimalSeparator.isEmpty() ? baseFormat.decimal : userDecimalSeparator;
     return {{QStringLiteral("language"), preferredLanguageCode},
             {QStringLiteral("country"), country},

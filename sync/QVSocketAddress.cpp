@@ -33,8 +33,8 @@ bool numericHostAndPort(const QByteArray &data, QByteArray *host, QByteArray *po
         return false;
     char hostBuffer[NI_MAXHOST], portBuffer[NI_MAXSERV];
     const socklen_t length = address.ss_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
-    if (getnameinfo(reinterpret_cast<const sockaddr *>(&address), length, hostBuffer, sizeof hostBuffer, portBuffer,
-                    sizeof portBuffer, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    if (getnameinfo(reinterpret_cast<const sockaddr *>(&address), length, hostBuffer, sizeof hostBuffer,
+                    portBuffer, sizeof portBuffer, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
         return false;
     *host = hostBuffer;
     *port = portBuffer;

@@ -35,12 +35,14 @@ bool writeArchive(const QString &path, const QList<Entry> &entries)
         if (entry.name.endsWith('/')) {
             index = zip_dir_add(archive, entry.name.constData(), ZIP_FL_ENC_UTF_8);
         } else {
-            zip_source_t *source = zip_source_buffer(archive, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+            zip_source_t *source =
+                zip_source_buffer(archive, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
             index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_UTF_8);
         }
         if (index < 0)
             return zip_discard(archive), false;
-        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(entry.mode) << 16);
+        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                         zip_uint32_t(entry.mode) << 16);
     }
     return zip_close(archive) == 0;
 }
@@ -49,12 +51,15 @@ bool writeArchive(const QString &path, const QList<Entry> &entries)
 QMap<QString, QByteArray> tree(const QString &root)
 {
     QMap<QString, QByteArray> items;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
         items.insert(QDir(root).relativeFilePath(path),
-                     it.fileInfo().isDir() ? QByteArray("<folder>") : (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()));
+                     it.fileInfo().isDir()
+                         ? QByteArray("<folder>")
+                         : (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()));
     }
     return items;
 }
@@ -146,7 +151,8 @@ TEST_F(Archives, DamagedOrMissingArchivesFail)
     for (const QString &name : {QStringLiteral("good.zip"), QStringLiteral("missing.zip")}) {
         QVError error;
         EXPECT_EQ(contentsOfFileArchiveAtPath(path(name), true, &error)->count(), 0);
-        EXPECT_TRUE(error.description().startsWith(QStringLiteral("Unable to unarchive "))) << qPrintable(name);
+        EXPECT_TRUE(error.description().startsWith(QStringLiteral("Unable to unarchive ")))
+            << qPrintable(name);
     }
 }
 

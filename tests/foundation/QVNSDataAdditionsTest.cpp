@@ -45,7 +45,8 @@ TEST(URLAdditions, ReachablePaths)
     EXPECT_TRUE(isSecurityScoped(QUrl::fromLocalFile(QStringLiteral("/"))));
     EXPECT_FALSE(isSecurityScoped(QUrl::fromLocalFile(QStringLiteral("/nonexistent/item"))));
     EXPECT_FALSE(isSecurityScoped(QUrl(QStringLiteral("https://example.com/"))));
-    EXPECT_EQ(fileSystemRepresentationString(QUrl::fromLocalFile(QStringLiteral("/a b/ç"))), QStringLiteral("/a b/ç"));
+    EXPECT_EQ(fileSystemRepresentationString(QUrl::fromLocalFile(QStringLiteral("/a b/ç"))),
+              QStringLiteral("/a b/ç"));
 }
 
 } // namespace

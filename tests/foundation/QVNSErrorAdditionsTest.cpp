@@ -33,13 +33,15 @@ INSTANTIATE_TEST_SUITE_P(
         CombinationCase{"Neither", QVError(QVErrorDomain, 1, QString()), QString()},
         CombinationCase{"ReasonOnly", QVError(QVErrorDomain, 1, QString(), QStringLiteral("Disk full")),
                         QStringLiteral("Disk full")},
-        CombinationCase{"Both", QVError(QVErrorDomain, 1, QStringLiteral("Copy failed"), QStringLiteral("Disk full")),
+        CombinationCase{"Both",
+                        QVError(QVErrorDomain, 1, QStringLiteral("Copy failed"), QStringLiteral("Disk full")),
                         QStringLiteral("Copy failed\n\nDisk full")},
         CombinationCase{"WrapsOne", QVError(QVErrorDomain, 1, QStringLiteral("Outer"), QString(), {inner}),
                         QStringLiteral("Outer\n\nInner\n\nInner reason")},
         CombinationCase{"WrapsTwo",
                         QVError(QVErrorDomain, 1, QStringLiteral("Outer"), QString(),
-                                {QVError(QVErrorDomain, 3, QStringLiteral("A")), QVError(QVErrorDomain, 4, QStringLiteral("B"))}),
+                                {QVError(QVErrorDomain, 3, QStringLiteral("A")),
+                                 QVError(QVErrorDomain, 4, QStringLiteral("B"))}),
                         QStringLiteral("Outer\n\nA\n\nB")}),
     [](const testing::TestParamInfo<CombinationCase> &info) { return info.param.name; });
 
@@ -64,7 +66,8 @@ TEST(ErrorObjects, ParameterHelpersAcceptNullAndEmpty)
 
     QVError error(QVErrorDomain, 1, QStringLiteral("Copy failed"), QStringLiteral("Disk full"));
     EXPECT_EQ(errorParameterDescription(&error), QStringLiteral("Copy failed"));
-    EXPECT_EQ(errorParameterLocalizedDescriptionAndFailureReason(&error), QStringLiteral("Copy failed\n\nDisk full"));
+    EXPECT_EQ(errorParameterLocalizedDescriptionAndFailureReason(&error),
+              QStringLiteral("Copy failed\n\nDisk full"));
     EXPECT_EQ(resetErrorParameter(&error), &error);
     EXPECT_TRUE(error.isNull());
     EXPECT_EQ(errorParameterLocalizedDescription(&error), QString());

@@ -36,7 +36,8 @@ protected:
     // Names in the test folder, hidden temporaries included, so that leftovers show.
     QStringList names() const
     {
-        return QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(m_folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     QTemporaryDir m_folder;
@@ -57,7 +58,8 @@ TEST_P(ReplaceInto, PutsTheSourceInPlaceAndLeavesNothingBehind)
 {
     const ReplaceCase c = GetParam();
     const QString source = c.folders ? QStringLiteral("new.tlaccounts") : QStringLiteral("new.db");
-    const QString destination = c.folders ? QStringLiteral("Accounts.tlaccounts") : QStringLiteral("Accounts.db");
+    const QString destination =
+        c.folders ? QStringLiteral("Accounts.tlaccounts") : QStringLiteral("Accounts.db");
     const QString inner = c.folders ? QStringLiteral("/Accounts.db") : QString();
     write(source + inner, "new contents");
     if (c.destinationExists) {
@@ -67,7 +69,8 @@ TEST_P(ReplaceInto, PutsTheSourceInPlaceAndLeavesNothingBehind)
     }
 
     QVError error;
-    ASSERT_TRUE(copyItemAtPathIntoItemAtPath(path(source), path(destination), &error)) << qPrintable(error.description());
+    ASSERT_TRUE(copyItemAtPathIntoItemAtPath(path(source), path(destination), &error))
+        << qPrintable(error.description());
     EXPECT_TRUE(error.isNull());
     EXPECT_EQ(read(destination + inner), "new contents");
     EXPECT_EQ(read(source + inner), "new contents");
@@ -76,7 +79,8 @@ TEST_P(ReplaceInto, PutsTheSourceInPlaceAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceInto,
-                         testing::Values(ReplaceCase{"NewFile", false, false}, ReplaceCase{"ExistingFile", true, false},
+                         testing::Values(ReplaceCase{"NewFile", false, false},
+                                         ReplaceCase{"ExistingFile", true, false},
                                          ReplaceCase{"NewFolder", false, true},
                                          ReplaceCase{"ExistingFolder", true, true}),
                          [](const auto &info) { return info.param.name; });
@@ -86,7 +90,8 @@ TEST_F(FileOperations, FailedReplaceLeavesTheDestinationIntact)
     write(QStringLiteral("Accounts.db"), "old");
     for (auto replace : {copyItemAtPathIntoItemAtPath, moreCompatibleCopyItemAtPathIntoItemAtPath}) {
         QVError error;
-        EXPECT_FALSE(replace(path(QStringLiteral("missing.db")), path(QStringLiteral("Accounts.db")), &error));
+        EXPECT_FALSE(
+            replace(path(QStringLiteral("missing.db")), path(QStringLiteral("Accounts.db")), &error));
         EXPECT_FALSE(error.isNull());
         EXPECT_EQ(read(QStringLiteral("Accounts.db")), "old");
         EXPECT_EQ(names(), QStringList{QStringLiteral("Accounts.db")});
@@ -99,10 +104,11 @@ TEST_F(FileOperations, SiblingReplaceKeepsTheDestinationsPermissions)
     write(QStringLiteral("b.db"), "old and longer");
     ::chmod(qPrintable(path(QStringLiteral("b.db"))), 0600);
     ::chmod(qPrintable(path(QStringLiteral("a.db"))), 0644);
-    ASSERT_TRUE(moreCompatibleCopyItemAtPathIntoItemAtPath(path(QStringLiteral("a.db")), path(QStringLiteral("b.db")),
-                                                           nullptr));
+    ASSERT_TRUE(moreCompatibleCopyItemAtPathIntoItemAtPath(path(QStringLiteral("a.db")),
+                                                           path(QStringLiteral("b.db")), nullptr));
     EXPECT_EQ(read(QStringLiteral("b.db")), "new");
-    EXPECT_EQ(QFileInfo(path(QStringLiteral("b.db"))).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("b.db"))).permissions() & 0x0FFF,
+              QFile::ReadUser | QFile::WriteUser);
     EXPECT_EQ(names(), QStringList({QStringLiteral("a.db"), QStringLiteral("b.db")}));
 }
 
@@ -143,7 +149,9 @@ TEST_F(FileOperations, DataCopyOfAFolderKeepsStructureAndModes)
                                   QUrl::fromLocalFile(path(QStringLiteral("dst"))), nullptr));
     EXPECT_EQ(read(QStringLiteral("dst/a/b/file")), "deep");
     EXPECT_EQ(read(QStringLiteral("dst/top")), "top");
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(qPrintable(path(QStringLiteral("dst/a"))), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0750u);
     EXPECT_FALSE(dataCopyItemAtURL(QUrl::fromLocalFile(path(QStringLiteral("none"))),
@@ -161,7 +169,8 @@ TEST_F(FileOperations, FallbackCopiesMakeNewItemsOnly)
     QVError error;
     EXPECT_FALSE(extremeCopyItemAtPath(path(QStringLiteral("src")), path(QStringLiteral("one")), &error));
     EXPECT_FALSE(error.isNull());
-    EXPECT_FALSE(copyfileCopyItemAtPath(path(QStringLiteral("missing")), path(QStringLiteral("three")), &error));
+    EXPECT_FALSE(
+        copyfileCopyItemAtPath(path(QStringLiteral("missing")), path(QStringLiteral("three")), &error));
     EXPECT_EQ(error.domain(), QVErrorDomain);
 }
 
@@ -186,7 +195,8 @@ TEST_F(FileOperations, AsyncCopyAnswersItsStatus)
     EXPECT_EQ(asyncCopyPath(path(QStringLiteral("big")), QString(), nullptr), QVFileNotFoundStatus);
 
     CancellingHandler cancel(1);
-    EXPECT_EQ(asyncCopyPath(path(QStringLiteral("big")), path(QStringLiteral("dest")), &cancel), QVUserCanceledStatus);
+    EXPECT_EQ(asyncCopyPath(path(QStringLiteral("big")), path(QStringLiteral("dest")), &cancel),
+              QVUserCanceledStatus);
     EXPECT_EQ(read(QStringLiteral("dest")), "old");
     EXPECT_EQ(names(), QStringList({QStringLiteral("big"), QStringLiteral("dest")}));
 
@@ -233,7 +243,8 @@ TEST_F(FileOperations, ListingsAndOrphanedAppleDoubleFiles)
                                     QStringLiteral("sub")}));
     EXPECT_EQ(visibleContentsOfDirectoryAtPath(m_folder.path(), false, nullptr),
               QStringList({QStringLiteral("b"), QStringLiteral("sub")}));
-    EXPECT_EQ(contentsOfDirectoryAtPath(m_folder.path(), true, nullptr).value(0), path(QStringLiteral("._b")));
+    EXPECT_EQ(contentsOfDirectoryAtPath(m_folder.path(), true, nullptr).value(0),
+              path(QStringLiteral("._b")));
     QStringList subpaths = subpathsOfDirectoryAtPath(m_folder.path(), false, nullptr);
     subpaths.sort();
     EXPECT_EQ(subpaths, QStringList({QStringLiteral("._b"), QStringLiteral(".hidden"), QStringLiteral("b"),
@@ -242,7 +253,8 @@ TEST_F(FileOperations, ListingsAndOrphanedAppleDoubleFiles)
     QVError error;
     EXPECT_TRUE(subpathsOfDirectoryAtPath(path(QStringLiteral("none")), false, &error).isEmpty());
     EXPECT_FALSE(error.isNull());
-    const QList<QUrl> entries = readdirContentsOfDirectoryAtURL(QUrl::fromLocalFile(m_folder.path()), nullptr);
+    const QList<QUrl> entries =
+        readdirContentsOfDirectoryAtURL(QUrl::fromLocalFile(m_folder.path()), nullptr);
     EXPECT_TRUE(entries.contains(QUrl::fromLocalFile(path(QStringLiteral("sub/")))));
     EXPECT_TRUE(entries.contains(QUrl::fromLocalFile(path(QStringLiteral("../")))));
 }
@@ -251,7 +263,8 @@ TEST_F(FileOperations, ExtendedAttributesAreCreatedOnce)
 {
     write(QStringLiteral("a"), "a");
     write(QStringLiteral("b"), "b");
-    const QUrl a = QUrl::fromLocalFile(path(QStringLiteral("a"))), b = QUrl::fromLocalFile(path(QStringLiteral("b")));
+    const QUrl a = QUrl::fromLocalFile(path(QStringLiteral("a"))),
+               b = QUrl::fromLocalFile(path(QStringLiteral("b")));
     if (!setExtendedAttribute("one", QStringLiteral("user.test"), a))
         GTEST_SKIP() << "no user extended attributes on this file system";
     EXPECT_FALSE(setExtendedAttribute("two", QStringLiteral("user.test"), a));
@@ -263,7 +276,8 @@ TEST_F(FileOperations, ExtendedAttributesAreCreatedOnce)
 
     ASSERT_TRUE(copyItemAtPath(path(QStringLiteral("a")), path(QStringLiteral("clean")), true, nullptr));
     EXPECT_EQ(read(QStringLiteral("clean")), "a");
-    EXPECT_TRUE(extendedAttributeNamesOfItemAtURL(QUrl::fromLocalFile(path(QStringLiteral("clean")))).isEmpty());
+    EXPECT_TRUE(
+        extendedAttributeNamesOfItemAtURL(QUrl::fromLocalFile(path(QStringLiteral("clean")))).isEmpty());
     EXPECT_TRUE(removeExtendedAttributesFromItemAtURL(a));
     EXPECT_TRUE(extendedAttributeNamesOfItemAtURL(a).isEmpty());
 }

@@ -30,9 +30,9 @@ class CurrencySettings : public testing::TestWithParam<SettingsCase>
 TEST_P(CurrencySettings, CombineLocaleAndLanguage)
 {
     const SettingsCase c = GetParam();
-    const QVariantMap settings =
-        preferredLocaleCurrencySettings(QLocale(QLocale::English, QLocale::UnitedStates),
-                                        QString::fromUtf8(c.preferredLanguage), QString::fromUtf8(c.userGrouping), QString());
+    const QVariantMap settings = preferredLocaleCurrencySettings(
+        QLocale(QLocale::English, QLocale::UnitedStates), QString::fromUtf8(c.preferredLanguage),
+        QString::fromUtf8(c.userGrouping), QString());
     EXPECT_EQ(settings.size(), 9);
     EXPECT_EQ(settings.value(QStringLiteral("language")).toString(), QString::fromUtf8(c.expectedLanguage));
     EXPECT_EQ(settings.value(QStringLiteral("country")).toString(), QStringLiteral("US"));
@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LocaleAdditions, UsDollarForEnglishUnitedStates)
 {
-    const QVariantMap settings =
-        preferredLocaleCurrencySettings(QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("en"), {}, {});
+    const QVariantMap settings = preferredLocaleCurrencySettings(
+        QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("en"), {}, {});
     EXPECT_EQ(settings.value(QStringLiteral("currencySymbol")).toString(), QStringLiteral("$"));
     EXPECT_EQ(settings.value(QStringLiteral("currencyDescription")).toString(), QStringLiteral("US Dollar"));
     EXPECT_EQ(settings.value(QStringLiteral("localeIdentifier")).toString(), QStringLiteral("en_US"));

@@ -1,8 +1,8 @@
 // Temporary paths are unique and their items go with their owners.
 
+#include "foundation/QVTemporaryFilePath.h"
 #include "foundation/QVFileManagerTemporaryFilePathArray.h"
 #include "foundation/QVNSFileManagerAdditions.h"
-#include "foundation/QVTemporaryFilePath.h"
 
 #include <QCoreApplication>
 #include <QDir>

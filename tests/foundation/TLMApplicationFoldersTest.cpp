@@ -14,12 +14,14 @@ TEST(ApplicationFolders, TreeIsBelowTheDataHome)
     EXPECT_EQ(TLMMakerApplicationSupportFolder(), home + QStringLiteral("Quorvex Software, Inc."));
     EXPECT_EQ(TLMApplicationSupportFolder(), home + QStringLiteral("Quorvex Software, Inc./Tallomir 2"));
     EXPECT_EQ(TLMBackupsFolder(), TLMApplicationSupportFolder() + QStringLiteral("/Backups"));
-    EXPECT_EQ(TLMPreferencesFilePath(), TLMApplicationSupportFolder() + QStringLiteral("/Tallomir 2 Preferences"));
+    EXPECT_EQ(TLMPreferencesFilePath(),
+              TLMApplicationSupportFolder() + QStringLiteral("/Tallomir 2 Preferences"));
 }
 
 TEST(ApplicationFolders, VersionString)
 {
-    EXPECT_EQ(TLMAppVersionString(QStringLiteral("3.2.1"), QStringLiteral("1296")), QStringLiteral("3.2.1 (1296)"));
+    EXPECT_EQ(TLMAppVersionString(QStringLiteral("3.2.1"), QStringLiteral("1296")),
+              QStringLiteral("3.2.1 (1296)"));
     EXPECT_EQ(TLMAppVersionString(), QStringLiteral(TALLOMIR_VERSION " (" TALLOMIR_BUNDLE_VERSION ")"));
 }
 

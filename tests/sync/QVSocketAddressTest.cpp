@@ -1,11 +1,11 @@
 // Numeric address texts of resolved services.
 
-#include "sync/QVNSNetServiceAdditions.h"
 #include "sync/QVSocketAddress.h"
+#include "sync/QVNSNetServiceAdditions.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 
 namespace {
 
@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SocketAddressTexts,
     testing::Values(AddressCase{"IPv4", ipv4("192.168.1.4", 548), QStringLiteral("192.168.1.4"),
                                 QStringLiteral("192.168.1.4:548")},
-                    AddressCase{"IPv6", ipv6("fe80::1", 7001), QStringLiteral("fe80::1"), QStringLiteral("[fe80::1]:7001")},
+                    AddressCase{"IPv6", ipv6("fe80::1", 7001), QStringLiteral("fe80::1"),
+                                QStringLiteral("[fe80::1]:7001")},
                     AddressCase{"OtherFamily", QByteArray(16, '\0'), QString(), QString()},
                     AddressCase{"TooShort", ipv4("10.0.0.1", 1).left(8), QString(), QString()},
                     AddressCase{"Empty", QByteArray(), QString(), QString()}),
