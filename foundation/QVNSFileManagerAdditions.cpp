@@ -84,6 +84,11 @@ bool isDirectoryAtPath(const QString &path)
 bool moreCompatibleCopyItemAtPath(const QString &source, const QString &destination, QVError *error)
 {
     resetErrorParameter(error);
+    // Like the plain copy, never writes over an item that is there.
+    if (itemExists(destination)) {
+        QVSetError(error, QVError::posixError(EEXIST, destination));
+        return false;
+    }
     if (shouldMoreCompatibleCopyItemAtPath(source, destination))
         return dataCopyItemAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination), error);
     return platformCopy(source, destination, error);

@@ -84,14 +84,18 @@ MountEntry mountEntryForPath(const QString &path)
     return best;
 }
 
-// statfs of the path, else of its volume (the path may not exist yet).
+// statfs of the path, else of its volume (the path may not exist yet); a failure is logged.
 bool statfsOfPathOrVolume(const QString &path, struct statfs *info, QString *statted)
 {
     *statted = path;
     if (!path.isEmpty() && ::statfs(QFile::encodeName(path).constData(), info) == 0)
         return true;
     *statted = volumeOfItemAtPath(path);
-    return ::statfs(QFile::encodeName(*statted).constData(), info) == 0;
+    if (::statfs(QFile::encodeName(*statted).constData(), info) == 0)
+        return true;
+    const int code = errno;
+    QVLog(QStringLiteral("Couldn't stat %@ (%s) (%i)"), *statted, std::strerror(code), code);
+    return false;
 }
 
 bool isNetworkFileSystem(const QString &type, long magic)
@@ -154,11 +158,8 @@ QString fileSystemTypeOfItemAtPath(const QString &path)
     {
     };
     QString statted;
-    if (!statfsOfPathOrVolume(path, &info, &statted)) {
-        const int code = errno;
-        QVLog(QStringLiteral("Couldn't stat %@ (%s) (%i)"), statted, std::strerror(code), code);
+    if (!statfsOfPathOrVolume(path, &info, &statted))
         return QString();
-    }
     return mountEntryForPath(statted).type;
 }
 
@@ -209,10 +210,7 @@ bool volumeOfItemAtPathIsLocal(const QString &path)
     {
     };
     QString statted;
-    if (!statfsOfPathOrVolume(path, &info, &statted)) {
-        const int code = errno;
-        QVLog(QStringLiteral("Couldn't stat %@ (%s) (%i)"), statted, std::strerror(code), code);
+    if (!statfsOfPathOrVolume(path, &info, &statted))
         return false;
-    }
     return !isNetworkFileSystem(mountEntryForPath(statted).type, long(info.f_type));
 }
