@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 
@@ -168,12 +167,6 @@ bool removeItem(const QString &path, QVError *error)
     if (ec)
         return fail(error, ec.value(), path);
     return true;
-}
-
-QString sessionTemporaryFolder()
-{
-    static const QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("Tallomir-XXXXXX")));
-    return folder.path();
 }
 
 QString siblingTemporaryPath(const QString &destination)

@@ -23,9 +23,6 @@ bool platformMove(const QString &source, const QString &destination, QVError *er
 // Removes a file or a whole folder; true when nothing is left.
 bool removeItem(const QString &path, QVError *error = nullptr);
 
-// The session's temporary folder, which exists for the whole run.
-QString sessionTemporaryFolder();
-
 // A hidden, unused path beside `destination`, on the same file system so that a rename can swap it in.
 QString siblingTemporaryPath(const QString &destination);
 // Puts the finished item at `replacement` in place of `destination` in one step: rename(2) for a

@@ -7,6 +7,7 @@
 
 #include "foundation/QVFileManagerPrivate.h"
 #include "foundation/QVFileManagerTemporaryFilePathArray.h"
+#include "foundation/QVKitPaths.h"
 #include "foundation/QVLog.h"
 #include "foundation/QVNSErrorAdditions.h"
 
@@ -188,8 +189,9 @@ contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error)
         return result;
     }
 
-    const QString folder = QDir(sessionTemporaryFolder()).filePath(uniqueString());
-    if (!QDir().mkpath(folder)) {
+    const QString temporaryDirectory = QVTemporaryDirectory();
+    const QString folder = QDir(temporaryDirectory).filePath(uniqueString());
+    if (temporaryDirectory.isEmpty() || !QDir().mkpath(folder)) {
         zip_discard(archive);
         QVSetError(error, QVError::posixError(EACCES, folder));
         return result;

@@ -3,14 +3,19 @@
 #include "foundation/QVTemporaryFilePath.h"
 
 #include "foundation/QVFileManagerPrivate.h"
+#include "foundation/QVKitPaths.h"
 #include "foundation/QVNSFileManagerAdditions.h"
 
 #include <QDir>
 
 QVTemporaryFilePath::QVTemporaryFilePath(const QString &fileName)
-    : m_filePath(QDir(QVFileManagerPrivate::sessionTemporaryFolder())
-                     .filePath(QVFileManagerPrivate::uniqueString() + QLatin1Char('-') + fileName))
 {
+    // Without the session's folder there is no safe place: an empty path makes every write fail
+    // rather than land in the current folder.
+    const QString folder = QVTemporaryDirectory();
+    if (!folder.isEmpty())
+        m_filePath =
+            QDir(folder).filePath(QVFileManagerPrivate::uniqueString() + QLatin1Char('-') + fileName);
 }
 
 QVTemporaryFilePath::~QVTemporaryFilePath()

@@ -3,6 +3,7 @@
 #include "foundation/TLMApplicationFolders.h"
 
 #include "foundation/QVFormat.h"
+#include "foundation/QVKitPaths.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -20,7 +21,7 @@ QString TLMContainerDataFolder()
 
 QString TLMMakerApplicationSupportFolder()
 {
-    return TLMContainerDataFolder() + QStringLiteral("Quorvex Software, Inc.");
+    return QVMakerSupportDirectory();
 }
 
 QString TLMApplicationSupportFolder()
