@@ -47,9 +47,7 @@ bool copyFileData(const QString &source, const QString &destination, bool metada
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return fail(error, errno, source);
-    struct stat st
-    {
-    };
+    struct stat st = {};
     ::fstat(in, &st);
     const int out = ::open(QFile::encodeName(destination).constData(),
                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 07777);
@@ -107,9 +105,7 @@ QString uniqueString()
 
 bool itemExists(const QString &path)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
@@ -180,9 +176,7 @@ QString siblingTemporaryPath(const QString &destination)
 bool replaceItem(const QString &replacement, const QString &destination, QVError *error)
 {
     const QByteArray from = QFile::encodeName(replacement), to = QFile::encodeName(destination);
-    struct stat newStat
-    {
-    }, oldStat{};
+    struct stat newStat = {}, oldStat = {};
     if (::lstat(from.constData(), &newStat) != 0)
         return fail(error, errno, replacement);
     const bool destinationExists = ::lstat(to.constData(), &oldStat) == 0;
@@ -227,9 +221,7 @@ bool posixCopyTree(const QString &source, const QString &destination, bool metad
 {
     if (itemExists(destination))
         return fail(error, EEXIST, destination);
-    struct stat st
-    {
-    };
+    struct stat st = {};
     const QByteArray from = QFile::encodeName(source);
     if (::lstat(from.constData(), &st) != 0)
         return fail(error, errno, source);
@@ -264,9 +256,7 @@ bool posixCopyTree(const QString &source, const QString &destination, bool metad
 
 void copyBasicAttributes(const QString &source, const QString &destination)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::stat(QFile::encodeName(source).constData(), &st) != 0)
         return;
     const QByteArray to = QFile::encodeName(destination);

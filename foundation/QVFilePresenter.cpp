@@ -105,16 +105,12 @@ void QVFilePresenter::checkForMove()
         return;
     const QString current = QFile::decodeName(QByteArray(buffer, length));
     // A removed item has no path to follow; the name the kernel gives it is not one.
-    struct stat now
-    {
-    }, held{};
+    struct stat now = {}, held = {};
     if (::fstat(m_handle, &held) != 0 || ::stat(QFile::encodeName(current).constData(), &now) != 0 ||
         now.st_dev != held.st_dev || now.st_ino != held.st_ino)
         return;
     // Still at its old path (perhaps reached through a link): nothing moved.
-    struct stat before
-    {
-    };
+    struct stat before = {};
     const QByteArray previous = QFile::encodeName(presentedItemURL().toLocalFile());
     if (::stat(previous.constData(), &before) == 0 && before.st_dev == held.st_dev &&
         before.st_ino == held.st_ino)

@@ -274,9 +274,7 @@ int asyncCopyPath(const QString &source, const QString &destination, QVFileManag
 {
     if (source.isEmpty() || destination.isEmpty())
         return QVFileNotFoundStatus;
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::stat(QFile::encodeName(source).constData(), &st) != 0)
         return -errno;
     const QString temporary = siblingTemporaryPath(destination);
@@ -491,9 +489,7 @@ bool fileReferencedByURL(const QUrl &a, const QUrl &b)
 
 bool fileReferencedAtPath(const QString &a, const QString &b)
 {
-    struct stat sa
-    {
-    }, sb{};
+    struct stat sa = {}, sb = {};
     if (a.isEmpty() || b.isEmpty() || ::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
         ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;

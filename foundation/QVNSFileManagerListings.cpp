@@ -180,20 +180,23 @@ bool replaceExtendedAttributesOfItemAtURL(const QUrl &target, const QUrl &source
 void logDebugInfoForFileAtPath(const QString &path)
 {
     QVLog(QStringLiteral("DEBUG:  Does %@ exist?"), path);
-    const QFileInfo info(path);
-    if (info.exists()) {
-        QVLog(QStringLiteral("DEBUG:  Default file manager says yes, %@ exists."), path);
-        QVLog(QStringLiteral("DEBUG:  %@ attributes:\n"), path);
-        QVLog(QStringLiteral("size %lld, permissions %o, owner %@, modified %@"), info.size(),
-              int(info.permissions()), info.owner(), info.lastModified().toString(Qt::ISODate));
-        QVLog(QStringLiteral("DEBUG:  Is %@ writable?  %@.  Accessible?  %@\n\n"), path,
-              QVYesNoString(info.isWritable()), QVYesNoString(isAccessibleFileAtPath(path)));
-    } else {
-        QVLog(QStringLiteral("DEBUG:  Default file manager can't access %@\n\n"), path);
+    // The second look bypasses any cached answer, as a freshly made file manager would.
+    for (const bool cached : {true, false}) {
+        const QString manager = cached ? QStringLiteral("Default") : QStringLiteral("Alternative");
+        QFileInfo info(path);
+        info.setCaching(cached);
+        if (info.exists()) {
+            QVLog(QStringLiteral("DEBUG:  %@ file manager says yes, %@ exists."), manager, path);
+            QVLog(QStringLiteral("DEBUG:  %@ attributes:\n"), path);
+            QVLog(QStringLiteral("size %lld, permissions %o, owner %@, modified %@"), info.size(),
+                  int(info.permissions()), info.owner(), info.lastModified().toString(Qt::ISODate));
+            QVLog(QStringLiteral("DEBUG:  Is %@ writable?  %@.  Accessible?  %@\n\n"), path,
+                  QVYesNoString(info.isWritable()), QVYesNoString(isAccessibleFileAtPath(path)));
+        } else {
+            QVLog(QStringLiteral("DEBUG:  %@ file manager can't access %@\n\n"), manager, path);
+        }
     }
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
         QVLog(QStringLiteral("DEBUG:  stat() says yes, %@ exists."), path);
         QVLog(QStringLiteral("DEBUG:  %@ attributes:\n"), path);

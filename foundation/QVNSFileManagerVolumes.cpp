@@ -154,9 +154,7 @@ QString fileSystemFormatDescriptionOfItemAtURL(const QUrl &url)
 
 QString fileSystemTypeOfItemAtPath(const QString &path)
 {
-    struct statfs info
-    {
-    };
+    struct statfs info = {};
     QString statted;
     if (!statfsOfPathOrVolume(path, &info, &statted))
         return QString();
@@ -170,9 +168,7 @@ bool fileSystemTypeOfItemAtPathIsAppleNative(const QString &path)
 
 QString fileSystemBSDDeviceOfItemAtPath(const QString &path)
 {
-    struct statfs info
-    {
-    };
+    struct statfs info = {};
     if (::statfs(QFile::encodeName(path).constData(), &info) != 0) {
         QVLog(QStringLiteral("Couldn't stat %@ (%i)"), path, errno);
         return QString();
@@ -187,9 +183,7 @@ QString volumeOfItemAtPath(const QString &path)
 
 bool volumeOfItemAtPathHasUniqueID(const QString &path)
 {
-    struct statfs info
-    {
-    };
+    struct statfs info = {};
     if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     // A volume has an identity of its own when its device is listed by file-system UUID.
@@ -206,9 +200,7 @@ bool volumeOfItemAtPathHasUniqueID(const QString &path)
 
 bool volumeOfItemAtPathIsLocal(const QString &path)
 {
-    struct statfs info
-    {
-    };
+    struct statfs info = {};
     QString statted;
     if (!statfsOfPathOrVolume(path, &info, &statted))
         return false;
