@@ -89,9 +89,13 @@ bool moreCompatibleCopyItemAtPath(const QString &source, const QString &destinat
         QVSetError(error, QVError::posixError(EEXIST, destination));
         return false;
     }
-    if (shouldMoreCompatibleCopyItemAtPath(source, destination))
-        return dataCopyItemAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination), error);
-    return platformCopy(source, destination, error);
+    if (!shouldMoreCompatibleCopyItemAtPath(source, destination))
+        return platformCopy(source, destination, error);
+    if (dataCopyItemAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination), error))
+        return true;
+    // The destination was not there before: a half-made copy must not be taken for a whole one.
+    removeItem(destination);
+    return false;
 }
 
 bool moreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error)
@@ -455,7 +459,7 @@ bool moreCompatibleMoveItemAtPath(const QString &source, const QString &destinat
     resetErrorParameter(error);
     bool moved;
     if (!itemExists(destination) && shouldMoreCompatibleMoveItemAtPath(source, destination)) {
-        moved = dataCopyItemAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination), error);
+        moved = moreCompatibleCopyItemAtPath(source, destination, error);
         if (moved)
             removeItem(source);
     } else {
