@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test bench clean format
+.PHONY: all deps configure build test run bench clean format
 
 all: build
 
@@ -18,6 +18,10 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD_DIR)/app/tallomir ]; then $(BUILD_DIR)/app/tallomir; \
+	else echo "The Tallomir window is not built yet: only the headless core and its tests exist."; exit 1; fi
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
