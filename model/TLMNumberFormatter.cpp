@@ -104,6 +104,8 @@ bool TLMNumberFormatter::getObjectValue(QVariant *value, const QString &text, QS
         }
         if (value)
             *value = defaultObjectValue();
+        if (errorDescription)
+            errorDescription->clear();
         return true;
     }
 
@@ -122,6 +124,8 @@ bool TLMNumberFormatter::getObjectValue(QVariant *value, const QString &text, QS
         }
         if (value)
             *value = defaultObjectValue();
+        if (errorDescription)
+            errorDescription->clear();
         return true;
     }
 
