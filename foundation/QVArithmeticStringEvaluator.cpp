@@ -20,8 +20,9 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // The names qualified automatically, in the order in which they are handled.
 constexpr std::array<const char *, 26> QualifiedNames = {
-    "abs",  "acos", "acosh", "asin", "asinh", "atan",  "atan2", "cbrt", "ceil", "cos", "cosh", "exp", "floor",
-    "log",  "max",  "min",   "pow",  "random", "round", "sign", "sin",  "sinh", "sqrt", "tan", "tanh", "trunc"};
+    "abs",   "acos", "acosh", "asin",  "asinh", "atan", "atan2", "cbrt", "ceil",
+    "cos",   "cosh", "exp",   "floor", "log",   "max",  "min",   "pow",  "random",
+    "round", "sign", "sin",   "sinh",  "sqrt",  "tan",  "tanh",  "trunc"};
 
 struct Value
 {
@@ -57,7 +58,7 @@ double jsSign(double x)
 std::optional<double> mathConstant(const QString &name)
 {
     static const QList<std::pair<QString, double>> constants = {
-        {"E", M_E},         {"LN10", M_LN10}, {"LN2", M_LN2},           {"LOG10E", M_LOG10E},
+        {"E", M_E},         {"LN10", M_LN10}, {"LN2", M_LN2},         {"LOG10E", M_LOG10E},
         {"LOG2E", M_LOG2E}, {"PI", M_PI},     {"SQRT1_2", M_SQRT1_2}, {"SQRT2", M_SQRT2}};
     for (const auto &[key, value] : constants)
         if (key == name)
@@ -71,21 +72,33 @@ std::optional<double> callMathFunction(const QString &name, const QList<double> 
     auto arg = [&](qsizetype i) { return i < args.size() ? args[i] : NaN; };
     using Unary = double (*)(double);
     static const QList<std::pair<QString, Unary>> unary = {
-        {"abs", [](double x) { return std::fabs(x); }},   {"acos", [](double x) { return std::acos(x); }},
-        {"acosh", [](double x) { return std::acosh(x); }}, {"asin", [](double x) { return std::asin(x); }},
-        {"asinh", [](double x) { return std::asinh(x); }}, {"atan", [](double x) { return std::atan(x); }},
-        {"cbrt", [](double x) { return std::cbrt(x); }},   {"ceil", [](double x) { return std::ceil(x); }},
-        {"cos", [](double x) { return std::cos(x); }},     {"cosh", [](double x) { return std::cosh(x); }},
-        {"exp", [](double x) { return std::exp(x); }},     {"expm1", [](double x) { return std::expm1(x); }},
-        {"floor", [](double x) { return std::floor(x); }}, {"fround", [](double x) { return double(float(x)); }},
-        {"log", [](double x) { return std::log(x); }},     {"log10", [](double x) { return std::log10(x); }},
-        {"log1p", [](double x) { return std::log1p(x); }}, {"log2", [](double x) { return std::log2(x); }},
-        {"round", jsRound},                                {"sign", jsSign},
-        {"sin", [](double x) { return std::sin(x); }},     {"sinh", [](double x) { return std::sinh(x); }},
-        {"sqrt", [](double x) { return std::sqrt(x); }},   {"tan", [](double x) { return std::tan(x); }},
-        {"tanh", [](double x) { return std::tanh(x); }},   {"trunc", [](double x) { return std::trunc(x); }},
-        {"clz32",
-         [](double x) { return double(std::countl_zero(uint32_t(QVECMAScriptToInt32(x)))); }}};
+        {"abs", [](double x) { return std::fabs(x); }},
+        {"acos", [](double x) { return std::acos(x); }},
+        {"acosh", [](double x) { return std::acosh(x); }},
+        {"asin", [](double x) { return std::asin(x); }},
+        {"asinh", [](double x) { return std::asinh(x); }},
+        {"atan", [](double x) { return std::atan(x); }},
+        {"cbrt", [](double x) { return std::cbrt(x); }},
+        {"ceil", [](double x) { return std::ceil(x); }},
+        {"cos", [](double x) { return std::cos(x); }},
+        {"cosh", [](double x) { return std::cosh(x); }},
+        {"exp", [](double x) { return std::exp(x); }},
+        {"expm1", [](double x) { return std::expm1(x); }},
+        {"floor", [](double x) { return std::floor(x); }},
+        {"fround", [](double x) { return double(float(x)); }},
+        {"log", [](double x) { return std::log(x); }},
+        {"log10", [](double x) { return std::log10(x); }},
+        {"log1p", [](double x) { return std::log1p(x); }},
+        {"log2", [](double x) { return std::log2(x); }},
+        {"round", jsRound},
+        {"sign", jsSign},
+        {"sin", [](double x) { return std::sin(x); }},
+        {"sinh", [](double x) { return std::sinh(x); }},
+        {"sqrt", [](double x) { return std::sqrt(x); }},
+        {"tan", [](double x) { return std::tan(x); }},
+        {"tanh", [](double x) { return std::tanh(x); }},
+        {"trunc", [](double x) { return std::trunc(x); }},
+        {"clz32", [](double x) { return double(std::countl_zero(uint32_t(QVECMAScriptToInt32(x)))); }}};
     for (const auto &[key, function] : unary)
         if (key == name)
             return function(arg(0));
@@ -272,7 +285,8 @@ private:
     QString parseIdentifier()
     {
         const qsizetype start = m_pos;
-        if (m_pos < m_text.size() && (m_text[m_pos].isLetter() || m_text[m_pos] == '_' || m_text[m_pos] == '$'))
+        if (m_pos < m_text.size() &&
+            (m_text[m_pos].isLetter() || m_text[m_pos] == '_' || m_text[m_pos] == '$'))
             while (m_pos < m_text.size() && isIdentifierChar(m_text[m_pos]))
                 ++m_pos;
         return m_text.mid(start, m_pos - start);
@@ -294,7 +308,8 @@ private:
             const int base = kind == 'x' ? 16 : kind == 'o' ? 8 : kind == 'b' ? 2 : 0;
             if (base) {
                 const qsizetype end = digitsFrom(m_pos + 2, [base](QChar c) {
-                    return c.isDigit() ? c.digitValue() < base : base == 16 && QString("abcdef").contains(c.toLower());
+                    return c.isDigit() ? c.digitValue() < base
+                                       : base == 16 && QString("abcdef").contains(c.toLower());
                 });
                 if (end == m_pos + 2)
                     return std::nullopt;
@@ -354,7 +369,10 @@ private:
     qsizetype m_pos = 0;
 };
 
-std::optional<Value> evaluate(const QString &expression) { return Parser(expression).parseProgram(); }
+std::optional<Value> evaluate(const QString &expression)
+{
+    return Parser(expression).parseProgram();
+}
 
 // Whether the occurrence of `name` at `position` lies inside an occurrence of a longer listed name.
 bool isPartOfLongerName(const QString &text, qsizetype position, const QString &name)
@@ -363,7 +381,8 @@ bool isPartOfLongerName(const QString &text, qsizetype position, const QString &
         const QString longer = QString::fromLatin1(candidate);
         if (longer.size() <= name.size())
             continue;
-        for (qsizetype offset = longer.indexOf(name); offset >= 0; offset = longer.indexOf(name, offset + 1)) {
+        for (qsizetype offset = longer.indexOf(name); offset >= 0;
+             offset = longer.indexOf(name, offset + 1)) {
             const qsizetype begin = position - offset;
             if (begin >= 0 && text.mid(begin, longer.size()).compare(longer, Qt::CaseInsensitive) == 0)
                 return true;
@@ -372,7 +391,10 @@ bool isPartOfLongerName(const QString &text, qsizetype position, const QString &
     return false;
 }
 
-QString withoutLeadingEquals(const QString &text) { return text.startsWith('=') ? text.mid(1) : text; }
+QString withoutLeadingEquals(const QString &text)
+{
+    return text.startsWith('=') ? text.mid(1) : text;
+}
 
 } // namespace
 

@@ -24,8 +24,8 @@ QV_CACHED_SET(uppercaseLetterCharacterSet, QVCharacterSet::withPattern("[[:Lu:][
 QV_CACHED_SET(whitespaceAndNewlineCharacterSet, QVCharacterSet::withPattern("[[:Z:]\\u0009-\\u000D\\u0085]"))
 QV_CACHED_SET(whitespaceCharacterSet, QVCharacterSet::withPattern("[[:Zs:]\\u0009]"))
 
-QV_CACHED_SET(datePunctuationCharacterSet, QVCharacterSet::withCharactersInString(
-                                               QStringLiteral("/\\-.,*+^!@#$%&()_=[]{}|;:'\"<>`~ ")))
+QV_CACHED_SET(datePunctuationCharacterSet,
+              QVCharacterSet::withCharactersInString(QStringLiteral("/\\-.,*+^!@#$%&()_=[]{}|;:'\"<>`~ ")))
 QV_CACHED_SET(emptyCharacterSet, QVCharacterSet::withCharactersInString(QString()))
 QV_CACHED_SET(nonDecimalDigitCharacterSet, decimalDigitCharacterSet().invertedSet())
 QV_CACHED_SET(nonAlphanumericCharacterSet, alphanumericCharacterSet().invertedSet())

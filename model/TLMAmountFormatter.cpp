@@ -37,7 +37,10 @@ void TLMAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider(std::func
     provider() = std::move(function);
 }
 
-bool TLMAmountFormatter::automaticallyEnterDecimalSeparator() { return provider() && provider()(); }
+bool TLMAmountFormatter::automaticallyEnterDecimalSeparator()
+{
+    return provider() && provider()();
+}
 
 void TLMAmountFormatter::beginEditing()
 {
@@ -69,8 +72,8 @@ QString TLMAmountFormatter::editingStringForObjectValue(const QVariant &value) c
 }
 
 bool TLMAmountFormatter::isPartialStringValid(QString *partialString, QVTextRange *proposedSelectedRange,
-                                              const QString &originalString, QVTextRange originalSelectedRange,
-                                              QString *errorDescription)
+                                              const QString &originalString,
+                                              QVTextRange originalSelectedRange, QString *errorDescription)
 {
     if (!automaticallyEnterDecimalSeparator())
         return TLMNumberFormatter::isPartialStringValid(partialString, proposedSelectedRange, originalString,
@@ -120,7 +123,8 @@ bool TLMAmountFormatter::isPartialStringValid(QString *partialString, QVTextRang
         QString tail = text.mid(caret + selectionLength);
         // Only the first separator typed counts.
         const qsizetype first = typed.indexOf(separator);
-        QString kept = typed.left(first + separator.size()) + QString(typed.mid(first + separator.size())).remove(separator);
+        QString kept = typed.left(first + separator.size()) +
+                       QString(typed.mid(first + separator.size())).remove(separator);
         caret -= typed.size() - kept.size();
         const qsizetype headLength = head.size();
         head.remove(separator);

@@ -30,12 +30,18 @@ public:
                               QString *errorDescription) override;
 
     std::shared_ptr<TLMNumberFormatter> editingFormatter() const { return m_editingFormatter; }
-    void setEditingFormatter(std::shared_ptr<TLMNumberFormatter> formatter) { m_editingFormatter = std::move(formatter); }
+    void setEditingFormatter(std::shared_ptr<TLMNumberFormatter> formatter)
+    {
+        m_editingFormatter = std::move(formatter);
+    }
     bool userEnteredDecimalSeparator() const { return m_userEnteredDecimalSeparator; }
     void setUserEnteredDecimalSeparator(bool entered) { m_userEnteredDecimalSeparator = entered; }
     // Characters dropped from typed text while the separator is placed automatically; none when unset.
     std::optional<QVCharacterSet> disallowedCharacterSet() const { return m_disallowedCharacterSet; }
-    void setDisallowedCharacterSet(std::optional<QVCharacterSet> set) { m_disallowedCharacterSet = std::move(set); }
+    void setDisallowedCharacterSet(std::optional<QVCharacterSet> set)
+    {
+        m_disallowedCharacterSet = std::move(set);
+    }
 
 private:
     std::shared_ptr<TLMNumberFormatter> m_editingFormatter;

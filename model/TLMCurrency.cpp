@@ -14,7 +14,10 @@
 
 namespace {
 
-QString nonNull(const QString &text) { return text.isNull() ? QString(QLatin1String("")) : text; }
+QString nonNull(const QString &text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
 
 } // namespace
 
@@ -26,8 +29,8 @@ const QString &TLMCurrency::reservedThousandsSeparator()
 
 TLMCurrency::TLMCurrency()
     : m_code(QStringLiteral("XQD")), m_description(QStringLiteral("Quorvex Software Dollar")),
-      m_symbol(QStringLiteral("$")), m_thousandsSeparator(QStringLiteral(",")), m_decimalSeparator(QStringLiteral(".")),
-      m_lastUpdate(dateNumber(QVCurrentDate()))
+      m_symbol(QStringLiteral("$")), m_thousandsSeparator(QStringLiteral(",")),
+      m_decimalSeparator(QStringLiteral(".")), m_lastUpdate(dateNumber(QVCurrentDate()))
 {
 }
 
@@ -90,16 +93,16 @@ std::shared_ptr<TLMCurrency> TLMCurrency::initWithCode(const QString &code, cons
     return currency;
 }
 
-std::shared_ptr<TLMCurrency> TLMCurrency::copy() const { return std::make_shared<TLMCurrency>(*this); }
+std::shared_ptr<TLMCurrency> TLMCurrency::copy() const
+{
+    return std::make_shared<TLMCurrency>(*this);
+}
 
 QVariantMap TLMCurrency::asDictionary() const
 {
-    QVariantMap dictionary{{"code", m_code},
-                           {"description", m_description},
-                           {"symbol", m_symbol},
-                           {"symbolPrecedesAmounts", m_symbolPrecedesAmounts},
-                           {"rate", m_rate},
-                           {"lastUpdate", m_lastUpdate}};
+    QVariantMap dictionary{{"code", m_code},     {"description", m_description},
+                           {"symbol", m_symbol}, {"symbolPrecedesAmounts", m_symbolPrecedesAmounts},
+                           {"rate", m_rate},     {"lastUpdate", m_lastUpdate}};
     if (!m_thousandsSeparator.isNull())
         dictionary.insert("thousandsSeparator", m_thousandsSeparator);
     if (!m_decimalSeparator.isNull())
@@ -114,9 +117,15 @@ void TLMCurrency::dropFormatters()
     m_positiveFormatter.reset();
 }
 
-void TLMCurrency::setCode(const QString &code) { m_code = nonNull(code); }
+void TLMCurrency::setCode(const QString &code)
+{
+    m_code = nonNull(code);
+}
 
-void TLMCurrency::setDescription(const QString &description) { m_description = nonNull(description); }
+void TLMCurrency::setDescription(const QString &description)
+{
+    m_description = nonNull(description);
+}
 
 void TLMCurrency::setSymbol(const QString &symbol)
 {
@@ -212,8 +221,8 @@ std::shared_ptr<TLMAmountFormatter> TLMCurrency::makeFormatter(FormatterKind kin
     editing->setMaximum(maximum);
     formatter->setEditingFormatter(editing);
 
-    const QVCharacterSet allowed =
-        decimalDigitCharacterSet().unionWith(QVCharacterSet::withCharactersInString(QStringLiteral("-") + m_decimalSeparator));
+    const QVCharacterSet allowed = decimalDigitCharacterSet().unionWith(
+        QVCharacterSet::withCharactersInString(QStringLiteral("-") + m_decimalSeparator));
     formatter->setDisallowedCharacterSet(allowed.invertedSet().unionWith(whitespaceAndNewlineCharacterSet()));
     return formatter;
 }

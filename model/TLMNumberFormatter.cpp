@@ -47,7 +47,10 @@ QString takeNonDigits(const QString &text, qsizetype &position)
 
 } // namespace
 
-const QVCharacterSet &TLMNumberFormatter::nonDecimalDigitCharacterSet() { return ::nonDecimalDigitCharacterSet(); }
+const QVCharacterSet &TLMNumberFormatter::nonDecimalDigitCharacterSet()
+{
+    return ::nonDecimalDigitCharacterSet();
+}
 
 double TLMNumberFormatter::clamped(double value) const
 {
@@ -81,7 +84,8 @@ double TLMNumberFormatter::readCurrencyText(QString text) const
         if (position < text.size() && takeNonDigits(text, position) == separator)
             fraction = takeDigits(text, position);
     }
-    const QByteArray literal = ((whole.isEmpty() ? QStringLiteral("0") : whole) + '.' + fraction + '0').toLatin1();
+    const QByteArray literal =
+        ((whole.isEmpty() ? QStringLiteral("0") : whole) + '.' + fraction + '0').toLatin1();
     double value = 0;
     std::from_chars(literal.constData(), literal.constData() + literal.size(), value);
     return negative ? -value : value;
@@ -92,21 +96,21 @@ bool TLMNumberFormatter::getObjectValue(QVariant *value, const QString &text, QS
     if (text.isNull())
         return QVNumberFormatter::getObjectValue(value, QStringLiteral("0.00"), errorDescription);
 
-    if (text.startsWith(QLatin1Char('='))) {
-        const double result = numberFromEvaluatorAnswer(
-            QVArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(text));
-        if (std::isfinite(result) || numberStyle() == CurrencyStyle) {
-            if (value)
-                *value = clamped(std::isfinite(result) ? result : 0.0);
-            if (errorDescription)
-                errorDescription->clear();
-            return true;
-        }
+    // Every answer but the platform's own is YES with no error text.
+    auto give = [&](const QVariant &result) {
         if (value)
-            *value = defaultObjectValue();
+            *value = result;
         if (errorDescription)
             errorDescription->clear();
         return true;
+    };
+
+    if (text.startsWith(QLatin1Char('='))) {
+        const double result = numberFromEvaluatorAnswer(
+            QVArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(text));
+        if (std::isfinite(result))
+            return give(clamped(result));
+        return give(numberStyle() == CurrencyStyle ? QVariant(clamped(0.0)) : defaultObjectValue());
     }
 
     QString cleaned = text;
@@ -117,23 +121,13 @@ bool TLMNumberFormatter::getObjectValue(QVariant *value, const QString &text, QS
     if (numberStyle() != CurrencyStyle) {
         QVariant parsed;
         const bool answer = QVNumberFormatter::getObjectValue(&parsed, cleaned, errorDescription);
-        if (parsed.isValid()) {
-            if (value)
-                *value = parsed;
-            return answer;
-        }
+        if (!parsed.isValid())
+            return give(defaultObjectValue());
         if (value)
-            *value = defaultObjectValue();
-        if (errorDescription)
-            errorDescription->clear();
-        return true;
+            *value = parsed;
+        return answer;
     }
-
-    if (value)
-        *value = clamped(readCurrencyText(cleaned));
-    if (errorDescription)
-        errorDescription->clear();
-    return true;
+    return give(clamped(readCurrencyText(cleaned)));
 }
 
 QString TLMNumberFormatter::stringForObjectValue(const QVariant &value) const

@@ -1,5 +1,7 @@
 #include "model/ZARNDateFormatter.h"
 
+#include "platform/QVICUString.h"
+
 #include "foundation/QVClock.h"
 #include "foundation/QVNSDateAdditions.h"
 
@@ -9,12 +11,10 @@
 
 namespace {
 
-icu::UnicodeString toICU(const QString &text)
+QDateTime todayAtMidnight()
 {
-    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+    return dateWithDateNumber(dateNumber(QVCurrentDate()));
 }
-
-QDateTime todayAtMidnight() { return dateWithDateNumber(dateNumber(QVCurrentDate())); }
 
 } // namespace
 
@@ -26,7 +26,8 @@ struct ZARNDateFormatter::Engine
 ZARNDateFormatter::ZARNDateFormatter() : m_defaultObjectValue(todayAtMidnight()) {}
 
 ZARNDateFormatter::ZARNDateFormatter(const QString &dateFormat, bool allowNaturalLanguage)
-    : m_dateFormat(dateFormat), m_allowNaturalLanguage(allowNaturalLanguage), m_defaultObjectValue(todayAtMidnight())
+    : m_dateFormat(dateFormat), m_allowNaturalLanguage(allowNaturalLanguage),
+      m_defaultObjectValue(todayAtMidnight())
 {
 }
 
@@ -59,13 +60,14 @@ ZARNDateFormatter::Engine &ZARNDateFormatter::engine() const
         return *m_engine;
     m_engine = std::make_unique<Engine>();
     UErrorCode status = U_ZERO_ERROR;
-    m_engine->format = std::make_unique<icu::SimpleDateFormat>(toICU(m_dateFormat), status);
+    m_engine->format = std::make_unique<icu::SimpleDateFormat>(QVICUStringFromQString(m_dateFormat), status);
     if (U_FAILURE(status)) {
         status = U_ZERO_ERROR;
         m_engine->format = std::make_unique<icu::SimpleDateFormat>(status);
     }
     const QByteArray zoneId = QVSystemTimeZone().id();
-    m_engine->format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
+    m_engine->format->adoptTimeZone(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
     status = U_ZERO_ERROR;
     m_engine->format->adoptCalendar(new icu::GregorianCalendar(m_engine->format->getTimeZone(), status));
     m_engine->format->setLenient(false);
@@ -79,7 +81,7 @@ bool ZARNDateFormatter::getObjectValue(QDateTime *value, const QString &text, QS
     QDateTime result;
     if (!text.isEmpty()) {
         icu::ParsePosition position(0);
-        const icu::UnicodeString icuText = toICU(text.trimmed());
+        const icu::UnicodeString icuText = QVICUStringFromQString(text.trimmed());
         const UDate date = engine().format->parse(icuText, position);
         if (position.getIndex() == icuText.length() && position.getErrorIndex() < 0)
             result = QDateTime::fromMSecsSinceEpoch(qint64(date), QVSystemTimeZone());
@@ -95,5 +97,5 @@ QString ZARNDateFormatter::stringForObjectValue(const QDateTime &value) const
         return QString();
     icu::UnicodeString text;
     engine().format->format(UDate(value.toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return QVQStringFromICUString(text);
 }

@@ -1,17 +1,14 @@
 // ICU does the set algebra; this file only adapts it to QString and keeps every set frozen.
 #include "platform/QVCharacterSet.h"
 
+#include "platform/QVICUString.h"
+
 #include <QList>
 
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
 
 namespace {
-
-icu::UnicodeString toICU(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
-}
 
 std::unique_ptr<icu::UnicodeSet> frozen(std::unique_ptr<icu::UnicodeSet> set)
 {
@@ -24,7 +21,7 @@ std::unique_ptr<icu::UnicodeSet> frozen(std::unique_ptr<icu::UnicodeSet> set)
 QVCharacterSet QVCharacterSet::withPattern(const QString &pattern)
 {
     UErrorCode status = U_ZERO_ERROR;
-    auto set = std::make_unique<icu::UnicodeSet>(toICU(pattern), status);
+    auto set = std::make_unique<icu::UnicodeSet>(QVICUStringFromQString(pattern), status);
     if (U_FAILURE(status))
         set = std::make_unique<icu::UnicodeSet>();
     return QVCharacterSet(frozen(std::move(set)));
@@ -33,7 +30,7 @@ QVCharacterSet QVCharacterSet::withPattern(const QString &pattern)
 QVCharacterSet QVCharacterSet::withCharactersInString(const QString &characters)
 {
     auto set = std::make_unique<icu::UnicodeSet>();
-    set->addAll(toICU(characters));
+    set->addAll(QVICUStringFromQString(characters));
     return QVCharacterSet(frozen(std::move(set)));
 }
 
@@ -96,6 +93,12 @@ QVCharacterSet QVCharacterSet::unionWith(const QVCharacterSet &other) const
     return QVCharacterSet(frozen(std::move(set)));
 }
 
-bool QVCharacterSet::isEmpty() const { return m_set->isEmpty(); }
+bool QVCharacterSet::isEmpty() const
+{
+    return m_set->isEmpty();
+}
 
-bool QVCharacterSet::operator==(const QVCharacterSet &other) const { return *m_set == *other.m_set; }
+bool QVCharacterSet::operator==(const QVCharacterSet &other) const
+{
+    return *m_set == *other.m_set;
+}

@@ -2,31 +2,22 @@
 // made once per currency formats every row without rebuilding.
 #include "platform/QVNumberFormatter.h"
 
-#include <unicode/decimfmt.h>
+#include "platform/QVICUString.h"
+
 #include <unicode/dcfmtsym.h>
+#include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
-
-namespace {
-
-icu::UnicodeString toICU(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
-}
-
-QString fromICU(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
-} // namespace
 
 struct QVNumberFormatter::Engine
 {
     std::unique_ptr<icu::DecimalFormat> format;
 };
 
-QString QVNumberFormatter::systemLocaleName() { return QStringLiteral("en_US_POSIX"); }
+QString QVNumberFormatter::systemLocaleName()
+{
+    return QStringLiteral("en_US_POSIX");
+}
 
 QVNumberFormatter::QVNumberFormatter()
     : m_localeName(systemLocaleName()), m_currencySymbol(QStringLiteral("¤")),
@@ -38,7 +29,10 @@ QVNumberFormatter::QVNumberFormatter()
 
 QVNumberFormatter::~QVNumberFormatter() = default;
 
-void QVNumberFormatter::invalidate() { m_engine.engine.reset(); }
+void QVNumberFormatter::invalidate()
+{
+    m_engine.engine.reset();
+}
 
 void QVNumberFormatter::setLocaleName(const QString &name)
 {
@@ -101,13 +95,16 @@ QVNumberFormatter::Engine &QVNumberFormatter::engine() const
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale(m_localeName.toUtf8().constData());
     auto symbols = std::make_unique<icu::DecimalFormatSymbols>(locale, status);
-    symbols->setSymbol(icu::DecimalFormatSymbols::kCurrencySymbol, toICU(m_currencySymbol));
-    symbols->setSymbol(icu::DecimalFormatSymbols::kMonetarySeparatorSymbol, toICU(m_currencyDecimalSeparator));
+    symbols->setSymbol(icu::DecimalFormatSymbols::kCurrencySymbol, QVICUStringFromQString(m_currencySymbol));
+    symbols->setSymbol(icu::DecimalFormatSymbols::kMonetarySeparatorSymbol,
+                       QVICUStringFromQString(m_currencyDecimalSeparator));
     symbols->setSymbol(icu::DecimalFormatSymbols::kMonetaryGroupingSeparatorSymbol,
-                       toICU(m_currencyGroupingSeparator));
-    symbols->setSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol, toICU(m_decimalSeparator));
-    symbols->setSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol, toICU(m_groupingSeparator));
-    symbols->setSymbol(icu::DecimalFormatSymbols::kMinusSignSymbol, toICU(m_minusSign));
+                       QVICUStringFromQString(m_currencyGroupingSeparator));
+    symbols->setSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol,
+                       QVICUStringFromQString(m_decimalSeparator));
+    symbols->setSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol,
+                       QVICUStringFromQString(m_groupingSeparator));
+    symbols->setSymbol(icu::DecimalFormatSymbols::kMinusSignSymbol, QVICUStringFromQString(m_minusSign));
 
     QString pattern = m_positiveFormat;
     if (pattern.isEmpty())
@@ -118,7 +115,8 @@ QVNumberFormatter::Engine &QVNumberFormatter::engine() const
         pattern += QLatin1Char(';') + m_negativeFormat;
 
     auto engine = std::make_shared<Engine>();
-    engine->format = std::make_unique<icu::DecimalFormat>(toICU(pattern), symbols.release(), status);
+    engine->format =
+        std::make_unique<icu::DecimalFormat>(QVICUStringFromQString(pattern), symbols.release(), status);
     if (U_FAILURE(status)) {
         status = U_ZERO_ERROR;
         engine->format = std::make_unique<icu::DecimalFormat>(
@@ -140,7 +138,7 @@ QString QVNumberFormatter::stringForObjectValue(const QVariant &value) const
         return QString();
     icu::UnicodeString text;
     engine().format->format(number, text);
-    return fromICU(text);
+    return QVQStringFromICUString(text);
 }
 
 QString QVNumberFormatter::editingStringForObjectValue(const QVariant &value) const
@@ -152,7 +150,7 @@ std::optional<double> QVNumberFormatter::numberFromString(const QString &text) c
 {
     icu::Formattable result;
     icu::ParsePosition position(0);
-    const icu::UnicodeString icuText = toICU(text);
+    const icu::UnicodeString icuText = QVICUStringFromQString(text);
     engine().format->parse(icuText, result, position);
     if (position.getIndex() == 0 || position.getIndex() != icuText.length() || position.getErrorIndex() >= 0)
         return std::nullopt;
@@ -175,7 +173,8 @@ bool QVNumberFormatter::getObjectValue(QVariant *value, const QString &text, QSt
     return number.has_value();
 }
 
-bool QVNumberFormatter::isPartialStringValid(QString *, QVTextRange *, const QString &, QVTextRange, QString *)
+bool QVNumberFormatter::isPartialStringValid(QString *, QVTextRange *, const QString &, QVTextRange,
+                                             QString *)
 {
     return true;
 }

@@ -16,8 +16,8 @@ protected:
 
     // Replaces the selection of `text` with `typed`, as a field does, and runs the check; answers the
     // text and caret the field ends with.
-    std::pair<QString, qsizetype> type(TLMAmountFormatter &formatter, const QString &text, QVTextRange selection,
-                                       const QString &typed)
+    std::pair<QString, qsizetype> type(TLMAmountFormatter &formatter, const QString &text,
+                                       QVTextRange selection, const QString &typed)
     {
         QString proposed = text;
         proposed.replace(selection.location, selection.length, typed);

@@ -30,7 +30,8 @@ TEST(TLMCurrency, SeparatorsAreMadeUnique)
 {
     TLMCurrency sameSeparators(QVariantMap{{"thousandsSeparator", ","}, {"decimalSeparator", ","}});
     EXPECT_EQ(sameSeparators.thousandsSeparator(), TLMCurrency::reservedThousandsSeparator());
-    EXPECT_EQ(sameSeparators.formatter()->stringForObjectValue(1234.5), QString("$ 1") + QChar(0x200B) + "234,50");
+    EXPECT_EQ(sameSeparators.formatter()->stringForObjectValue(1234.5),
+              QString("$ 1") + QChar(0x200B) + "234,50");
 
     TLMCurrency reservedDecimal(QVariantMap{{"decimalSeparator", TLMCurrency::reservedThousandsSeparator()}});
     EXPECT_EQ(reservedDecimal.decimalSeparator(), ".");
@@ -87,7 +88,8 @@ TEST(TLMCurrency, CopiesAndDictionaryForm)
     EXPECT_FALSE(nulls.code().isNull());
     EXPECT_FALSE(nulls.symbol().isNull());
 
-    TLMCurrency a(QVariantMap{{"code", "usd"}}), b(QVariantMap{{"code", "USD"}}), c(QVariantMap{{"code", "EUR"}});
+    TLMCurrency a(QVariantMap{{"code", "usd"}}), b(QVariantMap{{"code", "USD"}}),
+        c(QVariantMap{{"code", "EUR"}});
     EXPECT_EQ(a.codeIsGreaterThan(b), 0);
     EXPECT_EQ(c.codeIsGreaterThan(a), -1);
     EXPECT_EQ(a.codeIsGreaterThan(c), 1);

@@ -26,7 +26,8 @@ double readWith(const TLMNumberFormatter &formatter, const QString &text)
 }
 
 class DollarReading : public testing::TestWithParam<ReadCase>
-{};
+{
+};
 
 TEST_P(DollarReading, ReadsForgivingly)
 {
@@ -40,9 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"LeadingPoint", ".5", 0.5}, ReadCase{"NegativeLeadingPoint", "-.5", -0.5},
                     ReadCase{"SecondPoint", "1.2.3", 1.2}, ReadCase{"TrailingLetters", "12abc", 12},
                     ReadCase{"NoDigits", "abc", 0}, ReadCase{"TrailingMinus", "5-", 5},
-                    ReadCase{"Negative", "-$ 1,234.50", -1234.5}, ReadCase{"LeadingZeroFraction", "3.05", 3.05},
-                    ReadCase{"Arithmetic", "=12*3", 36}, ReadCase{"FailedArithmetic", "=2+", 0},
-                    ReadCase{"ArithmeticInfinity", "=1/0", 0}, ReadCase{"LargeArithmetic", "=1e21", 1e21}),
+                    ReadCase{"Negative", "-$ 1,234.50", -1234.5},
+                    ReadCase{"LeadingZeroFraction", "3.05", 3.05}, ReadCase{"Arithmetic", "=12*3", 36},
+                    ReadCase{"FailedArithmetic", "=2+", 0}, ReadCase{"ArithmeticInfinity", "=1/0", 0},
+                    ReadCase{"LargeArithmetic", "=1e21", 1e21}),
     [](const testing::TestParamInfo<ReadCase> &info) { return info.param.name; });
 
 TEST(TLMNumberFormatter, ReadsCommaDecimalCurrencies)
