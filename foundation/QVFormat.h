@@ -16,8 +16,7 @@ public:
     enum class Kind { Signed, Unsigned, Double, Text, Pointer };
 
     template <typename T>
-        requires std::is_integral_v<T>
-    QVFormatArgument(T value)
+    requires std::is_integral_v<T> QVFormatArgument(T value)
         : m_kind(std::is_signed_v<T> ? Kind::Signed : Kind::Unsigned), m_bytes(int(sizeof(T)))
     {
         if constexpr (std::is_signed_v<T>)
@@ -26,14 +25,16 @@ public:
             m_unsigned = value;
     }
     template <typename T>
-        requires std::is_enum_v<T>
-    QVFormatArgument(T value) : QVFormatArgument(static_cast<std::underlying_type_t<T>>(value))
+    requires std::is_enum_v<T> QVFormatArgument(T value)
+        : QVFormatArgument(static_cast<std::underlying_type_t<T>>(value))
     {
     }
     QVFormatArgument(double value) : m_kind(Kind::Double), m_double(value) {}
     QVFormatArgument(float value) : m_kind(Kind::Double), m_double(value) {}
     QVFormatArgument(const QString &text) : m_kind(Kind::Text), m_text(text) {}
-    QVFormatArgument(const char *text) : m_kind(Kind::Text), m_text(QString::fromUtf8(text ? text : "(null)")) {}
+    QVFormatArgument(const char *text) : m_kind(Kind::Text), m_text(QString::fromUtf8(text ? text : "(null)"))
+    {
+    }
     QVFormatArgument(const QByteArray &text) : m_kind(Kind::Text), m_text(QString::fromUtf8(text)) {}
     QVFormatArgument(const void *pointer) : m_kind(Kind::Pointer), m_pointer(pointer) {}
 
@@ -58,8 +59,7 @@ private:
 // Formats `format` with the arguments in order. Conversions without an argument produce nothing.
 QString QVFormatList(const QString &format, const std::vector<QVFormatArgument> &arguments);
 
-template <typename... Args>
-QString QVFormat(const QString &format, const Args &...arguments)
+template <typename... Args> QString QVFormat(const QString &format, const Args &...arguments)
 {
     return QVFormatList(format, std::vector<QVFormatArgument>{QVFormatArgument(arguments)...});
 }

@@ -10,16 +10,14 @@
 // Writes one already formatted message to the system log (and to the test sink, when one is set).
 void QVLogMessage(const QString &message);
 
-template <typename... Args>
-void QVLog(const QString &format, const Args &...arguments)
+template <typename... Args> void QVLog(const QString &format, const Args &...arguments)
 {
     QVLogMessage(QVFormat(format, arguments...));
 }
 
 // As QVLog, with a syslog(3) priority instead of the default one.
 void QVLogMessageWithLevel(const QString &message, int level);
-template <typename... Args>
-void QVLogWithLevel(const QString &format, int level, const Args &...arguments)
+template <typename... Args> void QVLogWithLevel(const QString &format, int level, const Args &...arguments)
 {
     QVLogMessageWithLevel(QVFormat(format, arguments...), level);
 }

@@ -27,7 +27,8 @@ QString QVStringFromOperatingSystemVersion(QVOperatingSystemVersionValue version
 QString QVOperatingSystemVersionString();
 int QVCompareOperatingSystemVersions(QVOperatingSystemVersionValue a, QVOperatingSystemVersionValue b);
 bool QVOperatingSystemVersionIsGreater(QVOperatingSystemVersionValue a, QVOperatingSystemVersionValue b);
-bool QVOperatingSystemVersionIsGreaterOrEqual(QVOperatingSystemVersionValue a, QVOperatingSystemVersionValue b);
+bool QVOperatingSystemVersionIsGreaterOrEqual(QVOperatingSystemVersionValue a,
+                                              QVOperatingSystemVersionValue b);
 bool QVOperatingSystemVersionIsLess(QVOperatingSystemVersionValue a, QVOperatingSystemVersionValue b);
 bool QVOperatingSystemVersionIsLessOrEqual(QVOperatingSystemVersionValue a, QVOperatingSystemVersionValue b);
 

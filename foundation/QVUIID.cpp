@@ -166,7 +166,8 @@ QVUIID asUIID(const QByteArray &data)
 {
     if (data.size() < 8)
         return QVUIIDNull();
-    return QVUIID{qFromLittleEndian<int32_t>(data.constData()), qFromLittleEndian<int32_t>(data.constData() + 4)};
+    return QVUIID{qFromLittleEndian<int32_t>(data.constData()),
+                  qFromLittleEndian<int32_t>(data.constData() + 4)};
 }
 
 QVEncodedUIID asEncodedUIID(const QByteArray &data)

@@ -1,7 +1,8 @@
 // Property lists (XML and binary) as Qt values, over libplist. The one place where property-list
 // nodes and QVariant meet: dictionary ↔ QVariantMap, array ↔ QVariantList, string ↔ QString,
 // integer ↔ qint64, real ↔ double, boolean ↔ bool, data ↔ QByteArray, date ↔ QDateTime (UTC),
-// and the keyed archiver's UID ↔ QVPropertyListUID.
+// and the keyed archiver's UID ↔ QVPropertyListUID. Files are read whole and written either in
+// place or atomically (a new file written beside the old one and renamed over it).
 #pragma once
 
 #include <QByteArray>
@@ -24,3 +25,19 @@ QVariant QVPropertyListFromData(const QByteArray &data, QString *error = nullptr
 // (an invalid QVariant, or a type outside the list above); `error` then says which.
 QByteArray QVPropertyListXMLData(const QVariant &value, QString *error = nullptr);
 QByteArray QVPropertyListBinaryData(const QVariant &value, QString *error = nullptr);
+
+// Reads the property list stored in the file at `path`; an invalid QVariant when the file cannot be
+// read or does not hold a property list.
+QVariant QVPropertyListFromFile(const QString &path, QString *error = nullptr);
+
+// Writes `data` to the file at `path`. Fails when a file exists there and is not writable, or when
+// its folder is not writable. In place, the file is truncated and written in one block (a failure
+// may leave it truncated); atomically, the data goes to a new file beside it that replaces the old
+// one only once every byte is written and flushed, so a failure leaves the old file as it was.
+bool QVWriteDataToFile(const QByteArray &data, const QString &path, bool atomically,
+                       QString *error = nullptr);
+
+// Writes `value` as an XML property list with QVWriteDataToFile; false when it has no
+// property-list form.
+bool QVPropertyListWriteXMLToFile(const QVariant &value, const QString &path, bool atomically,
+                                  QString *error = nullptr);

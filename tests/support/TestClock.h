@@ -8,7 +8,10 @@
 class TestClock
 {
 public:
-    explicit TestClock(const QDateTime &now) { QVSetCurrentDateOverride([now] { return now; }); }
+    explicit TestClock(const QDateTime &now)
+    {
+        QVSetCurrentDateOverride([now] { return now; });
+    }
     ~TestClock() { QVSetCurrentDateOverride(nullptr); }
     TestClock(const TestClock &) = delete;
     TestClock &operator=(const TestClock &) = delete;

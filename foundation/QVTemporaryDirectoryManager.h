@@ -1,0 +1,27 @@
+// The temporary folder of one run of the program: a private folder for the life of one process,
+// into which every temporary file of the program is written. It sits in the maker's "Temporary
+// Items" folder and is named after the program, the process identifier and a unique string; the
+// run leaves it in place at the end, and a later launch removes the folders whose process is gone.
+#pragma once
+
+#include <QString>
+
+class QVTemporaryDirectoryManager
+{
+public:
+    // Makes the maker's support folder (0700 when new), the temporary root and the run's folder.
+    // Start-up calls it first; NO (with the reason logged) when a folder cannot be made, and the
+    // program cannot run. Later calls answer the first call's result.
+    static bool load();
+
+    // The run's folder; made on first use when start-up has not made it yet. Empty only when it
+    // cannot be made.
+    static QString temporaryDirectory();
+
+    // Removes the run's folders of this program whose process has ended, or whose process
+    // identifier now belongs to another program. Run once after launching has finished.
+    static void removeStaleTemporaryDirectories();
+
+    // The program's identifier: the first part of its temporary folders' names.
+    static QString bundleIdentifier();
+};
