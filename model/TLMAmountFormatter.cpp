@@ -2,16 +2,12 @@
 // separator the formatter placed itself; once the user types the separator, digits stand as typed.
 #include "model/TLMAmountFormatter.h"
 
+#include "model/TLMModelPreferences.h"
+
 #include <cmath>
 #include <limits>
 
 namespace {
-
-std::function<bool()> &provider()
-{
-    static std::function<bool()> function;
-    return function;
-}
 
 // The integer at the start of the text, sign kept; 0 when there is none (empty text or a lone "-").
 QString integerText(const QString &text)
@@ -32,14 +28,10 @@ QString integerText(const QString &text)
 
 } // namespace
 
-void TLMAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider(std::function<bool()> function)
-{
-    provider() = std::move(function);
-}
-
 bool TLMAmountFormatter::automaticallyEnterDecimalSeparator()
 {
-    return provider() && provider()();
+    const TLMModelPreferences *preferences = TLMModelPreferences::sharedPreferences();
+    return preferences && preferences->automaticallyEnterDecimalSeparator();
 }
 
 void TLMAmountFormatter::beginEditing()

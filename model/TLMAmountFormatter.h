@@ -1,19 +1,17 @@
 // The formatter of amount fields. Besides showing and reading amounts, it can place the decimal
 // separator by itself while an amount is typed, so that the digits 1, 2, 3 show 0.01, 0.12, 1.23.
-// Whether it does is the user's preference, read through a process-wide provider.
+// Whether it does is the user's preference "automaticallyEnterDecimalSeparator".
 #pragma once
 
 #include "model/TLMNumberFormatter.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 class TLMAmountFormatter : public TLMNumberFormatter
 {
 public:
-    // Where the preference "automaticallyEnterDecimalSeparator" is read; nullptr reads it as off.
-    static void setAutomaticallyEnterDecimalSeparatorProvider(std::function<bool()> provider);
+    // The preference, read from the installed model preferences; off when none are installed.
     static bool automaticallyEnterDecimalSeparator();
 
     TLMAmountFormatter() = default;

@@ -1,5 +1,7 @@
 #include "model/TLMCurrency.h"
 
+#include "support/TestPreferences.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -8,11 +10,7 @@ namespace {
 class AutomaticSeparator : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        TLMAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([] { return true; });
-    }
-    void TearDown() override { TLMAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider(nullptr); }
+    void SetUp() override { preferences.automaticallyEnterDecimalSeparatorValue = true; }
 
     // Replaces the selection of `text` with `typed`, as a field does, and runs the check; answers the
     // text and caret the field ends with.
@@ -41,6 +39,7 @@ protected:
         return shown;
     }
 
+    TestPreferences preferences;
     TLMCurrency dollar;
 };
 
@@ -92,6 +91,7 @@ TEST_F(AutomaticSeparator, SignsAndStrayCharacters)
 
 TEST(TLMAmountFormatter, WithoutThePreferenceTheFieldShowsTheFullForm)
 {
+    TestPreferences preferences;
     TLMCurrency dollar;
     auto formatter = dollar.formatter();
     EXPECT_EQ(formatter->editingTextForFieldText("1234.5"), "$ 1,234.50");
