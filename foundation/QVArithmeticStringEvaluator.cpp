@@ -175,6 +175,12 @@ private:
         return true;
     }
 
+    // "++" and "--" are one token in the script language, and no operand of the subset can take them.
+    bool isIncrementOrDecrement() const
+    {
+        return m_pos + 1 < m_text.size() && m_text[m_pos + 1] == m_text[m_pos];
+    }
+
     static bool isIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; }
 
     std::optional<Value> parseAdditive()
@@ -185,6 +191,8 @@ private:
             const QChar op = peek();
             if (op != '+' && op != '-')
                 break;
+            if (isIncrementOrDecrement())
+                return std::nullopt;
             ++m_pos;
             std::optional<Value> right = parseMultiplicative();
             if (!right)
@@ -218,6 +226,8 @@ private:
         skipSpace();
         const QChar op = peek();
         if (op == '+' || op == '-') {
+            if (isIncrementOrDecrement())
+                return std::nullopt;
             ++m_pos;
             std::optional<Value> operand = parseUnary();
             if (!operand)
