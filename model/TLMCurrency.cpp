@@ -6,9 +6,7 @@
 #include "foundation/QVNSCharacterSetAdditions.h"
 #include "foundation/QVNSDateAdditions.h"
 #include "foundation/QVNumeric.h"
-
-#include <QCollator>
-#include <QLocale>
+#include "platform/QVLocalizedStandardCompare.h"
 
 #include <cmath>
 
@@ -250,9 +248,5 @@ std::shared_ptr<TLMAmountFormatter> TLMCurrency::positiveFormatter() const
 
 int TLMCurrency::codeIsGreaterThan(const TLMCurrency &other) const
 {
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    const int order = collator.compare(m_code, other.m_code);
-    return order < 0 ? -1 : order > 0 ? 1 : 0;
+    return localizedStandardCompare(m_code, other.m_code);
 }

@@ -75,7 +75,7 @@ public:
     int32_t lastUpdate() const { return m_lastUpdate; }
     void setLastUpdate(int32_t dateNumber) { m_lastUpdate = dateNumber; }
 
-    // -1, 0 or 1 by the codes, letter case ignored and digit runs compared as numbers.
+    // -1, 0 or 1 by the codes, in the order of names shown to people (letter case ignored).
     int codeIsGreaterThan(const TLMCurrency &other) const;
 
 private:

@@ -7,10 +7,6 @@
 
 namespace {
 
-const char *const Schema = "CREATE TABLE currencies (code TEXT, description TEXT, symbol TEXT, "
-                           "symbolPrecedesAmounts integer, thousandsSeparator TEXT, decimalSeparator TEXT, "
-                           "rate double, lastUpdate integer, modifiedDate double);";
-
 class CurrencyRows : public TestErrorScopes
 {
 protected:
@@ -25,7 +21,7 @@ protected:
         return currency;
     }
 
-    TestDatabase database{Schema};
+    TestDatabase database{TestDatabase::TemplateLayout{}};
 };
 
 TEST_F(CurrencyRows, WritesAndReadsEveryColumn)
