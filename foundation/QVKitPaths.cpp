@@ -1,22 +1,144 @@
+// The maker's folders, home folders, same-file tests and free file paths.
+
 #include "foundation/QVKitPaths.h"
 
 #include "foundation/QVTemporaryDirectoryManager.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+// Whether anything, a dangling symbolic link included, occupies the path.
+bool itemExistsAtPath(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+qsizetype pathComponentCount(const QString &path)
+{
+    qsizetype count = path.startsWith(QLatin1Char('/')) ? 1 : 0;
+    for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        Q_UNUSED(part);
+        ++count;
+    }
+    return count;
+}
+
+// The extension of a last path component: the text after its last full stop, none for a name
+// that starts with its only full stop (a hidden file) or ends in one.
+QString pathExtension(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return {};
+    return name.mid(dot + 1);
+}
+
+} // namespace
 
 QString QVMakerSupportDirectory()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("Quorvex Software, Inc."));
+    QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty())
+        dataHome = QVProgramHomeDirectory() + QStringLiteral("/.local/share");
+    return dataHome + QStringLiteral("/Quorvex Software, Inc.");
 }
 
 QString QVMakerTemporaryItemsDirectory()
 {
-    return QDir(QVMakerSupportDirectory()).filePath(QStringLiteral("Temporary Items"));
+    return QVMakerSupportDirectory() + QStringLiteral("/Temporary Items");
 }
 
 QString QVTemporaryDirectory()
 {
     return QVTemporaryDirectoryManager::temporaryDirectory();
+}
+
+QString QVRealHomeDirectory()
+{
+    // getpwuid_r keeps this safe on worker threads.
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
+        return {};
+    return QFile::decodeName(found->pw_dir);
+}
+
+QString QVProgramHomeDirectory()
+{
+    return QDir::homePath();
+}
+
+bool QVPathsReferToSameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    struct stat infoA, infoB;
+    if (::stat(QFile::encodeName(a).constData(), &infoA) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &infoB) != 0)
+        return false;
+    // The inode alone repeats across file systems; the device makes it one file.
+    return infoA.st_ino == infoB.st_ino && infoA.st_dev == infoB.st_dev;
+}
+
+QString QVUniqueFilePath(const QString &path, bool keepExtension)
+{
+    if (path.isEmpty() || pathComponentCount(path) < 2)
+        return {};
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (!itemExistsAtPath(path) && name.size() < 256)
+        return path;
+    const QString folder = info.path();
+    if (!QFileInfo(folder).isDir())
+        return {};
+
+    const QString extension = keepExtension ? pathExtension(name) : QString();
+    QString base = extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
+    const auto candidateName = [&](qint64 number) {
+        return extension.isEmpty() ? QStringLiteral("%1 %2").arg(base).arg(number)
+                                   : QStringLiteral("%1 %2.%3").arg(base).arg(number).arg(extension);
+    };
+    for (qint64 number = 1;; ++number) {
+        QString candidate = candidateName(number);
+        if (candidate.size() >= 256) {
+            const qsizetype shortened = base.size() - candidate.size() + 255;
+            if (shortened < 1)
+                return {};
+            base.truncate(shortened);
+            candidate = candidateName(number);
+        }
+        const QString candidatePath = folder + QLatin1Char('/') + candidate;
+        if (!itemExistsAtPath(candidatePath))
+            return candidatePath;
+    }
+}
+
+bool QVTrimTextFileToLastCharacters(const QString &path, int64_t count)
+{
+    QFile file(path);
+    if (count < 0 || !file.exists() || file.size() < count || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    if (text.size() < count)
+        return false;
+    QSaveFile output(path);
+    if (!output.open(QIODevice::WriteOnly))
+        return false;
+    output.write(text.right(qsizetype(count)).toUtf8());
+    return output.commit();
 }

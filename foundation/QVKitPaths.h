@@ -1,11 +1,35 @@
-// The maker's folders and the running program's temporary folder. The maker's support folder is
-// "Quorvex Software, Inc." in the user's data home ($XDG_DATA_HOME, else ~/.local/share).
+// The maker's folders, the user's home folders, same-file tests and free file paths. The program
+// runs without a sandbox container, so the home folder it sees and the user's real one are the
+// same folder unless HOME has been pointed elsewhere. None of these functions keeps state.
 #pragma once
 
 #include <QString>
 
+#include <cstdint>
+
+// The maker's folder "Quorvex Software, Inc." in the user's data folder (XDG_DATA_HOME,
+// "~/.local/share" by default); made by no one here.
 QString QVMakerSupportDirectory();
-// "Temporary Items" in the maker's support folder: the temporary folders of running programs.
+// Its subfolder "Temporary Items", where the temporary folders of running instances are made.
 QString QVMakerTemporaryItemsDirectory();
-// This run's temporary folder (QVTemporaryDirectoryManager::temporaryDirectory).
+// This run's temporary folder (QVTemporaryDirectoryManager::temporaryDirectory); it exists for the
+// whole run.
 QString QVTemporaryDirectory();
+
+// The home folder that the user database records for the current user id; null when there is none.
+QString QVRealHomeDirectory();
+// The home folder the program sees ($HOME, else the real one).
+QString QVProgramHomeDirectory();
+
+// True when both paths are given, both can be examined and they name the same file (same device
+// and inode).
+bool QVPathsReferToSameFile(const QString &a, const QString &b);
+
+// A path in the same folder at which nothing exists yet: the path itself when free, else the name
+// followed by a space and 1, 2, 3..., before the extension when `keepExtension` is set. Names stay
+// below 256 characters. Null for a path of fewer than two components or a folder that is missing.
+QString QVUniqueFilePath(const QString &path, bool keepExtension);
+
+// Keeps only the last `count` characters of a UTF-8 text file and rewrites it atomically. False for
+// a missing or unreadable file or a failed write; a shorter file is left as it is and answers false.
+bool QVTrimTextFileToLastCharacters(const QString &path, int64_t count);

@@ -326,3 +326,8 @@ void QVsqlite3_logCallback(void *, int code, const char *message)
         return;
     QVLog(QStringLiteral("SQLite3 error:  %i\n%s"), code, message);
 }
+
+QString QVsqlite3_statementErrorDetails(const char *sql, sqlite3 *database)
+{
+    return statementDetails(sql, database);
+}

@@ -62,6 +62,11 @@ bool QVsqlite3_copySchema(sqlite3 *source, sqlite3 *destination);
 // The index of the first result column named exactly `name`, or QVNotFound.
 qint64 QVsqlite3_columnIndexWithName(sqlite3_stmt *statement, const QString &name);
 
+// The details of a failed statement: "Statement:  <sql>\n\nError:  <the database's message>", the
+// labels localised. Writers use it with the errors "unableToPrepareDatabaseStatement" and
+// "unableToStepDatabaseStatement".
+QString QVsqlite3_statementErrorDetails(const char *sql, sqlite3 *database);
+
 // The library's log callback (installed with SQLITE_CONFIG_LOG): logs every notice but the
 // automatic-index one.
 void QVsqlite3_logCallback(void *context, int code, const char *message);

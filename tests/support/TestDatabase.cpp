@@ -1,5 +1,7 @@
 #include "support/TestDatabase.h"
 
+#include "store/TLMTemplateDatabase.h"
+
 #include <gtest/gtest.h>
 
 TestDatabase::TestDatabase(const char *schema) : m_path(m_folder.filePath(QStringLiteral("Accounts.db")))
@@ -9,6 +11,17 @@ TestDatabase::TestDatabase(const char *schema) : m_path(m_folder.filePath(QStrin
               SQLITE_OK);
     if (schema)
         exec(schema);
+}
+
+TestDatabase::TestDatabase(TemplateLayout, const char *sql)
+    : m_path(m_folder.filePath(QStringLiteral("Accounts.db")))
+{
+    QString error;
+    EXPECT_TRUE(TLMCopyTemplateDatabaseToPath(m_path, &error)) << error.toStdString();
+    EXPECT_EQ(sqlite3_open_v2(m_path.toUtf8().constData(), &m_handle, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    if (sql)
+        exec(sql);
 }
 
 TestDatabase::~TestDatabase()

@@ -10,6 +10,12 @@ class TestDatabase
 {
 public:
     explicit TestDatabase(const char *schema = nullptr);
+    // Starts from a copy of the program's template database, the layout of every new document,
+    // then runs `sql` on it.
+    struct TemplateLayout
+    {
+    };
+    explicit TestDatabase(TemplateLayout, const char *sql = nullptr);
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;

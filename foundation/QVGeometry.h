@@ -1,0 +1,22 @@
+// Rectangle, size and point arithmetic of the kit. A rect is an origin and a size; the functions
+// only add and scale, so they hold whichever way the y axis points.
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+// `a` moved so that its centre is `b`'s centre; its size is unchanged.
+QRectF QVCenterRectInRect(const QRectF &a, const QRectF &b);
+QRectF QVZeroOriginRect(const QSizeF &size);
+QRectF QVZeroOriginRectTwin(double width, double height);
+// `a` moved into `b` axis by axis; a rect larger than `b` ends flush with `b`'s far edge.
+QRectF QVConstrainRectToRect(const QRectF &a, const QRectF &b);
+// `a` scaled by the smaller of the ratios of `b`'s width and height to its own.
+QSizeF QVAspectFitSizeTwin(const QSizeF &a, const QSizeF &b);
+QSizeF QVAspectFitSize(const QSizeF &a, const QSizeF &b);
+// The rect's origin kept, its size fitted into `size` as QVAspectFitSize does.
+QRectF QVAspectFitRect(const QRectF &rect, const QSizeF &size);
+QSizeF QVMaxSize(const QSizeF &a, const QSizeF &b);
+QSizeF QVMinSize(const QSizeF &a, const QSizeF &b);
+QPointF QVOffsetPoint(const QPointF &point, double dx, double dy);

@@ -1,0 +1,64 @@
+// One line of a split entry: part of the entry's amount with its own category, payee or payer
+// and description. While an entry has lines its amount is their rounded sum. A line has no
+// identifier of its own; it is known by its entry and its place in the entry's list.
+#pragma once
+
+#include "foundation/QVUIID.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+class TLMAccountEntry;
+struct sqlite3_stmt;
+
+class TLMAccountEntrySplitLineItem
+{
+public:
+    TLMAccountEntrySplitLineItem();
+    TLMAccountEntrySplitLineItem(const QVUIID &category, const QString &description, const QString &toFrom,
+                                 double amount, double exchangedAmount, TLMAccountEntry *entry);
+    // Takes each key that is present, "entry" included (a TLMAccountEntry pointer handed over
+    // in memory); amounts are rounded to cents.
+    explicit TLMAccountEntrySplitLineItem(const QVariantMap &dictionary);
+    TLMAccountEntrySplitLineItem(const TLMAccountEntrySplitLineItem &) = delete;
+    TLMAccountEntrySplitLineItem &operator=(const TLMAccountEntrySplitLineItem &) = delete;
+
+    // The line's dictionary; never carries "entry".
+    QVariantMap asDictionary() const;
+    // A new line with the same six fields, the same entry included.
+    std::shared_ptr<TLMAccountEntrySplitLineItem> copy() const;
+
+    // Reads columns 2 to 7 of a `splitlineitems` row into a line dictionary; an empty map for a
+    // null statement.
+    static QVariantMap SQLite3ToSplitLineItemDictionary(sqlite3_stmt *statement);
+    static std::shared_ptr<TLMAccountEntrySplitLineItem> splitLineItemWithSQLite3(sqlite3_stmt *statement);
+
+    QVUIID category() const { return m_category; }
+    void setCategory(const QVUIID &category) { m_category = category; }
+    QString toFrom() const { return m_toFrom; }
+    // A null text stores the empty text.
+    void setToFrom(const QString &toFrom);
+    QString description() const { return m_description; }
+    void setDescription(const QString &description);
+    double amount() const { return m_amount; }
+    void setAmount(double amount);
+    double exchangedAmount() const { return m_exchangedAmount; }
+    void setExchangedAmount(double amount);
+    // The entry that holds the line; not owned.
+    TLMAccountEntry *entry() const { return m_entry; }
+    void setEntry(TLMAccountEntry *entry) { m_entry = entry; }
+
+    // Names of the line's category as the document knows it; empty when it knows none.
+    QString categoryName() const;
+    QString categoryFullName() const;
+
+private:
+    QVUIID m_category;
+    QString m_toFrom = QStringLiteral("");
+    QString m_description = QStringLiteral("");
+    double m_amount = 0;
+    double m_exchangedAmount = 0;
+    TLMAccountEntry *m_entry = nullptr;
+};

@@ -1,0 +1,130 @@
+// The ICU-backed date formatter.
+
+#include "platform/QVDateFormatter.h"
+
+#include "foundation/QVNSDateAdditions.h"
+
+#include <unicode/dtfmtsym.h>
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+
+namespace {
+
+icu::DateFormat::EStyle icuStyle(QVDateFormatter::Style style)
+{
+    switch (style) {
+    case QVDateFormatter::ShortStyle:
+        return icu::DateFormat::kShort;
+    case QVDateFormatter::MediumStyle:
+        return icu::DateFormat::kMedium;
+    case QVDateFormatter::LongStyle:
+        return icu::DateFormat::kLong;
+    case QVDateFormatter::FullStyle:
+        return icu::DateFormat::kFull;
+    case QVDateFormatter::NoStyle:
+        break;
+    }
+    return icu::DateFormat::kNone;
+}
+
+icu::UnicodeString toICU(const QString &text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromICU(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+QStringList symbols(const icu::DateFormatSymbols *symbols, icu::DateFormatSymbols::DtWidthType width)
+{
+    QStringList names;
+    if (!symbols)
+        return names;
+    int32_t count = 0;
+    const icu::UnicodeString *months = symbols->getMonths(count, icu::DateFormatSymbols::FORMAT, width);
+    for (int32_t i = 0; i < count && i < 12; ++i)
+        names.append(fromICU(months[i]));
+    return names;
+}
+
+} // namespace
+
+QVDateFormatter::QVDateFormatter(Style dateStyle, Style timeStyle, const QString &pattern)
+    : m_dateStyle(dateStyle), m_timeStyle(timeStyle)
+{
+    const icu::Locale locale = icu::Locale::getDefault();
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), locale));
+    // Every style ICU makes is a SimpleDateFormat; anything else is treated as a failure.
+    m_format.reset(dynamic_cast<icu::SimpleDateFormat *>(format.get()));
+    if (!m_format)
+        return;
+    format.release();
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray zoneId = QVSystemTimeZone().id();
+    m_format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
+    auto *calendar = new icu::GregorianCalendar(m_format->getTimeZone(), locale, status);
+    if (U_SUCCESS(status))
+        m_format->adoptCalendar(calendar);
+    else
+        delete calendar;
+    if (!pattern.isEmpty())
+        m_format->applyPattern(toICU(pattern));
+}
+
+QVDateFormatter::~QVDateFormatter() = default;
+
+QString QVDateFormatter::dateFormat() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_format)
+        return QString(QLatin1String(""));
+    icu::UnicodeString pattern;
+    m_format->toPattern(pattern);
+    return fromICU(pattern);
+}
+
+void QVDateFormatter::setDateFormat(const QString &pattern)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_format)
+        m_format->applyPattern(toICU(pattern));
+}
+
+QString QVDateFormatter::stringFromDate(const QDateTime &date) const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_format || !date.isValid())
+        return QString(QLatin1String(""));
+    icu::UnicodeString text;
+    m_format->format(UDate(date.toMSecsSinceEpoch()), text);
+    return fromICU(text);
+}
+
+QDateTime QVDateFormatter::dateFromString(const QString &text) const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_format)
+        return {};
+    const icu::UnicodeString source = toICU(text);
+    icu::ParsePosition position(0);
+    const UDate date = m_format->parse(source, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != source.length())
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(date), QVSystemTimeZone());
+}
+
+QStringList QVDateFormatter::shortMonthSymbols() const
+{
+    std::lock_guard lock(m_mutex);
+    return symbols(m_format ? m_format->getDateFormatSymbols() : nullptr,
+                   icu::DateFormatSymbols::ABBREVIATED);
+}
+
+QStringList QVDateFormatter::monthSymbols() const
+{
+    std::lock_guard lock(m_mutex);
+    return symbols(m_format ? m_format->getDateFormatSymbols() : nullptr, icu::DateFormatSymbols::WIDE);
+}

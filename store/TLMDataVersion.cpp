@@ -1,0 +1,75 @@
+#include "store/TLMDataVersion.h"
+
+#include "foundation/QVErrorController.h"
+#include "foundation/QVLenientNumbers.h"
+#include "store/QVsqlite3.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// Opens a file this run did not make, read-only and with its schema distrusted; null when it
+// cannot be opened (the wrapper has added its error). A connection that the library handed back
+// for a failed open is closed here.
+sqlite3 *openForReading(const QString &path)
+{
+    sqlite3 *database = nullptr;
+    if (QVsqlite3_open_v2_foreign_andAddError(path, &database, SQLITE_OPEN_READONLY) != SQLITE_OK) {
+        if (database)
+            QVsqlite3_close_andAddError(database);
+        return nullptr;
+    }
+    return database;
+}
+
+} // namespace
+
+int TLMReadDataVersion(sqlite3 *database)
+{
+    if (!database)
+        return 0;
+    sqlite3_stmt *statement = nullptr;
+    int version = 0;
+    if (QVsqlite3_prepare_v2_andAddError(database, "SELECT dataVersion FROM general", -1, &statement) ==
+            SQLITE_OK &&
+        QVsqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int(statement, 0);
+    QVsqlite3_finalize(statement);
+    return version;
+}
+
+int TLMReadDataVersionAtPath(const QString &path)
+{
+    if (path.isEmpty())
+        return 0;
+    sqlite3 *database = openForReading(path);
+    if (!database)
+        return 0;
+    const int version = TLMReadDataVersion(database);
+    QVsqlite3_close_andAddError(database);
+    return version;
+}
+
+int TLMReadAppMajorVersionAtPath(const QString &path)
+{
+    if (path.isEmpty())
+        return 0;
+    sqlite3 *database = openForReading(path);
+    if (!database)
+        return 0;
+    static const char sql[] = "SELECT appVersion FROM general";
+    sqlite3_stmt *statement = nullptr;
+    int major = 0;
+    if (QVsqlite3_prepare_v2(database, sql, -1, &statement) != SQLITE_OK) {
+        QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+            QStringLiteral("unableToPrepareDatabaseStatement"),
+            QVsqlite3_statementErrorDetails(sql, database));
+    } else if (QVsqlite3_step(statement) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        if (text)
+            major = QVLenientIntValue(QString::fromUtf8(text).section(QLatin1Char('.'), 0, 0));
+    }
+    QVsqlite3_finalize(statement);
+    QVsqlite3_close_andAddError(database);
+    return major;
+}

@@ -1,0 +1,27 @@
+// Readers of what a database file says about itself in its one general row: the data version of
+// its layout (28 for the current one) and the major version of the program that last saved it.
+// Opening refuses newer documents by them, the upgrade picks its first step, and the merge, the
+// repair and new documents check their files. Every failure reads as 0; a file that cannot be
+// opened or a statement that cannot be prepared also adds its error to the current error scope,
+// while a missing row or value adds none.
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// The current layout of an Accounts database.
+constexpr int TLMCurrentDataVersion = 28;
+
+// The `dataVersion` of the general row on an open connection; 0 without a connection, without a
+// row, or when the value cannot be read.
+int TLMReadDataVersion(sqlite3 *database);
+
+// The same for a file, opened read-only as a foreign database (schema distrusted); 0 for an
+// empty path, a missing file or a file that is not a database.
+int TLMReadDataVersionAtPath(const QString &path);
+
+// The number before the first "." of the general row's `appVersion` (the whole text when it has
+// no "."), read leniently: "3.2.1" gives 3; 0 when the text does not start with digits or cannot
+// be read.
+int TLMReadAppMajorVersionAtPath(const QString &path);

@@ -1,0 +1,127 @@
+// Sorting of string lists, rect arithmetic, the XML tree walk, the guarded beep and the error
+// out-parameter helpers.
+
+#include "foundation/QVErrorParameter.h"
+#include "foundation/QVGeometry.h"
+#include "foundation/QVLog.h"
+#include "foundation/QVSafeBeep.h"
+#include "foundation/QVSorting.h"
+#include "foundation/QVXMLTreeNode.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+TEST(Sorting, UniqueStrings)
+{
+    QStringList exact = {"food", "Food", "apple", "Food"};
+    EXPECT_EQ(QVSortUniqueStrings(exact, 0), QStringList({"apple", "Food", "food"}));
+    QStringList caseless = {"food", "Food", "apple", "FOOD"};
+    EXPECT_EQ(QVSortUniqueStringsCaseInsensitive(caseless).size(), 2);
+    EXPECT_EQ(caseless.first(), "apple");
+}
+
+TEST(Sorting, CompareCallbacks)
+{
+    const QVStringCompareOptions numeric = QVNumericSearch, caseless = QVCaseInsensitiveSearch;
+    EXPECT_EQ(QVCFStringCompareCallback("Zeta", "alpha", nullptr), -1);
+    EXPECT_EQ(QVCFStringCompareCallback("Zeta", "alpha", &caseless), 1);
+    EXPECT_EQ(QVCFStringCompareCallback("file10", "file9", &numeric), 1);
+    EXPECT_EQ(QVCFStringCompareCallback("file010", "file10", &numeric), 0);
+    EXPECT_EQ(QVLocalizedCaseInsensitiveCompareCallback("apple", "APPLE"), 0);
+    EXPECT_EQ(QVLocalizedCaseInsensitiveCompareCallback("Éclair", "fig"), -1);
+}
+
+struct ConstrainCase
+{
+    const char *name;
+    QRectF rect;
+    QRectF expected;
+};
+
+class ConstrainRect : public ::testing::TestWithParam<ConstrainCase>
+{
+};
+
+TEST_P(ConstrainRect, MovesIntoBounds)
+{
+    EXPECT_EQ(QVConstrainRectToRect(GetParam().rect, QRectF(0, 0, 100, 100)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConstrainRect,
+                         ::testing::Values(ConstrainCase{"BelowOrigin", {-10, 0, 50, 50}, {0, 0, 50, 50}},
+                                           ConstrainCase{"BeyondFarEdge", {80, 0, 50, 50}, {50, 0, 50, 50}},
+                                           ConstrainCase{
+                                               "LargerThanBounds", {0, 0, 150, 50}, {-50, 0, 150, 50}},
+                                           ConstrainCase{"Inside", {10, 20, 30, 30}, {10, 20, 30, 30}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Geometry, SizesAndCentring)
+{
+    EXPECT_EQ(QVAspectFitSizeTwin(QSizeF(200, 100), QSizeF(100, 100)), QSizeF(100, 50));
+    EXPECT_EQ(QVAspectFitRect(QRectF(5, 5, 200, 100), QSizeF(100, 100)), QRectF(5, 5, 100, 50));
+    EXPECT_EQ(QVCenterRectInRect(QRectF(0, 0, 20, 10), QRectF(10, 10, 100, 50)), QRectF(50, 30, 20, 10));
+    EXPECT_EQ(QVMaxSize(QSizeF(1, 5), QSizeF(3, 2)), QSizeF(3, 5));
+    EXPECT_EQ(QVMinSize(QSizeF(1, 5), QSizeF(3, 2)), QSizeF(1, 2));
+    EXPECT_EQ(QVOffsetPoint(QPointF(1, 2), 3, -4), QPointF(4, -2));
+    EXPECT_EQ(QVZeroOriginRect(QSizeF(3, 4)), QVZeroOriginRectTwin(3, 4));
+}
+
+TEST(XMLTree, ChildAtPath)
+{
+    using Kind = QVXMLTreeNode::Kind;
+    QVXMLTreeNode status{Kind::Element, "STATUS", {{Kind::Text, "0", {}}}};
+    QVXMLTreeNode signon{Kind::Element, "SONRS", {{Kind::Text, "SONRS", {}}, status}};
+    const QVXMLTreeNode root{Kind::Document, "", {{Kind::Element, "OFX", {signon}}}};
+
+    const QVXMLTreeNode *found = QVXMLTreeChildAtPath(&root, "/OFX/SONRS/STATUS");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->children.front().string, "0");
+    EXPECT_EQ(QVXMLTreeChildAtPath(&root, "OFX/SONRS/STATUS"), found);
+    EXPECT_EQ(QVXMLTreeChildAtPath(&root, "/"), &root);
+    EXPECT_EQ(QVXMLTreeChildAtPath(&root, ""), &root);
+    // Text nodes never match, and names compare exactly.
+    EXPECT_EQ(QVXMLTreeChildAtPath(&root, "OFX/ofx"), nullptr);
+    EXPECT_EQ(QVXMLTreeChildAtPath(nullptr, "OFX"), nullptr);
+}
+
+TEST(SafeBeep, ThrowingBeepIsLogged)
+{
+    QStringList logged;
+    QVSetLogSink([&](const QString &line) { logged.append(line); });
+    int beeps = 0;
+    QVSetBeepFunction([&] { ++beeps; });
+    QVSafeBeep();
+    QVSetBeepFunction([] { throw std::runtime_error("no sound device"); });
+    QVSafeBeep();
+    QVSetBeepFunction(nullptr);
+    QVSafeBeep();
+    QVSetLogSink(nullptr);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(logged, QStringList({"no sound device"}));
+}
+
+struct FakeError
+{
+    QString description() const { return "described"; }
+    QString localizedDescription() const { return "localized"; }
+    QString localizedDescriptionAndFailureReason() const { return "localized\n\nreason"; }
+};
+
+TEST(ErrorParameter, ClearsAndDescribes)
+{
+    std::shared_ptr<FakeError> error = std::make_shared<FakeError>();
+    EXPECT_EQ(QVErrorDescriptionText(&error), "described");
+    EXPECT_EQ(QVErrorLocalizedDescription(&error), "localized");
+    EXPECT_EQ(QVErrorLocalizedDescriptionAndFailureReason(&error), "localized\n\nreason");
+    EXPECT_EQ(QVClearError(&error), &error);
+    EXPECT_EQ(error, nullptr);
+    EXPECT_EQ(QVErrorDescriptionText(&error), "");
+    EXPECT_EQ(QVClearError<std::shared_ptr<FakeError>>(nullptr), nullptr);
+    EXPECT_EQ(QVErrorDescriptionText<std::shared_ptr<FakeError>>(nullptr), "");
+}
+
+} // namespace
