@@ -1,13 +1,13 @@
 // The plain copy, move, removal and atomic swap that the file operations are built from.
 
 #include "foundation/QVFileManagerPrivate.h"
+#include "foundation/QVKitNames.h"
 
 #include "foundation/QVNSFileManagerAdditions.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-#include <QUuid>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -98,11 +98,6 @@ bool copyFileData(const QString &source, const QString &destination, bool metada
 
 } // namespace
 
-QString uniqueString()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
 bool itemExists(const QString &path)
 {
     struct stat st = {};
@@ -169,7 +164,7 @@ QString siblingTemporaryPath(const QString &destination)
 {
     const QFileInfo info(destination);
     const QString suffix = info.suffix();
-    return info.dir().filePath(QStringLiteral(".") + uniqueString() +
+    return info.dir().filePath(QStringLiteral(".") + QVCreateUUIDString() +
                                (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix));
 }
 

@@ -9,8 +9,6 @@
 
 namespace QVFileManagerPrivate {
 
-// A new globally unique text, for names of temporary items.
-QString uniqueString();
 // True when anything (a dangling link included) is at the path.
 bool itemExists(const QString &path);
 QString localPath(const QUrl &url);

@@ -2,6 +2,8 @@
 
 #include "foundation/QVNSErrorAdditions.h"
 
+#include "foundation/QVErrorParameter.h"
+
 namespace {
 
 QString combine(const QString &description, const QVError &error)
@@ -18,9 +20,7 @@ QString combine(const QString &description, const QVError &error)
 
 QVError *resetErrorParameter(QVError *error)
 {
-    if (error)
-        *error = QVError();
-    return error;
+    return QVClearError(error);
 }
 
 QString errorParameterDescription(const QVError *error)

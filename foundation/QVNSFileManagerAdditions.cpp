@@ -5,6 +5,8 @@
 #include "foundation/QVNSFileManagerAdditions.h"
 
 #include "foundation/QVFileManagerPrivate.h"
+#include "foundation/QVKitNames.h"
+#include "foundation/QVKitPaths.h"
 #include "foundation/QVLog.h"
 #include "foundation/QVNSErrorAdditions.h"
 
@@ -251,7 +253,7 @@ bool moreCompatibleCopyItemAtPathIntoItemAtPath(const QString &source, const QSt
     const QFileInfo info(destination);
     const QString stem = info.dir().filePath(info.completeBaseName());
     const QString extension = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    const QString sibling = stem + QStringLiteral(".") + uniqueString() + extension;
+    const QString sibling = stem + QStringLiteral(".") + QVCreateUUIDString() + extension;
     // The sibling starts as a copy of the destination so that it keeps the destination's own
     // attributes; only its contents become the source's.
     bool ok = platformCopy(destination, sibling, error);
@@ -493,9 +495,5 @@ bool fileReferencedByURL(const QUrl &a, const QUrl &b)
 
 bool fileReferencedAtPath(const QString &a, const QString &b)
 {
-    struct stat sa = {}, sb = {};
-    if (a.isEmpty() || b.isEmpty() || ::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
-        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return QVPathsReferToSameFile(a, b);
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/QVFileManagerPrivate.h"
 #include "foundation/QVFileManagerTemporaryFilePathArray.h"
+#include "foundation/QVKitNames.h"
 #include "foundation/QVKitPaths.h"
 #include "foundation/QVLog.h"
 #include "foundation/QVNSErrorAdditions.h"
@@ -190,7 +191,7 @@ contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error)
     }
 
     const QString temporaryDirectory = QVTemporaryDirectory();
-    const QString folder = QDir(temporaryDirectory).filePath(uniqueString());
+    const QString folder = QDir(temporaryDirectory).filePath(QVCreateUUIDString());
     if (temporaryDirectory.isEmpty() || !QDir().mkpath(folder)) {
         zip_discard(archive);
         QVSetError(error, QVError::posixError(EACCES, folder));

@@ -3,6 +3,7 @@
 #include "foundation/QVTemporaryFilePath.h"
 
 #include "foundation/QVFileManagerPrivate.h"
+#include "foundation/QVKitNames.h"
 #include "foundation/QVKitPaths.h"
 #include "foundation/QVNSFileManagerAdditions.h"
 
@@ -14,8 +15,7 @@ QVTemporaryFilePath::QVTemporaryFilePath(const QString &fileName)
     // rather than land in the current folder.
     const QString folder = QVTemporaryDirectory();
     if (!folder.isEmpty())
-        m_filePath =
-            QDir(folder).filePath(QVFileManagerPrivate::uniqueString() + QLatin1Char('-') + fileName);
+        m_filePath = QDir(folder).filePath(QVCreateUUIDString() + QLatin1Char('-') + fileName);
 }
 
 QVTemporaryFilePath::~QVTemporaryFilePath()
