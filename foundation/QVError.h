@@ -9,9 +9,9 @@
 // The domain of the kit's own copy and archive errors; the code is the failing status or errno.
 inline const QString QVErrorDomain = QStringLiteral("QuorvexErrorDomain");
 // Failures reported by the operating system; the code is errno.
-inline const QString QVPOSIXErrorDomain = QStringLiteral("NSPOSIXErrorDomain");
+inline const QString QVPOSIXErrorDomain = QStringLiteral("QVPOSIXErrorDomain");
 // Failures of status-returning operations; the code is the status.
-inline const QString QVOSStatusErrorDomain = QStringLiteral("NSOSStatusErrorDomain");
+inline const QString QVOSStatusErrorDomain = QStringLiteral("QVOSStatusErrorDomain");
 
 class QVError
 {

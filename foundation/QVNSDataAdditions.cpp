@@ -1,4 +1,4 @@
-// Byte-buffer helpers.
+// Byte-buffer operations.
 
 #include "foundation/QVNSDataAdditions.h"
 

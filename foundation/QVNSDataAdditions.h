@@ -1,4 +1,4 @@
-// Byte-buffer helpers: a blocking download, the NUL-terminated strings in a buffer, hexadecimal
+// Byte-buffer operations: a blocking download, the NUL-terminated strings in a buffer, hexadecimal
 // text and the SHA-1 digest.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Error texts for reports and error out-parameter helpers.
+// Error texts for reports and error out-parameter functions.
 
 #include "foundation/QVNSErrorAdditions.h"
 

@@ -1,4 +1,4 @@
-// One-text forms of an error for error reports, and helpers for the error out-parameters that the
+// One-text forms of an error for error reports, and functions for the error out-parameters that the
 // kit's operations take (a pointer that may itself be null).
 #pragma once
 

@@ -36,7 +36,7 @@ bool shouldMoreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destinati
 bool writeFileAtPath(const QString &source, const QString &destination, QVError *error);
 bool writeFileAtURL(const QUrl &source, const QUrl &destination, QVError *error);
 
-// A unique path in the session's temporary folder, alive until the current event ends.
+// A unique path in the run's temporary folder, alive until the current event ends.
 QString temporaryFilePathWithName(const QString &name);
 
 // Replaces `destination` (or creates it) with a copy of `source` as one step; a failed copy
@@ -117,7 +117,7 @@ QList<QUrl> readdirContentsOfDirectoryAtURL(const QUrl &url, QVError *error);
 void removeOrphanedAppleDoubleFilesInDirectoryAtURL(const QUrl &url);
 
 // The entry names of a zip archive, or, with `unarchive`, the top-level items extracted into a new
-// folder of the session's temporary folder, which goes with the returned array. Never null.
+// folder of the run's temporary folder, which goes with the returned array. Never null.
 std::shared_ptr<QVFileManagerTemporaryFilePathArray>
 contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error);
 

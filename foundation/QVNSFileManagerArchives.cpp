@@ -1,7 +1,7 @@
 // Zip archives, read with libzip. An archive comes from outside (a backup the user picks), so
 // every entry is checked before anything is written: no absolute names, no "..", no links or
 // special files, a bounded number of entries and bytes. Extraction goes into a new folder of the
-// session's temporary folder and never writes outside it.
+// run's temporary folder and never writes outside it.
 
 #include "foundation/QVNSFileManagerAdditions.h"
 

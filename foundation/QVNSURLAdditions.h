@@ -1,4 +1,4 @@
-// File-URL helpers.
+// File-URL functions.
 #pragma once
 
 #include <QString>

@@ -11,7 +11,7 @@
 
 QVTemporaryFilePath::QVTemporaryFilePath(const QString &fileName)
 {
-    // Without the session's folder there is no safe place: an empty path makes every write fail
+    // Without the run's folder there is no safe place: an empty path makes every write fail
     // rather than land in the current folder.
     const QString folder = QVTemporaryDirectory();
     if (!folder.isEmpty())

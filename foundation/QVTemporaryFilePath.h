@@ -1,4 +1,4 @@
-// A unique path in the session's temporary folder whose owner removes whatever lies there (a file
+// A unique path in the run's temporary folder whose owner removes whatever lies there (a file
 // or a whole folder) when it goes, even something another step moved to that path.
 //
 // The path is "<unique string>-<name>", so the caller's name and extension end the file name and

@@ -1,4 +1,4 @@
-// Byte-buffer helpers, and the failure paths of the blocking download.
+// Byte-buffer operations, and the failure paths of the blocking download.
 
 #include "foundation/QVNSDataAdditions.h"
 #include "foundation/QVNSURLAdditions.h"

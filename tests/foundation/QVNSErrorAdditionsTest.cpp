@@ -59,7 +59,7 @@ TEST(ErrorObjects, UnderlyingErrorsWithCodeStopsAtAMatch)
     EXPECT_TRUE(underlyingErrorsWithCode(top, 99).isEmpty());
 }
 
-TEST(ErrorObjects, ParameterHelpersAcceptNullAndEmpty)
+TEST(ErrorObjects, ParameterFunctionsAcceptNullAndEmpty)
 {
     EXPECT_EQ(resetErrorParameter(nullptr), nullptr);
     EXPECT_EQ(errorParameterDescription(nullptr), QString());
