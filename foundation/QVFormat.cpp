@@ -76,26 +76,26 @@ QString padded(const QString &text, int width, bool leftAlign)
     return leftAlign ? text + fill : fill + text;
 }
 
-QString formatNumber(const std::string &spec, const QVFormatArgument &argument, char conversion)
+QString formatNumber(const std::string &directive, const QVFormatArgument &argument, char conversion)
 {
     char buffer[512];
     int written = 0;
     switch (conversion) {
     case 'd':
     case 'i':
-        written = std::snprintf(buffer, sizeof buffer, (spec + "ll" + conversion).c_str(), argument.asSigned());
+        written = std::snprintf(buffer, sizeof buffer, (directive + "ll" + conversion).c_str(), argument.asSigned());
         break;
     case 'u':
     case 'x':
     case 'X':
     case 'o':
-        written = std::snprintf(buffer, sizeof buffer, (spec + "ll" + conversion).c_str(), argument.asUnsigned());
+        written = std::snprintf(buffer, sizeof buffer, (directive + "ll" + conversion).c_str(), argument.asUnsigned());
         break;
     case 'c':
-        written = std::snprintf(buffer, sizeof buffer, (spec + 'c').c_str(), int(argument.asSigned()));
+        written = std::snprintf(buffer, sizeof buffer, (directive + 'c').c_str(), int(argument.asSigned()));
         break;
     default: // f F e E g G a A
-        written = std::snprintf(buffer, sizeof buffer, (spec + conversion).c_str(), argument.asDouble());
+        written = std::snprintf(buffer, sizeof buffer, (directive + conversion).c_str(), argument.asDouble());
         break;
     }
     if (written < 0)
@@ -122,13 +122,13 @@ QString QVFormatList(const QString &format, const std::vector<QVFormatArgument> 
             continue;
         }
         const int start = i++;
-        std::string spec = "%";
+        std::string directive = "%";
         bool leftAlign = false;
         while (i < length && QStringLiteral("-+ #0'").contains(format.at(i))) {
             if (format.at(i) == QLatin1Char('-'))
                 leftAlign = true;
             if (format.at(i) != QLatin1Char('\''))
-                spec += char(format.at(i).unicode());
+                directive += char(format.at(i).unicode());
             ++i;
         }
         int width = 0;
@@ -138,10 +138,10 @@ QString QVFormatList(const QString &format, const std::vector<QVFormatArgument> 
             if (width < 0) {
                 leftAlign = true;
                 width = -width;
-                spec += '-';
+                directive += '-';
             }
             width = std::min(width, 256);
-            spec += std::to_string(width);
+            directive += std::to_string(width);
             ++i;
         } else {
             while (i < length && format.at(i).isDigit()) {
@@ -149,7 +149,7 @@ QString QVFormatList(const QString &format, const std::vector<QVFormatArgument> 
                 ++i;
             }
             if (width > 0)
-                spec += std::to_string(width);
+                directive += std::to_string(width);
         }
         int precision = -1;
         if (i < length && format.at(i) == QLatin1Char('.')) {
@@ -166,7 +166,7 @@ QString QVFormatList(const QString &format, const std::vector<QVFormatArgument> 
                 }
             }
             precision = std::min(precision, 64);
-            spec += '.' + std::to_string(precision);
+            directive += '.' + std::to_string(precision);
         }
         while (i < length && QStringLiteral("hlqLzjt").contains(format.at(i)))
             ++i;
@@ -198,7 +198,7 @@ QString QVFormatList(const QString &format, const std::vector<QVFormatArgument> 
         case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': {
             const QVFormatArgument *argument = takeArgument();
             if (argument)
-                result.append(formatNumber(spec, *argument, conversion));
+                result.append(formatNumber(directive, *argument, conversion));
             break;
         }
         default:

@@ -1,0 +1,28 @@
+// A date formatter whose empty or unreadable text gives a default date: today at 00:00 as it was
+// when the formatter was made (it is not renewed at midnight).
+#pragma once
+
+#include "platform/QVDateFormatter.h"
+
+class ZARNDateFormatter : public QVDateFormatter
+{
+public:
+    ZARNDateFormatter();
+    // The natural-language flag is kept for callers; reading follows the pattern only.
+    ZARNDateFormatter(const QString &dateFormat, bool allowNaturalLanguage);
+
+    bool allowsNaturalLanguage() const { return m_allowNaturalLanguage; }
+
+    // Reads the text with the pattern; when that yields no date, gives the default. Always true.
+    bool getObjectValue(QDateTime *value, const QString &text, QString *errorDescription) const;
+    // A null string for an invalid date.
+    QString stringForObjectValue(const QDateTime &value) const;
+
+    // An invalid date is allowed: unreadable text then yields an invalid date.
+    void setDefaultObjectValue(const QDateTime &value) { m_defaultObjectValue = value; }
+    QDateTime defaultObjectValue() const { return m_defaultObjectValue; }
+
+private:
+    bool m_allowNaturalLanguage = false;
+    QDateTime m_defaultObjectValue;
+};

@@ -1,0 +1,7 @@
+// Copying a dictionary into the user defaults.
+#pragma once
+
+#include <QVariantMap>
+
+// Sets every key of the dictionary to its value; other keys stay, nothing is written out early.
+void syncEntriesFromDictionary(const QVariantMap &dictionary);

@@ -1,0 +1,13 @@
+// Address texts of a resolved network service, given as the list of its socket addresses in the
+// order the resolver gave them.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Null when `index` is not below the number of addresses.
+QString addressStringAtIndex(const QList<QByteArray> &addresses, qsizetype index);
+QString addressAndPortStringAtIndex(const QList<QByteArray> &addresses, qsizetype index);
+// The host-and-port text of the first address of the family (AF_INET, AF_INET6); null when none.
+QString addressAndPortStringWithAddressFamily(const QList<QByteArray> &addresses, int family);

@@ -1,0 +1,11 @@
+// Numeric texts of socket addresses as a resolved network service gives them: the raw bytes of a
+// sockaddr_in (16 bytes) or sockaddr_in6 (28 bytes).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The numeric host ("192.168.1.4", "fe80::1%eth0"); null for another family or a failed lookup.
+QString QVAddressStringFromSocketAddressData(const QByteArray &data);
+// "host:port" for IPv4 and "[host]:port" for IPv6; null for another family or a failed lookup.
+QString QVAddressAndPortStringFromSocketAddressData(const QByteArray &data);
