@@ -4,7 +4,6 @@
 // their parent.
 #include "model/TLMAccountEntryCategory.h"
 
-#include "foundation/QVClock.h"
 #include "foundation/QVInvisibleErrorScope.h"
 #include "foundation/QVLog.h"
 #include "store/QVsqlite3Savepoint.h"

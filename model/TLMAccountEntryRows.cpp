@@ -8,7 +8,6 @@
 #include "foundation/QVInvisibleErrorScope.h"
 #include "foundation/QVNumeric.h"
 #include "model/TLMAccount.h"
-#include "store/QVsqlite3.h"
 #include "store/QVsqlite3Savepoint.h"
 #include "store/TLMSQLiteStatement.h"
 
