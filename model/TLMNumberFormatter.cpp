@@ -108,9 +108,12 @@ bool TLMNumberFormatter::getObjectValue(QVariant *value, const QString &text, QS
     if (text.startsWith(QLatin1Char('='))) {
         const double result = numberFromEvaluatorAnswer(
             QVArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(text));
-        if (std::isfinite(result))
-            return give(clamped(result));
-        return give(numberStyle() == CurrencyStyle ? QVariant(clamped(0.0)) : defaultObjectValue());
+        if (numberStyle() == CurrencyStyle)
+            return give(clamped(std::isfinite(result) ? result : 0.0));
+        // Other styles treat a result as they treat typed digits: outside the bounds, the default.
+        if (std::isfinite(result) && clamped(result) == result)
+            return give(result);
+        return give(defaultObjectValue());
     }
 
     QString cleaned = text;

@@ -74,6 +74,10 @@ TEST(TLMNumberFormatter, OtherStylesFallBackToTheDefault)
     formatter.setDefaultObjectValue(QVariant());
     EXPECT_EQ(formatter.defaultObjectValue(), QVariant(0.0)); // a null default is ignored
     formatter.setMinimum(3);
+    formatter.setDefaultObjectValue(5.0);
+    EXPECT_EQ(readWith(formatter, "2"), 5);
+    EXPECT_EQ(readWith(formatter, "=1+1"), 5); // arithmetic keeps the same bounds as typed digits
+    EXPECT_EQ(readWith(formatter, "=2+2"), 4);
     TLMNumberFormatter fresh;
     fresh.setMinimum(3);
     EXPECT_EQ(fresh.defaultObjectValue(), QVariant(3.0));
