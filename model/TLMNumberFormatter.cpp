@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -84,6 +85,13 @@ double TLMNumberFormatter::readCurrencyText(QString text) const
         if (position < text.size() && takeNonDigits(text, position) == separator)
             fraction = takeDigits(text, position);
     }
+    // The whole part is a signed 64-bit number, so a longer run of digits stops at its largest value
+    // (and never runs past what a double holds, which would read as 0).
+    static const QString largestWhole = QString::number(std::numeric_limits<qint64>::max());
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.size() > largestWhole.size() || (whole.size() == largestWhole.size() && whole > largestWhole))
+        whole = largestWhole;
     const QByteArray literal =
         ((whole.isEmpty() ? QStringLiteral("0") : whole) + '.' + fraction + '0').toLatin1();
     double value = 0;

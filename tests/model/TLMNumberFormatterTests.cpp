@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct ReadCase
@@ -24,6 +26,8 @@ double readWith(const TLMNumberFormatter &formatter, const QString &text)
     EXPECT_TRUE(error.isEmpty());
     return value.toDouble();
 }
+
+const std::string FourHundredDigits = "1" + std::string(400, '0');
 
 class DollarReading : public testing::TestWithParam<ReadCase>
 {
@@ -44,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"Negative", "-$ 1,234.50", -1234.5},
                     ReadCase{"LeadingZeroFraction", "3.05", 3.05}, ReadCase{"Arithmetic", "=12*3", 36},
                     ReadCase{"FailedArithmetic", "=2+", 0}, ReadCase{"ArithmeticInfinity", "=1/0", 0},
-                    ReadCase{"LargeArithmetic", "=1e21", 1e21}),
+                    ReadCase{"LargeArithmetic", "=1e21", 1e21},
+                    ReadCase{"WholePartBeyond64Bits", "99999999999999999999.5", 9223372036854775807.5},
+                    ReadCase{"WholePartBeyondDoubles", FourHundredDigits.c_str(), 9223372036854775807.0}),
     [](const testing::TestParamInfo<ReadCase> &info) { return info.param.name; });
 
 TEST(TLMNumberFormatter, ReadsCommaDecimalCurrencies)
