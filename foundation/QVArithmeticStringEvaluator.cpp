@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -356,15 +357,34 @@ private:
                 return std::nullopt;
             end = exponentEnd;
         }
-        const QByteArray literal = m_text.mid(start, end - start).toLatin1();
+        QByteArray literal = m_text.mid(start, end - start).toLatin1();
+        if (literal.startsWith('.'))
+            literal.prepend('0');
         double value = 0;
-        std::from_chars(literal.constData(), literal.constData() + literal.size(), value);
-        if (literal.startsWith('.')) {
-            const QByteArray withZero = '0' + literal;
-            std::from_chars(withZero.constData(), withZero.constData() + withZero.size(), value);
-        }
+        if (std::from_chars(literal.constData(), literal.constData() + literal.size(), value).ec ==
+            std::errc::result_out_of_range)
+            value = overflows(literal) ? INFINITY : 0; // the script reads 1e400 as Infinity, 1e-400 as 0
         m_pos = end;
         return finishNumber(value);
+    }
+
+    // Whether a decimal literal that no double can hold lies above the largest double rather than
+    // below the smallest: its first significant digit stands at a positive power of ten.
+    static bool overflows(const QByteArray &literal)
+    {
+        const qsizetype e = std::max(literal.indexOf('e'), literal.indexOf('E'));
+        const QByteArray mantissa = e < 0 ? literal : literal.left(e);
+        const QByteArray exponentText = e < 0 ? QByteArray("0") : literal.mid(e + 1);
+        bool ok = false;
+        qint64 exponent = exponentText.toLongLong(&ok);
+        if (!ok) // more exponent digits than any integer holds
+            exponent = exponentText.startsWith('-') ? -(qint64(1) << 40) : (qint64(1) << 40);
+        const qsizetype point = mantissa.contains('.') ? mantissa.indexOf('.') : mantissa.size();
+        qsizetype first = 0;
+        while (first < mantissa.size() && (mantissa[first] == '0' || mantissa[first] == '.'))
+            ++first;
+        const qint64 order = first < point ? point - first - 1 : point - first;
+        return order + exponent > 0;
     }
 
     // A number may not run straight into a name or another digit ("3in" is an error).

@@ -46,6 +46,8 @@ QString TLMAmountFormatter::editingTextForFieldText(const QString &fieldText)
         beginEditing();
     if (fieldText.startsWith(QLatin1Char('=')))
         return fieldText;
+    // Read with the forgiving reader rather than the strict pattern parse: a text the pattern
+    // refuses ("$1,234.50", "1234.5") would otherwise leave the field empty and lose the amount.
     QVariant value;
     getObjectValue(&value, fieldText, nullptr);
     return editingStringForObjectValue(value);

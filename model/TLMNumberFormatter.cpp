@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -84,6 +85,13 @@ double TLMNumberFormatter::readCurrencyText(QString text) const
         if (position < text.size() && takeNonDigits(text, position) == separator)
             fraction = takeDigits(text, position);
     }
+    // The whole part is a signed 64-bit number, so a longer run of digits stops at its largest value
+    // (and never runs past what a double holds, which would read as 0).
+    static const QString largestWhole = QString::number(std::numeric_limits<qint64>::max());
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.size() > largestWhole.size() || (whole.size() == largestWhole.size() && whole > largestWhole))
+        whole = largestWhole;
     const QByteArray literal =
         ((whole.isEmpty() ? QStringLiteral("0") : whole) + '.' + fraction + '0').toLatin1();
     double value = 0;
@@ -108,9 +116,12 @@ bool TLMNumberFormatter::getObjectValue(QVariant *value, const QString &text, QS
     if (text.startsWith(QLatin1Char('='))) {
         const double result = numberFromEvaluatorAnswer(
             QVArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(text));
-        if (std::isfinite(result))
-            return give(clamped(result));
-        return give(numberStyle() == CurrencyStyle ? QVariant(clamped(0.0)) : defaultObjectValue());
+        if (numberStyle() == CurrencyStyle)
+            return give(clamped(std::isfinite(result) ? result : 0.0));
+        // Other styles treat a result as they treat typed digits: outside the bounds, the default.
+        if (std::isfinite(result) && clamped(result) == result)
+            return give(result);
+        return give(defaultObjectValue());
     }
 
     QString cleaned = text;

@@ -3,6 +3,7 @@
 #include "platform/QVDateFormatter.h"
 
 #include "foundation/QVNSDateAdditions.h"
+#include "platform/QVICUString.h"
 
 #include <unicode/dtfmtsym.h>
 #include <unicode/gregocal.h>
@@ -27,16 +28,6 @@ icu::DateFormat::EStyle icuStyle(QVDateFormatter::Style style)
     return icu::DateFormat::kNone;
 }
 
-icu::UnicodeString toICU(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-}
-
-QString fromICU(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
 QStringList symbols(const icu::DateFormatSymbols *symbols, icu::DateFormatSymbols::DtWidthType width)
 {
     QStringList names;
@@ -45,7 +36,7 @@ QStringList symbols(const icu::DateFormatSymbols *symbols, icu::DateFormatSymbol
     int32_t count = 0;
     const icu::UnicodeString *months = symbols->getMonths(count, icu::DateFormatSymbols::FORMAT, width);
     for (int32_t i = 0; i < count && i < 12; ++i)
-        names.append(fromICU(months[i]));
+        names.append(QVQStringFromICUString(months[i]));
     return names;
 }
 
@@ -71,7 +62,7 @@ QVDateFormatter::QVDateFormatter(Style dateStyle, Style timeStyle, const QString
     else
         delete calendar;
     if (!pattern.isEmpty())
-        m_format->applyPattern(toICU(pattern));
+        m_format->applyPattern(QVICUStringFromQString(pattern));
 }
 
 QVDateFormatter::~QVDateFormatter() = default;
@@ -83,14 +74,14 @@ QString QVDateFormatter::dateFormat() const
         return QString(QLatin1String(""));
     icu::UnicodeString pattern;
     m_format->toPattern(pattern);
-    return fromICU(pattern);
+    return QVQStringFromICUString(pattern);
 }
 
 void QVDateFormatter::setDateFormat(const QString &pattern)
 {
     std::lock_guard lock(m_mutex);
     if (m_format)
-        m_format->applyPattern(toICU(pattern));
+        m_format->applyPattern(QVICUStringFromQString(pattern));
 }
 
 QString QVDateFormatter::stringFromDate(const QDateTime &date) const
@@ -100,7 +91,7 @@ QString QVDateFormatter::stringFromDate(const QDateTime &date) const
         return QString(QLatin1String(""));
     icu::UnicodeString text;
     m_format->format(UDate(date.toMSecsSinceEpoch()), text);
-    return fromICU(text);
+    return QVQStringFromICUString(text);
 }
 
 QDateTime QVDateFormatter::dateFromString(const QString &text) const
@@ -108,7 +99,7 @@ QDateTime QVDateFormatter::dateFromString(const QString &text) const
     std::lock_guard lock(m_mutex);
     if (!m_format)
         return {};
-    const icu::UnicodeString source = toICU(text);
+    const icu::UnicodeString source = QVICUStringFromQString(text);
     icu::ParsePosition position(0);
     const UDate date = m_format->parse(source, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != source.length())

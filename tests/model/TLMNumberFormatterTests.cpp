@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct ReadCase
@@ -24,6 +26,8 @@ double readWith(const TLMNumberFormatter &formatter, const QString &text)
     EXPECT_TRUE(error.isEmpty());
     return value.toDouble();
 }
+
+const std::string FourHundredDigits = "1" + std::string(400, '0');
 
 class DollarReading : public testing::TestWithParam<ReadCase>
 {
@@ -44,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"Negative", "-$ 1,234.50", -1234.5},
                     ReadCase{"LeadingZeroFraction", "3.05", 3.05}, ReadCase{"Arithmetic", "=12*3", 36},
                     ReadCase{"FailedArithmetic", "=2+", 0}, ReadCase{"ArithmeticInfinity", "=1/0", 0},
-                    ReadCase{"LargeArithmetic", "=1e21", 1e21}),
+                    ReadCase{"LargeArithmetic", "=1e21", 1e21},
+                    ReadCase{"WholePartBeyond64Bits", "99999999999999999999.5", 9223372036854775807.5},
+                    ReadCase{"WholePartBeyondDoubles", FourHundredDigits.c_str(), 9223372036854775807.0}),
     [](const testing::TestParamInfo<ReadCase> &info) { return info.param.name; });
 
 TEST(TLMNumberFormatter, ReadsCommaDecimalCurrencies)
@@ -74,6 +80,10 @@ TEST(TLMNumberFormatter, OtherStylesFallBackToTheDefault)
     formatter.setDefaultObjectValue(QVariant());
     EXPECT_EQ(formatter.defaultObjectValue(), QVariant(0.0)); // a null default is ignored
     formatter.setMinimum(3);
+    formatter.setDefaultObjectValue(5.0);
+    EXPECT_EQ(readWith(formatter, "2"), 5);
+    EXPECT_EQ(readWith(formatter, "=1+1"), 5); // arithmetic keeps the same bounds as typed digits
+    EXPECT_EQ(readWith(formatter, "=2+2"), 4);
     TLMNumberFormatter fresh;
     fresh.setMinimum(3);
     EXPECT_EQ(fresh.defaultObjectValue(), QVariant(3.0));
