@@ -63,6 +63,11 @@ public:
     QVErrorEntryRef addErrorNamed(const QString &name, const QString &details = QString());
     QVErrorEntryRef addErrorWithTitle(const QString &title, const QString &message, const QString &details,
                                       const QVariant &icon, bool log);
+    QVErrorEntryRef addErrorWithTitle(const QString &title, const QString &message, const QVariant &icon,
+                                      bool log)
+    {
+        return addErrorWithTitle(title, message, QString(), icon, log);
+    }
     void addErrors(const QVErrorEntryList &entries);
 
     // The heading becomes the description of that error; an unknown or null name removes it.
