@@ -51,7 +51,7 @@ public:
     std::optional<QVariantMap> errorNamed(const QString &name) const;
     std::optional<QVariantMap> errorScopeDescriptionNamed(const QString &name) const;
 
-    // Open scopes; each answers the scope (null when the name is unknown or the title empty).
+    // Open scopes; each answers the scope (null when the name is unknown or the title null).
     QVErrorEntryRef beginErrorScope(const QString &name, const QString &details = QString());
     QVErrorEntryRef beginErrorScopeWithTitle(const QString &title, const QString &message = QString(),
                                              const QString &details = QString());
