@@ -30,13 +30,18 @@ bool makeFolder(const QString &path, std::optional<mode_t> mode)
 {
     if (QFileInfo(path).isDir())
         return true;
-    const std::filesystem::path folder = path.toStdString();
+    const std::filesystem::path folder = QFile::encodeName(path).toStdString();
     std::error_code error;
     std::filesystem::create_directories(folder.parent_path(), error);
-    if (!error && ::mkdir(folder.c_str(), mode.value_or(0777)) != 0 && errno != EEXIST)
-        error = std::error_code(errno, std::generic_category());
-    // The process's file-creation mask must not narrow the permissions asked for.
-    if (!error && mode && ::chmod(folder.c_str(), *mode) != 0)
+    bool created = false;
+    if (!error) {
+        created = ::mkdir(folder.c_str(), mode.value_or(0777)) == 0;
+        if (!created && errno != EEXIST)
+            error = std::error_code(errno, std::generic_category());
+    }
+    // The process's file-creation mask must not narrow the permissions asked for; a folder that
+    // another process made meanwhile keeps its own.
+    if (created && mode && ::chmod(folder.c_str(), *mode) != 0)
         error = std::error_code(errno, std::generic_category());
     if (!error && !QFileInfo(path).isDir())
         error = std::make_error_code(std::errc::not_a_directory);
