@@ -259,7 +259,9 @@ QVErrorEntryRef QVErrorController::beginErrorScope(const QString &name, const QS
 QVErrorEntryRef QVErrorController::beginErrorScopeWithTitle(const QString &title, const QString &message,
                                                             const QString &details)
 {
-    if (title.isEmpty())
+    // Only a missing title opens nothing: a caller that ends the scope it got must never end its
+    // parent instead.
+    if (title.isNull())
         return nullptr;
     QVErrorEntryRef scope = QVErrorEntry::make({{QStringLiteral("title"), title}});
     if (!message.isEmpty())

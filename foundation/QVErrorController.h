@@ -51,7 +51,7 @@ public:
     std::optional<QVariantMap> errorNamed(const QString &name) const;
     std::optional<QVariantMap> errorScopeDescriptionNamed(const QString &name) const;
 
-    // Open scopes; each answers the scope (null when the name is unknown or the title empty).
+    // Open scopes; each answers the scope (null when the name is unknown or the title null).
     QVErrorEntryRef beginErrorScope(const QString &name, const QString &details = QString());
     QVErrorEntryRef beginErrorScopeWithTitle(const QString &title, const QString &message = QString(),
                                              const QString &details = QString());
@@ -63,6 +63,11 @@ public:
     QVErrorEntryRef addErrorNamed(const QString &name, const QString &details = QString());
     QVErrorEntryRef addErrorWithTitle(const QString &title, const QString &message, const QString &details,
                                       const QVariant &icon, bool log);
+    QVErrorEntryRef addErrorWithTitle(const QString &title, const QString &message, const QVariant &icon,
+                                      bool log)
+    {
+        return addErrorWithTitle(title, message, QString(), icon, log);
+    }
     void addErrors(const QVErrorEntryList &entries);
 
     // The heading becomes the description of that error; an unknown or null name removes it.

@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <cerrno>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,28 +24,46 @@ QString &runFolder()
     return path;
 }
 
-// Creates `path` with its intermediate folders; a new last folder gets `permissions` when set.
-bool makeFolder(const QString &path, std::optional<QFile::Permissions> permissions)
+// Creates `path` with its intermediate folders; a new last folder gets `mode` when set. On
+// failure the system's reason is logged, as the program cannot run without the folder.
+bool makeFolder(const QString &path, std::optional<mode_t> mode)
 {
     if (QFileInfo(path).isDir())
         return true;
-    if (!QDir().mkpath(path)) {
-        QVLog(QStringLiteral("%@"), QVFormat(QStringLiteral("Unable to create the folder %@"), path));
-        return false;
+    const std::filesystem::path folder = QFile::encodeName(path).toStdString();
+    std::error_code error;
+    std::filesystem::create_directories(folder.parent_path(), error);
+    bool created = false;
+    if (!error) {
+        created = ::mkdir(folder.c_str(), mode.value_or(0777)) == 0;
+        if (!created && errno != EEXIST)
+            error = std::error_code(errno, std::generic_category());
     }
-    if (permissions && !QFile::setPermissions(path, *permissions)) {
-        QVLog(QStringLiteral("%@"), QVFormat(QStringLiteral("Unable to set the permissions of %@"), path));
+    // The process's file-creation mask must not narrow the permissions asked for; a folder that
+    // another process made meanwhile keeps its own.
+    if (created && mode && ::chmod(folder.c_str(), *mode) != 0)
+        error = std::error_code(errno, std::generic_category());
+    if (!error && !QFileInfo(path).isDir())
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (error) {
+        QVLog(QStringLiteral("%@"), QVFormat(QStringLiteral("Unable to create the folder %@:  %@"), path,
+                                             QString::fromStdString(error.message())));
         return false;
     }
     return true;
 }
 
-// The executable of a running process; empty when it is gone or cannot be read.
-QString executableOfProcess(qint64 pid)
+// The name of a running process's program, which stands for its application identity; empty when
+// the process is gone or cannot be read. The name, not the path: two copies of this program
+// installed in different places are the same application, and each keeps its working database
+// in its run's folder.
+QString programNameOfProcess(qint64 pid)
 {
     QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    target.remove(QStringLiteral(" (deleted)"));
-    return target;
+    // A program replaced on disk while it runs is still the same program.
+    if (target.endsWith(QStringLiteral(" (deleted)")))
+        target.chop(int(qstrlen(" (deleted)")));
+    return QFileInfo(target).fileName();
 }
 
 bool processExists(qint64 pid)
@@ -52,7 +73,7 @@ bool processExists(qint64 pid)
 
 bool makeRunFolder()
 {
-    if (!makeFolder(QVMakerSupportDirectory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    if (!makeFolder(QVMakerSupportDirectory(), 0700))
         return false;
     if (!makeFolder(QVMakerTemporaryItemsDirectory(), std::nullopt))
         return false;
@@ -94,7 +115,7 @@ void QVTemporaryDirectoryManager::removeStaleTemporaryDirectories()
         return;
     const QString prefix = bundleIdentifier() + QLatin1Char('-');
     const qint64 ownPid = getpid();
-    const QString ownExecutable = executableOfProcess(ownPid);
+    const QString ownProgram = programNameOfProcess(ownPid);
     const QStringList entries = root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &entry : entries) {
         if (!entry.startsWith(prefix))
@@ -107,8 +128,8 @@ void QVTemporaryDirectoryManager::removeStaleTemporaryDirectories()
             continue;
         if (processExists(pid)) {
             // A process whose program cannot be read, or another instance of this program, keeps its folder.
-            const QString executable = executableOfProcess(pid);
-            if (executable.isEmpty() || executable == ownExecutable)
+            const QString program = programNameOfProcess(pid);
+            if (program.isEmpty() || program == ownProgram)
                 continue;
         }
         const QString path = root.filePath(entry);

@@ -97,6 +97,8 @@ const uint8_t *QVUIIDCreatorsController::creatorAtIndex(int32_t index) const
 
 const uint8_t *QVUIIDCreatorsController::addCreator(const uint8_t *bytes)
 {
+    if (!bytes)
+        return nullptr;
     std::lock_guard lock(m_creatorsLock);
     const int32_t existing = indexOfCreator(bytes);
     if (existing != QVUIIDNullCreator)

@@ -36,7 +36,7 @@ public:
     int32_t indexOfCreator(const uint8_t *bytes) const;
     // The stored 16 bytes (valid while the controller lives); null for an index out of range.
     const uint8_t *creatorAtIndex(int32_t index) const;
-    // The stored bytes of that UUID, appending a copy when it is new.
+    // The stored bytes of that UUID, appending a copy when it is new; null for null.
     const uint8_t *addCreator(const uint8_t *bytes);
     const uint8_t *newCreator();
     // The list itself; read it under no lock only where no other thread can change it.

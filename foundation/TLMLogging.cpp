@@ -4,6 +4,8 @@
 #include "foundation/QVSystemVersion.h"
 #include "platform/QVUserDefaults.h"
 
+#include <algorithm>
+
 std::atomic<int> TLMLoggingLevel{0};
 
 namespace {
@@ -35,8 +37,8 @@ void TLMLogging::load()
         return;
     QVLog(QStringLiteral("Logging mode:  %@"), loggingModeName(mode));
     QVLog(QStringLiteral("OS version:  %@"), QVStringFromOperatingSystemVersion(QVOperatingSystemVersion()));
-    QVLog(QStringLiteral("%@ version:  %@ (%@)"), QStringLiteral("Tallomir"), QStringLiteral(TALLOMIR_VERSION),
-          QStringLiteral(TALLOMIR_BUNDLE_VERSION));
+    QVLog(QStringLiteral("%@ version:  %@ (%@)"), QStringLiteral("Tallomir"),
+          QStringLiteral(TALLOMIR_VERSION), QStringLiteral(TALLOMIR_BUNDLE_VERSION));
 }
 
 void TLMLogging::setLoggingMode(int mode)

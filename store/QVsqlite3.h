@@ -5,16 +5,12 @@
 // column by name; and the library's log callback. The functions keep no state.
 #pragma once
 
-#include <QString>
+#include "foundation/QVNotFound.h"
 
-#include <cstdint>
-#include <limits>
+#include <QString>
 
 struct sqlite3;
 struct sqlite3_stmt;
-
-// The index answered when nothing is found: the largest signed 64-bit integer.
-constexpr qint64 QVNotFound = std::numeric_limits<qint64>::max();
 
 int QVsqlite3_open_v2(const QString &path, sqlite3 **database, int flags);
 int QVsqlite3_open_v2_andAddError(const QString &path, sqlite3 **database, int flags);

@@ -137,6 +137,12 @@ TEST_F(ErrorScopes, EmptyScopesAreNotActualErrors)
     errors().beginErrorScopeWithTitle(QStringLiteral("Working"));
     EXPECT_FALSE(errors().hasActualErrors());
     EXPECT_EQ(errors().beginErrorScopeWithTitle(QString()), nullptr);
+    // An empty title still opens a scope, so that ending it never ends the scope around it.
+    QVErrorEntryRef untitled = errors().beginErrorScopeWithTitle(QStringLiteral(""));
+    ASSERT_TRUE(untitled);
+    errors().endErrorScope(untitled);
+    errors().addErrorNamed(QStringLiteral("x"));
+    EXPECT_EQ(shape(errors().errors()), QStringLiteral("[[x []]]"));
 }
 
 TEST_F(ErrorScopes, TitleChoiceFollowsTheSystemVersion)

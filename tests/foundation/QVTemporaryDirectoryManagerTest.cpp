@@ -3,8 +3,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -49,9 +51,14 @@ TEST(TemporaryDirectory, SweepRemovesFoldersOfEndedOrForeignProcessesOnly)
     ended.waitForFinished();
     QProcess foreign;
     const qint64 foreignPid = startProcess(foreign, QStringLiteral("sleep"), {QStringLiteral("30")});
+    // Another instance, run from a copy of this program in another folder: still the same program.
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    if (::link(QCoreApplication::applicationFilePath().toUtf8().constData(), copy.toUtf8().constData()) != 0)
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
     QProcess instance;
     const qint64 instancePid = startProcess(
-        instance, QCoreApplication::applicationFilePath(),
+        instance, copy,
         {QStringLiteral("--gtest_also_run_disabled_tests"),
          QStringLiteral("--gtest_filter=TemporaryDirectorySecondInstance.DISABLED_WaitAsAnotherInstance")});
     // Give the second instance time to have its executable in place.

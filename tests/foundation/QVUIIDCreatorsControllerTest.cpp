@@ -92,6 +92,7 @@ TEST_F(CreatorsController, AddingAndTranslating)
     const QByteArray known(16, '\x11');
     const uint8_t *stored = controller.addCreator(reinterpret_cast<const uint8_t *>(known.constData()));
     EXPECT_EQ(controller.addCreator(reinterpret_cast<const uint8_t *>(known.constData())), stored);
+    EXPECT_EQ(controller.addCreator(nullptr), nullptr);
     EXPECT_EQ(controller.creators().size(), 2u);
     EXPECT_EQ(controller.indexOfCreator(stored), 1);
 
