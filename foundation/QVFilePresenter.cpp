@@ -22,16 +22,12 @@ void QVFilePresenter::startPresenting()
     if (m_presenting)
         return;
     m_presenting = true;
-    const QString path = presentedItemURL().toLocalFile();
-    // An O_PATH handle neither reads the item nor stops another program from removing it; the
-    // kernel keeps its current name up to date.
-    m_handle = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
     m_watcher = std::make_unique<QFileSystemWatcher>();
     QObject::connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, m_watcher.get(),
                      [this](const QString &) { checkForMove(); });
     QObject::connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, m_watcher.get(),
                      [this](const QString &) { checkForMove(); });
-    watch(path);
+    followPresentedItem();
 }
 
 void QVFilePresenter::stopPresenting()
@@ -53,8 +49,14 @@ QUrl QVFilePresenter::presentedItemURL() const
 
 void QVFilePresenter::setPresentedItemURL(const QUrl &url)
 {
-    std::lock_guard guard(m_lock);
-    m_presentedItemURL = url;
+    {
+        std::lock_guard guard(m_lock);
+        m_presentedItemURL = url;
+    }
+    // While presenting, the item to follow is the one at the new location, not the old one; the
+    // handle and the watches belong to the presenter's thread.
+    if (m_watcher)
+        QMetaObject::invokeMethod(m_watcher.get(), [this] { followPresentedItem(); });
 }
 
 int QVFilePresenter::addPresentedItemDidMoveObserver(std::function<void(QVFilePresenter *)> observer)
@@ -94,6 +96,27 @@ void QVFilePresenter::watch(const QString &path)
     m_watcher->addPath(QFileInfo(path).absolutePath());
 }
 
+void QVFilePresenter::followPresentedItem()
+{
+    if (!m_presenting)
+        return;
+    const QString path = presentedItemURL().toLocalFile();
+    const QByteArray name = QFile::encodeName(path);
+    // An O_PATH handle neither reads the item nor stops another program from removing it; the
+    // kernel keeps its current name up to date. A handle already on the item is kept, so that a
+    // move in between is not lost.
+    struct stat held = {}, named = {};
+    const bool same = m_handle >= 0 && ::fstat(m_handle, &held) == 0 &&
+                      ::stat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+                      held.st_ino == named.st_ino;
+    if (!same) {
+        if (m_handle >= 0)
+            ::close(m_handle);
+        m_handle = ::open(name.constData(), O_PATH | O_CLOEXEC);
+    }
+    watch(path);
+}
+
 void QVFilePresenter::checkForMove()
 {
     if (m_handle < 0)
@@ -115,6 +138,5 @@ void QVFilePresenter::checkForMove()
     if (::stat(previous.constData(), &before) == 0 && before.st_dev == held.st_dev &&
         before.st_ino == held.st_ino)
         return;
-    watch(current);
     presentedItemDidMoveToURL(QUrl::fromLocalFile(current));
 }

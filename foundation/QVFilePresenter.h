@@ -37,6 +37,7 @@ public:
     bool isPresenting() const { return m_presenting; }
 
     QUrl presentedItemURL() const;
+    // While presenting, the presenter goes on to follow the item at the new URL.
     void setPresentedItemURL(const QUrl &url);
 
     // Called after each move with the presenter; answers a token for removeObserver.
@@ -56,6 +57,7 @@ public:
     void presentedSubitemAtURLDidMoveToURL(const QUrl &, const QUrl &) {}
 
 private:
+    void followPresentedItem();
     void checkForMove();
     void watch(const QString &path);
 

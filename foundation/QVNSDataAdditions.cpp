@@ -2,6 +2,8 @@
 
 #include "foundation/QVNSDataAdditions.h"
 
+#include "foundation/QVNSErrorAdditions.h"
+
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -10,6 +12,7 @@
 
 QByteArray newDataWithContentsOfURL(const QUrl &url, QVError *error)
 {
+    resetErrorParameter(error);
     // A manager of its own per call: nothing from one download (cookies, cache) reaches another.
     QNetworkAccessManager manager;
     manager.setCookieJar(nullptr);

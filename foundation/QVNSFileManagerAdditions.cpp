@@ -4,6 +4,7 @@
 
 #include "foundation/QVNSFileManagerAdditions.h"
 
+#include "foundation/QVClock.h"
 #include "foundation/QVFileManagerPrivate.h"
 #include "foundation/QVKitNames.h"
 #include "foundation/QVKitPaths.h"
@@ -27,11 +28,12 @@ namespace {
 
 constexpr qint64 contentCopyBufferSize = 0x100000;
 
-QVError kitError(int code, const QString &text)
+// `table` is the string table of the text: the kit's own, or the program's main one.
+QVError kitError(int code, const QString &text, const char *table = "QuorvexKit")
 {
-    return QVError(QVErrorDomain, code,
-                   QVFormat(QStringLiteral("%@\n\n%@:  %i"), text,
-                            QCoreApplication::translate("QuorvexKit", "Error"), code));
+    return QVError(
+        QVErrorDomain, code,
+        QVFormat(QStringLiteral("%@\n\n%@:  %i"), text, QCoreApplication::translate(table, "Error"), code));
 }
 
 // A package is a folder that the program treats as one document.
@@ -107,6 +109,7 @@ bool moreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination, QV
 
 bool _dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *error)
 {
+    resetErrorParameter(error);
     const QString from = localPath(source), to = localPath(destination);
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -239,7 +242,9 @@ bool copyItemAtPathIntoItemAtPath(const QString &source, const QString &destinat
     const QString parent = QFileInfo(destination).absolutePath();
     if (isPackage(parent)) {
         // The package's date tells other programs (and file-sync tools) that the document changed.
-        ::utimensat(AT_FDCWD, QFile::encodeName(parent).constData(), nullptr, 0);
+        const qint64 now = QVCurrentDate().toMSecsSinceEpoch();
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(now / 1000), long(now % 1000) * 1000000}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(parent).constData(), times, 0);
     }
     return true;
 }
@@ -399,9 +404,11 @@ bool copyfileCopyItemAtPath(const QString &source, const QString &destination, Q
         return true;
     const int code = int(failure.code());
     QVLog(QStringLiteral("copyfile() failed.  (%i) (%i)"), -1, code);
-    QVError result = kitError(code, QVFormat(QCoreApplication::translate(
-                                                 "QuorvexKit", "copyfile() couldn't copy \"%@\" to \"%@\"."),
-                                             source, destination));
+    QVError result = kitError(
+        code,
+        QVFormat(QCoreApplication::translate("Tallomir", "copyfile() couldn't copy \"%@\" to \"%@\"."),
+                 source, destination),
+        "Tallomir");
     result.setFilePath(source);
     QVSetError(error, result);
     return false;

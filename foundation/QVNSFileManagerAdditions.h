@@ -69,7 +69,8 @@ int asyncCopyPath(const QString &source, const QString &destination, QVFileManag
 
 // Tries the platform copy, a data copy, a kernel copy and a copy with metadata in turn.
 bool extremeCopyItemAtPath(const QString &source, const QString &destination, QVError *error);
-// Copies data, permissions and extended attributes, folders recursively.
+// Copies data, permissions and extended attributes, folders recursively. Unlike the system's
+// copy it never writes over an existing destination, so a failure cannot leave one half replaced.
 bool copyfileCopyItemAtPath(const QString &source, const QString &destination, QVError *error);
 
 // A copy whose items carry no user extended attributes (the flag does not change the behaviour).

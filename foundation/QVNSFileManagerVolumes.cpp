@@ -149,6 +149,9 @@ QString fileSystemFormatDescriptionOfItemAtPath(const QString &path)
 
 QString fileSystemFormatDescriptionOfItemAtURL(const QUrl &url)
 {
+    // A URL that names no local item has no volume; an empty path would name the current folder's.
+    if (!url.isLocalFile())
+        return QCoreApplication::translate("QuorvexKit", "Unknown");
     return fileSystemFormatDescriptionOfItemAtPath(url.toLocalFile());
 }
 

@@ -4,6 +4,8 @@
 
 #include "foundation/QVLog.h"
 
+#include <QRegularExpression>
+
 #include <langinfo.h>
 #include <locale.h>
 #include <memory>
@@ -69,6 +71,13 @@ void userMonetarySeparators(QString *grouping, QString *decimal)
     freelocale(monetary);
 }
 
+// A script subtag is four letters ("Hant", "Latn"); a region is two letters or three digits.
+bool isScriptSubtag(const QString &subtag)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{4}$"));
+    return pattern.match(subtag).hasMatch();
+}
+
 QVariantMap fallbackSettings(const QLocale &current, const QString &failure)
 {
     QVLog(QStringLiteral("Exception in %s:  %@"), "preferredLocaleCurrencySettings", failure);
@@ -131,7 +140,13 @@ QVariantMap preferredLocaleCurrencySettings(const QLocale &current, const QStrin
         preferredLanguage.isEmpty() || preferredLocale.language() == QLocale::C
             ? language
             : QLocale::languageToCode(preferredLocale.language());
-    const QString preferred = preferredLanguageCode + QLatin1Char('_') + country;
+    // A script the language names ("zh-Hant") stays with it: the country changes, the writing does not.
+    QString script = preferredLanguage.section(QRegularExpression(QStringLiteral("[-_]")), 1, 1);
+    if (preferredLocale.language() == QLocale::C || !isScriptSubtag(script))
+        script.clear();
+    const QString preferred = preferredLanguageCode +
+                              (script.isEmpty() ? QString() : QLatin1Char('_') + script) + QLatin1Char('_') +
+                              country;
     CurrencyFormat baseFormat, preferredFormat;
     if (!currencyFormat(base, &baseFormat) ||
         !currencyFormat(preferred + QStringLiteral("@currency=") + currency, &preferredFormat))

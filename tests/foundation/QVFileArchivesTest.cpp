@@ -74,7 +74,7 @@ protected:
 TEST_F(Archives, PackageListsAndExtractsBackIdentically)
 {
     const QList<Entry> package{{"Accounts.tlaccounts/", {}, S_IFDIR | 0755},
-                               {"Accounts.tlaccounts/Accounts.db", QByteArray(70000, 'd')},
+                               {"Accounts.tlaccounts/Accounts.db", QByteArray(70000, 'd'), S_IFREG | 0600},
                                {"Accounts.tlaccounts/Stray/", {}, S_IFDIR | 0755},
                                {"Accounts.tlaccounts/Stray/Accounts 2.db", "stray"}};
     ASSERT_TRUE(writeArchive(path(QStringLiteral("backup.zip")), package));
@@ -98,6 +98,10 @@ TEST_F(Archives, PackageListsAndExtractsBackIdentically)
         {QStringLiteral("Accounts.tlaccounts/Stray"), "<folder>"},
         {QStringLiteral("Accounts.tlaccounts/Stray/Accounts 2.db"), "stray"}};
     EXPECT_EQ(tree(folder), expectedTree);
+    // A private database stays private once extracted.
+    EXPECT_EQ(
+        QFileInfo(QDir(folder).filePath(QStringLiteral("Accounts.tlaccounts/Accounts.db"))).permissions(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     extracted.reset();
     EXPECT_FALSE(QFileInfo::exists(folder));

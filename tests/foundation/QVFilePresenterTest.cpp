@@ -71,6 +71,23 @@ TEST_P(FilePresenter, ReportsARenameWithTheNewPath)
     EXPECT_FALSE(presenter.isPresenting());
 }
 
+TEST_P(FilePresenter, FollowsTheItemAtANewlySetURL)
+{
+    const QString other = m_folder.filePath(QStringLiteral("Other.tlaccounts"));
+    QFile(other).open(QIODevice::WriteOnly);
+    QVFilePresenter presenter(QUrl::fromLocalFile(m_item));
+    presenter.startPresenting();
+    presenter.setPresentedItemURL(QUrl::fromLocalFile(other));
+
+    // The item it presented before is no longer its concern; the one it presents now is.
+    ASSERT_TRUE(QDir().rename(m_item, m_folder.filePath(QStringLiteral("Old.tlaccounts"))));
+    const QString renamed = m_folder.filePath(QStringLiteral("Other renamed.tlaccounts"));
+    ASSERT_TRUE(QDir().rename(other, renamed));
+    QUrl reported;
+    ASSERT_TRUE(waitForMove(presenter, &reported));
+    EXPECT_EQ(QFileInfo(reported.toLocalFile()).canonicalFilePath(), QFileInfo(renamed).canonicalFilePath());
+}
+
 INSTANTIATE_TEST_SUITE_P(Items, FilePresenter, testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Package" : "File"; });
 

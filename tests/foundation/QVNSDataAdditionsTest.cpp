@@ -3,7 +3,9 @@
 #include "foundation/QVNSDataAdditions.h"
 #include "foundation/QVNSURLAdditions.h"
 
+#include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +40,19 @@ TEST(DataAdditions, DownloadFailuresAreReported)
         EXPECT_FALSE(error.isNull()) << qPrintable(url.toString());
         EXPECT_FALSE(error.description().isEmpty());
     }
+}
+
+TEST(DataAdditions, DownloadClearsAnEarlierError)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("feed.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<feed/>");
+    file.close();
+
+    QVError error(QVErrorDomain, 1, QStringLiteral("left from an earlier call"));
+    EXPECT_EQ(newDataWithContentsOfURL(QUrl::fromLocalFile(file.fileName()), &error), "<feed/>");
+    EXPECT_TRUE(error.isNull());
 }
 
 TEST(URLAdditions, ReachablePaths)

@@ -2,6 +2,7 @@
 // never overwrites; listings, attributes and volume facts.
 
 #include "foundation/QVNSFileManagerAdditions.h"
+#include "support/TestClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +85,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceInto,
                                          ReplaceCase{"NewFolder", false, true},
                                          ReplaceCase{"ExistingFolder", true, true}),
                          [](const auto &info) { return info.param.name; });
+
+TEST_F(FileOperations, ReplaceSwapsInANewFileAndDatesThePackage)
+{
+    const TestClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+    write(QStringLiteral("new.db"), "new");
+    write(QStringLiteral("Accounts.tlaccounts/Accounts.db"), "old contents");
+    // A reader that has the old file open keeps reading the whole old file: the new one took its
+    // name in one step instead of being written over it.
+    QFile reader(path(QStringLiteral("Accounts.tlaccounts/Accounts.db")));
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+
+    ASSERT_TRUE(copyItemAtPathIntoItemAtPath(
+        path(QStringLiteral("new.db")), path(QStringLiteral("Accounts.tlaccounts/Accounts.db")), nullptr));
+    EXPECT_EQ(reader.readAll(), "old contents");
+    EXPECT_EQ(read(QStringLiteral("Accounts.tlaccounts/Accounts.db")), "new");
+    EXPECT_EQ(QDir(path(QStringLiteral("Accounts.tlaccounts")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Accounts.db")});
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("Accounts.tlaccounts"))).lastModified(), QVCurrentDate());
+}
+
+TEST_F(FileOperations, ReplaceThatFailsPartWayLeavesTheDestinationIntact)
+{
+    // The copy of the source folder fails at its pipe, after (or before) its file was copied.
+    write(QStringLiteral("new.tlaccounts/Accounts.db"), "new");
+    ASSERT_EQ(::mkfifo(qPrintable(path(QStringLiteral("new.tlaccounts/pipe"))), 0600), 0);
+    write(QStringLiteral("Accounts.tlaccounts/Accounts.db"), "old");
+
+    QVError error;
+    EXPECT_FALSE(copyItemAtPathIntoItemAtPath(path(QStringLiteral("new.tlaccounts")),
+                                              path(QStringLiteral("Accounts.tlaccounts")), &error));
+    EXPECT_FALSE(error.isNull());
+    EXPECT_EQ(read(QStringLiteral("Accounts.tlaccounts/Accounts.db")), "old");
+    EXPECT_EQ(QDir(path(QStringLiteral("Accounts.tlaccounts")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Accounts.db")});
+    EXPECT_EQ(names(),
+              QStringList({QStringLiteral("Accounts.tlaccounts"), QStringLiteral("new.tlaccounts")}));
+}
 
 TEST_F(FileOperations, FailedReplaceLeavesTheDestinationIntact)
 {
@@ -223,6 +263,8 @@ TEST_F(FileOperations, VolumeOfAMissingItemIsItsFoldersVolume)
     EXPECT_TRUE(QFileInfo(m_folder.path()).canonicalFilePath().startsWith(volume));
     EXPECT_EQ(volumeOfItemAtPath(path(QStringLiteral("not/yet/there"))), volume);
     EXPECT_FALSE(fileSystemTypeOfItemAtPath(m_folder.path()).isEmpty());
+    EXPECT_EQ(fileSystemFormatDescriptionOfItemAtURL(QUrl(QStringLiteral("https://example.com/"))),
+              QStringLiteral("Unknown"));
     EXPECT_FALSE(shouldMoreCompatibleMoveItemAtPath(path(QStringLiteral("a")), path(QStringLiteral("b"))));
 }
 

@@ -60,4 +60,12 @@ TEST(LocaleAdditions, UsDollarForEnglishUnitedStates)
     EXPECT_EQ(settings.value(QStringLiteral("currencyDecimalSeparator")).toString(), QStringLiteral("."));
 }
 
+TEST(LocaleAdditions, PreferredLanguageKeepsItsScript)
+{
+    const QVariantMap settings = preferredLocaleCurrencySettings(
+        QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("zh-Hant-TW"), {}, {});
+    EXPECT_EQ(settings.value(QStringLiteral("localeIdentifier")).toString(), QStringLiteral("zh_Hant_US"));
+    EXPECT_EQ(settings.value(QStringLiteral("language")).toString(), QStringLiteral("zh"));
+}
+
 } // namespace
