@@ -86,9 +86,10 @@ bool QVPathsReferToSameFile(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
+    // The items' own attributes: a symbolic link is a file of its own, not the one it points to.
     struct stat infoA, infoB;
-    if (::stat(QFile::encodeName(a).constData(), &infoA) != 0 ||
-        ::stat(QFile::encodeName(b).constData(), &infoB) != 0)
+    if (::lstat(QFile::encodeName(a).constData(), &infoA) != 0 ||
+        ::lstat(QFile::encodeName(b).constData(), &infoB) != 0)
         return false;
     // The inode alone repeats across file systems; the device makes it one file.
     return infoA.st_ino == infoB.st_ino && infoA.st_dev == infoB.st_dev;

@@ -21,8 +21,8 @@ QString QVRealHomeDirectory();
 // The home folder the program sees ($HOME, else the real one).
 QString QVProgramHomeDirectory();
 
-// True when both paths are given, both can be examined and they name the same file (same device
-// and inode).
+// True when both paths are given, both items' attributes can be read and they are the same file
+// (same device and inode). A symbolic link is examined itself, not followed.
 bool QVPathsReferToSameFile(const QString &a, const QString &b);
 
 // A path in the same folder at which nothing exists yet: the path itself when free, else the name

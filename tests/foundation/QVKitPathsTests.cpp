@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 class KitPaths : public ::testing::Test
@@ -58,8 +60,12 @@ TEST_F(KitPaths, SameFile)
 {
     touch("a");
     touch("b");
+    ASSERT_EQ(::link(QFile::encodeName(path("a")).constData(), QFile::encodeName(path("hard")).constData()),
+              0);
     ASSERT_TRUE(QFile::link(path("a"), path("to-a")));
-    EXPECT_TRUE(QVPathsReferToSameFile(path("a"), path("to-a")));
+    EXPECT_TRUE(QVPathsReferToSameFile(path("a"), path("hard")));
+    // A symbolic link is an item of its own, as its attributes say.
+    EXPECT_FALSE(QVPathsReferToSameFile(path("a"), path("to-a")));
     EXPECT_FALSE(QVPathsReferToSameFile(path("a"), path("b")));
     EXPECT_FALSE(QVPathsReferToSameFile(path("a"), path("missing")));
     EXPECT_FALSE(QVPathsReferToSameFile(QString(), path("a")));
