@@ -54,7 +54,12 @@ QStringList symbols(const icu::DateFormatSymbols *symbols, icu::DateFormatSymbol
 QVDateFormatter::QVDateFormatter(Style dateStyle, Style timeStyle, const QString &pattern)
     : m_dateStyle(dateStyle), m_timeStyle(timeStyle)
 {
-    const icu::Locale locale = icu::Locale::getDefault();
+    // The styles' patterns of the locale's Gregorian calendar, whatever calendar the locale prefers:
+    // the formatter always counts in Gregorian years, so a pattern made for another calendar (an
+    // era mark, a different year form) would misdescribe its dates.
+    icu::Locale locale = icu::Locale::getDefault();
+    UErrorCode keywordStatus = U_ZERO_ERROR;
+    locale.setKeywordValue("calendar", "gregorian", keywordStatus);
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), locale));
     // Every style ICU makes is a SimpleDateFormat; anything else is treated as a failure.
