@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -133,9 +134,11 @@ bool QVTrimTextFileToLastCharacters(const QString &path, int64_t count)
     QFile file(path);
     if (count < 0 || !file.exists() || file.size() < count || !file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = QString::fromUtf8(file.readAll());
+    // Text that is not UTF-8 cannot be read as such; rewriting it would replace its bytes.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(file.readAll());
     file.close();
-    if (text.size() < count)
+    if (decoder.hasError() || text.size() < count)
         return false;
     QSaveFile output(path);
     if (!output.open(QIODevice::WriteOnly))

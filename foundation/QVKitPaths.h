@@ -31,5 +31,6 @@ bool QVPathsReferToSameFile(const QString &a, const QString &b);
 QString QVUniqueFilePath(const QString &path, bool keepExtension);
 
 // Keeps only the last `count` characters of a UTF-8 text file and rewrites it atomically. False for
-// a missing or unreadable file or a failed write; a shorter file is left as it is and answers false.
+// a missing or unreadable file (text that is not UTF-8 included) or a failed write; a shorter file is left as
+// it is and answers false.
 bool QVTrimTextFileToLastCharacters(const QString &path, int64_t count);

@@ -82,6 +82,15 @@ TEST_F(KitPaths, TrimTextFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QString::fromUtf8("éabc"));
     EXPECT_FALSE(QVTrimTextFileToLastCharacters(path("missing.txt"), 1));
+
+    // Bytes that are not UTF-8 make the file unreadable as text: it is left as it was.
+    QFile latin(path("latin.txt"));
+    ASSERT_TRUE(latin.open(QIODevice::WriteOnly));
+    latin.write("caf\xe9 au lait");
+    latin.close();
+    EXPECT_FALSE(QVTrimTextFileToLastCharacters(path("latin.txt"), 4));
+    ASSERT_TRUE(latin.open(QIODevice::ReadOnly));
+    EXPECT_EQ(latin.readAll(), QByteArray("caf\xe9 au lait"));
 }
 
 TEST(KitFolders, MakerFoldersLieInTheDataFolder)
