@@ -1,3 +1,5 @@
+// Period presets as instants, and the packed date-number ranges.
+
 #include "foundation/QVDateRange.h"
 
 #include "foundation/QVClock.h"

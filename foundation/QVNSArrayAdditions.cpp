@@ -1,3 +1,5 @@
+// Property-list data of lists, copies and filtering paths by file type.
+
 #include "foundation/QVNSArrayAdditions.h"
 
 #include "platform/QVPropertyList.h"

@@ -1,3 +1,5 @@
+// Date numbers and calendar arithmetic in the Gregorian calendar and the system time zone.
+
 #include "foundation/QVNSDateAdditions.h"
 
 #include "platform/QVDateFormatter.h"

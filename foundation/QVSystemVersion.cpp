@@ -1,3 +1,5 @@
+// The running system's version (the kernel's release) and version arithmetic.
+
 #include "foundation/QVSystemVersion.h"
 
 #include "foundation/QVLenientNumbers.h"

@@ -1,3 +1,5 @@
+// Record identifiers and their text, data and value forms.
+
 #include "foundation/QVUIID.h"
 
 #include "foundation/QVLenientNumbers.h"

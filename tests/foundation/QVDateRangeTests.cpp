@@ -1,3 +1,5 @@
+// Period presets on fixed days, and the packed date-number ranges.
+
 #include "foundation/QVDateRange.h"
 #include "foundation/QVNSDateAdditions.h"
 #include "support/TestClock.h"

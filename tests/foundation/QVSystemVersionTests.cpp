@@ -1,3 +1,5 @@
+// Version texts, order, the 16-bit code and the running version.
+
 #include "foundation/QVSystemVersion.h"
 
 #include <gtest/gtest.h>

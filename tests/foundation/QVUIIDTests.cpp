@@ -1,3 +1,5 @@
+// Record identifiers: text, data and value forms, order and the column reader.
+
 #include "foundation/QVUIID.h"
 
 #include <QUuid>
