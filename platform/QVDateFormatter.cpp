@@ -51,15 +51,20 @@ QStringList symbols(const icu::DateFormatSymbols *symbols, icu::DateFormatSymbol
 
 } // namespace
 
+icu::Locale QVDefaultGregorianLocale()
+{
+    icu::Locale locale = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    locale.setKeywordValue("calendar", "gregorian", status);
+    return locale;
+}
+
 QVDateFormatter::QVDateFormatter(Style dateStyle, Style timeStyle, const QString &pattern)
     : m_dateStyle(dateStyle), m_timeStyle(timeStyle)
 {
-    // The styles' patterns of the locale's Gregorian calendar, whatever calendar the locale prefers:
-    // the formatter always counts in Gregorian years, so a pattern made for another calendar (an
-    // era mark, a different year form) would misdescribe its dates.
-    icu::Locale locale = icu::Locale::getDefault();
-    UErrorCode keywordStatus = U_ZERO_ERROR;
-    locale.setKeywordValue("calendar", "gregorian", keywordStatus);
+    // A pattern made for another calendar (an era mark, another year form) would misdescribe the
+    // Gregorian dates this formatter shows.
+    const icu::Locale locale = QVDefaultGregorianLocale();
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), locale));
     // Every style ICU makes is a SimpleDateFormat; anything else is treated as a failure.
