@@ -12,10 +12,6 @@
 #include <mutex>
 #include <unicode/smpdtfmt.h>
 
-// The user's locale (ICU's default) with the Gregorian calendar, whatever calendar it prefers: the
-// program counts in Gregorian years and months, so its patterns and names are that calendar's.
-icu::Locale QVDefaultGregorianLocale();
-
 class QVDateFormatter
 {
 public:
