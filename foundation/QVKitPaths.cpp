@@ -35,6 +35,13 @@ qsizetype pathComponentCount(const QString &path)
     return count;
 }
 
+// The length that counts against the file system's limit on a name: its bytes, as Linux file
+// systems limit names to 255 bytes (the characters of a plain ASCII name).
+qsizetype nameLength(const QString &name)
+{
+    return QFile::encodeName(name).size();
+}
+
 // The extension of a last path component: the text after its last full stop, none for a name
 // that starts with its only full stop (a hidden file) or ends in one.
 QString pathExtension(const QString &name)
@@ -102,7 +109,7 @@ QString QVUniqueFilePath(const QString &path, bool keepExtension)
         return {};
     const QFileInfo info(path);
     const QString name = info.fileName();
-    if (!itemExistsAtPath(path) && name.size() < 256)
+    if (!itemExistsAtPath(path) && nameLength(name) < 256)
         return path;
     const QString folder = info.path();
     if (!QFileInfo(folder).isDir())
@@ -116,11 +123,19 @@ QString QVUniqueFilePath(const QString &path, bool keepExtension)
     };
     for (qint64 number = 1;; ++number) {
         QString candidate = candidateName(number);
-        if (candidate.size() >= 256) {
-            const qsizetype shortened = base.size() - candidate.size() + 255;
-            if (shortened < 1)
+        if (const qsizetype excess = nameLength(candidate) - 255; excess > 0) {
+            // The base loses characters from its end until they make up the excess (a surrogate
+            // pair goes as one character).
+            qsizetype cut = base.size();
+            for (qsizetype removed = 0; removed < excess && cut > 0;) {
+                const qsizetype step =
+                    cut >= 2 && base[cut - 1].isLowSurrogate() && base[cut - 2].isHighSurrogate() ? 2 : 1;
+                removed += nameLength(base.mid(cut - step, step));
+                cut -= step;
+            }
+            if (cut < 1)
                 return {};
-            base.truncate(shortened);
+            base.truncate(cut);
             candidate = candidateName(number);
         }
         const QString candidatePath = folder + QLatin1Char('/') + candidate;

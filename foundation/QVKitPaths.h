@@ -27,7 +27,8 @@ bool QVPathsReferToSameFile(const QString &a, const QString &b);
 
 // A path in the same folder at which nothing exists yet: the path itself when free, else the name
 // followed by a space and 1, 2, 3..., before the extension when `keepExtension` is set. Names stay
-// below 256 characters. Null for a path of fewer than two components or a folder that is missing.
+// below 256 bytes, the limit of Linux file systems (for a plain ASCII name, 256 characters). Null
+// for a path of fewer than two components or a folder that is missing.
 QString QVUniqueFilePath(const QString &path, bool keepExtension);
 
 // Keeps only the last `count` characters of a UTF-8 text file and rewrites it atomically. False for

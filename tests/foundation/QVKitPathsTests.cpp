@@ -46,6 +46,15 @@ TEST_F(KitPaths, UniqueFilePathKeepsNamesShort)
     const QString name = QFileInfo(unique).fileName();
     EXPECT_EQ(name.size(), 255);
     EXPECT_TRUE(name.endsWith(" 1.txt"));
+
+    // The limit is the file system's, in bytes: a name of two-byte characters is cut to fit it,
+    // so that the path can really be made.
+    const QString wideName = QString(130, QChar(0x00e9)) + ".txt";
+    const QString wideUnique = QVUniqueFilePath(path(wideName), true);
+    ASSERT_FALSE(wideUnique.isNull());
+    EXPECT_EQ(QFileInfo(wideUnique).fileName(), QString(124, QChar(0x00e9)) + " 1.txt");
+    QFile made(wideUnique);
+    EXPECT_TRUE(made.open(QIODevice::WriteOnly));
 }
 
 TEST_F(KitPaths, UniqueFilePathRefusals)
