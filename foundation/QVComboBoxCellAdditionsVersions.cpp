@@ -64,13 +64,15 @@ int compareToVersionString(const QString &version, const QString &other)
         if (const int order = comparePart(a[i], b[i]))
             return order;
     }
+    // Extra parts compare with "0" as whole texts, digit runs as numbers: "00" is zero, an empty
+    // part ("2.0.") is not.
     const QString zero = QStringLiteral("0");
     for (qsizetype i = common; i < a.size(); ++i) {
-        if (comparePart(a[i], zero) != 0)
+        if (numericOrder(a[i], zero) != 0)
             return 1;
     }
     for (qsizetype i = common; i < b.size(); ++i) {
-        if (comparePart(b[i], zero) != 0)
+        if (numericOrder(b[i], zero) != 0)
             return -1;
     }
     return 0;

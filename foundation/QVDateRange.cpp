@@ -1,6 +1,9 @@
+// Period presets as instants, and the packed date-number ranges.
+
 #include "foundation/QVDateRange.h"
 
 #include "foundation/QVClock.h"
+#include "foundation/QVLenientNumbers.h"
 #include "foundation/QVNSDateAdditions.h"
 
 #include <QStringList>
@@ -137,7 +140,7 @@ QVDateNumberRange QVDateNumberRangeFromString(const QString &text)
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 2)
         return QVDateNumberRangeZero();
-    return QVMakeDateNumberRange(parts.at(0).trimmed().toInt(), parts.at(1).trimmed().toInt());
+    return QVMakeDateNumberRange(QVLenientIntValue(parts.at(0)), QVLenientIntValue(parts.at(1)));
 }
 
 QString QVStringFromDateNumberRange(QVDateNumberRange range)
@@ -147,7 +150,8 @@ QString QVStringFromDateNumberRange(QVDateNumberRange range)
 
 bool QVDateNumberRangesIntersect(QVDateNumberRange a, QVDateNumberRange b)
 {
-    return QVDateNumberRangeStart(a) <= QVDateNumberRangeEnd(b) && QVDateNumberRangeEnd(a) >= QVDateNumberRangeStart(b);
+    return QVDateNumberRangeStart(a) <= QVDateNumberRangeEnd(b) &&
+           QVDateNumberRangeEnd(a) >= QVDateNumberRangeStart(b);
 }
 
 QVDateNumberRange QVDateNumberRangeIntersection(QVDateNumberRange a, QVDateNumberRange b)

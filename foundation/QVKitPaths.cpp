@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -32,6 +33,13 @@ qsizetype pathComponentCount(const QString &path)
         ++count;
     }
     return count;
+}
+
+// The length that counts against the file system's limit on a name: its bytes, as Linux file
+// systems limit names to 255 bytes (the characters of a plain ASCII name).
+qsizetype nameLength(const QString &name)
+{
+    return QFile::encodeName(name).size();
 }
 
 // The extension of a last path component: the text after its last full stop, none for a name
@@ -86,9 +94,10 @@ bool QVPathsReferToSameFile(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
+    // The items' own attributes: a symbolic link is a file of its own, not the one it points to.
     struct stat infoA, infoB;
-    if (::stat(QFile::encodeName(a).constData(), &infoA) != 0 ||
-        ::stat(QFile::encodeName(b).constData(), &infoB) != 0)
+    if (::lstat(QFile::encodeName(a).constData(), &infoA) != 0 ||
+        ::lstat(QFile::encodeName(b).constData(), &infoB) != 0)
         return false;
     // The inode alone repeats across file systems; the device makes it one file.
     return infoA.st_ino == infoB.st_ino && infoA.st_dev == infoB.st_dev;
@@ -100,7 +109,7 @@ QString QVUniqueFilePath(const QString &path, bool keepExtension)
         return {};
     const QFileInfo info(path);
     const QString name = info.fileName();
-    if (!itemExistsAtPath(path) && name.size() < 256)
+    if (!itemExistsAtPath(path) && nameLength(name) < 256)
         return path;
     const QString folder = info.path();
     if (!QFileInfo(folder).isDir())
@@ -114,11 +123,19 @@ QString QVUniqueFilePath(const QString &path, bool keepExtension)
     };
     for (qint64 number = 1;; ++number) {
         QString candidate = candidateName(number);
-        if (candidate.size() >= 256) {
-            const qsizetype shortened = base.size() - candidate.size() + 255;
-            if (shortened < 1)
+        if (const qsizetype excess = nameLength(candidate) - 255; excess > 0) {
+            // The base loses characters from its end until they make up the excess (a surrogate
+            // pair goes as one character).
+            qsizetype cut = base.size();
+            for (qsizetype removed = 0; removed < excess && cut > 0;) {
+                const qsizetype step =
+                    cut >= 2 && base[cut - 1].isLowSurrogate() && base[cut - 2].isHighSurrogate() ? 2 : 1;
+                removed += nameLength(base.mid(cut - step, step));
+                cut -= step;
+            }
+            if (cut < 1)
                 return {};
-            base.truncate(shortened);
+            base.truncate(cut);
             candidate = candidateName(number);
         }
         const QString candidatePath = folder + QLatin1Char('/') + candidate;
@@ -132,9 +149,11 @@ bool QVTrimTextFileToLastCharacters(const QString &path, int64_t count)
     QFile file(path);
     if (count < 0 || !file.exists() || file.size() < count || !file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = QString::fromUtf8(file.readAll());
+    // Text that is not UTF-8 cannot be read as such; rewriting it would replace its bytes.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(file.readAll());
     file.close();
-    if (text.size() < count)
+    if (decoder.hasError() || text.size() < count)
         return false;
     QSaveFile output(path);
     if (!output.open(QIODevice::WriteOnly))

@@ -21,15 +21,17 @@ QString QVRealHomeDirectory();
 // The home folder the program sees ($HOME, else the real one).
 QString QVProgramHomeDirectory();
 
-// True when both paths are given, both can be examined and they name the same file (same device
-// and inode).
+// True when both paths are given, both items' attributes can be read and they are the same file
+// (same device and inode). A symbolic link is examined itself, not followed.
 bool QVPathsReferToSameFile(const QString &a, const QString &b);
 
 // A path in the same folder at which nothing exists yet: the path itself when free, else the name
 // followed by a space and 1, 2, 3..., before the extension when `keepExtension` is set. Names stay
-// below 256 characters. Null for a path of fewer than two components or a folder that is missing.
+// below 256 bytes, the limit of Linux file systems (for a plain ASCII name, 256 characters). Null
+// for a path of fewer than two components or a folder that is missing.
 QString QVUniqueFilePath(const QString &path, bool keepExtension);
 
 // Keeps only the last `count` characters of a UTF-8 text file and rewrites it atomically. False for
-// a missing or unreadable file or a failed write; a shorter file is left as it is and answers false.
+// a missing or unreadable file (text that is not UTF-8 included) or a failed write; a shorter file is left as
+// it is and answers false.
 bool QVTrimTextFileToLastCharacters(const QString &path, int64_t count);

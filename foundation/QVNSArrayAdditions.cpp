@@ -1,3 +1,5 @@
+// Property-list data of lists, copies and filtering paths by file type.
+
 #include "foundation/QVNSArrayAdditions.h"
 
 #include "platform/QVPropertyList.h"
@@ -32,7 +34,8 @@ namespace {
 
 bool fileMatchesTypes(const QString &path, const QStringList &types)
 {
-    if (!QFileInfo(path).isFile())
+    // An item that is not there has no type to read; a folder has one ("inode/directory").
+    if (!QFileInfo::exists(path))
         return false;
     const QMimeDatabase database;
     const QMimeType type = database.mimeTypeForFile(path);

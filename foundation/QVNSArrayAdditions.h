@@ -177,8 +177,8 @@ QString componentsJoinedAsDoubleNumbersSeparatedByString(const QList<T> &array,
 QVariantList deepCopy(const QVariantList &array);
 QVariantList deepMutableCopy(const QVariantList &array);
 
-// The paths, in order, of existing files whose content type (a MIME type) is or inherits one of
-// `types`; a type written "audio/*" takes every type of that media type.
+// The paths, in order, of existing items (files or folders) whose content type (a MIME type) is or inherits
+// one of `types`; a type written "audio/*" takes every type of that media type.
 QStringList pathsMatchingTypes(const QStringList &paths, const QStringList &types);
 // The same for file URLs; other URLs are skipped.
 QList<QUrl> URLsMatchingTypes(const QList<QUrl> &urls, const QStringList &types);

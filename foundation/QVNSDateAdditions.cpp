@@ -1,13 +1,14 @@
+// Date numbers and calendar arithmetic in the Gregorian calendar and the system time zone.
+
 #include "foundation/QVNSDateAdditions.h"
+
+#include "platform/QVDateFormatter.h"
 
 #include <QElapsedTimer>
 
 #include <memory>
 #include <mutex>
 #include <time.h>
-#include <unicode/gregocal.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 
 namespace {
 
@@ -56,9 +57,18 @@ QTimeZone QVSystemTimeZone()
 int32_t QVDaysInMonth(int32_t month, int32_t year)
 {
     switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
         return 31;
-    case 4: case 6: case 9: case 11:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
         return 30;
     default:
         return isLeapYear(year) ? 29 : 28;
@@ -125,28 +135,15 @@ int32_t dateNumber(const QDateTime &date)
 
 QString descriptionWithFormat(const QDateTime &date, const QString &pattern)
 {
+    // One formatter for every caller, made with the locale of first use; the lock keeps one
+    // caller's pattern from reaching another's result.
     static std::mutex mutex;
-    static std::unique_ptr<icu::SimpleDateFormat> formatter;
+    static std::unique_ptr<QVDateFormatter> formatter;
     std::lock_guard lock(mutex);
-    UErrorCode status = U_ZERO_ERROR;
-    if (!formatter) {
-        formatter = std::make_unique<icu::SimpleDateFormat>(status);
-        if (U_FAILURE(status)) {
-            formatter.reset();
-            return {};
-        }
-        const QByteArray zoneId = QVSystemTimeZone().id();
-        formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
-        status = U_ZERO_ERROR;
-        formatter->adoptCalendar(new icu::GregorianCalendar(formatter->getTimeZone(), status));
-    }
-    const QByteArray utf8 = pattern.toUtf8();
-    formatter->applyPattern(icu::UnicodeString::fromUTF8(utf8.constData()));
-    icu::UnicodeString text;
-    formatter->format(UDate(date.toMSecsSinceEpoch()), text);
-    std::string out;
-    text.toUTF8String(out);
-    return QString::fromStdString(out);
+    if (!formatter)
+        formatter = std::make_unique<QVDateFormatter>(QVDateFormatter::ShortStyle, QVDateFormatter::NoStyle);
+    formatter->setDateFormat(pattern);
+    return formatter->stringFromDate(date);
 }
 
 int32_t yearOfCommonEra(const QDateTime &date)

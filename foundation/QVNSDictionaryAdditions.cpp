@@ -1,3 +1,5 @@
+// Property-list data and files of dictionaries, and their copies.
+
 #include "foundation/QVNSDictionaryAdditions.h"
 
 #include "platform/QVPropertyList.h"

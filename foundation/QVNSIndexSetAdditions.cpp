@@ -1,3 +1,5 @@
+// Index sets from row numbers and their runs as ranges.
+
 #include "foundation/QVNSIndexSetAdditions.h"
 
 QVIndexSet indexSetFromRowNumbers(const QVariantList &rowNumbers)

@@ -1,3 +1,5 @@
+// Dictionaries from XML documents, and merging dictionaries key by key.
+
 #include "foundation/QVNSMutableDictionaryAdditions.h"
 
 #include "foundation/QVXMLDictionaryFactory.h"

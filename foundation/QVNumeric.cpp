@@ -1,3 +1,5 @@
+// Rounding to cents, rounding to multiples and the small numeric helpers.
+
 #include "foundation/QVNumeric.h"
 
 #include <cmath>

@@ -1,4 +1,8 @@
+// The running system's version (the kernel's release) and version arithmetic.
+
 #include "foundation/QVSystemVersion.h"
+
+#include "foundation/QVLenientNumbers.h"
 
 #include <QStringList>
 
@@ -103,14 +107,8 @@ QVOperatingSystemVersionValue QVOperatingSystemVersionFromString(const QString &
     }
     parts.append(current);
     int32_t numbers[3] = {0, 0, 0};
-    for (int i = 0; i < 3 && i < parts.size(); ++i) {
-        // Lenient reading: the leading digits of the part, 0 when there are none.
-        const QString part = parts.at(i).trimmed();
-        qsizetype end = 0;
-        while (end < part.size() && part.at(end).isDigit())
-            ++end;
-        numbers[i] = int32_t(part.left(std::min<qsizetype>(end, 9)).toInt());
-    }
+    for (int i = 0; i < 3 && i < parts.size(); ++i)
+        numbers[i] = QVLenientIntValue(parts.at(i));
     return {numbers[0], numbers[1], numbers[2]};
 }
 
@@ -118,7 +116,10 @@ QString QVStringFromOperatingSystemVersion(QVOperatingSystemVersionValue version
 {
     if (version.patchVersion <= 0)
         return QStringLiteral("%1.%2").arg(version.majorVersion).arg(version.minorVersion);
-    return QStringLiteral("%1.%2.%3").arg(version.majorVersion).arg(version.minorVersion).arg(version.patchVersion);
+    return QStringLiteral("%1.%2.%3")
+        .arg(version.majorVersion)
+        .arg(version.minorVersion)
+        .arg(version.patchVersion);
 }
 
 QString QVOperatingSystemVersionString()
@@ -140,7 +141,8 @@ bool QVOperatingSystemVersionIsGreater(QVOperatingSystemVersionValue a, QVOperat
     return QVCompareOperatingSystemVersions(a, b) > 0;
 }
 
-bool QVOperatingSystemVersionIsGreaterOrEqual(QVOperatingSystemVersionValue a, QVOperatingSystemVersionValue b)
+bool QVOperatingSystemVersionIsGreaterOrEqual(QVOperatingSystemVersionValue a,
+                                              QVOperatingSystemVersionValue b)
 {
     return QVCompareOperatingSystemVersions(a, b) >= 0;
 }

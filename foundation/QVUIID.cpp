@@ -1,4 +1,8 @@
+// Record identifiers and their text, data and value forms.
+
 #include "foundation/QVUIID.h"
+
+#include "foundation/QVLenientNumbers.h"
 
 #include <QStringList>
 #include <QUuid>
@@ -10,27 +14,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// The lenient integer reading of the platform: leading white space, an optional sign, the leading
-// digits; 0 when there are none. Values beyond 32 bits wrap, as a C int conversion would.
-int32_t lenientInt(const QString &text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < text.size() && text.at(i).isDigit(); ++i) {
-        value = value * 10 + text.at(i).digitValue();
-        if (value > INT64_MAX / 100)
-            break;
-    }
-    return int32_t(uint32_t(uint64_t(negative ? -value : value)));
-}
 
 struct UUIDBytes
 {
@@ -131,7 +114,7 @@ QVUIID asUIID(const QString &text)
     const QStringList parts = text.split(QLatin1Char('-'));
     if (parts.size() < 2)
         return QVUIIDNull();
-    return QVUIID{lenientInt(parts.at(0)), lenientInt(parts.at(1))};
+    return QVUIID{QVLenientIntValue(parts.at(0)), QVLenientIntValue(parts.at(1))};
 }
 
 QVEncodedUIID asEncodedUIID(const QString &text)
@@ -139,7 +122,7 @@ QVEncodedUIID asEncodedUIID(const QString &text)
     QStringList parts = text.split(QLatin1Char('-'));
     if (parts.size() < 2)
         return QVEncodedUIIDNull();
-    const int32_t number = lenientInt(parts.takeLast());
+    const int32_t number = QVLenientIntValue(parts.takeLast());
     const QUuid uuid(parts.join(QLatin1Char('-')));
     // A UUID text that does not parse gives the zero UUID.
     const QByteArray bytes = uuid.toRfc4122();

@@ -1,3 +1,5 @@
+// The XML reader that builds nested dictionaries as the elements arrive.
+
 #include "foundation/QVXMLDictionaryFactory.h"
 
 #include "foundation/QVLog.h"

@@ -40,12 +40,24 @@ QStringList symbols(const icu::DateFormatSymbols *symbols, icu::DateFormatSymbol
     return names;
 }
 
+// The user's locale (ICU's default) with the Gregorian calendar, whatever calendar it prefers: the
+// program counts in Gregorian years and months, so its patterns and names are that calendar's.
+icu::Locale defaultGregorianLocale()
+{
+    icu::Locale locale = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    locale.setKeywordValue("calendar", "gregorian", status);
+    return locale;
+}
+
 } // namespace
 
 QVDateFormatter::QVDateFormatter(Style dateStyle, Style timeStyle, const QString &pattern)
     : m_dateStyle(dateStyle), m_timeStyle(timeStyle)
 {
-    const icu::Locale locale = icu::Locale::getDefault();
+    // A pattern made for another calendar (an era mark, another year form) would misdescribe the
+    // Gregorian dates this formatter shows.
+    const icu::Locale locale = defaultGregorianLocale();
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), locale));
     // Every style ICU makes is a SimpleDateFormat; anything else is treated as a failure.

@@ -192,7 +192,7 @@ TEST(DictionaryFile, AtomicWriteOfNothingLeavesTheOldFile)
     EXPECT_FALSE(QFile::exists(folder.filePath("missing")));
 }
 
-TEST(FileTypes, PathsAndURLsOfMatchingExistingFiles)
+TEST(FileTypes, PathsAndURLsOfMatchingExistingItems)
 {
     QTemporaryDir folder;
     for (const char *name : {"a.txt", "b.png", "c.wav", "d.csv"})
@@ -204,6 +204,8 @@ TEST(FileTypes, PathsAndURLsOfMatchingExistingFiles)
     EXPECT_EQ(
         URLsMatchingTypes({QUrl::fromLocalFile(paths[1]), QUrl("https://example.com/b.png")}, {"image/png"}),
         QList<QUrl>{QUrl::fromLocalFile(paths[1])});
+    // A folder has a type of its own too.
+    EXPECT_EQ(pathsMatchingTypes({folder.path(), paths[0]}, {"inode/directory"}), QStringList{folder.path()});
 }
 
 TEST(XMLDictionaryFile, NothingForADocumentThatGivesNoTree)

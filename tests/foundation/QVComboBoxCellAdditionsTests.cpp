@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, VersionOrder,
                                            VersionCase{"SuffixOrder", "1.0a", "1.0b", -1},
                                            VersionCase{"SuffixNumbers", "1.0b10", "1.0b9", 1},
                                            VersionCase{"LongNumbers", "1.99999999999999999999", "1.2", 1},
+                                           VersionCase{"ZeroExtraPart", "2.0.00", "2.0", 0},
+                                           VersionCase{"EmptyExtraPart", "2.0.", "2.0", 1},
                                            VersionCase{"AfterNothing", "1.0", QString(), 1}),
                          [](const auto &info) { return std::string(info.param.name); });
 

@@ -1,3 +1,5 @@
+// Period presets on fixed days, and the packed date-number ranges.
+
 #include "foundation/QVDateRange.h"
 #include "foundation/QVNSDateAdditions.h"
 #include "support/TestClock.h"
@@ -11,7 +13,8 @@ QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
     return QDateTime(QDate(y, m, d), QTime(h, mi, s), QVSystemTimeZone());
 }
 
-struct PresetCase {
+struct PresetCase
+{
     const char *name;
     QDateTime now;
     int preset;
@@ -45,7 +48,8 @@ TEST(QVDateRangeForPreset, Periods)
         {"quarter to date", march31, 12, local(2024, 1, 1), local(2024, 3, 31, 23, 59, 59)},
         {"year to date", wednesday, 13, local(2024, 1, 1), local(2024, 1, 17, 23, 59, 59)},
         // The week of the spring daylight-saving change still ends on Saturday 23:59:59.
-        {"week with DST change", local(2024, 3, 13, 12), 6, local(2024, 3, 10), local(2024, 3, 16, 23, 59, 59)},
+        {"week with DST change", local(2024, 3, 13, 12), 6, local(2024, 3, 10),
+         local(2024, 3, 16, 23, 59, 59)},
     };
     for (const PresetCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,6 +93,8 @@ TEST(QVDateNumberRange, PackingAndSetOperations)
     EXPECT_EQ(QVStringFromDateNumberRange(a), QStringLiteral("20240101,20240131"));
     EXPECT_EQ(QVDateNumberRangeFromString(QStringLiteral("20240101,20240131")), a);
     EXPECT_EQ(QVDateNumberRangeFromString(QStringLiteral("1,2,3")), QVDateNumberRangeZero());
+    // Each part is read leniently: its leading number, trailing text ignored.
+    EXPECT_EQ(QVDateNumberRangeFromString(QStringLiteral(" 20240101x, 20240131 days")), a);
     EXPECT_TRUE(QVDateNumberRangesIntersect(a, b));
     EXPECT_EQ(QVDateNumberRangeIntersection(a, b), QVMakeDateNumberRange(20240115, 20240131));
     EXPECT_EQ(QVDateNumberRangeIntersection(QVMakeDateNumberRange(20240301, 20240331), b),

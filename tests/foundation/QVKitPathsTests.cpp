@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 class KitPaths : public ::testing::Test
@@ -44,6 +46,15 @@ TEST_F(KitPaths, UniqueFilePathKeepsNamesShort)
     const QString name = QFileInfo(unique).fileName();
     EXPECT_EQ(name.size(), 255);
     EXPECT_TRUE(name.endsWith(" 1.txt"));
+
+    // The limit is the file system's, in bytes: a name of two-byte characters is cut to fit it,
+    // so that the path can really be made.
+    const QString wideName = QString(130, QChar(0x00e9)) + ".txt";
+    const QString wideUnique = QVUniqueFilePath(path(wideName), true);
+    ASSERT_FALSE(wideUnique.isNull());
+    EXPECT_EQ(QFileInfo(wideUnique).fileName(), QString(124, QChar(0x00e9)) + " 1.txt");
+    QFile made(wideUnique);
+    EXPECT_TRUE(made.open(QIODevice::WriteOnly));
 }
 
 TEST_F(KitPaths, UniqueFilePathRefusals)
@@ -58,8 +69,12 @@ TEST_F(KitPaths, SameFile)
 {
     touch("a");
     touch("b");
+    ASSERT_EQ(::link(QFile::encodeName(path("a")).constData(), QFile::encodeName(path("hard")).constData()),
+              0);
     ASSERT_TRUE(QFile::link(path("a"), path("to-a")));
-    EXPECT_TRUE(QVPathsReferToSameFile(path("a"), path("to-a")));
+    EXPECT_TRUE(QVPathsReferToSameFile(path("a"), path("hard")));
+    // A symbolic link is an item of its own, as its attributes say.
+    EXPECT_FALSE(QVPathsReferToSameFile(path("a"), path("to-a")));
     EXPECT_FALSE(QVPathsReferToSameFile(path("a"), path("b")));
     EXPECT_FALSE(QVPathsReferToSameFile(path("a"), path("missing")));
     EXPECT_FALSE(QVPathsReferToSameFile(QString(), path("a")));
@@ -76,6 +91,15 @@ TEST_F(KitPaths, TrimTextFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QString::fromUtf8("éabc"));
     EXPECT_FALSE(QVTrimTextFileToLastCharacters(path("missing.txt"), 1));
+
+    // Bytes that are not UTF-8 make the file unreadable as text: it is left as it was.
+    QFile latin(path("latin.txt"));
+    ASSERT_TRUE(latin.open(QIODevice::WriteOnly));
+    latin.write("caf\xe9 au lait");
+    latin.close();
+    EXPECT_FALSE(QVTrimTextFileToLastCharacters(path("latin.txt"), 4));
+    ASSERT_TRUE(latin.open(QIODevice::ReadOnly));
+    EXPECT_EQ(latin.readAll(), QByteArray("caf\xe9 au lait"));
 }
 
 TEST(KitFolders, MakerFoldersLieInTheDataFolder)

@@ -1,3 +1,5 @@
+// Date numbers, calendar components, additions and differences in New York time.
+
 #include "foundation/QVNSDateAdditions.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +25,11 @@ TEST(QVDateNumbers, RoundTripThroughInstants)
 
 TEST(QVDateNumbers, MonthLengthsAndLeapYears)
 {
-    struct Row {
+    struct Row
+    {
         int month, year, days;
     };
-    const Row rows[] = {{2, 2000, 29}, {2, 2024, 29}, {2, 1900, 28}, {2, 2100, 28}, {2, 2023, 28},
+    const Row rows[] = {{2, 2000, 29},  {2, 2024, 29}, {2, 1900, 28}, {2, 2100, 28}, {2, 2023, 28},
                         {12, 2023, 31}, {4, 2023, 30}, {0, 2024, 29}, {13, 2023, 28}};
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.month << "/" << row.year);

@@ -1,3 +1,5 @@
+// Version texts, order, the 16-bit code and the running version.
+
 #include "foundation/QVSystemVersion.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +8,14 @@ TEST(QVSystemVersion, ParseFormatCompare)
 {
     EXPECT_EQ(QVStringFromOperatingSystemVersion({10, 15, 0}), QStringLiteral("10.15"));
     EXPECT_EQ(QVStringFromOperatingSystemVersion({10, 15, 7}), QStringLiteral("10.15.7"));
-    EXPECT_EQ(QVOperatingSystemVersionFromString(QStringLiteral("12.6.1")), QVMakeOperatingSystemVersion(12, 6, 1));
-    EXPECT_EQ(QVOperatingSystemVersionFromString(QStringLiteral("11")), QVMakeOperatingSystemVersion(11, 0, 0));
+    EXPECT_EQ(QVOperatingSystemVersionFromString(QStringLiteral("12.6.1")),
+              QVMakeOperatingSystemVersion(12, 6, 1));
+    EXPECT_EQ(QVOperatingSystemVersionFromString(QStringLiteral("11")),
+              QVMakeOperatingSystemVersion(11, 0, 0));
     EXPECT_EQ(QVOperatingSystemVersionFromString(QVariant(12)), QVMakeOperatingSystemVersion(0, 0, 0));
+    // Each part is read as its leading number, sign included ("+" is no punctuation).
+    EXPECT_EQ(QVOperatingSystemVersionFromString(QStringLiteral("13.+4")),
+              QVMakeOperatingSystemVersion(13, 4, 0));
     EXPECT_EQ(QVCompareOperatingSystemVersions({11, 5, 0}, {11, 4, 9}), 1);
     EXPECT_EQ(QVCompareOperatingSystemVersions({11, 4, 9}, {11, 5, 0}), -1);
     EXPECT_TRUE(QVOperatingSystemVersionIsLessOrEqual({11, 4, 9}, {11, 4, 9}));

@@ -1,3 +1,5 @@
+// Record identifiers: text, data and value forms, order and the column reader.
+
 #include "foundation/QVUIID.h"
 
 #include <QUuid>
@@ -13,7 +15,8 @@ TEST(QVUIID, TextFormRoundTrips)
 
 TEST(QVUIID, LenientTextReading)
 {
-    struct Row {
+    struct Row
+    {
         const char *text;
         bool null;
         int32_t creator;
@@ -25,6 +28,7 @@ TEST(QVUIID, LenientTextReading)
         {" 7-x", false, 7, 0},        // not a number reads as 0
         {"+4-12abc-9", false, 4, 12}, // further parts ignored, trailing junk ignored
         {"", true, 0, 0},
+        {"1-99999999999", false, 1, 2147483647}, // too large: the largest integer, not wrapped
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text);

@@ -7,6 +7,7 @@
 #include "foundation/TLMSharedDateFormatters.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 namespace {
 
@@ -60,6 +61,21 @@ TEST(SharedDateFormatters, StylePatterns)
     EXPECT_EQ(TLMLongDateFormatString(), "MMMM d, y");
     EXPECT_TRUE(TLMShortDateTimeFormatString().startsWith("M/d/yy"));
     EXPECT_TRUE(TLMLongDateTimeFormatString().startsWith("MMMM d, y"));
+}
+
+TEST(SharedDateFormatters, PatternsAreTheGregorianCalendars)
+{
+    // A locale whose own calendar is another one still gets its Gregorian patterns, without the
+    // era mark of its own calendar.
+    const icu::Locale saved = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("ar_SA"), status);
+    const QString shortPattern = TLMShortDateFormatString();
+    const QString formatted = QVDateFormatter(QVDateFormatter::ShortStyle, QVDateFormatter::NoStyle)
+                                  .stringFromDate(dateWithDateNumber(20240305));
+    icu::Locale::setDefault(saved, status);
+    EXPECT_FALSE(shortPattern.contains(QLatin1Char('G'))) << qPrintable(shortPattern);
+    EXPECT_TRUE(formatted.contains(QString::fromUtf8("٢٠٢٤"))) << qPrintable(formatted);
 }
 
 TEST(SharedDateFormatters, MadeOnFirstUseAndRemade)
