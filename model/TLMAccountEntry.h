@@ -85,7 +85,8 @@ public:
     // with some of its lines would carry a wrong amount into the next write.
     static std::shared_ptr<TLMAccountEntry> entryWithSQLite3(sqlite3_stmt *statement);
     // The dictionary form of a row of the older 32-column layout (the folder pair missing), with
-    // its split lines; an empty map for a null statement.
+    // its split lines; an empty map for a null statement and when the split lines cannot all be
+    // read.
     static QVariantMap SQLite3ToEntryDictionary(sqlite3_stmt *statement);
     // Inserts or updates the entry's row, then rewrites its split lines.
     bool writeToSQLite3(sqlite3 *database) const;

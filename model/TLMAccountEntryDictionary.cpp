@@ -136,8 +136,12 @@ void TLMAccountEntry::initWithDictionary(const QVariantMap &dictionary)
 
     const QVariant lines = dictionary.value(splitLineItemsKey);
     if (lines.typeId() == QMetaType::QVariantList) {
-        for (const QVariant &line : lines.toList())
-            addSplitLineItem(std::make_shared<TLMAccountEntrySplitLineItem>(line.toMap()));
+        // An element that is no dictionary holds no line; taking it as an empty one would change
+        // the entry's amount.
+        for (const QVariant &line : lines.toList()) {
+            if (line.typeId() == QMetaType::QVariantMap)
+                addSplitLineItem(std::make_shared<TLMAccountEntrySplitLineItem>(line.toMap()));
+        }
     }
 
     if (dictionary.contains(modifiedDateKey))

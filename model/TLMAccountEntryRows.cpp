@@ -168,8 +168,10 @@ QVariantMap TLMAccountEntry::SQLite3ToEntryDictionary(sqlite3_stmt *statement)
     if (const auto data = importDataFromColumns(statement, 27))
         dictionary.insert(QStringLiteral("importIdentificationData"), data->asDictionary());
 
+    // As the row reader: a dictionary with some of its lines would carry a wrong amount.
     SplitLineItems lines;
-    readSplitLines(sqlite3_db_handle(statement), QVsqlite3_column_UIID(statement, 2), lines);
+    if (!readSplitLines(sqlite3_db_handle(statement), QVsqlite3_column_UIID(statement, 2), lines))
+        return {};
     QVariantList lineDictionaries;
     for (const auto &line : lines)
         lineDictionaries.append(line->asDictionary());

@@ -93,6 +93,7 @@ void TLMSQLiteStatement::reset()
 {
     sqlite3_reset(m_statement);
     m_parameter = 0;
+    m_bindFailed = false;
 }
 
 int TLMSQLiteFindRowWithIdee(sqlite3 *database, const char *table, const QVUIID &idee)

@@ -41,7 +41,8 @@ public:
     int step();
     // YES when a write stepped to SQLITE_DONE; any other result is reported.
     bool stepDone();
-    // Ready for the next row: the next bind is parameter 1 again.
+    // Ready for the next row: the next bind is parameter 1 again, and a failed bind of the row
+    // before is forgotten (the database keeps the old values until every parameter is bound again).
     void reset();
 
 private:

@@ -166,6 +166,18 @@ TEST(TLMAccountEntryDictionary, LinksAreReadOnlyForTransfers)
     EXPECT_TRUE(QVUIIDIsNull(entry.linkedEntry()));
 }
 
+TEST(TLMAccountEntryDictionary, OnlyDictionariesBecomeSplitLines)
+{
+    QVariantMap dictionary = fullEntry(false)->asDictionary();
+    dictionary.insert(
+        QStringLiteral("splitLineItems"),
+        QVariantList{QStringLiteral("not a line"), QVariantMap{{QStringLiteral("amount"), -4.5}}});
+    const TLMAccountEntry entry(dictionary);
+    ASSERT_EQ(entry.splitLineItems().size(), 1);
+    EXPECT_EQ(entry.amount(), -4.5);
+    EXPECT_TRUE(entry.isSplit());
+}
+
 TEST(TLMSplitLineItem, DictionaryAndCopy)
 {
     QVariantMap dictionary{{QStringLiteral("amount"), 1.006}, {QStringLiteral("exchangedAmount"), 1.004}};

@@ -190,6 +190,43 @@ TEST_F(EntryRows, ReadingRowsOfEveryShape)
     EXPECT_EQ(imported->importIdentificationData()->originalDataHash(), QByteArray());
 }
 
+// Older documents keep entries without the folder pair; their rows read into the dictionary form.
+TEST_F(EntryRows, RowsOfTheOlderLayoutReadIntoTheDictionaryForm)
+{
+    entry->setIsLinked(true);
+    entry->setLinkedEntry(QVUIIDMake(11, 12));
+    entry->setLinkedAccount(QVUIIDMake(13, 14));
+    entry->addSplitLineItemWithCategory(QVUIIDMake(3, 1), QStringLiteral("one"), QStringLiteral("A"), -2);
+    entry->addSplitLineItemWithCategory(QVUIIDMake(3, 2), QStringLiteral("two"), QStringLiteral("B"), -3);
+    ASSERT_TRUE(entry->writeToSQLite3(db()));
+    const QByteArray sql =
+        QByteArray("SELECT ") +
+        QByteArray(TLMAccountEntry::SQLite3ColumnList).replace("folderCreator,folderNumber,", "") +
+        " FROM entries";
+    const auto readDictionary = [&] {
+        sqlite3_stmt *statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db(), sql.constData(), -1, &statement, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        const QVariantMap read = TLMAccountEntry::SQLite3ToEntryDictionary(statement);
+        sqlite3_finalize(statement);
+        return read;
+    };
+
+    const QVariantMap read = readDictionary();
+    EXPECT_EQ(read.value(QStringLiteral("account")), QVariant(dataWithUIID(account.idee())));
+    EXPECT_EQ(read.value(QStringLiteral("schedule")), QVariant(dataWithUIID(QVUIIDMake(0, 0))));
+    // Every key the entry's own dictionary holds comes back with the same value.
+    const QVariantMap expected = entry->asDictionary();
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+        EXPECT_EQ(read.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_TRUE(TLMAccountEntry::SQLite3ToEntryDictionary(nullptr).isEmpty());
+
+    // Without its split lines the dictionary would carry a wrong amount: nothing is read.
+    document.file().exec("DROP TABLE splitlineitems");
+    EXPECT_TRUE(readDictionary().isEmpty());
+    EXPECT_TRUE(errors().containsErrorNamed(QStringLiteral("unableToPrepareDatabaseStatement")));
+}
+
 TEST_F(EntryRows, RemovingDeletesRowAndLinesAndLeavesATombstone)
 {
     entry->addSplitLineItemWithCategory(QVUIIDMake(3, 1), QStringLiteral("one"), QString(), 1);
