@@ -1,5 +1,6 @@
 #include "store/QVsqlite3Savepoint.h"
 
+#include "foundation/QVErrorController.h"
 #include "foundation/QVLog.h"
 #include "store/QVsqlite3.h"
 
@@ -18,6 +19,18 @@ bool isPlainName(const QByteArray &name)
     return true;
 }
 
+// Runs one savepoint statement; a failure is the writers' named error, with the statement and the
+// database's message, so that the operation that shows the errors can say what went wrong.
+bool execSavepointStatement(sqlite3 *database, const QByteArray &sql)
+{
+    if (QVsqlite3_exec(database, sql) == SQLITE_OK)
+        return true;
+    QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+        QStringLiteral("unableToExecDatabaseStatement"),
+        QVsqlite3_statementErrorDetails(sql.constData(), database));
+    return false;
+}
+
 } // namespace
 
 QVsqlite3Savepoint::QVsqlite3Savepoint(sqlite3 *database, const char *name)
@@ -27,7 +40,7 @@ QVsqlite3Savepoint::QVsqlite3Savepoint(sqlite3 *database, const char *name)
         QVLog(QStringLiteral("Refused savepoint name %@"), m_name);
         return;
     }
-    m_open = QVsqlite3_exec_andAddError(m_database, "SAVEPOINT " + m_name) == SQLITE_OK;
+    m_open = execSavepointStatement(m_database, "SAVEPOINT " + m_name);
 }
 
 QVsqlite3Savepoint::~QVsqlite3Savepoint()
@@ -40,7 +53,7 @@ bool QVsqlite3Savepoint::release()
 {
     if (!m_open)
         return false;
-    if (QVsqlite3_exec_andAddError(m_database, "RELEASE " + m_name) != SQLITE_OK) {
+    if (!execSavepointStatement(m_database, "RELEASE " + m_name)) {
         rollback();
         return false;
     }

@@ -65,6 +65,8 @@ TEST_F(Savepoint, FailedSavepointIsNotOpen)
     QVsqlite3Savepoint missing(nullptr, "writeToSQLite3");
     EXPECT_FALSE(missing.isOpen());
     EXPECT_FALSE(missing.release());
+    // The failure is said, as the writers' named error, not only answered.
+    EXPECT_TRUE(errors().containsErrorNamed(QStringLiteral("unableToExecDatabaseStatement")));
     QVsqlite3Savepoint badName(db.handle(), "x; DROP TABLE t");
     EXPECT_FALSE(badName.isOpen());
     EXPECT_EQ(db.integer("SELECT count(*) FROM t"), 1);
