@@ -83,13 +83,15 @@ QString formatNumber(const std::string &directive, const QVFormatArgument &argum
     switch (conversion) {
     case 'd':
     case 'i':
-        written = std::snprintf(buffer, sizeof buffer, (directive + "ll" + conversion).c_str(), argument.asSigned());
+        written = std::snprintf(buffer, sizeof buffer, (directive + "ll" + conversion).c_str(),
+                                argument.asSigned());
         break;
     case 'u':
     case 'x':
     case 'X':
     case 'o':
-        written = std::snprintf(buffer, sizeof buffer, (directive + "ll" + conversion).c_str(), argument.asUnsigned());
+        written = std::snprintf(buffer, sizeof buffer, (directive + "ll" + conversion).c_str(),
+                                argument.asUnsigned());
         break;
     case 'c':
         written = std::snprintf(buffer, sizeof buffer, (directive + 'c').c_str(), int(argument.asSigned()));
@@ -194,8 +196,21 @@ QString QVFormatList(const QString &format, const std::vector<QVFormatArgument> 
             result.append(padded(argument ? argument->asText() : QString(), width, leftAlign));
             break;
         }
-        case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'c':
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': {
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
+        case 'c':
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A': {
             const QVFormatArgument *argument = takeArgument();
             if (argument)
                 result.append(formatNumber(directive, *argument, conversion));

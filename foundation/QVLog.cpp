@@ -95,7 +95,8 @@ QString QVYesNoString(bool value)
 
 QString QVLocalizedYesNoString(bool value)
 {
-    return value ? QCoreApplication::translate("Tallomir", "YES") : QCoreApplication::translate("Tallomir", "NO");
+    return value ? QCoreApplication::translate("Tallomir", "YES")
+                 : QCoreApplication::translate("Tallomir", "NO");
 }
 
 void QVSetLogSink(std::function<void(const QString &)> sink)

@@ -7,8 +7,8 @@ namespace {
 QSettings &settings()
 {
     // One settings object per thread: QSettings is reentrant, not thread-safe.
-    thread_local QSettings instance(QSettings::NativeFormat, QSettings::UserScope,
-                                    QStringLiteral("Quorvex"), QStringLiteral("Tallomir"));
+    thread_local QSettings instance(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvex"),
+                                    QStringLiteral("Tallomir"));
     return instance;
 }
 

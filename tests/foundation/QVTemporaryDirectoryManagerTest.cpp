@@ -54,7 +54,8 @@ TEST(TemporaryDirectory, SweepRemovesFoldersOfEndedOrForeignProcessesOnly)
     // Another instance, run from a copy of this program in another folder: still the same program.
     QTemporaryDir elsewhere;
     const QString copy = elsewhere.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    if (::link(QCoreApplication::applicationFilePath().toUtf8().constData(), copy.toUtf8().constData()) != 0) {
+    if (::link(QCoreApplication::applicationFilePath().toUtf8().constData(), copy.toUtf8().constData()) !=
+        0) {
         ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
     }
     QProcess instance;
