@@ -2,6 +2,8 @@
 
 #include "foundation/QVSorting.h"
 
+#include "platform/QVICUString.h"
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -77,9 +79,8 @@ int QVLocalizedCaseInsensitiveCompareCallback(const QString &a, const QString &b
         collator->setStrength(icu::Collator::SECONDARY);
     }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString textA(reinterpret_cast<const UChar *>(a.utf16()), int32_t(a.size()));
-    const icu::UnicodeString textB(reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size()));
-    const UCollationResult result = collator->compare(textA, textB, status);
+    const UCollationResult result =
+        collator->compare(QVICUStringFromQString(a), QVICUStringFromQString(b), status);
     return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
 }
 

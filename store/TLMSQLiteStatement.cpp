@@ -65,6 +65,13 @@ TLMSQLiteStatement &TLMSQLiteStatement::bindText(const QString &value)
         sqlite3_bind_text(m_statement, ++m_parameter, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
 }
 
+TLMSQLiteStatement &TLMSQLiteStatement::bindTextOrNull(const QString &value)
+{
+    if (value.isNull())
+        return checkBind(sqlite3_bind_null(m_statement, ++m_parameter));
+    return bindText(value);
+}
+
 TLMSQLiteStatement &TLMSQLiteStatement::bindBlob(const QByteArray &value)
 {
     if (value.isNull())

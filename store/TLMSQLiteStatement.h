@@ -34,6 +34,8 @@ public:
     TLMSQLiteStatement &bindUIID(const QVUIID &value);
     // UTF-8, copied by the database.
     TLMSQLiteStatement &bindText(const QString &value);
+    // As bindText, but a null text (a value the record does not have) binds NULL.
+    TLMSQLiteStatement &bindTextOrNull(const QString &value);
     // A null array binds NULL.
     TLMSQLiteStatement &bindBlob(const QByteArray &value);
 
