@@ -1,6 +1,6 @@
 // Removing many entries from a large list is the hot step of filtering a register: the cost should
 // grow as n log n with the list and the objects removed, not as their product.
-#include "foundation/QVNSMutableArrayAdditions.h"
+#include "foundation/collections/QVNSMutableArrayAdditions.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // Reading delimited text runs over whole import files; it should grow linearly with the lines.
-#include "foundation/QVComboBoxCellAdditions.h"
+#include "foundation/text/QVComboBoxCellAdditions.h"
 
 #include <benchmark/benchmark.h>
 

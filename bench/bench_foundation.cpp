@@ -1,6 +1,6 @@
 // Date-number conversion and rounding run for every entry in balances, summaries and imports.
-#include "foundation/QVNSDateAdditions.h"
-#include "foundation/QVNumeric.h"
+#include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/numbers/QVNumeric.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 # Each folder lists its sources by glob, so that adding a file needs no edit of a shared list.
 
-# Adds every .cpp and .h file directly inside the calling folder to `target`.
+# Adds every .cpp and .h file inside the calling folder and its subfolders to `target`.
 function(tallomir_add_folder_sources target)
-    file(GLOB folder_sources CONFIGURE_DEPENDS
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(folder_sources)
@@ -10,10 +10,10 @@ function(tallomir_add_folder_sources target)
     endif()
 endfunction()
 
-# One GoogleTest program per source folder: tests/<folder>/*.cpp become `tests_<folder>`,
+# One GoogleTest program per source folder: tests/<folder>/**/*.cpp become `tests_<folder>`,
 # registered with CTest under the folder's name.
 function(tallomir_add_test_program folder)
-    file(GLOB test_sources CONFIGURE_DEPENDS
+    file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(NOT test_sources)

@@ -3,7 +3,7 @@
 // account, its type and its categories. The rest of the account grows around these members.
 #pragma once
 
-#include "foundation/QVUIID.h"
+#include "foundation/identifiers/QVUIID.h"
 #include "model/TLMAccountEntryType.h"
 
 #include <QList>

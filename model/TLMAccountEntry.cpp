@@ -1,7 +1,7 @@
 #include "model/TLMAccountEntry.h"
 
-#include "foundation/QVClock.h"
-#include "foundation/QVNumeric.h"
+#include "foundation/dates/QVClock.h"
+#include "foundation/numbers/QVNumeric.h"
 #include "model/TLMAccount.h"
 
 #include <QCoreApplication>

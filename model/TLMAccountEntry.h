@@ -5,7 +5,7 @@
 // The flag bits are stored as they are in the document's rows and dictionaries.
 #pragma once
 
-#include "foundation/QVUIID.h"
+#include "foundation/identifiers/QVUIID.h"
 #include "model/TLMAccountEntrySplitLineItem.h"
 #include "model/TLMImportIdentificationData.h"
 #include "model/TLMSyncing.h"

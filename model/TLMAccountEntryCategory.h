@@ -5,7 +5,7 @@
 // parent without owning it. Records refer to a category by its identifier.
 #pragma once
 
-#include "foundation/QVUIID.h"
+#include "foundation/identifiers/QVUIID.h"
 
 #include <QList>
 #include <QString>

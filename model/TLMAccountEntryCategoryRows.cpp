@@ -4,10 +4,10 @@
 // their parent.
 #include "model/TLMAccountEntryCategory.h"
 
-#include "foundation/QVInvisibleErrorScope.h"
-#include "foundation/QVLog.h"
-#include "store/QVsqlite3Savepoint.h"
-#include "store/TLMSQLiteStatement.h"
+#include "foundation/diagnostics/QVInvisibleErrorScope.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "sqlite/QVsqlite3Savepoint.h"
+#include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>
 

@@ -3,7 +3,7 @@
 // and the field keeps the value of a new entry.
 #include "model/TLMAccountEntry.h"
 
-#include "foundation/QVLog.h"
+#include "foundation/diagnostics/QVLog.h"
 
 namespace {
 

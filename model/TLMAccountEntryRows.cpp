@@ -4,12 +4,12 @@
 // leaves the database as it was.
 #include "model/TLMAccountEntry.h"
 
-#include "foundation/QVClock.h"
-#include "foundation/QVInvisibleErrorScope.h"
-#include "foundation/QVNumeric.h"
+#include "foundation/dates/QVClock.h"
+#include "foundation/diagnostics/QVInvisibleErrorScope.h"
+#include "foundation/numbers/QVNumeric.h"
 #include "model/TLMAccount.h"
-#include "store/QVsqlite3Savepoint.h"
-#include "store/TLMSQLiteStatement.h"
+#include "sqlite/QVsqlite3Savepoint.h"
+#include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>
 

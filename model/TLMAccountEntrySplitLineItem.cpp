@@ -1,6 +1,6 @@
 #include "model/TLMAccountEntrySplitLineItem.h"
 
-#include "foundation/QVNumeric.h"
+#include "foundation/numbers/QVNumeric.h"
 #include "model/TLMAccountEntry.h"
 
 #include <sqlite3.h>

@@ -3,7 +3,7 @@
 // identifier of its own; it is known by its entry and its place in the entry's list.
 #pragma once
 
-#include "foundation/QVUIID.h"
+#include "foundation/identifiers/QVUIID.h"
 
 #include <QString>
 #include <QVariantMap>

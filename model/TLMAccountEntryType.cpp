@@ -1,6 +1,6 @@
 #include "model/TLMAccountEntryType.h"
 
-#include "foundation/QVClock.h"
+#include "foundation/dates/QVClock.h"
 #include "platform/QVLocalizedStandardCompare.h"
 
 #include <sqlite3.h>

@@ -3,7 +3,7 @@
 // types in lists and compare them by identity, so types are shared through std::shared_ptr.
 #pragma once
 
-#include "foundation/QVUIID.h"
+#include "foundation/identifiers/QVUIID.h"
 #include "model/TLMSyncing.h"
 
 #include <QString>

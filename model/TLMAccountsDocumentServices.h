@@ -8,7 +8,7 @@
 // them at once. Lookups answer null when nothing matches.
 #pragma once
 
-#include "foundation/QVUIID.h"
+#include "foundation/identifiers/QVUIID.h"
 
 #include <QList>
 #include <QString>

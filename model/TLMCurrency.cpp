@@ -2,10 +2,10 @@
 // TLMCurrencyRows.cpp.
 #include "model/TLMCurrency.h"
 
-#include "foundation/QVClock.h"
-#include "foundation/QVNSCharacterSetAdditions.h"
-#include "foundation/QVNSDateAdditions.h"
-#include "foundation/QVNumeric.h"
+#include "foundation/dates/QVClock.h"
+#include "foundation/text/QVNSCharacterSetAdditions.h"
+#include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/numbers/QVNumeric.h"
 #include "platform/QVLocalizedStandardCompare.h"
 
 #include <cmath>

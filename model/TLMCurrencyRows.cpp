@@ -2,7 +2,7 @@
 // never LIKE: a code is the user's text, and "%" or "_" in it must match only itself.
 #include "model/TLMCurrency.h"
 
-#include "store/TLMSQLiteStatement.h"
+#include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #include "model/TLMImportIdentificationData.h"
 
-#include "foundation/QVNumeric.h"
+#include "foundation/numbers/QVNumeric.h"
 
 namespace {
 const QString versionKey = QStringLiteral("importIdentificationDataVersion");

@@ -3,8 +3,8 @@
 // where a "," decimal separator would turn 12.5 into 12 or 125.
 #include "model/TLMNumberFormatter.h"
 
-#include "foundation/QVArithmeticStringEvaluator.h"
-#include "foundation/QVNSCharacterSetAdditions.h"
+#include "foundation/numbers/QVArithmeticStringEvaluator.h"
+#include "foundation/text/QVNSCharacterSetAdditions.h"
 
 #include <charconv>
 #include <cmath>

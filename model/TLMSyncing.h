@@ -2,7 +2,7 @@
 // identifier and the time of its last stored change.
 #pragma once
 
-#include "foundation/QVUIID.h"
+#include "foundation/identifiers/QVUIID.h"
 
 class TLMSyncing
 {

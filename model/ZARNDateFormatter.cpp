@@ -1,7 +1,7 @@
 #include "model/ZARNDateFormatter.h"
 
-#include "foundation/QVClock.h"
-#include "foundation/QVNSDateAdditions.h"
+#include "foundation/dates/QVClock.h"
+#include "foundation/dates/QVNSDateAdditions.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/QVDateFormatter.h"
 
-#include "foundation/QVNSDateAdditions.h"
+#include "foundation/dates/QVNSDateAdditions.h"
 #include "platform/QVICUString.h"
 
 #include <unicode/dtfmtsym.h>

@@ -1,6 +1,6 @@
 #include "platform/QVKeyedArchive.h"
 
-#include "foundation/QVLog.h"
+#include "foundation/diagnostics/QVLog.h"
 #include "platform/QVPropertyList.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "store/TLMDataVersion.h"
 
-#include "foundation/QVErrorController.h"
-#include "foundation/QVLenientNumbers.h"
-#include "store/QVsqlite3.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/numbers/QVLenientNumbers.h"
+#include "sqlite/QVsqlite3.h"
 
 #include <sqlite3.h>
 

@@ -2,7 +2,7 @@
 
 #include "sync/QVSocketAddress.h"
 
-#include "foundation/QVLog.h"
+#include "foundation/diagnostics/QVLog.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

@@ -1,5 +1,5 @@
-#include "foundation/QVLog.h"
-#include "foundation/QVNumeric.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/numbers/QVNumeric.h"
 #include "model/TLMAccount.h"
 #include "model/TLMAccountEntry.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/QVNumeric.h"
+#include "foundation/numbers/QVNumeric.h"
 #include "model/TLMAccount.h"
 #include "model/TLMAccountEntry.h"
 

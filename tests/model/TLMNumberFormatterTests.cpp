@@ -2,7 +2,7 @@
 #include "model/TLMNumberFormatter.h"
 #include "model/ZARNDateFormatter.h"
 
-#include "foundation/QVNSDateAdditions.h"
+#include "foundation/dates/QVNSDateAdditions.h"
 #include "support/TestClock.h"
 
 #include <gtest/gtest.h>

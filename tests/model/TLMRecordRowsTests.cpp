@@ -1,7 +1,7 @@
 #include "model/TLMAccountEntrySplitLineItem.h"
 #include "model/TLMAccountEntryType.h"
 
-#include "foundation/QVNumeric.h"
+#include "foundation/numbers/QVNumeric.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

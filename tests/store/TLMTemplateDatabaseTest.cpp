@@ -2,7 +2,7 @@
 // only where nothing exists yet.
 
 #include "store/TLMTemplateDatabase.h"
-#include "store/QVsqlite3.h"
+#include "sqlite/QVsqlite3.h"
 #include "store/TLMDataVersion.h"
 #include "support/TestDatabase.h"
 #include "support/TestFiles.h"

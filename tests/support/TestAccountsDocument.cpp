@@ -1,9 +1,9 @@
 #include "support/TestAccountsDocument.h"
 
-#include "foundation/QVClock.h"
+#include "foundation/dates/QVClock.h"
 #include "model/TLMAccountEntryCategory.h"
-#include "store/QVsqlite3.h"
-#include "store/QVsqlite3Savepoint.h"
+#include "sqlite/QVsqlite3.h"
+#include "sqlite/QVsqlite3Savepoint.h"
 
 TestAccountsDocument::TestAccountsDocument(const char *schema)
     : m_file(schema), m_creatorsController(std::make_unique<QVUIIDCreatorsController>())

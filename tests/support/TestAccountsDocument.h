@@ -4,8 +4,8 @@
 // class and answers it.
 #pragma once
 
-#include "foundation/QVUIIDCreatorsController.h"
-#include "foundation/QVUIIDGenerator.h"
+#include "sqlite/QVUIIDCreatorsController.h"
+#include "foundation/identifiers/QVUIIDGenerator.h"
 #include "model/TLMAccountsDocumentServices.h"
 #include "support/TestDatabase.h"
 

@@ -2,7 +2,7 @@
 // modification time and the children's dictionaries.
 #pragma once
 
-#include "foundation/QVUIID.h"
+#include "foundation/identifiers/QVUIID.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
 // Fixes the program's "now" for the lifetime of one test object.
 #pragma once
 
-#include "foundation/QVClock.h"
+#include "foundation/dates/QVClock.h"
 
 #include <QDateTime>
 

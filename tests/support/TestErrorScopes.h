@@ -2,7 +2,7 @@
 // that look at the errors the code under test collected.
 #pragma once
 
-#include "foundation/QVErrorController.h"
+#include "foundation/diagnostics/QVErrorController.h"
 
 #include <gtest/gtest.h>
 

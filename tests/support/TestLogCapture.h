@@ -1,7 +1,7 @@
 // Collects every logged message for the lifetime of one test object.
 #pragma once
 
-#include "foundation/QVLog.h"
+#include "foundation/diagnostics/QVLog.h"
 
 #include <QStringList>
 

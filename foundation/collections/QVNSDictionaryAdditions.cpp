@@ -1,0 +1,33 @@
+// Property-list data and files of dictionaries, and their copies.
+
+#include "foundation/collections/QVNSDictionaryAdditions.h"
+
+#include "platform/QVPropertyList.h"
+
+template <> std::optional<QVariantMap> initWithData<QVariantMap>(const QByteArray &data)
+{
+    const QVariant value = QVPropertyListFromData(data);
+    if (value.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return value.toMap();
+}
+
+QByteArray data(const QVariantMap &dictionary)
+{
+    return QVPropertyListXMLData(dictionary);
+}
+
+bool writeToFile2(const QVariantMap &dictionary, const QString &path, bool atomically)
+{
+    return QVPropertyListWriteXMLToFile(dictionary, path, atomically);
+}
+
+QVariantMap deepCopy(const QVariantMap &dictionary)
+{
+    return dictionary;
+}
+
+QVariantMap deepMutableCopy(const QVariantMap &dictionary)
+{
+    return dictionary;
+}

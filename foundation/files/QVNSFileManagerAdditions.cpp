@@ -1,0 +1,506 @@
+// Copies, moves and replacements. Whatever replaces an existing item is first made complete beside
+// it, on the same file system, and then renamed into place, so a failure at any step leaves the
+// destination as it was.
+
+#include "foundation/files/QVNSFileManagerAdditions.h"
+
+#include "foundation/dates/QVClock.h"
+#include "foundation/files/QVFileManagerPrivate.h"
+#include "foundation/identifiers/QVKitNames.h"
+#include "foundation/files/QVKitPaths.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/QVNSErrorAdditions.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace QVFileManagerPrivate;
+
+namespace {
+
+constexpr qint64 contentCopyBufferSize = 0x100000;
+
+// `table` is the string table of the text: the kit's own, or the program's main one.
+QVError kitError(int code, const QString &text, const char *table = "QuorvexKit")
+{
+    return QVError(
+        QVErrorDomain, code,
+        QVFormat(QStringLiteral("%@\n\n%@:  %i"), text, QCoreApplication::translate(table, "Error"), code));
+}
+
+// A package is a folder that the program treats as one document.
+bool isPackage(const QString &folder)
+{
+    return QFileInfo(folder).isDir() && folder.endsWith(QStringLiteral(".tlaccounts"), Qt::CaseInsensitive);
+}
+
+bool isMsdos(const QString &type)
+{
+    return type == QStringLiteral("vfat") || type == QStringLiteral("msdos") ||
+           type == QStringLiteral("exfat");
+}
+
+// Copies `source` beside `destination` (a data copy when `compatible`) and swaps it in.
+bool copyAndReplace(const QString &source, const QString &destination, bool compatible, QVError *error)
+{
+    const QString temporary = siblingTemporaryPath(destination);
+    const bool copied = compatible ? moreCompatibleCopyItemAtPath(source, temporary, error)
+                                   : platformCopy(source, temporary, error);
+    if (!copied) {
+        QVLog(QStringLiteral("Unable to make a temporary copy of %@ at %@ while copying %@ to %@:  %@"),
+              source, temporary, source, destination, errorParameterDescription(error));
+        removeItem(temporary);
+        return false;
+    }
+    if (!replaceItem(temporary, destination, error)) {
+        QVLog(QStringLiteral("Unable to replace %@ with %@ while copying %@ to %@:  %@."), destination,
+              temporary, source, destination, errorParameterDescription(error));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isAccessibleFileAtPath(const QString &path)
+{
+    return isAccessibleFileAtPath(path, R_OK | W_OK);
+}
+
+bool isAccessibleFileAtPath(const QString &path, int mode)
+{
+    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+bool isDirectoryAtPath(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool moreCompatibleCopyItemAtPath(const QString &source, const QString &destination, QVError *error)
+{
+    resetErrorParameter(error);
+    // Like the plain copy, never writes over an item that is there.
+    if (itemExists(destination)) {
+        QVSetError(error, QVError::posixError(EEXIST, destination));
+        return false;
+    }
+    if (!shouldMoreCompatibleCopyItemAtPath(source, destination))
+        return platformCopy(source, destination, error);
+    if (dataCopyItemAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination), error))
+        return true;
+    // The destination was not there before: a half-made copy must not be taken for a whole one.
+    removeItem(destination);
+    return false;
+}
+
+bool moreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error)
+{
+    return moreCompatibleCopyItemAtPath(localPath(source), localPath(destination), error);
+}
+
+bool _dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *error)
+{
+    resetErrorParameter(error);
+    const QString from = localPath(source), to = localPath(destination);
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        QVSetError(error, QVError::posixError(ENOENT, from));
+        return false;
+    }
+    const QByteArray data = in.readAll();
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.flush()) {
+        QVSetError(error, QVError(QVPOSIXErrorDomain, EIO, out.errorString()));
+        return false;
+    }
+    out.close();
+    copyBasicAttributes(from, to);
+    copyExtendedAttributesFromItemAtURL(source, destination);
+    return true;
+}
+
+bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error)
+{
+    resetErrorParameter(error);
+    const QString from = localPath(source), to = localPath(destination);
+    const QFileInfo info(from);
+    if (!info.exists())
+        return false;
+    if (!info.isDir())
+        return _dataCopyFileAtURL(source, destination, error);
+
+    QStringList relativeFolders{QString()};
+    QStringList relativeFiles;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = path.mid(from.size());
+        (it.fileInfo().isDir() && !it.fileInfo().isSymLink() ? relativeFolders : relativeFiles)
+            .append(relative);
+    }
+    for (const QString &relative : relativeFolders) {
+        const QString folder = to + relative;
+        if (QFileInfo(folder).isDir())
+            continue;
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
+            QVSetError(error, QVError::posixError(errno, folder));
+            return false;
+        }
+        copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(from + relative),
+                                            QUrl::fromLocalFile(folder));
+    }
+    for (const QString &relative : relativeFiles) {
+        const bool copied = QFileInfo(from + relative).isSymLink()
+                                ? posixCopyTree(from + relative, to + relative, false, error)
+                                : _dataCopyFileAtURL(QUrl::fromLocalFile(from + relative),
+                                                     QUrl::fromLocalFile(to + relative), error);
+        if (!copied)
+            return false;
+    }
+    // Folder times last, once their contents no longer change them; deepest first.
+    for (auto it = relativeFolders.crbegin(); it != relativeFolders.crend(); ++it)
+        copyBasicAttributes(from + *it, to + *it);
+    return true;
+}
+
+bool shouldMoreCompatibleCopyItemAtPath(const QString &, const QString &destination)
+{
+    return !fileSystemTypeOfItemAtPathIsAppleNative(destination);
+}
+
+bool shouldMoreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination)
+{
+    return shouldMoreCompatibleCopyItemAtPath(localPath(source), localPath(destination));
+}
+
+bool writeFileAtPath(const QString &source, const QString &destination, QVError *error)
+{
+    return writeFileAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination), error);
+}
+
+bool writeFileAtURL(const QUrl &source, const QUrl &destination, QVError *error)
+{
+    resetErrorParameter(error);
+    const QString from = localPath(source), to = localPath(destination);
+    auto failed = [&](int code, const QString &path) {
+        QVSetError(error, QVError::posixError(code, path));
+        QVLog(QStringLiteral("%@"), errorParameterDescription(error));
+        return false;
+    };
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CLOEXEC);
+    if (out < 0)
+        return failed(errno, to);
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ::close(out);
+        return failed(ENOENT, from);
+    }
+    const QByteArray data = in.readAll();
+    qint64 written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::pwrite(out, data.constData() + written, size_t(data.size() - written), written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : EIO;
+            ::close(out);
+            return failed(code, to);
+        }
+        written += n;
+    }
+    // Without the truncation a longer old file would keep its tail after the new contents.
+    if (::ftruncate(out, written) != 0) {
+        const int code = errno;
+        ::close(out);
+        return failed(code, to);
+    }
+    if (::close(out) != 0)
+        return failed(errno, to);
+    return true;
+}
+
+bool copyItemAtPathIntoItemAtPath(const QString &source, const QString &destination, QVError *error)
+{
+    resetErrorParameter(error);
+    const QString type = fileSystemTypeOfItemAtPath(destination);
+    if (!itemExists(destination) || isMsdos(type) || shouldMoreCompatibleCopyItemAtPath(source, destination))
+        return copyItemAtPathAtomically(source, destination, true, error);
+    if (!copyAndReplace(source, destination, false, error)) {
+        QVLog(QStringLiteral("%@"), errorParameterDescription(error));
+        return false;
+    }
+    const QString parent = QFileInfo(destination).absolutePath();
+    if (isPackage(parent)) {
+        // The package's date tells other programs (and file-sync tools) that the document changed.
+        const qint64 now = QVCurrentDate().toMSecsSinceEpoch();
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(now / 1000), long(now % 1000) * 1000000}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(parent).constData(), times, 0);
+    }
+    return true;
+}
+
+bool moreCompatibleCopyItemAtPathIntoItemAtPath(const QString &source, const QString &destination,
+                                                QVError *error)
+{
+    resetErrorParameter(error);
+    if (!itemExists(destination))
+        return platformCopy(source, destination, error);
+    const QFileInfo info(destination);
+    const QString stem = info.dir().filePath(info.completeBaseName());
+    const QString extension = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    const QString sibling = stem + QStringLiteral(".") + QVCreateUUIDString() + extension;
+    // The sibling starts as a copy of the destination so that it keeps the destination's own
+    // attributes; only its contents become the source's.
+    bool ok = platformCopy(destination, sibling, error);
+    if (ok) {
+        QFile in(source), out(sibling);
+        ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite);
+        while (ok && !in.atEnd()) {
+            const QByteArray chunk = in.read(contentCopyBufferSize);
+            ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+        }
+        ok = ok && out.flush() && out.resize(in.size());
+        if (!ok)
+            QVSetError(error, QVError(QVPOSIXErrorDomain, EIO,
+                                      in.error() != QFile::NoError ? in.errorString() : out.errorString()));
+    }
+    if (ok) {
+        ok = replaceItem(sibling, destination, error);
+    }
+    removeItem(sibling);
+    return ok;
+}
+
+int asyncCopyPath(const QString &source, const QString &destination, QVFileManagerCopyHandler *handler)
+{
+    if (source.isEmpty() || destination.isEmpty())
+        return QVFileNotFoundStatus;
+    struct stat st = {};
+    if (::stat(QFile::encodeName(source).constData(), &st) != 0)
+        return -errno;
+    const QString temporary = siblingTemporaryPath(destination);
+
+    // The items to copy, folders before their contents.
+    QStringList relatives{QString()};
+    qint64 totalBytes = st.st_size;
+    if (S_ISDIR(st.st_mode)) {
+        totalBytes = 0;
+        QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            relatives.append(it.next().mid(source.size()));
+            totalBytes += it.fileInfo().isFile() ? it.fileInfo().size() : 0;
+        }
+    }
+    qint64 bytesCompleted = 0;
+    qsizetype objectsRemaining = relatives.size();
+    auto shouldContinue = [&](int stage) {
+        QCoreApplication::processEvents();
+        const QVariantMap status{{QStringLiteral("bytesCompleted"), bytesCompleted},
+                                 {QStringLiteral("totalBytes"), totalBytes},
+                                 {QStringLiteral("objectsRemaining"), objectsRemaining}};
+        return !handler ||
+               handler->fileManagerShouldContinueCopyingItemAtPath(source, destination, stage, 0, status);
+    };
+    auto abandon = [&](int status) {
+        removeItem(temporary);
+        return status;
+    };
+
+    for (const QString &relative : relatives) {
+        const QString from = source + relative, to = temporary + relative;
+        const QFileInfo info(from);
+        if (info.isSymLink()) {
+            QVError error;
+            if (!posixCopyTree(from, to, true, &error))
+                return abandon(-int(error.code()));
+        } else if (info.isDir()) {
+            if (::mkdir(QFile::encodeName(to).constData(), 0700) != 0)
+                return abandon(-errno);
+        } else {
+            QFile in(from), out(to);
+            if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return abandon(-EIO);
+            while (!in.atEnd()) {
+                const QByteArray chunk = in.read(contentCopyBufferSize);
+                if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+                    return abandon(-EIO);
+                bytesCompleted += chunk.size();
+                if (!shouldContinue(QVFileOperationStageRunning))
+                    return abandon(QVUserCanceledStatus);
+            }
+        }
+        --objectsRemaining;
+        if (!shouldContinue(QVFileOperationStageRunning))
+            return abandon(QVUserCanceledStatus);
+    }
+    for (auto it = relatives.crbegin(); it != relatives.crend(); ++it)
+        copyBasicAttributes(source + *it, temporary + *it);
+    QVError error;
+    if (!replaceItem(temporary, destination, &error))
+        return -int(error.code());
+    shouldContinue(QVFileOperationStageComplete);
+    return 0;
+}
+
+bool extremeCopyItemAtPath(const QString &source, const QString &destination, QVError *error)
+{
+    resetErrorParameter(error);
+    // Every attempt below writes a new item; none of them may overwrite one that is there.
+    if (itemExists(destination)) {
+        QVSetError(error, QVError::posixError(EEXIST, destination));
+        return false;
+    }
+    if (platformCopy(source, destination, error))
+        return true;
+    QVLog(QStringLiteral("%@"), errorParameterDescription(error));
+
+    if (!QFileInfo(source).isDir()) {
+        if (_dataCopyFileAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination), error))
+            return true;
+        QVLog(QStringLiteral("%@"), errorParameterDescription(error));
+        removeItem(destination);
+    }
+
+    // Open both ends first, as references that say which side is missing.
+    const QString folder = QFileInfo(destination).absolutePath();
+    for (const QString &path : {source, folder}) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC);
+        if (fd < 0) {
+            const int code = errno;
+            QVLog(QStringLiteral("open() failed.  (%i)"), code);
+            QVError failure = kitError(
+                code,
+                QVFormat(QCoreApplication::translate("QuorvexKit", "Unable to create a reference to \"%@\"."),
+                         path));
+            failure.setFilePath(source);
+            QVSetError(error, failure);
+            return false;
+        }
+        ::close(fd);
+    }
+    if (posixCopyTree(source, destination, false, error))
+        return true;
+    QVLog(QStringLiteral("copy failed.  (%i)"), int(error ? error->code() : 0));
+
+    return copyfileCopyItemAtPath(source, destination, error);
+}
+
+bool copyfileCopyItemAtPath(const QString &source, const QString &destination, QVError *error)
+{
+    resetErrorParameter(error);
+    QVError failure;
+    if (posixCopyTree(source, destination, true, &failure))
+        return true;
+    const int code = int(failure.code());
+    QVLog(QStringLiteral("copyfile() failed.  (%i) (%i)"), -1, code);
+    QVError result = kitError(
+        code,
+        QVFormat(QCoreApplication::translate("Tallomir", "copyfile() couldn't copy \"%@\" to \"%@\"."),
+                 source, destination),
+        "Tallomir");
+    result.setFilePath(source);
+    QVSetError(error, result);
+    return false;
+}
+
+bool copyItemAtPath(const QString &source, const QString &destination, bool, QVError *error)
+{
+    resetErrorParameter(error);
+    // The copy is cleaned beside the destination, then renamed to it, so no reader sees it half done.
+    const QString temporary = siblingTemporaryPath(destination);
+    if (!platformCopy(source, temporary, error)) {
+        QVLog(QStringLiteral("Couldn't create a temporary copy of %@ at %@ while copying to %@:  %@"), source,
+              temporary, destination, errorParameterDescription(error));
+        return false;
+    }
+    QStringList items{temporary};
+    QDirIterator it(temporary, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        items.append(it.next());
+    for (const QString &item : items) {
+        if (!QFileInfo(item).isSymLink())
+            removeExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(item));
+    }
+    if (!platformMove(temporary, destination, error)) {
+        QVLog(QStringLiteral("Couldn't copy temporary file %@ to %@ while copying %@ to %@:  %@"), temporary,
+              destination, source, destination, errorParameterDescription(error));
+        removeItem(temporary);
+        return false;
+    }
+    return true;
+}
+
+bool copyItemAtURL(const QUrl &source, const QUrl &destination, bool removeExtendedAttributes, QVError *error)
+{
+    return copyItemAtPath(localPath(source), localPath(destination), removeExtendedAttributes, error);
+}
+
+bool copyItemAtPathAtomically(const QString &source, const QString &destination, bool atomically,
+                              QVError *error)
+{
+    resetErrorParameter(error);
+    if (!atomically)
+        return platformCopy(source, destination, error);
+    const bool compatible = isMsdos(fileSystemTypeOfItemAtPath(destination)) ||
+                            shouldMoreCompatibleCopyItemAtPath(source, destination);
+    return copyAndReplace(source, destination, compatible, error);
+}
+
+bool copyItemAtURLAtomically(const QUrl &source, const QUrl &destination, bool atomically, QVError *error)
+{
+    return copyItemAtPathAtomically(localPath(source), localPath(destination), atomically, error);
+}
+
+bool moreCompatibleMoveItemAtPath(const QString &source, const QString &destination, QVError *error)
+{
+    resetErrorParameter(error);
+    bool moved;
+    if (!itemExists(destination) && shouldMoreCompatibleMoveItemAtPath(source, destination)) {
+        moved = moreCompatibleCopyItemAtPath(source, destination, error);
+        if (moved)
+            removeItem(source);
+    } else {
+        moved = platformMove(source, destination, error);
+    }
+    if (!moved && error && !error->isNull())
+        QVLog(QStringLiteral("%@"), error->description());
+    return moved;
+}
+
+bool moreCompatibleMoveItemAtURL(const QUrl &source, const QUrl &destination, QVError *error)
+{
+    return moreCompatibleMoveItemAtPath(localPath(source), localPath(destination), error);
+}
+
+bool shouldMoreCompatibleMoveItemAtPath(const QString &source, const QString &destination)
+{
+    return !fileSystemTypeOfItemAtPathIsAppleNative(destination) &&
+           volumeOfItemAtPath(source) != volumeOfItemAtPath(destination);
+}
+
+bool shouldMoreCompatibleMoveItemAtURL(const QUrl &source, const QUrl &destination)
+{
+    return shouldMoreCompatibleMoveItemAtPath(localPath(source), localPath(destination));
+}
+
+bool fileReferencedByURL(const QUrl &a, const QUrl &b)
+{
+    return fileReferencedAtPath(localPath(a), localPath(b));
+}
+
+bool fileReferencedAtPath(const QString &a, const QString &b)
+{
+    return QVPathsReferToSameFile(a, b);
+}

@@ -1,0 +1,111 @@
+// Rounding to cents, rounding to multiples and the small numeric helpers.
+
+#include "foundation/numbers/QVNumeric.h"
+
+#include <cmath>
+#include <limits>
+
+double QVRoundToCents(double value)
+{
+    // The order of operations is the stored data's: offset, scale, truncate, multiply by 0.01.
+    const double offset = value < 0 ? value + -0.005 : value + 0.005;
+    const double scaled = offset * 100.0;
+    // Truncation of a value outside int64 would be undefined; such amounts never occur.
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
+        return value;
+    const auto cents = static_cast<int64_t>(scaled);
+    return static_cast<double>(cents) * 0.01;
+}
+
+namespace {
+
+// a + b clamped to the int64 range, so that values near the ends cannot overflow.
+int64_t saturatingAdd(int64_t a, int64_t b)
+{
+    int64_t result = 0;
+    if (__builtin_add_overflow(a, b, &result))
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return result;
+}
+
+int64_t magnitude(int64_t step)
+{
+    if (step == std::numeric_limits<int64_t>::min())
+        return std::numeric_limits<int64_t>::max();
+    return step < 0 ? -step : step;
+}
+
+} // namespace
+
+int64_t QVRoundToNearestMultiple(int64_t value, int64_t step)
+{
+    step = magnitude(step);
+    if (step <= 1)
+        return value;
+    const int64_t half = step / 2;
+    const int64_t t = value >= 0 ? saturatingAdd(value, half) : saturatingAdd(value, -half);
+    return t - (t % step);
+}
+
+int64_t QVRoundUpToMultiple(int64_t value, int64_t step)
+{
+    step = magnitude(step);
+    if (step <= 1)
+        return value;
+    if (value >= 0) {
+        const int64_t t = saturatingAdd(value, step - 1);
+        return t - (t % step);
+    }
+    return value - (value % step);
+}
+
+int64_t QVRoundDownToMultiple(int64_t value, int64_t step)
+{
+    step = magnitude(step);
+    if (step <= 1)
+        return value;
+    if (value >= 0)
+        return value - (value % step);
+    const int64_t t = saturatingAdd(value, -(step - 1));
+    return t - (t % step);
+}
+
+uint64_t QVHexStringToUInt64(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i + 1 < text.size() && text.at(i) == QLatin1Char('0') &&
+        (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X')))
+        i += 2;
+    uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = QStringLiteral("0123456789abcdef").indexOf(text.at(i).toLower());
+        if (digit < 0)
+            break;
+        // Past 64 bits the scanner answers the largest value.
+        if (value > (std::numeric_limits<uint64_t>::max() >> 4))
+            return std::numeric_limits<uint64_t>::max();
+        value = (value << 4) | uint64_t(digit);
+    }
+    return value;
+}
+
+double QVZeroIfNegligible(double value)
+{
+    return (value > -0.001 && value < 0.001) ? 0.0 : value;
+}
+
+double QVTruncateToDecimals(int32_t places, double value)
+{
+    const double p = std::trunc(std::pow(10.0, places));
+    if (p == 0.0 || !std::isfinite(p))
+        return value;
+    return std::trunc(value * p) / p;
+}
+
+double QVFloatRemainder(double a, double m)
+{
+    const double quotient = a / m;
+    return (quotient - std::trunc(quotient)) * m;
+}

@@ -1,0 +1,170 @@
+// Writing and reading delimited text. The reader walks the text once; each field is collected in
+// one reusable buffer, so long fields and long files cost no more than their own size.
+
+#include "foundation/text/QVComboBoxCellAdditions.h"
+
+namespace {
+
+bool isQuote(QChar character)
+{
+    return character == QChar(0x0022) || character == QChar(0x201C) || character == QChar(0x201D);
+}
+
+bool isLineEnd(QChar character)
+{
+    return character == QLatin1Char('\r') || character == QLatin1Char('\n');
+}
+
+// Reads one logical line from `position` up to `end`; answers its fields and leaves `position`
+// after the line end that closed it. `contentEnd` receives the position of that line end.
+QStringList readLine(const QString &text, qsizetype &position, qsizetype end, QChar separator,
+                     qsizetype *contentEnd, QString &field)
+{
+    QStringList fields;
+    field.clear();
+    bool quoted = false;
+    const QChar *characters = text.constData();
+    qsizetype lineEnd = end;
+    while (position < end) {
+        const QChar character = characters[position];
+        if (isLineEnd(character) && !quoted) {
+            lineEnd = position++;
+            break;
+        }
+        if (isQuote(character)) {
+            if (!quoted) {
+                quoted = true;
+            } else if (position + 1 < end && isQuote(characters[position + 1])) {
+                field.append(characters[position + 1]);
+                ++position;
+            } else {
+                quoted = false;
+            }
+        } else if (character == separator && !quoted) {
+            fields.append(field);
+            field.clear();
+        } else {
+            // Ordinary characters are copied a run at a time.
+            qsizetype runEnd = position + 1;
+            while (runEnd < end && !isLineEnd(characters[runEnd]) && !isQuote(characters[runEnd]) &&
+                   characters[runEnd] != separator)
+                ++runEnd;
+            field.append(characters + position, runEnd - position);
+            position = runEnd;
+            continue;
+        }
+        ++position;
+    }
+    fields.append(field);
+    if (contentEnd)
+        *contentEnd = lineEnd;
+    return fields;
+}
+
+// Calls `visit` with each logical line's range and fields.
+template <typename Visit> void readLines(const QString &text, QChar separator, Visit visit)
+{
+    qsizetype position = 0;
+    const qsizetype end = text.size();
+    while (position < end && isLineEnd(text[position]))
+        ++position;
+    QString field;
+    field.reserve(1024);
+    while (position < end) {
+        const qsizetype start = position;
+        qsizetype contentEnd = end;
+        QStringList fields = readLine(text, position, end, separator, &contentEnd, field);
+        visit(QVTextRange{start, contentEnd - start}, std::move(fields));
+    }
+}
+
+} // namespace
+
+QString stringByFormattingAsDataFieldWithDelimiter(const QString &text, const QString &delimiter)
+{
+    const bool needsQuotes = (!delimiter.isEmpty() && text.contains(delimiter)) ||
+                             text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\r')) ||
+                             text.contains(QLatin1Char('\n'));
+    if (!needsQuotes)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString stringWithLineComponents(const QVariantList &components, const QString &fieldDelimiter)
+{
+    QString line;
+    for (const QVariant &component : components) {
+        if (component.typeId() == QMetaType::QString)
+            line += stringByFormattingAsDataFieldWithDelimiter(component.toString(), fieldDelimiter);
+        line += fieldDelimiter;
+    }
+    line.chop(fieldDelimiter.size());
+    return line;
+}
+
+QString stringWithLineComponents(const QStringList &components, const QString &fieldDelimiter)
+{
+    return stringWithLineComponents(QVariantList(components.begin(), components.end()), fieldDelimiter);
+}
+
+QString stringWithLinesWithComponents(const QList<QVariantList> &lines, const QString &fieldDelimiter,
+                                      const QString &lineDelimiter)
+{
+    QString text;
+    for (const QVariantList &line : lines)
+        text += stringWithLineComponents(line, fieldDelimiter) + lineDelimiter;
+    text.chop(lineDelimiter.size());
+    return text;
+}
+
+QString stringWithLinesWithComponents(const QList<QStringList> &lines, const QString &fieldDelimiter,
+                                      const QString &lineDelimiter)
+{
+    QList<QVariantList> components;
+    for (const QStringList &line : lines)
+        components.append(QVariantList(line.begin(), line.end()));
+    return stringWithLinesWithComponents(components, fieldDelimiter, lineDelimiter);
+}
+
+QList<QStringList> separatedValuesWithValueSeparator(const QString &text, QChar separator)
+{
+    QList<QStringList> lines;
+    readLines(text, separator, [&](QVTextRange, QStringList &&fields) { lines.append(std::move(fields)); });
+    return lines;
+}
+
+QList<QVariantMap> separatedValuesWithValueSeparator(const QString &text, QChar separator,
+                                                     const QStringList &valueNames)
+{
+    QList<QVariantMap> records;
+    readLines(text, separator, [&](QVTextRange, QStringList &&fields) {
+        QVariantMap record;
+        for (qsizetype i = 0; i < fields.size() && i < valueNames.size(); ++i)
+            record.insert(valueNames[i], fields[i]);
+        records.append(record);
+    });
+    return records;
+}
+
+QList<QVTextRange> separatedValuesLineRangesWithValueSeparator(const QString &text, QChar separator)
+{
+    QList<QVTextRange> ranges;
+    readLines(text, separator, [&](QVTextRange range, QStringList &&) { ranges.append(range); });
+    return ranges;
+}
+
+QStringList separatedValuesLineComponentsInRange(const QString &text, QVTextRange range, QChar separator)
+{
+    const qsizetype start = qBound<qsizetype>(0, range.location, text.size());
+    const qsizetype end = qBound<qsizetype>(start, range.location + range.length, text.size());
+    qsizetype position = start;
+    QString field;
+    return readLine(text, position, end, separator, nullptr, field);
+}
+
+QStringList separatedValuesLineComponentsWithValueSeparator(const QString &text, QChar separator)
+{
+    return separatedValuesLineComponentsInRange(text, QVTextRange{0, text.size()}, separator);
+}

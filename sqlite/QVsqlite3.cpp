@@ -1,0 +1,333 @@
+#include "sqlite/QVsqlite3.h"
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVLog.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString localized(const char *text)
+{
+    return QCoreApplication::translate("Tallomir", text);
+}
+
+const char *messageOf(sqlite3 *database)
+{
+    return database ? sqlite3_errmsg(database) : "no database";
+}
+
+// One titled error, logged, without message or icon.
+void addTitledError(const char *title, const QString &details)
+{
+    QVErrorController::errorControllerForCurrentThread().addErrorWithTitle(localized(title), QString(),
+                                                                           details, QVariant(), true);
+}
+
+QString statementDetails(const char *sql, sqlite3 *database)
+{
+    return QVFormat(QStringLiteral("%@:  %s\n\n%@:  %s"), localized("Statement"), sql ? sql : "",
+                    localized("Error"), messageOf(database));
+}
+
+int openDatabase(const char *wrapperName, const QString &path, sqlite3 **database, int flags, bool addError)
+{
+    QVLog(QStringLiteral("%s:  %s"), wrapperName, path);
+    const int result = sqlite3_open_v2(path.toUtf8().constData(), database, flags, nullptr);
+    if (result != SQLITE_OK) {
+        QVLog(QStringLiteral("Unable to open database %s (%i)"), path, result);
+        if (addError)
+            addTitledError("Unable to open a database.",
+                           QVFormat(QStringLiteral("%@:  %s"), localized("Database"), path));
+    }
+    return result;
+}
+
+int closeDatabase(const char *wrapperName, sqlite3 *database, bool addError)
+{
+    const char *fileName = database ? sqlite3_db_filename(database, "main") : nullptr;
+    const QString file = QString::fromUtf8(fileName ? fileName : "");
+    QVLog(QStringLiteral("%s:  %s"), wrapperName, file);
+    const int result = sqlite3_close(database);
+    if (result != SQLITE_OK) {
+        QVLog(QStringLiteral("%s (%i)"), messageOf(database), result);
+        if (addError)
+            addTitledError("Unable to close a database.",
+                           QVFormat(QStringLiteral("%@:  %s\n%@:  %s (%i)"), localized("Database"), file,
+                                    localized("Error"), messageOf(database), result));
+    }
+    return result;
+}
+
+int openForeign(const char *wrapperName, const QString &path, sqlite3 **database, int flags, bool addError)
+{
+    const int result = openDatabase(wrapperName, path, database, flags, addError);
+    if (result == SQLITE_OK && !QVsqlite3_configureForeignDatabase(*database)) {
+        // A file that cannot be opened safely is not opened at all.
+        QVLog(QStringLiteral("Unable to open database %s safely"), path);
+        sqlite3_close(*database);
+        *database = nullptr;
+        if (addError)
+            addTitledError("Unable to open a database.",
+                           QVFormat(QStringLiteral("%@:  %s"), localized("Database"), path));
+        return SQLITE_ERROR;
+    }
+    return result;
+}
+
+bool integrityCheck(sqlite3 *database, const QString &name, bool quick, bool addError)
+{
+    const QString pragma = quick ? QStringLiteral("quick_check") : QStringLiteral("integrity_check");
+    QString sql;
+    if (name.isEmpty()) {
+        sql = QVFormat(QStringLiteral("pragma %@"), pragma);
+    } else {
+        // The schema name is quoted as an identifier.
+        QString quoted = name;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        sql = QVFormat(QStringLiteral("pragma \"%@\".%@"), quoted, pragma);
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const int prepared = addError
+                             ? QVsqlite3_prepare_v2_andAddError(database, text.constData(), -1, &statement)
+                             : QVsqlite3_prepare_v2(database, text.constData(), -1, &statement);
+    if (prepared != SQLITE_OK) {
+        if (name.isEmpty())
+            QVLog(QStringLiteral("Unable to perform integrity check because:  %s"), messageOf(database));
+        else
+            QVLog(QStringLiteral("Unable to perform integrity check for %@ because:  %s"), name,
+                  messageOf(database));
+        QVsqlite3_finalize(statement);
+        return false;
+    }
+    bool ok = false;
+    const int stepped = addError ? QVsqlite3_step_andAddError(statement) : QVsqlite3_step(statement);
+    if (stepped == SQLITE_ROW) {
+        const unsigned char *answer = sqlite3_column_text(statement, 0);
+        ok = answer && qstrcmp(reinterpret_cast<const char *>(answer), "ok") == 0;
+    }
+    QVsqlite3_finalize(statement);
+    return ok;
+}
+
+bool integrityCheckFile(const QString &path, bool quick, bool addError)
+{
+    sqlite3 *database = nullptr;
+    const int opened = addError ? QVsqlite3_open_v2_foreign_andAddError(path, &database, SQLITE_OPEN_READONLY)
+                                : QVsqlite3_open_v2_foreign(path, &database, SQLITE_OPEN_READONLY);
+    if (opened != SQLITE_OK) {
+        sqlite3_close(database);
+        return false;
+    }
+    const bool ok = integrityCheck(database, QString(), quick, addError);
+    if (addError)
+        QVsqlite3_close_andAddError(database);
+    else
+        sqlite3_close(database);
+    return ok;
+}
+
+// Only plain table and index definitions are copied: no views, triggers or virtual tables.
+bool isCopyableSchemaText(const QString &sql)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*CREATE\\s+(TABLE|(UNIQUE\\s+)?INDEX)\\s"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(sql).hasMatch();
+}
+
+bool isOnlyWhitespaceOrSemicolons(const char *text)
+{
+    for (; text && *text; ++text) {
+        if (*text != ';' && !QChar::isSpace(uchar(*text)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int QVsqlite3_open_v2(const QString &path, sqlite3 **database, int flags)
+{
+    return openDatabase("QVsqlite3_open_v2", path, database, flags, false);
+}
+
+int QVsqlite3_open_v2_andAddError(const QString &path, sqlite3 **database, int flags)
+{
+    return openDatabase("QVsqlite3_open_v2_andAddError", path, database, flags, true);
+}
+
+int QVsqlite3_open_v2_foreign(const QString &path, sqlite3 **database, int flags)
+{
+    return openForeign("QVsqlite3_open_v2_foreign", path, database, flags, false);
+}
+
+int QVsqlite3_open_v2_foreign_andAddError(const QString &path, sqlite3 **database, int flags)
+{
+    return openForeign("QVsqlite3_open_v2_foreign_andAddError", path, database, flags, true);
+}
+
+bool QVsqlite3_configureForeignDatabase(sqlite3 *database)
+{
+    if (!database)
+        return false;
+    int defensive = 0;
+    int trusted = 1;
+    const bool configured =
+        sqlite3_db_config(database, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) == SQLITE_OK &&
+        sqlite3_db_config(database, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trusted) == SQLITE_OK;
+    return configured && defensive == 1 && trusted == 0;
+}
+
+int QVsqlite3_prepare_v2(sqlite3 *database, const char *sql, int length, sqlite3_stmt **statement,
+                         const char **tail)
+{
+    if (!database || !sql) {
+        *statement = nullptr;
+        return SQLITE_MISUSE;
+    }
+    return sqlite3_prepare_v2(database, sql, length, statement, tail);
+}
+
+int QVsqlite3_prepare_v2_andAddError(sqlite3 *database, const char *sql, int length, sqlite3_stmt **statement,
+                                     const char **tail)
+{
+    const int result = QVsqlite3_prepare_v2(database, sql, length, statement, tail);
+    if (result != SQLITE_OK) {
+        const QByteArray text = length < 0 ? QByteArray(sql ? sql : "") : QByteArray(sql, length);
+        addTitledError("Unable to prepare a database statement.",
+                       statementDetails(text.constData(), database));
+    }
+    return result;
+}
+
+int QVsqlite3_step(sqlite3_stmt *statement)
+{
+    return statement ? sqlite3_step(statement) : SQLITE_MISUSE;
+}
+
+int QVsqlite3_step_andAddError(sqlite3_stmt *statement)
+{
+    const int result = QVsqlite3_step(statement);
+    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+        addTitledError("Unable to process database data.",
+                       statementDetails(statement ? sqlite3_sql(statement) : "",
+                                        statement ? sqlite3_db_handle(statement) : nullptr));
+    }
+    return result;
+}
+
+int QVsqlite3_exec(sqlite3 *database, const char *sql, QVsqlite3_callback callback, void *context,
+                   char **errorMessage)
+{
+    if (!database || !sql)
+        return SQLITE_MISUSE;
+    return sqlite3_exec(database, sql, callback, context, errorMessage);
+}
+
+int QVsqlite3_exec_andAddError(sqlite3 *database, const char *sql)
+{
+    const int result = QVsqlite3_exec(database, sql);
+    if (result != SQLITE_OK)
+        addTitledError("Unable to process database data.", statementDetails(sql, database));
+    return result;
+}
+
+int QVsqlite3_close(sqlite3 *database)
+{
+    return closeDatabase("QVsqlite3_close", database, false);
+}
+
+int QVsqlite3_close_andAddError(sqlite3 *database)
+{
+    return closeDatabase("QVsqlite3_close_andAddError", database, true);
+}
+
+int QVsqlite3_finalize(sqlite3_stmt *statement)
+{
+    return sqlite3_finalize(statement);
+}
+
+bool QVsqlite3_integrityCheck(sqlite3 *database, const QString &name, bool quick)
+{
+    return integrityCheck(database, name, quick, false);
+}
+
+bool QVsqlite3_integrityCheck_andAddError(sqlite3 *database, const QString &name, bool quick)
+{
+    return integrityCheck(database, name, quick, true);
+}
+
+bool QVsqlite3_integrityCheckFile(const QString &path, bool quick)
+{
+    return integrityCheckFile(path, quick, false);
+}
+
+bool QVsqlite3_integrityCheckFile_andAddError(const QString &path, bool quick)
+{
+    return integrityCheckFile(path, quick, true);
+}
+
+bool QVsqlite3_copySchema(sqlite3 *source, sqlite3 *destination)
+{
+    sqlite3_stmt *schema = nullptr;
+    if (QVsqlite3_prepare_v2(source,
+                             "SELECT sql FROM sqlite_master WHERE type IN ('table','index') AND "
+                             "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid",
+                             -1, &schema) != SQLITE_OK) {
+        QVsqlite3_finalize(schema);
+        return false;
+    }
+    int stepped;
+    while ((stepped = QVsqlite3_step(schema)) == SQLITE_ROW) {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(schema, 0));
+        if (!text || !*text)
+            continue;
+        if (!isCopyableSchemaText(QString::fromUtf8(text))) {
+            QVLog(QStringLiteral("Skipped schema statement:  %s"), text);
+            continue;
+        }
+        // Exactly one statement per schema row: text after the first statement is refused.
+        sqlite3_stmt *create = nullptr;
+        const char *tail = nullptr;
+        int result = QVsqlite3_prepare_v2(destination, text, -1, &create, &tail);
+        if (result == SQLITE_OK && !isOnlyWhitespaceOrSemicolons(tail)) {
+            QVLog(QStringLiteral("Skipped schema text holding more than one statement:  %s"), text);
+        } else if (result == SQLITE_OK) {
+            result = QVsqlite3_step(create);
+            if (result != SQLITE_DONE)
+                QVLog(QStringLiteral("%s"), messageOf(destination));
+        } else {
+            QVLog(QStringLiteral("%s"), messageOf(destination));
+        }
+        QVsqlite3_finalize(create);
+    }
+    QVsqlite3_finalize(schema);
+    return stepped == SQLITE_DONE;
+}
+
+qint64 QVsqlite3_columnIndexWithName(sqlite3_stmt *statement, const QString &name)
+{
+    const int count = statement ? sqlite3_column_count(statement) : 0;
+    for (int i = 0; i < count; ++i) {
+        const char *column = sqlite3_column_name(statement, i);
+        if (column && QString::fromUtf8(column) == name)
+            return i;
+    }
+    return QVNotFound;
+}
+
+void QVsqlite3_logCallback(void *, int code, const char *message)
+{
+    if (!message || code == SQLITE_WARNING_AUTOINDEX)
+        return;
+    QVLog(QStringLiteral("SQLite3 error:  %i\n%s"), code, message);
+}
+
+QString QVsqlite3_statementErrorDetails(const char *sql, sqlite3 *database)
+{
+    return statementDetails(sql, database);
+}

@@ -1,0 +1,73 @@
+#include "sqlite/QVsqlite3Savepoint.h"
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "sqlite/QVsqlite3.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+bool isPlainName(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (char c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    }
+    return true;
+}
+
+// Runs one savepoint statement; a failure is the writers' named error, with the statement and the
+// database's message, so that the operation that shows the errors can say what went wrong.
+bool execSavepointStatement(sqlite3 *database, const QByteArray &sql)
+{
+    if (QVsqlite3_exec(database, sql) == SQLITE_OK)
+        return true;
+    QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+        QStringLiteral("unableToExecDatabaseStatement"),
+        QVsqlite3_statementErrorDetails(sql.constData(), database));
+    return false;
+}
+
+} // namespace
+
+QVsqlite3Savepoint::QVsqlite3Savepoint(sqlite3 *database, const char *name)
+    : m_database(database), m_name(name)
+{
+    if (!isPlainName(m_name)) {
+        QVLog(QStringLiteral("Refused savepoint name %@"), m_name);
+        return;
+    }
+    m_open = execSavepointStatement(m_database, "SAVEPOINT " + m_name);
+}
+
+QVsqlite3Savepoint::~QVsqlite3Savepoint()
+{
+    if (m_open)
+        rollback();
+}
+
+bool QVsqlite3Savepoint::release()
+{
+    if (!m_open)
+        return false;
+    if (!execSavepointStatement(m_database, "RELEASE " + m_name)) {
+        rollback();
+        return false;
+    }
+    m_open = false;
+    return true;
+}
+
+void QVsqlite3Savepoint::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    if (QVsqlite3_exec(m_database, "ROLLBACK TO " + m_name) != SQLITE_OK)
+        QVLog(QStringLiteral("Unable to roll back to savepoint %@:  %s"), m_name, sqlite3_errmsg(m_database));
+    if (QVsqlite3_exec(m_database, "RELEASE " + m_name) != SQLITE_OK)
+        QVLog(QStringLiteral("Unable to release savepoint %@:  %s"), m_name, sqlite3_errmsg(m_database));
+}
