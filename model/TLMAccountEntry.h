@@ -300,8 +300,6 @@ private:
     std::optional<TLMImportIdentificationData> m_importIdentificationData;
 };
 
-Q_DECLARE_METATYPE(TLMAccountEntry *)
-
 // Sorts a list of entries by a register comparator, keeping entries the comparator finds equal in
 // their order.
 void TLMSortEntries(QList<std::shared_ptr<TLMAccountEntry>> &entries, TLMAccountEntry::Comparator comparator);

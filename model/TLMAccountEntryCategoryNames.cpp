@@ -1,8 +1,9 @@
 // Category names of entries and split lines, for the register's Category column and its sort: the
 // names of the category that the entry's document knows by that identifier, or empty when the
 // entry has no account or document, or the document has no such category.
-#include "model/TLMAccount.h"
 #include "model/TLMAccountEntry.h"
+
+#include "model/TLMAccount.h"
 #include "model/TLMAccountEntryCategory.h"
 #include "model/TLMAccountEntrySplitLineItem.h"
 #include "model/TLMAccountsDocumentServices.h"

@@ -1,7 +1,6 @@
 #include "model/TLMAccountEntrySplitLineItem.h"
 
 #include "foundation/numbers/QVNumeric.h"
-#include "model/TLMAccountEntry.h"
 
 #include <sqlite3.h>
 

@@ -62,3 +62,8 @@ private:
     double m_exchangedAmount = 0;
     TLMAccountEntry *m_entry = nullptr;
 };
+
+// A split line's dictionary form may carry its entry as a plain pointer; the pointer is declared here,
+// where the entry is only named, so that split lines never need the entry's whole class.
+Q_DECLARE_OPAQUE_POINTER(TLMAccountEntry *)
+Q_DECLARE_METATYPE(TLMAccountEntry *)

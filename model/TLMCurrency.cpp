@@ -3,9 +3,9 @@
 #include "model/TLMCurrency.h"
 
 #include "foundation/dates/QVClock.h"
-#include "foundation/text/QVNSCharacterSetAdditions.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/numbers/QVNumeric.h"
+#include "foundation/text/QVNSCharacterSetAdditions.h"
 #include "platform/QVLocalizedStandardCompare.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "platform/QVDateFormatter.h"
 
-#include "foundation/dates/QVNSDateAdditions.h"
 #include "platform/QVICUString.h"
+#include "platform/QVSystemTimeZone.h"
 
 #include <unicode/dtfmtsym.h>
 #include <unicode/gregocal.h>

@@ -1,6 +1,5 @@
 #include "platform/QVKeyedArchive.h"
 
-#include "foundation/diagnostics/QVLog.h"
 #include "platform/QVPropertyList.h"
 
 #include <QDateTime>
@@ -336,8 +335,6 @@ QVariant QVKeyedArchiveObjectWithData(const QByteArray &data, QString *error)
             reason =
                 decoder.error.isEmpty() ? QStringLiteral("the archive has no root object") : decoder.error;
     }
-    if (!reason.isEmpty())
-        QVLog("Unable to read keyed archive: %@", reason);
     if (error)
         *error = reason;
     return result;

@@ -14,7 +14,7 @@
 // QDateTime, nested freely); empty data when it holds anything else.
 QByteArray QVKeyedArchiveDataWithRootObject(const QVariant &rootObject, QString *error = nullptr);
 
-// The root object of an archive; an invalid QVariant, and a log line, when the data is no keyed
-// archive, names a class outside the property-list value classes, or refers to objects that are
-// missing or that contain themselves.
+// The root object of an archive; an invalid QVariant, with the reason in `error` for the caller to
+// log, when the data is no keyed archive, names a class outside the property-list value classes, or
+// refers to objects that are missing or that contain themselves.
 QVariant QVKeyedArchiveObjectWithData(const QByteArray &data, QString *error = nullptr);

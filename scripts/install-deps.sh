@@ -12,6 +12,7 @@ packages=(
     libzip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     tzdata locales
+    python3
 )
 
 missing=()

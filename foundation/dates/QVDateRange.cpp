@@ -3,8 +3,8 @@
 #include "foundation/dates/QVDateRange.h"
 
 #include "foundation/dates/QVClock.h"
-#include "foundation/numbers/QVLenientNumbers.h"
 #include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/numbers/QVLenientNumbers.h"
 
 #include <QStringList>
 #include <QtEndian>

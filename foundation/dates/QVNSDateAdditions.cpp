@@ -48,12 +48,6 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 } // namespace
 
-QTimeZone QVSystemTimeZone()
-{
-    static const QTimeZone zone = QTimeZone::systemTimeZone();
-    return zone;
-}
-
 int32_t QVDaysInMonth(int32_t month, int32_t year)
 {
     switch (month) {

@@ -2,6 +2,8 @@
 // Gregorian calendar and the system time zone as it was when first used. Safe on any thread.
 #pragma once
 
+#include "platform/QVSystemTimeZone.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
@@ -10,9 +12,6 @@
 
 // Days in a month; February and any month outside 1-12 give 29 in a leap year, else 28.
 int32_t QVDaysInMonth(int32_t month, int32_t year);
-
-// The time zone every calendar operation uses: the system's, read once.
-QTimeZone QVSystemTimeZone();
 
 // Seconds since the system started (monotonic clock, millisecond resolution).
 double timeIntervalSinceSystemStartup();

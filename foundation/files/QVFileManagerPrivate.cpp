@@ -3,7 +3,7 @@
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/identifiers/QVKitNames.h"
 
-#include "foundation/files/QVNSFileManagerAdditions.h"
+#include "foundation/files/QVExtendedAttributes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,6 @@
 
 #include "foundation/files/QVKitPaths.h"
 
-#include "foundation/files/QVTemporaryDirectoryManager.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -65,11 +63,6 @@ QString QVMakerSupportDirectory()
 QString QVMakerTemporaryItemsDirectory()
 {
     return QVMakerSupportDirectory() + QStringLiteral("/Temporary Items");
-}
-
-QString QVTemporaryDirectory()
-{
-    return QVTemporaryDirectoryManager::temporaryDirectory();
 }
 
 QString QVRealHomeDirectory()

@@ -12,9 +12,6 @@
 QString QVMakerSupportDirectory();
 // Its subfolder "Temporary Items", where the temporary folders of running instances are made.
 QString QVMakerTemporaryItemsDirectory();
-// This run's temporary folder (QVTemporaryDirectoryManager::temporaryDirectory); it exists for the
-// whole run.
-QString QVTemporaryDirectory();
 
 // The home folder that the user database records for the current user id; null when there is none.
 QString QVRealHomeDirectory();

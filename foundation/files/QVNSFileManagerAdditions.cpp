@@ -5,11 +5,11 @@
 #include "foundation/files/QVNSFileManagerAdditions.h"
 
 #include "foundation/dates/QVClock.h"
-#include "foundation/files/QVFileManagerPrivate.h"
-#include "foundation/identifiers/QVKitNames.h"
-#include "foundation/files/QVKitPaths.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVNSErrorAdditions.h"
+#include "foundation/files/QVFileManagerPrivate.h"
+#include "foundation/files/QVKitPaths.h"
+#include "foundation/identifiers/QVKitNames.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

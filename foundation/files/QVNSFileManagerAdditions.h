@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/diagnostics/QVError.h"
+#include "foundation/files/QVExtendedAttributes.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -121,16 +122,6 @@ void removeOrphanedAppleDoubleFilesInDirectoryAtURL(const QUrl &url);
 // folder of the run's temporary folder, which goes with the returned array. Never null.
 std::shared_ptr<QVFileManagerTemporaryFilePathArray>
 contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error);
-
-// Extended attributes.
-QStringList extendedAttributeNamesOfItemAtURL(const QUrl &url);
-QByteArray extendedAttribute(const QString &name, const QUrl &url);
-// Creates the attribute; fails when it exists already.
-bool setExtendedAttribute(const QByteArray &data, const QString &name, const QUrl &url);
-bool removeExtendedAttribute(const QString &name, const QUrl &url);
-bool removeExtendedAttributesFromItemAtURL(const QUrl &url);
-bool copyExtendedAttributesFromItemAtURL(const QUrl &source, const QUrl &destination);
-bool replaceExtendedAttributesOfItemAtURL(const QUrl &target, const QUrl &source);
 
 void logDebugInfoForFileAtPath(const QString &path);
 // "r" or "-", "w" or "-", "a" or "-" (readable, writable, access(2) with mode 4).

@@ -5,12 +5,13 @@
 
 #include "foundation/files/QVNSFileManagerAdditions.h"
 
-#include "foundation/files/QVFileManagerPrivate.h"
-#include "foundation/files/QVFileManagerTemporaryFilePathArray.h"
-#include "foundation/identifiers/QVKitNames.h"
-#include "foundation/files/QVKitPaths.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVNSErrorAdditions.h"
+#include "foundation/files/QVFileManagerPrivate.h"
+#include "foundation/files/QVFileManagerTemporaryFilePathArray.h"
+#include "foundation/files/QVKitPaths.h"
+#include "foundation/files/QVTemporaryDirectoryManager.h"
+#include "foundation/identifiers/QVKitNames.h"
 
 #include <QCoreApplication>
 #include <QDir>

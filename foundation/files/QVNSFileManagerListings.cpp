@@ -1,11 +1,11 @@
-// Directory listings, extended attributes and the debug dump of a file's state.
+// Directory listings and the debug dump of a file's state.
 
 #include "foundation/files/QVNSFileManagerAdditions.h"
 
-#include "foundation/files/QVFileManagerPrivate.h"
-#include "foundation/diagnostics/QVLog.h"
 #include "foundation/collections/QVNSDataAdditions.h"
+#include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVNSErrorAdditions.h"
+#include "foundation/files/QVFileManagerPrivate.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,17 +15,11 @@
 #include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 using QVFileManagerPrivate::localPath;
 
 namespace {
-
-QByteArray nativeName(const QUrl &url)
-{
-    return QFile::encodeName(localPath(url));
-}
 
 QStringList prefixed(const QString &folder, const QStringList &names, bool absolute)
 {
@@ -110,71 +104,6 @@ void removeOrphanedAppleDoubleFilesInDirectoryAtURL(const QUrl &url)
             !QVFileManagerPrivate::itemExists(folder.filePath(name.mid(2))))
             QVFileManagerPrivate::removeItem(folder.filePath(name));
     }
-}
-
-QStringList extendedAttributeNamesOfItemAtURL(const QUrl &url)
-{
-    const QByteArray path = nativeName(url);
-    const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
-    if (size <= 0)
-        return {};
-    QByteArray buffer(size, '\0');
-    const ssize_t read = ::listxattr(path.constData(), buffer.data(), size_t(buffer.size()));
-    if (read <= 0)
-        return {};
-    buffer.truncate(read);
-    QStringList names;
-    for (const auto &[location, length] : nullTerminatedStringRanges(buffer))
-        names.append(QString::fromUtf8(buffer.constData() + location, length - 1));
-    return names;
-}
-
-QByteArray extendedAttribute(const QString &name, const QUrl &url)
-{
-    const QByteArray path = nativeName(url), key = name.toUtf8();
-    const ssize_t size = ::getxattr(path.constData(), key.constData(), nullptr, 0);
-    if (size <= 0)
-        return {};
-    QByteArray value(size, '\0');
-    // The value may change between the two reads; a different length means it did.
-    if (::getxattr(path.constData(), key.constData(), value.data(), size_t(size)) != size)
-        return {};
-    return value;
-}
-
-bool setExtendedAttribute(const QByteArray &data, const QString &name, const QUrl &url)
-{
-    return ::setxattr(nativeName(url).constData(), name.toUtf8().constData(), data.constData(),
-                      size_t(data.size()), XATTR_CREATE) == 0;
-}
-
-bool removeExtendedAttribute(const QString &name, const QUrl &url)
-{
-    return ::removexattr(nativeName(url).constData(), name.toUtf8().constData()) == 0;
-}
-
-bool removeExtendedAttributesFromItemAtURL(const QUrl &url)
-{
-    for (const QString &name : extendedAttributeNamesOfItemAtURL(url)) {
-        if (!removeExtendedAttribute(name, url))
-            return false;
-    }
-    return true;
-}
-
-bool copyExtendedAttributesFromItemAtURL(const QUrl &source, const QUrl &destination)
-{
-    for (const QString &name : extendedAttributeNamesOfItemAtURL(source)) {
-        if (!setExtendedAttribute(extendedAttribute(name, source), name, destination))
-            return false;
-    }
-    return true;
-}
-
-bool replaceExtendedAttributesOfItemAtURL(const QUrl &target, const QUrl &source)
-{
-    return removeExtendedAttributesFromItemAtURL(target) &&
-           copyExtendedAttributesFromItemAtURL(source, target);
 }
 
 void logDebugInfoForFileAtPath(const QString &path)

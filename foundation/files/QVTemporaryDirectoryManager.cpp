@@ -1,7 +1,7 @@
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 
-#include "foundation/files/QVKitPaths.h"
 #include "foundation/diagnostics/QVLog.h"
+#include "foundation/files/QVKitPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,6 +101,11 @@ QString QVTemporaryDirectoryManager::temporaryDirectory()
 {
     load();
     return runFolder();
+}
+
+QString QVTemporaryDirectory()
+{
+    return QVTemporaryDirectoryManager::temporaryDirectory();
 }
 
 QString QVTemporaryDirectoryManager::bundleIdentifier()

@@ -25,3 +25,7 @@ public:
     // The program's identifier: the first part of its temporary folders' names.
     static QString bundleIdentifier();
 };
+
+// This run's temporary folder (QVTemporaryDirectoryManager::temporaryDirectory); it exists for the
+// whole run.
+QString QVTemporaryDirectory();

@@ -3,9 +3,10 @@
 #include "foundation/files/QVTemporaryFilePath.h"
 
 #include "foundation/files/QVFileManagerPrivate.h"
-#include "foundation/identifiers/QVKitNames.h"
 #include "foundation/files/QVKitPaths.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
+#include "foundation/files/QVTemporaryDirectoryManager.h"
+#include "foundation/identifiers/QVKitNames.h"
 
 #include <QDir>
 

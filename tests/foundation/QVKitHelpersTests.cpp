@@ -1,12 +1,12 @@
 // Sorting of string lists, rect arithmetic, the XML tree walk, the guarded beep and the error
 // out-parameter helpers.
 
+#include "foundation/collections/QVXMLTreeNode.h"
 #include "foundation/diagnostics/QVErrorParameter.h"
-#include "foundation/numbers/QVGeometry.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVSafeBeep.h"
+#include "foundation/numbers/QVGeometry.h"
 #include "foundation/text/QVSorting.h"
-#include "foundation/collections/QVXMLTreeNode.h"
 
 #include <gtest/gtest.h>
 

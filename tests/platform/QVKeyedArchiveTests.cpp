@@ -1,5 +1,5 @@
 // Keyed archives: values read back equal, archives in the platform's own layout read, and anything
-// that is not a plain property-list value reads as nothing with one log line.
+// that is not a plain property-list value reads as nothing and says why.
 
 #include "platform/QVKeyedArchive.h"
 #include "platform/QVPropertyList.h"
@@ -112,13 +112,11 @@ class KeyedArchiveRejects : public KeyedArchive, public ::testing::WithParamInte
 {
 };
 
-TEST_P(KeyedArchiveRejects, ReadsAsNothingWithOneLogLine)
+TEST_P(KeyedArchiveRejects, ReadsAsNothingAndSaysWhy)
 {
     QString error;
     EXPECT_FALSE(QVKeyedArchiveObjectWithData(GetParam().data, &error).isValid());
     EXPECT_FALSE(error.isEmpty());
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines.first().contains(error)) << qPrintable(lines.first());
 }
 
 const QVariantMap arrayClass = classDescription("NSArray", {"NSArray", "NSObject"});

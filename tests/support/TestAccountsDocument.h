@@ -4,9 +4,9 @@
 // class and answers it.
 #pragma once
 
-#include "sqlite/QVUIIDCreatorsController.h"
 #include "foundation/identifiers/QVUIIDGenerator.h"
 #include "model/TLMAccountsDocumentServices.h"
+#include "sqlite/QVUIIDCreatorsController.h"
 #include "support/TestDatabase.h"
 
 class TestAccountsDocument : public TLMAccountsDocumentServices, public QVUIIDGeneratorDelegate

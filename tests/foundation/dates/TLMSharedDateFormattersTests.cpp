@@ -3,8 +3,8 @@
 
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/dates/TLMDateFormatTokens.h"
-#include "foundation/text/TLMListText.h"
 #include "foundation/dates/TLMSharedDateFormatters.h"
+#include "foundation/text/TLMListText.h"
 
 #include <gtest/gtest.h>
 #include <unicode/locid.h>

@@ -1,8 +1,8 @@
 // Delimited text both ways, version order, capitalisation, character replacement and the home
 // folder notation of paths.
 
-#include "foundation/text/QVComboBoxCellAdditions.h"
 #include "foundation/files/QVKitPaths.h"
+#include "foundation/text/QVComboBoxCellAdditions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,7 @@
+#include "platform/QVSystemTimeZone.h"
+
+QTimeZone QVSystemTimeZone()
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
+}

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Checks that the program's includes point one way.
+
+Folders form layers, lowest first:
+    platform -> foundation -> sqlite -> model -> store -> interchange, sync -> widgets and windows
+A file may include headers of its own layer and of the layers below it, never of a layer above;
+platform/ includes nothing of ours at all. Units (a header with the sources that implement it) must
+not include each other, directly or through others: every include cycle is reported.
+
+Usage: check-layers.py [source root]. Prints each fault and exits with 1 when there is one.
+"""
+
+import os
+import re
+import sys
+
+LAYERS = [
+    ["platform"],
+    ["foundation"],
+    ["sqlite"],
+    ["model"],
+    ["store"],
+    ["interchange", "sync"],
+    ["widgets", "app", "mainwindow", "entries", "accounts", "schedules", "filters", "reports",
+     "checks", "importpreview"],
+]
+LEVEL = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+SOURCE_SUFFIXES = (".h", ".cpp")
+
+
+def project_files(root):
+    for folder in LEVEL:
+        top = os.path.join(root, folder)
+        for directory, _, names in os.walk(top):
+            for name in sorted(names):
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.relpath(os.path.join(directory, name), root)
+
+
+def includes_of(root, path):
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as file:
+        return [name for name in INCLUDE.findall(file.read()) if name.split("/")[0] in LEVEL]
+
+
+def unit_of(path, includes):
+    """A header is its own unit; a source belongs to the header of its name, else the first it includes."""
+    stem, suffix = os.path.splitext(path)
+    if suffix == ".h":
+        return path
+    own = stem + ".h"
+    if own in includes or not includes:
+        return own
+    return includes[0]
+
+
+def layer_faults(files):
+    faults = []
+    for path, includes in files.items():
+        folder = path.split("/")[0]
+        for name in includes:
+            target = name.split("/")[0]
+            if folder == "platform" and target != "platform":
+                faults.append(f"{path}: platform/ includes nothing of ours, but includes {name}")
+            elif LEVEL[target] > LEVEL[folder]:
+                faults.append(f"{path}: {folder}/ is below {target}/, but includes {name}")
+    return faults
+
+
+def cycles(graph):
+    """Strongly connected components of more than one unit (Tarjan, iterative)."""
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+    counter = 0
+    for start in sorted(graph):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(graph.get(start, ()))))]
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, children = work[-1]
+            child = next(children, None)
+            if child is not None:
+                if child not in index:
+                    index[child] = low[child] = counter
+                    counter += 1
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(graph.get(child, ())))))
+                elif child in on_stack:
+                    low[node] = min(low[node], index[child])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                component = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    component.append(member)
+                    if member == node:
+                        break
+                if len(component) > 1:
+                    found.append(sorted(component))
+    return found
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    files = {path: includes_of(root, path) for path in project_files(root)}
+    faults = layer_faults(files)
+
+    graph = {}
+    for path, includes in files.items():
+        unit = unit_of(path, includes)
+        for name in includes:
+            if name != unit:
+                graph.setdefault(unit, set()).add(name)
+    for component in cycles(graph):
+        faults.append("include cycle between " + ", ".join(component))
+
+    for fault in faults:
+        print(fault)
+    print(f"{len(files)} files checked, {len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
