@@ -1,0 +1,205 @@
+// Writing and reading a register's rows against raw SQLite doing the same rows: the record layer may
+// cost a small constant factor over prepared statements, and must grow linearly with the register.
+// One entry in five is split in three lines, as in a household register.
+#include "bench/BenchRatio.h"
+#include "model/TLMAccountEntry.h"
+#include "sqlite/QVsqlite3.h"
+#include "store/TLMTemplateDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <tuple>
+
+namespace {
+
+using Entries = QList<std::shared_ptr<TLMAccountEntry>>;
+
+Entries makeEntries(int count)
+{
+    Entries entries;
+    entries.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto entry = std::make_shared<TLMAccountEntry>();
+        entry->setIdee(QVUIIDMake(1, i));
+        entry->setDate(20200101 + i % 1000);
+        entry->setDescription(QStringLiteral("Groceries %1").arg(i % 97));
+        entry->setToFrom(QStringLiteral("Market %1").arg(i % 13));
+        if (i % 5 == 0) {
+            entry->setSplit(true);
+            for (int line = 0; line < 3; ++line)
+                entry->addSplitLineItemWithCategory(QVUIIDMake(2, line), QStringLiteral("Line %1").arg(line),
+                                                    QStringLiteral("Payee"), -10.0 - line);
+        } else {
+            entry->setAmount(-12.5 - i % 100);
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
+// A fresh copy of the template database in a private folder, reopened for every round.
+class Database
+{
+public:
+    ~Database() { close(); }
+    void reset()
+    {
+        close();
+        const QString path = m_folder.filePath(QStringLiteral("Accounts.db"));
+        QFile::remove(path);
+        if (!TLMCopyTemplateDatabaseToPath(path) ||
+            QVsqlite3_open_v2(path, &m_handle, SQLITE_OPEN_READWRITE) != SQLITE_OK)
+            qFatal("cannot make the benchmark's database");
+    }
+    void close()
+    {
+        if (m_handle)
+            std::ignore = QVsqlite3_close(m_handle);
+        m_handle = nullptr;
+    }
+    sqlite3 *handle() const { return m_handle; }
+    void exec(const char *sql) const { sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr); }
+
+private:
+    QTemporaryDir m_folder;
+    sqlite3 *m_handle = nullptr;
+};
+
+void bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// The same rows as the entry writer stores, through two statements prepared once.
+void rawInsert(sqlite3 *database, const Entries &entries)
+{
+    sqlite3_stmt *entry = nullptr, *line = nullptr;
+    sqlite3_prepare_v2(
+        database,
+        "INSERT INTO entries VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+        "?,?,?,?)",
+        -1, &entry, nullptr);
+    sqlite3_prepare_v2(database, "INSERT INTO splitlineitems VALUES (?,?,?,?,?,?,?,?)", -1, &line, nullptr);
+    for (const auto &record : entries) {
+        sqlite3_bind_int64(entry, 3, record->idee().creator);
+        sqlite3_bind_int64(entry, 4, record->idee().number);
+        sqlite3_bind_int64(entry, 5, record->date());
+        sqlite3_bind_double(entry, 6, record->amount());
+        sqlite3_bind_int64(entry, 8, record->entryFlags());
+        bindText(entry, 13, record->description());
+        bindText(entry, 14, record->toFrom());
+        bindText(entry, 15, record->notes());
+        for (int column : {1, 2, 9, 10, 11, 12, 16, 17, 18, 19, 20, 21, 23, 24, 27, 28, 30, 31, 32})
+            sqlite3_bind_int64(entry, column, 0);
+        for (int column : {7, 22, 25, 26, 29, 33})
+            sqlite3_bind_double(entry, column, 0);
+        sqlite3_bind_null(entry, 34);
+        sqlite3_step(entry);
+        sqlite3_reset(entry);
+        for (const auto &split : record->splitLineItems()) {
+            sqlite3_bind_int64(line, 1, record->idee().creator);
+            sqlite3_bind_int64(line, 2, record->idee().number);
+            sqlite3_bind_int64(line, 3, split->category().creator);
+            sqlite3_bind_int64(line, 4, split->category().number);
+            bindText(line, 5, split->toFrom());
+            bindText(line, 6, split->description());
+            sqlite3_bind_double(line, 7, split->amount());
+            sqlite3_bind_double(line, 8, split->exchangedAmount());
+            sqlite3_step(line);
+            sqlite3_reset(line);
+        }
+    }
+    sqlite3_finalize(entry);
+    sqlite3_finalize(line);
+}
+
+void writeEach(sqlite3 *database, const Entries &entries)
+{
+    for (const auto &entry : entries) {
+        if (!entry->writeToSQLite3(database))
+            qFatal("the entry writer failed");
+    }
+}
+
+// Steps every column of every row of a table, as the least any reader must do.
+void rawSelectAll(sqlite3 *database, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int column = 0; column < columns; ++column) {
+            switch (sqlite3_column_type(statement, column)) {
+            case SQLITE_INTEGER:
+                benchmark::DoNotOptimize(sqlite3_column_int64(statement, column));
+                break;
+            case SQLITE_FLOAT:
+                benchmark::DoNotOptimize(sqlite3_column_double(statement, column));
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                benchmark::DoNotOptimize(sqlite3_column_blob(statement, column));
+                benchmark::DoNotOptimize(sqlite3_column_bytes(statement, column));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(statement);
+}
+
+void BM_WriteEntriesOneCallEach(benchmark::State &state)
+{
+    const Entries entries = makeEntries(int(state.range(0)));
+    Database database;
+    BenchRatio::compare(
+        state, [&] { database.reset(); },
+        [&] {
+            database.exec("BEGIN");
+            rawInsert(database.handle(), entries);
+            database.exec("COMMIT");
+        },
+        [&] {
+            database.exec("BEGIN");
+            writeEach(database.handle(), entries);
+            database.exec("COMMIT");
+        });
+}
+
+void BM_ReadEntriesOneAtATime(benchmark::State &state)
+{
+    const Entries entries = makeEntries(int(state.range(0)));
+    Database database;
+    database.reset();
+    database.exec("BEGIN");
+    writeEach(database.handle(), entries);
+    database.exec("COMMIT");
+    const QByteArray select = QByteArray("SELECT ") + TLMAccountEntry::SQLite3ColumnList + " FROM entries";
+    BenchRatio::compare(
+        state, [] {},
+        [&] {
+            rawSelectAll(database.handle(), "SELECT * FROM entries");
+            rawSelectAll(database.handle(), "SELECT * FROM splitlineitems");
+        },
+        [&] {
+            sqlite3_stmt *statement = nullptr;
+            sqlite3_prepare_v2(database.handle(), select.constData(), -1, &statement, nullptr);
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                benchmark::DoNotOptimize(TLMAccountEntry::entryWithSQLite3(statement));
+            sqlite3_finalize(statement);
+        });
+}
+
+} // namespace
+
+BENCHMARK(BM_WriteEntriesOneCallEach)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEntriesOneAtATime)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
