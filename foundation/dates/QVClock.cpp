@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -18,6 +19,14 @@ std::function<QDateTime()> &overrideProvider()
     return provider;
 }
 
+// Set while a test's clock is in place, so that the real clock is read without taking the lock:
+// records read "now" once each, hundreds of thousands of times when a register loads.
+std::atomic<bool> &overridden()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
 // 1 January 2001 00:00:00 UTC in milliseconds since the Unix epoch.
 constexpr qint64 kReferenceDateMSecs = 978307200000LL;
 
@@ -25,6 +34,8 @@ constexpr qint64 kReferenceDateMSecs = 978307200000LL;
 
 QDateTime QVCurrentDate()
 {
+    if (!overridden().load(std::memory_order_acquire))
+        return QDateTime::currentDateTime();
     std::function<QDateTime()> provider;
     {
         std::lock_guard lock(overrideMutex());
@@ -35,6 +46,10 @@ QDateTime QVCurrentDate()
 
 double QVTimeIntervalSinceReferenceDate()
 {
+    // The instant alone needs no time zone: the epoch count skips the zone look-up (a system call
+    // per reading) that a local date-time makes.
+    if (!overridden().load(std::memory_order_acquire))
+        return double(QDateTime::currentMSecsSinceEpoch() - kReferenceDateMSecs) / 1000.0;
     return QVTimeIntervalSinceReferenceDate(QVCurrentDate());
 }
 
@@ -52,5 +67,6 @@ QDateTime QVDateWithTimeIntervalSinceReferenceDate(double seconds)
 void QVSetCurrentDateOverride(std::function<QDateTime()> provider)
 {
     std::lock_guard lock(overrideMutex());
+    overridden().store(bool(provider), std::memory_order_release);
     overrideProvider() = std::move(provider);
 }
