@@ -369,9 +369,12 @@ CREATE TABLE removedtypes (creator integer,number integer,removedDate double);
 CREATE TABLE removedcheckaddresses (creator integer,number integer,removedDate double);
 CREATE TABLE removedcurrencies (code TEXT, removedDate double);
 
--- The two indexes every opening makes when they are missing; a new document starts with them.
+-- The indexes every opening makes when they are missing (store/TLMOpeningIndexes.h); a new
+-- document starts with them. The last two serve look-ups by identifier and a split entry's lines.
 CREATE INDEX IF NOT EXISTS removedEntriesIdee on removedentries(creator,number);
 CREATE INDEX IF NOT EXISTS schedulecommittedentriesScheduleIdee on schedulecommittedentries(scheduleCreator,scheduleNumber,committedDate);
+CREATE INDEX IF NOT EXISTS entriesIdee on entries(creator,number);
+CREATE INDEX IF NOT EXISTS splitLineItemsEntryIdee on splitlineitems(entryCreator,entryNumber);
 
 -- The one general row. The document identifier stays empty so that every new document makes
 -- its own on first opening; no account or summary is selected yet (the null creator).

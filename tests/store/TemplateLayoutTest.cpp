@@ -4,6 +4,7 @@
 // included) that the table gives them. Code that starts reading or writing a column adds it here,
 // and the schema script with it.
 
+#include "store/TLMOpeningIndexes.h"
 #include "support/TestDatabase.h"
 
 #include <QString>
@@ -461,8 +462,10 @@ TEST_F(TemplateLayoutTest, HoldsExactlyTheListedTablesAndTheOpeningIndexes)
     }
     sqlite3_finalize(statement);
     EXPECT_EQ(tables, expected);
-    EXPECT_EQ(indexes, (std::set<QString>{QStringLiteral("removedEntriesIdee"),
-                                          QStringLiteral("schedulecommittedentriesScheduleIdee")}));
+    std::set<QString> openingIndexes;
+    for (const TLMOpeningIndex &index : TLMOpeningIndexes)
+        openingIndexes.insert(QString::fromUtf8(index.name));
+    EXPECT_EQ(indexes, openingIndexes);
 }
 
 } // namespace
