@@ -2,7 +2,9 @@
 // of scope. Failures are reported as the named errors "unableToPrepareDatabaseStatement" and
 // "unableToStepDatabaseStatement" (the statement's text and the database's message as details) in
 // the calling thread's innermost error scope. Parameters are bound in order, from 1 up; a bind
-// that fails makes the next step fail, so that no row is written with a value missing.
+// that fails, or fewer binds since the prepare or the last reset than the statement has
+// parameters, makes the next step fail, so that no row is written with a value missing or left
+// over from the row before. bindTextOrNull and bindBlob bind NULL on purpose: that counts as bound.
 #pragma once
 
 #include "foundation/identifiers/QVUIID.h"
@@ -39,12 +41,13 @@ public:
     // A null array binds NULL.
     TLMSQLiteStatement &bindBlob(const QByteArray &value);
 
-    // SQLITE_ROW, SQLITE_DONE, or a failure that has been reported.
+    // SQLITE_ROW, SQLITE_DONE, or a failure that has been reported. A statement with a parameter
+    // not bound (or whose bind failed) is not stepped: SQLITE_MISUSE.
     int step();
     // YES when a write stepped to SQLITE_DONE; any other result is reported.
     bool stepDone();
-    // Ready for the next row: the next bind is parameter 1 again, and a failed bind of the row
-    // before is forgotten (the database keeps the old values until every parameter is bound again).
+    // Ready for the next row: every parameter is cleared to NULL and counts as not bound, the
+    // next bind is parameter 1 again, and a failed bind of the row before is forgotten.
     void reset();
 
 private:
