@@ -80,12 +80,92 @@ public:
         "createdDate,importIdentificationDataVersion,importIdentificationDataImportedDate,"
         "importIdentificationDataOriginalDate,importIdentificationDataOriginalAmount,"
         "importIdentificationDataOriginalDataHash";
+    enum class SQLite3Column {
+        accountCreator,
+        accountNumber,
+        creator,
+        number,
+        date,
+        amount,
+        checkNumber,
+        entryFlags,
+        categoryCreator,
+        categoryNumber,
+        typeCreator,
+        typeNumber,
+        description,
+        toFrom,
+        notes,
+        scheduleCreator,
+        scheduleNumber,
+        linkedEntryCreator,
+        linkedEntryNumber,
+        linkedAccountCreator,
+        linkedAccountNumber,
+        linkedExchangedAmount,
+        folderCreator,
+        folderNumber,
+        modifiedDate,
+        userModifiedDate,
+        checkAddressCreator,
+        checkAddressNumber,
+        createdDate,
+        importIdentificationDataVersion,
+        importIdentificationDataImportedDate,
+        importIdentificationDataOriginalDate,
+        importIdentificationDataOriginalAmount,
+        importIdentificationDataOriginalDataHash,
+    };
+    // The 32 columns of the older layout, which had no folder pair: from `folderCreator` on, every
+    // column stands two places earlier than in the list above.
+    static constexpr const char *SQLite3OlderLayoutColumnList =
+        "accountCreator,accountNumber,creator,number,date,amount,checkNumber,entryFlags,categoryCreator,"
+        "categoryNumber,typeCreator,typeNumber,description,toFrom,notes,scheduleCreator,scheduleNumber,"
+        "linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,linkedAccountNumber,linkedExchangedAmount,"
+        "modifiedDate,userModifiedDate,checkAddressCreator,checkAddressNumber,createdDate,"
+        "importIdentificationDataVersion,importIdentificationDataImportedDate,"
+        "importIdentificationDataOriginalDate,importIdentificationDataOriginalAmount,"
+        "importIdentificationDataOriginalDataHash";
+    enum class SQLite3OlderLayoutColumn {
+        accountCreator,
+        accountNumber,
+        creator,
+        number,
+        date,
+        amount,
+        checkNumber,
+        entryFlags,
+        categoryCreator,
+        categoryNumber,
+        typeCreator,
+        typeNumber,
+        description,
+        toFrom,
+        notes,
+        scheduleCreator,
+        scheduleNumber,
+        linkedEntryCreator,
+        linkedEntryNumber,
+        linkedAccountCreator,
+        linkedAccountNumber,
+        linkedExchangedAmount,
+        modifiedDate,
+        userModifiedDate,
+        checkAddressCreator,
+        checkAddressNumber,
+        createdDate,
+        importIdentificationDataVersion,
+        importIdentificationDataImportedDate,
+        importIdentificationDataOriginalDate,
+        importIdentificationDataOriginalAmount,
+        importIdentificationDataOriginalDataHash,
+    };
     // A new entry from the row the statement stands on, with its split lines when the row's split
     // bit is set. Null for a null statement, and when the split lines cannot all be read: an entry
     // with some of its lines would carry a wrong amount into the next write.
     static std::shared_ptr<TLMAccountEntry> entryWithSQLite3(sqlite3_stmt *statement);
-    // The dictionary form of a row of the older 32-column layout (the folder pair missing), with
-    // its split lines; an empty map for a null statement and when the split lines cannot all be
+    // The dictionary form of a row of the older layout (SQLite3OlderLayoutColumnList), with its
+    // split lines; an empty map for a null statement and when the split lines cannot all be
     // read.
     static QVariantMap SQLite3ToEntryDictionary(sqlite3_stmt *statement);
     // Inserts or updates the entry's row, then rewrites its split lines.

@@ -25,6 +25,14 @@ public:
     // The columns every category statement reads, in this order.
     static constexpr const char *SQLite3ColumnList =
         "name,creator,number,modifiedDate,parentCreator,parentNumber";
+    enum class SQLite3Column {
+        name,
+        creator,
+        number,
+        modifiedDate,
+        parentCreator,
+        parentNumber,
+    };
 
     TLMAccountEntryCategory();
     // The dictionary form ("name", "idee", "modifiedDate", "children"): every children list comes

@@ -17,6 +17,20 @@ struct sqlite3_stmt;
 class TLMCurrency
 {
 public:
+    // The columns the reader takes by position, the first eight of the table in table order, so
+    // that "SELECT *" reads as this list does.
+    static constexpr const char *SQLite3ColumnList =
+        "code,description,symbol,symbolPrecedesAmounts,thousandsSeparator,decimalSeparator,rate,lastUpdate";
+    enum class SQLite3Column {
+        code,
+        description,
+        symbol,
+        symbolPrecedesAmounts,
+        thousandsSeparator,
+        decimalSeparator,
+        rate,
+        lastUpdate,
+    };
     // The dictionary form of the `currencies` row the statement stands on; empty for no statement.
     static QVariantMap SQLite3ToCurrencyDictionary(sqlite3_stmt *statement);
     static std::shared_ptr<TLMCurrency> currencyWithSQLite3(sqlite3_stmt *statement);

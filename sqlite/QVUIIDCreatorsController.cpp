@@ -8,6 +8,13 @@
 #include <cstring>
 #include <sqlite3.h>
 
+namespace {
+
+// The columns of "SELECT creator,number FROM creators", in this order.
+enum CreatorsColumn { creatorColumn, numberColumn };
+
+} // namespace
+
 QVUIIDCreatorsController::QVUIIDCreatorsController()
 {
     newCreator();
@@ -35,8 +42,8 @@ bool QVUIIDCreatorsController::addCreatorsFromSQLite3(sqlite3 *database)
     }
     int stepped;
     while ((stepped = QVsqlite3_step_andAddError(statement)) == SQLITE_ROW) {
-        const void *blob = sqlite3_column_blob(statement, 0);
-        if (blob && sqlite3_column_bytes(statement, 0) == int(sizeof(Creator)))
+        const void *blob = sqlite3_column_blob(statement, creatorColumn);
+        if (blob && sqlite3_column_bytes(statement, creatorColumn) == int(sizeof(Creator)))
             addCreator(static_cast<const uint8_t *>(blob));
     }
     QVsqlite3_finalize(statement);
