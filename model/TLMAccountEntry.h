@@ -354,6 +354,8 @@ protected:
     bool initWithSQLite3(sqlite3_stmt *statement);
 
 private:
+    // The entry's own row, inserted or updated, inside writeToSQLite3's savepoint.
+    bool writeRowToSQLite3(sqlite3 *database) const;
     void setKind(int32_t kindFlag, bool value);
 
     TLMAccount *m_account = nullptr;

@@ -94,36 +94,32 @@ std::shared_ptr<TLMAccountEntryCategory> TLMAccountEntryCategory::categoryWithSQ
 
 bool TLMAccountEntryCategory::writeToSQLite3(sqlite3 *database) const
 {
-    if (!database)
-        return false;
-    QVInvisibleErrorScope scope;
-    QVsqlite3Savepoint savepoint(database, "writeToSQLite3");
-    if (!savepoint.isOpen())
-        return false;
-    const int found = TLMSQLiteFindRowWithIdee(database, "categories", m_idee);
-    if (found != SQLITE_ROW && found != SQLITE_DONE)
-        return false;
+    return QVsqlite3RunWriterInSavepoint(database, "writeToSQLite3", QVsqlite3ErrorScope::own, [&] {
+        const int found = TLMSQLiteFindRowWithIdee(database, "categories", m_idee);
+        if (found != SQLITE_ROW && found != SQLITE_DONE)
+            return false;
 
-    TLMSQLiteStatement write;
-    if (found == SQLITE_ROW) {
-        if (!write.prepare(database,
-                           "UPDATE categories SET name=?,parentCreator=?,parentNumber=?,modifiedDate=? "
-                           "WHERE creator=? AND number=?"))
+        TLMSQLiteStatement write;
+        if (found == SQLITE_ROW) {
+            if (!write.prepare(database,
+                               "UPDATE categories SET name=?,parentCreator=?,parentNumber=?,modifiedDate=? "
+                               "WHERE creator=? AND number=?"))
+                return false;
+            write.bindText(m_name).bindUIID(parentIdee(*this)).bindDouble(m_modifiedDate).bindUIID(m_idee);
+        } else {
+            if (!write.prepare(database, "INSERT into categories (name,creator,number,parentCreator,"
+                                         "parentNumber,modifiedDate) VALUES (?,?,?,?,?,?)"))
+                return false;
+            write.bindText(m_name).bindUIID(m_idee).bindUIID(parentIdee(*this)).bindDouble(m_modifiedDate);
+        }
+        if (!write.stepDone())
             return false;
-        write.bindText(m_name).bindUIID(parentIdee(*this)).bindDouble(m_modifiedDate).bindUIID(m_idee);
-    } else {
-        if (!write.prepare(database, "INSERT into categories (name,creator,number,parentCreator,parentNumber,"
-                                     "modifiedDate) VALUES (?,?,?,?,?,?)"))
-            return false;
-        write.bindText(m_name).bindUIID(m_idee).bindUIID(parentIdee(*this)).bindDouble(m_modifiedDate);
-    }
-    if (!write.stepDone())
-        return false;
-    for (const auto &child : m_children) {
-        if (!child->writeToSQLite3(database))
-            return false;
-    }
-    return savepoint.release();
+        for (const auto &child : m_children) {
+            if (!child->writeToSQLite3(database))
+                return false;
+        }
+        return true;
+    });
 }
 
 bool TLMAccountEntryCategory::updateModifiedDateWithSQLite3(sqlite3 *database)
@@ -137,17 +133,12 @@ bool TLMAccountEntryCategory::updateModifiedDateWithSQLite3(sqlite3 *database)
 
 bool TLMAccountEntryCategory::removeFromSQLite3(sqlite3 *database) const
 {
-    if (!database)
-        return false;
-    QVsqlite3Savepoint savepoint(database, "removeFromSQLite3");
-    if (!savepoint.isOpen())
-        return false;
-    // Descendants first, so that no row is left naming a parent that is gone.
-    for (const auto &child : m_children) {
-        if (!child->removeFromSQLite3(database))
-            return false;
-    }
-    if (!TLMSQLiteDeleteRowAndAddTombstone(database, "categories", "removedcategories", m_idee))
-        return false;
-    return savepoint.release();
+    return QVsqlite3RunWriterInSavepoint(database, "removeFromSQLite3", QVsqlite3ErrorScope::callers, [&] {
+        // Descendants first, so that no row is left naming a parent that is gone.
+        for (const auto &child : m_children) {
+            if (!child->removeFromSQLite3(database))
+                return false;
+        }
+        return TLMSQLiteDeleteRowAndAddTombstone(database, "categories", "removedcategories", m_idee);
+    });
 }

@@ -190,12 +190,13 @@ QVariantMap TLMAccountEntry::SQLite3ToEntryDictionary(sqlite3_stmt *statement)
 
 bool TLMAccountEntry::writeToSQLite3(sqlite3 *database) const
 {
-    if (!database)
-        return false;
-    QVInvisibleErrorScope scope;
-    QVsqlite3Savepoint savepoint(database, "writeToSQLite3");
-    if (!savepoint.isOpen())
-        return false;
+    return QVsqlite3RunWriterInSavepoint(database, "writeToSQLite3", QVsqlite3ErrorScope::own, [&] {
+        return writeRowToSQLite3(database) && writeSplitLineItemsToSQLite3(database);
+    });
+}
+
+bool TLMAccountEntry::writeRowToSQLite3(sqlite3 *database) const
+{
     const int found = TLMSQLiteFindRowWithIdee(database, "entries", m_idee);
     if (found != SQLITE_ROW && found != SQLITE_DONE)
         return false;
@@ -237,9 +238,7 @@ bool TLMAccountEntry::writeToSQLite3(sqlite3 *database) const
         .bindBlob(import.originalDataHash());
     if (stored)
         write.bindUIID(m_idee);
-    if (!write.stepDone() || !writeSplitLineItemsToSQLite3(database))
-        return false;
-    return savepoint.release();
+    return write.stepDone();
 }
 
 bool TLMAccountEntry::updateModifiedDateWithSQLite3(sqlite3 *database)
@@ -253,41 +252,32 @@ bool TLMAccountEntry::updateModifiedDateWithSQLite3(sqlite3 *database)
 
 bool TLMAccountEntry::removeFromSQLite3(sqlite3 *database) const
 {
-    if (!database)
-        return false;
-    QVInvisibleErrorScope scope;
-    QVsqlite3Savepoint savepoint(database, "removeFromSQLite3");
-    if (!savepoint.isOpen())
-        return false;
-    if (!removeSplitLineItemsFromSQLite3(database) ||
-        !TLMSQLiteDeleteRowAndAddTombstone(database, "entries", "removedentries", m_idee))
-        return false;
-    return savepoint.release();
+    return QVsqlite3RunWriterInSavepoint(database, "removeFromSQLite3", QVsqlite3ErrorScope::own, [&] {
+        return removeSplitLineItemsFromSQLite3(database) &&
+               TLMSQLiteDeleteRowAndAddTombstone(database, "entries", "removedentries", m_idee);
+    });
 }
 
 bool TLMAccountEntry::writeSplitLineItemsToSQLite3(sqlite3 *database) const
 {
-    if (!database)
-        return false;
-    QVInvisibleErrorScope scope;
-    QVsqlite3Savepoint savepoint(database, "writeSplitLineItemsToSQLite3");
-    if (!savepoint.isOpen() || !removeSplitLineItemsFromSQLite3(database))
-        return false;
-    TLMSQLiteStatement insert;
-    if (!insert.prepare(database, insertSplitLineSQL))
-        return false;
-    for (const auto &line : m_splitLineItems) {
-        insert.bindUIID(m_idee)
-            .bindUIID(line->category())
-            .bindText(line->toFrom())
-            .bindText(line->description())
-            .bindDouble(line->amount())
-            .bindDouble(line->exchangedAmount());
-        if (!insert.stepDone())
-            return false;
-        insert.reset();
-    }
-    return savepoint.release();
+    return QVsqlite3RunWriterInSavepoint(
+        database, "writeSplitLineItemsToSQLite3", QVsqlite3ErrorScope::own, [&] {
+            TLMSQLiteStatement insert;
+            if (!removeSplitLineItemsFromSQLite3(database) || !insert.prepare(database, insertSplitLineSQL))
+                return false;
+            for (const auto &line : m_splitLineItems) {
+                insert.bindUIID(m_idee)
+                    .bindUIID(line->category())
+                    .bindText(line->toFrom())
+                    .bindText(line->description())
+                    .bindDouble(line->amount())
+                    .bindDouble(line->exchangedAmount());
+                if (!insert.stepDone())
+                    return false;
+                insert.reset();
+            }
+            return true;
+        });
 }
 
 bool TLMAccountEntry::removeSplitLineItemsFromSQLite3(sqlite3 *database) const
