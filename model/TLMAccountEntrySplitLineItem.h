@@ -46,7 +46,8 @@ public:
     // Reads a `splitlineitems` row of SQLite3ColumnList into a line dictionary (the entry pair is
     // not read: the entry that asks knows it); an empty map for a null statement.
     static QVariantMap SQLite3ToSplitLineItemDictionary(sqlite3_stmt *statement);
-    static std::shared_ptr<TLMAccountEntrySplitLineItem> splitLineItemWithSQLite3(sqlite3_stmt *statement);
+    [[nodiscard]] static std::shared_ptr<TLMAccountEntrySplitLineItem>
+    splitLineItemWithSQLite3(sqlite3_stmt *statement);
 
     QVUIID category() const { return m_category; }
     void setCategory(const QVUIID &category) { m_category = category; }

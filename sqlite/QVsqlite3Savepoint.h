@@ -24,7 +24,7 @@ public:
     bool isOpen() const { return m_open; }
 
     // Keeps the changes. YES when they were released; a failed release rolls back and answers NO.
-    bool release();
+    [[nodiscard]] bool release();
     // Undoes every change made since the savepoint and ends it.
     void rollback();
 
