@@ -80,25 +80,105 @@ public:
         "createdDate,importIdentificationDataVersion,importIdentificationDataImportedDate,"
         "importIdentificationDataOriginalDate,importIdentificationDataOriginalAmount,"
         "importIdentificationDataOriginalDataHash";
+    enum class SQLite3Column {
+        accountCreator,
+        accountNumber,
+        creator,
+        number,
+        date,
+        amount,
+        checkNumber,
+        entryFlags,
+        categoryCreator,
+        categoryNumber,
+        typeCreator,
+        typeNumber,
+        description,
+        toFrom,
+        notes,
+        scheduleCreator,
+        scheduleNumber,
+        linkedEntryCreator,
+        linkedEntryNumber,
+        linkedAccountCreator,
+        linkedAccountNumber,
+        linkedExchangedAmount,
+        folderCreator,
+        folderNumber,
+        modifiedDate,
+        userModifiedDate,
+        checkAddressCreator,
+        checkAddressNumber,
+        createdDate,
+        importIdentificationDataVersion,
+        importIdentificationDataImportedDate,
+        importIdentificationDataOriginalDate,
+        importIdentificationDataOriginalAmount,
+        importIdentificationDataOriginalDataHash,
+    };
+    // The 32 columns of the older layout, which had no folder pair: from `folderCreator` on, every
+    // column stands two places earlier than in the list above.
+    static constexpr const char *SQLite3OlderLayoutColumnList =
+        "accountCreator,accountNumber,creator,number,date,amount,checkNumber,entryFlags,categoryCreator,"
+        "categoryNumber,typeCreator,typeNumber,description,toFrom,notes,scheduleCreator,scheduleNumber,"
+        "linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,linkedAccountNumber,linkedExchangedAmount,"
+        "modifiedDate,userModifiedDate,checkAddressCreator,checkAddressNumber,createdDate,"
+        "importIdentificationDataVersion,importIdentificationDataImportedDate,"
+        "importIdentificationDataOriginalDate,importIdentificationDataOriginalAmount,"
+        "importIdentificationDataOriginalDataHash";
+    enum class SQLite3OlderLayoutColumn {
+        accountCreator,
+        accountNumber,
+        creator,
+        number,
+        date,
+        amount,
+        checkNumber,
+        entryFlags,
+        categoryCreator,
+        categoryNumber,
+        typeCreator,
+        typeNumber,
+        description,
+        toFrom,
+        notes,
+        scheduleCreator,
+        scheduleNumber,
+        linkedEntryCreator,
+        linkedEntryNumber,
+        linkedAccountCreator,
+        linkedAccountNumber,
+        linkedExchangedAmount,
+        modifiedDate,
+        userModifiedDate,
+        checkAddressCreator,
+        checkAddressNumber,
+        createdDate,
+        importIdentificationDataVersion,
+        importIdentificationDataImportedDate,
+        importIdentificationDataOriginalDate,
+        importIdentificationDataOriginalAmount,
+        importIdentificationDataOriginalDataHash,
+    };
     // A new entry from the row the statement stands on, with its split lines when the row's split
     // bit is set. Null for a null statement, and when the split lines cannot all be read: an entry
     // with some of its lines would carry a wrong amount into the next write.
-    static std::shared_ptr<TLMAccountEntry> entryWithSQLite3(sqlite3_stmt *statement);
-    // The dictionary form of a row of the older 32-column layout (the folder pair missing), with
-    // its split lines; an empty map for a null statement and when the split lines cannot all be
+    [[nodiscard]] static std::shared_ptr<TLMAccountEntry> entryWithSQLite3(sqlite3_stmt *statement);
+    // The dictionary form of a row of the older layout (SQLite3OlderLayoutColumnList), with its
+    // split lines; an empty map for a null statement and when the split lines cannot all be
     // read.
     static QVariantMap SQLite3ToEntryDictionary(sqlite3_stmt *statement);
     // Inserts or updates the entry's row, then rewrites its split lines.
-    bool writeToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool writeToSQLite3(sqlite3 *database) const;
     // Sets the modification time to now and stores only that column; an entry without a row is
     // written whole. A failure keeps the previous time.
-    bool updateModifiedDateWithSQLite3(sqlite3 *database);
+    [[nodiscard]] bool updateModifiedDateWithSQLite3(sqlite3 *database);
     // Deletes the row and the split lines and adds a tombstone with the time of the removal. An
     // entry that has no row still gets its tombstone.
-    bool removeFromSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool removeFromSQLite3(sqlite3 *database) const;
     // Replaces the stored split lines with the entry's list, in list order.
-    bool writeSplitLineItemsToSQLite3(sqlite3 *database) const;
-    bool removeSplitLineItemsFromSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool writeSplitLineItemsToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool removeSplitLineItemsFromSQLite3(sqlite3 *database) const;
 
     // The account whose register holds the entry; not owned.
     TLMAccount *account() const { return m_account; }
@@ -271,9 +351,11 @@ protected:
     void initWithEntry(const TLMAccountEntry &entry);
     // Reads the row the statement stands on into an entry that holds the values of a new entry;
     // NO when the split lines could not be read.
-    bool initWithSQLite3(sqlite3_stmt *statement);
+    [[nodiscard]] bool initWithSQLite3(sqlite3_stmt *statement);
 
 private:
+    // The entry's own row, inserted or updated, inside writeToSQLite3's savepoint.
+    [[nodiscard]] bool writeRowToSQLite3(sqlite3 *database) const;
     void setKind(int32_t kindFlag, bool value);
 
     TLMAccount *m_account = nullptr;

@@ -25,6 +25,14 @@ public:
     // The columns every category statement reads, in this order.
     static constexpr const char *SQLite3ColumnList =
         "name,creator,number,modifiedDate,parentCreator,parentNumber";
+    enum class SQLite3Column {
+        name,
+        creator,
+        number,
+        modifiedDate,
+        parentCreator,
+        parentNumber,
+    };
 
     TLMAccountEntryCategory();
     // The dictionary form ("name", "idee", "modifiedDate", "children"): every children list comes
@@ -47,16 +55,17 @@ public:
     // taken for the stored one.
     static QVariantMap SQLite3ToEntryCategoryDictionary(sqlite3_stmt *statement);
     // The category and its subtree from that dictionary; null when there is none.
-    static std::shared_ptr<TLMAccountEntryCategory> categoryWithSQLite3(sqlite3_stmt *statement);
+    [[nodiscard]] static std::shared_ptr<TLMAccountEntryCategory>
+    categoryWithSQLite3(sqlite3_stmt *statement);
     // Writes this row and the subtree's, all or nothing.
-    bool writeToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool writeToSQLite3(sqlite3 *database) const;
     // Sets the modification time to now and stores only that column; a category without a row is
     // written with its subtree. A failure keeps the previous time.
-    bool updateModifiedDateWithSQLite3(sqlite3 *database);
+    [[nodiscard]] bool updateModifiedDateWithSQLite3(sqlite3 *database);
     // Deletes the rows of the subtree, descendants first, each with a tombstone carrying the time
     // of the removal; all or nothing. The tree in memory is left as it is: the caller takes the
     // category out of its parent or of the document's list.
-    bool removeFromSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool removeFromSQLite3(sqlite3 *database) const;
 
     QString name() const { return m_name; }
     // A null name is ignored.

@@ -7,6 +7,7 @@
 #include "foundation/diagnostics/QVInvisibleErrorScope.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "sqlite/QVsqlite3Savepoint.h"
+#include "sqlite/TLMSQLiteRow.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>
@@ -16,9 +17,8 @@
 
 namespace {
 
-constexpr const char *selectChildrenSQL =
-    "SELECT name,creator,number,modifiedDate,parentCreator,parentNumber "
-    "FROM categories WHERE parentCreator=? AND parentNumber=?";
+using Column = TLMAccountEntryCategory::SQLite3Column;
+static_assert(TLMSQLiteColumnListEndsAt(TLMAccountEntryCategory::SQLite3ColumnList, Column::parentNumber));
 
 QVUIID parentIdee(const TLMAccountEntryCategory &category)
 {
@@ -32,28 +32,30 @@ using Ancestors = std::set<std::pair<int32_t, int32_t>>;
 // logged and left out.
 bool readCategory(sqlite3_stmt *statement, Ancestors &ancestors, QVariantMap &dictionary)
 {
-    if (sqlite3_column_type(statement, 0) != SQLITE_NULL) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-        dictionary.insert(QStringLiteral("name"),
-                          QString::fromUtf8(text, sqlite3_column_bytes(statement, 0)));
-    }
-    const QVUIID idee = QVsqlite3_column_UIID(statement, 1);
+    static const QByteArray selectChildrenSQL = QByteArray("SELECT ") +
+                                                TLMAccountEntryCategory::SQLite3ColumnList +
+                                                " FROM categories WHERE parentCreator=? AND parentNumber=?";
+    const TLMSQLiteRow<Column> row(statement);
+    if (!row.isNull(Column::name))
+        dictionary.insert(QStringLiteral("name"), row.text(Column::name));
+    const QVUIID idee = row.uiid(Column::creator);
     const QByteArray ideeData = dataWithUIID(idee);
     dictionary.insert(QStringLiteral("idee"), ideeData);
-    dictionary.insert(QStringLiteral("modifiedDate"), sqlite3_column_double(statement, 3));
+    dictionary.insert(QStringLiteral("modifiedDate"), row.real(Column::modifiedDate));
 
     const auto key = std::make_pair(idee.creator, idee.number);
     ancestors.insert(key);
     TLMSQLiteStatement children;
-    bool ok = children.prepare(sqlite3_db_handle(statement), selectChildrenSQL);
+    bool ok = children.prepare(sqlite3_db_handle(statement), selectChildrenSQL.constData());
     QVariantList list;
     if (ok) {
         children.bindUIID(idee);
+        const TLMSQLiteRow<Column> childRow(children);
         int result = SQLITE_ERROR;
         while (ok && (result = children.step()) == SQLITE_ROW) {
-            if (ancestors.count({sqlite3_column_int(children, 1), sqlite3_column_int(children, 2)})) {
+            if (ancestors.count({childRow.integer(Column::creator), childRow.integer(Column::number)})) {
                 QVLog(QStringLiteral("Category %@ is its own ancestor; left out"),
-                      stringFromUIID(QVsqlite3_column_UIID(children, 1)));
+                      stringFromUIID(childRow.uiid(Column::creator)));
                 continue;
             }
             QVariantMap child;
@@ -92,36 +94,32 @@ std::shared_ptr<TLMAccountEntryCategory> TLMAccountEntryCategory::categoryWithSQ
 
 bool TLMAccountEntryCategory::writeToSQLite3(sqlite3 *database) const
 {
-    if (!database)
-        return false;
-    QVInvisibleErrorScope scope;
-    QVsqlite3Savepoint savepoint(database, "writeToSQLite3");
-    if (!savepoint.isOpen())
-        return false;
-    const int found = TLMSQLiteFindRowWithIdee(database, "categories", m_idee);
-    if (found != SQLITE_ROW && found != SQLITE_DONE)
-        return false;
+    return QVsqlite3RunWriterInSavepoint(database, "writeToSQLite3", QVsqlite3ErrorScope::own, [&] {
+        const int found = TLMSQLiteFindRowWithIdee(database, "categories", m_idee);
+        if (found != SQLITE_ROW && found != SQLITE_DONE)
+            return false;
 
-    TLMSQLiteStatement write;
-    if (found == SQLITE_ROW) {
-        if (!write.prepare(database,
-                           "UPDATE categories SET name=?,parentCreator=?,parentNumber=?,modifiedDate=? "
-                           "WHERE creator=? AND number=?"))
+        TLMSQLiteStatement write;
+        if (found == SQLITE_ROW) {
+            if (!write.prepare(database,
+                               "UPDATE categories SET name=?,parentCreator=?,parentNumber=?,modifiedDate=? "
+                               "WHERE creator=? AND number=?"))
+                return false;
+            write.bindText(m_name).bindUIID(parentIdee(*this)).bindDouble(m_modifiedDate).bindUIID(m_idee);
+        } else {
+            if (!write.prepare(database, "INSERT into categories (name,creator,number,parentCreator,"
+                                         "parentNumber,modifiedDate) VALUES (?,?,?,?,?,?)"))
+                return false;
+            write.bindText(m_name).bindUIID(m_idee).bindUIID(parentIdee(*this)).bindDouble(m_modifiedDate);
+        }
+        if (!write.stepDone())
             return false;
-        write.bindText(m_name).bindUIID(parentIdee(*this)).bindDouble(m_modifiedDate).bindUIID(m_idee);
-    } else {
-        if (!write.prepare(database, "INSERT into categories (name,creator,number,parentCreator,parentNumber,"
-                                     "modifiedDate) VALUES (?,?,?,?,?,?)"))
-            return false;
-        write.bindText(m_name).bindUIID(m_idee).bindUIID(parentIdee(*this)).bindDouble(m_modifiedDate);
-    }
-    if (!write.stepDone())
-        return false;
-    for (const auto &child : m_children) {
-        if (!child->writeToSQLite3(database))
-            return false;
-    }
-    return savepoint.release();
+        for (const auto &child : m_children) {
+            if (!child->writeToSQLite3(database))
+                return false;
+        }
+        return true;
+    });
 }
 
 bool TLMAccountEntryCategory::updateModifiedDateWithSQLite3(sqlite3 *database)
@@ -135,17 +133,12 @@ bool TLMAccountEntryCategory::updateModifiedDateWithSQLite3(sqlite3 *database)
 
 bool TLMAccountEntryCategory::removeFromSQLite3(sqlite3 *database) const
 {
-    if (!database)
-        return false;
-    QVsqlite3Savepoint savepoint(database, "removeFromSQLite3");
-    if (!savepoint.isOpen())
-        return false;
-    // Descendants first, so that no row is left naming a parent that is gone.
-    for (const auto &child : m_children) {
-        if (!child->removeFromSQLite3(database))
-            return false;
-    }
-    if (!TLMSQLiteDeleteRowAndAddTombstone(database, "categories", "removedcategories", m_idee))
-        return false;
-    return savepoint.release();
+    return QVsqlite3RunWriterInSavepoint(database, "removeFromSQLite3", QVsqlite3ErrorScope::callers, [&] {
+        // Descendants first, so that no row is left naming a parent that is gone.
+        for (const auto &child : m_children) {
+            if (!child->removeFromSQLite3(database))
+                return false;
+        }
+        return TLMSQLiteDeleteRowAndAddTombstone(database, "categories", "removedcategories", m_idee);
+    });
 }

@@ -9,6 +9,7 @@
 #include "foundation/numbers/QVNumeric.h"
 #include "model/TLMAccount.h"
 #include "sqlite/QVsqlite3Savepoint.h"
+#include "sqlite/TLMSQLiteRow.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>
@@ -33,57 +34,61 @@ constexpr const char *insertSQL =
     "importIdentificationDataOriginalDate,importIdentificationDataOriginalAmount,"
     "importIdentificationDataOriginalDataHash) VALUES "
     "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-constexpr const char *selectSplitLinesSQL =
-    "SELECT splitlineitems.entryCreator,splitlineitems.entryNumber,splitlineitems.categoryCreator,"
-    "splitlineitems.categoryNumber,splitlineitems.toFrom,splitlineitems.description,splitlineitems.amount,"
-    "splitlineitems.exchangedAmount FROM splitlineitems WHERE entryCreator=? AND entryNumber=?";
 constexpr const char *deleteSplitLinesSQL =
     "DELETE FROM splitlineitems WHERE entryCreator=? AND entryNumber=?";
 constexpr const char *insertSplitLineSQL =
     "INSERT into splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,"
     "amount,exchangedAmount) VALUES (?,?,?,?,?,?,?,?)";
 
-QString textColumn(sqlite3_stmt *statement, int column)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
-}
+// The reader of the current layout and the reader of the older one take different column lists of
+// `entries`: from the folder pair on, the same column has another number in each.
+using EntryColumn = TLMAccountEntry::SQLite3Column;
+using OlderEntryColumn = TLMAccountEntry::SQLite3OlderLayoutColumn;
+using SplitLineColumn = TLMAccountEntrySplitLineItem::SQLite3Column;
+static_assert(TLMSQLiteColumnListEndsAt(TLMAccountEntry::SQLite3ColumnList,
+                                        EntryColumn::importIdentificationDataOriginalDataHash));
+static_assert(TLMSQLiteColumnListEndsAt(TLMAccountEntry::SQLite3OlderLayoutColumnList,
+                                        OlderEntryColumn::importIdentificationDataOriginalDataHash));
 
 // The row's NULL text reads as a null QString, which the entry's setters treat as "keep".
-QString optionalTextColumn(sqlite3_stmt *statement, int column)
+template <typename Column> QString optionalText(const TLMSQLiteRow<Column> &row, Column column)
 {
-    return sqlite3_column_type(statement, column) == SQLITE_NULL ? QString() : textColumn(statement, column);
+    return row.isNull(column) ? QString() : row.text(column);
 }
 
-// Import identification data from five columns; none when the version column is not above 0.
-std::optional<TLMImportIdentificationData> importDataFromColumns(sqlite3_stmt *statement, int first)
+// Import identification data from its five columns; none when the version is not above 0.
+template <typename Column>
+std::optional<TLMImportIdentificationData> importDataFromRow(const TLMSQLiteRow<Column> &row)
 {
-    if (sqlite3_column_int(statement, first) <= 0)
+    const int version = row.integer(Column::importIdentificationDataVersion);
+    if (version <= 0)
         return std::nullopt;
     TLMImportIdentificationData data;
-    data.setVersion(sqlite3_column_int(statement, first));
-    data.setImportedDate(sqlite3_column_int(statement, first + 1));
-    data.setOriginalDate(sqlite3_column_int(statement, first + 2));
-    data.setOriginalAmount(sqlite3_column_double(statement, first + 3));
-    if (sqlite3_column_type(statement, first + 4) != SQLITE_NULL) {
-        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement, first + 4));
-        data.setOriginalDataHash(QByteArray(bytes ? bytes : "", sqlite3_column_bytes(statement, first + 4)));
-    }
+    data.setVersion(version);
+    data.setImportedDate(row.integer(Column::importIdentificationDataImportedDate));
+    data.setOriginalDate(row.integer(Column::importIdentificationDataOriginalDate));
+    data.setOriginalAmount(row.real(Column::importIdentificationDataOriginalAmount));
+    if (!row.isNull(Column::importIdentificationDataOriginalDataHash))
+        data.setOriginalDataHash(row.blob(Column::importIdentificationDataOriginalDataHash));
     return data;
 }
 
 // The entry's split lines as the row reader reads them: step failures are reported and answer NO.
 bool readSplitLines(sqlite3 *database, const QVUIID &idee, TLMAccountEntry::SplitLineItems &lines)
 {
+    static const QByteArray sql = QByteArray("SELECT ") + TLMAccountEntrySplitLineItem::SQLite3ColumnList +
+                                  " FROM splitlineitems WHERE entryCreator=? AND entryNumber=?";
     TLMSQLiteStatement select;
-    if (!select.prepare(database, selectSplitLinesSQL))
+    if (!select.prepare(database, sql.constData()))
         return false;
     select.bindUIID(idee);
+    const TLMSQLiteRow<SplitLineColumn> row(select);
     int result;
     while ((result = select.step()) == SQLITE_ROW) {
         lines.append(std::make_shared<TLMAccountEntrySplitLineItem>(
-            QVsqlite3_column_UIID(select, 2), textColumn(select, 5), textColumn(select, 4),
-            sqlite3_column_double(select, 6), sqlite3_column_double(select, 7), nullptr));
+            row.uiid(SplitLineColumn::categoryCreator), row.text(SplitLineColumn::description),
+            row.text(SplitLineColumn::toFrom), row.real(SplitLineColumn::amount),
+            row.real(SplitLineColumn::exchangedAmount), nullptr));
     }
     return result == SQLITE_DONE;
 }
@@ -92,28 +97,29 @@ bool readSplitLines(sqlite3 *database, const QVUIID &idee, TLMAccountEntry::Spli
 
 bool TLMAccountEntry::initWithSQLite3(sqlite3_stmt *statement)
 {
-    // Columns 0 and 1 (the account) are set by the collection that loads the entry; 22 and 23
-    // (the folder) are used by the folder's own query.
-    m_idee = QVsqlite3_column_UIID(statement, 2);
-    m_date = sqlite3_column_int(statement, 4);
-    setAmount(sqlite3_column_double(statement, 5));
-    m_checkNumber = sqlite3_column_int(statement, 6);
-    m_entryFlags = sqlite3_column_int(statement, 7);
-    m_category = QVsqlite3_column_UIID(statement, 8);
-    m_type = QVsqlite3_column_UIID(statement, 10);
-    setDescription(optionalTextColumn(statement, 12));
-    setToFrom(optionalTextColumn(statement, 13));
-    if (sqlite3_column_type(statement, 14) != SQLITE_NULL)
-        setNotes(textColumn(statement, 14));
-    m_schedule = QVsqlite3_column_UIID(statement, 15);
-    m_linkedEntry = QVsqlite3_column_UIID(statement, 17);
-    m_linkedAccount = QVsqlite3_column_UIID(statement, 19);
-    setLinkedExchangedAmount(sqlite3_column_double(statement, 21));
-    m_modifiedDate = sqlite3_column_double(statement, 24);
-    m_userModifiedDate = sqlite3_column_double(statement, 25);
-    m_checkAddress = QVsqlite3_column_UIID(statement, 26);
-    m_createdDate = sqlite3_column_double(statement, 28);
-    m_importIdentificationData = importDataFromColumns(statement, 29);
+    // The account pair is set by the collection that loads the entry; the folder pair is used by
+    // the folder's own query.
+    const TLMSQLiteRow<EntryColumn> row(statement);
+    m_idee = row.uiid(EntryColumn::creator);
+    m_date = row.integer(EntryColumn::date);
+    setAmount(row.real(EntryColumn::amount));
+    m_checkNumber = row.integer(EntryColumn::checkNumber);
+    m_entryFlags = row.integer(EntryColumn::entryFlags);
+    m_category = row.uiid(EntryColumn::categoryCreator);
+    m_type = row.uiid(EntryColumn::typeCreator);
+    setDescription(optionalText(row, EntryColumn::description));
+    setToFrom(optionalText(row, EntryColumn::toFrom));
+    if (!row.isNull(EntryColumn::notes))
+        setNotes(row.text(EntryColumn::notes));
+    m_schedule = row.uiid(EntryColumn::scheduleCreator);
+    m_linkedEntry = row.uiid(EntryColumn::linkedEntryCreator);
+    m_linkedAccount = row.uiid(EntryColumn::linkedAccountCreator);
+    setLinkedExchangedAmount(row.real(EntryColumn::linkedExchangedAmount));
+    m_modifiedDate = row.real(EntryColumn::modifiedDate);
+    m_userModifiedDate = row.real(EntryColumn::userModifiedDate);
+    m_checkAddress = row.uiid(EntryColumn::checkAddressCreator);
+    m_createdDate = row.real(EntryColumn::createdDate);
+    m_importIdentificationData = importDataFromRow(row);
 
     if (isSplit()) {
         QVInvisibleErrorScope scope;
@@ -143,34 +149,37 @@ QVariantMap TLMAccountEntry::SQLite3ToEntryDictionary(sqlite3_stmt *statement)
     if (!statement)
         return {};
     QVInvisibleErrorScope scope;
+    using Column = OlderEntryColumn;
+    const TLMSQLiteRow<Column> row(statement);
     QVariantMap dictionary{
-        {QStringLiteral("account"), dataWithUIID(QVsqlite3_column_UIID(statement, 0))},
-        {QStringLiteral("idee"), dataWithUIID(QVsqlite3_column_UIID(statement, 2))},
-        {QStringLiteral("date"), sqlite3_column_int(statement, 4)},
-        {QStringLiteral("amount"), QVRoundToCents(sqlite3_column_double(statement, 5))},
-        {QStringLiteral("checkNumber"), sqlite3_column_int(statement, 6)},
-        {QStringLiteral("entryFlags"), sqlite3_column_int(statement, 7)},
-        {QStringLiteral("category"), dataWithUIID(QVsqlite3_column_UIID(statement, 8))},
-        {QStringLiteral("type"), dataWithUIID(QVsqlite3_column_UIID(statement, 10))},
-        {QStringLiteral("schedule"), dataWithUIID(QVsqlite3_column_UIID(statement, 15))},
-        {QStringLiteral("linkedEntry"), dataWithUIID(QVsqlite3_column_UIID(statement, 17))},
-        {QStringLiteral("linkedAccount"), dataWithUIID(QVsqlite3_column_UIID(statement, 19))},
-        {QStringLiteral("linkedExchangedAmount"), QVRoundToCents(sqlite3_column_double(statement, 21))},
-        {QStringLiteral("modifiedDate"), sqlite3_column_double(statement, 22)},
-        {QStringLiteral("userModifiedDate"), sqlite3_column_double(statement, 23)},
-        {QStringLiteral("checkAddress"), dataWithUIID(QVsqlite3_column_UIID(statement, 24))},
-        {QStringLiteral("createdDate"), sqlite3_column_double(statement, 26)}};
-    const char *textKeys[] = {"description", "toFrom", "notes"};
-    for (int i = 0; i < 3; ++i) {
-        if (sqlite3_column_type(statement, 12 + i) != SQLITE_NULL)
-            dictionary.insert(QString::fromLatin1(textKeys[i]), textColumn(statement, 12 + i));
+        {QStringLiteral("account"), dataWithUIID(row.uiid(Column::accountCreator))},
+        {QStringLiteral("idee"), dataWithUIID(row.uiid(Column::creator))},
+        {QStringLiteral("date"), row.integer(Column::date)},
+        {QStringLiteral("amount"), QVRoundToCents(row.real(Column::amount))},
+        {QStringLiteral("checkNumber"), row.integer(Column::checkNumber)},
+        {QStringLiteral("entryFlags"), row.integer(Column::entryFlags)},
+        {QStringLiteral("category"), dataWithUIID(row.uiid(Column::categoryCreator))},
+        {QStringLiteral("type"), dataWithUIID(row.uiid(Column::typeCreator))},
+        {QStringLiteral("schedule"), dataWithUIID(row.uiid(Column::scheduleCreator))},
+        {QStringLiteral("linkedEntry"), dataWithUIID(row.uiid(Column::linkedEntryCreator))},
+        {QStringLiteral("linkedAccount"), dataWithUIID(row.uiid(Column::linkedAccountCreator))},
+        {QStringLiteral("linkedExchangedAmount"), QVRoundToCents(row.real(Column::linkedExchangedAmount))},
+        {QStringLiteral("modifiedDate"), row.real(Column::modifiedDate)},
+        {QStringLiteral("userModifiedDate"), row.real(Column::userModifiedDate)},
+        {QStringLiteral("checkAddress"), dataWithUIID(row.uiid(Column::checkAddressCreator))},
+        {QStringLiteral("createdDate"), row.real(Column::createdDate)}};
+    const std::pair<Column, const char *> textColumns[] = {
+        {Column::description, "description"}, {Column::toFrom, "toFrom"}, {Column::notes, "notes"}};
+    for (const auto &[column, key] : textColumns) {
+        if (!row.isNull(column))
+            dictionary.insert(QString::fromLatin1(key), row.text(column));
     }
-    if (const auto data = importDataFromColumns(statement, 27))
+    if (const auto data = importDataFromRow(row))
         dictionary.insert(QStringLiteral("importIdentificationData"), data->asDictionary());
 
     // As the row reader: a dictionary with some of its lines would carry a wrong amount.
     SplitLineItems lines;
-    if (!readSplitLines(sqlite3_db_handle(statement), QVsqlite3_column_UIID(statement, 2), lines))
+    if (!readSplitLines(sqlite3_db_handle(statement), row.uiid(Column::creator), lines))
         return {};
     QVariantList lineDictionaries;
     for (const auto &line : lines)
@@ -181,12 +190,13 @@ QVariantMap TLMAccountEntry::SQLite3ToEntryDictionary(sqlite3_stmt *statement)
 
 bool TLMAccountEntry::writeToSQLite3(sqlite3 *database) const
 {
-    if (!database)
-        return false;
-    QVInvisibleErrorScope scope;
-    QVsqlite3Savepoint savepoint(database, "writeToSQLite3");
-    if (!savepoint.isOpen())
-        return false;
+    return QVsqlite3RunWriterInSavepoint(database, "writeToSQLite3", QVsqlite3ErrorScope::own, [&] {
+        return writeRowToSQLite3(database) && writeSplitLineItemsToSQLite3(database);
+    });
+}
+
+bool TLMAccountEntry::writeRowToSQLite3(sqlite3 *database) const
+{
     const int found = TLMSQLiteFindRowWithIdee(database, "entries", m_idee);
     if (found != SQLITE_ROW && found != SQLITE_DONE)
         return false;
@@ -228,9 +238,7 @@ bool TLMAccountEntry::writeToSQLite3(sqlite3 *database) const
         .bindBlob(import.originalDataHash());
     if (stored)
         write.bindUIID(m_idee);
-    if (!write.stepDone() || !writeSplitLineItemsToSQLite3(database))
-        return false;
-    return savepoint.release();
+    return write.stepDone();
 }
 
 bool TLMAccountEntry::updateModifiedDateWithSQLite3(sqlite3 *database)
@@ -244,41 +252,32 @@ bool TLMAccountEntry::updateModifiedDateWithSQLite3(sqlite3 *database)
 
 bool TLMAccountEntry::removeFromSQLite3(sqlite3 *database) const
 {
-    if (!database)
-        return false;
-    QVInvisibleErrorScope scope;
-    QVsqlite3Savepoint savepoint(database, "removeFromSQLite3");
-    if (!savepoint.isOpen())
-        return false;
-    if (!removeSplitLineItemsFromSQLite3(database) ||
-        !TLMSQLiteDeleteRowAndAddTombstone(database, "entries", "removedentries", m_idee))
-        return false;
-    return savepoint.release();
+    return QVsqlite3RunWriterInSavepoint(database, "removeFromSQLite3", QVsqlite3ErrorScope::own, [&] {
+        return removeSplitLineItemsFromSQLite3(database) &&
+               TLMSQLiteDeleteRowAndAddTombstone(database, "entries", "removedentries", m_idee);
+    });
 }
 
 bool TLMAccountEntry::writeSplitLineItemsToSQLite3(sqlite3 *database) const
 {
-    if (!database)
-        return false;
-    QVInvisibleErrorScope scope;
-    QVsqlite3Savepoint savepoint(database, "writeSplitLineItemsToSQLite3");
-    if (!savepoint.isOpen() || !removeSplitLineItemsFromSQLite3(database))
-        return false;
-    TLMSQLiteStatement insert;
-    if (!insert.prepare(database, insertSplitLineSQL))
-        return false;
-    for (const auto &line : m_splitLineItems) {
-        insert.bindUIID(m_idee)
-            .bindUIID(line->category())
-            .bindText(line->toFrom())
-            .bindText(line->description())
-            .bindDouble(line->amount())
-            .bindDouble(line->exchangedAmount());
-        if (!insert.stepDone())
-            return false;
-        insert.reset();
-    }
-    return savepoint.release();
+    return QVsqlite3RunWriterInSavepoint(
+        database, "writeSplitLineItemsToSQLite3", QVsqlite3ErrorScope::own, [&] {
+            TLMSQLiteStatement insert;
+            if (!removeSplitLineItemsFromSQLite3(database) || !insert.prepare(database, insertSplitLineSQL))
+                return false;
+            for (const auto &line : m_splitLineItems) {
+                insert.bindUIID(m_idee)
+                    .bindUIID(line->category())
+                    .bindText(line->toFrom())
+                    .bindText(line->description())
+                    .bindDouble(line->amount())
+                    .bindDouble(line->exchangedAmount());
+                if (!insert.stepDone())
+                    return false;
+                insert.reset();
+            }
+            return true;
+        });
 }
 
 bool TLMAccountEntry::removeSplitLineItemsFromSQLite3(sqlite3 *database) const

@@ -1,6 +1,7 @@
 #include "model/TLMAccountEntrySplitLineItem.h"
 
 #include "foundation/numbers/QVNumeric.h"
+#include "sqlite/TLMSQLiteRow.h"
 
 #include <sqlite3.h>
 
@@ -12,11 +13,9 @@ const QString amountKey = QStringLiteral("amount");
 const QString exchangedAmountKey = QStringLiteral("exchangedAmount");
 const QString entryKey = QStringLiteral("entry");
 
-QString textColumn(sqlite3_stmt *statement, int column)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
-}
+using Column = TLMAccountEntrySplitLineItem::SQLite3Column;
+static_assert(TLMSQLiteColumnListEndsAt(TLMAccountEntrySplitLineItem::SQLite3ColumnList,
+                                        Column::exchangedAmount));
 } // namespace
 
 TLMAccountEntrySplitLineItem::TLMAccountEntrySplitLineItem() : m_category(QVUIIDNull()) {}
@@ -69,14 +68,15 @@ QVariantMap TLMAccountEntrySplitLineItem::SQLite3ToSplitLineItemDictionary(sqlit
 {
     if (!statement)
         return {};
+    const TLMSQLiteRow<Column> row(statement);
     QVariantMap dictionary;
-    dictionary.insert(categoryKey, dataWithUIID(QVsqlite3_column_UIID(statement, 2)));
-    if (sqlite3_column_type(statement, 4) != SQLITE_NULL)
-        dictionary.insert(toFromKey, textColumn(statement, 4));
-    if (sqlite3_column_type(statement, 5) != SQLITE_NULL)
-        dictionary.insert(descriptionKey, textColumn(statement, 5));
-    dictionary.insert(amountKey, QVRoundToCents(sqlite3_column_double(statement, 6)));
-    dictionary.insert(exchangedAmountKey, QVRoundToCents(sqlite3_column_double(statement, 7)));
+    dictionary.insert(categoryKey, dataWithUIID(row.uiid(Column::categoryCreator)));
+    if (!row.isNull(Column::toFrom))
+        dictionary.insert(toFromKey, row.text(Column::toFrom));
+    if (!row.isNull(Column::description))
+        dictionary.insert(descriptionKey, row.text(Column::description));
+    dictionary.insert(amountKey, QVRoundToCents(row.real(Column::amount)));
+    dictionary.insert(exchangedAmountKey, QVRoundToCents(row.real(Column::exchangedAmount)));
     return dictionary;
 }
 

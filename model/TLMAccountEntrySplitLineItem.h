@@ -30,10 +30,24 @@ public:
     // A new line with the same six fields, the same entry included.
     std::shared_ptr<TLMAccountEntrySplitLineItem> copy() const;
 
-    // Reads columns 2 to 7 of a `splitlineitems` row into a line dictionary; an empty map for a
-    // null statement.
+    // The columns every split-line statement reads, in this order.
+    static constexpr const char *SQLite3ColumnList =
+        "entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,amount,exchangedAmount";
+    enum class SQLite3Column {
+        entryCreator,
+        entryNumber,
+        categoryCreator,
+        categoryNumber,
+        toFrom,
+        description,
+        amount,
+        exchangedAmount,
+    };
+    // Reads a `splitlineitems` row of SQLite3ColumnList into a line dictionary (the entry pair is
+    // not read: the entry that asks knows it); an empty map for a null statement.
     static QVariantMap SQLite3ToSplitLineItemDictionary(sqlite3_stmt *statement);
-    static std::shared_ptr<TLMAccountEntrySplitLineItem> splitLineItemWithSQLite3(sqlite3_stmt *statement);
+    [[nodiscard]] static std::shared_ptr<TLMAccountEntrySplitLineItem>
+    splitLineItemWithSQLite3(sqlite3_stmt *statement);
 
     QVUIID category() const { return m_category; }
     void setCategory(const QVUIID &category) { m_category = category; }

@@ -2,8 +2,7 @@
 
 #include "foundation/dates/QVClock.h"
 #include "platform/QVLocalizedStandardCompare.h"
-
-#include <sqlite3.h>
+#include "sqlite/TLMSQLiteRow.h"
 
 namespace {
 const QString nameKey = QStringLiteral("name");
@@ -11,6 +10,9 @@ const QString isCheckKey = QStringLiteral("isCheck");
 const QString isDepositKey = QStringLiteral("isDeposit");
 const QString ideeKey = QStringLiteral("idee");
 const QString modifiedDateKey = QStringLiteral("modifiedDate");
+
+using Column = TLMAccountEntryType::SQLite3Column;
+static_assert(TLMSQLiteColumnListEndsAt(TLMAccountEntryType::SQLite3ColumnList, Column::modifiedDate));
 } // namespace
 
 TLMAccountEntryType::TLMAccountEntryType()
@@ -50,15 +52,14 @@ QVariantMap TLMAccountEntryType::SQLite3ToEntryTypeDictionary(sqlite3_stmt *stat
 {
     if (!statement)
         return {};
+    const TLMSQLiteRow<Column> row(statement);
     QVariantMap dictionary;
-    if (sqlite3_column_type(statement, 2) != SQLITE_NULL) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 2));
-        dictionary.insert(nameKey, QString::fromUtf8(text, sqlite3_column_bytes(statement, 2)));
-    }
-    dictionary.insert(ideeKey, dataWithUIID(QVsqlite3_column_UIID(statement, 3)));
-    dictionary.insert(isCheckKey, sqlite3_column_int(statement, 5));
-    dictionary.insert(isDepositKey, sqlite3_column_int(statement, 6));
-    dictionary.insert(modifiedDateKey, sqlite3_column_double(statement, 7));
+    if (!row.isNull(Column::name))
+        dictionary.insert(nameKey, row.text(Column::name));
+    dictionary.insert(ideeKey, dataWithUIID(row.uiid(Column::creator)));
+    dictionary.insert(isCheckKey, row.integer(Column::isCheck));
+    dictionary.insert(isDepositKey, row.integer(Column::isDeposit));
+    dictionary.insert(modifiedDateKey, row.real(Column::modifiedDate));
     return dictionary;
 }
 

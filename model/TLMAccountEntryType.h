@@ -24,9 +24,21 @@ public:
     // A separate type with the same values, identifier and modification time included.
     std::shared_ptr<TLMAccountEntryType> copy() const;
 
-    // Reads a row of "accountCreator,accountNumber,name,creator,number,isCheck,isDeposit,
-    // modifiedDate" into a type dictionary; an empty map for a null statement. The account pair is
-    // not read: the account that asks already knows it.
+    // The columns every type statement reads, in this order.
+    static constexpr const char *SQLite3ColumnList =
+        "accountCreator,accountNumber,name,creator,number,isCheck,isDeposit,modifiedDate";
+    enum class SQLite3Column {
+        accountCreator,
+        accountNumber,
+        name,
+        creator,
+        number,
+        isCheck,
+        isDeposit,
+        modifiedDate,
+    };
+    // Reads a row of SQLite3ColumnList into a type dictionary; an empty map for a null statement.
+    // The account pair is not read: the account that asks already knows it.
     static QVariantMap SQLite3ToEntryTypeDictionary(sqlite3_stmt *statement);
 
     // -1, 0 or 1 by the names' display order; accounts keep their type lists in this order.

@@ -35,7 +35,7 @@ public:
 
     // The open working database, opened on first use; null when it cannot be created or opened
     // (the reason is in the error scope). Callers' prepares then fail and report their own error.
-    virtual sqlite3 *database() = 0;
+    [[nodiscard]] virtual sqlite3 *database() = 0;
     // A new record identifier from the document's generator.
     virtual QVUIID nextIdee() = 0;
 
@@ -44,19 +44,20 @@ public:
     // Brings the other half in line with the entry and answers it; stores neither.
     virtual std::shared_ptr<TLMAccountEntry> entry_SyncToLinkedEntry(TLMAccountEntry &entry) = 0;
     // Batch writers, each in one savepoint: all or nothing.
-    virtual bool writeEntries(const TLMAccountEntryList &entries, sqlite3 *database) = 0;
-    virtual bool updateEntries(const TLMAccountEntryList &entries, sqlite3 *database) = 0;
+    [[nodiscard]] virtual bool writeEntries(const TLMAccountEntryList &entries, sqlite3 *database) = 0;
+    [[nodiscard]] virtual bool updateEntries(const TLMAccountEntryList &entries, sqlite3 *database) = 0;
     // Stores the flags of the entries with one new modification time.
-    virtual bool updateEntryFlagsInEntries(const TLMAccountEntryList &entries) = 0;
+    [[nodiscard]] virtual bool updateEntryFlagsInEntries(const TLMAccountEntryList &entries) = 0;
     // One removal row (creator, number, now) per identifier in the named removal table.
-    virtual bool addEntities(const QList<QVUIID> &identifiers, const QString &removedTableName,
-                             sqlite3 *database) = 0;
+    [[nodiscard]] virtual bool addEntities(const QList<QVUIID> &identifiers, const QString &removedTableName,
+                                           sqlite3 *database) = 0;
 
     virtual std::shared_ptr<TLMAccountEntryCategory> categoryWithIdee(const QVUIID &idee) = 0;
     virtual std::shared_ptr<TLMAccountEntryCategory> categoryWithName(const QString &name) = 0;
     virtual std::shared_ptr<TLMAccountEntryCategory> categoryWithFullName(const QString &fullName) = 0;
     // The category of that full name ("Parent:Child"), made with its missing levels when needed.
-    virtual std::shared_ptr<TLMAccountEntryCategory> addCategoryWithFullName(const QString &fullName) = 0;
+    [[nodiscard]] virtual std::shared_ptr<TLMAccountEntryCategory>
+    addCategoryWithFullName(const QString &fullName) = 0;
     virtual bool categoryIsInUse(const TLMAccountEntryCategory &category) = 0;
     // Every category: each top-level one followed by all its descendants.
     virtual TLMAccountEntryCategoryList allCategories() = 0;

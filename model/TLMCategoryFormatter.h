@@ -16,8 +16,8 @@ public:
     QString stringForObjectValue(const TLMAccountEntryCategory *category) const;
     // YES with the matching category in `object`; NO when none matches or the list is empty. The
     // error description is never set.
-    bool getObjectValue(std::shared_ptr<TLMAccountEntryCategory> *object, const QString &string,
-                        QString *errorDescription = nullptr) const;
+    [[nodiscard]] bool getObjectValue(std::shared_ptr<TLMAccountEntryCategory> *object, const QString &string,
+                                      QString *errorDescription = nullptr) const;
 
 private:
     TLMAccountEntryCategoryList m_categories;

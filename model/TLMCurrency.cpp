@@ -4,6 +4,8 @@
 
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVFormat.h"
 #include "foundation/numbers/QVNumeric.h"
 #include "foundation/text/QVNSCharacterSetAdditions.h"
 #include "platform/QVLocalizedStandardCompare.h"
@@ -15,6 +17,18 @@ namespace {
 QString nonNull(const QString &text)
 {
     return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+// Sets the rate, or adds the named error for a rate the currency refuses: the currency keeps its
+// previous rate, and a conversion through it would be wrong without a word.
+bool setRateOrAddError(TLMCurrency &currency, double rate)
+{
+    if (currency.setRate(rate))
+        return true;
+    QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+        QStringLiteral("unableToSetExchangeRate"),
+        QVFormat(QStringLiteral("%@:  %@"), currency.code(), QString::number(rate)));
+    return false;
 }
 
 } // namespace
@@ -46,8 +60,9 @@ TLMCurrency::TLMCurrency(const QVariantMap &dictionary) : TLMCurrency()
         setThousandsSeparator(dictionary.value("thousandsSeparator").toString());
     if (dictionary.contains("decimalSeparator"))
         setDecimalSeparator(dictionary.value("decimalSeparator").toString());
+    // A constructor has no answer: a refused rate is reported in the error scope only.
     if (dictionary.contains("rate"))
-        setRate(dictionary.value("rate").toDouble());
+        setRateOrAddError(*this, dictionary.value("rate").toDouble());
     if (dictionary.contains("lastUpdate"))
         setLastUpdate(dictionary.value("lastUpdate").toInt());
     ensureSeparatorsAreUnique();
@@ -85,7 +100,8 @@ std::shared_ptr<TLMCurrency> TLMCurrency::initWithCode(const QString &code, cons
     currency->setSymbolPrecedesAmounts(symbolPrecedesAmounts);
     currency->setThousandsSeparator(thousandsSeparator);
     currency->setDecimalSeparator(decimalSeparator);
-    currency->setRate(rate);
+    if (!setRateOrAddError(*currency, rate))
+        return nullptr;
     currency->setLastUpdate(lastUpdate);
     currency->ensureSeparatorsAreUnique();
     return currency;

@@ -17,30 +17,46 @@ struct sqlite3_stmt;
 class TLMCurrency
 {
 public:
+    // The columns the reader takes by position, the first eight of the table in table order, so
+    // that "SELECT *" reads as this list does.
+    static constexpr const char *SQLite3ColumnList =
+        "code,description,symbol,symbolPrecedesAmounts,thousandsSeparator,decimalSeparator,rate,lastUpdate";
+    enum class SQLite3Column {
+        code,
+        description,
+        symbol,
+        symbolPrecedesAmounts,
+        thousandsSeparator,
+        decimalSeparator,
+        rate,
+        lastUpdate,
+    };
     // The dictionary form of the `currencies` row the statement stands on; empty for no statement.
     static QVariantMap SQLite3ToCurrencyDictionary(sqlite3_stmt *statement);
-    static std::shared_ptr<TLMCurrency> currencyWithSQLite3(sqlite3_stmt *statement);
+    [[nodiscard]] static std::shared_ptr<TLMCurrency> currencyWithSQLite3(sqlite3_stmt *statement);
     // The zero-width space that stands in as grouping separator when it would equal the decimal one.
     static const QString &reservedThousandsSeparator();
 
     // The defaults: "XQD", "$" before amounts, "," and ".", rate 1.0, today's date number.
     TLMCurrency();
+    // A "rate" the currency refuses (see setRate) is left at the default and adds the error
+    // "unableToSetExchangeRate" to the calling thread's error scope.
     explicit TLMCurrency(const QVariantMap &dictionary);
     // Copies the fields, never the cached formatters.
     TLMCurrency(const TLMCurrency &other);
     TLMCurrency &operator=(const TLMCurrency &other);
-    static std::shared_ptr<TLMCurrency> initWithCode(const QString &code, const QString &description,
-                                                     const QString &symbol, bool symbolPrecedesAmounts,
-                                                     const QString &thousandsSeparator,
-                                                     const QString &decimalSeparator, double rate,
-                                                     int32_t lastUpdate);
+    // Null, with the error "unableToSetExchangeRate", when the rate is refused.
+    [[nodiscard]] static std::shared_ptr<TLMCurrency>
+    initWithCode(const QString &code, const QString &description, const QString &symbol,
+                 bool symbolPrecedesAmounts, const QString &thousandsSeparator,
+                 const QString &decimalSeparator, double rate, int32_t lastUpdate);
     std::shared_ptr<TLMCurrency> copy() const;
 
     QVariantMap asDictionary() const;
     // Updates the row of the same code (letter case ignored) or inserts one. Uses the caller's
     // savepoint and error scope; false after a failure, with the error added.
-    bool writeToSQLite3(sqlite3 *database) const;
-    bool removeFromSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool writeToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool removeFromSQLite3(sqlite3 *database) const;
 
     // Shared by every field that shows this currency's amounts; made again after a display setting changes.
     std::shared_ptr<TLMAmountFormatter> formatter() const;
@@ -71,7 +87,7 @@ public:
     void ensureSeparatorsAreUnique();
     double rate() const { return m_rate; }
     // Only a finite rate above zero is taken; any other is refused (false) and the rate stays.
-    bool setRate(double rate);
+    [[nodiscard]] bool setRate(double rate);
     int32_t lastUpdate() const { return m_lastUpdate; }
     void setLastUpdate(int32_t dateNumber) { m_lastUpdate = dateNumber; }
 

@@ -2,17 +2,15 @@
 // never LIKE: a code is the user's text, and "%" or "_" in it must match only itself.
 #include "model/TLMCurrency.h"
 
+#include "sqlite/TLMSQLiteRow.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>
 
 namespace {
 
-QString columnText(sqlite3_stmt *statement, int column)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
-}
+using Column = TLMCurrency::SQLite3Column;
+static_assert(TLMSQLiteColumnListEndsAt(TLMCurrency::SQLite3ColumnList, Column::lastUpdate));
 
 } // namespace
 
@@ -20,18 +18,21 @@ QVariantMap TLMCurrency::SQLite3ToCurrencyDictionary(sqlite3_stmt *statement)
 {
     if (!statement)
         return {};
+    const TLMSQLiteRow<Column> row(statement);
     QVariantMap dictionary;
-    const char *textColumns[] = {"code", "description", "symbol"};
-    for (int column = 0; column < 3; ++column)
-        if (sqlite3_column_type(statement, column) != SQLITE_NULL)
-            dictionary.insert(textColumns[column], columnText(statement, column));
-    dictionary.insert("symbolPrecedesAmounts", sqlite3_column_int(statement, 3) != 0);
-    if (sqlite3_column_type(statement, 4) != SQLITE_NULL)
-        dictionary.insert("thousandsSeparator", columnText(statement, 4));
-    if (sqlite3_column_type(statement, 5) != SQLITE_NULL)
-        dictionary.insert("decimalSeparator", columnText(statement, 5));
-    dictionary.insert("rate", sqlite3_column_double(statement, 6));
-    dictionary.insert("lastUpdate", sqlite3_column_int(statement, 7));
+    // A NULL text column is left out, so that the field keeps its default.
+    const std::pair<Column, const char *> textColumns[] = {{Column::code, "code"},
+                                                           {Column::description, "description"},
+                                                           {Column::symbol, "symbol"},
+                                                           {Column::thousandsSeparator, "thousandsSeparator"},
+                                                           {Column::decimalSeparator, "decimalSeparator"}};
+    for (const auto &[column, key] : textColumns) {
+        if (!row.isNull(column))
+            dictionary.insert(key, row.text(column));
+    }
+    dictionary.insert("symbolPrecedesAmounts", row.integer(Column::symbolPrecedesAmounts) != 0);
+    dictionary.insert("rate", row.real(Column::rate));
+    dictionary.insert("lastUpdate", row.integer(Column::lastUpdate));
     return dictionary;
 }
 

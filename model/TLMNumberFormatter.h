@@ -13,7 +13,8 @@ public:
 
     TLMNumberFormatter() = default;
 
-    bool getObjectValue(QVariant *value, const QString &text, QString *errorDescription) const override;
+    [[nodiscard]] bool getObjectValue(QVariant *value, const QString &text,
+                                      QString *errorDescription) const override;
     // Zero shows the zero text when one is set.
     QString stringForObjectValue(const QVariant &value) const override;
     // A text value is read back to a number first.

@@ -8,6 +8,13 @@
 #include <cstring>
 #include <sqlite3.h>
 
+namespace {
+
+// The columns of "SELECT creator,number FROM creators", in this order.
+enum CreatorsColumn { creatorColumn, numberColumn };
+
+} // namespace
+
 QVUIIDCreatorsController::QVUIIDCreatorsController()
 {
     newCreator();
@@ -35,8 +42,8 @@ bool QVUIIDCreatorsController::addCreatorsFromSQLite3(sqlite3 *database)
     }
     int stepped;
     while ((stepped = QVsqlite3_step_andAddError(statement)) == SQLITE_ROW) {
-        const void *blob = sqlite3_column_blob(statement, 0);
-        if (blob && sqlite3_column_bytes(statement, 0) == int(sizeof(Creator)))
+        const void *blob = sqlite3_column_blob(statement, creatorColumn);
+        if (blob && sqlite3_column_bytes(statement, creatorColumn) == int(sizeof(Creator)))
             addCreator(static_cast<const uint8_t *>(blob));
     }
     QVsqlite3_finalize(statement);
@@ -46,32 +53,28 @@ bool QVUIIDCreatorsController::addCreatorsFromSQLite3(sqlite3 *database)
 bool QVUIIDCreatorsController::writeToSQLite3(sqlite3 *database)
 {
     std::lock_guard lock(m_creatorsLock);
-    QVsqlite3Savepoint savepoint(database, "writeToSQLite3");
-    if (!savepoint.isOpen())
-        return false;
-    sqlite3_stmt *statement = nullptr;
-    bool ok =
-        QVsqlite3_prepare_v2_andAddError(database, "DELETE FROM creators", -1, &statement) == SQLITE_OK &&
-        QVsqlite3_step_andAddError(statement) == SQLITE_DONE;
-    QVsqlite3_finalize(statement);
-    statement = nullptr;
-    if (ok) {
-        ok = QVsqlite3_prepare_v2_andAddError(database, "INSERT into creators (creator,number) VALUES (?,?)",
-                                              -1, &statement) == SQLITE_OK;
-        for (size_t index = 0; ok && index < m_creators.size(); ++index) {
-            ok = sqlite3_bind_blob(statement, 1, m_creators[index].data(), int(sizeof(Creator)),
-                                   SQLITE_TRANSIENT) == SQLITE_OK &&
-                 sqlite3_bind_int64(statement, 2, sqlite3_int64(index)) == SQLITE_OK &&
-                 QVsqlite3_step_andAddError(statement) == SQLITE_DONE;
-            sqlite3_reset(statement);
-        }
+    return QVsqlite3RunInSavepoint(database, "writeToSQLite3", [&] {
+        sqlite3_stmt *statement = nullptr;
+        bool ok =
+            QVsqlite3_prepare_v2_andAddError(database, "DELETE FROM creators", -1, &statement) == SQLITE_OK &&
+            QVsqlite3_step_andAddError(statement) == SQLITE_DONE;
         QVsqlite3_finalize(statement);
-    }
-    if (!ok) {
-        savepoint.rollback();
-        return false;
-    }
-    return savepoint.release();
+        statement = nullptr;
+        if (ok) {
+            ok = QVsqlite3_prepare_v2_andAddError(database,
+                                                  "INSERT into creators (creator,number) VALUES (?,?)", -1,
+                                                  &statement) == SQLITE_OK;
+            for (size_t index = 0; ok && index < m_creators.size(); ++index) {
+                ok = sqlite3_bind_blob(statement, 1, m_creators[index].data(), int(sizeof(Creator)),
+                                       SQLITE_TRANSIENT) == SQLITE_OK &&
+                     sqlite3_bind_int64(statement, 2, sqlite3_int64(index)) == SQLITE_OK &&
+                     QVsqlite3_step_andAddError(statement) == SQLITE_DONE;
+                sqlite3_reset(statement);
+            }
+            QVsqlite3_finalize(statement);
+        }
+        return ok;
+    });
 }
 
 int32_t QVUIIDCreatorsController::indexOfCreator(const uint8_t *bytes) const

@@ -24,13 +24,13 @@ public:
     // Holds one new creator at index 0.
     QVUIIDCreatorsController();
     // The list read from the database's `creators` table; null when the table cannot be read.
-    static std::unique_ptr<QVUIIDCreatorsController> initWithSQLite3(sqlite3 *database);
+    [[nodiscard]] static std::unique_ptr<QVUIIDCreatorsController> initWithSQLite3(sqlite3 *database);
 
     // Adds the table's UUIDs in the order of their stored numbers, each once. YES also for a null
     // database (nothing is read). Rows whose blob is not 16 bytes are skipped.
-    bool addCreatorsFromSQLite3(sqlite3 *database);
+    [[nodiscard]] bool addCreatorsFromSQLite3(sqlite3 *database);
     // Replaces the table's rows by the list, all or nothing.
-    bool writeToSQLite3(sqlite3 *database);
+    [[nodiscard]] bool writeToSQLite3(sqlite3 *database);
 
     // QVUIIDNullCreator when `bytes` is null or not in the list.
     int32_t indexOfCreator(const uint8_t *bytes) const;

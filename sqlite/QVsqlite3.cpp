@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <tuple>
+
 namespace {
 
 QString localized(const char *text)
@@ -124,8 +126,10 @@ bool integrityCheckFile(const QString &path, bool quick, bool addError)
         return false;
     }
     const bool ok = integrityCheck(database, QString(), quick, addError);
+    // Best effort: the answer is the check's; a read-only connection that fails to close has
+    // changed nothing, and the close adds its own error.
     if (addError)
-        QVsqlite3_close_andAddError(database);
+        std::ignore = QVsqlite3_close_andAddError(database);
     else
         sqlite3_close(database);
     return ok;

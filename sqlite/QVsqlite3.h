@@ -12,51 +12,51 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-int QVsqlite3_open_v2(const QString &path, sqlite3 **database, int flags);
-int QVsqlite3_open_v2_andAddError(const QString &path, sqlite3 **database, int flags);
+[[nodiscard]] int QVsqlite3_open_v2(const QString &path, sqlite3 **database, int flags);
+[[nodiscard]] int QVsqlite3_open_v2_andAddError(const QString &path, sqlite3 **database, int flags);
 // Databases this run of the program did not make (backups, peer files, conflict copies, merge and upgrade
 // inputs) are opened with these: as the plain open, then defensive mode on and the schema
 // untrusted, so that nothing in the file's schema can reach outside the data.
-int QVsqlite3_open_v2_foreign(const QString &path, sqlite3 **database, int flags);
-int QVsqlite3_open_v2_foreign_andAddError(const QString &path, sqlite3 **database, int flags);
+[[nodiscard]] int QVsqlite3_open_v2_foreign(const QString &path, sqlite3 **database, int flags);
+[[nodiscard]] int QVsqlite3_open_v2_foreign_andAddError(const QString &path, sqlite3 **database, int flags);
 // Sets SQLITE_DBCONFIG_DEFENSIVE on and SQLITE_DBCONFIG_TRUSTED_SCHEMA off; YES when both took.
-bool QVsqlite3_configureForeignDatabase(sqlite3 *database);
+[[nodiscard]] bool QVsqlite3_configureForeignDatabase(sqlite3 *database);
 
 // A null database handle fails with SQLITE_MISUSE, so that callers treat it as "no database".
-int QVsqlite3_prepare_v2(sqlite3 *database, const char *sql, int length, sqlite3_stmt **statement,
-                         const char **tail = nullptr);
-int QVsqlite3_prepare_v2_andAddError(sqlite3 *database, const char *sql, int length, sqlite3_stmt **statement,
-                                     const char **tail = nullptr);
+[[nodiscard]] int QVsqlite3_prepare_v2(sqlite3 *database, const char *sql, int length,
+                                       sqlite3_stmt **statement, const char **tail = nullptr);
+[[nodiscard]] int QVsqlite3_prepare_v2_andAddError(sqlite3 *database, const char *sql, int length,
+                                                   sqlite3_stmt **statement, const char **tail = nullptr);
 
 // SQLITE_ROW and SQLITE_DONE are not failures.
-int QVsqlite3_step(sqlite3_stmt *statement);
-int QVsqlite3_step_andAddError(sqlite3_stmt *statement);
+[[nodiscard]] int QVsqlite3_step(sqlite3_stmt *statement);
+[[nodiscard]] int QVsqlite3_step_andAddError(sqlite3_stmt *statement);
 
 using QVsqlite3_callback = int (*)(void *context, int columnCount, char **values, char **names);
-int QVsqlite3_exec(sqlite3 *database, const char *sql, QVsqlite3_callback callback = nullptr,
-                   void *context = nullptr, char **errorMessage = nullptr);
-int QVsqlite3_exec_andAddError(sqlite3 *database, const char *sql);
+[[nodiscard]] int QVsqlite3_exec(sqlite3 *database, const char *sql, QVsqlite3_callback callback = nullptr,
+                                 void *context = nullptr, char **errorMessage = nullptr);
+[[nodiscard]] int QVsqlite3_exec_andAddError(sqlite3 *database, const char *sql);
 
-int QVsqlite3_close(sqlite3 *database);
-int QVsqlite3_close_andAddError(sqlite3 *database);
+[[nodiscard]] int QVsqlite3_close(sqlite3 *database);
+[[nodiscard]] int QVsqlite3_close_andAddError(sqlite3 *database);
 
 int QVsqlite3_finalize(sqlite3_stmt *statement);
 
 // YES when "integrity_check" (or "quick_check") answers "ok" for the main database or the
 // attached database of that name (empty: main).
-bool QVsqlite3_integrityCheck(sqlite3 *database, const QString &name, bool quick);
-bool QVsqlite3_integrityCheck_andAddError(sqlite3 *database, const QString &name, bool quick);
+[[nodiscard]] bool QVsqlite3_integrityCheck(sqlite3 *database, const QString &name, bool quick);
+[[nodiscard]] bool QVsqlite3_integrityCheck_andAddError(sqlite3 *database, const QString &name, bool quick);
 // The same for a file, opened read-only as a foreign database and closed again.
-bool QVsqlite3_integrityCheckFile(const QString &path, bool quick);
-bool QVsqlite3_integrityCheckFile_andAddError(const QString &path, bool quick);
+[[nodiscard]] bool QVsqlite3_integrityCheckFile(const QString &path, bool quick);
+[[nodiscard]] bool QVsqlite3_integrityCheckFile_andAddError(const QString &path, bool quick);
 
 // Recreates the source's tables and indexes in the destination, statement by statement: only
 // CREATE TABLE and CREATE INDEX texts, each prepared as exactly one statement. A statement that
 // fails is logged and skipped. YES when the source's schema was read to its end.
-bool QVsqlite3_copySchema(sqlite3 *source, sqlite3 *destination);
+[[nodiscard]] bool QVsqlite3_copySchema(sqlite3 *source, sqlite3 *destination);
 
 // The index of the first result column named exactly `name`, or QVNotFound.
-qint64 QVsqlite3_columnIndexWithName(sqlite3_stmt *statement, const QString &name);
+[[nodiscard]] qint64 QVsqlite3_columnIndexWithName(sqlite3_stmt *statement, const QString &name);
 
 // The details of a failed statement: "Statement:  <sql>\n\nError:  <the database's message>", the
 // labels localised. Writers use it with the errors "unableToPrepareDatabaseStatement" and

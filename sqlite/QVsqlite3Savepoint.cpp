@@ -1,6 +1,7 @@
 #include "sqlite/QVsqlite3Savepoint.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVInvisibleErrorScope.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "sqlite/QVsqlite3.h"
 
@@ -70,4 +71,23 @@ void QVsqlite3Savepoint::rollback()
         QVLog(QStringLiteral("Unable to roll back to savepoint %@:  %s"), m_name, sqlite3_errmsg(m_database));
     if (QVsqlite3_exec(m_database, "RELEASE " + m_name) != SQLITE_OK)
         QVLog(QStringLiteral("Unable to release savepoint %@:  %s"), m_name, sqlite3_errmsg(m_database));
+}
+
+bool QVsqlite3RunInSavepoint(sqlite3 *database, const char *name, const std::function<bool()> &body)
+{
+    // Not released, the savepoint rolls back as it goes out of scope.
+    QVsqlite3Savepoint savepoint(database, name);
+    return savepoint.isOpen() && body() && savepoint.release();
+}
+
+bool QVsqlite3RunWriterInSavepoint(sqlite3 *database, const char *name, QVsqlite3ErrorScope errors,
+                                   const std::function<bool()> &body)
+{
+    if (!database)
+        return false;
+    if (errors == QVsqlite3ErrorScope::callers)
+        return QVsqlite3RunInSavepoint(database, name, body);
+    // Begun before the savepoint, so that the savepoint's own errors fall into it too.
+    QVInvisibleErrorScope scope;
+    return QVsqlite3RunInSavepoint(database, name, body);
 }

@@ -2,9 +2,12 @@
 // it; release() runs "RELEASE name"; a savepoint neither released nor rolled back by the end of
 // its scope rolls back. A rollback is always "ROLLBACK TO name" followed by "RELEASE name", so
 // that no transaction stays open after a failure and a later write on the same connection commits.
+// Writers run their statements through QVsqlite3RunInSavepoint or QVsqlite3RunWriterInSavepoint.
 #pragma once
 
 #include <QByteArray>
+
+#include <functional>
 
 struct sqlite3;
 
@@ -21,7 +24,7 @@ public:
     bool isOpen() const { return m_open; }
 
     // Keeps the changes. YES when they were released; a failed release rolls back and answers NO.
-    bool release();
+    [[nodiscard]] bool release();
     // Undoes every change made since the savepoint and ends it.
     void rollback();
 
@@ -30,3 +33,24 @@ private:
     QByteArray m_name;
     bool m_open = false;
 };
+
+// Runs `body` inside the savepoint `name`: YES only when the savepoint began, `body` answered YES
+// and the release succeeded; on any NO every change since the savepoint is undone. A savepoint
+// that cannot begin (a null database too) adds the savepoint's named error and `body` is not run.
+// Errors go to the caller's error scope.
+[[nodiscard]] bool QVsqlite3RunInSavepoint(sqlite3 *database, const char *name,
+                                           const std::function<bool()> &body);
+
+// Where a record writer collects its errors.
+enum class QVsqlite3ErrorScope {
+    // An invisible error scope of the writer's own, begun before the savepoint.
+    own,
+    // The caller's innermost scope.
+    callers,
+};
+
+// A record writer's statements: a null database answers NO at once and adds no error; otherwise as
+// QVsqlite3RunInSavepoint, with the errors collected as `errors` says.
+[[nodiscard]] bool QVsqlite3RunWriterInSavepoint(sqlite3 *database, const char *name,
+                                                 QVsqlite3ErrorScope errors,
+                                                 const std::function<bool()> &body);

@@ -2,6 +2,7 @@
 
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVLog.h"
 #include "sqlite/QVsqlite3.h"
 
 #include <sqlite3.h>
@@ -82,7 +83,12 @@ TLMSQLiteStatement &TLMSQLiteStatement::bindBlob(const QByteArray &value)
 
 int TLMSQLiteStatement::step()
 {
-    const int result = m_bindFailed ? SQLITE_MISUSE : QVsqlite3_step(m_statement);
+    const int parameters = sqlite3_bind_parameter_count(m_statement);
+    if (m_parameter < parameters)
+        QVLog(QStringLiteral("Statement not stepped with %i of its %i parameters bound:  %s"), m_parameter,
+              parameters, sqlite3_sql(m_statement));
+    const bool bound = !m_bindFailed && m_parameter >= parameters;
+    const int result = bound ? QVsqlite3_step(m_statement) : SQLITE_MISUSE;
     if (result != SQLITE_ROW && result != SQLITE_DONE)
         addStepError(m_statement);
     return result;
@@ -98,7 +104,10 @@ bool TLMSQLiteStatement::stepDone()
 
 void TLMSQLiteStatement::reset()
 {
+    // sqlite3_reset keeps the values bound before: cleared, no value of the row before can reach
+    // the next row, not even through the raw handle.
     sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
     m_parameter = 0;
     m_bindFailed = false;
 }

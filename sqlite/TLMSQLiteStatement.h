@@ -2,7 +2,9 @@
 // of scope. Failures are reported as the named errors "unableToPrepareDatabaseStatement" and
 // "unableToStepDatabaseStatement" (the statement's text and the database's message as details) in
 // the calling thread's innermost error scope. Parameters are bound in order, from 1 up; a bind
-// that fails makes the next step fail, so that no row is written with a value missing.
+// that fails, or fewer binds since the prepare or the last reset than the statement has
+// parameters, makes the next step fail, so that no row is written with a value missing or left
+// over from the row before. bindTextOrNull and bindBlob bind NULL on purpose: that counts as bound.
 #pragma once
 
 #include "foundation/identifiers/QVUIID.h"
@@ -24,7 +26,7 @@ public:
     TLMSQLiteStatement &operator=(const TLMSQLiteStatement &) = delete;
 
     // Finalizes a statement held before. YES when prepared.
-    bool prepare(sqlite3 *database, const char *sql);
+    [[nodiscard]] bool prepare(sqlite3 *database, const char *sql);
     sqlite3_stmt *handle() const { return m_statement; }
     operator sqlite3_stmt *() const { return m_statement; }
 
@@ -39,12 +41,13 @@ public:
     // A null array binds NULL.
     TLMSQLiteStatement &bindBlob(const QByteArray &value);
 
-    // SQLITE_ROW, SQLITE_DONE, or a failure that has been reported.
-    int step();
+    // SQLITE_ROW, SQLITE_DONE, or a failure that has been reported. A statement with a parameter
+    // not bound (or whose bind failed) is not stepped: SQLITE_MISUSE.
+    [[nodiscard]] int step();
     // YES when a write stepped to SQLITE_DONE; any other result is reported.
-    bool stepDone();
-    // Ready for the next row: the next bind is parameter 1 again, and a failed bind of the row
-    // before is forgotten (the database keeps the old values until every parameter is bound again).
+    [[nodiscard]] bool stepDone();
+    // Ready for the next row: every parameter is cleared to NULL and counts as not bound, the
+    // next bind is parameter 1 again, and a failed bind of the row before is forgotten.
     void reset();
 
 private:
@@ -58,14 +61,15 @@ private:
 // Looks up the row of a record by its identifier ("SELECT rowid FROM <table> WHERE creator=? AND
 // number=?"): SQLITE_ROW when it is stored, SQLITE_DONE when not, SQLITE_ERROR after a reported
 // failure. `table` is one of the program's own table names.
-int TLMSQLiteFindRowWithIdee(sqlite3 *database, const char *table, const QVUIID &idee);
+[[nodiscard]] int TLMSQLiteFindRowWithIdee(sqlite3 *database, const char *table, const QVUIID &idee);
 // Stores only the record's modification time; YES when the UPDATE stepped to its end.
-bool TLMSQLiteUpdateModifiedDate(sqlite3 *database, const char *table, const QVUIID &idee, double date);
+[[nodiscard]] bool TLMSQLiteUpdateModifiedDate(sqlite3 *database, const char *table, const QVUIID &idee,
+                                               double date);
 // Touches a record: sets `modifiedDate` to now, then stores only that column when the record's row
 // exists, or runs `writeWhole` when it has none. A failure puts the previous time back.
-bool TLMSQLiteTouchRecord(sqlite3 *database, const char *table, const QVUIID &idee, double &modifiedDate,
-                          const std::function<bool()> &writeWhole);
+[[nodiscard]] bool TLMSQLiteTouchRecord(sqlite3 *database, const char *table, const QVUIID &idee,
+                                        double &modifiedDate, const std::function<bool()> &writeWhole);
 // Deletes a record's row from `table` and adds its tombstone (identifier and the time of the
 // removal) to `removedTable`; YES when both stepped to their end. Runs in the caller's savepoint.
-bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table, const char *removedTable,
-                                       const QVUIID &idee);
+[[nodiscard]] bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table,
+                                                     const char *removedTable, const QVUIID &idee);

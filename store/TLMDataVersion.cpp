@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <tuple>
+
 namespace {
 
 // Opens a file this run did not make, read-only and with its schema distrusted; null when it
@@ -15,8 +17,8 @@ sqlite3 *openForReading(const QString &path)
 {
     sqlite3 *database = nullptr;
     if (QVsqlite3_open_v2_foreign_andAddError(path, &database, SQLITE_OPEN_READONLY) != SQLITE_OK) {
-        if (database)
-            QVsqlite3_close_andAddError(database);
+        if (database) // best effort: the open failed already, and so does the read
+            std::ignore = QVsqlite3_close_andAddError(database);
         return nullptr;
     }
     return database;
@@ -46,7 +48,9 @@ int TLMReadDataVersionAtPath(const QString &path)
     if (!database)
         return 0;
     const int version = TLMReadDataVersion(database);
-    QVsqlite3_close_andAddError(database);
+    // Best effort: the version is read; a read-only connection that fails to close has changed
+    // nothing, and the failure is in the error scope.
+    std::ignore = QVsqlite3_close_andAddError(database);
     return version;
 }
 
@@ -70,6 +74,6 @@ int TLMReadAppMajorVersionAtPath(const QString &path)
             major = QVLenientIntValue(QString::fromUtf8(text).section(QLatin1Char('.'), 0, 0));
     }
     QVsqlite3_finalize(statement);
-    QVsqlite3_close_andAddError(database);
+    std::ignore = QVsqlite3_close_andAddError(database); // best effort: as for the data version
     return major;
 }

@@ -15,13 +15,13 @@ constexpr int TLMCurrentDataVersion = 28;
 
 // The `dataVersion` of the general row on an open connection; 0 without a connection, without a
 // row, or when the value cannot be read.
-int TLMReadDataVersion(sqlite3 *database);
+[[nodiscard]] int TLMReadDataVersion(sqlite3 *database);
 
 // The same for a file, opened read-only as a foreign database (schema distrusted); 0 for an
 // empty path, a missing file or a file that is not a database.
-int TLMReadDataVersionAtPath(const QString &path);
+[[nodiscard]] int TLMReadDataVersionAtPath(const QString &path);
 
 // The number before the first "." of the general row's `appVersion` (the whole text when it has
 // no "."), read leniently: "3.2.1" gives 3; 0 when the text does not start with digits or cannot
 // be read.
-int TLMReadAppMajorVersionAtPath(const QString &path);
+[[nodiscard]] int TLMReadAppMajorVersionAtPath(const QString &path);

@@ -15,4 +15,4 @@ QByteArray TLMTemplateDatabaseData();
 // Writes a copy of the template to `path`, which must not exist yet: an existing file is never
 // replaced. The copy is writable by its owner. On failure nothing is left at `path` and, when
 // `errorDescription` is given, it receives a sentence saying what went wrong.
-bool TLMCopyTemplateDatabaseToPath(const QString &path, QString *errorDescription = nullptr);
+[[nodiscard]] bool TLMCopyTemplateDatabaseToPath(const QString &path, QString *errorDescription = nullptr);

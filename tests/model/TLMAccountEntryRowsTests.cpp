@@ -227,6 +227,50 @@ TEST_F(EntryRows, RowsOfTheOlderLayoutReadIntoTheDictionaryForm)
     EXPECT_TRUE(errors().containsErrorNamed(QStringLiteral("unableToPrepareDatabaseStatement")));
 }
 
+// The two readers of `entries` take two lists: from the folder pair on, a column stands two places
+// earlier in the older one. Each list's enum must name the column its list has at that place.
+TEST_F(EntryRows, EachEntryColumnListHasItsOwnNumbers)
+{
+    EXPECT_EQ(QByteArray(TLMAccountEntry::SQLite3OlderLayoutColumnList),
+              QByteArray(TLMAccountEntry::SQLite3ColumnList).replace("folderCreator,folderNumber,", ""));
+    using Current = TLMAccountEntry::SQLite3Column;
+    using Older = TLMAccountEntry::SQLite3OlderLayoutColumn;
+    struct Case
+    {
+        const char *name;
+        int current;
+        int older;
+    };
+    const Case cases[] = {
+        {"linkedExchangedAmount", int(Current::linkedExchangedAmount), int(Older::linkedExchangedAmount)},
+        {"modifiedDate", int(Current::modifiedDate), int(Older::modifiedDate)},
+        {"userModifiedDate", int(Current::userModifiedDate), int(Older::userModifiedDate)},
+        {"checkAddressCreator", int(Current::checkAddressCreator), int(Older::checkAddressCreator)},
+        {"createdDate", int(Current::createdDate), int(Older::createdDate)},
+        {"importIdentificationDataVersion", int(Current::importIdentificationDataVersion),
+         int(Older::importIdentificationDataVersion)},
+        {"importIdentificationDataOriginalDataHash", int(Current::importIdentificationDataOriginalDataHash),
+         int(Older::importIdentificationDataOriginalDataHash)},
+    };
+    const auto columnNames = [&](const char *list) {
+        const QByteArray sql = QByteArray("SELECT ") + list + " FROM entries";
+        sqlite3_stmt *statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db(), sql.constData(), -1, &statement, nullptr), SQLITE_OK);
+        QStringList names;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            names.append(QString::fromUtf8(sqlite3_column_name(statement, i)));
+        sqlite3_finalize(statement);
+        return names;
+    };
+    const QStringList current = columnNames(TLMAccountEntry::SQLite3ColumnList);
+    const QStringList older = columnNames(TLMAccountEntry::SQLite3OlderLayoutColumnList);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(current.value(c.current), QString::fromLatin1(c.name));
+        EXPECT_EQ(older.value(c.older), QString::fromLatin1(c.name));
+    }
+}
+
 TEST_F(EntryRows, RemovingDeletesRowAndLinesAndLeavesATombstone)
 {
     entry->addSplitLineItemWithCategory(QVUIIDMake(3, 1), QStringLiteral("one"), QString(), 1);

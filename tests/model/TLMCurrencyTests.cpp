@@ -1,6 +1,7 @@
 #include "model/TLMCurrency.h"
 
 #include "support/TestClock.h"
+#include "support/TestErrorScopes.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(TLMCurrency, FormattersAreCachedUntilADisplaySettingChanges)
     TLMCurrency currency;
     auto before = currency.formatter();
     EXPECT_EQ(currency.formatter(), before);
-    currency.setRate(2);
+    ASSERT_TRUE(currency.setRate(2));
     EXPECT_EQ(currency.formatter(), before);
     currency.setSymbol("£");
     EXPECT_NE(currency.formatter(), before);
@@ -58,8 +59,8 @@ TEST(TLMCurrency, FormattersAreCachedUntilADisplaySettingChanges)
 TEST(TLMCurrency, ConvertsThroughRates)
 {
     TLMCurrency from, to;
-    from.setRate(1.5);
-    to.setRate(0.75);
+    ASSERT_TRUE(from.setRate(1.5));
+    ASSERT_TRUE(to.setRate(0.75));
     EXPECT_EQ(from.convertAmount(100, to), 200.00);
     EXPECT_EQ(from.convertAmount(10.005, from), 10.01);
 }
@@ -93,6 +94,33 @@ TEST(TLMCurrency, CopiesAndDictionaryForm)
     EXPECT_EQ(a.codeIsGreaterThan(b), 0);
     EXPECT_EQ(c.codeIsGreaterThan(a), -1);
     EXPECT_EQ(a.codeIsGreaterThan(c), 1);
+}
+
+class CurrencyRates : public TestErrorScopes
+{
+};
+
+// A rate the currency refuses is said, not dropped: the dictionary form (which rows are read
+// through) keeps the rate it had and adds the named error; the factory makes no currency.
+TEST_F(CurrencyRates, ARefusedRateIsReported)
+{
+    const QString refused = QStringLiteral("unableToSetExchangeRate");
+    for (double rate : {0.0, -2.0, double(NAN), double(INFINITY)}) {
+        SCOPED_TRACE(rate);
+        errors().removeAllErrors();
+        const TLMCurrency read(QVariantMap{{"code", "EUR"}, {"rate", rate}});
+        EXPECT_EQ(read.rate(), 1.0);
+        EXPECT_TRUE(errors().containsErrorNamed(refused));
+
+        errors().removeAllErrors();
+        EXPECT_EQ(TLMCurrency::initWithCode("EUR", "Euro", "€", false, ".", ",", rate, 20250101), nullptr);
+        EXPECT_TRUE(errors().containsErrorNamed(refused));
+    }
+    errors().removeAllErrors();
+    EXPECT_EQ(TLMCurrency(QVariantMap{{"rate", 1.25}}).rate(), 1.25);
+    EXPECT_EQ(TLMCurrency(QVariantMap{{"code", "EUR"}}).rate(), 1.0);
+    EXPECT_NE(TLMCurrency::initWithCode("EUR", "Euro", "€", false, ".", ",", 1.25, 20250101), nullptr);
+    EXPECT_FALSE(errors().hasActualErrors());
 }
 
 } // namespace

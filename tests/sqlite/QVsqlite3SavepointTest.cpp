@@ -1,5 +1,6 @@
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/QVsqlite3.h"
+#include "sqlite/TLMSQLiteStatement.h"
 #include "support/TestDatabase.h"
 #include "support/TestErrorScopes.h"
 
@@ -70,6 +71,65 @@ TEST_F(Savepoint, FailedSavepointIsNotOpen)
     QVsqlite3Savepoint badName(db.handle(), "x; DROP TABLE t");
     EXPECT_FALSE(badName.isOpen());
     EXPECT_EQ(db.integer("SELECT count(*) FROM t"), 1);
+}
+
+// The writers' form: what a body's answer leaves in the table, and where its errors are collected.
+TEST_F(Savepoint, WritersRunTheirStatementsInOneSavepoint)
+{
+    enum Form { plain, ownScope, callersScope };
+    struct Case
+    {
+        const char *name;
+        Form form;
+        bool database;
+        bool bodyAnswer;
+        const char *rows; // the table afterwards
+        bool bodyRun;
+        const char *error;     // the error collected, if any
+        bool inInvisibleScope; // the error stands in an invisible scope of the writer's own
+    };
+    const Case cases[] = {
+        {"a body that answers YES is kept", ownScope, true, true, "1,2", true, nullptr, false},
+        {"a failing body is undone; errors in the writer's own scope", ownScope, true, false, "1", true,
+         "unableToStepDatabaseStatement", true},
+        {"a failing body is undone; errors in the caller's scope", callersScope, true, false, "1", true,
+         "unableToStepDatabaseStatement", false},
+        {"a writer given no database answers NO at once", ownScope, false, true, "1", false, nullptr, false},
+        {"a savepoint without a database says so", plain, false, true, "1", false,
+         "unableToExecDatabaseStatement", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors().removeAllErrors();
+        bool bodyRun = false;
+        const auto body = [&] {
+            bodyRun = true;
+            db.exec("INSERT INTO t VALUES (2)");
+            if (c.bodyAnswer)
+                return true;
+            TLMSQLiteStatement duplicate; // a value the table holds already
+            return duplicate.prepare(db.handle(), "INSERT INTO t VALUES (1)") && duplicate.stepDone();
+        };
+        sqlite3 *database = c.database ? db.handle() : nullptr;
+        const bool answer =
+            c.form == plain
+                ? QVsqlite3RunInSavepoint(database, "writeToSQLite3", body)
+                : QVsqlite3RunWriterInSavepoint(
+                      database, "writeToSQLite3",
+                      c.form == ownScope ? QVsqlite3ErrorScope::own : QVsqlite3ErrorScope::callers, body);
+        EXPECT_EQ(answer, c.bodyRun && c.bodyAnswer);
+        EXPECT_EQ(bodyRun, c.bodyRun);
+        EXPECT_EQ(db.text("SELECT group_concat(a) FROM t"), QString::fromLatin1(c.rows));
+        EXPECT_FALSE(db.inTransaction());
+        if (!c.error) {
+            EXPECT_FALSE(errors().hasActualErrors());
+        } else {
+            EXPECT_TRUE(errors().containsErrorNamed(QString::fromLatin1(c.error)));
+            ASSERT_EQ(errors().errors().size(), 1);
+            EXPECT_EQ(errors().errors().first()->isInvisibleScope(), c.inInvisibleScope);
+        }
+        db.exec("DELETE FROM t WHERE a <> 1");
+    }
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(SQLiteUtilities, ForeignDatabasesOpenDefensively)
     EXPECT_NE(
         sqlite3_exec(db, "PRAGMA writable_schema=ON; DELETE FROM sqlite_master;", nullptr, nullptr, nullptr),
         SQLITE_OK);
-    QVsqlite3_close(db);
+    EXPECT_EQ(QVsqlite3_close(db), SQLITE_OK);
 }
 
 TEST_F(SQLiteUtilities, IntegrityChecks)

@@ -5,6 +5,8 @@
 #include "sqlite/QVsqlite3.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 
+#include <tuple>
+
 TestAccountsDocument::TestAccountsDocument(const char *schema)
     : m_file(schema), m_creatorsController(std::make_unique<QVUIIDCreatorsController>())
 {
@@ -80,7 +82,9 @@ void TestAccountsDocument::UIIDGeneratorDidResetCounter(QVUIIDGenerator *generat
     if (generator != &m_generator)
         return;
     const uint8_t *creator = m_creatorsController->newCreator();
-    m_creatorsController->writeToSQLite3(database());
+    // Best effort: the generator's answer has no result; a failed write is in the error scope, and
+    // the new creator serves this session from memory all the same.
+    std::ignore = m_creatorsController->writeToSQLite3(database());
     m_generator.setCreator(m_creatorsController->indexOfCreator(creator));
     m_generator.setCounter(10000);
 }
