@@ -32,7 +32,7 @@ public:
     // "" for an invalid date.
     QString stringFromDate(const QDateTime &date) const;
     // The date the whole text stands for; an invalid date when it does not parse.
-    QDateTime dateFromString(const QString &text) const;
+    [[nodiscard]] QDateTime dateFromString(const QString &text) const;
 
     // Month names in the formatting context, January first.
     QStringList shortMonthSymbols() const;

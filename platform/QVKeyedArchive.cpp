@@ -45,7 +45,7 @@ public:
     QVariantList objects{QStringLiteral("$null")};
     QString error;
 
-    std::optional<QVPropertyListUID> encode(const QVariant &value, int depth)
+    [[nodiscard]] std::optional<QVPropertyListUID> encode(const QVariant &value, int depth)
     {
         if (depth > kMaxDepth) {
             error = QStringLiteral("nested too deeply");
@@ -104,7 +104,7 @@ private:
         return QVariant::fromValue(*found);
     }
 
-    std::optional<QVPropertyListUID> encodeArray(const QVariantList &list, int depth)
+    [[nodiscard]] std::optional<QVPropertyListUID> encodeArray(const QVariantList &list, int depth)
     {
         // The container's slot comes first, as the platform's archiver numbers them.
         const QVPropertyListUID uid = append(QVariant());
@@ -120,7 +120,7 @@ private:
         return uid;
     }
 
-    std::optional<QVPropertyListUID> encodeDictionary(const QVariantMap &map, int depth)
+    [[nodiscard]] std::optional<QVPropertyListUID> encodeDictionary(const QVariantMap &map, int depth)
     {
         const QVPropertyListUID uid = append(QVariant());
         QVariantList keys;
@@ -147,7 +147,7 @@ public:
 
     // The value of the object that `reference` names; nullopt when it cannot be read. UID 0 (the
     // archiver's nil) gives an invalid QVariant.
-    std::optional<QVariant> decode(const QVariant &reference, int depth)
+    [[nodiscard]] std::optional<QVariant> decode(const QVariant &reference, int depth)
     {
         if (!isUID(reference))
             return fail(QStringLiteral("a member is not an object reference"));
@@ -181,14 +181,14 @@ private:
     QSet<quint64> open;
     QHash<quint64, QVariant> decoded;
 
-    std::nullopt_t fail(const QString &message)
+    [[nodiscard]] std::nullopt_t fail(const QString &message)
     {
         if (error.isEmpty())
             error = message;
         return std::nullopt;
     }
 
-    std::optional<QVariant> decodeInstance(const QVariantMap &instance, int depth)
+    [[nodiscard]] std::optional<QVariant> decodeInstance(const QVariantMap &instance, int depth)
     {
         const QVariant classReference = instance.value("$class");
         if (!isUID(classReference) ||
@@ -216,14 +216,14 @@ private:
         return fail(QStringLiteral("an object of class %1 cannot be read").arg(className));
     }
 
-    std::optional<QVariant> plainMember(const QVariant &member, int typeId)
+    [[nodiscard]] std::optional<QVariant> plainMember(const QVariant &member, int typeId)
     {
         if (member.typeId() == typeId)
             return member;
         return fail(QStringLiteral("a string or data object has no contents"));
     }
 
-    std::optional<QVariant> decodeArray(const QVariant &members, int depth)
+    [[nodiscard]] std::optional<QVariant> decodeArray(const QVariant &members, int depth)
     {
         if (members.typeId() != QMetaType::QVariantList)
             return fail(QStringLiteral("an array has no members"));
@@ -238,7 +238,7 @@ private:
         return list;
     }
 
-    std::optional<QVariant> decodeDictionary(const QVariantMap &instance, int depth)
+    [[nodiscard]] std::optional<QVariant> decodeDictionary(const QVariantMap &instance, int depth)
     {
         const QVariant keys = instance.value("NS.keys");
         const QVariant members = instance.value("NS.objects");

@@ -12,9 +12,10 @@
 
 // The archive of `rootObject` (a QVariantMap, QVariantList, QString, number, bool, QByteArray or
 // QDateTime, nested freely); empty data when it holds anything else.
-QByteArray QVKeyedArchiveDataWithRootObject(const QVariant &rootObject, QString *error = nullptr);
+[[nodiscard]] QByteArray QVKeyedArchiveDataWithRootObject(const QVariant &rootObject,
+                                                          QString *error = nullptr);
 
 // The root object of an archive; an invalid QVariant, with the reason in `error` for the caller to
 // log, when the data is no keyed archive, names a class outside the property-list value classes, or
 // refers to objects that are missing or that contain themselves.
-QVariant QVKeyedArchiveObjectWithData(const QByteArray &data, QString *error = nullptr);
+[[nodiscard]] QVariant QVKeyedArchiveObjectWithData(const QByteArray &data, QString *error = nullptr);

@@ -35,12 +35,15 @@ public:
     virtual QString stringForObjectValue(const QVariant &value) const;
     virtual QString editingStringForObjectValue(const QVariant &value) const;
     // Reads the whole text as a number within the minimum and maximum; false when it does not.
-    virtual bool getObjectValue(QVariant *value, const QString &text, QString *errorDescription) const;
+    [[nodiscard]] virtual bool getObjectValue(QVariant *value, const QString &text,
+                                              QString *errorDescription) const;
     // The change is accepted as proposed; subclasses may rewrite it.
-    virtual bool isPartialStringValid(QString *partialString, QVTextRange *proposedSelectedRange,
-                                      const QString &originalString, QVTextRange originalSelectedRange,
-                                      QString *errorDescription);
-    std::optional<double> numberFromString(const QString &text) const;
+    [[nodiscard]] virtual bool isPartialStringValid(QString *partialString,
+                                                    QVTextRange *proposedSelectedRange,
+                                                    const QString &originalString,
+                                                    QVTextRange originalSelectedRange,
+                                                    QString *errorDescription);
+    [[nodiscard]] std::optional<double> numberFromString(const QString &text) const;
 
     void setLocaleName(const QString &name);
     QString localeName() const { return m_localeName; }

@@ -93,7 +93,7 @@ QVariant toVariant(plist_t node, int depth)
     }
 }
 
-plist_t fromVariant(const QVariant &value, QString *error, int depth)
+[[nodiscard]] plist_t fromVariant(const QVariant &value, QString *error, int depth)
 {
     if (depth > 512) {
         if (error)

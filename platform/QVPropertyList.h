@@ -19,25 +19,25 @@ Q_DECLARE_METATYPE(QVPropertyListUID)
 
 // Reads an XML or binary property list. An invalid QVariant when the data does not parse;
 // `error` (may be null) then says why.
-QVariant QVPropertyListFromData(const QByteArray &data, QString *error = nullptr);
+[[nodiscard]] QVariant QVPropertyListFromData(const QByteArray &data, QString *error = nullptr);
 
 // Writes a property list. Empty data when the value holds something a property list cannot
 // (an invalid QVariant, or a type outside the list above); `error` then says which.
-QByteArray QVPropertyListXMLData(const QVariant &value, QString *error = nullptr);
-QByteArray QVPropertyListBinaryData(const QVariant &value, QString *error = nullptr);
+[[nodiscard]] QByteArray QVPropertyListXMLData(const QVariant &value, QString *error = nullptr);
+[[nodiscard]] QByteArray QVPropertyListBinaryData(const QVariant &value, QString *error = nullptr);
 
 // Reads the property list stored in the file at `path`; an invalid QVariant when the file cannot be
 // read or does not hold a property list.
-QVariant QVPropertyListFromFile(const QString &path, QString *error = nullptr);
+[[nodiscard]] QVariant QVPropertyListFromFile(const QString &path, QString *error = nullptr);
 
 // Writes `data` to the file at `path`. Fails when a file exists there and is not writable, or when
 // its folder is not writable. In place, the file is truncated and written in one block (a failure
 // may leave it truncated); atomically, the data goes to a new file beside it that replaces the old
 // one only once every byte is written and flushed, so a failure leaves the old file as it was.
-bool QVWriteDataToFile(const QByteArray &data, const QString &path, bool atomically,
-                       QString *error = nullptr);
+[[nodiscard]] bool QVWriteDataToFile(const QByteArray &data, const QString &path, bool atomically,
+                                     QString *error = nullptr);
 
 // Writes `value` as an XML property list with QVWriteDataToFile; false when it has no
 // property-list form.
-bool QVPropertyListWriteXMLToFile(const QVariant &value, const QString &path, bool atomically,
-                                  QString *error = nullptr);
+[[nodiscard]] bool QVPropertyListWriteXMLToFile(const QVariant &value, const QString &path, bool atomically,
+                                                QString *error = nullptr);

@@ -13,7 +13,7 @@
 namespace {
 
 // Copies the bytes into an aligned address record; false for a length or family it cannot hold.
-bool socketAddress(const QByteArray &data, sockaddr_storage *address)
+[[nodiscard]] bool socketAddress(const QByteArray &data, sockaddr_storage *address)
 {
     if (data.size() < qsizetype(sizeof(sa_family_t)) || data.size() > qsizetype(sizeof(sockaddr_storage)))
         return false;
@@ -26,7 +26,7 @@ bool socketAddress(const QByteArray &data, sockaddr_storage *address)
     return false;
 }
 
-bool numericHostAndPort(const QByteArray &data, QByteArray *host, QByteArray *port, int *family)
+[[nodiscard]] bool numericHostAndPort(const QByteArray &data, QByteArray *host, QByteArray *port, int *family)
 {
     sockaddr_storage address;
     if (!socketAddress(data, &address))

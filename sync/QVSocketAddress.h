@@ -6,6 +6,6 @@
 #include <QString>
 
 // The numeric host ("192.168.1.4", "fe80::1%eth0"); null for another family or a failed lookup.
-QString QVAddressStringFromSocketAddressData(const QByteArray &data);
+[[nodiscard]] QString QVAddressStringFromSocketAddressData(const QByteArray &data);
 // "host:port" for IPv4 and "[host]:port" for IPv6; null for another family or a failed lookup.
-QString QVAddressAndPortStringFromSocketAddressData(const QByteArray &data);
+[[nodiscard]] QString QVAddressAndPortStringFromSocketAddressData(const QByteArray &data);

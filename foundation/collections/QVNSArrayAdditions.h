@@ -70,11 +70,11 @@ template <typename T> double QVDoubleValue(const T &number)
 
 // The list or dictionary that XML or binary property-list data holds; nothing when the data is no
 // property list or its root is of the other kind. Used as initWithData<QVariantList>(data).
-template <typename T> std::optional<T> initWithData(const QByteArray &data);
-template <> std::optional<QVariantList> initWithData<QVariantList>(const QByteArray &data);
+template <typename T> [[nodiscard]] std::optional<T> initWithData(const QByteArray &data);
+template <> [[nodiscard]] std::optional<QVariantList> initWithData<QVariantList>(const QByteArray &data);
 
 // The list as XML property-list data; empty when an element has no property-list form.
-QByteArray data(const QVariantList &array);
+[[nodiscard]] QByteArray data(const QVariantList &array);
 
 // For each object, the index of the receiver's first equal element; objects it lacks add nothing.
 template <typename T> QVIndexSet indexesOfObjects(const QList<T> &array, const QList<T> &objects)

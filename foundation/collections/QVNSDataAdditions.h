@@ -13,7 +13,7 @@
 // Downloads `url` with a fresh network manager that keeps no cache and no cookies, blocking the
 // calling thread (its events keep being processed) until the transfer ends. Answers the bytes, or a
 // null array with the failure in `error`.
-QByteArray newDataWithContentsOfURL(const QUrl &url, QVError *error);
+[[nodiscard]] QByteArray newDataWithContentsOfURL(const QUrl &url, QVError *error);
 
 // (location, length) of each NUL-terminated string, the NUL included; bytes after the last NUL are
 // not covered.

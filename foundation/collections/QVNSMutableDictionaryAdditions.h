@@ -17,7 +17,7 @@ enum : quint32 {
 
 // The nested dictionary that QVXMLDictionaryFactory makes of the XML document at a local file URL;
 // nothing when it makes an empty one.
-std::optional<QVariantMap> initXMLDictionaryWithContentsOfURL(const QUrl &url);
+[[nodiscard]] std::optional<QVariantMap> initXMLDictionaryWithContentsOfURL(const QUrl &url);
 
 // Merges `other` into the dictionary as the option bits say. Qt's values are never shared between
 // dictionaries, so the copy bits store the same values as a plain merge would.

@@ -38,7 +38,7 @@ public:
 
     // Reads a duration: the last part counts units of the smallest component, each part before it
     // the next larger one. False only for a null text; `errorDescription` may be null.
-    bool getObjectValue(QVariant *value, const QString &text, QString *errorDescription) const;
+    [[nodiscard]] bool getObjectValue(QVariant *value, const QString &text, QString *errorDescription) const;
     // A value that is not a number gives "0".
     QString stringForObjectValue(const QVariant &value) const;
 

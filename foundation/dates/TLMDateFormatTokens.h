@@ -25,4 +25,4 @@ QString QVNormalizedDateFormatTwin(const QString &pattern);
 
 // 1-12 from a number or a short or full month name of the user's locale (ignoring case); 0 else.
 // The names are those of the locale in use at the first call.
-int32_t QVMonthNumberFromString(const QString &text);
+[[nodiscard]] int32_t QVMonthNumberFromString(const QString &text);

@@ -52,9 +52,10 @@ public:
     std::optional<QVariantMap> errorScopeDescriptionNamed(const QString &name) const;
 
     // Open scopes; each answers the scope (null when the name is unknown or the title null).
-    QVErrorEntryRef beginErrorScope(const QString &name, const QString &details = QString());
-    QVErrorEntryRef beginErrorScopeWithTitle(const QString &title, const QString &message = QString(),
-                                             const QString &details = QString());
+    [[nodiscard]] QVErrorEntryRef beginErrorScope(const QString &name, const QString &details = QString());
+    [[nodiscard]] QVErrorEntryRef beginErrorScopeWithTitle(const QString &title,
+                                                           const QString &message = QString(),
+                                                           const QString &details = QString());
     QVErrorEntryRef beginInvisibleErrorScope();
     // Closes the scope and every scope opened after it; null closes the innermost.
     void endErrorScope(const QVErrorEntryRef &scope = nullptr);

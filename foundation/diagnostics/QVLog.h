@@ -26,7 +26,7 @@ template <typename... Args> void QVLogWithLevel(const QString &format, int level
 void QVLogCallStack();
 
 // Also writes every message to the file at `path`; answers the file descriptor, or -1.
-int QVLogAddLogFile(const QString &path);
+[[nodiscard]] int QVLogAddLogFile(const QString &path);
 
 QString QVYesNoString(bool value);
 QString QVLocalizedYesNoString(bool value);

@@ -36,7 +36,7 @@ bool QVOperatingSystemVersionIsLessOrEqual(QVOperatingSystemVersionValue a, QVOp
 int32_t QVSystemVersionBCDFromVersion(QVOperatingSystemVersionValue version);
 
 // The kernel's build text (uname's version field); empty when it cannot be read.
-QString QVKernelOSVersionString();
+[[nodiscard]] QString QVKernelOSVersionString();
 
 // Advice for systems too old for sandboxed features; no supported system needs it.
 void QVRecommendOSUpgradeForSandboxedFeatures();

@@ -7,11 +7,11 @@
 #include <QStringList>
 #include <QUrl>
 
-QStringList extendedAttributeNamesOfItemAtURL(const QUrl &url);
-QByteArray extendedAttribute(const QString &name, const QUrl &url);
+[[nodiscard]] QStringList extendedAttributeNamesOfItemAtURL(const QUrl &url);
+[[nodiscard]] QByteArray extendedAttribute(const QString &name, const QUrl &url);
 // Creates the attribute; fails when it exists already.
-bool setExtendedAttribute(const QByteArray &data, const QString &name, const QUrl &url);
-bool removeExtendedAttribute(const QString &name, const QUrl &url);
-bool removeExtendedAttributesFromItemAtURL(const QUrl &url);
-bool copyExtendedAttributesFromItemAtURL(const QUrl &source, const QUrl &destination);
-bool replaceExtendedAttributesOfItemAtURL(const QUrl &target, const QUrl &source);
+[[nodiscard]] bool setExtendedAttribute(const QByteArray &data, const QString &name, const QUrl &url);
+[[nodiscard]] bool removeExtendedAttribute(const QString &name, const QUrl &url);
+[[nodiscard]] bool removeExtendedAttributesFromItemAtURL(const QUrl &url);
+[[nodiscard]] bool copyExtendedAttributesFromItemAtURL(const QUrl &source, const QUrl &destination);
+[[nodiscard]] bool replaceExtendedAttributesOfItemAtURL(const QUrl &target, const QUrl &source);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ fs::path nativePath(const QString &path)
     return fs::path(QFile::encodeName(path).toStdString());
 }
 
-bool fail(QVError *error, int code, const QString &path)
+[[nodiscard]] bool fail(QVError *error, int code, const QString &path)
 {
     QVSetError(error, QVError::posixError(code, path));
     return false;
@@ -42,7 +43,8 @@ void syncToDisk(const QByteArray &path)
     }
 }
 
-bool copyFileData(const QString &source, const QString &destination, bool metadata, QVError *error)
+[[nodiscard]] bool copyFileData(const QString &source, const QString &destination, bool metadata,
+                                QVError *error)
 {
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -91,7 +93,9 @@ bool copyFileData(const QString &source, const QString &destination, bool metada
     }
     if (metadata) {
         copyBasicAttributes(source, destination);
-        copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination));
+        // Best effort: attributes the destination cannot take do not fail the copy.
+        std::ignore = copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(source),
+                                                          QUrl::fromLocalFile(destination));
     }
     return true;
 }
@@ -119,7 +123,7 @@ bool platformCopy(const QString &source, const QString &destination, QVError *er
     fs::copy(nativePath(source), nativePath(destination),
              fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) {
-        removeItem(destination);
+        std::ignore = removeItem(destination); // best effort: the failure is already reported
         return fail(error, ec.value(), ec.value() == ENOENT ? source : destination);
     }
     return true;
@@ -145,7 +149,7 @@ bool platformMove(const QString &source, const QString &destination, QVError *er
         return fail(error, code, code == ENOENT ? source : destination);
     if (!platformCopy(source, destination, error))
         return false;
-    removeItem(source);
+    std::ignore = removeItem(source); // best effort: the item is whole at the destination
     return true;
 }
 
@@ -185,12 +189,12 @@ bool replaceItem(const QString &replacement, const QString &destination, QVError
             return true;
         }
         const int code = errno;
-        removeItem(replacement);
+        std::ignore = removeItem(replacement); // best effort: the failure is already reported
         return fail(error, code, destination);
     }
     // A folder cannot be renamed over another: exchange the two, then remove the old one.
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        removeItem(replacement);
+        std::ignore = removeItem(replacement); // best effort: only the old item is left there
         return true;
     }
     int code = errno;
@@ -199,7 +203,7 @@ bool replaceItem(const QString &replacement, const QString &destination, QVError
         const QString aside = siblingTemporaryPath(destination);
         if (::rename(to.constData(), QFile::encodeName(aside).constData()) == 0) {
             if (::rename(from.constData(), to.constData()) == 0) {
-                removeItem(aside);
+                std::ignore = removeItem(aside); // best effort: only the old item is left there
                 return true;
             }
             code = errno;
@@ -208,7 +212,7 @@ bool replaceItem(const QString &replacement, const QString &destination, QVError
             code = errno;
         }
     }
-    removeItem(replacement);
+    std::ignore = removeItem(replacement); // best effort: the failure is already reported
     return fail(error, code, destination);
 }
 
@@ -234,17 +238,19 @@ bool posixCopyTree(const QString &source, const QString &destination, bool metad
         const QString name = QFile::decodeName(entry.path().filename().c_str());
         if (!posixCopyTree(source + QLatin1Char('/') + name, destination + QLatin1Char('/') + name, metadata,
                            error)) {
-            removeItem(destination);
+            std::ignore = removeItem(destination); // best effort: the failure is already reported
             return false;
         }
     }
     if (ec) {
-        removeItem(destination);
+        std::ignore = removeItem(destination); // best effort: the failure is already reported
         return fail(error, ec.value(), source);
     }
     if (metadata) {
         copyBasicAttributes(source, destination);
-        copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination));
+        // Best effort: attributes the destination cannot take do not fail the copy.
+        std::ignore = copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(source),
+                                                          QUrl::fromLocalFile(destination));
     }
     return true;
 }

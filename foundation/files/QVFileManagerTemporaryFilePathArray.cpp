@@ -4,10 +4,13 @@
 
 #include "foundation/files/QVFileManagerPrivate.h"
 
+#include <tuple>
+
 QVFileManagerTemporaryFilePathArray::~QVFileManagerTemporaryFilePathArray()
 {
+    // Best effort: a destructor cannot report, and a later launch removes the run's whole folder.
     if (!m_parentFolder.isEmpty())
-        QVFileManagerPrivate::removeItem(m_parentFolder);
+        std::ignore = QVFileManagerPrivate::removeItem(m_parentFolder);
 }
 
 std::shared_ptr<QVFileManagerTemporaryFilePathArray>

@@ -14,7 +14,7 @@ QString QVMakerSupportDirectory();
 QString QVMakerTemporaryItemsDirectory();
 
 // The home folder that the user database records for the current user id; null when there is none.
-QString QVRealHomeDirectory();
+[[nodiscard]] QString QVRealHomeDirectory();
 // The home folder the program sees ($HOME, else the real one).
 QString QVProgramHomeDirectory();
 
@@ -26,9 +26,9 @@ bool QVPathsReferToSameFile(const QString &a, const QString &b);
 // followed by a space and 1, 2, 3..., before the extension when `keepExtension` is set. Names stay
 // below 256 bytes, the limit of Linux file systems (for a plain ASCII name, 256 characters). Null
 // for a path of fewer than two components or a folder that is missing.
-QString QVUniqueFilePath(const QString &path, bool keepExtension);
+[[nodiscard]] QString QVUniqueFilePath(const QString &path, bool keepExtension);
 
 // Keeps only the last `count` characters of a UTF-8 text file and rewrites it atomically. False for
 // a missing or unreadable file (text that is not UTF-8 included) or a failed write; a shorter file is left as
 // it is and answers false.
-bool QVTrimTextFileToLastCharacters(const QString &path, int64_t count);
+[[nodiscard]] bool QVTrimTextFileToLastCharacters(const QString &path, int64_t count);

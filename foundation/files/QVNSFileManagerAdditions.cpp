@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace QVFileManagerPrivate;
@@ -49,7 +50,8 @@ bool isMsdos(const QString &type)
 }
 
 // Copies `source` beside `destination` (a data copy when `compatible`) and swaps it in.
-bool copyAndReplace(const QString &source, const QString &destination, bool compatible, QVError *error)
+[[nodiscard]] bool copyAndReplace(const QString &source, const QString &destination, bool compatible,
+                                  QVError *error)
 {
     const QString temporary = siblingTemporaryPath(destination);
     const bool copied = compatible ? moreCompatibleCopyItemAtPath(source, temporary, error)
@@ -57,7 +59,7 @@ bool copyAndReplace(const QString &source, const QString &destination, bool comp
     if (!copied) {
         QVLog(QStringLiteral("Unable to make a temporary copy of %@ at %@ while copying %@ to %@:  %@"),
               source, temporary, source, destination, errorParameterDescription(error));
-        removeItem(temporary);
+        std::ignore = removeItem(temporary); // best effort: the failure is already reported
         return false;
     }
     if (!replaceItem(temporary, destination, error)) {
@@ -98,7 +100,7 @@ bool moreCompatibleCopyItemAtPath(const QString &source, const QString &destinat
     if (dataCopyItemAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination), error))
         return true;
     // The destination was not there before: a half-made copy must not be taken for a whole one.
-    removeItem(destination);
+    std::ignore = removeItem(destination); // best effort: the failure is already reported
     return false;
 }
 
@@ -124,7 +126,8 @@ bool _dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *er
     }
     out.close();
     copyBasicAttributes(from, to);
-    copyExtendedAttributesFromItemAtURL(source, destination);
+    // Best effort: attributes the destination cannot take do not fail the copy.
+    std::ignore = copyExtendedAttributesFromItemAtURL(source, destination);
     return true;
 }
 
@@ -156,8 +159,9 @@ bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *err
             QVSetError(error, QVError::posixError(errno, folder));
             return false;
         }
-        copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(from + relative),
-                                            QUrl::fromLocalFile(folder));
+        // Best effort: attributes the destination cannot take do not fail the copy.
+        std::ignore = copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(from + relative),
+                                                          QUrl::fromLocalFile(folder));
     }
     for (const QString &relative : relativeFiles) {
         const bool copied = QFileInfo(from + relative).isSymLink()
@@ -277,7 +281,7 @@ bool moreCompatibleCopyItemAtPathIntoItemAtPath(const QString &source, const QSt
     if (ok) {
         ok = replaceItem(sibling, destination, error);
     }
-    removeItem(sibling);
+    std::ignore = removeItem(sibling); // best effort: only a failed write leaves a sibling
     return ok;
 }
 
@@ -313,7 +317,7 @@ int asyncCopyPath(const QString &source, const QString &destination, QVFileManag
                handler->fileManagerShouldContinueCopyingItemAtPath(source, destination, stage, 0, status);
     };
     auto abandon = [&](int status) {
-        removeItem(temporary);
+        std::ignore = removeItem(temporary); // best effort: the failure is already reported
         return status;
     };
 
@@ -369,7 +373,8 @@ bool extremeCopyItemAtPath(const QString &source, const QString &destination, QV
         if (_dataCopyFileAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination), error))
             return true;
         QVLog(QStringLiteral("%@"), errorParameterDescription(error));
-        removeItem(destination);
+        // Best effort: a leftover makes the next attempt fail as the destination exists.
+        std::ignore = removeItem(destination);
     }
 
     // Open both ends first, as references that say which side is missing.
@@ -430,13 +435,14 @@ bool copyItemAtPath(const QString &source, const QString &destination, bool, QVE
     while (it.hasNext())
         items.append(it.next());
     for (const QString &item : items) {
+        // Best effort: attributes the file system keeps for itself cannot be removed.
         if (!QFileInfo(item).isSymLink())
-            removeExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(item));
+            std::ignore = removeExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(item));
     }
     if (!platformMove(temporary, destination, error)) {
         QVLog(QStringLiteral("Couldn't copy temporary file %@ to %@ while copying %@ to %@:  %@"), temporary,
               destination, source, destination, errorParameterDescription(error));
-        removeItem(temporary);
+        std::ignore = removeItem(temporary); // best effort: the failure is already reported
         return false;
     }
     return true;
@@ -470,7 +476,7 @@ bool moreCompatibleMoveItemAtPath(const QString &source, const QString &destinat
     if (!itemExists(destination) && shouldMoreCompatibleMoveItemAtPath(source, destination)) {
         moved = moreCompatibleCopyItemAtPath(source, destination, error);
         if (moved)
-            removeItem(source);
+            std::ignore = removeItem(source); // best effort: the item is whole at the destination
     } else {
         moved = platformMove(source, destination, error);
     }

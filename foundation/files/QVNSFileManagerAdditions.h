@@ -26,26 +26,28 @@ bool isDirectoryAtPath(const QString &path);
 
 // Copies: the destination must not exist. A destination on a file system without full POSIX
 // semantics (FAT, NTFS, network shares) gets a plain data copy.
-bool moreCompatibleCopyItemAtPath(const QString &source, const QString &destination, QVError *error);
-bool moreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error);
-bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error);
-bool _dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *error);
+[[nodiscard]] bool moreCompatibleCopyItemAtPath(const QString &source, const QString &destination,
+                                                QVError *error);
+[[nodiscard]] bool moreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error);
+[[nodiscard]] bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error);
+[[nodiscard]] bool _dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *error);
 bool shouldMoreCompatibleCopyItemAtPath(const QString &source, const QString &destination);
 bool shouldMoreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination);
 
 // Overwrites an existing file's contents in place. Fails when any step fails, truncation included.
-bool writeFileAtPath(const QString &source, const QString &destination, QVError *error);
-bool writeFileAtURL(const QUrl &source, const QUrl &destination, QVError *error);
+[[nodiscard]] bool writeFileAtPath(const QString &source, const QString &destination, QVError *error);
+[[nodiscard]] bool writeFileAtURL(const QUrl &source, const QUrl &destination, QVError *error);
 
 // A unique path in the run's temporary folder, alive until the current event ends.
-QString temporaryFilePathWithName(const QString &name);
+[[nodiscard]] QString temporaryFilePathWithName(const QString &name);
 
 // Replaces `destination` (or creates it) with a copy of `source` as one step; a failed copy
 // leaves the destination as it was.
-bool copyItemAtPathIntoItemAtPath(const QString &source, const QString &destination, QVError *error);
-// Replaces the destination file's contents through a sibling copy, keeping its own attributes.
-bool moreCompatibleCopyItemAtPathIntoItemAtPath(const QString &source, const QString &destination,
+[[nodiscard]] bool copyItemAtPathIntoItemAtPath(const QString &source, const QString &destination,
                                                 QVError *error);
+// Replaces the destination file's contents through a sibling copy, keeping its own attributes.
+[[nodiscard]] bool moreCompatibleCopyItemAtPathIntoItemAtPath(const QString &source,
+                                                              const QString &destination, QVError *error);
 
 // Progress and cancellation of asyncCopyPath.
 class QVFileManagerCopyHandler
@@ -66,28 +68,31 @@ enum : int {
 // Copies while the calling thread's events keep being processed; 0 on success, -43 for an empty
 // path, -128 when the handler cancelled, else errno negated. A failed or cancelled copy leaves no
 // destination behind.
-int asyncCopyPath(const QString &source, const QString &destination, QVFileManagerCopyHandler *handler);
+[[nodiscard]] int asyncCopyPath(const QString &source, const QString &destination,
+                                QVFileManagerCopyHandler *handler);
 
 // Tries the platform copy, a data copy, a kernel copy and a copy with metadata in turn.
-bool extremeCopyItemAtPath(const QString &source, const QString &destination, QVError *error);
+[[nodiscard]] bool extremeCopyItemAtPath(const QString &source, const QString &destination, QVError *error);
 // Copies data, permissions and extended attributes, folders recursively. Unlike the system's
 // copy it never writes over an existing destination, so a failure cannot leave one half replaced.
-bool copyfileCopyItemAtPath(const QString &source, const QString &destination, QVError *error);
+[[nodiscard]] bool copyfileCopyItemAtPath(const QString &source, const QString &destination, QVError *error);
 
 // A copy whose items carry no user extended attributes (the flag does not change the behaviour).
-bool copyItemAtPath(const QString &source, const QString &destination, bool removeExtendedAttributes,
-                    QVError *error);
-bool copyItemAtURL(const QUrl &source, const QUrl &destination, bool removeExtendedAttributes,
-                   QVError *error);
+[[nodiscard]] bool copyItemAtPath(const QString &source, const QString &destination,
+                                  bool removeExtendedAttributes, QVError *error);
+[[nodiscard]] bool copyItemAtURL(const QUrl &source, const QUrl &destination, bool removeExtendedAttributes,
+                                 QVError *error);
 
 // With `atomically`, a copy that replaces an existing destination as one step.
-bool copyItemAtPathAtomically(const QString &source, const QString &destination, bool atomically,
-                              QVError *error);
-bool copyItemAtURLAtomically(const QUrl &source, const QUrl &destination, bool atomically, QVError *error);
+[[nodiscard]] bool copyItemAtPathAtomically(const QString &source, const QString &destination,
+                                            bool atomically, QVError *error);
+[[nodiscard]] bool copyItemAtURLAtomically(const QUrl &source, const QUrl &destination, bool atomically,
+                                           QVError *error);
 
 // Moves that fail, leaving both items, when the destination exists.
-bool moreCompatibleMoveItemAtPath(const QString &source, const QString &destination, QVError *error);
-bool moreCompatibleMoveItemAtURL(const QUrl &source, const QUrl &destination, QVError *error);
+[[nodiscard]] bool moreCompatibleMoveItemAtPath(const QString &source, const QString &destination,
+                                                QVError *error);
+[[nodiscard]] bool moreCompatibleMoveItemAtURL(const QUrl &source, const QUrl &destination, QVError *error);
 bool shouldMoreCompatibleMoveItemAtPath(const QString &source, const QString &destination);
 bool shouldMoreCompatibleMoveItemAtURL(const QUrl &source, const QUrl &destination);
 
@@ -98,29 +103,32 @@ bool fileReferencedAtPath(const QString &a, const QString &b);
 // Volume facts, from statfs(2) and the mount table.
 QString fileSystemFormatDescriptionOfItemAtPath(const QString &path);
 QString fileSystemFormatDescriptionOfItemAtURL(const QUrl &url);
-QString fileSystemTypeOfItemAtPath(const QString &path);
+[[nodiscard]] QString fileSystemTypeOfItemAtPath(const QString &path);
 bool fileSystemTypeOfItemAtPathIsAppleNative(const QString &path);
 // Whether a file-system type name keeps full POSIX semantics (rename, permissions, attributes).
 bool QVFileSystemTypeIsNative(const QString &type);
-QString fileSystemBSDDeviceOfItemAtPath(const QString &path);
+[[nodiscard]] QString fileSystemBSDDeviceOfItemAtPath(const QString &path);
 // The mount point of the file system that holds (or would hold) the path.
 QString volumeOfItemAtPath(const QString &path);
 bool volumeOfItemAtPathHasUniqueID(const QString &path);
 bool volumeOfItemAtPathIsLocal(const QString &path);
 
 // Listings; absolute paths with the flag, else paths relative to the folder.
-QStringList subpathsOfDirectoryAtPath(const QString &path, bool returnAbsolutePaths, QVError *error);
-QStringList contentsOfDirectoryAtPath(const QString &path, bool returnAbsolutePaths, QVError *error);
+[[nodiscard]] QStringList subpathsOfDirectoryAtPath(const QString &path, bool returnAbsolutePaths,
+                                                    QVError *error);
+[[nodiscard]] QStringList contentsOfDirectoryAtPath(const QString &path, bool returnAbsolutePaths,
+                                                    QVError *error);
 // Skips names that begin with "."; the error is not filled.
-QStringList visibleContentsOfDirectoryAtPath(const QString &path, bool returnAbsolutePaths, QVError *error);
+[[nodiscard]] QStringList visibleContentsOfDirectoryAtPath(const QString &path, bool returnAbsolutePaths,
+                                                           QVError *error);
 // Every entry readdir(3) gives, "." and ".." included; folders end with "/". Empty when the folder
 // cannot be opened.
-QList<QUrl> readdirContentsOfDirectoryAtURL(const QUrl &url, QVError *error);
+[[nodiscard]] QList<QUrl> readdirContentsOfDirectoryAtURL(const QUrl &url, QVError *error);
 void removeOrphanedAppleDoubleFilesInDirectoryAtURL(const QUrl &url);
 
 // The entry names of a zip archive, or, with `unarchive`, the top-level items extracted into a new
 // folder of the run's temporary folder, which goes with the returned array. Never null.
-std::shared_ptr<QVFileManagerTemporaryFilePathArray>
+[[nodiscard]] std::shared_ptr<QVFileManagerTemporaryFilePathArray>
 contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error);
 
 void logDebugInfoForFileAtPath(const QString &path);

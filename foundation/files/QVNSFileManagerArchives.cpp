@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <zip.h>
 
@@ -59,7 +60,7 @@ bool safeEntryName(const QString &name)
 }
 
 // Reads and checks the archive's directory; answers the entries, or an error text's status.
-bool readEntries(zip_t *archive, QList<ArchiveEntry> *entries, int *status)
+[[nodiscard]] bool readEntries(zip_t *archive, QList<ArchiveEntry> *entries, int *status)
 {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0 || count > maximumEntries) {
@@ -98,7 +99,7 @@ bool readEntries(zip_t *archive, QList<ArchiveEntry> *entries, int *status)
 }
 
 // Reads an entry's data (libzip checks its CRC at the end) into `fd`, or nowhere when fd is -1.
-bool readEntry(zip_t *archive, const ArchiveEntry &entry, int fd)
+[[nodiscard]] bool readEntry(zip_t *archive, const ArchiveEntry &entry, int fd)
 {
     zip_file_t *file = zip_fopen_index(archive, entry.index, 0);
     if (!file)
@@ -132,7 +133,7 @@ bool readEntry(zip_t *archive, const ArchiveEntry &entry, int fd)
     return ok && total == entry.size;
 }
 
-bool extractEntry(zip_t *archive, const ArchiveEntry &entry, const QString &folder)
+[[nodiscard]] bool extractEntry(zip_t *archive, const ArchiveEntry &entry, const QString &folder)
 {
     const QString target = QDir(folder).filePath(entry.name);
     if (entry.isFolder)
@@ -208,7 +209,7 @@ contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error)
     zip_discard(archive);
     if (!ok) {
         QVLog(QStringLiteral("Couldn't unarchive %@."), path);
-        removeItem(folder);
+        std::ignore = removeItem(folder); // best effort: the failure is already reported
         QVSetError(error, archiveError(path, QStringLiteral("libzip"), ZIP_ER_READ));
         return result;
     }

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 using QVFileManagerPrivate::localPath;
@@ -31,7 +32,7 @@ QStringList prefixed(const QString &folder, const QStringList &names, bool absol
     return paths;
 }
 
-bool openableFolder(const QString &path, QVError *error)
+[[nodiscard]] bool openableFolder(const QString &path, QVError *error)
 {
     DIR *dir = ::opendir(QFile::encodeName(path).constData());
     if (!dir) {
@@ -100,9 +101,10 @@ void removeOrphanedAppleDoubleFilesInDirectoryAtURL(const QUrl &url)
     const QDir folder(localPath(url));
     for (const QString &name :
          folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        // Best effort: a file that stays is tried again on the next pass.
         if (name.startsWith(QStringLiteral("._")) &&
             !QVFileManagerPrivate::itemExists(folder.filePath(name.mid(2))))
-            QVFileManagerPrivate::removeItem(folder.filePath(name));
+            std::ignore = QVFileManagerPrivate::removeItem(folder.filePath(name));
     }
 }
 

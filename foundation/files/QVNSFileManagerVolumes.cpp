@@ -85,7 +85,7 @@ MountEntry mountEntryForPath(const QString &path)
 }
 
 // statfs of the path, else of its volume (the path may not exist yet); a failure is logged.
-bool statfsOfPathOrVolume(const QString &path, struct statfs *info, QString *statted)
+[[nodiscard]] bool statfsOfPathOrVolume(const QString &path, struct statfs *info, QString *statted)
 {
     *statted = path;
     if (!path.isEmpty() && ::statfs(QFile::encodeName(path).constData(), info) == 0)

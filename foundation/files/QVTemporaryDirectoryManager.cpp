@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -26,7 +27,7 @@ QString &runFolder()
 
 // Creates `path` with its intermediate folders; a new last folder gets `mode` when set. On
 // failure the system's reason is logged, as the program cannot run without the folder.
-bool makeFolder(const QString &path, std::optional<mode_t> mode)
+[[nodiscard]] bool makeFolder(const QString &path, std::optional<mode_t> mode)
 {
     if (QFileInfo(path).isDir())
         return true;
@@ -71,7 +72,7 @@ bool processExists(qint64 pid)
     return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
-bool makeRunFolder()
+[[nodiscard]] bool makeRunFolder()
 {
     if (!makeFolder(QVMakerSupportDirectory(), 0700))
         return false;
@@ -99,7 +100,7 @@ bool QVTemporaryDirectoryManager::load()
 
 QString QVTemporaryDirectoryManager::temporaryDirectory()
 {
-    load();
+    std::ignore = load(); // a failure leaves the path empty, which callers test
     return runFolder();
 }
 

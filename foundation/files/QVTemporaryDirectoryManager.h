@@ -12,11 +12,11 @@ public:
     // Makes the maker's support folder (0700 when new), the temporary root and the run's folder.
     // Start-up calls it first; NO (with the reason logged) when a folder cannot be made, and the
     // program cannot run. Later calls answer the first call's result.
-    static bool load();
+    [[nodiscard]] static bool load();
 
     // The run's folder; made on first use when start-up has not made it yet. Empty only when it
     // cannot be made.
-    static QString temporaryDirectory();
+    [[nodiscard]] static QString temporaryDirectory();
 
     // Removes the run's folders of this program whose process has ended, or whose process
     // identifier now belongs to another program. Run once after launching has finished.
@@ -28,4 +28,4 @@ public:
 
 // This run's temporary folder (QVTemporaryDirectoryManager::temporaryDirectory); it exists for the
 // whole run.
-QString QVTemporaryDirectory();
+[[nodiscard]] QString QVTemporaryDirectory();

@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <tuple>
+
 QVTemporaryFilePath::QVTemporaryFilePath(const QString &fileName)
 {
     // Without the run's folder there is no safe place: an empty path makes every write fail
@@ -21,7 +23,8 @@ QVTemporaryFilePath::QVTemporaryFilePath(const QString &fileName)
 
 QVTemporaryFilePath::~QVTemporaryFilePath()
 {
-    QVFileManagerPrivate::removeItem(filePath());
+    // Best effort: a destructor cannot report, and a later launch removes the run's whole folder.
+    std::ignore = QVFileManagerPrivate::removeItem(filePath());
 }
 
 std::unique_ptr<QVTemporaryFilePath> QVTemporaryFilePath::initWithFileName(const QString &fileName)

@@ -22,7 +22,7 @@ public:
     static std::unique_ptr<QVTemporaryFilePath> initWithFileName(const QString &fileName);
     // An object whose lifetime ends with the current event.
     static QVTemporaryFilePath *temporaryFilePathObjectWithName(const QString &fileName);
-    static QString temporaryFilePathWithName(const QString &fileName);
+    [[nodiscard]] static QString temporaryFilePathWithName(const QString &fileName);
 
     QString filePath() const;
     void setFilePath(const QString &path);

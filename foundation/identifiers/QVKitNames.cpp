@@ -12,7 +12,7 @@ namespace {
 
 // The value of a word of decimal digits, saturated at the largest 32-bit integer as the platform's
 // integer reading does; an empty word is 0.
-bool readDigitWord(const QString &word, qint64 *value)
+[[nodiscard]] bool readDigitWord(const QString &word, qint64 *value)
 {
     qint64 result = 0;
     for (QChar character : word) {

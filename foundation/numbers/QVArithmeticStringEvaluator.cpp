@@ -145,7 +145,7 @@ public:
     explicit Parser(const QString &text) : m_text(text) {}
 
     // The value of the whole text, or nullopt when it is not a valid expression of the subset.
-    std::optional<Value> parseProgram()
+    [[nodiscard]] std::optional<Value> parseProgram()
     {
         std::optional<Value> value = parseAdditive();
         if (!value)
@@ -184,7 +184,7 @@ private:
 
     static bool isIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; }
 
-    std::optional<Value> parseAdditive()
+    [[nodiscard]] std::optional<Value> parseAdditive()
     {
         std::optional<Value> left = parseMultiplicative();
         while (left) {
@@ -204,7 +204,7 @@ private:
         return left;
     }
 
-    std::optional<Value> parseMultiplicative()
+    [[nodiscard]] std::optional<Value> parseMultiplicative()
     {
         std::optional<Value> left = parseUnary();
         while (left) {
@@ -222,7 +222,7 @@ private:
         return left;
     }
 
-    std::optional<Value> parseUnary()
+    [[nodiscard]] std::optional<Value> parseUnary()
     {
         skipSpace();
         const QChar op = peek();
@@ -238,7 +238,7 @@ private:
         return parsePrimary();
     }
 
-    std::optional<Value> parsePrimary()
+    [[nodiscard]] std::optional<Value> parsePrimary()
     {
         skipSpace();
         const QChar c = peek();
@@ -265,7 +265,7 @@ private:
         return std::nullopt; // unknown names are reference errors
     }
 
-    std::optional<Value> parseMathMember(const QString &member)
+    [[nodiscard]] std::optional<Value> parseMathMember(const QString &member)
     {
         if (member.isEmpty())
             return std::nullopt;
@@ -303,7 +303,7 @@ private:
         return m_text.mid(start, m_pos - start);
     }
 
-    std::optional<Value> parseNumber()
+    [[nodiscard]] std::optional<Value> parseNumber()
     {
         const qsizetype start = m_pos;
         auto digitsFrom = [&](qsizetype pos, auto isDigit) {
@@ -388,7 +388,7 @@ private:
     }
 
     // A number may not run straight into a name or another digit ("3in" is an error).
-    std::optional<Value> finishNumber(double value)
+    [[nodiscard]] std::optional<Value> finishNumber(double value)
     {
         if (m_pos < m_text.size() && (isIdentifierChar(m_text[m_pos]) || m_text[m_pos] == '.'))
             return std::nullopt;
@@ -399,7 +399,7 @@ private:
     qsizetype m_pos = 0;
 };
 
-std::optional<Value> evaluate(const QString &expression)
+[[nodiscard]] std::optional<Value> evaluate(const QString &expression)
 {
     return Parser(expression).parseProgram();
 }

@@ -9,6 +9,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <memory>
+#include <tuple>
 #include <unicode/dcfmtsym.h>
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
@@ -29,7 +30,7 @@ struct CurrencyFormat
     QString positiveFormat;
 };
 
-bool currencyFormat(const QString &localeIdentifier, CurrencyFormat *format)
+[[nodiscard]] bool currencyFormat(const QString &localeIdentifier, CurrencyFormat *format)
 {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale(localeIdentifier.toUtf8().constData());
@@ -47,7 +48,7 @@ bool currencyFormat(const QString &localeIdentifier, CurrencyFormat *format)
     return true;
 }
 
-QString currencyName(const QString &code, const QString &localeIdentifier, UCurrNameStyle style)
+[[nodiscard]] QString currencyName(const QString &code, const QString &localeIdentifier, UCurrNameStyle style)
 {
     UErrorCode status = U_ZERO_ERROR;
     UBool isChoiceFormat = false;
@@ -89,7 +90,7 @@ QVariantMap fallbackSettings(const QLocale &current, const QString &failure)
     const QString identifier = orElse(current.name(), "en_US");
     const QString currency = orElse(current.currencySymbol(QLocale::CurrencyIsoCode), "USD");
     CurrencyFormat format;
-    currencyFormat(identifier, &format);
+    std::ignore = currencyFormat(identifier, &format); // a failure leaves it empty: the fields fall back
     const QVariantMap settings{
         {QStringLiteral("language"), language},
         {QStringLiteral("country"), country},

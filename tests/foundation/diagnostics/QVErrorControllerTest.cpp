@@ -33,7 +33,7 @@ TEST_F(ErrorScopes, ErrorsGoFirstAndScopesLastInTheInnermostOpenScope)
     errors().addErrorNamed(QStringLiteral("a"));
     QVErrorEntryRef outer = errors().beginInvisibleErrorScope();
     errors().addErrorNamed(QStringLiteral("b"));
-    errors().beginErrorScope(QStringLiteral("savingAccountsDocument"));
+    ASSERT_TRUE(errors().beginErrorScope(QStringLiteral("savingAccountsDocument")));
     errors().addErrorNamed(QStringLiteral("c"));
     errors().addErrorNamed(QStringLiteral("d"));
     errors().endErrorScope();
@@ -134,7 +134,7 @@ TEST_F(ErrorScopes, UnknownScopeNameLogsAndAnswersNil)
 TEST_F(ErrorScopes, EmptyScopesAreNotActualErrors)
 {
     errors().beginInvisibleErrorScope();
-    errors().beginErrorScopeWithTitle(QStringLiteral("Working"));
+    ASSERT_TRUE(errors().beginErrorScopeWithTitle(QStringLiteral("Working")));
     EXPECT_FALSE(errors().hasActualErrors());
     EXPECT_EQ(errors().beginErrorScopeWithTitle(QString()), nullptr);
     // An empty title still opens a scope, so that ending it never ends the scope around it.
@@ -189,7 +189,7 @@ TEST_F(ErrorScopes, EachThreadCollectsInItsOwnControllerAndHandsErrorsBack)
     std::thread worker([&] {
         QVErrorController &own = QVErrorController::errorControllerForCurrentThread();
         EXPECT_NE(&own, &QVErrorController::errorControllerForMainThread());
-        own.beginErrorScope(QStringLiteral("readingDocument"));
+        ASSERT_TRUE(own.beginErrorScope(QStringLiteral("readingDocument")));
         own.addErrorNamed(QStringLiteral("fileDoesNotExist"));
         fromWorker = own.errors();
     });
