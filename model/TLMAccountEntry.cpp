@@ -13,9 +13,13 @@ namespace {
 constexpr int32_t transferTypeNumber = 100;
 } // namespace
 
-TLMAccountEntry::TLMAccountEntry()
+TLMAccountEntry::TLMAccountEntry(WithoutTimes)
     : m_category(QVUIIDNull()), m_type(QVUIIDNull()), m_checkAddress(QVUIIDNull()),
       m_linkedEntry(QVUIIDNull()), m_linkedAccount(QVUIIDNull())
+{
+}
+
+TLMAccountEntry::TLMAccountEntry() : TLMAccountEntry(WithoutTimes())
 {
     // One reading of the clock, so that a new entry's three times are equal.
     const double now = QVTimeIntervalSinceReferenceDate();

@@ -52,6 +52,13 @@ public:
     using Comparator = int (TLMAccountEntry::*)(const TLMAccountEntry &) const;
 
     TLMAccountEntry();
+    // A new entry whose three times are left at 0, for a reader that sets them from a row: a load
+    // of many entries does not read the clock for times it overwrites.
+    struct WithoutTimes
+    {
+        explicit WithoutTimes() = default;
+    };
+    explicit TLMAccountEntry(WithoutTimes);
     // An entry from its dictionary form; what is missing or of the wrong kind is logged and keeps
     // the value of a new entry.
     explicit TLMAccountEntry(const QVariantMap &dictionary);

@@ -46,7 +46,7 @@ bool readCategory(sqlite3_stmt *statement, Ancestors &ancestors, QVariantMap &di
     const auto key = std::make_pair(idee.creator, idee.number);
     ancestors.insert(key);
     TLMSQLiteStatement children;
-    bool ok = children.prepare(sqlite3_db_handle(statement), selectChildrenSQL.constData());
+    bool ok = children.prepareCached(sqlite3_db_handle(statement), selectChildrenSQL.constData());
     QVariantList list;
     if (ok) {
         children.bindUIID(idee);
@@ -101,14 +101,14 @@ bool TLMAccountEntryCategory::writeToSQLite3(sqlite3 *database) const
 
         TLMSQLiteStatement write;
         if (found == SQLITE_ROW) {
-            if (!write.prepare(database,
-                               "UPDATE categories SET name=?,parentCreator=?,parentNumber=?,modifiedDate=? "
-                               "WHERE creator=? AND number=?"))
+            if (!write.prepareCached(
+                    database, "UPDATE categories SET name=?,parentCreator=?,parentNumber=?,modifiedDate=? "
+                              "WHERE creator=? AND number=?"))
                 return false;
             write.bindText(m_name).bindUIID(parentIdee(*this)).bindDouble(m_modifiedDate).bindUIID(m_idee);
         } else {
-            if (!write.prepare(database, "INSERT into categories (name,creator,number,parentCreator,"
-                                         "parentNumber,modifiedDate) VALUES (?,?,?,?,?,?)"))
+            if (!write.prepareCached(database, "INSERT into categories (name,creator,number,parentCreator,"
+                                               "parentNumber,modifiedDate) VALUES (?,?,?,?,?,?)"))
                 return false;
             write.bindText(m_name).bindUIID(m_idee).bindUIID(parentIdee(*this)).bindDouble(m_modifiedDate);
         }

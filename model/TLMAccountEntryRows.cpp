@@ -79,7 +79,7 @@ bool readSplitLines(sqlite3 *database, const QVUIID &idee, TLMAccountEntry::Spli
     static const QByteArray sql = QByteArray("SELECT ") + TLMAccountEntrySplitLineItem::SQLite3ColumnList +
                                   " FROM splitlineitems WHERE entryCreator=? AND entryNumber=?";
     TLMSQLiteStatement select;
-    if (!select.prepare(database, sql.constData()))
+    if (!select.prepareCached(database, sql.constData()))
         return false;
     select.bindUIID(idee);
     const TLMSQLiteRow<SplitLineColumn> row(select);
@@ -138,7 +138,7 @@ std::shared_ptr<TLMAccountEntry> TLMAccountEntry::entryWithSQLite3(sqlite3_stmt 
 {
     if (!statement)
         return nullptr;
-    auto entry = std::make_shared<TLMAccountEntry>();
+    auto entry = std::make_shared<TLMAccountEntry>(WithoutTimes());
     if (!entry->initWithSQLite3(statement))
         return nullptr;
     return entry;
@@ -203,7 +203,7 @@ bool TLMAccountEntry::writeRowToSQLite3(sqlite3 *database) const
     const bool stored = found == SQLITE_ROW;
 
     TLMSQLiteStatement write;
-    if (!write.prepare(database, stored ? updateSQL : insertSQL))
+    if (!write.prepareCached(database, stored ? updateSQL : insertSQL))
         return false;
     write.bindUIID(m_account ? m_account->idee() : QVUIIDNull());
     if (!stored)
@@ -260,24 +260,25 @@ bool TLMAccountEntry::removeFromSQLite3(sqlite3 *database) const
 
 bool TLMAccountEntry::writeSplitLineItemsToSQLite3(sqlite3 *database) const
 {
-    return QVsqlite3RunWriterInSavepoint(
-        database, "writeSplitLineItemsToSQLite3", QVsqlite3ErrorScope::own, [&] {
-            TLMSQLiteStatement insert;
-            if (!removeSplitLineItemsFromSQLite3(database) || !insert.prepare(database, insertSplitLineSQL))
-                return false;
-            for (const auto &line : m_splitLineItems) {
-                insert.bindUIID(m_idee)
-                    .bindUIID(line->category())
-                    .bindText(line->toFrom())
-                    .bindText(line->description())
-                    .bindDouble(line->amount())
-                    .bindDouble(line->exchangedAmount());
-                if (!insert.stepDone())
-                    return false;
-                insert.reset();
-            }
-            return true;
-        });
+    return QVsqlite3RunWriterInSavepoint(database, "writeSplitLineItemsToSQLite3", QVsqlite3ErrorScope::own,
+                                         [&] {
+                                             TLMSQLiteStatement insert;
+                                             if (!removeSplitLineItemsFromSQLite3(database) ||
+                                                 !insert.prepareCached(database, insertSplitLineSQL))
+                                                 return false;
+                                             for (const auto &line : m_splitLineItems) {
+                                                 insert.bindUIID(m_idee)
+                                                     .bindUIID(line->category())
+                                                     .bindText(line->toFrom())
+                                                     .bindText(line->description())
+                                                     .bindDouble(line->amount())
+                                                     .bindDouble(line->exchangedAmount());
+                                                 if (!insert.stepDone())
+                                                     return false;
+                                                 insert.reset();
+                                             }
+                                             return true;
+                                         });
 }
 
 bool TLMAccountEntry::removeSplitLineItemsFromSQLite3(sqlite3 *database) const
@@ -286,7 +287,7 @@ bool TLMAccountEntry::removeSplitLineItemsFromSQLite3(sqlite3 *database) const
         return false;
     QVInvisibleErrorScope scope;
     TLMSQLiteStatement remove;
-    if (!remove.prepare(database, deleteSplitLinesSQL))
+    if (!remove.prepareCached(database, deleteSplitLinesSQL))
         return false;
     remove.bindUIID(m_idee);
     return remove.stepDone();

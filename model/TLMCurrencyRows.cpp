@@ -48,7 +48,7 @@ bool TLMCurrency::writeToSQLite3(sqlite3 *database) const
     if (!database)
         return false;
     TLMSQLiteStatement select;
-    if (!select.prepare(database, "SELECT rowid FROM currencies WHERE code=? COLLATE NOCASE"))
+    if (!select.prepareCached(database, "SELECT rowid FROM currencies WHERE code=? COLLATE NOCASE"))
         return false;
     const int found = select.bindText(m_code).step();
     if (found != SQLITE_ROW && found != SQLITE_DONE)
@@ -57,11 +57,11 @@ bool TLMCurrency::writeToSQLite3(sqlite3 *database) const
     TLMSQLiteStatement write;
     const bool prepared =
         found == SQLITE_ROW
-            ? write.prepare(
+            ? write.prepareCached(
                   database,
                   "UPDATE currencies SET code=?,description=?,symbol=?,symbolPrecedesAmounts=?,"
                   "thousandsSeparator=?,decimalSeparator=?,rate=?,lastUpdate=? WHERE code=? COLLATE NOCASE")
-            : write.prepare(
+            : write.prepareCached(
                   database,
                   "INSERT into currencies (code,description,symbol,symbolPrecedesAmounts,thousandsSeparator,"
                   "decimalSeparator,rate,lastUpdate) VALUES (?,?,?,?,?,?,?,?)");
@@ -86,7 +86,7 @@ bool TLMCurrency::removeFromSQLite3(sqlite3 *database) const
     if (!database)
         return false;
     TLMSQLiteStatement remove;
-    if (!remove.prepare(database, "DELETE FROM currencies WHERE code=? COLLATE NOCASE"))
+    if (!remove.prepareCached(database, "DELETE FROM currencies WHERE code=? COLLATE NOCASE"))
         return false;
     return remove.bindText(m_code).stepDone();
 }

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include "sqlite/QVsqlite3StatementCache.h"
+
 #include <sqlite3.h>
 
 #include <tuple>
@@ -53,6 +55,7 @@ int closeDatabase(const char *wrapperName, sqlite3 *database, bool addError)
     const char *fileName = database ? sqlite3_db_filename(database, "main") : nullptr;
     const QString file = QString::fromUtf8(fileName ? fileName : "");
     QVLog(QStringLiteral("%s:  %s"), wrapperName, file);
+    QVsqlite3FinalizeCachedStatements(database);
     const int result = sqlite3_close(database);
     if (result != SQLITE_OK) {
         QVLog(QStringLiteral("%s (%i)"), messageOf(database), result);

@@ -4,6 +4,7 @@
 #include "foundation/diagnostics/QVInvisibleErrorScope.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "sqlite/QVsqlite3.h"
+#include "sqlite/QVsqlite3StatementCache.h"
 
 #include <sqlite3.h>
 
@@ -20,11 +21,18 @@ bool isPlainName(const QByteArray &name)
     return true;
 }
 
-// Runs one savepoint statement; a failure is the writers' named error, with the statement and the
-// database's message, so that the operation that shows the errors can say what went wrong.
+// Runs one savepoint statement, prepared once per connection: every record write begins and ends a
+// savepoint. SQLITE_DONE when it ran.
+int stepSavepointStatement(sqlite3 *database, const QByteArray &sql)
+{
+    return QVsqlite3StepCachedStatement(database, sql.constData());
+}
+
+// A failure is the writers' named error, with the statement and the database's message, so that
+// the operation that shows the errors can say what went wrong.
 bool execSavepointStatement(sqlite3 *database, const QByteArray &sql)
 {
-    if (QVsqlite3_exec(database, sql) == SQLITE_OK)
+    if (stepSavepointStatement(database, sql) == SQLITE_DONE)
         return true;
     QVErrorController::errorControllerForCurrentThread().addErrorNamed(
         QStringLiteral("unableToExecDatabaseStatement"),
@@ -67,9 +75,9 @@ void QVsqlite3Savepoint::rollback()
     if (!m_open)
         return;
     m_open = false;
-    if (QVsqlite3_exec(m_database, "ROLLBACK TO " + m_name) != SQLITE_OK)
+    if (stepSavepointStatement(m_database, "ROLLBACK TO " + m_name) != SQLITE_DONE)
         QVLog(QStringLiteral("Unable to roll back to savepoint %@:  %s"), m_name, sqlite3_errmsg(m_database));
-    if (QVsqlite3_exec(m_database, "RELEASE " + m_name) != SQLITE_OK)
+    if (stepSavepointStatement(m_database, "RELEASE " + m_name) != SQLITE_DONE)
         QVLog(QStringLiteral("Unable to release savepoint %@:  %s"), m_name, sqlite3_errmsg(m_database));
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "sqlite/QVsqlite3.h"
+#include "sqlite/QVsqlite3StatementCache.h"
 
 #include <sqlite3.h>
 
@@ -17,24 +18,57 @@ void addStepError(sqlite3_stmt *statement)
                                         statement ? sqlite3_db_handle(statement) : nullptr));
 }
 
+// True when the statement's text still prepares on its connection.
+bool isPreparable(sqlite3_stmt *statement)
+{
+    sqlite3_stmt *probe = nullptr;
+    const int result =
+        sqlite3_prepare_v2(sqlite3_db_handle(statement), sqlite3_sql(statement), -1, &probe, nullptr);
+    sqlite3_finalize(probe);
+    return result == SQLITE_OK;
+}
+
 } // namespace
 
 TLMSQLiteStatement::~TLMSQLiteStatement()
 {
-    QVsqlite3_finalize(m_statement);
+    letGo();
 }
 
-bool TLMSQLiteStatement::prepare(sqlite3 *database, const char *sql)
+void TLMSQLiteStatement::letGo()
 {
-    QVsqlite3_finalize(m_statement);
+    if (m_cached)
+        QVsqlite3GiveBackCachedStatement(m_statement);
+    else
+        QVsqlite3_finalize(m_statement);
     m_statement = nullptr;
+    m_cached = false;
     m_parameter = 0;
     m_bindFailed = false;
-    if (QVsqlite3_prepare_v2(database, sql, -1, &m_statement) == SQLITE_OK)
+}
+
+bool TLMSQLiteStatement::reportPrepareResult(sqlite3 *database, const char *sql, int result)
+{
+    if (result == SQLITE_OK)
         return true;
     QVErrorController::errorControllerForCurrentThread().addErrorNamed(
         QStringLiteral("unableToPrepareDatabaseStatement"), QVsqlite3_statementErrorDetails(sql, database));
     return false;
+}
+
+bool TLMSQLiteStatement::prepare(sqlite3 *database, const char *sql)
+{
+    letGo();
+    return reportPrepareResult(database, sql, QVsqlite3_prepare_v2(database, sql, -1, &m_statement));
+}
+
+bool TLMSQLiteStatement::prepareCached(sqlite3 *database, const char *sql)
+{
+    letGo();
+    int result = SQLITE_OK;
+    m_statement = QVsqlite3TakeCachedStatement(database, sql, &result);
+    m_cached = m_statement != nullptr;
+    return reportPrepareResult(database, sql, result);
 }
 
 TLMSQLiteStatement &TLMSQLiteStatement::checkBind(int result)
@@ -89,7 +123,13 @@ int TLMSQLiteStatement::step()
               parameters, sqlite3_sql(m_statement));
     const bool bound = !m_bindFailed && m_parameter >= parameters;
     const int result = bound ? QVsqlite3_step(m_statement) : SQLITE_MISUSE;
-    if (result != SQLITE_ROW && result != SQLITE_DONE)
+    if (result == SQLITE_ROW || result == SQLITE_DONE)
+        return result;
+    // A statement kept from before a change of the layout fails at its step where a new one would
+    // fail to prepare: it is reported as the latter, as it would have been without the cache.
+    if (bound && m_cached && !isPreparable(m_statement))
+        reportPrepareResult(sqlite3_db_handle(m_statement), sqlite3_sql(m_statement), SQLITE_ERROR);
+    else
         addStepError(m_statement);
     return result;
 }
@@ -116,7 +156,7 @@ int TLMSQLiteFindRowWithIdee(sqlite3 *database, const char *table, const QVUIID 
 {
     const QByteArray sql = QByteArray("SELECT rowid FROM ") + table + " WHERE creator=? AND number=?";
     TLMSQLiteStatement select;
-    if (!select.prepare(database, sql.constData()))
+    if (!select.prepareCached(database, sql.constData()))
         return SQLITE_ERROR;
     const int result = select.bindUIID(idee).step();
     return result == SQLITE_ROW || result == SQLITE_DONE ? result : SQLITE_ERROR;
@@ -126,7 +166,8 @@ bool TLMSQLiteUpdateModifiedDate(sqlite3 *database, const char *table, const QVU
 {
     const QByteArray sql = QByteArray("UPDATE ") + table + " SET modifiedDate=? WHERE creator=? AND number=?";
     TLMSQLiteStatement update;
-    return update.prepare(database, sql.constData()) && update.bindDouble(date).bindUIID(idee).stepDone();
+    return update.prepareCached(database, sql.constData()) &&
+           update.bindDouble(date).bindUIID(idee).stepDone();
 }
 
 bool TLMSQLiteTouchRecord(sqlite3 *database, const char *table, const QVUIID &idee, double &modifiedDate,
@@ -150,7 +191,7 @@ bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table, con
         QByteArray("INSERT into ") + removedTable + " (creator,number,removedDate) VALUES (?,?,?)";
     TLMSQLiteStatement remove;
     TLMSQLiteStatement tombstone;
-    return remove.prepare(database, deleteSQL.constData()) && remove.bindUIID(idee).stepDone() &&
-           tombstone.prepare(database, insertSQL.constData()) &&
+    return remove.prepareCached(database, deleteSQL.constData()) && remove.bindUIID(idee).stepDone() &&
+           tombstone.prepareCached(database, insertSQL.constData()) &&
            tombstone.bindUIID(idee).bindDouble(QVTimeIntervalSinceReferenceDate()).stepDone();
 }

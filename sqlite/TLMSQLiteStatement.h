@@ -25,8 +25,12 @@ public:
     TLMSQLiteStatement(const TLMSQLiteStatement &) = delete;
     TLMSQLiteStatement &operator=(const TLMSQLiteStatement &) = delete;
 
-    // Finalizes a statement held before. YES when prepared.
+    // Lets go of a statement held before. True when prepared.
     [[nodiscard]] bool prepare(sqlite3 *database, const char *sql);
+    // As prepare, but the statement comes from the connection's cache and goes back to it, reset
+    // and cleared, when this object lets go of it (sqlite/QVsqlite3StatementCache.h). For the
+    // statements the row layer runs again and again; `sql` is one of the program's own texts.
+    [[nodiscard]] bool prepareCached(sqlite3 *database, const char *sql);
     sqlite3_stmt *handle() const { return m_statement; }
     operator sqlite3_stmt *() const { return m_statement; }
 
@@ -52,8 +56,11 @@ public:
 
 private:
     TLMSQLiteStatement &checkBind(int result);
+    void letGo();
+    bool reportPrepareResult(sqlite3 *database, const char *sql, int result);
 
     sqlite3_stmt *m_statement = nullptr;
+    bool m_cached = false;
     int m_parameter = 0;
     bool m_bindFailed = false;
 };

@@ -1,5 +1,6 @@
 #include "support/TestDatabase.h"
 
+#include "sqlite/QVsqlite3StatementCache.h"
 #include "store/TLMTemplateDatabase.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ TestDatabase::~TestDatabase()
 
 void TestDatabase::close()
 {
-    sqlite3_close(m_handle);
+    QVsqlite3FinalizeCachedStatements(m_handle);
+    EXPECT_EQ(sqlite3_close(m_handle), SQLITE_OK) << "a statement of the connection is still in use";
     m_handle = nullptr;
 }
 

@@ -1,0 +1,84 @@
+// No statement of the entry rows scans `entries` or `splitlineitems` to find what its key names:
+// every statement that writing, touching, reading and removing a split entry runs is traced, then
+// planned, and a full scan of either table fails the test.
+#include "model/TLMAccount.h"
+#include "model/TLMAccountEntry.h"
+#include "support/TestAccountsDocument.h"
+#include "support/TestErrorScopes.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+int collectStatement(unsigned, void *context, void *, void *text)
+{
+    static_cast<QSet<QByteArray> *>(context)->insert(QByteArray(static_cast<const char *>(text)));
+    return 0;
+}
+
+QStringList scans(sqlite3 *database, const QByteArray &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(database, "EXPLAIN QUERY PLAN " + sql, -1, &statement, nullptr) != SQLITE_OK)
+        return {};
+    QStringList found;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const QString detail =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
+        if (detail.startsWith(QLatin1String("SCAN entries")) ||
+            detail.startsWith(QLatin1String("SCAN splitlineitems")))
+            found.append(detail);
+    }
+    sqlite3_finalize(statement);
+    return found;
+}
+
+class RowQueryPlans : public TestErrorScopes
+{
+};
+
+TEST_F(RowQueryPlans, FindRowsByTheirKeysThroughAnIndex)
+{
+    TestAccountsDocument document{TestDatabase::TemplateLayout{}};
+    sqlite3 *db = document.database();
+    TLMAccount account;
+    account.setAccountsController(&document);
+    account.setIdee(QVUIIDMake(1, 2));
+    auto entry = std::make_shared<TLMAccountEntry>();
+    entry->setAccount(&account);
+    entry->setIdee(QVUIIDMake(3, 4));
+    entry->setSplit(true);
+    entry->addSplitLineItemWithCategory(QVUIIDMake(5, 6), QStringLiteral("one"), QStringLiteral("A"), -2);
+    entry->addSplitLineItemWithCategory(QVUIIDMake(5, 7), QStringLiteral("two"), QStringLiteral("B"), -3);
+
+    QSet<QByteArray> statements;
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, collectStatement, &statements);
+    ASSERT_TRUE(entry->writeToSQLite3(db));
+    ASSERT_TRUE(entry->writeToSQLite3(db));
+    ASSERT_TRUE(entry->updateModifiedDateWithSQLite3(db));
+    {
+        sqlite3_stmt *select = nullptr;
+        const QByteArray sql = QByteArray("SELECT ") + TLMAccountEntry::SQLite3ColumnList + " FROM entries";
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(select), SQLITE_ROW);
+        EXPECT_NE(TLMAccountEntry::entryWithSQLite3(select), nullptr);
+        sqlite3_finalize(select);
+    }
+    ASSERT_TRUE(entry->removeFromSQLite3(db));
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+
+    int planned = 0;
+    for (const QByteArray &sql : statements) {
+        if (!sql.contains("WHERE"))
+            continue;
+        ++planned;
+        EXPECT_TRUE(scans(db, sql).isEmpty())
+            << sql.constData() << ": " << qPrintable(scans(db, sql).join('\n'));
+    }
+    EXPECT_GE(planned, 4) << "the trace saw too few keyed statements to say anything";
+}
+
+} // namespace
