@@ -363,6 +363,8 @@ protected:
 private:
     // The entry's own row, inserted or updated, inside writeToSQLite3's savepoint.
     [[nodiscard]] bool writeRowToSQLite3(sqlite3 *database) const;
+    // The split lines' rows replaced by the entry's lines, inside a savepoint of the caller's.
+    [[nodiscard]] bool replaceSplitLineItemsInSQLite3(sqlite3 *database) const;
     void setKind(int32_t kindFlag, bool value);
 
     TLMAccount *m_account = nullptr;

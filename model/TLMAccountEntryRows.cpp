@@ -191,7 +191,7 @@ QVariantMap TLMAccountEntry::SQLite3ToEntryDictionary(sqlite3_stmt *statement)
 bool TLMAccountEntry::writeToSQLite3(sqlite3 *database) const
 {
     return QVsqlite3RunWriterInSavepoint(database, "writeToSQLite3", QVsqlite3ErrorScope::own, [&] {
-        return writeRowToSQLite3(database) && writeSplitLineItemsToSQLite3(database);
+        return writeRowToSQLite3(database) && replaceSplitLineItemsInSQLite3(database);
     });
 }
 
@@ -261,24 +261,26 @@ bool TLMAccountEntry::removeFromSQLite3(sqlite3 *database) const
 bool TLMAccountEntry::writeSplitLineItemsToSQLite3(sqlite3 *database) const
 {
     return QVsqlite3RunWriterInSavepoint(database, "writeSplitLineItemsToSQLite3", QVsqlite3ErrorScope::own,
-                                         [&] {
-                                             TLMSQLiteStatement insert;
-                                             if (!removeSplitLineItemsFromSQLite3(database) ||
-                                                 !insert.prepareCached(database, insertSplitLineSQL))
-                                                 return false;
-                                             for (const auto &line : m_splitLineItems) {
-                                                 insert.bindUIID(m_idee)
-                                                     .bindUIID(line->category())
-                                                     .bindText(line->toFrom())
-                                                     .bindText(line->description())
-                                                     .bindDouble(line->amount())
-                                                     .bindDouble(line->exchangedAmount());
-                                                 if (!insert.stepDone())
-                                                     return false;
-                                                 insert.reset();
-                                             }
-                                             return true;
-                                         });
+                                         [&] { return replaceSplitLineItemsInSQLite3(database); });
+}
+
+bool TLMAccountEntry::replaceSplitLineItemsInSQLite3(sqlite3 *database) const
+{
+    TLMSQLiteStatement insert;
+    if (!removeSplitLineItemsFromSQLite3(database) || !insert.prepareCached(database, insertSplitLineSQL))
+        return false;
+    for (const auto &line : m_splitLineItems) {
+        insert.bindUIID(m_idee)
+            .bindUIID(line->category())
+            .bindText(line->toFrom())
+            .bindText(line->description())
+            .bindDouble(line->amount())
+            .bindDouble(line->exchangedAmount());
+        if (!insert.stepDone())
+            return false;
+        insert.reset();
+    }
+    return true;
 }
 
 bool TLMAccountEntry::removeSplitLineItemsFromSQLite3(sqlite3 *database) const

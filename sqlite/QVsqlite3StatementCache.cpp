@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -12,7 +13,25 @@ namespace {
 // More idle copies of one text than a deep recursion leaves behind are not worth keeping.
 constexpr std::size_t kIdleCopiesPerText = 4;
 
-using IdleStatements = std::unordered_map<std::string, std::vector<sqlite3_stmt *>>;
+// Looked up by the caller's text without copying it into a string first. The texts are few and
+// long (a whole INSERT of an entry): their length and their two ends tell them apart well enough,
+// and hashing all of a text at every take and give-back would cost more than the lookup saves.
+struct TextHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const
+    {
+        constexpr std::size_t kEnds = 48;
+        if (text.size() <= 2 * kEnds)
+            return std::hash<std::string_view>{}(text);
+        const std::size_t head = std::hash<std::string_view>{}(text.substr(0, kEnds));
+        const std::size_t tail = std::hash<std::string_view>{}(text.substr(text.size() - kEnds));
+        return head ^ (tail * 31) ^ text.size();
+    }
+};
+
+using IdleStatements =
+    std::unordered_map<std::string, std::vector<sqlite3_stmt *>, TextHash, std::equal_to<>>;
 
 struct Registry
 {
@@ -39,7 +58,7 @@ sqlite3_stmt *QVsqlite3TakeCachedStatement(sqlite3 *database, const char *sql, i
         std::lock_guard lock(cache.mutex);
         const auto connection = cache.connections.find(database);
         if (connection != cache.connections.end()) {
-            const auto idle = connection->second.find(sql);
+            const auto idle = connection->second.find(std::string_view(sql));
             if (idle != connection->second.end() && !idle->second.empty()) {
                 sqlite3_stmt *statement = idle->second.back();
                 idle->second.pop_back();
@@ -67,9 +86,13 @@ void QVsqlite3GiveBackCachedStatement(sqlite3_stmt *statement)
     {
         Registry &cache = registry();
         std::lock_guard lock(cache.mutex);
-        auto &idle = cache.connections[sqlite3_db_handle(statement)][sqlite3_sql(statement)];
-        if (idle.size() < kIdleCopiesPerText) {
-            idle.push_back(statement);
+        IdleStatements &connection = cache.connections[sqlite3_db_handle(statement)];
+        const std::string_view text = sqlite3_sql(statement);
+        auto idle = connection.find(text);
+        if (idle == connection.end())
+            idle = connection.emplace(std::string(text), std::vector<sqlite3_stmt *>()).first;
+        if (idle->second.size() < kIdleCopiesPerText) {
+            idle->second.push_back(statement);
             return;
         }
     }

@@ -41,6 +41,8 @@ void TLMSQLiteStatement::letGo()
         QVsqlite3GiveBackCachedStatement(m_statement);
     else
         QVsqlite3_finalize(m_statement);
+    // Only now that no statement refers to them.
+    m_boundBytes.clear();
     m_statement = nullptr;
     m_cached = false;
     m_parameter = 0;
@@ -95,9 +97,10 @@ TLMSQLiteStatement &TLMSQLiteStatement::bindUIID(const QVUIID &value)
 
 TLMSQLiteStatement &TLMSQLiteStatement::bindText(const QString &value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    return checkBind(
-        sqlite3_bind_text(m_statement, ++m_parameter, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    // The bytes stay with this object until the values are cleared, so the database need not copy them.
+    const QByteArray &utf8 = m_boundBytes.emplace_back(value.toUtf8());
+    return checkBind(sqlite3_bind_text64(m_statement, ++m_parameter, utf8.constData(),
+                                         sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8));
 }
 
 TLMSQLiteStatement &TLMSQLiteStatement::bindTextOrNull(const QString &value)
@@ -111,8 +114,9 @@ TLMSQLiteStatement &TLMSQLiteStatement::bindBlob(const QByteArray &value)
 {
     if (value.isNull())
         return checkBind(sqlite3_bind_null(m_statement, ++m_parameter));
-    return checkBind(sqlite3_bind_blob(m_statement, ++m_parameter, value.constData(), int(value.size()),
-                                       SQLITE_TRANSIENT));
+    const QByteArray &bytes = m_boundBytes.emplace_back(value);
+    return checkBind(sqlite3_bind_blob64(m_statement, ++m_parameter, bytes.constData(),
+                                         sqlite3_uint64(bytes.size()), SQLITE_STATIC));
 }
 
 int TLMSQLiteStatement::step()
@@ -148,6 +152,7 @@ void TLMSQLiteStatement::reset()
     // the next row, not even through the raw handle.
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
+    m_boundBytes.clear();
     m_parameter = 0;
     m_bindFailed = false;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -61,6 +62,8 @@ private:
 
     sqlite3_stmt *m_statement = nullptr;
     bool m_cached = false;
+    // The texts and blobs bound since the last reset, kept alive for the statement.
+    std::vector<QByteArray> m_boundBytes;
     int m_parameter = 0;
     bool m_bindFailed = false;
 };
