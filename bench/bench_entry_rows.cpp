@@ -2,6 +2,7 @@
 // cost a small constant factor over prepared statements, and must grow linearly with the register.
 // One entry in five is split in three lines, as in a household register.
 #include "bench/BenchRatio.h"
+#include "model/TLMAccount.h"
 #include "model/TLMAccountEntry.h"
 #include "sqlite/QVsqlite3.h"
 #include "store/TLMTemplateDatabase.h"
@@ -17,12 +18,20 @@ namespace {
 
 using Entries = QList<std::shared_ptr<TLMAccountEntry>>;
 
+TLMAccount &theAccount()
+{
+    static TLMAccount account;
+    account.setIdee(QVUIIDMake(1, 1));
+    return account;
+}
+
 Entries makeEntries(int count)
 {
     Entries entries;
     entries.reserve(count);
     for (int i = 0; i < count; ++i) {
         auto entry = std::make_shared<TLMAccountEntry>();
+        entry->setAccount(&theAccount());
         entry->setIdee(QVUIIDMake(1, i));
         entry->setDate(20200101 + i % 1000);
         entry->setDescription(QStringLiteral("Groceries %1").arg(i % 97));
@@ -85,6 +94,8 @@ void rawInsert(sqlite3 *database, const Entries &entries)
         -1, &entry, nullptr);
     sqlite3_prepare_v2(database, "INSERT INTO splitlineitems VALUES (?,?,?,?,?,?,?,?)", -1, &line, nullptr);
     for (const auto &record : entries) {
+        sqlite3_bind_int64(entry, 1, theAccount().idee().creator);
+        sqlite3_bind_int64(entry, 2, theAccount().idee().number);
         sqlite3_bind_int64(entry, 3, record->idee().creator);
         sqlite3_bind_int64(entry, 4, record->idee().number);
         sqlite3_bind_int64(entry, 5, record->date());
@@ -93,7 +104,7 @@ void rawInsert(sqlite3 *database, const Entries &entries)
         bindText(entry, 13, record->description());
         bindText(entry, 14, record->toFrom());
         bindText(entry, 15, record->notes());
-        for (int column : {1, 2, 9, 10, 11, 12, 16, 17, 18, 19, 20, 21, 23, 24, 27, 28, 30, 31, 32})
+        for (int column : {9, 10, 11, 12, 16, 17, 18, 19, 20, 21, 23, 24, 27, 28, 30, 31, 32})
             sqlite3_bind_int64(entry, column, 0);
         for (int column : {7, 22, 25, 26, 29, 33})
             sqlite3_bind_double(entry, column, 0);
@@ -171,21 +182,42 @@ void BM_WriteEntriesOneCallEach(benchmark::State &state)
         });
 }
 
-void BM_ReadEntriesOneAtATime(benchmark::State &state)
+// A database holding the register, written once for all rounds.
+void fill(Database &database, int count)
 {
-    const Entries entries = makeEntries(int(state.range(0)));
-    Database database;
     database.reset();
     database.exec("BEGIN");
-    writeEach(database.handle(), entries);
+    writeEach(database.handle(), makeEntries(count));
     database.exec("COMMIT");
+}
+
+void rawSelectRegister(sqlite3 *database)
+{
+    rawSelectAll(database, "SELECT * FROM entries");
+    rawSelectAll(database, "SELECT * FROM splitlineitems");
+}
+
+void BM_ReadAccountTogether(benchmark::State &state)
+{
+    Database database;
+    fill(database, int(state.range(0)));
+    BenchRatio::compare(
+        state, [] {}, [&] { rawSelectRegister(database.handle()); },
+        [&] {
+            const auto read =
+                TLMAccountEntry::entriesOfAccountWithSQLite3(database.handle(), theAccount().idee());
+            if (!read || read->size() != state.range(0))
+                qFatal("the register was not read whole");
+        });
+}
+
+void BM_ReadEntriesOneAtATime(benchmark::State &state)
+{
+    Database database;
+    fill(database, int(state.range(0)));
     const QByteArray select = QByteArray("SELECT ") + TLMAccountEntry::SQLite3ColumnList + " FROM entries";
     BenchRatio::compare(
-        state, [] {},
-        [&] {
-            rawSelectAll(database.handle(), "SELECT * FROM entries");
-            rawSelectAll(database.handle(), "SELECT * FROM splitlineitems");
-        },
+        state, [] {}, [&] { rawSelectRegister(database.handle()); },
         [&] {
             sqlite3_stmt *statement = nullptr;
             sqlite3_prepare_v2(database.handle(), select.constData(), -1, &statement, nullptr);
@@ -203,3 +235,4 @@ BENCHMARK(BM_WriteEntriesOneCallEach)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEntriesOneAtATime)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAccountTogether)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -171,6 +171,11 @@ public:
     // bit is set. Null for a null statement, and when the split lines cannot all be read: an entry
     // with some of its lines would carry a wrong amount into the next write.
     [[nodiscard]] static std::shared_ptr<TLMAccountEntry> entryWithSQLite3(sqlite3_stmt *statement);
+    // Every entry of the account with its split lines, in the order the entries are stored, read in
+    // two statements however many entries are split. Nothing when a statement fails: a register
+    // with entries or lines missing would show wrong balances.
+    [[nodiscard]] static std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
+    entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account);
     // The dictionary form of a row of the older layout (SQLite3OlderLayoutColumnList), with its
     // split lines; an empty map for a null statement and when the split lines cannot all be
     // read.
@@ -359,6 +364,8 @@ protected:
     // Reads the row the statement stands on into an entry that holds the values of a new entry;
     // NO when the split lines could not be read.
     [[nodiscard]] bool initWithSQLite3(sqlite3_stmt *statement);
+    // The fields of the row the statement stands on, without the split lines.
+    void readRowWithSQLite3(sqlite3_stmt *statement);
 
 private:
     // The entry's own row, inserted or updated, inside writeToSQLite3's savepoint.

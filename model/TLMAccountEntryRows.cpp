@@ -73,7 +73,15 @@ std::optional<TLMImportIdentificationData> importDataFromRow(const TLMSQLiteRow<
     return data;
 }
 
-// The entry's split lines as the row reader reads them: step failures are reported and answer NO.
+std::shared_ptr<TLMAccountEntrySplitLineItem> splitLineFromRow(const TLMSQLiteRow<SplitLineColumn> &row)
+{
+    return std::make_shared<TLMAccountEntrySplitLineItem>(
+        row.uiid(SplitLineColumn::categoryCreator), row.text(SplitLineColumn::description),
+        row.text(SplitLineColumn::toFrom), row.real(SplitLineColumn::amount),
+        row.real(SplitLineColumn::exchangedAmount), nullptr);
+}
+
+// The entry's split lines as the row reader reads them: step failures are reported and answer false.
 bool readSplitLines(sqlite3 *database, const QVUIID &idee, TLMAccountEntry::SplitLineItems &lines)
 {
     static const QByteArray sql = QByteArray("SELECT ") + TLMAccountEntrySplitLineItem::SQLite3ColumnList +
@@ -84,18 +92,30 @@ bool readSplitLines(sqlite3 *database, const QVUIID &idee, TLMAccountEntry::Spli
     select.bindUIID(idee);
     const TLMSQLiteRow<SplitLineColumn> row(select);
     int result;
-    while ((result = select.step()) == SQLITE_ROW) {
-        lines.append(std::make_shared<TLMAccountEntrySplitLineItem>(
-            row.uiid(SplitLineColumn::categoryCreator), row.text(SplitLineColumn::description),
-            row.text(SplitLineColumn::toFrom), row.real(SplitLineColumn::amount),
-            row.real(SplitLineColumn::exchangedAmount), nullptr));
-    }
+    while ((result = select.step()) == SQLITE_ROW)
+        lines.append(splitLineFromRow(row));
     return result == SQLITE_DONE;
 }
 
 } // namespace
 
 bool TLMAccountEntry::initWithSQLite3(sqlite3_stmt *statement)
+{
+    readRowWithSQLite3(statement);
+    if (isSplit()) {
+        QVInvisibleErrorScope scope;
+        SplitLineItems lines;
+        if (!readSplitLines(sqlite3_db_handle(statement), m_idee, lines))
+            return false;
+        for (const auto &line : lines)
+            addSplitLineItem(line);
+    }
+    // A split entry holds its split total.
+    setAmount(amount());
+    return true;
+}
+
+void TLMAccountEntry::readRowWithSQLite3(sqlite3_stmt *statement)
 {
     // The account pair is set by the collection that loads the entry; the folder pair is used by
     // the folder's own query.
@@ -120,18 +140,6 @@ bool TLMAccountEntry::initWithSQLite3(sqlite3_stmt *statement)
     m_checkAddress = row.uiid(EntryColumn::checkAddressCreator);
     m_createdDate = row.real(EntryColumn::createdDate);
     m_importIdentificationData = importDataFromRow(row);
-
-    if (isSplit()) {
-        QVInvisibleErrorScope scope;
-        SplitLineItems lines;
-        if (!readSplitLines(sqlite3_db_handle(statement), m_idee, lines))
-            return false;
-        for (const auto &line : lines)
-            addSplitLineItem(line);
-    }
-    // A split entry holds its split total.
-    setAmount(amount());
-    return true;
 }
 
 std::shared_ptr<TLMAccountEntry> TLMAccountEntry::entryWithSQLite3(sqlite3_stmt *statement)
@@ -142,6 +150,56 @@ std::shared_ptr<TLMAccountEntry> TLMAccountEntry::entryWithSQLite3(sqlite3_stmt 
     if (!entry->initWithSQLite3(statement))
         return nullptr;
     return entry;
+}
+
+std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
+TLMAccountEntry::entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account)
+{
+    // Both statements run in the order the entries are stored (their rowid, read as the column after
+    // the listed ones), so the lines are handed to their entries as the two reads go along. The
+    // lines of one entry come in the order they were stored, as a read of that entry alone gives them.
+    static const QByteArray entriesSQL = QByteArray("SELECT ") + SQLite3ColumnList +
+                                         ",rowid FROM entries WHERE accountCreator=? AND accountNumber=? "
+                                         "ORDER BY rowid";
+    static const QByteArray linesSQL =
+        "SELECT s." + QByteArray(TLMAccountEntrySplitLineItem::SQLite3ColumnList).replace(",", ",s.") +
+        ",e.rowid FROM entries e JOIN splitlineitems s ON s.entryCreator=e.creator AND "
+        "s.entryNumber=e.number WHERE e.accountCreator=? AND e.accountNumber=? AND e.entryFlags&" +
+        QByteArray::number(SplitFlag) + "!=0 ORDER BY e.rowid,s.rowid";
+    constexpr int entryRowidColumn = int(EntryColumn::importIdentificationDataOriginalDataHash) + 1;
+    constexpr int lineEntryRowidColumn = int(SplitLineColumn::exchangedAmount) + 1;
+    if (!database)
+        return std::nullopt;
+    QVInvisibleErrorScope scope;
+    TLMSQLiteStatement entries, lines;
+    if (!entries.prepareCached(database, entriesSQL.constData()) ||
+        !lines.prepareCached(database, linesSQL.constData()))
+        return std::nullopt;
+    entries.bindUIID(account);
+    lines.bindUIID(account);
+    const TLMSQLiteRow<SplitLineColumn> line(lines);
+    int lineResult = lines.step();
+
+    QList<std::shared_ptr<TLMAccountEntry>> read;
+    int entryResult;
+    while ((entryResult = entries.step()) == SQLITE_ROW) {
+        auto entry = std::make_shared<TLMAccountEntry>(WithoutTimes());
+        entry->readRowWithSQLite3(entries);
+        const qint64 rowid = sqlite3_column_int64(entries, entryRowidColumn);
+        while (lineResult == SQLITE_ROW && sqlite3_column_int64(lines, lineEntryRowidColumn) <= rowid) {
+            if (sqlite3_column_int64(lines, lineEntryRowidColumn) == rowid)
+                entry->addSplitLineItem(splitLineFromRow(line));
+            lineResult = lines.step();
+        }
+        if (lineResult != SQLITE_ROW && lineResult != SQLITE_DONE)
+            return std::nullopt;
+        // A split entry holds its split total.
+        entry->setAmount(entry->amount());
+        read.append(entry);
+    }
+    if (entryResult != SQLITE_DONE)
+        return std::nullopt;
+    return read;
 }
 
 QVariantMap TLMAccountEntry::SQLite3ToEntryDictionary(sqlite3_stmt *statement)

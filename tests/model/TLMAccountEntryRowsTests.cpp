@@ -377,4 +377,51 @@ TEST_F(EntryRows, AMissingTableIsAPrepareError)
     EXPECT_FALSE(document.file().inTransaction());
 }
 
+// An account's register read in two statements holds exactly what reading each entry alone gives:
+// the same entries, lines and amounts, in the order they were stored, and no other account's.
+TEST_F(EntryRows, AnAccountsEntriesReadTogetherAsEachAlone)
+{
+    TLMAccount other;
+    other.setAccountsController(&document);
+    other.setIdee(QVUIIDMake(1, 3));
+    QList<std::shared_ptr<TLMAccountEntry>> written;
+    for (int number : {30, 10, 20, 40}) {
+        auto made = makeEntry(QVUIIDMake(0, number));
+        if (number != 20) {
+            made->setSplit(true);
+            for (int line = 1; line <= number / 10; ++line)
+                made->addSplitLineItemWithCategory(QVUIIDMake(3, line), QString::number(number + line),
+                                                   QStringLiteral("P"), -line * 1.25);
+        }
+        if (number == 40)
+            made->setAccount(&other);
+        ASSERT_TRUE(made->writeToSQLite3(db()));
+        written.append(made);
+    }
+
+    const auto read = TLMAccountEntry::entriesOfAccountWithSQLite3(db(), account.idee());
+    ASSERT_TRUE(read.has_value());
+    QStringList order;
+    for (const auto &each : *read) {
+        order.append(QString::number(each->idee().number));
+        const QByteArray sql = QByteArray("SELECT ") + TLMAccountEntry::SQLite3ColumnList +
+                               " FROM entries WHERE number=" + QByteArray::number(each->idee().number);
+        sqlite3_stmt *statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db(), sql.constData(), -1, &statement, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        const auto alone = TLMAccountEntry::entryWithSQLite3(statement);
+        sqlite3_finalize(statement);
+        ASSERT_NE(alone, nullptr);
+        EXPECT_EQ(each->asDictionary(), alone->asDictionary()) << each->idee().number;
+        for (const auto &line : each->splitLineItems())
+            EXPECT_EQ(line->entry(), each.get());
+    }
+    EXPECT_EQ(order.join(','), QStringLiteral("30,10,20"));
+    EXPECT_DOUBLE_EQ(read->at(0)->amount(), -7.5);
+
+    document.file().exec("DROP TABLE splitlineitems");
+    EXPECT_FALSE(TLMAccountEntry::entriesOfAccountWithSQLite3(db(), account.idee()).has_value());
+    EXPECT_FALSE(TLMAccountEntry::entriesOfAccountWithSQLite3(nullptr, account.idee()).has_value());
+}
+
 } // namespace
