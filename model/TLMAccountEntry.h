@@ -372,6 +372,8 @@ private:
     [[nodiscard]] bool writeRowToSQLite3(sqlite3 *database) const;
     // The split lines' rows replaced by the entry's lines, inside a savepoint of the caller's.
     [[nodiscard]] bool replaceSplitLineItemsInSQLite3(sqlite3 *database) const;
+    // Deletes the rows of the entry's split lines, in the caller's savepoint and error scope.
+    [[nodiscard]] bool deleteSplitLineRows(sqlite3 *database) const;
     void setKind(int32_t kindFlag, bool value);
 
     TLMAccount *m_account = nullptr;

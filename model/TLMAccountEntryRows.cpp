@@ -325,7 +325,7 @@ bool TLMAccountEntry::writeSplitLineItemsToSQLite3(sqlite3 *database) const
 bool TLMAccountEntry::replaceSplitLineItemsInSQLite3(sqlite3 *database) const
 {
     TLMSQLiteStatement insert;
-    if (!removeSplitLineItemsFromSQLite3(database) || !insert.prepareCached(database, insertSplitLineSQL))
+    if (!deleteSplitLineRows(database) || !insert.prepareCached(database, insertSplitLineSQL))
         return false;
     for (const auto &line : m_splitLineItems) {
         insert.bindUIID(m_idee)
@@ -346,6 +346,11 @@ bool TLMAccountEntry::removeSplitLineItemsFromSQLite3(sqlite3 *database) const
     if (!database)
         return false;
     QVInvisibleErrorScope scope;
+    return deleteSplitLineRows(database);
+}
+
+bool TLMAccountEntry::deleteSplitLineRows(sqlite3 *database) const
+{
     TLMSQLiteStatement remove;
     if (!remove.prepareCached(database, deleteSplitLinesSQL))
         return false;
