@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace QVNSDateAdditions;
+
 static void BM_DateNumberRoundTrip(benchmark::State &state)
 {
     int32_t number = 20240117;

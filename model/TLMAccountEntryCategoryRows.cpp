@@ -14,6 +14,8 @@
 #include <set>
 #include <utility>
 
+using namespace QVUIIDAdditions;
+
 namespace {
 
 constexpr const char *selectChildrenSQL =

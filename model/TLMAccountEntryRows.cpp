@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+using namespace QVUIIDAdditions;
+
 namespace {
 
 constexpr const char *updateSQL =

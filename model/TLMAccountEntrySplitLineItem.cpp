@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+using namespace QVUIIDAdditions;
+
 namespace {
 const QString categoryKey = QStringLiteral("category");
 const QString toFromKey = QStringLiteral("toFrom");

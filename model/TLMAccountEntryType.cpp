@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+using namespace QVUIIDAdditions;
+
 namespace {
 const QString nameKey = QStringLiteral("name");
 const QString isCheckKey = QStringLiteral("isCheck");
@@ -64,7 +66,7 @@ QVariantMap TLMAccountEntryType::SQLite3ToEntryTypeDictionary(sqlite3_stmt *stat
 
 int TLMAccountEntryType::nameIsGreaterThan(const TLMAccountEntryType &other) const
 {
-    return localizedStandardCompare(m_name, other.m_name);
+    return QVLocalizedStandardCompare::localizedStandardCompare(m_name, other.m_name);
 }
 
 void TLMAccountEntryType::setName(const QString &name)

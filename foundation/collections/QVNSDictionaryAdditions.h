@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace QVNSDictionaryAdditions {
+
 // See QVNSArrayAdditions.h: initWithData<QVariantMap>(data).
 template <typename T> std::optional<T> initWithData(const QByteArray &data);
 template <> std::optional<QVariantMap> initWithData<QVariantMap>(const QByteArray &data);
@@ -23,3 +25,5 @@ bool writeToFile2(const QVariantMap &dictionary, const QString &path, bool atomi
 // Copies of nested dictionaries: values already, so a copy shares nothing a change could reach.
 QVariantMap deepCopy(const QVariantMap &dictionary);
 QVariantMap deepMutableCopy(const QVariantMap &dictionary);
+
+} // namespace QVNSDictionaryAdditions

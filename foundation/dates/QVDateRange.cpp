@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QtEndian>
 
+using namespace QVNSDateAdditions;
+
 namespace {
 
 QDateTime dayAt(const QDateTime &date, int hour, int minute, int second)
@@ -182,6 +184,8 @@ int QVCompareDateNumberRanges(QVDateNumberRange a, QVDateNumberRange b)
     return compare(QVDateNumberRangeEnd(a), QVDateNumberRangeEnd(b));
 }
 
+namespace QVDateRange {
+
 QByteArray dataWithDateNumberRange(QVDateNumberRange range)
 {
     QByteArray data(8, Qt::Uninitialized);
@@ -195,3 +199,5 @@ QVDateNumberRange asDateNumberRange(const QByteArray &data)
         return QVDateNumberRangeZero();
     return qFromLittleEndian<int64_t>(data.constData());
 }
+
+} // namespace QVDateRange

@@ -65,9 +65,11 @@ int32_t QVDaysInMonth(int32_t month, int32_t year)
     case 11:
         return 30;
     default:
-        return isLeapYear(year) ? 29 : 28;
+        return QVNSDateAdditions::isLeapYear(year) ? 29 : 28;
     }
 }
+
+namespace QVNSDateAdditions {
 
 double timeIntervalSinceSystemStartup()
 {
@@ -260,3 +262,5 @@ void years(const QDateTime &date, int32_t *yearsOut, int32_t *monthsOut, int32_t
     if (secondsOut)
         *secondsOut = int32_t(remaining);
 }
+
+} // namespace QVNSDateAdditions

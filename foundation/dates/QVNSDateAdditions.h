@@ -13,6 +13,8 @@
 // Days in a month; February and any month outside 1-12 give 29 in a leap year, else 28.
 int32_t QVDaysInMonth(int32_t month, int32_t year);
 
+namespace QVNSDateAdditions {
+
 // Seconds since the system started (monotonic clock, millisecond resolution).
 double timeIntervalSinceSystemStartup();
 QDateTime dateWithDateNumber(int32_t dateNumber);
@@ -49,3 +51,5 @@ int32_t weekOfQuarter(const QDateTime &date);
 // be null); the largest unit takes all it can. A later `date` gives positive values.
 void years(const QDateTime &date, int32_t *years, int32_t *months, int32_t *days, int32_t *hours,
            int32_t *minutes, int32_t *seconds, const QDateTime &since);
+
+} // namespace QVNSDateAdditions

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+namespace QVNSFileManagerAdditions {
+
 QStringList extendedAttributeNamesOfItemAtURL(const QUrl &url);
 QByteArray extendedAttribute(const QString &name, const QUrl &url);
 // Creates the attribute; fails when it exists already.
@@ -15,3 +17,5 @@ bool removeExtendedAttribute(const QString &name, const QUrl &url);
 bool removeExtendedAttributesFromItemAtURL(const QUrl &url);
 bool copyExtendedAttributesFromItemAtURL(const QUrl &source, const QUrl &destination);
 bool replaceExtendedAttributesOfItemAtURL(const QUrl &target, const QUrl &source);
+
+} // namespace QVNSFileManagerAdditions

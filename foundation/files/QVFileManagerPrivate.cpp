@@ -91,7 +91,8 @@ bool copyFileData(const QString &source, const QString &destination, bool metada
     }
     if (metadata) {
         copyBasicAttributes(source, destination);
-        copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination));
+        QVNSFileManagerAdditions::copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(source),
+                                                                      QUrl::fromLocalFile(destination));
     }
     return true;
 }
@@ -244,7 +245,8 @@ bool posixCopyTree(const QString &source, const QString &destination, bool metad
     }
     if (metadata) {
         copyBasicAttributes(source, destination);
-        copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination));
+        QVNSFileManagerAdditions::copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(source),
+                                                                      QUrl::fromLocalFile(destination));
     }
     return true;
 }

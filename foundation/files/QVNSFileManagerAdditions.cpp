@@ -23,6 +23,9 @@
 #include <unistd.h>
 
 using namespace QVFileManagerPrivate;
+using namespace QVNSErrorAdditions;
+
+namespace QVNSFileManagerAdditions {
 
 namespace {
 
@@ -504,3 +507,5 @@ bool fileReferencedAtPath(const QString &a, const QString &b)
 {
     return QVPathsReferToSameFile(a, b);
 }
+
+} // namespace QVNSFileManagerAdditions

@@ -19,6 +19,8 @@
 
 using QVFileManagerPrivate::localPath;
 
+namespace QVNSFileManagerAdditions {
+
 namespace {
 
 QStringList prefixed(const QString &folder, const QStringList &names, bool absolute)
@@ -46,7 +48,7 @@ bool openableFolder(const QString &path, QVError *error)
 
 QStringList subpathsOfDirectoryAtPath(const QString &path, bool returnAbsolutePaths, QVError *error)
 {
-    resetErrorParameter(error);
+    QVNSErrorAdditions::resetErrorParameter(error);
     if (!openableFolder(path, error))
         return {};
     QStringList names;
@@ -60,7 +62,7 @@ QStringList subpathsOfDirectoryAtPath(const QString &path, bool returnAbsolutePa
 
 QStringList contentsOfDirectoryAtPath(const QString &path, bool returnAbsolutePaths, QVError *error)
 {
-    resetErrorParameter(error);
+    QVNSErrorAdditions::resetErrorParameter(error);
     if (!openableFolder(path, error))
         return {};
     const QStringList names = QDir(path).entryList(
@@ -156,3 +158,5 @@ QString permissionsDescriptionOfItemAtPath(const QString &path)
     text += isAccessibleFileAtPath(path, R_OK) ? QLatin1Char('a') : QLatin1Char('-');
     return text;
 }
+
+} // namespace QVNSFileManagerAdditions

@@ -15,6 +15,8 @@
 #include <unicode/numfmt.h>
 #include <unicode/ucurr.h>
 
+namespace QVNSLocaleAdditions {
+
 namespace {
 
 QString fromIcu(const icu::UnicodeString &text)
@@ -177,3 +179,5 @@ bool currencySymbolPrecedesAmountInFormat(const QString &format)
 {
     return format.endsWith(QLatin1Char('0'));
 }
+
+} // namespace QVNSLocaleAdditions

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace QVNSDateAdditions;
+
 namespace {
 
 QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
@@ -70,22 +72,26 @@ TEST(QVDateNumbers, CalendarAddition)
 TEST(QVDateNumbers, DifferenceInRequestedUnitsOnly)
 {
     int32_t months = -1, days = -1, years = 99, hours = 77;
-    ::years(local(2023, 3, 20), nullptr, &months, &days, nullptr, nullptr, nullptr, local(2023, 1, 15));
+    QVNSDateAdditions::years(local(2023, 3, 20), nullptr, &months, &days, nullptr, nullptr, nullptr,
+                             local(2023, 1, 15));
     EXPECT_EQ(months, 2);
     EXPECT_EQ(days, 5);
 
     days = -1;
-    ::years(local(2023, 3, 20), nullptr, nullptr, &days, nullptr, nullptr, nullptr, local(2023, 1, 15));
+    QVNSDateAdditions::years(local(2023, 3, 20), nullptr, nullptr, &days, nullptr, nullptr, nullptr,
+                             local(2023, 1, 15));
     EXPECT_EQ(days, 64);
     EXPECT_EQ(years, 99);
     EXPECT_EQ(hours, 77);
 
-    ::years(local(2023, 1, 15), &years, &months, nullptr, nullptr, nullptr, nullptr, local(2024, 3, 20));
+    QVNSDateAdditions::years(local(2023, 1, 15), &years, &months, nullptr, nullptr, nullptr, nullptr,
+                             local(2024, 3, 20));
     EXPECT_EQ(years, -1);
     EXPECT_EQ(months, -2);
 
     int32_t h = 0, m = 0, s = 0;
-    ::years(local(2023, 1, 1, 1, 2, 5), nullptr, nullptr, nullptr, &h, &m, &s, local(2023, 1, 1));
+    QVNSDateAdditions::years(local(2023, 1, 1, 1, 2, 5), nullptr, nullptr, nullptr, &h, &m, &s,
+                             local(2023, 1, 1));
     EXPECT_EQ(h, 1);
     EXPECT_EQ(m, 2);
     EXPECT_EQ(s, 5);
