@@ -31,7 +31,8 @@ bool isDirectoryAtPath(const QString &path);
 bool moreCompatibleCopyItemAtPath(const QString &source, const QString &destination, QVError *error);
 bool moreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error);
 bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error);
-bool _dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *error);
+// One file: its data, then its permissions, modification time and extended attributes.
+bool dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *error);
 bool shouldMoreCompatibleCopyItemAtPath(const QString &source, const QString &destination);
 bool shouldMoreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination);
 

@@ -68,8 +68,8 @@ void userMonetarySeparators(QString *grouping, QString *decimal)
     locale_t monetary = newlocale(LC_MONETARY_MASK, "", locale_t(nullptr));
     if (!monetary)
         return;
-    *grouping = QString::fromUtf8(nl_langinfo_l(__MON_THOUSANDS_SEP, monetary));
-    *decimal = QString::fromUtf8(nl_langinfo_l(__MON_DECIMAL_POINT, monetary));
+    *grouping = QString::fromUtf8(nl_langinfo_l(MON_THOUSANDS_SEP, monetary));
+    *decimal = QString::fromUtf8(nl_langinfo_l(MON_DECIMAL_POINT, monetary));
     freelocale(monetary);
 }
 
