@@ -61,12 +61,14 @@ TEST(QVDateNumbers, Components)
 
 TEST(QVDateNumbers, CalendarAddition)
 {
-    EXPECT_EQ(dateByAddingYears(local(2023, 1, 31, 10), 0, 1, 0, 0, 0, 0), local(2023, 2, 28, 10));
-    EXPECT_EQ(dateByAddingYears(local(2024, 2, 29), 1, 1, 0, 0, 0, 0), local(2025, 3, 29));
-    EXPECT_EQ(dateByAddingYears(local(2024, 2, 1), 0, 1, 0, 0, 0, -1), local(2024, 2, 29, 23, 59, 59));
+    EXPECT_EQ(dateByAddingYears(local(2023, 1, 31, 10), {.months = 1}), local(2023, 2, 28, 10));
+    EXPECT_EQ(dateByAddingYears(local(2024, 2, 29), {.years = 1, .months = 1}), local(2025, 3, 29));
+    EXPECT_EQ(dateByAddingYears(local(2024, 2, 1), {.months = 1, .seconds = -1}),
+              local(2024, 2, 29, 23, 59, 59));
     // Across the spring daylight-saving change the clock time is kept.
-    EXPECT_EQ(dateByAddingYears(local(2024, 3, 9, 12), 0, 0, 1, 0, 0, 0), local(2024, 3, 10, 12));
-    EXPECT_EQ(dateByAddingYears(local(2024, 3, 10), 0, 0, 6, 23, 59, 59), local(2024, 3, 16, 23, 59, 59));
+    EXPECT_EQ(dateByAddingYears(local(2024, 3, 9, 12), {.days = 1}), local(2024, 3, 10, 12));
+    EXPECT_EQ(dateByAddingYears(local(2024, 3, 10), {.days = 6, .hours = 23, .minutes = 59, .seconds = 59}),
+              local(2024, 3, 16, 23, 59, 59));
 }
 
 TEST(QVDateNumbers, DifferenceInRequestedUnitsOnly)
