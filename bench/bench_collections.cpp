@@ -17,7 +17,7 @@ static void BM_RemoveManyObjects(benchmark::State &state)
         removed.append(entries.at(i));
     for (auto _ : state) {
         QList<std::shared_ptr<int>> list = entries;
-        removeObjectsInArray_Optimized(list, removed);
+        QVNSMutableArrayAdditions::removeObjectsInArray_Optimized(list, removed);
         benchmark::DoNotOptimize(list.size());
     }
     state.SetComplexityN(count);

@@ -11,7 +11,8 @@ static void BM_ReadSeparatedValues(benchmark::State &state)
                     .arg(i % 28 + 1)
                     .arg(i);
     for (auto _ : state)
-        benchmark::DoNotOptimize(separatedValuesWithValueSeparator(text, QLatin1Char(',')));
+        benchmark::DoNotOptimize(
+            QVComboBoxCellAdditions::separatedValuesWithValueSeparator(text, QLatin1Char(',')));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ReadSeparatedValues)->Arg(10000)->Arg(100000)->Complexity();

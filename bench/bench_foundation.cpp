@@ -4,12 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace QVNSDateAdditions;
+
 static void BM_DateNumberRoundTrip(benchmark::State &state)
 {
     int32_t number = 20240117;
     for (auto _ : state) {
         const QDateTime date = dateWithDateNumber(number);
-        benchmark::DoNotOptimize(number = dateNumber(dateByAddingYears(date, 0, 0, 1, 0, 0, 0)));
+        benchmark::DoNotOptimize(number = dateNumber(dateByAddingYears(date, {.days = 1})));
         if (number > 20990000)
             number = 20240117;
     }

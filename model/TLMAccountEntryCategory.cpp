@@ -37,7 +37,7 @@ void TLMAccountEntryCategory::initWithDictionary(const QVariantMap &dictionary)
     if (dictionary.contains(nameKey))
         setName(dictionary.value(nameKey).toString());
     if (dictionary.contains(ideeKey))
-        m_idee = asUIID(dictionary.value(ideeKey).toByteArray());
+        m_idee = QVUIIDAdditions::asUIID(dictionary.value(ideeKey).toByteArray());
     if (dictionary.contains(modifiedDateKey))
         m_modifiedDate = dictionary.value(modifiedDateKey).toDouble();
     for (const QVariant &child : dictionary.value(childrenKey).toList()) {
@@ -63,7 +63,7 @@ QVariantMap TLMAccountEntryCategory::asDictionary() const
     for (const auto &child : m_children)
         children.append(child->asDictionary());
     return {{nameKey, m_name},
-            {ideeKey, dataWithUIID(m_idee)},
+            {ideeKey, QVUIIDAdditions::dataWithUIID(m_idee)},
             {modifiedDateKey, m_modifiedDate},
             {childrenKey, children}};
 }
@@ -206,10 +206,10 @@ void TLMAccountEntryCategory::sortChildren()
 
 int TLMAccountEntryCategory::nameIsGreaterThan(const TLMAccountEntryCategory &other) const
 {
-    return localizedStandardCompare(m_name, other.m_name);
+    return QVLocalizedStandardCompare::localizedStandardCompare(m_name, other.m_name);
 }
 
 int TLMAccountEntryCategory::fullNameIsGreaterThan(const TLMAccountEntryCategory &other) const
 {
-    return localizedStandardCompare(fullName(), other.fullName());
+    return QVLocalizedStandardCompare::localizedStandardCompare(fullName(), other.fullName());
 }

@@ -15,6 +15,8 @@
 #include <set>
 #include <utility>
 
+using namespace QVUIIDAdditions;
+
 namespace {
 
 using Column = TLMAccountEntryCategory::SQLite3Column;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace QVLocalizedStandardCompare;
+
 namespace {
 
 // Values neither of which is greater than the other (NaN included) count as equal.

@@ -5,6 +5,8 @@
 
 #include "foundation/diagnostics/QVLog.h"
 
+using namespace QVUIIDAdditions;
+
 namespace {
 
 const QString dateKey = QStringLiteral("date");

@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+using namespace QVUIIDAdditions;
+
 namespace {
 
 constexpr const char *updateSQL =

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+using namespace QVUIIDAdditions;
+
 namespace {
 const QString categoryKey = QStringLiteral("category");
 const QString toFromKey = QStringLiteral("toFrom");

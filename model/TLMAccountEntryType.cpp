@@ -4,6 +4,8 @@
 #include "platform/QVLocalizedStandardCompare.h"
 #include "sqlite/TLMSQLiteRow.h"
 
+using namespace QVUIIDAdditions;
+
 namespace {
 const QString nameKey = QStringLiteral("name");
 const QString isCheckKey = QStringLiteral("isCheck");
@@ -65,7 +67,7 @@ QVariantMap TLMAccountEntryType::SQLite3ToEntryTypeDictionary(sqlite3_stmt *stat
 
 int TLMAccountEntryType::nameIsGreaterThan(const TLMAccountEntryType &other) const
 {
-    return localizedStandardCompare(m_name, other.m_name);
+    return QVLocalizedStandardCompare::localizedStandardCompare(m_name, other.m_name);
 }
 
 void TLMAccountEntryType::setName(const QString &name)

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+using namespace QVNSCharacterSetAdditions;
+
 namespace {
 
 QString nonNull(const QString &text)
@@ -42,7 +44,7 @@ const QString &TLMCurrency::reservedThousandsSeparator()
 TLMCurrency::TLMCurrency()
     : m_code(QStringLiteral("XQD")), m_description(QStringLiteral("Quorvex Software Dollar")),
       m_symbol(QStringLiteral("$")), m_thousandsSeparator(QStringLiteral(",")),
-      m_decimalSeparator(QStringLiteral(".")), m_lastUpdate(dateNumber(QVCurrentDate()))
+      m_decimalSeparator(QStringLiteral(".")), m_lastUpdate(QVNSDateAdditions::dateNumber(QVCurrentDate()))
 {
 }
 
@@ -264,5 +266,5 @@ std::shared_ptr<TLMAmountFormatter> TLMCurrency::positiveFormatter() const
 
 int TLMCurrency::codeIsGreaterThan(const TLMCurrency &other) const
 {
-    return localizedStandardCompare(m_code, other.m_code);
+    return QVLocalizedStandardCompare::localizedStandardCompare(m_code, other.m_code);
 }

@@ -50,7 +50,7 @@ QString takeNonDigits(const QString &text, qsizetype &position)
 
 const QVCharacterSet &TLMNumberFormatter::nonDecimalDigitCharacterSet()
 {
-    return ::nonDecimalDigitCharacterSet();
+    return QVNSCharacterSetAdditions::nonDecimalDigitCharacterSet();
 }
 
 double TLMNumberFormatter::clamped(double value) const

@@ -3,6 +3,8 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 
+using namespace QVNSDateAdditions;
+
 namespace {
 
 QDateTime todayAtMidnight()

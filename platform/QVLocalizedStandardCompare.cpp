@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace QVLocalizedStandardCompare {
+
 int localizedStandardCompare(const QString &a, const QString &b)
 {
     // A collator is costly to make and not safe to share between threads, and a sort calls this
@@ -19,3 +21,5 @@ int localizedStandardCompare(const QString &a, const QString &b)
     const int result = collator->compare(a, b);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
+
+} // namespace QVLocalizedStandardCompare

@@ -5,5 +5,9 @@
 
 #include <QString>
 
+namespace QVLocalizedStandardCompare {
+
 // -1 when `a` sorts before `b`, 1 when after, 0 when the two take the same place.
 int localizedStandardCompare(const QString &a, const QString &b);
+
+} // namespace QVLocalizedStandardCompare

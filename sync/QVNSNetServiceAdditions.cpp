@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace QVNSNetServiceAdditions {
+
 QString addressStringAtIndex(const QList<QByteArray> &addresses, qsizetype index)
 {
     if (index < 0 || index >= addresses.size())
@@ -33,3 +35,5 @@ QString addressAndPortStringWithAddressFamily(const QList<QByteArray> &addresses
     }
     return QString();
 }
+
+} // namespace QVNSNetServiceAdditions

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+namespace QVNSArrayAdditions {
+
 template <> std::optional<QVariantList> initWithData<QVariantList>(const QByteArray &data)
 {
     const QVariant value = QVPropertyListFromData(data);
@@ -68,3 +70,5 @@ QList<QUrl> URLsMatchingTypes(const QList<QUrl> &urls, const QStringList &types)
             matching.append(url);
     return matching;
 }
+
+} // namespace QVNSArrayAdditions

@@ -68,6 +68,8 @@ template <typename T> double QVDoubleValue(const T &number)
         return double(number);
 }
 
+namespace QVNSArrayAdditions {
+
 // The list or dictionary that XML or binary property-list data holds; nothing when the data is no
 // property list or its root is of the other kind. Used as initWithData<QVariantList>(data).
 template <typename T> [[nodiscard]] std::optional<T> initWithData(const QByteArray &data);
@@ -182,3 +184,5 @@ QVariantList deepMutableCopy(const QVariantList &array);
 QStringList pathsMatchingTypes(const QStringList &paths, const QStringList &types);
 // The same for file URLs; other URLs are skipped.
 QList<QUrl> URLsMatchingTypes(const QList<QUrl> &urls, const QStringList &types);
+
+} // namespace QVNSArrayAdditions

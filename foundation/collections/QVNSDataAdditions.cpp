@@ -10,9 +10,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+namespace QVNSDataAdditions {
+
 QByteArray newDataWithContentsOfURL(const QUrl &url, QVError *error)
 {
-    resetErrorParameter(error);
+    QVNSErrorAdditions::resetErrorParameter(error);
     // A manager of its own per call: nothing from one download (cookies, cache) reaches another.
     QNetworkAccessManager manager;
     manager.setCookieJar(nullptr);
@@ -59,3 +61,5 @@ QByteArray SHA1(const QByteArray &data)
 {
     return QCryptographicHash::hash(data, QCryptographicHash::Sha1);
 }
+
+} // namespace QVNSDataAdditions

@@ -10,6 +10,8 @@
 
 #include <utility>
 
+namespace QVNSDataAdditions {
+
 // Downloads `url` with a fresh network manager that keeps no cache and no cookies, blocking the
 // calling thread (its events keep being processed) until the transfer ends. Answers the bytes, or a
 // null array with the failure in `error`.
@@ -24,3 +26,5 @@ QString asHexString(const QByteArray &data);
 
 // The 20-byte SHA-1 digest.
 QByteArray SHA1(const QByteArray &data);
+
+} // namespace QVNSDataAdditions

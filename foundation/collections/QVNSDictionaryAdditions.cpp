@@ -4,6 +4,8 @@
 
 #include "platform/QVPropertyList.h"
 
+namespace QVNSDictionaryAdditions {
+
 template <> std::optional<QVariantMap> initWithData<QVariantMap>(const QByteArray &data)
 {
     const QVariant value = QVPropertyListFromData(data);
@@ -31,3 +33,5 @@ QVariantMap deepMutableCopy(const QVariantMap &dictionary)
 {
     return dictionary;
 }
+
+} // namespace QVNSDictionaryAdditions

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace QVNSDictionaryAdditions {
+
 // See QVNSArrayAdditions.h: initWithData<QVariantMap>(data).
 template <typename T> [[nodiscard]] std::optional<T> initWithData(const QByteArray &data);
 template <> [[nodiscard]] std::optional<QVariantMap> initWithData<QVariantMap>(const QByteArray &data);
@@ -23,3 +25,5 @@ template <> [[nodiscard]] std::optional<QVariantMap> initWithData<QVariantMap>(c
 // Copies of nested dictionaries: values already, so a copy shares nothing a change could reach.
 QVariantMap deepCopy(const QVariantMap &dictionary);
 QVariantMap deepMutableCopy(const QVariantMap &dictionary);
+
+} // namespace QVNSDictionaryAdditions

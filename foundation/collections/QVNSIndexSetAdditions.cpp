@@ -2,6 +2,8 @@
 
 #include "foundation/collections/QVNSIndexSetAdditions.h"
 
+namespace QVNSIndexSetAdditions {
+
 QVIndexSet indexSetFromRowNumbers(const QVariantList &rowNumbers)
 {
     QList<qint64> numbers;
@@ -32,3 +34,5 @@ QList<QVRange> asRanges(const QVIndexSet &indexSet)
     }
     return ranges;
 }
+
+} // namespace QVNSIndexSetAdditions

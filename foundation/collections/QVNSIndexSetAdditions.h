@@ -16,9 +16,13 @@ struct QVRange
     bool operator==(const QVRange &) const = default;
 };
 
+namespace QVNSIndexSetAdditions {
+
 // The integer value of every number; negative numbers are no row and are left out.
 QVIndexSet indexSetFromRowNumbers(const QVariantList &rowNumbers);
 QVIndexSet indexSetFromRowNumbers(const QList<qint64> &rowNumbers);
 
 // One range for each run of consecutive indexes, in ascending order.
 QList<QVRange> asRanges(const QVIndexSet &indexSet);
+
+} // namespace QVNSIndexSetAdditions

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace QVNSMutableArrayAdditions {
+
 // Inserts `objects` in order from `index`; an index equal to the count appends, a larger one does
 // nothing.
 template <typename T> void insertObjects(QList<T> &array, const QList<T> &objects, qsizetype index)
@@ -32,6 +34,8 @@ template <typename T> void replaceObject(QList<T> &array, const T &oldObject, co
     }
 }
 
+} // namespace QVNSMutableArrayAdditions
+
 // Keeps the elements for which `remove` is false, in their order, rebuilding the list once.
 template <typename T>
 void QVRemoveElementsWhere(QList<T> &array, const std::function<bool(const T &)> &remove)
@@ -43,6 +47,8 @@ void QVRemoveElementsWhere(QList<T> &array, const std::function<bool(const T &)>
             kept.append(element);
     array = std::move(kept);
 }
+
+namespace QVNSMutableArrayAdditions {
 
 // Removal by identity, three ways to the same result: a set of addresses, a scan of `objects` for
 // each element, and the scan applied element by element.
@@ -56,8 +62,9 @@ template <QVPointerLike T> void removeObjectsInArray_Optimized2(QList<T> &array,
 
 template <QVPointerLike T> void removeObjectsInArray_Optimized3(QList<T> &array, const QList<T> &objects)
 {
-    QVRemoveElementsWhere<T>(
-        array, [&](const T &e) { return containsObjectIdenticalTo(objects, QVObjectAddress(e)); });
+    QVRemoveElementsWhere<T>(array, [&](const T &e) {
+        return QVNSArrayAdditions::containsObjectIdenticalTo(objects, QVObjectAddress(e));
+    });
 }
 
 template <QVPointerLike T>
@@ -86,5 +93,8 @@ template <typename T> void removeObjectsInArray_Optimized(QList<T> &array, const
             return;
         }
     }
-    QVRemoveElementsWhere<T>(array, [&](const T &e) { return containsObjectTest(objects, e); });
+    QVRemoveElementsWhere<T>(array,
+                             [&](const T &e) { return QVNSArrayAdditions::containsObjectTest(objects, e); });
 }
+
+} // namespace QVNSMutableArrayAdditions

@@ -4,6 +4,8 @@
 
 #include "foundation/collections/QVXMLDictionaryFactory.h"
 
+namespace QVNSMutableDictionaryAdditions {
+
 std::optional<QVariantMap> initXMLDictionaryWithContentsOfURL(const QUrl &url)
 {
     QVariantMap dictionary = QVXMLDictionaryFactory::dictionaryWithContentsOfURL(url);
@@ -39,3 +41,5 @@ void deepMutableCopyEntries(QVariantMap &dictionary, const QStringList &keys, co
 {
     addEntries(dictionary, keys, other);
 }
+
+} // namespace QVNSMutableDictionaryAdditions

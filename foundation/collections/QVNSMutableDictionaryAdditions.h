@@ -15,6 +15,8 @@ enum : quint32 {
     QVAddEntriesDeepMutableCopy = 0x200,
 };
 
+namespace QVNSMutableDictionaryAdditions {
+
 // The nested dictionary that QVXMLDictionaryFactory makes of the XML document at a local file URL;
 // nothing when it makes an empty one.
 [[nodiscard]] std::optional<QVariantMap> initXMLDictionaryWithContentsOfURL(const QUrl &url);
@@ -27,3 +29,5 @@ void addEntriesFromDictionary(QVariantMap &dictionary, const QVariantMap &other,
 void addEntries(QVariantMap &dictionary, const QStringList &keys, const QVariantMap &other);
 void deepCopyEntries(QVariantMap &dictionary, const QStringList &keys, const QVariantMap &other);
 void deepMutableCopyEntries(QVariantMap &dictionary, const QStringList &keys, const QVariantMap &other);
+
+} // namespace QVNSMutableDictionaryAdditions

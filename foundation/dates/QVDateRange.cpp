@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QtEndian>
 
+using namespace QVNSDateAdditions;
+
 namespace {
 
 QDateTime dayAt(const QDateTime &date, int hour, int minute, int second)
@@ -30,13 +32,16 @@ QDateTime startOfWeek(const QDateTime &now, int extraDaysBack)
 {
     // Weekday arithmetic from noon, so that no daylight-saving change can move the day.
     const QDateTime noon = dayAt(now, 12, 0, 0);
-    const QDateTime sunday = dateByAddingYears(noon, 0, 0, -extraDaysBack - dayOfWeek(noon), 0, 0, 0);
+    const QDateTime sunday = dateByAddingYears(noon, {.days = -extraDaysBack - dayOfWeek(noon)});
     return dayAt(sunday, 0, 0, 0);
 }
 
 QDateTime endOfToday(const QDateTime &now)
 {
-    return dateByAddingYears(now, 0, 0, 1, -hourOfDay(now), -minuteOfHour(now), -(secondOfMinute(now) + 1));
+    return dateByAddingYears(now, {.days = 1,
+                                   .hours = -hourOfDay(now),
+                                   .minutes = -minuteOfHour(now),
+                                   .seconds = -(secondOfMinute(now) + 1)});
 }
 
 } // namespace
@@ -54,43 +59,43 @@ void QVDateRangeForPreset(QVDateRangePreset preset, QDateTime *startOut, QDateTi
         end = dayAt(now, 23, 59, 59);
         break;
     case QVDateRangePresetYesterday: {
-        const QDateTime yesterday = dateByAddingYears(now, 0, 0, -1, 0, 0, 0);
+        const QDateTime yesterday = dateByAddingYears(now, {.days = -1});
         start = dayAt(yesterday, 0, 0, 0);
         end = dayAt(yesterday, 23, 59, 59);
         break;
     }
     case QVDateRangePresetLastWeek:
         start = startOfWeek(now, 7);
-        end = dateByAddingYears(start, 0, 0, 6, 23, 59, 59);
+        end = dateByAddingYears(start, {.days = 6, .hours = 23, .minutes = 59, .seconds = 59});
         break;
     case QVDateRangePresetLastMonth:
-        start = firstOfMonth(dateByAddingYears(now, 0, -1, 0, 0, 0, 0),
-                             monthOfYear(dateByAddingYears(now, 0, -1, 0, 0, 0, 0)));
-        end = dateByAddingYears(start, 0, 1, 0, 0, 0, -1);
+        start = firstOfMonth(dateByAddingYears(now, {.months = -1}),
+                             monthOfYear(dateByAddingYears(now, {.months = -1})));
+        end = dateByAddingYears(start, {.months = 1, .seconds = -1});
         break;
     case QVDateRangePresetLastQuarter:
-        start = firstOfQuarter(dateByAddingYears(now, 0, -3, 0, 0, 0, 0));
-        end = dateByAddingYears(start, 0, 3, 0, 0, 0, -1);
+        start = firstOfQuarter(dateByAddingYears(now, {.months = -3}));
+        end = dateByAddingYears(start, {.months = 3, .seconds = -1});
         break;
     case QVDateRangePresetLastYear:
-        start = firstOfMonth(dateByAddingYears(now, -1, 0, 0, 0, 0, 0), 1);
-        end = dateByAddingYears(start, 1, 0, 0, 0, 0, -1);
+        start = firstOfMonth(dateByAddingYears(now, {.years = -1}), 1);
+        end = dateByAddingYears(start, {.years = 1, .seconds = -1});
         break;
     case QVDateRangePresetThisWeek:
         start = startOfWeek(now, 0);
-        end = dateByAddingYears(start, 0, 0, 7, 0, 0, -1);
+        end = dateByAddingYears(start, {.days = 7, .seconds = -1});
         break;
     case QVDateRangePresetThisMonth:
         start = firstOfMonth(now, monthOfYear(now));
-        end = dateByAddingYears(start, 0, 1, 0, 0, 0, -1);
+        end = dateByAddingYears(start, {.months = 1, .seconds = -1});
         break;
     case QVDateRangePresetThisQuarter:
         start = firstOfQuarter(now);
-        end = dateByAddingYears(start, 0, 3, 0, 0, 0, -1);
+        end = dateByAddingYears(start, {.months = 3, .seconds = -1});
         break;
     case QVDateRangePresetThisYear:
         start = firstOfMonth(now, 1);
-        end = dateByAddingYears(start, 1, 0, 0, 0, 0, -1);
+        end = dateByAddingYears(start, {.years = 1, .seconds = -1});
         break;
     case QVDateRangePresetWeekToDate:
         start = startOfWeek(now, 0);
@@ -182,6 +187,8 @@ int QVCompareDateNumberRanges(QVDateNumberRange a, QVDateNumberRange b)
     return compare(QVDateNumberRangeEnd(a), QVDateNumberRangeEnd(b));
 }
 
+namespace QVDateRange {
+
 QByteArray dataWithDateNumberRange(QVDateNumberRange range)
 {
     QByteArray data(8, Qt::Uninitialized);
@@ -195,3 +202,5 @@ QVDateNumberRange asDateNumberRange(const QByteArray &data)
         return QVDateNumberRangeZero();
     return qFromLittleEndian<int64_t>(data.constData());
 }
+
+} // namespace QVDateRange

@@ -45,6 +45,11 @@ QVDateNumberRange QVDateNumberRangeIntersection(QVDateNumberRange a, QVDateNumbe
 bool QVDateNumberRangeContainsDateNumber(QVDateNumberRange range, int32_t dateNumber);
 bool QVEqualDateNumberRanges(QVDateNumberRange a, QVDateNumberRange b);
 int QVCompareDateNumberRanges(QVDateNumberRange a, QVDateNumberRange b);
+
+namespace QVDateRange {
+
 QByteArray dataWithDateNumberRange(QVDateNumberRange range);
 // Data shorter than 8 bytes reads as the zero range.
 QVDateNumberRange asDateNumberRange(const QByteArray &data);
+
+} // namespace QVDateRange

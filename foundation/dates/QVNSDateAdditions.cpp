@@ -65,9 +65,11 @@ int32_t QVDaysInMonth(int32_t month, int32_t year)
     case 11:
         return 30;
     default:
-        return isLeapYear(year) ? 29 : 28;
+        return QVNSDateAdditions::isLeapYear(year) ? 29 : 28;
     }
 }
+
+namespace QVNSDateAdditions {
 
 double timeIntervalSinceSystemStartup()
 {
@@ -110,12 +112,12 @@ QDateTime date2()
     return dateWithDateNumber(20200801);
 }
 
-QDateTime dateByAddingYears(const QDateTime &date, int32_t years, int32_t months, int32_t days, int32_t hours,
-                            int32_t minutes, int32_t seconds)
+QDateTime dateByAddingYears(const QDateTime &date, const QVCalendarOffset &offset)
 {
     const LocalFields local = localFields(date);
-    QDate day = addMonthsClamped(local.date, qint64(years) * 12 + months).addDays(days);
-    const qint64 msecs = local.msecsOfDay + (qint64(hours) * 3600 + qint64(minutes) * 60 + seconds) * 1000;
+    QDate day = addMonthsClamped(local.date, qint64(offset.years) * 12 + offset.months).addDays(offset.days);
+    const qint64 msecs = local.msecsOfDay +
+                         (qint64(offset.hours) * 3600 + qint64(offset.minutes) * 60 + offset.seconds) * 1000;
     const qint64 extraDays = floorDiv(msecs, kMSecsPerDay);
     day = day.addDays(extraDays);
     return compose(day, msecs - extraDays * kMSecsPerDay);
@@ -260,3 +262,5 @@ void years(const QDateTime &date, int32_t *yearsOut, int32_t *monthsOut, int32_t
     if (secondsOut)
         *secondsOut = int32_t(remaining);
 }
+
+} // namespace QVNSDateAdditions

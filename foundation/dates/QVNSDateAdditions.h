@@ -13,6 +13,20 @@
 // Days in a month; February and any month outside 1-12 give 29 in a leap year, else 28.
 int32_t QVDaysInMonth(int32_t month, int32_t year);
 
+// An amount of each calendar unit, written with designated initializers ({.months = -1}); the units
+// left out add nothing.
+struct QVCalendarOffset
+{
+    int32_t years = 0;
+    int32_t months = 0;
+    int32_t days = 0;
+    int32_t hours = 0;
+    int32_t minutes = 0;
+    int32_t seconds = 0;
+};
+
+namespace QVNSDateAdditions {
+
 // Seconds since the system started (monotonic clock, millisecond resolution).
 double timeIntervalSinceSystemStartup();
 QDateTime dateWithDateNumber(int32_t dateNumber);
@@ -25,8 +39,7 @@ QDateTime date2();
 
 // Adds all six amounts at once; months clamp to the month's last day (31 January + 1 month is the
 // last day of February), the time of day is added on the clock.
-QDateTime dateByAddingYears(const QDateTime &date, int32_t years, int32_t months, int32_t days, int32_t hours,
-                            int32_t minutes, int32_t seconds);
+QDateTime dateByAddingYears(const QDateTime &date, const QVCalendarOffset &offset);
 int32_t dateNumber(const QDateTime &date);
 // Formats with an ICU date pattern in the user's locale.
 QString descriptionWithFormat(const QDateTime &date, const QString &pattern);
@@ -49,3 +62,5 @@ int32_t weekOfQuarter(const QDateTime &date);
 // be null); the largest unit takes all it can. A later `date` gives positive values.
 void years(const QDateTime &date, int32_t *years, int32_t *months, int32_t *days, int32_t *hours,
            int32_t *minutes, int32_t *seconds, const QDateTime &since);
+
+} // namespace QVNSDateAdditions

@@ -4,6 +4,8 @@
 
 #include "foundation/diagnostics/QVErrorParameter.h"
 
+namespace QVNSErrorAdditions {
+
 namespace {
 
 QString combine(const QString &description, const QVError &error)
@@ -67,3 +69,5 @@ QList<QVError> underlyingErrorsWithCode(const QVError &error, qint64 code)
     }
     return found;
 }
+
+} // namespace QVNSErrorAdditions

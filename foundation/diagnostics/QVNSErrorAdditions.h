@@ -4,6 +4,8 @@
 
 #include "foundation/diagnostics/QVError.h"
 
+namespace QVNSErrorAdditions {
+
 // Clears the referenced error when the parameter is not null; answers the parameter.
 QVError *resetErrorParameter(QVError *error);
 
@@ -23,3 +25,5 @@ QString underlyingErrorsDescription(const QVError &error);
 
 // The underlying errors, searched depth first, whose code is `code`; a match is not searched further.
 QList<QVError> underlyingErrorsWithCode(const QVError &error, qint64 code);
+
+} // namespace QVNSErrorAdditions

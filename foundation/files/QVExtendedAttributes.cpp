@@ -6,6 +6,8 @@
 
 #include <sys/xattr.h>
 
+namespace QVNSFileManagerAdditions {
+
 namespace {
 
 // A URL that names no local file gives an empty path, which every call below refuses.
@@ -28,7 +30,7 @@ QStringList extendedAttributeNamesOfItemAtURL(const QUrl &url)
         return {};
     buffer.truncate(read);
     QStringList names;
-    for (const auto &[location, length] : nullTerminatedStringRanges(buffer))
+    for (const auto &[location, length] : QVNSDataAdditions::nullTerminatedStringRanges(buffer))
         names.append(QString::fromUtf8(buffer.constData() + location, length - 1));
     return names;
 }
@@ -80,3 +82,5 @@ bool replaceExtendedAttributesOfItemAtURL(const QUrl &target, const QUrl &source
     return removeExtendedAttributesFromItemAtURL(target) &&
            copyExtendedAttributesFromItemAtURL(source, target);
 }
+
+} // namespace QVNSFileManagerAdditions

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+namespace QVNSFileManagerAdditions {
+
 [[nodiscard]] QStringList extendedAttributeNamesOfItemAtURL(const QUrl &url);
 [[nodiscard]] QByteArray extendedAttribute(const QString &name, const QUrl &url);
 // Creates the attribute; fails when it exists already.
@@ -15,3 +17,5 @@
 [[nodiscard]] bool removeExtendedAttributesFromItemAtURL(const QUrl &url);
 [[nodiscard]] bool copyExtendedAttributesFromItemAtURL(const QUrl &source, const QUrl &destination);
 [[nodiscard]] bool replaceExtendedAttributesOfItemAtURL(const QUrl &target, const QUrl &source);
+
+} // namespace QVNSFileManagerAdditions

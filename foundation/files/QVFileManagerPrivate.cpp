@@ -94,8 +94,8 @@ void syncToDisk(const QByteArray &path)
     if (metadata) {
         copyBasicAttributes(source, destination);
         // Best effort: attributes the destination cannot take do not fail the copy.
-        std::ignore = copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(source),
-                                                          QUrl::fromLocalFile(destination));
+        std::ignore = QVNSFileManagerAdditions::copyExtendedAttributesFromItemAtURL(
+            QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination));
     }
     return true;
 }
@@ -249,8 +249,8 @@ bool posixCopyTree(const QString &source, const QString &destination, bool metad
     if (metadata) {
         copyBasicAttributes(source, destination);
         // Best effort: attributes the destination cannot take do not fail the copy.
-        std::ignore = copyExtendedAttributesFromItemAtURL(QUrl::fromLocalFile(source),
-                                                          QUrl::fromLocalFile(destination));
+        std::ignore = QVNSFileManagerAdditions::copyExtendedAttributesFromItemAtURL(
+            QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination));
     }
     return true;
 }

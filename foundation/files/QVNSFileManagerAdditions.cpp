@@ -24,6 +24,9 @@
 #include <unistd.h>
 
 using namespace QVFileManagerPrivate;
+using namespace QVNSErrorAdditions;
+
+namespace QVNSFileManagerAdditions {
 
 namespace {
 
@@ -109,7 +112,7 @@ bool moreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination, QV
     return moreCompatibleCopyItemAtPath(localPath(source), localPath(destination), error);
 }
 
-bool _dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *error)
+bool dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *error)
 {
     resetErrorParameter(error);
     const QString from = localPath(source), to = localPath(destination);
@@ -139,7 +142,7 @@ bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *err
     if (!info.exists())
         return false;
     if (!info.isDir())
-        return _dataCopyFileAtURL(source, destination, error);
+        return dataCopyFileAtURL(source, destination, error);
 
     QStringList relativeFolders{QString()};
     QStringList relativeFiles;
@@ -166,8 +169,8 @@ bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *err
     for (const QString &relative : relativeFiles) {
         const bool copied = QFileInfo(from + relative).isSymLink()
                                 ? posixCopyTree(from + relative, to + relative, false, error)
-                                : _dataCopyFileAtURL(QUrl::fromLocalFile(from + relative),
-                                                     QUrl::fromLocalFile(to + relative), error);
+                                : dataCopyFileAtURL(QUrl::fromLocalFile(from + relative),
+                                                    QUrl::fromLocalFile(to + relative), error);
         if (!copied)
             return false;
     }
@@ -370,7 +373,7 @@ bool extremeCopyItemAtPath(const QString &source, const QString &destination, QV
     QVLog(QStringLiteral("%@"), errorParameterDescription(error));
 
     if (!QFileInfo(source).isDir()) {
-        if (_dataCopyFileAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination), error))
+        if (dataCopyFileAtURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination), error))
             return true;
         QVLog(QStringLiteral("%@"), errorParameterDescription(error));
         // Best effort: a leftover makes the next attempt fail as the destination exists.
@@ -510,3 +513,5 @@ bool fileReferencedAtPath(const QString &a, const QString &b)
 {
     return QVPathsReferToSameFile(a, b);
 }
+
+} // namespace QVNSFileManagerAdditions

@@ -19,6 +19,8 @@
 
 class QVFileManagerTemporaryFilePathArray;
 
+namespace QVNSFileManagerAdditions {
+
 // access(2) with read and write (mode 6), or with `mode`; false for an empty path.
 bool isAccessibleFileAtPath(const QString &path);
 bool isAccessibleFileAtPath(const QString &path, int mode);
@@ -30,7 +32,8 @@ bool isDirectoryAtPath(const QString &path);
                                                 QVError *error);
 [[nodiscard]] bool moreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error);
 [[nodiscard]] bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error);
-[[nodiscard]] bool _dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *error);
+// One file: its data, then its permissions, modification time and extended attributes.
+[[nodiscard]] bool dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *error);
 bool shouldMoreCompatibleCopyItemAtPath(const QString &source, const QString &destination);
 bool shouldMoreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination);
 
@@ -49,6 +52,8 @@ bool shouldMoreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destinati
 [[nodiscard]] bool moreCompatibleCopyItemAtPathIntoItemAtPath(const QString &source,
                                                               const QString &destination, QVError *error);
 
+} // namespace QVNSFileManagerAdditions
+
 // Progress and cancellation of asyncCopyPath.
 class QVFileManagerCopyHandler
 {
@@ -65,6 +70,9 @@ enum : int {
     QVFileNotFoundStatus = -43,
     QVUserCanceledStatus = -128,
 };
+
+namespace QVNSFileManagerAdditions {
+
 // Copies while the calling thread's events keep being processed; 0 on success, -43 for an empty
 // path, -128 when the handler cancelled, else errno negated. A failed or cancelled copy leaves no
 // destination behind.
@@ -105,8 +113,14 @@ QString fileSystemFormatDescriptionOfItemAtPath(const QString &path);
 QString fileSystemFormatDescriptionOfItemAtURL(const QUrl &url);
 [[nodiscard]] QString fileSystemTypeOfItemAtPath(const QString &path);
 bool fileSystemTypeOfItemAtPathIsAppleNative(const QString &path);
+
+} // namespace QVNSFileManagerAdditions
+
 // Whether a file-system type name keeps full POSIX semantics (rename, permissions, attributes).
 bool QVFileSystemTypeIsNative(const QString &type);
+
+namespace QVNSFileManagerAdditions {
+
 [[nodiscard]] QString fileSystemBSDDeviceOfItemAtPath(const QString &path);
 // The mount point of the file system that holds (or would hold) the path.
 QString volumeOfItemAtPath(const QString &path);
@@ -134,3 +148,5 @@ contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error)
 void logDebugInfoForFileAtPath(const QString &path);
 // "r" or "-", "w" or "-", "a" or "-" (readable, writable, access(2) with mode 4).
 QString permissionsDescriptionOfItemAtPath(const QString &path);
+
+} // namespace QVNSFileManagerAdditions

@@ -26,6 +26,8 @@
 
 using namespace QVFileManagerPrivate;
 
+namespace QVNSFileManagerAdditions {
+
 namespace {
 
 constexpr zip_int64_t maximumEntries = 100000;
@@ -164,7 +166,7 @@ void setTimes(const QString &path, time_t modified)
 std::shared_ptr<QVFileManagerTemporaryFilePathArray>
 contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error)
 {
-    resetErrorParameter(error);
+    QVNSErrorAdditions::resetErrorParameter(error);
     auto result = QVFileManagerTemporaryFilePathArray::temporaryFilePathArray();
     int status = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &status);
@@ -229,3 +231,5 @@ contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error)
         QVSetError(error, listingError);
     return result;
 }
+
+} // namespace QVNSFileManagerAdditions

@@ -20,6 +20,8 @@
 
 using QVFileManagerPrivate::localPath;
 
+namespace QVNSFileManagerAdditions {
+
 namespace {
 
 QStringList prefixed(const QString &folder, const QStringList &names, bool absolute)
@@ -47,7 +49,7 @@ QStringList prefixed(const QString &folder, const QStringList &names, bool absol
 
 QStringList subpathsOfDirectoryAtPath(const QString &path, bool returnAbsolutePaths, QVError *error)
 {
-    resetErrorParameter(error);
+    QVNSErrorAdditions::resetErrorParameter(error);
     if (!openableFolder(path, error))
         return {};
     QStringList names;
@@ -61,7 +63,7 @@ QStringList subpathsOfDirectoryAtPath(const QString &path, bool returnAbsolutePa
 
 QStringList contentsOfDirectoryAtPath(const QString &path, bool returnAbsolutePaths, QVError *error)
 {
-    resetErrorParameter(error);
+    QVNSErrorAdditions::resetErrorParameter(error);
     if (!openableFolder(path, error))
         return {};
     const QStringList names = QDir(path).entryList(
@@ -158,3 +160,5 @@ QString permissionsDescriptionOfItemAtPath(const QString &path)
     text += isAccessibleFileAtPath(path, R_OK) ? QLatin1Char('a') : QLatin1Char('-');
     return text;
 }
+
+} // namespace QVNSFileManagerAdditions

@@ -90,7 +90,7 @@ MountEntry mountEntryForPath(const QString &path)
     *statted = path;
     if (!path.isEmpty() && ::statfs(QFile::encodeName(path).constData(), info) == 0)
         return true;
-    *statted = volumeOfItemAtPath(path);
+    *statted = QVNSFileManagerAdditions::volumeOfItemAtPath(path);
     if (::statfs(QFile::encodeName(*statted).constData(), info) == 0)
         return true;
     const int code = errno;
@@ -122,6 +122,8 @@ bool QVFileSystemTypeIsNative(const QString &type)
         QStringLiteral("reiserfs"), QStringLiteral("bcachefs"), QStringLiteral("overlay")};
     return nativeTypes.contains(type);
 }
+
+namespace QVNSFileManagerAdditions {
 
 QString fileSystemFormatDescriptionOfItemAtPath(const QString &path)
 {
@@ -209,3 +211,5 @@ bool volumeOfItemAtPathIsLocal(const QString &path)
         return false;
     return !isNetworkFileSystem(mountEntryForPath(statted).type, long(info.f_type));
 }
+
+} // namespace QVNSFileManagerAdditions

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace QVNSURLAdditions {
+
 QString fileSystemRepresentationString(const QUrl &url)
 {
     return QFile::decodeName(QFile::encodeName(url.toLocalFile()));
@@ -24,3 +26,5 @@ bool isSecurityScoped(const QUrl &url)
           path.isEmpty() ? QStringLiteral("not a file URL") : QString::fromLocal8Bit(std::strerror(errno)));
     return false;
 }
+
+} // namespace QVNSURLAdditions

@@ -56,7 +56,11 @@ void QVTemporaryFilePath::setFilePath(const QString &path)
     m_filePath = path;
 }
 
+namespace QVNSFileManagerAdditions {
+
 QString temporaryFilePathWithName(const QString &name)
 {
     return QVTemporaryFilePath::temporaryFilePathWithName(name);
 }
+
+} // namespace QVNSFileManagerAdditions

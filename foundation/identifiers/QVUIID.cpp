@@ -104,6 +104,8 @@ QVUIID QVsqlite3_column_UIID(sqlite3_stmt *statement, int i)
     return QVUIID{creator, number};
 }
 
+namespace QVUIIDAdditions {
+
 QString stringFromUIID(const QVUIID &uiid)
 {
     return QStringLiteral("%1-%2").arg(uiid.creator).arg(uiid.number);
@@ -203,3 +205,5 @@ void CFUUIDBytesValue(const QVariant &value, uint8_t *bytes)
     }
     std::memcpy(bytes, value.value<UUIDBytes>().bytes, 16);
 }
+
+} // namespace QVUIIDAdditions

@@ -49,6 +49,8 @@ bool QVUUIDBytesAreZero(const uint8_t *uuidBytes);
 // Creator from column i, number from column i + 1, each cut to its low 32 bits.
 QVUIID QVsqlite3_column_UIID(sqlite3_stmt *statement, int i);
 
+namespace QVUIIDAdditions {
+
 // Text forms: "creator-number"; the encoded form is the UUID text, a hyphen and the number.
 QString stringFromUIID(const QVUIID &uiid);
 QVUIID asUIID(const QString &text);
@@ -69,6 +71,8 @@ QVEncodedUIID encodedUIIDValue(const QVariant &value);
 QVariant valueWithCFUUIDBytes(const uint8_t *uuidBytes);
 // Copies the 16 bytes held by such a value into `bytes`; zero bytes for any other value.
 void CFUUIDBytesValue(const QVariant &value, uint8_t *bytes);
+
+} // namespace QVUIIDAdditions
 
 inline bool operator==(const QVUIID &a, const QVUIID &b)
 {

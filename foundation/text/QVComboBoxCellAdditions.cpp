@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+namespace QVComboBoxCellAdditions {
+
 namespace {
 
 // The rest of `path` after `home` when the path is the home folder or lies inside it, with its
@@ -375,3 +377,5 @@ QByteArray SHA1(const QString &text)
     const QByteArray bytes = (nul < 0 ? text : text.left(nul)).toUtf8();
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
+
+} // namespace QVComboBoxCellAdditions

@@ -29,6 +29,8 @@ struct QVTextRange
     bool operator==(const QVTextRange &) const = default;
 };
 
+namespace QVComboBoxCellAdditions {
+
 // Writing delimited text. Components that are not text add an empty field.
 QString stringWithLineComponents(const QVariantList &components, const QString &fieldDelimiter);
 QString stringWithLineComponents(const QStringList &components, const QString &fieldDelimiter);
@@ -104,3 +106,5 @@ QByteArray SHA1(const QString &text);
 // `other` sorts first.
 int compareToVersionString(const QString &version, const QString &other);
 int compareToVersionString_Reversed(const QString &version, const QString &other);
+
+} // namespace QVComboBoxCellAdditions

@@ -3,6 +3,8 @@
 
 #include "foundation/text/QVComboBoxCellAdditions.h"
 
+namespace QVComboBoxCellAdditions {
+
 namespace {
 
 bool isQuote(QChar character)
@@ -168,3 +170,5 @@ QStringList separatedValuesLineComponentsWithValueSeparator(const QString &text,
 {
     return separatedValuesLineComponentsInRange(text, QVTextRange{0, text.size()}, separator);
 }
+
+} // namespace QVComboBoxCellAdditions

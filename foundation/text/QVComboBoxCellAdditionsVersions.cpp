@@ -4,6 +4,8 @@
 
 #include "foundation/text/QVSorting.h"
 
+namespace QVComboBoxCellAdditions {
+
 namespace {
 
 QStringList versionParts(const QString &version)
@@ -82,3 +84,5 @@ int compareToVersionString_Reversed(const QString &version, const QString &other
 {
     return compareToVersionString(other, version);
 }
+
+} // namespace QVComboBoxCellAdditions

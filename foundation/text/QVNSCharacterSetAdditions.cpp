@@ -8,6 +8,8 @@
         return set;                                                                                          \
     }
 
+namespace QVNSCharacterSetAdditions {
+
 QV_CACHED_SET(alphanumericCharacterSet, QVCharacterSet::withPattern("[[:L:][:M:][:N:]]"))
 QV_CACHED_SET(capitalizedLetterCharacterSet, QVCharacterSet::withPattern("[:Lt:]"))
 QV_CACHED_SET(controlCharacterSet, QVCharacterSet::withPattern("[[:Cc:][:Cf:]]"))
@@ -29,3 +31,5 @@ QV_CACHED_SET(datePunctuationCharacterSet,
 QV_CACHED_SET(emptyCharacterSet, QVCharacterSet::withCharactersInString(QString()))
 QV_CACHED_SET(nonDecimalDigitCharacterSet, decimalDigitCharacterSet().invertedSet())
 QV_CACHED_SET(nonAlphanumericCharacterSet, alphanumericCharacterSet().invertedSet())
+
+} // namespace QVNSCharacterSetAdditions

@@ -5,6 +5,8 @@
 
 #include "platform/QVCharacterSet.h"
 
+namespace QVNSCharacterSetAdditions {
+
 // The standard sets, as Unicode defines their categories.
 const QVCharacterSet &alphanumericCharacterSet();
 const QVCharacterSet &capitalizedLetterCharacterSet();
@@ -27,3 +29,5 @@ const QVCharacterSet &datePunctuationCharacterSet();
 const QVCharacterSet &emptyCharacterSet();
 const QVCharacterSet &nonDecimalDigitCharacterSet();
 const QVCharacterSet &nonAlphanumericCharacterSet();
+
+} // namespace QVNSCharacterSetAdditions

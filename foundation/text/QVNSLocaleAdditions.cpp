@@ -16,6 +16,8 @@
 #include <unicode/numfmt.h>
 #include <unicode/ucurr.h>
 
+namespace QVNSLocaleAdditions {
+
 namespace {
 
 QString fromIcu(const icu::UnicodeString &text)
@@ -67,8 +69,8 @@ void userMonetarySeparators(QString *grouping, QString *decimal)
     locale_t monetary = newlocale(LC_MONETARY_MASK, "", locale_t(nullptr));
     if (!monetary)
         return;
-    *grouping = QString::fromUtf8(nl_langinfo_l(__MON_THOUSANDS_SEP, monetary));
-    *decimal = QString::fromUtf8(nl_langinfo_l(__MON_DECIMAL_POINT, monetary));
+    *grouping = QString::fromUtf8(nl_langinfo_l(MON_THOUSANDS_SEP, monetary));
+    *decimal = QString::fromUtf8(nl_langinfo_l(MON_DECIMAL_POINT, monetary));
     freelocale(monetary);
 }
 
@@ -178,3 +180,5 @@ bool currencySymbolPrecedesAmountInFormat(const QString &format)
 {
     return format.endsWith(QLatin1Char('0'));
 }
+
+} // namespace QVNSLocaleAdditions

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace QVNSLocaleAdditions {
+
 // Nine keys: "language", "country", "localeIdentifier", "currency", "currencySymbol",
 // "currencyDescription", "currencyGroupingSeparator", "currencyDecimalSeparator",
 // "currencySymbolPrecedesAmounts".
@@ -19,3 +21,5 @@ QVariantMap preferredLocaleCurrencySettings(const QLocale &current, const QStrin
 
 // True when the number format ends with the digit 0, that is the currency sign stands in front.
 bool currencySymbolPrecedesAmountInFormat(const QString &format);
+
+} // namespace QVNSLocaleAdditions

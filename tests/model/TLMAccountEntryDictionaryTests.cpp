@@ -161,7 +161,7 @@ TEST(TLMAccountEntryDictionary, ProblemsAreLoggedAndKeepStartingValues)
 TEST(TLMAccountEntryDictionary, LinksAreReadOnlyForTransfers)
 {
     QVariantMap dictionary = fullEntry(false)->asDictionary();
-    dictionary.insert(QStringLiteral("linkedEntry"), dataWithUIID(QVUIIDMake(9, 10)));
+    dictionary.insert(QStringLiteral("linkedEntry"), QVUIIDAdditions::dataWithUIID(QVUIIDMake(9, 10)));
     const TLMAccountEntry entry(dictionary);
     EXPECT_TRUE(QVUIIDIsNull(entry.linkedEntry()));
 }

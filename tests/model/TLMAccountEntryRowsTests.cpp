@@ -213,8 +213,9 @@ TEST_F(EntryRows, RowsOfTheOlderLayoutReadIntoTheDictionaryForm)
     };
 
     const QVariantMap read = readDictionary();
-    EXPECT_EQ(read.value(QStringLiteral("account")), QVariant(dataWithUIID(account.idee())));
-    EXPECT_EQ(read.value(QStringLiteral("schedule")), QVariant(dataWithUIID(QVUIIDMake(0, 0))));
+    EXPECT_EQ(read.value(QStringLiteral("account")), QVariant(QVUIIDAdditions::dataWithUIID(account.idee())));
+    EXPECT_EQ(read.value(QStringLiteral("schedule")),
+              QVariant(QVUIIDAdditions::dataWithUIID(QVUIIDMake(0, 0))));
     // Every key the entry's own dictionary holds comes back with the same value.
     const QVariantMap expected = entry->asDictionary();
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)

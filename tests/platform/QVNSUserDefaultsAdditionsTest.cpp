@@ -11,7 +11,7 @@ TEST(UserDefaultsAdditions, SyncEntriesSetsKeysAndKeepsOthers)
 {
     QVUserDefaults::setObject(QStringLiteral("kept"), QStringLiteral("old"));
     QVUserDefaults::setObject(QStringLiteral("changed"), 1);
-    syncEntriesFromDictionary(
+    QVNSUserDefaultsAdditions::syncEntriesFromDictionary(
         {{QStringLiteral("changed"), 2}, {QStringLiteral("added"), QStringLiteral("x")}});
     EXPECT_EQ(QVUserDefaults::objectForKey(QStringLiteral("kept")).toString(), QStringLiteral("old"));
     EXPECT_EQ(QVUserDefaults::integerForKey(QStringLiteral("changed")), 2);

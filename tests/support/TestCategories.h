@@ -9,7 +9,7 @@
 inline QVariantMap TestCategoryDictionary(const QString &name, int number, const QVariantList &children = {})
 {
     return {{QStringLiteral("name"), name},
-            {QStringLiteral("idee"), dataWithUIID(QVUIIDMake(0, number))},
+            {QStringLiteral("idee"), QVUIIDAdditions::dataWithUIID(QVUIIDMake(0, number))},
             {QStringLiteral("modifiedDate"), 10.5},
             {QStringLiteral("children"), children}};
 }

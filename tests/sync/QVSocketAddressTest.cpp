@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
+using namespace QVNSNetServiceAdditions;
+
 namespace {
 
 QByteArray ipv4(const char *host, quint16 port)

@@ -14,6 +14,12 @@
 
 #include <memory>
 
+using namespace QVNSArrayAdditions;
+using namespace QVNSDictionaryAdditions;
+using namespace QVNSIndexSetAdditions;
+using namespace QVNSMutableArrayAdditions;
+using namespace QVNSMutableDictionaryAdditions;
+
 namespace {
 
 TEST(IndexSet, RangesOfConsecutiveIndexes)
@@ -174,10 +180,11 @@ TEST(PointerArray, IndexCountsEveryEntry)
 TEST(PropertyListData, RootOfTheOtherKindReadsAsNothing)
 {
     const QVariantMap dictionary{{"k", QVariantList{1, "x"}}};
-    EXPECT_EQ(initWithData<QVariantMap>(data(dictionary)), dictionary);
-    EXPECT_FALSE(initWithData<QVariantList>(data(dictionary)));
-    EXPECT_EQ(initWithData<QVariantList>(QVPropertyListBinaryData(QVariantList{1})), QVariantList{1});
-    EXPECT_FALSE(initWithData<QVariantMap>("junk"));
+    EXPECT_EQ(QVNSDictionaryAdditions::initWithData<QVariantMap>(data(dictionary)), dictionary);
+    EXPECT_FALSE(QVNSArrayAdditions::initWithData<QVariantList>(data(dictionary)));
+    EXPECT_EQ(QVNSArrayAdditions::initWithData<QVariantList>(QVPropertyListBinaryData(QVariantList{1})),
+              QVariantList{1});
+    EXPECT_FALSE(QVNSDictionaryAdditions::initWithData<QVariantMap>("junk"));
     EXPECT_TRUE(data(QVariantList{QVariant::fromValue(QUrl("x:"))}).isEmpty());
 }
 

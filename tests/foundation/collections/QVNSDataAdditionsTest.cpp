@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace QVNSDataAdditions;
+using namespace QVNSURLAdditions;
+
 namespace {
 
 TEST(DataAdditions, HexAndDigest)

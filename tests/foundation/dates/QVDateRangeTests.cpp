@@ -69,7 +69,7 @@ TEST(QVDateRangeForPreset, ToDatePresetsEndToday)
     for (int preset : {10, 11, 12, 13}) {
         QDateTime end;
         QVDateRangeForPreset(preset, nullptr, &end);
-        EXPECT_EQ(dateNumber(end), 20240509) << preset;
+        EXPECT_EQ(QVNSDateAdditions::dateNumber(end), 20240509) << preset;
     }
 }
 
@@ -102,7 +102,7 @@ TEST(QVDateNumberRange, PackingAndSetOperations)
     EXPECT_TRUE(QVDateNumberRangeContainsDateNumber(a, 20240131));
     EXPECT_FALSE(QVDateNumberRangeContainsDateNumber(a, 20240201));
     EXPECT_EQ(QVCompareDateNumberRanges(a, b), -1);
-    EXPECT_EQ(asDateNumberRange(dataWithDateNumberRange(a)), a);
-    EXPECT_EQ(asDateNumberRange(QByteArray(4, '\1')), QVDateNumberRangeZero());
+    EXPECT_EQ(QVDateRange::asDateNumberRange(QVDateRange::dataWithDateNumberRange(a)), a);
+    EXPECT_EQ(QVDateRange::asDateNumberRange(QByteArray(4, '\1')), QVDateNumberRangeZero());
     EXPECT_EQ(QVMakeDateNumberRange(-5, 7) & 0xffffffff, 0xfffffffbLL);
 }

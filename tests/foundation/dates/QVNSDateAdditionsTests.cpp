@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace QVNSDateAdditions;
+
 namespace {
 
 QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
@@ -59,33 +61,39 @@ TEST(QVDateNumbers, Components)
 
 TEST(QVDateNumbers, CalendarAddition)
 {
-    EXPECT_EQ(dateByAddingYears(local(2023, 1, 31, 10), 0, 1, 0, 0, 0, 0), local(2023, 2, 28, 10));
-    EXPECT_EQ(dateByAddingYears(local(2024, 2, 29), 1, 1, 0, 0, 0, 0), local(2025, 3, 29));
-    EXPECT_EQ(dateByAddingYears(local(2024, 2, 1), 0, 1, 0, 0, 0, -1), local(2024, 2, 29, 23, 59, 59));
+    EXPECT_EQ(dateByAddingYears(local(2023, 1, 31, 10), {.months = 1}), local(2023, 2, 28, 10));
+    EXPECT_EQ(dateByAddingYears(local(2024, 2, 29), {.years = 1, .months = 1}), local(2025, 3, 29));
+    EXPECT_EQ(dateByAddingYears(local(2024, 2, 1), {.months = 1, .seconds = -1}),
+              local(2024, 2, 29, 23, 59, 59));
     // Across the spring daylight-saving change the clock time is kept.
-    EXPECT_EQ(dateByAddingYears(local(2024, 3, 9, 12), 0, 0, 1, 0, 0, 0), local(2024, 3, 10, 12));
-    EXPECT_EQ(dateByAddingYears(local(2024, 3, 10), 0, 0, 6, 23, 59, 59), local(2024, 3, 16, 23, 59, 59));
+    EXPECT_EQ(dateByAddingYears(local(2024, 3, 9, 12), {.days = 1}), local(2024, 3, 10, 12));
+    EXPECT_EQ(dateByAddingYears(local(2024, 3, 10), {.days = 6, .hours = 23, .minutes = 59, .seconds = 59}),
+              local(2024, 3, 16, 23, 59, 59));
 }
 
 TEST(QVDateNumbers, DifferenceInRequestedUnitsOnly)
 {
     int32_t months = -1, days = -1, years = 99, hours = 77;
-    ::years(local(2023, 3, 20), nullptr, &months, &days, nullptr, nullptr, nullptr, local(2023, 1, 15));
+    QVNSDateAdditions::years(local(2023, 3, 20), nullptr, &months, &days, nullptr, nullptr, nullptr,
+                             local(2023, 1, 15));
     EXPECT_EQ(months, 2);
     EXPECT_EQ(days, 5);
 
     days = -1;
-    ::years(local(2023, 3, 20), nullptr, nullptr, &days, nullptr, nullptr, nullptr, local(2023, 1, 15));
+    QVNSDateAdditions::years(local(2023, 3, 20), nullptr, nullptr, &days, nullptr, nullptr, nullptr,
+                             local(2023, 1, 15));
     EXPECT_EQ(days, 64);
     EXPECT_EQ(years, 99);
     EXPECT_EQ(hours, 77);
 
-    ::years(local(2023, 1, 15), &years, &months, nullptr, nullptr, nullptr, nullptr, local(2024, 3, 20));
+    QVNSDateAdditions::years(local(2023, 1, 15), &years, &months, nullptr, nullptr, nullptr, nullptr,
+                             local(2024, 3, 20));
     EXPECT_EQ(years, -1);
     EXPECT_EQ(months, -2);
 
     int32_t h = 0, m = 0, s = 0;
-    ::years(local(2023, 1, 1, 1, 2, 5), nullptr, nullptr, nullptr, &h, &m, &s, local(2023, 1, 1));
+    QVNSDateAdditions::years(local(2023, 1, 1, 1, 2, 5), nullptr, nullptr, nullptr, &h, &m, &s,
+                             local(2023, 1, 1));
     EXPECT_EQ(h, 1);
     EXPECT_EQ(m, 2);
     EXPECT_EQ(s, 5);

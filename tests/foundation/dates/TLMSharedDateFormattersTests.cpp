@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
+using namespace QVNSDateAdditions;
+
 namespace {
 
 struct PatternCase

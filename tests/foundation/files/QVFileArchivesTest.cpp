@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+using namespace QVNSFileManagerAdditions;
+
 namespace {
 
 struct Entry

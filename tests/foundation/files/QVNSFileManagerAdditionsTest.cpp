@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace QVNSFileManagerAdditions;
+
 namespace {
 
 class FileOperations : public testing::Test

@@ -22,7 +22,7 @@ void touch(const QString &path)
 TEST(TemporaryFilePath, SameNameGivesDifferentPathsEndingInTheName)
 {
     const QString a = QVTemporaryFilePath::temporaryFilePathWithName(QStringLiteral("Accounts.db"));
-    const QString b = temporaryFilePathWithName(QStringLiteral("Accounts.db"));
+    const QString b = QVNSFileManagerAdditions::temporaryFilePathWithName(QStringLiteral("Accounts.db"));
     EXPECT_NE(a, b);
     EXPECT_TRUE(a.endsWith(QStringLiteral("-Accounts.db")));
     EXPECT_TRUE(b.endsWith(QStringLiteral("-Accounts.db")));

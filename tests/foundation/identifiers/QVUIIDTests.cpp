@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+using namespace QVUIIDAdditions;
+
 TEST(QVUIID, TextFormRoundTrips)
 {
     const QVUIID uiid = QVUIIDMake(3, 10412);

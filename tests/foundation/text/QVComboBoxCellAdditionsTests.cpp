@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+using namespace QVComboBoxCellAdditions;
+
 namespace {
 
 struct ReadCase

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace QVNSCharacterSetAdditions;
+
 TEST(QVNSCharacterSetAdditions, SetsAreMadeOnce)
 {
     EXPECT_EQ(&decimalDigitCharacterSet(), &decimalDigitCharacterSet());

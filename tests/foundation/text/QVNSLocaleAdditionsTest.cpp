@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace QVNSLocaleAdditions;
+
 namespace {
 
 TEST(LocaleAdditions, SymbolPrecedesWhenTheFormatEndsInAZero)
