@@ -77,8 +77,8 @@ public:
     // Rows. An entry is one row of `entries` (the 34 columns below, in this order), its split
     // lines rows of `splitlineitems`, its removal a row of `removedentries`. Every writer is all
     // or nothing: on a failure the database is left as it was, no savepoint stays open, the
-    // errors are in the calling thread's error scope and the answer is NO. A null database
-    // answers NO at once.
+    // errors are in the calling thread's error scope and the answer is false. A null database
+    // answers false at once.
     static constexpr const char *SQLite3ColumnList =
         "accountCreator,accountNumber,creator,number,date,amount,checkNumber,entryFlags,categoryCreator,"
         "categoryNumber,typeCreator,typeNumber,description,toFrom,notes,scheduleCreator,scheduleNumber,"
@@ -362,7 +362,7 @@ protected:
     // Makes the receiver a copy of `entry` through the dictionary form, in the same account.
     void initWithEntry(const TLMAccountEntry &entry);
     // Reads the row the statement stands on into an entry that holds the values of a new entry;
-    // NO when the split lines could not be read.
+    // false when the split lines could not be read.
     [[nodiscard]] bool initWithSQLite3(sqlite3_stmt *statement);
     // The fields of the row the statement stands on, without the split lines.
     void readRowWithSQLite3(sqlite3_stmt *statement);

@@ -29,7 +29,7 @@ QVUIID parentIdee(const TLMAccountEntryCategory &category)
 
 using Ancestors = std::set<std::pair<int32_t, int32_t>>;
 
-// Reads the row's dictionary and its children's; NO when any step failed. A child row that is one of
+// Reads the row's dictionary and its children's; false when any step failed. A child row that is one of
 // its own ancestors (a damaged or badly merged table) would repeat the subtree without end: it is
 // logged and left out.
 bool readCategory(sqlite3_stmt *statement, Ancestors &ancestors, QVariantMap &dictionary)

@@ -14,7 +14,7 @@ public:
 
     // The category's full name; "" for no category.
     QString stringForObjectValue(const TLMAccountEntryCategory *category) const;
-    // YES with the matching category in `object`; NO when none matches or the list is empty. The
+    // true with the matching category in `object`; false when none matches or the list is empty. The
     // error description is never set.
     [[nodiscard]] bool getObjectValue(std::shared_ptr<TLMAccountEntryCategory> *object, const QString &string,
                                       QString *errorDescription = nullptr) const;

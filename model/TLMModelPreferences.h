@@ -14,11 +14,11 @@ public:
     virtual QString uniqueID() const = 0;
     // Seconds between schedule reminders (default 900).
     virtual int scheduleReminderInterval() const = 0;
-    // Amount fields put in the decimal separator themselves (default NO).
+    // Amount fields put in the decimal separator themselves (default false).
     virtual bool automaticallyEnterDecimalSeparator() const = 0;
     // Date style of the lists: 0 short, 5 long (default 0).
     virtual int dateFormat() const = 0;
-    // New checks get the next check number (default YES).
+    // New checks get the next check number (default true).
     virtual bool numberChecksAutomatically() const = 0;
     // Which date a new entry starts with (default 0).
     virtual int defaultDateWhenAddingEntries() const = 0;

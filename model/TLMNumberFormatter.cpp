@@ -104,7 +104,7 @@ bool TLMNumberFormatter::getObjectValue(QVariant *value, const QString &text, QS
     if (text.isNull())
         return QVNumberFormatter::getObjectValue(value, QStringLiteral("0.00"), errorDescription);
 
-    // Every answer but the platform's own is YES with no error text.
+    // Every answer but the platform's own is true with no error text.
     auto give = [&](const QVariant &result) {
         if (value)
             *value = result;

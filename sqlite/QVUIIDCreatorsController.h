@@ -26,7 +26,7 @@ public:
     // The list read from the database's `creators` table; null when the table cannot be read.
     [[nodiscard]] static std::unique_ptr<QVUIIDCreatorsController> initWithSQLite3(sqlite3 *database);
 
-    // Adds the table's UUIDs in the order of their stored numbers, each once. YES also for a null
+    // Adds the table's UUIDs in the order of their stored numbers, each once. true also for a null
     // database (nothing is read). Rows whose blob is not 16 bytes are skipped.
     [[nodiscard]] bool addCreatorsFromSQLite3(sqlite3 *database);
     // Replaces the table's rows by the list, all or nothing.

@@ -19,7 +19,7 @@ struct sqlite3_stmt;
 // untrusted, so that nothing in the file's schema can reach outside the data.
 [[nodiscard]] int QVsqlite3_open_v2_foreign(const QString &path, sqlite3 **database, int flags);
 [[nodiscard]] int QVsqlite3_open_v2_foreign_andAddError(const QString &path, sqlite3 **database, int flags);
-// Sets SQLITE_DBCONFIG_DEFENSIVE on and SQLITE_DBCONFIG_TRUSTED_SCHEMA off; YES when both took.
+// Sets SQLITE_DBCONFIG_DEFENSIVE on and SQLITE_DBCONFIG_TRUSTED_SCHEMA off; true when both took.
 [[nodiscard]] bool QVsqlite3_configureForeignDatabase(sqlite3 *database);
 
 // A null database handle fails with SQLITE_MISUSE, so that callers treat it as "no database".
@@ -42,7 +42,7 @@ using QVsqlite3_callback = int (*)(void *context, int columnCount, char **values
 
 int QVsqlite3_finalize(sqlite3_stmt *statement);
 
-// YES when "integrity_check" (or "quick_check") answers "ok" for the main database or the
+// true when "integrity_check" (or "quick_check") answers "ok" for the main database or the
 // attached database of that name (empty: main).
 [[nodiscard]] bool QVsqlite3_integrityCheck(sqlite3 *database, const QString &name, bool quick);
 [[nodiscard]] bool QVsqlite3_integrityCheck_andAddError(sqlite3 *database, const QString &name, bool quick);
@@ -52,7 +52,7 @@ int QVsqlite3_finalize(sqlite3_stmt *statement);
 
 // Recreates the source's tables and indexes in the destination, statement by statement: only
 // CREATE TABLE and CREATE INDEX texts, each prepared as exactly one statement. A statement that
-// fails is logged and skipped. YES when the source's schema was read to its end.
+// fails is logged and skipped. true when the source's schema was read to its end.
 [[nodiscard]] bool QVsqlite3_copySchema(sqlite3 *source, sqlite3 *destination);
 
 // The index of the first result column named exactly `name`, or QVNotFound.

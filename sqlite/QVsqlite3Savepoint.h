@@ -20,10 +20,10 @@ public:
     QVsqlite3Savepoint(const QVsqlite3Savepoint &) = delete;
     QVsqlite3Savepoint &operator=(const QVsqlite3Savepoint &) = delete;
 
-    // YES when "SAVEPOINT" succeeded and the savepoint is neither released nor rolled back.
+    // true when "SAVEPOINT" succeeded and the savepoint is neither released nor rolled back.
     bool isOpen() const { return m_open; }
 
-    // Keeps the changes. YES when they were released; a failed release rolls back and answers NO.
+    // Keeps the changes. true when they were released; a failed release rolls back and answers false.
     [[nodiscard]] bool release();
     // Undoes every change made since the savepoint and ends it.
     void rollback();
@@ -34,8 +34,8 @@ private:
     bool m_open = false;
 };
 
-// Runs `body` inside the savepoint `name`: YES only when the savepoint began, `body` answered YES
-// and the release succeeded; on any NO every change since the savepoint is undone. A savepoint
+// Runs `body` inside the savepoint `name`: true only when the savepoint began, `body` answered true
+// and the release succeeded; on any false every change since the savepoint is undone. A savepoint
 // that cannot begin (a null database too) adds the savepoint's named error and `body` is not run.
 // Errors go to the caller's error scope.
 [[nodiscard]] bool QVsqlite3RunInSavepoint(sqlite3 *database, const char *name,
@@ -49,7 +49,7 @@ enum class QVsqlite3ErrorScope {
     callers,
 };
 
-// A record writer's statements: a null database answers NO at once and adds no error; otherwise as
+// A record writer's statements: a null database answers false at once and adds no error; otherwise as
 // QVsqlite3RunInSavepoint, with the errors collected as `errors` says.
 [[nodiscard]] bool QVsqlite3RunWriterInSavepoint(sqlite3 *database, const char *name,
                                                  QVsqlite3ErrorScope errors,

@@ -15,7 +15,7 @@
 
 #include <sqlite3.h>
 
-// YES when the comma-separated column list has as many columns as the enum up to `last`, its
+// true when the comma-separated column list has as many columns as the enum up to `last`, its
 // last column: a check, where the enum is used, that the two were changed together.
 template <typename Column> constexpr bool TLMSQLiteColumnListEndsAt(std::string_view list, Column last)
 {

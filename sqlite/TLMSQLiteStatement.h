@@ -49,7 +49,7 @@ public:
     // SQLITE_ROW, SQLITE_DONE, or a failure that has been reported. A statement with a parameter
     // not bound (or whose bind failed) is not stepped: SQLITE_MISUSE.
     [[nodiscard]] int step();
-    // YES when a write stepped to SQLITE_DONE; any other result is reported.
+    // true when a write stepped to SQLITE_DONE; any other result is reported.
     [[nodiscard]] bool stepDone();
     // Ready for the next row: every parameter is cleared to NULL and counts as not bound, the
     // next bind is parameter 1 again, and a failed bind of the row before is forgotten.
@@ -72,7 +72,7 @@ private:
 // number=?"): SQLITE_ROW when it is stored, SQLITE_DONE when not, SQLITE_ERROR after a reported
 // failure. `table` is one of the program's own table names.
 [[nodiscard]] int TLMSQLiteFindRowWithIdee(sqlite3 *database, const char *table, const QVUIID &idee);
-// Stores only the record's modification time; YES when the UPDATE stepped to its end.
+// Stores only the record's modification time; true when the UPDATE stepped to its end.
 [[nodiscard]] bool TLMSQLiteUpdateModifiedDate(sqlite3 *database, const char *table, const QVUIID &idee,
                                                double date);
 // Touches a record: sets `modifiedDate` to now, then stores only that column when the record's row
@@ -80,6 +80,6 @@ private:
 [[nodiscard]] bool TLMSQLiteTouchRecord(sqlite3 *database, const char *table, const QVUIID &idee,
                                         double &modifiedDate, const std::function<bool()> &writeWhole);
 // Deletes a record's row from `table` and adds its tombstone (identifier and the time of the
-// removal) to `removedTable`; YES when both stepped to their end. Runs in the caller's savepoint.
+// removal) to `removedTable`; true when both stepped to their end. Runs in the caller's savepoint.
 [[nodiscard]] bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table,
                                                      const char *removedTable, const QVUIID &idee);

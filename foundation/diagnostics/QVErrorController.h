@@ -33,7 +33,7 @@ public:
     static void setDefaultMasterError(const std::optional<QVariantMap> &entry);
     static QVariantMap defaultMasterError();
 
-    // YES when the scope holds an actual error at any depth.
+    // true when the scope holds an actual error at any depth.
     static bool errorScopeContainsError(const QVErrorEntryRef &scope);
     // The calling thread's scope description of that name.
     static std::optional<QVariantMap> errorScopeNamed(const QString &name);

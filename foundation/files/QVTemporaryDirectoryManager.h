@@ -10,7 +10,7 @@ class QVTemporaryDirectoryManager
 {
 public:
     // Makes the maker's support folder (0700 when new), the temporary root and the run's folder.
-    // Start-up calls it first; NO (with the reason logged) when a folder cannot be made, and the
+    // Start-up calls it first; false (with the reason logged) when a folder cannot be made, and the
     // program cannot run. Later calls answer the first call's result.
     [[nodiscard]] static bool load();
 

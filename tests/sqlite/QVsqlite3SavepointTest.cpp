@@ -89,12 +89,13 @@ TEST_F(Savepoint, WritersRunTheirStatementsInOneSavepoint)
         bool inInvisibleScope; // the error stands in an invisible scope of the writer's own
     };
     const Case cases[] = {
-        {"a body that answers YES is kept", ownScope, true, true, "1,2", true, nullptr, false},
+        {"a body that answers true is kept", ownScope, true, true, "1,2", true, nullptr, false},
         {"a failing body is undone; errors in the writer's own scope", ownScope, true, false, "1", true,
          "unableToStepDatabaseStatement", true},
         {"a failing body is undone; errors in the caller's scope", callersScope, true, false, "1", true,
          "unableToStepDatabaseStatement", false},
-        {"a writer given no database answers NO at once", ownScope, false, true, "1", false, nullptr, false},
+        {"a writer given no database answers false at once", ownScope, false, true, "1", false, nullptr,
+         false},
         {"a savepoint without a database says so", plain, false, true, "1", false,
          "unableToExecDatabaseStatement", false},
     };

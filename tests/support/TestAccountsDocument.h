@@ -1,6 +1,6 @@
 // A document for tests of the records: a real SQLite database in a throw-away folder, holding the
 // tables the test creates, with the document's identifier generator and creators list. Services
-// that need record classes answer null, empty or NO here; a test that needs one derives from this
+// that need record classes answer null, empty or false here; a test that needs one derives from this
 // class and answers it.
 #pragma once
 

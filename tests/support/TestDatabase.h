@@ -32,7 +32,7 @@ public:
     // The first column of the first row as text ("" when there is no row).
     QString text(const char *sql) const;
     qint64 integer(const char *sql) const { return text(sql).toLongLong(); }
-    // YES while a transaction or savepoint is open on the connection.
+    // true while a transaction or savepoint is open on the connection.
     bool inTransaction() const { return !sqlite3_get_autocommit(m_handle); }
 
 private:
