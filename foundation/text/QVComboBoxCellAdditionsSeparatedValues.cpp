@@ -3,6 +3,8 @@
 
 #include "foundation/text/QVComboBoxCellAdditions.h"
 
+#include <algorithm>
+
 namespace QVComboBoxCellAdditions {
 
 namespace {
@@ -84,14 +86,23 @@ template <typename Visit> void readLines(const QString &text, QChar separator, V
 
 QString stringByFormattingAsDataFieldWithDelimiter(const QString &text, const QString &delimiter)
 {
-    const bool needsQuotes = (!delimiter.isEmpty() && text.contains(delimiter)) ||
-                             text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\r')) ||
-                             text.contains(QLatin1Char('\n'));
+    // Every character the reader takes for a quote, the typographic ones included, is quoted and
+    // doubled, so that a field reads back as the same one field.
+    const bool hasQuote = std::any_of(text.cbegin(), text.cend(), isQuote);
+    const bool needsQuotes = hasQuote || (!delimiter.isEmpty() && text.contains(delimiter)) ||
+                             text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
     if (!needsQuotes)
         return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(QLatin1Char('"'));
+    for (const QChar character : text) {
+        quoted.append(character);
+        if (isQuote(character))
+            quoted.append(character);
+    }
+    quoted.append(QLatin1Char('"'));
+    return quoted;
 }
 
 QString stringWithLineComponents(const QVariantList &components, const QString &fieldDelimiter)

@@ -51,6 +51,17 @@ TEST(SeparatedValues, LongFieldAndRoundTrip)
     EXPECT_EQ(separatedValuesWithValueSeparator(text, QLatin1Char(',')), lines);
 }
 
+// The reader takes typographic quotes for quotes: a field holding them is quoted, each doubled, and
+// reads back as the same one field. A plain field is written as it is.
+TEST(SeparatedValues, TypographicQuotesRoundTrip)
+{
+    const QList<QStringList> lines = {
+        {QString::fromUtf8("\u201chello, there\u201d"), QString::fromUtf8("a\u201db"), "plain"}};
+    const QString text = stringWithLinesWithComponents(lines, ",", "\n");
+    EXPECT_EQ(separatedValuesWithValueSeparator(text, QLatin1Char(',')), lines) << qPrintable(text);
+    EXPECT_TRUE(text.endsWith(",plain"));
+}
+
 TEST(SeparatedValues, WritingLines)
 {
     EXPECT_EQ(stringWithLinesWithComponents(QList<QStringList>{{"a", "b"}, {"c"}}, "\t", "\n"), "a\tb\nc");
