@@ -49,10 +49,17 @@ public:
     std::shared_ptr<TLMAccountEntryCategory> copy() const;
     QVariantMap asDictionary() const;
 
+    // How many levels below the category read a read of its rows goes (the category itself is
+    // level 0, its children level 1). Only a damaged table holds a deeper tree, and the tree's own
+    // functions (copies, full names, the destructor) walk it level by level on the stack.
+    static constexpr int SQLite3ReadDepth = 100;
     // Rows of `categories`: the dictionary form of the row the statement stands on and of its
-    // whole subtree (each child's dictionary also carries "parent"). An empty map for a null
-    // statement, and when the subtree could not be read whole, so that a partial tree is never
-    // taken for the stored one.
+    // whole subtree (each child's dictionary also carries "parent"), children in the order the
+    // table holds them. An empty map for a null statement, and when the subtree could not be read
+    // whole, so that a partial tree is never taken for the stored one. What only a damaged table
+    // holds is logged and left out, and the read goes on: a row whose identifier the read met
+    // already (a loop of parents, or one identifier in several rows: the first one met, depth
+    // first, is read), and a row more than SQLite3ReadDepth levels deep, with its subtree.
     static QVariantMap SQLite3ToEntryCategoryDictionary(sqlite3_stmt *statement);
     // The category and its subtree from that dictionary; null when there is none.
     [[nodiscard]] static std::shared_ptr<TLMAccountEntryCategory>

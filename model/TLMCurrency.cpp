@@ -21,6 +21,15 @@ QString nonNull(const QString &text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
+// The text under `key`, or a null text when the value is not a text or is a null one. Only text is
+// a separator: anything else leaves the default, as a missing key does. The dictionary form leaves
+// out a separator the currency does not have, so a copy made through it takes the default as well.
+QString separatorIn(const QVariantMap &dictionary, const char *key)
+{
+    const QVariant value = dictionary.value(QLatin1String(key));
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
 // Sets the rate, or adds the named error for a rate the currency refuses: the currency keeps its
 // previous rate, and a conversion through it would be wrong without a word.
 bool setRateOrAddError(TLMCurrency &currency, double rate)
@@ -58,10 +67,10 @@ TLMCurrency::TLMCurrency(const QVariantMap &dictionary) : TLMCurrency()
         setSymbol(dictionary.value("symbol").toString());
     if (dictionary.contains("symbolPrecedesAmounts"))
         setSymbolPrecedesAmounts(dictionary.value("symbolPrecedesAmounts").toBool());
-    if (dictionary.contains("thousandsSeparator"))
-        setThousandsSeparator(dictionary.value("thousandsSeparator").toString());
-    if (dictionary.contains("decimalSeparator"))
-        setDecimalSeparator(dictionary.value("decimalSeparator").toString());
+    if (const QString separator = separatorIn(dictionary, "thousandsSeparator"); !separator.isNull())
+        setThousandsSeparator(separator);
+    if (const QString separator = separatorIn(dictionary, "decimalSeparator"); !separator.isNull())
+        setDecimalSeparator(separator);
     // A constructor has no answer: a refused rate is reported in the error scope only.
     if (dictionary.contains("rate"))
         setRateOrAddError(*this, dictionary.value("rate").toDouble());

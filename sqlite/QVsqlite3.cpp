@@ -40,7 +40,9 @@ QString statementDetails(const char *sql, sqlite3 *database)
 int openDatabase(const char *wrapperName, const QString &path, sqlite3 **database, int flags, bool addError)
 {
     QVLog(QStringLiteral("%s:  %s"), wrapperName, path);
-    const int result = sqlite3_open_v2(path.toUtf8().constData(), database, flags, nullptr);
+    int result = sqlite3_open_v2(path.toUtf8().constData(), database, flags, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_busy_timeout(*database, QVsqlite3BusyTimeoutMilliseconds);
     if (result != SQLITE_OK) {
         QVLog(QStringLiteral("Unable to open database %s (%i)"), path, result);
         if (addError)

@@ -12,6 +12,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// How long a connection waits for another connection's lock before a statement answers
+// SQLITE_BUSY. Every connection the open wrappers make has it: without a wait, a commit fails at
+// once whenever another connection is reading the file. Bounded, so that a reader that never lets
+// go makes a write fail (and roll back) instead of hanging the program.
+inline constexpr int QVsqlite3BusyTimeoutMilliseconds = 5000;
+
+// Every form opens the connection with the busy timeout above.
 [[nodiscard]] int QVsqlite3_open_v2(const QString &path, sqlite3 **database, int flags);
 [[nodiscard]] int QVsqlite3_open_v2_andAddError(const QString &path, sqlite3 **database, int flags);
 // Databases this run of the program did not make (backups, peer files, conflict copies, merge and upgrade

@@ -49,6 +49,7 @@ QVsqlite3Savepoint::QVsqlite3Savepoint(sqlite3 *database, const char *name)
         QVLog(QStringLiteral("Refused savepoint name %@"), m_name);
         return;
     }
+    m_beganTransaction = m_database && sqlite3_get_autocommit(m_database);
     m_open = execSavepointStatement(m_database, "SAVEPOINT " + m_name);
 }
 
@@ -75,6 +76,15 @@ void QVsqlite3Savepoint::rollback()
     if (!m_open)
         return;
     m_open = false;
+    if (m_beganTransaction) {
+        // The transaction is the savepoint's own: it ends whole, whatever a failed commit left.
+        // SQLite may have ended it already (a failed commit of some kinds rolls back by itself).
+        if (!sqlite3_get_autocommit(m_database) &&
+            stepSavepointStatement(m_database, "ROLLBACK") != SQLITE_DONE)
+            QVLog(QStringLiteral("Unable to roll back savepoint %@:  %s"), m_name,
+                  sqlite3_errmsg(m_database));
+        return;
+    }
     if (stepSavepointStatement(m_database, "ROLLBACK TO " + m_name) != SQLITE_DONE)
         QVLog(QStringLiteral("Unable to roll back to savepoint %@:  %s"), m_name, sqlite3_errmsg(m_database));
     if (stepSavepointStatement(m_database, "RELEASE " + m_name) != SQLITE_DONE)

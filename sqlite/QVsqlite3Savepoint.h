@@ -1,7 +1,12 @@
 // A savepoint around one writer's statements. The constructor runs "SAVEPOINT name" and checks
 // it; release() runs "RELEASE name"; a savepoint neither released nor rolled back by the end of
-// its scope rolls back. A rollback is always "ROLLBACK TO name" followed by "RELEASE name", so
-// that no transaction stays open after a failure and a later write on the same connection commits.
+// its scope rolls back. A rollback is "ROLLBACK TO name" followed by "RELEASE name", so that no
+// transaction stays open after a failure and a later write on the same connection commits.
+// A savepoint that began the transaction (no transaction was open before it) commits with its
+// release. That commit can fail while another connection still reads the file (SQLITE_BUSY once
+// the connection's busy timeout has run out); the savepoint then ends the whole transaction with
+// "ROLLBACK", because a transaction left open would take every later write of the connection
+// into it, each answered as a success, and all of them lost when the connection closes.
 // Writers run their statements through QVsqlite3RunInSavepoint or QVsqlite3RunWriterInSavepoint.
 #pragma once
 
@@ -23,15 +28,20 @@ public:
     // true when "SAVEPOINT" succeeded and the savepoint is neither released nor rolled back.
     bool isOpen() const { return m_open; }
 
-    // Keeps the changes. true when they were released; a failed release rolls back and answers false.
+    // Keeps the changes. true when they were released (committed, when the savepoint began the
+    // transaction); a failed release adds the error "unableToExecDatabaseStatement", rolls back
+    // and answers false.
     [[nodiscard]] bool release();
-    // Undoes every change made since the savepoint and ends it.
+    // Undoes every change made since the savepoint and ends it; the whole transaction when the
+    // savepoint began it.
     void rollback();
 
 private:
     sqlite3 *m_database;
     QByteArray m_name;
     bool m_open = false;
+    // No transaction was open when the savepoint began: its release is the commit.
+    bool m_beganTransaction = false;
 };
 
 // Runs `body` inside the savepoint `name`: true only when the savepoint began, `body` answered true

@@ -1,8 +1,9 @@
 // The indexes every opening of a document makes when they are missing. Two come from the layout
-// itself (`removedEntriesIdee`, `schedulecommittedentriesScheduleIdee`); two keep the row layer
-// from scanning whole tables: a record found by its identifier (`entriesIdee`) and a split entry's
-// lines (`splitLineItemsEntryIdee`). The template database holds all of them, so a new document
-// starts as an opened one looks. The names are none that the merge makes or drops on its own.
+// itself (`removedEntriesIdee`, `schedulecommittedentriesScheduleIdee`); three keep the row layer
+// from scanning whole tables: a record found by its identifier (`entriesIdee`), a split entry's
+// lines (`splitLineItemsEntryIdee`) and a category's children, read once per category
+// (`categoriesParentIdee`). The template database holds all of them, so a new document starts as
+// an opened one looks. The names are none that the merge makes or drops on its own.
 #pragma once
 
 #include <array>
@@ -15,7 +16,7 @@ struct TLMOpeningIndex
     const char *statement;
 };
 
-constexpr std::array<TLMOpeningIndex, 4> TLMOpeningIndexes{{
+constexpr std::array<TLMOpeningIndex, 5> TLMOpeningIndexes{{
     {"removedEntriesIdee", "CREATE INDEX IF NOT EXISTS removedEntriesIdee on removedentries(creator,number)"},
     {"schedulecommittedentriesScheduleIdee",
      "CREATE INDEX IF NOT EXISTS schedulecommittedentriesScheduleIdee on "
@@ -23,6 +24,8 @@ constexpr std::array<TLMOpeningIndex, 4> TLMOpeningIndexes{{
     {"entriesIdee", "CREATE INDEX IF NOT EXISTS entriesIdee on entries(creator,number)"},
     {"splitLineItemsEntryIdee",
      "CREATE INDEX IF NOT EXISTS splitLineItemsEntryIdee on splitlineitems(entryCreator,entryNumber)"},
+    {"categoriesParentIdee",
+     "CREATE INDEX IF NOT EXISTS categoriesParentIdee on categories(parentCreator,parentNumber)"},
 }};
 
 // Makes every missing opening index; true when all exist afterwards. A failure adds its error to

@@ -136,10 +136,10 @@ void QVXMLDictionaryFactory::store(QVariantMap &parent, const QString &name, con
     auto existing = parent.find(name);
     if (existing == parent.end())
         parent.insert(name, value);
-    else if (existing->typeId() == QMetaType::QVariantList) {
-        QVariantList list = existing->toList();
-        list.append(value);
-        *existing = list;
-    } else
+    else if (existing->typeId() == QMetaType::QVariantList)
+        // In place: a copy of the list for every repeated element (a statement's thousands of
+        // transactions) would make reading a long document take time in the square of its length.
+        static_cast<QVariantList *>(existing->data())->append(value);
+    else
         *existing = QVariantList{*existing, value};
 }

@@ -4,6 +4,7 @@
 #include "support/TestClock.h"
 #include "support/TestDatabase.h"
 #include "support/TestErrorScopes.h"
+#include "support/TestLogCapture.h"
 #include "support/TestTableDump.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,45 @@ TEST_F(CategoryRows, ALoopInTheTableIsReadOnce)
     const auto loaded = load();
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(loaded.first()->allChildren().size(), 1);
+}
+
+// A damaged or badly merged table can hold one identifier in several rows. Two rows on each of
+// twenty levels, each pair naming the one above as parent, would make two to the twentieth
+// categories if every row were followed: each identifier is read once, the first row of it met.
+TEST_F(CategoryRows, AnIdentifierInSeveralRowsIsReadOnce)
+{
+    QByteArray rows = "('Top',0,1,2147483647,0)";
+    for (int level = 2; level <= 21; ++level) {
+        for (const char *copy : {"first", "second"})
+            rows += QStringLiteral(",('%1 %2',0,%1,0,%3)").arg(level).arg(copy).arg(level - 1).toUtf8();
+    }
+    db.exec("INSERT INTO categories (name,creator,number,parentCreator,parentNumber) VALUES " + rows);
+    ASSERT_EQ(db.integer("SELECT count(*) FROM categories"), 41);
+    TestLogCapture log;
+    const auto loaded = load();
+    ASSERT_EQ(loaded.size(), 1);
+    const auto descendants = loaded.first()->allChildren();
+    ASSERT_EQ(descendants.size(), 20);
+    for (const auto &category : descendants)
+        EXPECT_TRUE(category->name().endsWith(QStringLiteral(" first"))) << qPrintable(category->name());
+    EXPECT_EQ(log.lines().filter(QStringLiteral("was read already; left out")).size(), 20);
+}
+
+// A chain of parents ten thousand deep is read without a recursion per level: down to
+// SQLite3ReadDepth levels below the category read, the rest logged and left out.
+TEST_F(CategoryRows, AVeryDeepChainIsReadToTheReadDepth)
+{
+    db.exec("WITH RECURSIVE level(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM level WHERE i < 10000) "
+            "INSERT INTO categories (name,creator,number,parentCreator,parentNumber) "
+            "SELECT i, 0, i, CASE i WHEN 1 THEN 2147483647 ELSE 0 END, i - 1 FROM level");
+    TestLogCapture log;
+    const auto loaded = load();
+    ASSERT_EQ(loaded.size(), 1);
+    const auto descendants = loaded.first()->allChildren();
+    ASSERT_EQ(descendants.size(), Category::SQLite3ReadDepth);
+    EXPECT_EQ(descendants.last()->name(), QString::number(Category::SQLite3ReadDepth + 1));
+    EXPECT_TRUE(descendants.last()->children().isEmpty());
+    EXPECT_EQ(log.lines().filter(QStringLiteral("levels deep; left out")).size(), 1);
 }
 
 // A trigger makes one statement fail inside a writer; the tables must come out as they went in,

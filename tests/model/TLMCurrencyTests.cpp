@@ -44,6 +44,41 @@ TEST(TLMCurrency, SeparatorsAreMadeUnique)
     EXPECT_EQ(noDecimal.thousandsSeparator(), ".");
 }
 
+// A separator is taken from the dictionary form only as text; any other value keeps the default,
+// in the currency read and in its copy alike.
+TEST(TLMCurrency, SeparatorsAreTakenOnlyAsText)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        const char *taken; // null: the default is kept
+    };
+    const Case cases[] = {
+        {"text", QStringLiteral("'"), "'"},
+        {"empty text", QStringLiteral(""), ""},
+        {"null text", QString(), nullptr},
+        {"number", 5, nullptr},
+        {"dictionary", QVariantMap{{"a", "b"}}, nullptr},
+        {"list", QVariantList{"'"}, nullptr},
+    };
+    const TLMCurrency defaults;
+    for (const bool thousands : {true, false}) {
+        const char *key = thousands ? "thousandsSeparator" : "decimalSeparator";
+        const auto separatorOf = [thousands](const TLMCurrency &currency) {
+            return thousands ? currency.thousandsSeparator() : currency.decimalSeparator();
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(key) + ", " + c.name);
+            const TLMCurrency read(QVariantMap{{key, c.value}});
+            const QString separator = separatorOf(read);
+            EXPECT_EQ(separator, c.taken ? QString::fromUtf8(c.taken) : separatorOf(defaults));
+            EXPECT_FALSE(separator.isNull());
+            EXPECT_EQ(separatorOf(*read.copy()), separator);
+        }
+    }
+}
+
 TEST(TLMCurrency, FormattersAreCachedUntilADisplaySettingChanges)
 {
     TLMCurrency currency;

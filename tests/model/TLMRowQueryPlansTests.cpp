@@ -1,9 +1,13 @@
 // No statement of the entry rows scans `entries` or `splitlineitems` to find what its key names:
 // every statement that writing, touching, reading and removing a split entry runs is traced, then
-// planned, and a full scan of either table fails the test.
+// planned, and a full scan of either table fails the test. The same for the category reader and
+// `categories`.
 #include "model/TLMAccount.h"
 #include "model/TLMAccountEntry.h"
+#include "model/TLMAccountEntryCategory.h"
 #include "support/TestAccountsDocument.h"
+#include "support/TestCategories.h"
+#include "support/TestDatabase.h"
 #include "support/TestErrorScopes.h"
 
 #include <QSet>
@@ -19,7 +23,8 @@ int collectStatement(unsigned, void *context, void *, void *text)
     return 0;
 }
 
-QStringList scans(sqlite3 *database, const QByteArray &sql)
+QStringList scans(sqlite3 *database, const QByteArray &sql,
+                  const QStringList &tables = {QStringLiteral("entries"), QStringLiteral("splitlineitems")})
 {
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(database, "EXPLAIN QUERY PLAN " + sql, -1, &statement, nullptr) != SQLITE_OK)
@@ -28,9 +33,10 @@ QStringList scans(sqlite3 *database, const QByteArray &sql)
     while (sqlite3_step(statement) == SQLITE_ROW) {
         const QString detail =
             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
-        if (detail.startsWith(QLatin1String("SCAN entries")) ||
-            detail.startsWith(QLatin1String("SCAN splitlineitems")))
-            found.append(detail);
+        for (const QString &table : tables) {
+            if (detail.startsWith(QLatin1String("SCAN ") + table))
+                found.append(detail);
+        }
     }
     sqlite3_finalize(statement);
     return found;
@@ -79,6 +85,39 @@ TEST_F(RowQueryPlans, FindRowsByTheirKeysThroughAnIndex)
             << sql.constData() << ": " << qPrintable(scans(db, sql).join('\n'));
     }
     EXPECT_GE(planned, 4) << "the trace saw too few keyed statements to say anything";
+}
+
+// A category's children are read with one statement per category: a scan of `categories` in each
+// would make reading the tree take time in the square of its size.
+TEST_F(RowQueryPlans, FindCategoryChildrenThroughAnIndex)
+{
+    TestDatabase database{TestDatabase::TemplateLayout{}};
+    const TLMAccountEntryCategory tree(TestCategoryDictionary(
+        QStringLiteral("Auto"), 1, {TestCategoryDictionary(QStringLiteral("Fuel"), 2)}));
+    ASSERT_TRUE(tree.writeToSQLite3(database.handle()));
+
+    QSet<QByteArray> statements;
+    sqlite3_trace_v2(database.handle(), SQLITE_TRACE_STMT, collectStatement, &statements);
+    {
+        sqlite3_stmt *top = nullptr;
+        const QByteArray sql = QByteArray("SELECT ") + TLMAccountEntryCategory::SQLite3ColumnList +
+                               " FROM categories WHERE parentCreator=2147483647 AND parentNumber=0";
+        ASSERT_EQ(sqlite3_prepare_v2(database.handle(), sql.constData(), -1, &top, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(top), SQLITE_ROW);
+        const auto read = TLMAccountEntryCategory::categoryWithSQLite3(top);
+        sqlite3_finalize(top);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->children().size(), 1);
+    }
+    sqlite3_trace_v2(database.handle(), 0, nullptr, nullptr);
+
+    int planned = 0;
+    for (const QByteArray &sql : statements) {
+        ++planned;
+        const QStringList found = scans(database.handle(), sql, {QStringLiteral("categories")});
+        EXPECT_TRUE(found.isEmpty()) << sql.constData() << ": " << qPrintable(found.join('\n'));
+    }
+    EXPECT_GE(planned, 2) << "the trace saw too few statements to say anything";
 }
 
 } // namespace

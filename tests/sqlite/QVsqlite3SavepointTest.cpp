@@ -133,4 +133,49 @@ TEST_F(Savepoint, WritersRunTheirStatementsInOneSavepoint)
     }
 }
 
+// Another connection's read keeps a commit from taking its lock. The release that would commit
+// fails; the whole transaction must end with it, or later writes on the connection would answer
+// true inside a transaction that is never committed and be lost when the connection closes.
+TEST_F(Savepoint, ACommitThatCannotTakeItsLockEndsTheTransaction)
+{
+    struct Case
+    {
+        const char *name;
+        bool nested; // the writer's savepoint stands inside another writer's
+    };
+    for (const Case c : {Case{"the writer began the transaction", false},
+                         Case{"an enclosing writer began the transaction", true}}) {
+        SCOPED_TRACE(c.name);
+        errors().removeAllErrors();
+        TestDatabase file{"CREATE TABLE t (a integer); INSERT INTO t VALUES (1);"};
+        sqlite3 *reader = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.path().toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+
+        const auto insert = [&](int value) {
+            return [&file, value] {
+                TLMSQLiteStatement statement;
+                return statement.prepare(file.handle(), "INSERT INTO t VALUES (?)") &&
+                       statement.bindInteger(value).stepDone();
+            };
+        };
+        const bool answer =
+            c.nested ? QVsqlite3RunInSavepoint(
+                           file.handle(), "outer",
+                           [&] { return QVsqlite3RunInSavepoint(file.handle(), "inner", insert(2)); })
+                     : QVsqlite3RunInSavepoint(file.handle(), "writeToSQLite3", insert(2));
+        EXPECT_FALSE(answer);
+        EXPECT_FALSE(file.inTransaction());
+        EXPECT_TRUE(errors().containsErrorNamed(QStringLiteral("unableToExecDatabaseStatement")));
+
+        ASSERT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(reader);
+        EXPECT_TRUE(QVsqlite3RunInSavepoint(file.handle(), "writeToSQLite3", insert(3)));
+        file.reopen();
+        EXPECT_EQ(file.text("SELECT group_concat(a) FROM t"), QStringLiteral("1,3"));
+    }
+}
+
 } // namespace

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using SQLiteUtilities = TestErrorScopes;
@@ -172,6 +175,34 @@ TEST_F(SQLiteUtilities, CollectIntIntGathersTwoColumns)
               SQLITE_OK);
     EXPECT_EQ(lists[0], (QList<qint64>{1, 2, -3}));
     EXPECT_EQ(lists[1], (QList<qint64>{10, 0, 30}));
+}
+
+// The program's connections wait for another connection's read to end instead of failing a commit
+// at once. The reader lets go only once the writer is seen waiting: a commit that waits holds the
+// pending lock, which keeps a third connection from starting a read.
+TEST_F(SQLiteUtilities, OpenedConnectionsWaitForAReaderToLetGo)
+{
+    TestDatabase reader("CREATE TABLE t (a integer);");
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(QVsqlite3_open_v2(reader.path(), &writer, SQLITE_OPEN_READWRITE), SQLITE_OK);
+    sqlite3 *probe = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(reader.path().toUtf8().constData(), &probe, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    reader.exec("BEGIN; SELECT count(*) FROM t;");
+
+    constexpr int kRunning = -1;
+    std::atomic<int> written{kRunning};
+    std::thread writing([&] { written = QVsqlite3_exec(writer, "INSERT INTO t VALUES (1)"); });
+    while (written == kRunning &&
+           sqlite3_exec(probe, "SELECT count(*) FROM t", nullptr, nullptr, nullptr) == SQLITE_OK)
+        std::this_thread::yield();
+    reader.exec("COMMIT");
+    writing.join();
+
+    EXPECT_EQ(written, SQLITE_OK);
+    EXPECT_EQ(reader.integer("SELECT count(*) FROM t"), 1);
+    EXPECT_EQ(QVsqlite3_close(writer), SQLITE_OK);
+    sqlite3_close(probe);
 }
 
 } // namespace

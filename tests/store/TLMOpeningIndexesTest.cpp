@@ -29,7 +29,8 @@ TEST_F(OpeningIndexes, AreMadeWhenMissingAndKeptWhenPresent)
 {
     TestDatabase database(TestDatabase::TemplateLayout{},
                           "DROP INDEX entriesIdee; DROP INDEX splitLineItemsEntryIdee");
-    ASSERT_EQ(database.integer("SELECT count(*) FROM sqlite_master WHERE type='index'"), 2);
+    ASSERT_EQ(database.integer("SELECT count(*) FROM sqlite_master WHERE type='index'"),
+              qint64(TLMOpeningIndexes.size()) - 2);
     for (int opening = 0; opening < 2; ++opening) {
         ASSERT_TRUE(TLMMakeOpeningIndexes(database.handle()));
         EXPECT_EQ(database.integer("SELECT count(*) FROM sqlite_master WHERE type='index'"),

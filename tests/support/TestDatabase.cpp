@@ -37,6 +37,13 @@ void TestDatabase::close()
     m_handle = nullptr;
 }
 
+void TestDatabase::reopen()
+{
+    close();
+    EXPECT_EQ(sqlite3_open_v2(m_path.toUtf8().constData(), &m_handle, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+}
+
 void TestDatabase::exec(const char *sql) const
 {
     char *message = nullptr;

@@ -26,6 +26,8 @@ public:
 
     // Closes the connection early, for tests that change the file itself.
     void close();
+    // Closes the connection and opens the file again: what a write left on disk.
+    void reopen();
 
     // Runs SQL that the test expects to succeed.
     void exec(const char *sql) const;
