@@ -2,9 +2,10 @@
 
 #include "foundation/files/QVKitPaths.h"
 
+#include "foundation/files/QVFileManagerPrivate.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -148,9 +149,5 @@ bool QVTrimTextFileToLastCharacters(const QString &path, int64_t count)
     file.close();
     if (decoder.hasError() || text.size() < count)
         return false;
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly))
-        return false;
-    output.write(text.right(qsizetype(count)).toUtf8());
-    return output.commit();
+    return QVFileManagerPrivate::writeFileAtomically(path, text.right(qsizetype(count)).toUtf8(), nullptr);
 }

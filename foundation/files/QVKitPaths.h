@@ -28,7 +28,8 @@ bool QVPathsReferToSameFile(const QString &a, const QString &b);
 // for a path of fewer than two components or a folder that is missing.
 [[nodiscard]] QString QVUniqueFilePath(const QString &path, bool keepExtension);
 
-// Keeps only the last `count` characters of a UTF-8 text file and rewrites it atomically. False for
+// Keeps only the last `count` characters of a UTF-8 text file and rewrites it atomically (a synced
+// sibling renamed over it). False for
 // a missing or unreadable file (text that is not UTF-8 included) or a failed write; a shorter file is left as
 // it is and answers false.
 [[nodiscard]] bool QVTrimTextFileToLastCharacters(const QString &path, int64_t count);
