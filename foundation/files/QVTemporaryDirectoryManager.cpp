@@ -10,10 +10,8 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <filesystem>
+#include <cstring>
 #include <mutex>
-#include <optional>
-#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -25,33 +23,14 @@ QString &runFolder()
     return path;
 }
 
-// Creates `path` with its intermediate folders; a new last folder gets `mode` when set. On
-// failure the system's reason is logged, as the program cannot run without the folder.
-[[nodiscard]] bool makeFolder(const QString &path, std::optional<mode_t> mode)
+[[nodiscard]] bool makePrivateFolder(const QString &path)
 {
-    if (QFileInfo(path).isDir())
+    QVError error;
+    if (QVMakePrivateFolder(path, &error))
         return true;
-    const std::filesystem::path folder = QFile::encodeName(path).toStdString();
-    std::error_code error;
-    std::filesystem::create_directories(folder.parent_path(), error);
-    bool created = false;
-    if (!error) {
-        created = ::mkdir(folder.c_str(), mode.value_or(0777)) == 0;
-        if (!created && errno != EEXIST)
-            error = std::error_code(errno, std::generic_category());
-    }
-    // The process's file-creation mask must not narrow the permissions asked for; a folder that
-    // another process made meanwhile keeps its own.
-    if (created && mode && ::chmod(folder.c_str(), *mode) != 0)
-        error = std::error_code(errno, std::generic_category());
-    if (!error && !QFileInfo(path).isDir())
-        error = std::make_error_code(std::errc::not_a_directory);
-    if (error) {
-        QVLog(QStringLiteral("%@"), QVFormat(QStringLiteral("Unable to create the folder %@:  %@"), path,
-                                             QString::fromStdString(error.message())));
-        return false;
-    }
-    return true;
+    QVLog(QStringLiteral("Unable to create the folder %@:  %@"), path,
+          QString::fromLocal8Bit(std::strerror(int(error.code()))));
+    return false;
 }
 
 // The name of a running process's program, which stands for its application identity; empty when
@@ -74,15 +53,13 @@ bool processExists(qint64 pid)
 
 [[nodiscard]] bool makeRunFolder()
 {
-    if (!makeFolder(QVMakerSupportDirectory(), 0700))
-        return false;
-    if (!makeFolder(QVMakerTemporaryItemsDirectory(), std::nullopt))
+    if (!makePrivateFolder(QVMakerSupportDirectory()) || !makePrivateFolder(QVMakerTemporaryItemsDirectory()))
         return false;
     const QString name =
         QVFormat(QStringLiteral("%@-%i-%@"), QVTemporaryDirectoryManager::bundleIdentifier(),
                  int32_t(getpid()), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     const QString path = QDir(QVMakerTemporaryItemsDirectory()).filePath(name);
-    if (!makeFolder(path, std::nullopt))
+    if (!makePrivateFolder(path))
         return false;
     runFolder() = path;
     return true;

@@ -9,9 +9,9 @@
 class QVTemporaryDirectoryManager
 {
 public:
-    // Makes the maker's support folder (0700 when new), the temporary root and the run's folder.
-    // Start-up calls it first; false (with the reason logged) when a folder cannot be made, and the
-    // program cannot run. Later calls answer the first call's result.
+    // Makes the maker's support folder, the temporary root and the run's folder, all three 0700
+    // (QVMakePrivateFolder). Start-up calls it first; false (with the reason logged) when a folder cannot be
+    // made, and the program cannot run. Later calls answer the first call's result.
     [[nodiscard]] static bool load();
 
     // The run's folder; made on first use when start-up has not made it yet. Empty only when it

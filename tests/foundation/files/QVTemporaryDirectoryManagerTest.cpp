@@ -1,5 +1,6 @@
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "foundation/files/QVKitPaths.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +29,14 @@ TEST(TemporaryDirectory, RunFolderIsMadeInTheMakersTemporaryItems)
     ASSERT_EQ(stat(QVMakerSupportDirectory().toUtf8().constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     EXPECT_EQ(QVTemporaryDirectoryManager::temporaryDirectory(), QVTemporaryDirectory());
+}
+
+TEST(TemporaryDirectory, FoldersArePrivate)
+{
+    ASSERT_TRUE(QVTemporaryDirectoryManager::load());
+    for (const QString &folder :
+         {QVMakerSupportDirectory(), QVMakerTemporaryItemsDirectory(), QVTemporaryDirectory()})
+        EXPECT_EQ(testPermissions(folder), 0700) << qPrintable(folder);
 }
 
 // Started as a second process of this program by the sweep test: it waits to be ended.
