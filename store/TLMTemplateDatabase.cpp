@@ -1,5 +1,7 @@
 #include "store/TLMTemplateDatabase.h"
 
+#include "foundation/files/QVNSFileManagerAdditions.h"
+
 #include <QFile>
 
 namespace {
@@ -33,19 +35,12 @@ bool TLMCopyTemplateDatabaseToPath(const QString &path, QString *errorDescriptio
                             QStringLiteral("The template database is missing from the program."));
         return false;
     }
-    // NewOnly refuses an existing file, so a document's database is never overwritten here; the
-    // new file gets the ordinary permissions of the user's files rather than the resource's.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        setErrorDescription(errorDescription, file.errorString());
-        return false;
-    }
-    const bool written = file.write(data) == data.size() && file.flush();
-    const QString writeError = file.errorString();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        setErrorDescription(errorDescription, written ? file.errorString() : writeError);
-        file.remove();
+    // A document's database is its owner's alone (0600, whatever the umask). It is written whole and
+    // synced beside its name first, so a crash never leaves part of a database under it; an
+    // existing file is never replaced.
+    QVError error;
+    if (!QVNSFileManagerAdditions::createFileAtPath(path, data, 0600, &error)) {
+        setErrorDescription(errorDescription, error.description());
         return false;
     }
     return true;

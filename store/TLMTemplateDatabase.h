@@ -13,6 +13,6 @@ QString TLMTemplateDatabasePath();
 QByteArray TLMTemplateDatabaseData();
 
 // Writes a copy of the template to `path`, which must not exist yet: an existing file is never
-// replaced. The copy is writable by its owner. On failure nothing is left at `path` and, when
-// `errorDescription` is given, it receives a sentence saying what went wrong.
+// replaced. The copy is readable and writable by its owner only (0600). On failure nothing is left at `path`
+// and, when `errorDescription` is given, it receives a sentence saying what went wrong.
 [[nodiscard]] bool TLMCopyTemplateDatabaseToPath(const QString &path, QString *errorDescription = nullptr);

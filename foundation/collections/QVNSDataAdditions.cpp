@@ -2,17 +2,23 @@
 
 #include "foundation/collections/QVNSDataAdditions.h"
 
+#include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVNSErrorAdditions.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
+
+#include <cerrno>
+#include <memory>
 
 namespace QVNSDataAdditions {
 
-QByteArray newDataWithContentsOfURL(const QUrl &url, QVError *error)
+QByteArray newDataWithContentsOfURL(const QUrl &url, QVError *error, const DownloadLimits &limits)
 {
     QVNSErrorAdditions::resetErrorParameter(error);
     // A manager of its own per call: nothing from one download (cookies, cache) reaches another.
@@ -22,20 +28,52 @@ QByteArray newDataWithContentsOfURL(const QUrl &url, QVError *error)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = manager.get(request);
+    const std::unique_ptr<QNetworkReply> reply(manager.get(request));
+
+    QByteArray data;
+    QVError failure;
+    auto abandon = [&](int code, const char *text) {
+        if (!failure.isNull())
+            return;
+        failure = QVError(QVPOSIXErrorDomain, code,
+                          QVFormat(QCoreApplication::translate("QuorvexKit", text), url.toDisplayString()));
+        reply->abort();
+    };
+    auto tooLarge = [&] { abandon(EFBIG, "The download of %@ is larger than the program accepts."); };
+    // Read as it comes, never more than one byte past the limit.
+    auto take = [&] {
+        while (failure.isNull() && reply->bytesAvailable() > 0) {
+            data += reply->read(limits.maximumBytes - data.size() + 1);
+            if (data.size() > limits.maximumBytes)
+                tooLarge();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limits.maximumBytes)
+            tooLarge();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, take);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout,
+                     [&] { abandon(ETIMEDOUT, "The download of %@ did not end in time."); });
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    deadline.start(limits.timeout);
     if (!reply->isFinished())
         loop.exec();
-    QByteArray data;
-    if (reply->error() == QNetworkReply::NoError) {
-        data = reply->readAll();
-        if (data.isNull())
-            data = QByteArray("");
-    } else {
-        QVSetError(error, QVError(QStringLiteral("QNetworkReply"), reply->error(), reply->errorString()));
+    take();
+    if (!failure.isNull()) {
+        QVSetError(error, failure);
+        return {};
     }
-    delete reply;
+    if (reply->error() != QNetworkReply::NoError) {
+        QVSetError(error, QVError(QStringLiteral("QNetworkReply"), reply->error(), reply->errorString()));
+        return {};
+    }
+    if (data.isNull())
+        data = QByteArray("");
     return data;
 }
 

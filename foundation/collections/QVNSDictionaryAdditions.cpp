@@ -2,7 +2,10 @@
 
 #include "foundation/collections/QVNSDictionaryAdditions.h"
 
+#include "foundation/files/QVNSFileManagerAdditions.h"
 #include "platform/QVPropertyList.h"
+
+#include <QFileInfo>
 
 namespace QVNSDictionaryAdditions {
 
@@ -19,9 +22,13 @@ QByteArray data(const QVariantMap &dictionary)
     return QVPropertyListXMLData(dictionary);
 }
 
-bool writeToFile2(const QVariantMap &dictionary, const QString &path, bool atomically)
+bool writeToFile2(const QVariantMap &dictionary, const QString &path, bool)
 {
-    return QVPropertyListWriteXMLToFile(dictionary, path, atomically);
+    const QByteArray contents = data(dictionary);
+    const QFileInfo info(path);
+    if (contents.isEmpty() || (info.exists() && !info.isWritable()))
+        return false;
+    return QVNSFileManagerAdditions::writeDataAtomicallyToPath(contents, path, nullptr);
 }
 
 QVariantMap deepCopy(const QVariantMap &dictionary)

@@ -17,9 +17,10 @@ template <> [[nodiscard]] std::optional<QVariantMap> initWithData<QVariantMap>(c
 [[nodiscard]] QByteArray data(const QVariantMap &dictionary);
 
 // Writes the dictionary's XML property-list data to `path`. Fails when there is no data, when an
-// existing file there or its folder is not writable, or when the write fails. In place, a failure
-// may leave the file truncated; atomically, a complete new file is written beside the old one and
-// renamed over it, so a failure leaves the old file as it was.
+// existing file there or its folder is not writable, or when the write fails. Either way the file is
+// written atomically (QVNSFileManagerAdditions::writeDataAtomicallyToPath): a complete new file,
+// synced, renamed over the old one, so a failure leaves the old file as it was; `atomically` no
+// longer changes anything, as writing in place could leave a truncated file.
 [[nodiscard]] bool writeToFile2(const QVariantMap &dictionary, const QString &path, bool atomically);
 
 // Copies of nested dictionaries: values already, so a copy shares nothing a change could reach.

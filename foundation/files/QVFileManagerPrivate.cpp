@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -34,13 +35,50 @@ fs::path nativePath(const QString &path)
     return false;
 }
 
-void syncToDisk(const QByteArray &path)
+struct InstalledHook
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    std::mutex lock;
+    FileStepHook hook;
+};
+
+InstalledHook &installedHook()
+{
+    static InstalledHook installed;
+    return installed;
+}
+
+// The errno the test hook asks for at this step; 0 when the step is to be done.
+int injectedFailure(FileStep step, const QString &path)
+{
+    FileStepHook hook;
+    {
+        InstalledHook &installed = installedHook();
+        std::lock_guard guard(installed.lock);
+        hook = installed.hook;
     }
+    return hook ? hook(step, path) : 0;
+}
+
+// A rename-like call (0, or -1 with errno) behind the test hook: 0 or the errno it failed with.
+template <typename Call> int renameStep(const QString &destination, Call call)
+{
+    if (const int code = injectedFailure(FileStep::Rename, destination))
+        return code;
+    return call() == 0 ? 0 : errno;
+}
+
+// Writes all of `size` bytes; 0, or the errno of the failure.
+int writeAll(int fd, const char *data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t w = ::write(fd, data + done, size - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return w < 0 ? errno : EIO;
+        done += size_t(w);
+    }
+    return 0;
 }
 
 [[nodiscard]] bool copyFileData(const QString &source, const QString &destination, bool metadata,
@@ -71,18 +109,11 @@ void syncToDisk(const QByteArray &path)
             ok = false, code = errno;
             break;
         }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                ok = false, code = errno;
-                break;
-            }
-            done += w;
-        }
-        if (!ok)
+        code = writeAll(out, buffer, size_t(n));
+        if (code != 0) {
+            ok = false;
             break;
+        }
     }
     if (::close(out) != 0 && ok)
         ok = false, code = errno;
@@ -101,6 +132,62 @@ void syncToDisk(const QByteArray &path)
 }
 
 } // namespace
+
+void setFileStepHook(FileStepHook hook)
+{
+    InstalledHook &installed = installedHook();
+    std::lock_guard guard(installed.lock);
+    installed.hook = std::move(hook);
+}
+
+bool syncDescriptor(int fd, const QString &path, QVError *error)
+{
+    if (const int code = injectedFailure(FileStep::Sync, path))
+        return fail(error, code, path);
+    if (::fsync(fd) == 0)
+        return true;
+    // Pipes and file systems that keep nothing to flush.
+    if (errno == EINVAL || errno == ENOTSUP)
+        return true;
+    return fail(error, errno, path);
+}
+
+bool syncItem(const QString &path, QVError *error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st = {};
+    if (::lstat(native.constData(), &st) != 0)
+        return fail(error, errno, path);
+    // A link or a special file has no data of its own: its entry is its folder's.
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return true;
+    int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // A file that its owner may only write to is synced through a descriptor for writing.
+    if (fd < 0 && errno == EACCES && S_ISREG(st.st_mode))
+        fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return fail(error, errno, path);
+    const bool synced = syncDescriptor(fd, path, error);
+    ::close(fd);
+    return synced;
+}
+
+bool syncTree(const QString &path, QVError *error)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return fail(error, errno, path);
+    if (S_ISDIR(st.st_mode)) {
+        std::error_code ec;
+        for (fs::directory_iterator it(nativePath(path), ec), end; !ec && it != end; it.increment(ec)) {
+            if (!syncTree(path + QLatin1Char('/') + QFile::decodeName(it->path().filename().c_str()), error))
+                return false;
+        }
+        if (ec)
+            return fail(error, ec.value(), path);
+    }
+    return syncItem(path, error);
+}
 
 bool itemExists(const QString &path)
 {
@@ -134,22 +221,31 @@ bool platformMove(const QString &source, const QString &destination, QVError *er
     if (source.isEmpty() || destination.isEmpty())
         return fail(error, ENOENT, source);
     const QByteArray from = QFile::encodeName(source), to = QFile::encodeName(destination);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    int code = renameStep(destination, [&] {
+        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    });
+    if (code == 0)
         return true;
-    int code = errno;
     if (code == EINVAL || code == ENOSYS) {
         // The file system cannot refuse to replace: check first, then rename.
         if (itemExists(destination))
             return fail(error, EEXIST, destination);
-        if (::rename(from.constData(), to.constData()) == 0)
+        code = renameStep(destination, [&] { return ::rename(from.constData(), to.constData()); });
+        if (code == 0)
             return true;
-        code = errno;
     }
     if (code != EXDEV)
         return fail(error, code, code == ENOENT ? source : destination);
-    if (!platformCopy(source, destination, error))
+    return platformCopy(source, destination, error) && finishMoveByCopy(source, destination, error);
+}
+
+bool finishMoveByCopy(const QString &source, const QString &destination, QVError *error)
+{
+    if (!syncTree(destination, error) || !syncItem(QFileInfo(destination).absolutePath(), error)) {
+        std::ignore = removeItem(destination); // best effort: the source is still whole
         return false;
-    std::ignore = removeItem(source); // best effort: the item is whole at the destination
+    }
+    std::ignore = removeItem(source); // best effort: the item is whole and durable at the destination
     return true;
 }
 
@@ -178,35 +274,44 @@ bool replaceItem(const QString &replacement, const QString &destination, QVError
     struct stat newStat = {}, oldStat = {};
     if (::lstat(from.constData(), &newStat) != 0)
         return fail(error, errno, replacement);
+    // The whole replacement reaches the disk before it takes the name, so that a crash cannot
+    // leave an empty or partial item where the old one was.
+    if (!syncTree(replacement, error)) {
+        std::ignore = removeItem(replacement); // best effort: the failure is already reported
+        return false;
+    }
+    const QString folder = QFileInfo(destination).absolutePath();
     const bool destinationExists = ::lstat(to.constData(), &oldStat) == 0;
     if (!destinationExists || (!S_ISDIR(newStat.st_mode) && !S_ISDIR(oldStat.st_mode))) {
-        // rename(2) replaces a file in one step: readers see the old file or the new one. The new
-        // data reaches the disk first, so that a crash cannot leave an empty file under the name.
-        if (S_ISREG(newStat.st_mode))
-            syncToDisk(from);
-        if (::rename(from.constData(), to.constData()) == 0) {
-            syncToDisk(QFile::encodeName(QFileInfo(destination).absolutePath()));
+        // rename(2) replaces a file in one step: readers see the old file or the new one.
+        const int code = renameStep(destination, [&] { return ::rename(from.constData(), to.constData()); });
+        if (code == 0) {
+            std::ignore = syncItem(folder); // best effort: the new item is in place either way
             return true;
         }
-        const int code = errno;
         std::ignore = removeItem(replacement); // best effort: the failure is already reported
         return fail(error, code, destination);
     }
-    // A folder cannot be renamed over another: exchange the two, then remove the old one.
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+    // A folder cannot be renamed over another: exchange the two, then remove the old one once the
+    // exchange is durable.
+    int code = renameStep(destination, [&] {
+        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
+    });
+    if (code == 0) {
+        std::ignore = syncItem(folder);        // best effort: the new item is in place either way
         std::ignore = removeItem(replacement); // best effort: only the old item is left there
         return true;
     }
-    int code = errno;
     if (code == EINVAL || code == ENOSYS) {
         // No exchange on this file system: set the old item aside and put it back on failure.
         const QString aside = siblingTemporaryPath(destination);
         if (::rename(to.constData(), QFile::encodeName(aside).constData()) == 0) {
-            if (::rename(from.constData(), to.constData()) == 0) {
+            code = renameStep(destination, [&] { return ::rename(from.constData(), to.constData()); });
+            if (code == 0) {
+                std::ignore = syncItem(folder);  // best effort: the new item is in place either way
                 std::ignore = removeItem(aside); // best effort: only the old item is left there
                 return true;
             }
-            code = errno;
             ::rename(QFile::encodeName(aside).constData(), to.constData());
         } else {
             code = errno;
@@ -214,6 +319,54 @@ bool replaceItem(const QString &replacement, const QString &destination, QVError
     }
     std::ignore = removeItem(replacement); // best effort: the failure is already reported
     return fail(error, code, destination);
+}
+
+QString writeSiblingFile(const QString &destination, const QByteArray &data, std::optional<mode_t> mode,
+                         QVError *error)
+{
+    struct stat existing = {};
+    const bool like =
+        ::lstat(QFile::encodeName(destination).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const QString temporary = siblingTemporaryPath(destination);
+    const QByteArray path = QFile::encodeName(temporary);
+    // Private from its first byte when its permissions are to be set; else as the umask makes it.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          like || mode ? 0600 : 0666);
+    if (fd < 0) {
+        std::ignore = fail(error, errno, destination);
+        return {};
+    }
+    int code = writeAll(fd, data.constData(), size_t(data.size()));
+    // Best effort: a file system without owners or permissions keeps the file as it made it.
+    if (like) {
+        std::ignore = ::fchown(fd, existing.st_uid, existing.st_gid);
+        std::ignore = ::fchmod(fd, existing.st_mode & 07777);
+    } else if (mode) {
+        std::ignore = ::fchmod(fd, *mode);
+    }
+    if (::close(fd) != 0 && code == 0)
+        code = errno;
+    if (code != 0) {
+        ::unlink(path.constData());
+        std::ignore = fail(error, code, destination);
+        return {};
+    }
+    // Best effort: attributes the file system cannot take do not fail the write.
+    if (like)
+        std::ignore = QVNSFileManagerAdditions::copyExtendedAttributesFromItemAtURL(
+            QUrl::fromLocalFile(destination), QUrl::fromLocalFile(temporary));
+    return temporary;
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &data, QVError *error)
+{
+    // A link stays a link: the file it leads to takes the new contents.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    if (QFileInfo(target).isDir())
+        return fail(error, EISDIR, path);
+    const QString temporary = writeSiblingFile(target, data, std::nullopt, error);
+    return !temporary.isEmpty() && replaceItem(temporary, target, error);
 }
 
 bool posixCopyTree(const QString &source, const QString &destination, bool metadata, QVError *error)

@@ -2,12 +2,17 @@
 
 #include "foundation/files/QVKitPaths.h"
 
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/files/QVFileManagerPrivate.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +68,51 @@ QString QVMakerSupportDirectory()
 QString QVMakerTemporaryItemsDirectory()
 {
     return QVMakerSupportDirectory() + QStringLiteral("/Temporary Items");
+}
+
+bool QVMakePrivateFolder(const QString &path, QVError *error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const auto failed = [&](int code) {
+        QVSetError(error, QVError::posixError(code, path));
+        return false;
+    };
+    if (path.isEmpty())
+        return failed(ENOENT);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(native.toStdString()).parent_path(), ec);
+    if (ec)
+        return failed(ec.value());
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return failed(errno);
+    // New or found, the folder is opened without following a link, so that what is checked is
+    // what is changed.
+    const auto openFolder = [&] {
+        return ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    };
+    struct stat st = {};
+    int fd = openFolder();
+    // A folder of this user's that not even its owner may read cannot be opened to be tightened: it
+    // is opened up to 0700 by its path first.
+    if (fd < 0 && errno == EACCES && ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::geteuid() && ::chmod(native.constData(), 0700) == 0)
+        fd = openFolder();
+    if (fd < 0) {
+        const int code = errno;
+        if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode) && QFileInfo(path).isDir()) {
+            QVLog(QStringLiteral("%@ is a symbolic link to a folder; its permissions are left as they are."),
+                  path);
+            return true;
+        }
+        return failed(code == ELOOP ? ENOTDIR : code);
+    }
+    int code = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (code == 0 && st.st_uid != ::geteuid())
+        QVLog(QStringLiteral("%@ belongs to another user; its permissions are left as they are."), path);
+    else if (code == 0 && (st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0)
+        code = errno;
+    ::close(fd);
+    return code == 0 || failed(code);
 }
 
 QString QVRealHomeDirectory()
@@ -148,9 +198,5 @@ bool QVTrimTextFileToLastCharacters(const QString &path, int64_t count)
     file.close();
     if (decoder.hasError() || text.size() < count)
         return false;
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly))
-        return false;
-    output.write(text.right(qsizetype(count)).toUtf8());
-    return output.commit();
+    return QVFileManagerPrivate::writeFileAtomically(path, text.right(qsizetype(count)).toUtf8(), nullptr);
 }

@@ -3,6 +3,8 @@
 // same folder unless HOME has been pointed elsewhere. None of these functions keeps state.
 #pragma once
 
+#include "foundation/diagnostics/QVError.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -28,7 +30,15 @@ bool QVPathsReferToSameFile(const QString &a, const QString &b);
 // for a path of fewer than two components or a folder that is missing.
 [[nodiscard]] QString QVUniqueFilePath(const QString &path, bool keepExtension);
 
-// Keeps only the last `count` characters of a UTF-8 text file and rewrites it atomically. False for
+// Makes `path` (and its missing parent folders) a folder that only its owner may enter: 0700 whatever
+// the umask, whether it is new or was there. A folder that was there is tightened only when it is a
+// real folder of this user: a symbolic link is used as it is, and neither it nor the folder it leads
+// to is changed (the user may keep the data folder on another disk that way), nor is another user's
+// folder. False, with the reason in `error`, when there is no folder at the path afterwards.
+[[nodiscard]] bool QVMakePrivateFolder(const QString &path, QVError *error = nullptr);
+
+// Keeps only the last `count` characters of a UTF-8 text file and rewrites it atomically (a synced
+// sibling renamed over it). False for
 // a missing or unreadable file (text that is not UTF-8 included) or a failed write; a shorter file is left as
 // it is and answers false.
 [[nodiscard]] bool QVTrimTextFileToLastCharacters(const QString &path, int64_t count);

@@ -204,35 +204,46 @@ bool writeFileAtURL(const QUrl &source, const QUrl &destination, QVError *error)
         QVLog(QStringLiteral("%@"), errorParameterDescription(error));
         return false;
     };
-    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CLOEXEC);
-    if (out < 0)
+    struct stat st = {};
+    if (::stat(QFile::encodeName(to).constData(), &st) != 0)
         return failed(errno, to);
+    if (S_ISDIR(st.st_mode))
+        return failed(EISDIR, to);
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        ::close(out);
+    if (!in.open(QIODevice::ReadOnly))
         return failed(ENOENT, from);
-    }
     const QByteArray data = in.readAll();
-    qint64 written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::pwrite(out, data.constData() + written, size_t(data.size() - written), written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : EIO;
-            ::close(out);
-            return failed(code, to);
-        }
-        written += n;
+    if (in.error() != QFile::NoError)
+        return failed(EIO, from);
+    if (!writeDataAtomicallyToPath(data, to, error)) {
+        QVLog(QStringLiteral("%@"), errorParameterDescription(error));
+        return false;
     }
-    // Without the truncation a longer old file would keep its tail after the new contents.
-    if (::ftruncate(out, written) != 0) {
-        const int code = errno;
-        ::close(out);
-        return failed(code, to);
+    return true;
+}
+
+bool writeDataAtomicallyToPath(const QByteArray &data, const QString &path, QVError *error)
+{
+    resetErrorParameter(error);
+    return writeFileAtomically(path, data, error);
+}
+
+bool createFileAtPath(const QString &path, const QByteArray &data, mode_t permissions, QVError *error)
+{
+    resetErrorParameter(error);
+    if (itemExists(path)) {
+        QVSetError(error, QVError::posixError(EEXIST, path));
+        return false;
     }
-    if (::close(out) != 0)
-        return failed(errno, to);
+    // Made whole and durable beside its name first, so that no one finds a part of it there.
+    const QString temporary = writeSiblingFile(path, data, permissions, error);
+    if (temporary.isEmpty())
+        return false;
+    if (!syncItem(temporary, error) || !platformMove(temporary, path, error)) {
+        std::ignore = removeItem(temporary); // best effort: the failure is already reported
+        return false;
+    }
+    std::ignore = syncItem(QFileInfo(path).absolutePath()); // best effort: the file is whole under its name
     return true;
 }
 
@@ -477,9 +488,8 @@ bool moreCompatibleMoveItemAtPath(const QString &source, const QString &destinat
     resetErrorParameter(error);
     bool moved;
     if (!itemExists(destination) && shouldMoreCompatibleMoveItemAtPath(source, destination)) {
-        moved = moreCompatibleCopyItemAtPath(source, destination, error);
-        if (moved)
-            std::ignore = removeItem(source); // best effort: the item is whole at the destination
+        moved = moreCompatibleCopyItemAtPath(source, destination, error) &&
+                finishMoveByCopy(source, destination, error);
     } else {
         moved = platformMove(source, destination, error);
     }

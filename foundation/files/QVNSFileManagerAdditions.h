@@ -5,7 +5,8 @@
 //
 // Failures are results (false, empty lists, a status) with the failure in the optional `error`
 // out-parameter, which is cleared first. A replacing operation changes its destination only
-// after the new copy is complete, and then by rename(2), so the destination is never half written.
+// after the new copy is complete and synced to disk, and then by rename(2), so the destination is
+// never half written, not even after a crash.
 #pragma once
 
 #include "foundation/diagnostics/QVError.h"
@@ -37,9 +38,21 @@ bool isDirectoryAtPath(const QString &path);
 bool shouldMoreCompatibleCopyItemAtPath(const QString &source, const QString &destination);
 bool shouldMoreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination);
 
-// Overwrites an existing file's contents in place. Fails when any step fails, truncation included.
+// Gives an existing file the contents of `source` through writeDataAtomicallyToPath: the file keeps
+// its owner, permissions and extended attributes (not its inode), and a failure at any step leaves
+// its old contents whole. Fails when the destination is missing.
 [[nodiscard]] bool writeFileAtPath(const QString &source, const QString &destination, QVError *error);
 [[nodiscard]] bool writeFileAtURL(const QUrl &source, const QUrl &destination, QVError *error);
+
+// Writes `data` as the whole contents of the file at `path` (of the file a link there leads to):
+// into a hidden sibling first, synced, then renamed over the path, so that the path holds the old
+// contents or the new ones, never a part of either. An existing file keeps its owner, permissions
+// and extended attributes; a new one gets 0666 less the umask.
+[[nodiscard]] bool writeDataAtomicallyToPath(const QByteArray &data, const QString &path, QVError *error);
+// The same for a file that must not exist yet (EEXIST, and the item left alone, when something is
+// there), made with exactly `permissions` whatever the umask.
+[[nodiscard]] bool createFileAtPath(const QString &path, const QByteArray &data, mode_t permissions,
+                                    QVError *error);
 
 // A unique path in the run's temporary folder, alive until the current event ends.
 [[nodiscard]] QString temporaryFilePathWithName(const QString &name);

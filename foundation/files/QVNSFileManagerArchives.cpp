@@ -87,11 +87,12 @@ bool safeEntryName(const QString &name)
         const mode_t type = mode & S_IFMT;
         // Links could point extraction outside its folder; devices and pipes have no place in a backup.
         const bool plainType = type == 0 || type == (isFolder ? S_IFDIR : S_IFREG);
-        total += st.size;
-        if (!safeEntryName(name) || !plainType || total > maximumTotalBytes) {
+        // Compared before adding: a declared size near 2^64 would wrap the sum round to a small one.
+        if (!safeEntryName(name) || !plainType || st.size > maximumTotalBytes - total) {
             *status = ZIP_ER_INVAL;
             return false;
         }
+        total += st.size;
         if ((mode & 0777) == 0)
             mode |= isFolder ? 0755 : 0644;
         entries->append({zip_uint64_t(i), name, isFolder, st.size, mode_t(mode & 0777),

@@ -1,18 +1,19 @@
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 
 #include "foundation/diagnostics/QVLog.h"
+#include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/QVKitPaths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
 #include <cerrno>
-#include <filesystem>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
-#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -25,67 +26,62 @@ QString &runFolder()
     return path;
 }
 
-// Creates `path` with its intermediate folders; a new last folder gets `mode` when set. On
-// failure the system's reason is logged, as the program cannot run without the folder.
-[[nodiscard]] bool makeFolder(const QString &path, std::optional<mode_t> mode)
+[[nodiscard]] bool makePrivateFolder(const QString &path)
 {
-    if (QFileInfo(path).isDir())
+    QVError error;
+    if (QVMakePrivateFolder(path, &error))
         return true;
-    const std::filesystem::path folder = QFile::encodeName(path).toStdString();
-    std::error_code error;
-    std::filesystem::create_directories(folder.parent_path(), error);
-    bool created = false;
-    if (!error) {
-        created = ::mkdir(folder.c_str(), mode.value_or(0777)) == 0;
-        if (!created && errno != EEXIST)
-            error = std::error_code(errno, std::generic_category());
-    }
-    // The process's file-creation mask must not narrow the permissions asked for; a folder that
-    // another process made meanwhile keeps its own.
-    if (created && mode && ::chmod(folder.c_str(), *mode) != 0)
-        error = std::error_code(errno, std::generic_category());
-    if (!error && !QFileInfo(path).isDir())
-        error = std::make_error_code(std::errc::not_a_directory);
-    if (error) {
-        QVLog(QStringLiteral("%@"), QVFormat(QStringLiteral("Unable to create the folder %@:  %@"), path,
-                                             QString::fromStdString(error.message())));
-        return false;
-    }
-    return true;
+    QVLog(QStringLiteral("Unable to create the folder %@:  %@"), path,
+          QString::fromLocal8Bit(std::strerror(int(error.code()))));
+    return false;
 }
 
-// The name of a running process's program, which stands for its application identity; empty when
-// the process is gone or cannot be read. The name, not the path: two copies of this program
-// installed in different places are the same application, and each keeps its working database
-// in its run's folder.
-QString programNameOfProcess(qint64 pid)
+QByteArray lockFilePath(const QString &folder)
 {
-    QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    // A program replaced on disk while it runs is still the same program.
-    if (target.endsWith(QStringLiteral(" (deleted)")))
-        target.chop(int(qstrlen(" (deleted)")));
-    return QFileInfo(target).fileName();
+    return QFile::encodeName(QDir(folder).filePath(QVTemporaryDirectoryManager::lockFileName()));
 }
 
-bool processExists(qint64 pid)
-{
-    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
-}
-
+// The folder is made under a hidden name, which the sweep passes over, and takes its own name only
+// once its lock is held: a sweep never finds a live run's folder unlocked.
 [[nodiscard]] bool makeRunFolder()
 {
-    if (!makeFolder(QVMakerSupportDirectory(), 0700))
-        return false;
-    if (!makeFolder(QVMakerTemporaryItemsDirectory(), std::nullopt))
+    if (!makePrivateFolder(QVMakerSupportDirectory()) || !makePrivateFolder(QVMakerTemporaryItemsDirectory()))
         return false;
     const QString name =
         QVFormat(QStringLiteral("%@-%i-%@"), QVTemporaryDirectoryManager::bundleIdentifier(),
                  int32_t(getpid()), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    const QString path = QDir(QVMakerTemporaryItemsDirectory()).filePath(name);
-    if (!makeFolder(path, std::nullopt))
+    const QDir root(QVMakerTemporaryItemsDirectory());
+    const QString path = root.filePath(name), unnamed = root.filePath(QLatin1Char('.') + name);
+    if (!makePrivateFolder(unnamed))
         return false;
+    // Never closed: the lock lasts as long as the process. Close-on-exec keeps it from programs
+    // started from here, which would otherwise hold it past this run's end.
+    const int lock =
+        ::open(lockFilePath(unnamed).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0 ||
+        ::rename(QFile::encodeName(unnamed).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int code = errno;
+        if (lock >= 0)
+            ::close(lock);
+        std::ignore = QVFileManagerPrivate::removeItem(unnamed); // best effort: the failure is logged
+        QVLog(QStringLiteral("Unable to create the folder %@:  %@"), path,
+              QString::fromLocal8Bit(std::strerror(code)));
+        return false;
+    }
     runFolder() = path;
     return true;
+}
+
+// Whether no run holds the folder: its lock can be taken, or it has no lock file (a folder made
+// before runs locked theirs). The lock taken stays in `lock` until the folder is gone.
+bool isStale(const QString &folder, int *lock)
+{
+    *lock = ::open(lockFilePath(folder).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (*lock < 0)
+        return errno == ENOENT;
+    // flock(2) locks belong to open file descriptions: one held through any other, in this process
+    // or another, makes this one fail.
+    return ::flock(*lock, LOCK_EX | LOCK_NB) == 0;
 }
 
 } // namespace
@@ -114,34 +110,36 @@ QString QVTemporaryDirectoryManager::bundleIdentifier()
     return QStringLiteral("com.quorvex.Tallomir");
 }
 
+QString QVTemporaryDirectoryManager::lockFileName()
+{
+    return QStringLiteral(".lock");
+}
+
 void QVTemporaryDirectoryManager::removeStaleTemporaryDirectories()
 {
     const QDir root(QVMakerTemporaryItemsDirectory());
     if (!root.exists())
         return;
     const QString prefix = bundleIdentifier() + QLatin1Char('-');
-    const qint64 ownPid = getpid();
-    const QString ownProgram = programNameOfProcess(ownPid);
-    const QStringList entries = root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QString own = QFileInfo(runFolder()).fileName();
+    const QStringList entries =
+        root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString &entry : entries) {
-        if (!entry.startsWith(prefix))
+        // A run's folder: the prefix, then a process identifier and a unique string. The number is
+        // part of the name only; it decides nothing.
+        if (!entry.startsWith(prefix) || entry == own ||
+            entry.mid(prefix.size()).split(QLatin1Char('-')).size() < 2)
             continue;
-        const QStringList fields = entry.mid(prefix.size()).split(QLatin1Char('-'));
-        if (fields.size() < 2)
-            continue;
-        const qint64 pid = fields.first().toLongLong();
-        if (pid == ownPid)
-            continue;
-        if (processExists(pid)) {
-            // A process whose program cannot be read, or another instance of this program, keeps its folder.
-            const QString program = programNameOfProcess(pid);
-            if (program.isEmpty() || program == ownProgram)
-                continue;
-        }
         const QString path = root.filePath(entry);
-        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-            QDir(path).removeRecursively();
-        else
-            QFile::remove(path);
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        int lock = -1;
+        // A file or a link under a run's name holds no lock: the entry itself goes, never what a
+        // link leads to. Best effort: what stays is tried again at the next launch.
+        if (!S_ISDIR(st.st_mode) || isStale(path, &lock))
+            std::ignore = QVFileManagerPrivate::removeItem(path);
+        if (lock >= 0)
+            ::close(lock);
     }
 }

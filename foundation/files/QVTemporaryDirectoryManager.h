@@ -1,7 +1,11 @@
 // The temporary folder of one run of the program: a private folder for the life of one process,
 // into which every temporary file of the program is written. It sits in the maker's "Temporary
 // Items" folder and is named after the program, the process identifier and a unique string; the
-// run leaves it in place at the end, and a later launch removes the folders whose process is gone.
+// run leaves it in place at the end, and a later launch removes the folders that no run holds.
+//
+// A run holds an flock(2) on the lock file in its folder for as long as it lives; the system lets
+// go of it when the process ends, however it ends. Process identifiers cannot tell whether a run is
+// alive: they are used again, and a process in another PID namespace has another number or none.
 #pragma once
 
 #include <QString>
@@ -9,21 +13,25 @@
 class QVTemporaryDirectoryManager
 {
 public:
-    // Makes the maker's support folder (0700 when new), the temporary root and the run's folder.
-    // Start-up calls it first; false (with the reason logged) when a folder cannot be made, and the
-    // program cannot run. Later calls answer the first call's result.
+    // Makes the maker's support folder, the temporary root and the run's folder, all three 0700
+    // (QVMakePrivateFolder), and takes the run's lock. Start-up calls it first; false (with the
+    // reason logged) when a folder cannot be made, and the program cannot run. Later calls answer
+    // the first call's result.
     [[nodiscard]] static bool load();
 
     // The run's folder; made on first use when start-up has not made it yet. Empty only when it
     // cannot be made.
     [[nodiscard]] static QString temporaryDirectory();
 
-    // Removes the run's folders of this program whose process has ended, or whose process
-    // identifier now belongs to another program. Run once after launching has finished.
+    // Removes the run folders of this program whose lock it can take: their run has ended. A
+    // folder whose lock is held stays, whatever process identifier its name carries. Run once
+    // after launching has finished.
     static void removeStaleTemporaryDirectories();
 
     // The program's identifier: the first part of its temporary folders' names.
     static QString bundleIdentifier();
+    // The name of the lock file in each run's folder.
+    static QString lockFileName();
 };
 
 // This run's temporary folder (QVTemporaryDirectoryManager::temporaryDirectory); it exists for the

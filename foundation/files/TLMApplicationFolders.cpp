@@ -39,6 +39,16 @@ QString TLMPreferencesFilePath()
     return TLMApplicationSupportFolder() + QStringLiteral("/Tallomir 2 Preferences");
 }
 
+bool TLMMakeApplicationFolders(QVError *error)
+{
+    for (const QString &folder :
+         {TLMMakerApplicationSupportFolder(), TLMApplicationSupportFolder(), TLMBackupsFolder()}) {
+        if (!QVMakePrivateFolder(folder, error))
+            return false;
+    }
+    return true;
+}
+
 QString TLMAppVersionString()
 {
     return TLMAppVersionString(QStringLiteral(TALLOMIR_VERSION), QStringLiteral(TALLOMIR_BUNDLE_VERSION));

@@ -4,6 +4,8 @@
 // takes the place of the per-user application-support folder.
 #pragma once
 
+#include "foundation/diagnostics/QVError.h"
+
 #include <QString>
 
 // The data home: $XDG_DATA_HOME, else ~/.local/share; read once and kept. Ends with "/".
@@ -16,6 +18,11 @@ QString TLMApplicationSupportFolder();
 QString TLMBackupsFolder();
 // <product folder>/Tallomir 2 Preferences
 QString TLMPreferencesFilePath();
+
+// Makes the maker's folder, the product folder and its "Backups" folder, each private to the user
+// (QVMakePrivateFolder: 0700, an existing one tightened). False, with the reason in `error`, when
+// one of them cannot be had.
+[[nodiscard]] bool TLMMakeApplicationFolders(QVError *error = nullptr);
 
 // "<short version> (<bundle version>)", from the build's version numbers.
 QString TLMAppVersionString();

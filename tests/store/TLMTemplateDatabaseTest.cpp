@@ -5,11 +5,15 @@
 #include "sqlite/QVsqlite3.h"
 #include "store/TLMDataVersion.h"
 #include "support/TestDatabase.h"
+#include "support/TestFileSteps.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -34,6 +38,28 @@ TEST(TLMTemplateDatabaseTest, CopyMakesAWritableFileWithTheTemplateBytes)
     EXPECT_EQ(readTestFile(path), TLMTemplateDatabaseData());
     EXPECT_TRUE(QFileInfo(path).isWritable());
     EXPECT_EQ(TLMReadDataVersionAtPath(path), TLMCurrentDataVersion);
+}
+
+TEST(TLMTemplateDatabaseTest, CopyIsPrivateToItsOwnerWhateverTheUmask)
+{
+    const ScopedUmask mask(0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Accounts.db"));
+    ASSERT_TRUE(TLMCopyTemplateDatabaseToPath(path));
+    EXPECT_EQ(testPermissions(path), 0600);
+}
+
+TEST(TLMTemplateDatabaseTest, CopyThatCannotBeMadeDurableLeavesNothing)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Accounts.db"));
+    const FileStepRecorder failing([](FileStepRecorder::FileStep step, const QString &) {
+        return step == FileStepRecorder::FileStep::Sync ? EIO : 0;
+    });
+    QString error;
+    EXPECT_FALSE(TLMCopyTemplateDatabaseToPath(path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST(TLMTemplateDatabaseTest, CopyNeverReplacesAnExistingFileAndSaysWhy)

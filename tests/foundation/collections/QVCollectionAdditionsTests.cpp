@@ -6,12 +6,16 @@
 #include "foundation/collections/QVNSMutableDictionaryAdditions.h"
 #include "foundation/collections/QVNSPointerArrayAdditions.h"
 #include "platform/QVPropertyList.h"
+#include "support/TestFileSteps.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 using namespace QVNSArrayAdditions;
@@ -197,6 +201,35 @@ TEST(DictionaryFile, AtomicWriteOfNothingLeavesTheOldFile)
     EXPECT_EQ(QVPropertyListFromFile(path), QVariant(QVariantMap{{"a", 1}}));
     EXPECT_FALSE(writeToFile2({{"a", 1}}, folder.filePath("missing/prefs.plist"), true));
     EXPECT_FALSE(QFile::exists(folder.filePath("missing")));
+}
+
+// In place or not, the new file is written and synced beside the old one and renamed over it: a
+// failure at any step leaves the old file whole.
+TEST(DictionaryFile, EveryWriteGoesThroughASyncedSibling)
+{
+    using FileStep = QVFileManagerPrivate::FileStep;
+    QTemporaryDir folder;
+    const QString path = folder.filePath("prefs.plist");
+    const QVariant old = QVariantMap{{"a", 1}};
+    for (const bool atomically : {false, true}) {
+        ASSERT_TRUE(writeToFile2({{"a", 1}}, path, true));
+        {
+            const FileStepRecorder failing(
+                [](FileStep step, const QString &) { return step == FileStep::Rename ? EIO : 0; });
+            EXPECT_FALSE(writeToFile2({{"b", 2}}, path, atomically));
+        }
+        EXPECT_EQ(QVPropertyListFromFile(path), old);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"prefs.plist"});
+
+        const FileStepRecorder recorder;
+        ASSERT_TRUE(writeToFile2({{"b", 2}}, path, atomically));
+        EXPECT_EQ(QVPropertyListFromFile(path), QVariant(QVariantMap{{"b", 2}}));
+        const QStringList synced = recorder.paths(FileStep::Sync);
+        ASSERT_FALSE(synced.isEmpty());
+        EXPECT_EQ(QFileInfo(synced.first()).path(), folder.path());
+        EXPECT_EQ(recorder.paths(FileStep::Rename), QStringList{path});
+    }
 }
 
 TEST(FileTypes, PathsAndURLsOfMatchingExistingItems)

@@ -5,8 +5,11 @@
 
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace QVNSDataAdditions;
 using namespace QVNSURLAdditions;
@@ -56,6 +59,76 @@ TEST(DataAdditions, DownloadClearsAnEarlierError)
     QVError error(QVErrorDomain, 1, QStringLiteral("left from an earlier call"));
     EXPECT_EQ(newDataWithContentsOfURL(QUrl::fromLocalFile(file.fileName()), &error), "<feed/>");
     EXPECT_TRUE(error.isNull());
+}
+
+// Small limits stand in for the real ones, which are too large and too long for a test.
+const DownloadLimits smallLimits{1000, std::chrono::milliseconds(300)};
+
+struct DownloadCase
+{
+    const char *name;
+    QByteArray response; // empty: the server never answers
+    bool closeAfterResponse;
+    qint64 expectedError;
+};
+
+class BoundedDownloads : public testing::TestWithParam<DownloadCase>
+{
+};
+
+TEST_P(BoundedDownloads, StopAtTheSizeOrTimeLimit)
+{
+    const DownloadCase c = GetParam();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        if (c.response.isEmpty())
+            return;
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, c] {
+            socket->readAll();
+            socket->write(c.response);
+            if (c.closeAfterResponse)
+                socket->disconnectFromHost();
+        });
+    });
+
+    QVError error;
+    const QByteArray data = newDataWithContentsOfURL(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(server.serverPort())), &error, smallLimits);
+    if (c.expectedError == 0) {
+        EXPECT_TRUE(error.isNull()) << qPrintable(error.description());
+        EXPECT_EQ(data, "hello");
+    } else {
+        EXPECT_TRUE(data.isNull());
+        EXPECT_EQ(error.domain(), QVPOSIXErrorDomain) << qPrintable(error.description());
+        EXPECT_EQ(error.code(), c.expectedError) << qPrintable(error.description());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundedDownloads,
+    testing::Values(
+        DownloadCase{"WithinTheLimits", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, 0},
+        // Refused from its headers: the connection stays open, so only the declared
+        // length can end it before the time-out.
+        DownloadCase{"DeclaresTooMuch", "HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\nxx", false,
+                     EFBIG},
+        DownloadCase{"SendsTooMuch", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(65536, 'x'),
+                     true, EFBIG},
+        DownloadCase{"NeverAnswers", {}, false, ETIMEDOUT}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(DataAdditions, ALocalFileLargerThanTheLimitIsRefused)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("feed.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(smallLimits.maximumBytes + 1, 'x'));
+    file.close();
+    QVError error;
+    EXPECT_TRUE(newDataWithContentsOfURL(QUrl::fromLocalFile(file.fileName()), &error, smallLimits).isNull());
+    EXPECT_EQ(error.code(), EFBIG);
 }
 
 TEST(URLAdditions, ReachablePaths)

@@ -143,6 +143,118 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"Device", {{"dev", "", S_IFCHR | 0644}}}),
     [](const auto &info) { return info.param.name; });
 
+// One stored entry of an archive made byte by byte, whose headers may declare another size than
+// the entry holds.
+struct RawEntry
+{
+    QByteArray name;
+    QByteArray data;
+    quint64 declaredSize;
+};
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+template <typename T> void put(QByteArray &out, T value)
+{
+    for (size_t i = 0; i < sizeof(T); ++i)
+        out.append(char((quint64(value) >> (8 * i)) & 0xFF));
+}
+
+// A declared size of 4 GiB or more goes in a zip64 extra field of both headers, as the format has it.
+QByteArray rawArchive(const QList<RawEntry> &entries)
+{
+    QByteArray body, directory;
+    for (const RawEntry &entry : entries) {
+        const bool zip64 = entry.declaredSize >= 0xFFFFFFFFu;
+        QByteArray extra;
+        if (zip64) {
+            put<quint16>(extra, 1);
+            put<quint16>(extra, 8);
+            put<quint64>(extra, entry.declaredSize);
+        }
+        // From the version needed to the length of the extra field: the same in both headers.
+        const auto shared = [&](QByteArray &out) {
+            for (const quint16 field : {quint16(45), quint16(0), quint16(0), quint16(0), quint16(0x21)})
+                put(out, field); // version, flags, stored, time, date
+            put<quint32>(out, crc32(entry.data));
+            put<quint32>(out, quint32(entry.data.size()));
+            put<quint32>(out, zip64 ? 0xFFFFFFFFu : quint32(entry.declaredSize));
+            put<quint16>(out, quint16(entry.name.size()));
+            put<quint16>(out, quint16(extra.size()));
+        };
+        const quint32 offset = quint32(body.size());
+        put<quint32>(body, 0x04034b50);
+        shared(body);
+        body += entry.name + extra + entry.data;
+        put<quint32>(directory, 0x02014b50);
+        put<quint16>(directory, 0x0300 | 45); // made on Unix
+        shared(directory);
+        for (const quint16 field : {quint16(0), quint16(0), quint16(0)})
+            put(directory, field); // comment, disk, internal attributes
+        put<quint32>(directory, quint32(S_IFREG | 0644) << 16);
+        put<quint32>(directory, offset);
+        directory += entry.name + extra;
+    }
+    QByteArray end;
+    put<quint32>(end, 0x06054b50);
+    for (const quint16 field : {quint16(0), quint16(0), quint16(entries.size()), quint16(entries.size())})
+        put(end, field);
+    put<quint32>(end, quint32(directory.size()));
+    put<quint32>(end, quint32(body.size()));
+    put<quint16>(end, 0);
+    return body + directory + end;
+}
+
+struct DeclaredSizeCase
+{
+    const char *name;
+    quint64 declaredSize;
+    bool accepted;
+};
+
+class DeclaredSizes : public Archives, public testing::WithParamInterface<DeclaredSizeCase>
+{
+};
+
+// The entries' declared sizes add up to at most 16 GiB. A size near 2^64 must not wrap the sum round
+// to a small one: such an archive is refused from its directory, before any entry is read.
+TEST_P(DeclaredSizes, AddUpToTheBoundWithoutWrappingRound)
+{
+    const QString archive = path(QStringLiteral("sizes.zip"));
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rawArchive({{"a", "hello", 5}, {"b", "world", GetParam().declaredSize}}));
+    file.close();
+    for (bool unarchive : {false, true}) {
+        QVError error;
+        auto result = contentsOfFileArchiveAtPath(archive, unarchive, &error);
+        if (GetParam().accepted) {
+            EXPECT_TRUE(error.isNull()) << qPrintable(error.description());
+            EXPECT_EQ(result->count(), 2);
+        } else {
+            EXPECT_EQ(result->count(), 0);
+            EXPECT_TRUE(error.description().contains(QStringLiteral("zip_stat")))
+                << qPrintable(error.description());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeclaredSizes,
+                         testing::Values(DeclaredSizeCase{"Honest", 5, true},
+                                         DeclaredSizeCase{"OneByteOverTheBound", (quint64(16) << 30) - 4,
+                                                          false},
+                                         DeclaredSizeCase{"WrapsTheSumRound", ~quint64(0), false}),
+                         [](const auto &info) { return info.param.name; });
+
 TEST_F(Archives, DamagedOrMissingArchivesFail)
 {
     ASSERT_TRUE(writeArchive(path(QStringLiteral("good.zip")), {{"file", QByteArray(5000, 'z')}}));

@@ -1,12 +1,16 @@
 // Free file paths, same-file tests, trimming a text file and the maker's folders.
 
 #include "foundation/files/QVKitPaths.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +104,42 @@ TEST_F(KitPaths, TrimTextFile)
     EXPECT_FALSE(QVTrimTextFileToLastCharacters(path("latin.txt"), 4));
     ASSERT_TRUE(latin.open(QIODevice::ReadOnly));
     EXPECT_EQ(latin.readAll(), QByteArray("caf\xe9 au lait"));
+}
+
+// Private folders are 0700 whatever the umask, new or found; a link is neither followed nor changed.
+TEST_F(KitPaths, PrivateFolders)
+{
+    const ScopedUmask mask(0);
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> before;
+        bool made;
+        int permissions;
+    };
+    const QString outside = path("outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_EQ(::chmod(QFile::encodeName(outside).constData(), 0755), 0);
+    const auto mode = [](const QString &item, mode_t permissions) {
+        ASSERT_EQ(::chmod(QFile::encodeName(item).constData(), permissions), 0);
+    };
+    const std::vector<Case> cases = {
+        {"new/with/parents", [](const QString &) {}, true, 0700},
+        {"open", [&](const QString &item) { QDir().mkpath(item), mode(item, 0777); }, true, 0700},
+        {"closed", [&](const QString &item) { QDir().mkpath(item), mode(item, 0); }, true, 0700},
+        {"link", [&](const QString &item) { ASSERT_TRUE(QFile::link(outside, item)); }, true, 0777},
+        {"file", [&](const QString &item) { ASSERT_TRUE(writeTestFile(item, "x")); }, false, 0666},
+    };
+    for (const Case &c : cases) {
+        const QString item = path(c.name);
+        c.before(item);
+        QVError error;
+        EXPECT_EQ(QVMakePrivateFolder(item, &error), c.made) << c.name;
+        EXPECT_EQ(error.isNull(), c.made) << c.name;
+        EXPECT_EQ(testPermissions(item), c.permissions) << c.name;
+    }
+    EXPECT_EQ(testPermissions(outside), 0755);
+    EXPECT_EQ(testPermissions(path("new/with")), 0777);
 }
 
 TEST(KitFolders, MakerFoldersLieInTheDataFolder)

@@ -1,8 +1,14 @@
 // Copies, replacements and moves: a destination is replaced in one step or left as it was; a move
-// never overwrites; listings, attributes and volume facts.
+// never overwrites; listings, attributes and volume facts. The new item is durable before the old
+// one is given up: every file and folder of a copy is synced before its source is removed or a
+// rename puts it in place, and whole files are written beside their name, synced and renamed over
+// it, never written in place.
 
 #include "foundation/files/QVNSFileManagerAdditions.h"
+#include "foundation/files/QVKitPaths.h"
 #include "support/TestClock.h"
+#include "support/TestFileSteps.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +16,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace QVNSFileManagerAdditions;
+using FileStep = QVFileManagerPrivate::FileStep;
 
 namespace {
 
@@ -332,6 +341,209 @@ TEST_F(FileOperations, PermissionsDescription)
     EXPECT_EQ(permissionsDescriptionOfItemAtPath(path(QStringLiteral("a"))), QStringLiteral("rwa"));
     EXPECT_EQ(permissionsDescriptionOfItemAtPath(path(QStringLiteral("none"))), QStringLiteral("---"));
     EXPECT_FALSE(isAccessibleFileAtPath(QString()));
+}
+
+TEST_F(FileOperations, AMoveAcrossFileSystemsSyncsTheWholeCopyBeforeRemovingTheSource)
+{
+    write(QStringLiteral("src/Accounts.db"), "accounts");
+    write(QStringLiteral("src/Backups/one.zip"), "backup");
+    const QString source = path(QStringLiteral("src")), destination = path(QStringLiteral("moved"));
+    // A rename that answers EXDEV stands for a destination on another file system.
+    FileStepRecorder recorder([&](FileStep step, const QString &item) {
+        if (step == FileStep::Rename)
+            return EXDEV;
+        EXPECT_EQ(readTestFile(source + QStringLiteral("/Backups/one.zip")), "backup")
+            << "the source went before " << qPrintable(item) << " was synced";
+        return 0;
+    });
+
+    QVError error;
+    ASSERT_TRUE(moreCompatibleMoveItemAtPath(source, destination, &error)) << qPrintable(error.description());
+    EXPECT_FALSE(QFileInfo::exists(source));
+    EXPECT_EQ(readTestFile(destination + QStringLiteral("/Accounts.db")), "accounts");
+    EXPECT_EQ(readTestFile(destination + QStringLiteral("/Backups/one.zip")), "backup");
+    // Each file's data, each folder's entries after what they name, and the copy's own name.
+    const QStringList synced = recorder.paths(FileStep::Sync);
+    const QStringList expected{destination + QStringLiteral("/Accounts.db"),
+                               destination + QStringLiteral("/Backups/one.zip"),
+                               destination + QStringLiteral("/Backups"), destination, m_folder.path()};
+    for (const QString &item : expected)
+        EXPECT_TRUE(synced.contains(item)) << qPrintable(item);
+    EXPECT_LT(synced.indexOf(expected[1]), synced.indexOf(expected[2]));
+    EXPECT_LT(synced.indexOf(expected[2]), synced.indexOf(expected[3]));
+    EXPECT_LT(synced.indexOf(expected[3]), synced.indexOf(expected[4]));
+}
+
+TEST_F(FileOperations, AMoveWhoseCopyCannotBeMadeDurableKeepsTheSource)
+{
+    write(QStringLiteral("src/Accounts.db"), "accounts");
+    FileStepRecorder recorder([](FileStep step, const QString &item) {
+        if (step == FileStep::Rename)
+            return EXDEV;
+        return item.endsWith(QStringLiteral("/Accounts.db")) ? EIO : 0;
+    });
+    QVError error;
+    EXPECT_FALSE(QVFileManagerPrivate::platformMove(path(QStringLiteral("src")),
+                                                    path(QStringLiteral("moved")), &error));
+    EXPECT_EQ(error.code(), EIO);
+    EXPECT_EQ(readTestFile(path(QStringLiteral("src/Accounts.db"))), "accounts");
+    EXPECT_EQ(names(), QStringList{QStringLiteral("src")});
+}
+
+TEST_F(FileOperations, AFolderIsSyncedWholeBeforeItIsExchangedForTheOldOne)
+{
+    write(QStringLiteral("new.tlaccounts/Accounts.db"), "new");
+    write(QStringLiteral("Accounts.tlaccounts/Accounts.db"), "old");
+    const QString destination = path(QStringLiteral("Accounts.tlaccounts"));
+    FileStepRecorder recorder([&](FileStep step, const QString &item) {
+        if (step == FileStep::Sync && item == m_folder.path()) {
+            // The exchange is made durable while the old folder still exists beside the new one.
+            EXPECT_EQ(names().size(), 3);
+        } else {
+            EXPECT_EQ(readTestFile(destination + QStringLiteral("/Accounts.db")), "old") << qPrintable(item);
+        }
+        return 0;
+    });
+
+    QVError error;
+    ASSERT_TRUE(copyItemAtPathIntoItemAtPath(path(QStringLiteral("new.tlaccounts")), destination, &error))
+        << qPrintable(error.description());
+    EXPECT_EQ(readTestFile(destination + QStringLiteral("/Accounts.db")), "new");
+    // The copy, a hidden sibling: its file, then its folder, then the exchange, then the parent.
+    const QList<FileStepRecorder::Step> steps = recorder.steps();
+    ASSERT_EQ(steps.size(), 4);
+    const QString copy = QFileInfo(steps[0].path).path();
+    EXPECT_EQ(QFileInfo(copy).path(), m_folder.path());
+    EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(QLatin1Char('.')));
+    EXPECT_EQ(steps[0].step, FileStep::Sync);
+    EXPECT_EQ(steps[0].path, copy + QStringLiteral("/Accounts.db"));
+    EXPECT_EQ(steps[1].step, FileStep::Sync);
+    EXPECT_EQ(steps[1].path, copy);
+    EXPECT_EQ(steps[2].step, FileStep::Rename);
+    EXPECT_EQ(steps[2].path, destination);
+    EXPECT_EQ(steps[3].step, FileStep::Sync);
+    EXPECT_EQ(steps[3].path, m_folder.path());
+    EXPECT_EQ(names(),
+              QStringList({QStringLiteral("Accounts.tlaccounts"), QStringLiteral("new.tlaccounts")}));
+}
+
+struct WholeFileWriter
+{
+    const char *name;
+    std::function<bool(const QString &elsewhere, const QString &file)> write;
+    QByteArray written;
+};
+
+class WholeFileWrites : public FileOperations, public testing::WithParamInterface<WholeFileWriter>
+{
+protected:
+    QString target() const { return path(QStringLiteral("log.txt")); }
+    bool write() const { return GetParam().write(m_elsewhere.path(), target()); }
+    void SetUp() override
+    {
+        FileOperations::write(QStringLiteral("log.txt"), old);
+        ASSERT_EQ(::chmod(QFile::encodeName(target()).constData(), 0640), 0);
+    }
+
+    const QByteArray old = "old contents 0123456789";
+    // Where a writer keeps what it needs besides the file, so that the test folder shows leftovers.
+    QTemporaryDir m_elsewhere;
+};
+
+TEST_P(WholeFileWrites, GoThroughASyncedSiblingRenamedOverTheFile)
+{
+    // A reader of the old file keeps reading the whole old file: it was never written over.
+    QFile reader(target());
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    FileStepRecorder recorder([&](FileStep, const QString &item) {
+        if (item != m_folder.path()) {
+            EXPECT_EQ(readTestFile(target()), old) << "changed before " << qPrintable(item);
+        }
+        return 0;
+    });
+    ASSERT_TRUE(write());
+    EXPECT_EQ(readTestFile(target()), GetParam().written);
+    EXPECT_EQ(reader.readAll(), old);
+    EXPECT_EQ(testPermissions(target()), 0640);
+
+    const QList<FileStepRecorder::Step> steps = recorder.steps();
+    ASSERT_EQ(steps.size(), 3);
+    EXPECT_EQ(steps[0].step, FileStep::Sync);
+    EXPECT_EQ(QFileInfo(steps[0].path).path(), m_folder.path());
+    EXPECT_TRUE(QFileInfo(steps[0].path).fileName().startsWith(QLatin1Char('.')));
+    EXPECT_EQ(steps[1].step, FileStep::Rename);
+    EXPECT_EQ(steps[1].path, target());
+    EXPECT_EQ(steps[2].step, FileStep::Sync);
+    EXPECT_EQ(steps[2].path, m_folder.path());
+    EXPECT_FALSE(names().contains(QFileInfo(steps[0].path).fileName()));
+}
+
+TEST_P(WholeFileWrites, AFailedSyncOrRenameLeavesTheOldFileWhole)
+{
+    const QStringList before = names();
+    for (const FileStep failing : {FileStep::Sync, FileStep::Rename}) {
+        FileStepRecorder recorder([&](FileStep step, const QString &) { return step == failing ? EIO : 0; });
+        EXPECT_FALSE(write());
+        EXPECT_EQ(readTestFile(target()), old);
+        EXPECT_EQ(names(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WholeFileWrites,
+                         testing::Values(WholeFileWriter{"WriteData",
+                                                         [](const QString &, const QString &file) {
+                                                             return writeDataAtomicallyToPath("new", file,
+                                                                                              nullptr);
+                                                         },
+                                                         "new"},
+                                         WholeFileWriter{"WriteFile",
+                                                         [](const QString &elsewhere, const QString &file) {
+                                                             const QString source =
+                                                                 elsewhere + QStringLiteral("/source");
+                                                             return writeTestFile(source, "new") &&
+                                                                    writeFileAtPath(source, file, nullptr);
+                                                         },
+                                                         "new"},
+                                         WholeFileWriter{"TrimText",
+                                                         [](const QString &, const QString &file) {
+                                                             return QVTrimTextFileToLastCharacters(file, 4);
+                                                         },
+                                                         "6789"}),
+                         [](const auto &info) { return info.param.name; });
+
+TEST_F(FileOperations, AWholeFileWriteFollowsALinkAndRefusesAFolder)
+{
+    write(QStringLiteral("real.txt"), "old");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("real.txt")), path(QStringLiteral("link.txt"))));
+    ASSERT_TRUE(writeDataAtomicallyToPath("new", path(QStringLiteral("link.txt")), nullptr));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("link.txt"))).isSymLink());
+    EXPECT_EQ(readTestFile(path(QStringLiteral("real.txt"))), "new");
+
+    QVError error;
+    EXPECT_FALSE(writeDataAtomicallyToPath("new", m_folder.path(), &error));
+    EXPECT_EQ(error.code(), EISDIR);
+}
+
+TEST_F(FileOperations, ANewFileIsMadeWholeWithItsPermissionsAndNeverReplacesOne)
+{
+    const ScopedUmask mask(0);
+    const QString file = path(QStringLiteral("Accounts.db"));
+    FileStepRecorder recorder([&](FileStep, const QString &item) {
+        if (item != m_folder.path()) {
+            EXPECT_FALSE(QFileInfo::exists(file)) << "named before " << qPrintable(item) << " was synced";
+        }
+        return 0;
+    });
+    QVError error;
+    ASSERT_TRUE(createFileAtPath(file, "database", 0600, &error)) << qPrintable(error.description());
+    EXPECT_EQ(readTestFile(file), "database");
+    EXPECT_EQ(testPermissions(file), 0600);
+    EXPECT_EQ(recorder.paths(FileStep::Rename), QStringList{file});
+
+    EXPECT_FALSE(createFileAtPath(file, "other", 0600, &error));
+    EXPECT_EQ(error.code(), EEXIST);
+    EXPECT_EQ(readTestFile(file), "database");
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Accounts.db")});
 }
 
 } // namespace

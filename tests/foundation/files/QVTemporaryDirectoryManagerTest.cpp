@@ -1,7 +1,7 @@
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "foundation/files/QVKitPaths.h"
+#include "support/TestFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,10 +32,35 @@ TEST(TemporaryDirectory, RunFolderIsMadeInTheMakersTemporaryItems)
     EXPECT_EQ(QVTemporaryDirectoryManager::temporaryDirectory(), QVTemporaryDirectory());
 }
 
-// Started as a second process of this program by the sweep test: it waits to be ended.
-TEST(TemporaryDirectorySecondInstance, DISABLED_WaitAsAnotherInstance)
+TEST(TemporaryDirectory, FoldersArePrivate)
 {
-    std::this_thread::sleep_for(std::chrono::seconds(30));
+    ASSERT_TRUE(QVTemporaryDirectoryManager::load());
+    for (const QString &folder :
+         {QVMakerSupportDirectory(), QVMakerTemporaryItemsDirectory(), QVTemporaryDirectory()})
+        EXPECT_EQ(testPermissions(folder), 0700) << qPrintable(folder);
+}
+
+// Whether a new open file description of the folder's lock file can take its lock; flock(2)
+// treats each description as a holder of its own, in this process or another.
+bool lockIsFree(const QString &folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(QDir(folder).filePath(QVTemporaryDirectoryManager::lockFileName())),
+               O_RDONLY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return free;
+}
+
+TEST(TemporaryDirectory, TheRunHoldsTheLockOfItsFolder)
+{
+    ASSERT_TRUE(QVTemporaryDirectoryManager::load());
+    EXPECT_FALSE(lockIsFree(QVTemporaryDirectory()));
+    // The folder was made under a hidden name and took its own once locked: no hidden one is left.
+    for (const QString &name : QDir(QVMakerTemporaryItemsDirectory())
+                                   .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << qPrintable(name);
 }
 
 qint64 startProcess(QProcess &process, const QString &program, const QStringList &arguments)
@@ -43,7 +70,9 @@ qint64 startProcess(QProcess &process, const QString &program, const QStringList
     return process.processId();
 }
 
-TEST(TemporaryDirectory, SweepRemovesFoldersOfEndedOrForeignProcessesOnly)
+// A folder stays while its lock is held and goes once it can be taken, whatever process identifier
+// its name carries: numbers are used again, and a run in another PID namespace has another one.
+TEST(TemporaryDirectory, SweepRemovesTheFoldersWhoseLockItCanTake)
 {
     ASSERT_TRUE(QVTemporaryDirectoryManager::load());
     QProcess ended;
@@ -51,48 +80,66 @@ TEST(TemporaryDirectory, SweepRemovesFoldersOfEndedOrForeignProcessesOnly)
     ended.waitForFinished();
     QProcess foreign;
     const qint64 foreignPid = startProcess(foreign, QStringLiteral("sleep"), {QStringLiteral("30")});
-    // Another instance, run from a copy of this program in another folder: still the same program.
-    QTemporaryDir elsewhere;
-    const QString copy = elsewhere.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    if (::link(QCoreApplication::applicationFilePath().toUtf8().constData(), copy.toUtf8().constData()) !=
-        0) {
-        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
-    }
-    QProcess instance;
-    const qint64 instancePid = startProcess(
-        instance, copy,
-        {QStringLiteral("--gtest_also_run_disabled_tests"),
-         QStringLiteral("--gtest_filter=TemporaryDirectorySecondInstance.DISABLED_WaitAsAnotherInstance")});
-    // Give the second instance time to have its executable in place.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
+    enum Lock { NoLockFile, Free, Held };
     struct Case
     {
         QString name;
+        Lock lock;
         bool kept;
     };
     const QString prefix = QStringLiteral("com.quorvex.Tallomir-");
     const std::vector<Case> cases = {
-        {prefix + QStringLiteral("%1-A-B").arg(endedPid), false},
-        {prefix + QStringLiteral("%1-A-B").arg(foreignPid), false},
-        {prefix + QStringLiteral("%1-A-B").arg(instancePid), true},
-        {prefix + QStringLiteral("%1").arg(endedPid), true},
-        {prefix + QStringLiteral("x-A"), false},
-        {QStringLiteral("com.quorvex.Other-%1-A").arg(endedPid), true},
+        {prefix + QStringLiteral("%1-A-B").arg(endedPid), Free, false},
+        // Its number now belongs to another program, or to this very one: neither holds its lock.
+        {prefix + QStringLiteral("%1-C-D").arg(foreignPid), Free, false},
+        {prefix + QStringLiteral("%1-E-F").arg(getpid()), Free, false},
+        // A run whose number means nothing here, as in another PID namespace, holds its lock.
+        {prefix + QStringLiteral("%1-G-H").arg(endedPid), Held, true},
+        // An identifier that is no number is not read as one: the lock decides alone.
+        {prefix + QStringLiteral("x-I"), Held, true},
+        {prefix + QStringLiteral("x-J"), Free, false},
+        // Made before runs locked their folders.
+        {prefix + QStringLiteral("%1-K-L").arg(endedPid), NoLockFile, false},
+        // Not the name of a run's folder.
+        {prefix + QStringLiteral("%1").arg(endedPid), Free, true},
+        {QStringLiteral("com.quorvex.Other-%1-A").arg(endedPid), Free, true},
     };
     const QDir root(QVMakerTemporaryItemsDirectory());
+    std::vector<int> held;
     for (const Case &c : cases) {
         ASSERT_TRUE(root.mkpath(c.name + QStringLiteral("/inside")));
+        if (c.lock == NoLockFile)
+            continue;
+        const int fd = ::open(QFile::encodeName(root.filePath(c.name + QLatin1Char('/') +
+                                                              QVTemporaryDirectoryManager::lockFileName())),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        if (c.lock == Held) {
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            held.push_back(fd);
+        } else {
+            ::close(fd);
+        }
     }
+    // A link under a run's name goes itself; what it leads to stays.
+    QTemporaryDir outside;
+    ASSERT_TRUE(writeTestFile(outside.filePath(QStringLiteral("kept")), "x"));
+    const QString link = prefix + QStringLiteral("%1-M-N").arg(endedPid);
+    ASSERT_TRUE(QFile::link(outside.path(), root.filePath(link)));
+
     QVTemporaryDirectoryManager::removeStaleTemporaryDirectories();
     for (const Case &c : cases)
         EXPECT_EQ(root.exists(c.name), c.kept) << qPrintable(c.name);
+    EXPECT_FALSE(QFileInfo(root.filePath(link)).isSymLink());
+    EXPECT_EQ(readTestFile(outside.filePath(QStringLiteral("kept"))), "x");
     EXPECT_TRUE(QFileInfo(QVTemporaryDirectory()).isDir());
+    EXPECT_FALSE(lockIsFree(QVTemporaryDirectory()));
 
+    for (const int fd : held)
+        ::close(fd);
     foreign.kill();
-    instance.kill();
     foreign.waitForFinished();
-    instance.waitForFinished();
     for (const Case &c : cases)
         QDir(root.filePath(c.name)).removeRecursively();
 }

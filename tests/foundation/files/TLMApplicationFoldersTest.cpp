@@ -1,9 +1,12 @@
 // The product's folders live in the XDG data home; the version text joins both version numbers.
 
 #include "foundation/files/TLMApplicationFolders.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -16,6 +19,18 @@ TEST(ApplicationFolders, TreeIsBelowTheDataHome)
     EXPECT_EQ(TLMBackupsFolder(), TLMApplicationSupportFolder() + QStringLiteral("/Backups"));
     EXPECT_EQ(TLMPreferencesFilePath(),
               TLMApplicationSupportFolder() + QStringLiteral("/Tallomir 2 Preferences"));
+}
+
+TEST(ApplicationFolders, AreMadePrivateWhateverTheUmaskAndWhetherOrNotTheyExisted)
+{
+    const ScopedUmask mask(0);
+    ASSERT_TRUE(QDir().mkpath(TLMApplicationSupportFolder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(TLMApplicationSupportFolder()).constData(), 0755), 0);
+    QVError error;
+    ASSERT_TRUE(TLMMakeApplicationFolders(&error)) << qPrintable(error.description());
+    for (const QString &folder :
+         {TLMMakerApplicationSupportFolder(), TLMApplicationSupportFolder(), TLMBackupsFolder()})
+        EXPECT_EQ(testPermissions(folder), 0700) << qPrintable(folder);
 }
 
 TEST(ApplicationFolders, VersionString)
