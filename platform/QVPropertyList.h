@@ -5,17 +5,11 @@
 // place or atomically (a new file written beside the old one and renamed over it).
 #pragma once
 
+#include "platform/QVPropertyListUID.h"
+
 #include <QByteArray>
-#include <QMetaType>
 #include <QString>
 #include <QVariant>
-
-struct QVPropertyListUID
-{
-    quint64 value = 0;
-    bool operator==(const QVPropertyListUID &) const = default;
-};
-Q_DECLARE_METATYPE(QVPropertyListUID)
 
 // Reads an XML or binary property list. An invalid QVariant when the data does not parse;
 // `error` (may be null) then says why.
