@@ -1,6 +1,8 @@
 #include "platform/QVKeyedArchive.h"
 
 #include "platform/QVPropertyList.h"
+#include "platform/QVPropertyListDate.h"
+#include "platform/QVPropertyListValue.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -12,9 +14,6 @@ namespace {
 
 const QString kArchiver = QStringLiteral("NSKeyedArchiver");
 constexpr qint64 kVersion = 100000;
-constexpr int kMaxDepth = 512;
-// 1 January 2001 00:00:00 UTC, the epoch of archived dates, in Unix milliseconds.
-constexpr qint64 kReferenceDateMSecs = 978307200000;
 
 // The class names that may appear in an archive, with the class chain written for each.
 const QHash<QString, QStringList> &valueClasses()
@@ -47,21 +46,23 @@ public:
 
     [[nodiscard]] std::optional<QVPropertyListUID> encode(const QVariant &value, int depth)
     {
-        if (depth > kMaxDepth) {
-            error = QStringLiteral("nested too deeply");
-            return std::nullopt;
-        }
         switch (value.typeId()) {
         case QMetaType::QVariantMap:
         case QMetaType::QVariantHash:
-            return encodeDictionary(value.toMap(), depth);
         case QMetaType::QVariantList:
         case QMetaType::QStringList:
-            return encodeArray(value.toList(), depth);
-        case QMetaType::QDateTime: {
-            const double time = double(value.toDateTime().toMSecsSinceEpoch() - kReferenceDateMSecs) / 1000.0;
-            return append(QVariantMap{{"NS.time", time}, {"$class", classReference("NSDate")}});
-        }
+            if (depth >= QVPropertyListMaxDepth) {
+                error = QStringLiteral("nested too deeply");
+                return std::nullopt;
+            }
+            if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList)
+                return encodeArray(value.toList(), depth);
+            return encodeDictionary(value.toMap(), depth);
+        case QMetaType::QDateTime:
+            if (const auto time = QVPropertyListReferenceSeconds(value.toDateTime()))
+                return append(QVariantMap{{"NS.time", *time}, {"$class", classReference("NSDate")}});
+            error = QStringLiteral("a date is invalid or lies outside years 1 to 9999");
+            return std::nullopt;
         case QMetaType::QString:
         case QMetaType::QByteArray:
         case QMetaType::Bool:
@@ -145,30 +146,41 @@ public:
     explicit Decoder(const QVariantList &objects) : objects(objects) {}
     QString error;
 
-    // The value of the object that `reference` names; nullopt when it cannot be read. UID 0 (the
-    // archiver's nil) gives an invalid QVariant.
-    [[nodiscard]] std::optional<QVariant> decode(const QVariant &reference, int depth)
+    // A decoded object, with the number of arrays and dictionaries nested in it (itself included).
+    struct Decoded
+    {
+        QVariant value;
+        int depth = 0;
+    };
+
+    // The object that `reference` names, `depth` containers down; nullopt when it cannot be read.
+    // UID 0 (the archiver's nil) gives an invalid QVariant.
+    [[nodiscard]] std::optional<Decoded> decode(const QVariant &reference, int depth)
     {
         if (!isUID(reference))
             return fail(QStringLiteral("a member is not an object reference"));
         const quint64 index = reference.value<QVPropertyListUID>().value;
         if (index == 0)
-            return QVariant();
+            return Decoded{};
         if (index >= quint64(objects.size()))
             return fail(QStringLiteral("object %1 does not exist").arg(index));
         if (const auto found = decoded.constFind(index); found != decoded.constEnd())
             return *found;
-        if (depth > kMaxDepth || open.contains(index))
+        if (depth > QVPropertyListMaxDepth || open.contains(index))
             return fail(QStringLiteral("object %1 contains itself or is nested too deeply").arg(index));
         const QVariant &object = objects.at(qsizetype(index));
         if (object.typeId() != QMetaType::QVariantMap) {
             if (isUID(object) || object.typeId() == QMetaType::QVariantList)
                 return fail(QStringLiteral("object %1 is not a value").arg(index));
-            return object;
+            return Decoded{object, 0};
         }
         open.insert(index);
-        const std::optional<QVariant> result = decodeInstance(object.toMap(), depth);
+        const std::optional<Decoded> result = decodeInstance(object.toMap(), depth);
         open.remove(index);
+        // An object read once is shared wherever it is referred to again, so its whole depth is
+        // checked here, not only the part below the place it was first reached from.
+        if (result && result->depth > QVPropertyListMaxDepth)
+            return fail(QStringLiteral("object %1 is nested too deeply").arg(index));
         if (result)
             decoded.insert(index, *result);
         return result;
@@ -179,7 +191,7 @@ private:
     // Objects being decoded (a reference back to one is a cycle), and those done: an object that
     // many others share is decoded once, so a small archive cannot cost exponential time.
     QSet<quint64> open;
-    QHash<quint64, QVariant> decoded;
+    QHash<quint64, Decoded> decoded;
 
     [[nodiscard]] std::nullopt_t fail(const QString &message)
     {
@@ -188,63 +200,74 @@ private:
         return std::nullopt;
     }
 
-    [[nodiscard]] std::optional<QVariant> decodeInstance(const QVariantMap &instance, int depth)
+    [[nodiscard]] std::optional<Decoded> decodeInstance(const QVariantMap &instance, int depth)
     {
         const QVariant classReference = instance.value("$class");
         if (!isUID(classReference) ||
             classReference.value<QVPropertyListUID>().value >= quint64(objects.size()))
             return fail(QStringLiteral("an object has no class"));
-        const QString className = objects.at(qsizetype(classReference.value<QVPropertyListUID>().value))
-                                      .toMap()
-                                      .value("$classname")
-                                      .toString();
-        if (className == "NSDictionary" || className == "NSMutableDictionary")
+        const QVariant className = objects.at(qsizetype(classReference.value<QVPropertyListUID>().value))
+                                       .toMap()
+                                       .value("$classname");
+        if (className.typeId() != QMetaType::QString)
+            return fail(QStringLiteral("an object's class has no name"));
+        const QString name = className.toString();
+        if (name == "NSDictionary" || name == "NSMutableDictionary")
             return decodeDictionary(instance, depth);
-        if (className == "NSArray" || className == "NSMutableArray")
+        if (name == "NSArray" || name == "NSMutableArray")
             return decodeArray(instance.value("NS.objects"), depth);
-        if (className == "NSDate") {
-            const QVariant time = instance.value("NS.time");
-            if (time.typeId() != QMetaType::Double && time.typeId() != QMetaType::LongLong)
-                return fail(QStringLiteral("a date has no time"));
-            return QDateTime::fromMSecsSinceEpoch(kReferenceDateMSecs + qRound64(time.toDouble() * 1000.0),
-                                                  Qt::UTC);
-        }
-        if (className == "NSString" || className == "NSMutableString")
+        if (name == "NSDate")
+            return decodeDate(instance.value("NS.time"));
+        if (name == "NSString" || name == "NSMutableString")
             return plainMember(instance.value("NS.string"), QMetaType::QString);
-        if (className == "NSData" || className == "NSMutableData")
+        if (name == "NSData" || name == "NSMutableData")
             return plainMember(instance.value("NS.data"), QMetaType::QByteArray);
-        return fail(QStringLiteral("an object of class %1 cannot be read").arg(className));
+        return fail(QStringLiteral("an object of class %1 cannot be read").arg(name));
     }
 
-    [[nodiscard]] std::optional<QVariant> plainMember(const QVariant &member, int typeId)
+    [[nodiscard]] std::optional<Decoded> decodeDate(const QVariant &time)
+    {
+        if (time.typeId() != QMetaType::Double && time.typeId() != QMetaType::LongLong)
+            return fail(QStringLiteral("a date has no time"));
+        const auto date = QVPropertyListDateWithReferenceSeconds(time.toDouble());
+        if (!date)
+            return fail(QStringLiteral("a date is not a number or lies outside years 1 to 9999"));
+        return Decoded{*date, 0};
+    }
+
+    [[nodiscard]] std::optional<Decoded> plainMember(const QVariant &member, int typeId)
     {
         if (member.typeId() == typeId)
-            return member;
+            return Decoded{member, 0};
         return fail(QStringLiteral("a string or data object has no contents"));
     }
 
-    [[nodiscard]] std::optional<QVariant> decodeArray(const QVariant &members, int depth)
+    [[nodiscard]] std::optional<Decoded> decodeArray(const QVariant &members, int depth)
     {
         if (members.typeId() != QMetaType::QVariantList)
             return fail(QStringLiteral("an array has no members"));
+        Decoded result{QVariantList(), 1};
         QVariantList list;
         for (const QVariant &member : members.toList()) {
             const auto element = decode(member, depth + 1);
             if (!element)
                 return std::nullopt;
-            if (element->isValid())
-                list.append(*element);
+            if (element->value.isValid())
+                list.append(element->value);
+            result.depth = qMax(result.depth, element->depth + 1);
         }
-        return list;
+        result.value = list;
+        return result;
     }
 
-    [[nodiscard]] std::optional<QVariant> decodeDictionary(const QVariantMap &instance, int depth)
+    [[nodiscard]] std::optional<Decoded> decodeDictionary(const QVariantMap &instance, int depth)
     {
         const QVariant keys = instance.value("NS.keys");
         const QVariant members = instance.value("NS.objects");
         if (keys.typeId() != QMetaType::QVariantList || members.typeId() != QMetaType::QVariantList ||
             keys.toList().size() != members.toList().size())
             return fail(QStringLiteral("a dictionary's keys and values do not match"));
+        Decoded result{QVariantMap(), 1};
         QVariantMap map;
         const QVariantList keyList = keys.toList();
         const QVariantList memberList = members.toList();
@@ -252,22 +275,25 @@ private:
             const auto key = decode(keyList.at(i), depth + 1);
             if (!key)
                 return std::nullopt;
-            if (key->typeId() != QMetaType::QString)
+            if (key->value.typeId() != QMetaType::QString)
                 return fail(QStringLiteral("a dictionary key is not a string"));
             const auto value = decode(memberList.at(i), depth + 1);
             if (!value)
                 return std::nullopt;
-            if (value->isValid())
-                map.insert(key->toString(), *value);
+            if (value->value.isValid())
+                map.insert(key->value.toString(), value->value);
+            result.depth = qMax(result.depth, value->depth + 1);
         }
-        return map;
+        result.value = map;
+        return result;
     }
 };
 
-// The first class named anywhere in the archive, as an object's class or in its class chain, that
-// is not a property-list value class (or their common bases), or a null string. The whole archive
-// is checked, whether or not the root reaches the object.
-QString foreignClassName(const QVariantList &objects)
+// Why the classes the archive names may not be read: the first class named anywhere, as an
+// object's class or in its class chain, that is not a property-list value class (or their common
+// bases), or a class description whose names are not strings; a null string when every one may be
+// read. The whole archive is checked, whether or not the root reaches the object.
+QString classError(const QVariantList &objects)
 {
     static const QSet<QString> known = [] {
         QSet<QString> names;
@@ -280,12 +306,18 @@ QString foreignClassName(const QVariantList &objects)
         const QVariantMap map = object.toMap();
         if (!map.contains("$classname") && !map.contains("$classes"))
             continue;
-        const QString name = map.value("$classname").toString();
-        if (!valueClasses().contains(name))
-            return name.isEmpty() ? QStringLiteral("(unnamed)") : name;
-        for (const QVariant &base : map.value("$classes").toList())
+        const QVariant name = map.value("$classname");
+        const QVariant chain = map.value("$classes");
+        if (name.typeId() != QMetaType::QString || chain.typeId() != QMetaType::QVariantList)
+            return QStringLiteral("the archive holds a malformed class description");
+        if (!valueClasses().contains(name.toString()))
+            return QStringLiteral("the archive names the class %1").arg(name.toString());
+        for (const QVariant &base : chain.toList()) {
+            if (base.typeId() != QMetaType::QString)
+                return QStringLiteral("the archive holds a malformed class description");
             if (!known.contains(base.toString()))
-                return base.toString();
+                return QStringLiteral("the archive names the class %1").arg(base.toString());
+        }
     }
     return {};
 }
@@ -320,17 +352,14 @@ QVariant QVKeyedArchiveObjectWithData(const QByteArray &data, QString *error)
     if (reason.isEmpty() && (archive.value("$archiver").toString() != kArchiver ||
                              objects.typeId() != QMetaType::QVariantList || !top.contains("root")))
         reason = QStringLiteral("the data is no keyed archive");
-    if (reason.isEmpty()) {
-        const QString foreign = foreignClassName(objects.toList());
-        if (!foreign.isNull())
-            reason = QStringLiteral("the archive names the class %1").arg(foreign);
-    }
+    if (reason.isEmpty())
+        reason = classError(objects.toList());
     if (reason.isEmpty()) {
         const QVariantList objectList = objects.toList();
         Decoder decoder(objectList);
         const auto root = decoder.decode(top.value("root"), 0);
-        if (root && root->isValid())
-            result = *root;
+        if (root && root->value.isValid())
+            result = root->value;
         else
             reason =
                 decoder.error.isEmpty() ? QStringLiteral("the archive has no root object") : decoder.error;

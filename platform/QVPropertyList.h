@@ -1,28 +1,28 @@
-// Property lists (XML and binary) as Qt values, over libplist. The one place where property-list
-// nodes and QVariant meet: dictionary ↔ QVariantMap, array ↔ QVariantList, string ↔ QString,
-// integer ↔ qint64, real ↔ double, boolean ↔ bool, data ↔ QByteArray, date ↔ QDateTime (UTC),
-// and the keyed archiver's UID ↔ QVPropertyListUID. Files are read whole and written either in
-// place or atomically (a new file written beside the old one and renamed over it).
+// Property lists (XML and binary) as Qt values: dictionary ↔ QVariantMap, array ↔ QVariantList,
+// string ↔ QString, integer ↔ qint64, real ↔ double, boolean ↔ bool, data ↔ QByteArray, date ↔
+// QDateTime (UTC, to the millisecond, years 1 to 9999), and the keyed archiver's UID ↔
+// QVPropertyListUID. The readers take files from outside (old documents, preferences, a peer) and
+// keep bounds on nesting and on how far shared objects expand, so that no input costs more than a
+// few times its size; numbers are read and written with a decimal point whatever the locale.
+// Files are read whole and written either in place or atomically (a new file written beside the
+// old one and renamed over it).
 #pragma once
 
+#include "platform/QVPropertyListUID.h"
+
 #include <QByteArray>
-#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
-struct QVPropertyListUID
-{
-    quint64 value = 0;
-    bool operator==(const QVPropertyListUID &) const = default;
-};
-Q_DECLARE_METATYPE(QVPropertyListUID)
-
-// Reads an XML or binary property list. An invalid QVariant when the data does not parse;
-// `error` (may be null) then says why.
+// Reads an XML or binary property list. An invalid QVariant when the data does not parse or passes
+// a reader's bound (QVBinaryPropertyListReader.h, QVXMLPropertyListReader.h); `error` (may be
+// null) then says why.
 [[nodiscard]] QVariant QVPropertyListFromData(const QByteArray &data, QString *error = nullptr);
 
 // Writes a property list. Empty data when the value holds something a property list cannot
-// (an invalid QVariant, or a type outside the list above); `error` then says which.
+// (an invalid QVariant, a type outside the list above, a date outside its years, nesting deeper
+// than the readers take; in XML also a string holding NUL or another character XML cannot carry);
+// `error` then says which.
 [[nodiscard]] QByteArray QVPropertyListXMLData(const QVariant &value, QString *error = nullptr);
 [[nodiscard]] QByteArray QVPropertyListBinaryData(const QVariant &value, QString *error = nullptr);
 

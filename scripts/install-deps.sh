@@ -8,7 +8,6 @@ packages=(
     qt6-base-dev qt6-base-dev-tools
     libsqlite3-dev sqlite3
     libicu-dev
-    libplist-dev
     libzip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     tzdata locales

@@ -158,6 +158,100 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"NoPropertyList", QByteArray("not an archive")}),
     [](const auto &info) { return std::string(info.param.name); });
 
+const QVariantMap dateClass = classDescription("NSDate", {"NSDate", "NSObject"});
+
+QByteArray archivedDate(const QVariant &time)
+{
+    return archiveWithObjects({"$null", QVariantMap{{"NS.time", time}, {"$class", uid(2)}}, dateClass});
+}
+
+// Objects of the wrong type where a string or a date belongs, and dates that no calendar holds.
+INSTANTIATE_TEST_SUITE_P(
+    WrongTypes, KeyedArchiveRejects,
+    ::testing::Values(
+        RejectedCase{"DateThatIsNotANumber", archivedDate(qQNaN())},
+        RejectedCase{"DateThatIsInfinite", archivedDate(-qInf())},
+        RejectedCase{"DateFarInTheFuture", archivedDate(1e300)},
+        RejectedCase{"DateJustPastTheLastYear", archivedDate(252423993600.0)},
+        RejectedCase{"DateFarInThePastAsAnInteger", archivedDate(std::numeric_limits<qint64>::min())},
+        RejectedCase{"DateTimeThatIsAString", archivedDate("yesterday")},
+        RejectedCase{"DateTimeThatIsAReference", archivedDate(uid(1))},
+        RejectedCase{"StringContentsThatAreADate",
+                     archiveWithObjects({"$null", QVariantMap{{"NS.string", uid(3)}, {"$class", uid(2)}},
+                                         classDescription("NSMutableString",
+                                                          {"NSMutableString", "NSString", "NSObject"}),
+                                         QVariantMap{{"NS.time", 0.0}, {"$class", uid(4)}}, dateClass})},
+        RejectedCase{
+            "ClassNameThatIsNotAString",
+            archiveWithObjects({"$null", QVariantMap{{"NS.objects", QVariantList{}}, {"$class", uid(2)}},
+                                QVariantMap{{"$classname", QVariantList{"NSArray"}},
+                                            {"$classes", QStringList{"NSArray", "NSObject"}}}})},
+        RejectedCase{
+            "ClassChainWithANonString",
+            archiveWithObjects({"$null", QVariantMap{{"NS.objects", QVariantList{}}, {"$class", uid(2)}},
+                                QVariantMap{{"$classname", "NSArray"},
+                                            {"$classes", QVariantList{"NSArray", uid(1), "NSObject"}}}})},
+        RejectedCase{
+            "ClassChainThatIsAString",
+            archiveWithObjects({"$null", QVariantMap{{"NS.objects", QVariantList{}}, {"$class", uid(2)}},
+                                QVariantMap{{"$classname", "NSArray"}, {"$classes", "NSArray"}}})},
+        RejectedCase{
+            "ClassThatIsAnInstance",
+            archiveWithObjects({"$null", QVariantMap{{"NS.objects", QVariantList{}}, {"$class", uid(1)}}})},
+        RejectedCase{"KeyThatIsADate",
+                     archiveWithObjects({"$null",
+                                         QVariantMap{{"NS.keys", QVariantList{uid(3)}},
+                                                     {"NS.objects", QVariantList{uid(3)}},
+                                                     {"$class", uid(2)}},
+                                         classDescription("NSDictionary", {"NSDictionary", "NSObject"}),
+                                         QVariantMap{{"NS.time", 0.0}, {"$class", uid(4)}}, dateClass})}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(KeyedArchive, DatesOfEveryYearReadBack)
+{
+    for (const QDateTime &date :
+         {QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC), QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+          QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58, 250), Qt::UTC)})
+        EXPECT_EQ(QVKeyedArchiveObjectWithData(QVKeyedArchiveDataWithRootObject(date)).toDateTime(), date);
+    QString error;
+    EXPECT_TRUE(QVKeyedArchiveDataWithRootObject(QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC), &error)
+                    .isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// A chain of arrays, each holding the next; `roots` lists which of them the root array holds.
+QByteArray chainedArrays(int length, const QList<int> &roots)
+{
+    QVariantList objects{"$null"};
+    QVariantList rootMembers;
+    for (int link : roots)
+        rootMembers.append(uid(quint64(link + 2)));
+    objects.append(QVariantMap{{"NS.objects", rootMembers}, {"$class", uid(quint64(length + 2))}});
+    for (int i = 0; i < length; ++i) {
+        const QVariantList next = i + 1 < length ? QVariantList{uid(quint64(i + 3))} : QVariantList{};
+        objects.append(QVariantMap{{"NS.objects", next}, {"$class", uid(quint64(length + 2))}});
+    }
+    objects.append(arrayClass);
+    return archiveWithObjects(objects);
+}
+
+TEST_F(KeyedArchive, FiveHundredTwelveLevelsReadAndNoMore)
+{
+    EXPECT_TRUE(QVKeyedArchiveObjectWithData(chainedArrays(511, {0})).isValid());
+    QString error;
+    EXPECT_FALSE(QVKeyedArchiveObjectWithData(chainedArrays(512, {0}), &error).isValid());
+    EXPECT_FALSE(error.isEmpty());
+    // The second half of a chain is read first, from near the root; the whole chain then hangs
+    // below it and is as deep as if read in one go.
+    EXPECT_FALSE(QVKeyedArchiveObjectWithData(chainedArrays(600, {300, 0})).isValid());
+    EXPECT_FALSE(QVKeyedArchiveObjectWithData(chainedArrays(20000, {0})).isValid());
+
+    QVariant deep = QVariantList{};
+    for (int i = 1; i < 513; ++i)
+        deep = QVariantList{deep};
+    EXPECT_TRUE(QVKeyedArchiveDataWithRootObject(deep).isEmpty());
+}
+
 TEST_F(KeyedArchive, SharedObjectsAreDecodedOnce)
 {
     // Each array holds the next one twice: decoding every path anew would take 2^64 steps.
