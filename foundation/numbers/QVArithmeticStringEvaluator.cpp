@@ -328,22 +328,17 @@ private:
                 ++pos;
             return pos;
         };
-        auto decimal = [](QChar c) { return c >= '0' && c <= '9'; };
+        auto decimal = [](QChar c) { return digitValue(c) < 10; };
 
         // Prefixed integers: 0x, 0o, 0b.
         if (peek() == '0' && m_pos + 1 < m_text.size()) {
             const QChar kind = m_text[m_pos + 1].toLower();
             const int base = kind == 'x' ? 16 : kind == 'o' ? 8 : kind == 'b' ? 2 : 0;
             if (base) {
-                const qsizetype end = digitsFrom(m_pos + 2, [base](QChar c) {
-                    return c.isDigit() ? c.digitValue() < base
-                                       : base == 16 && QString("abcdef").contains(c.toLower());
-                });
+                const qsizetype end = digitsFrom(m_pos + 2, [base](QChar c) { return digitValue(c) < base; });
                 if (end == m_pos + 2)
                     return std::nullopt;
-                double value = 0;
-                for (qsizetype i = m_pos + 2; i < end; ++i)
-                    value = value * base + QString(m_text[i]).toInt(nullptr, 16);
+                const double value = integerValue(m_pos + 2, end, base);
                 m_pos = end;
                 return finishNumber(value);
             }
@@ -352,12 +347,11 @@ private:
         qsizetype end = digitsFrom(m_pos, decimal);
         const bool hasIntegerDigits = end > start;
         // A legacy octal literal: a leading zero followed only by octal digits.
-        if (hasIntegerDigits && end - start > 1 && m_text[start] == '0') {
-            const QString digits = m_text.mid(start, end - start);
-            if (!digits.contains('8') && !digits.contains('9')) {
-                m_pos = end;
-                return finishNumber(double(digits.toULongLong(nullptr, 8)));
-            }
+        if (hasIntegerDigits && end - start > 1 && m_text[start] == '0' &&
+            digitsFrom(start, [](QChar c) { return digitValue(c) < 8; }) == end) {
+            const double value = integerValue(start, end, 8);
+            m_pos = end;
+            return finishNumber(value);
         }
         if (end < m_text.size() && m_text[end] == '.') {
             const qsizetype fractionEnd = digitsFrom(end + 1, decimal);
@@ -383,6 +377,30 @@ private:
             value = overflows(literal) ? INFINITY : 0; // the script reads 1e400 as Infinity, 1e-400 as 0
         m_pos = end;
         return finishNumber(value);
+    }
+
+    // The value of an ASCII digit or letter as a digit (a is 10, z is 35); 36 for any other character,
+    // so that the digits of other scripts, which the script language does not take, are no digit.
+    static int digitValue(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return u - '0';
+        if (u >= 'a' && u <= 'z')
+            return u - 'a' + 10;
+        if (u >= 'A' && u <= 'Z')
+            return u - 'A' + 10;
+        return 36;
+    }
+
+    // The integer written in `base` from `begin` to `end`, all digits of that base; as many digits
+    // as typed, growing into Infinity rather than wrapping around.
+    double integerValue(qsizetype begin, qsizetype end, int base) const
+    {
+        double value = 0;
+        for (qsizetype i = begin; i < end; ++i)
+            value = value * base + digitValue(m_text[i]);
+        return value;
     }
 
     // Whether a decimal literal that no double can hold lies above the largest double rather than

@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SmallPlain", "=0.000001", "0.000001"}, TextCase{"BeyondLargest", "=1e400", "Infinity"},
         TextCase{"BeyondLargestDigits", "=-1000e306", "-Infinity"}, TextCase{"BelowSmallest", "=1e-400", "0"},
         TextCase{"BelowSmallestDigits", "=0.0001e-321", "0"}, TextCase{"LegacyOctal", "=010+1", "9"},
+        TextCase{"LongLegacyOctal", "=01000000000000000000000000", "4.722366482869645e+21"},
+        TextCase{"PrefixedArabicDigit", "=0x\u0661", "undefined"},
         TextCase{"MissingMember", "=Math.nothing", "undefined"},
         TextCase{"MissingMemberMath", "=Math.nothing*2", "NaN"}, TextCase{"UnknownName", "=x+1", "undefined"},
         TextCase{"NumberIntoName", "=3in", "undefined"}, TextCase{"Assignment", "=a=1", "undefined"},
