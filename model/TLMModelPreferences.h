@@ -14,7 +14,7 @@ public:
     virtual QString uniqueID() const = 0;
     // Seconds between schedule reminders (default 900).
     virtual int scheduleReminderInterval() const = 0;
-    // Amount fields put in the decimal separator themselves (default false).
+    // Amount fields put in the decimal separator themselves (default true).
     virtual bool automaticallyEnterDecimalSeparator() const = 0;
     // Date style of the lists: 0 short, 5 long (default 0).
     virtual int dateFormat() const = 0;

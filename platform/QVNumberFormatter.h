@@ -4,19 +4,13 @@
 // Subclasses add their own reading and writing on top of what this class does by itself.
 #pragma once
 
+#include "platform/QVTextRange.h"
+
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 #include <optional>
-
-// A stretch of text: where it starts and how many UTF-16 units it spans.
-struct QVTextRange
-{
-    qsizetype location = 0;
-    qsizetype length = 0;
-    bool operator==(const QVTextRange &) const = default;
-};
 
 class QVNumberFormatter
 {

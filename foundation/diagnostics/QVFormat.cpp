@@ -1,5 +1,9 @@
+// Numbers are written by the C library's printf, whose decimal point follows the locale of the
+// thread; the text written must not change with the user's language, so each number is written
+// with the thread switched to the "C" locale for that moment.
 #include "foundation/diagnostics/QVFormat.h"
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -76,8 +80,34 @@ QString padded(const QString &text, int width, bool leftAlign)
     return leftAlign ? text + fill : fill + text;
 }
 
+// The "C" locale, made once for every thread. It is built into the C library, so only a lack of
+// memory could keep it from being made; numbers would then follow the thread's locale.
+locale_t cLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+// Switches the calling thread to the "C" locale for its lifetime and back to its own after.
+class CLocaleScope
+{
+public:
+    CLocaleScope() : m_previous(cLocale() ? uselocale(cLocale()) : locale_t(nullptr)) {}
+    ~CLocaleScope()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+    CLocaleScope(const CLocaleScope &) = delete;
+    CLocaleScope &operator=(const CLocaleScope &) = delete;
+
+private:
+    locale_t m_previous;
+};
+
 QString formatNumber(const std::string &directive, const QVFormatArgument &argument, char conversion)
 {
+    const CLocaleScope cLocaleScope;
     char buffer[512];
     int written = 0;
     switch (conversion) {

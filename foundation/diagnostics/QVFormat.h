@@ -1,6 +1,7 @@
 // printf-style formatting into a QString, with "%@" for objects (text), as the log lines and
 // error details of the program are written. The arguments are values, never formats: a "%" inside
-// an argument is copied as it is.
+// an argument is copied as it is. Numbers are written as in the "C" locale, with a decimal point and
+// without grouping, whatever the user's language.
 #pragma once
 
 #include <QByteArray>

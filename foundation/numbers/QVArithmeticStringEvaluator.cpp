@@ -1,5 +1,8 @@
 // A recursive-descent reader of the expression subset. Values are numbers or undefined (what a
 // missing Math property reads as); undefined turns into NaN in arithmetic, as in ECMAScript.
+// Typed or pasted text can be of any length, so every step is linear in it and nesting is bounded:
+// the reader recurses once per parenthesis, sign and call, and text nested deeper than any real
+// calculation is refused before it can exhaust the stack.
 #include "foundation/numbers/QVArithmeticStringEvaluator.h"
 
 #include "foundation/numbers/QVECMAScriptNumber.h"
@@ -18,6 +21,9 @@
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// The deepest nesting of parentheses, signs and calls read; deeper text has no result.
+constexpr int MaximumNesting = 256;
 
 // The names qualified automatically, in the order in which they are handled.
 constexpr std::array<const char *, 26> QualifiedNames = {
@@ -184,6 +190,17 @@ private:
 
     static bool isIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; }
 
+    // Reads one level deeper with `read`; nullopt, without reading, past the deepest nesting.
+    template <typename Read> [[nodiscard]] std::optional<Value> nested(Read read)
+    {
+        if (m_depth == MaximumNesting)
+            return std::nullopt;
+        ++m_depth;
+        std::optional<Value> value = read();
+        --m_depth;
+        return value;
+    }
+
     [[nodiscard]] std::optional<Value> parseAdditive()
     {
         std::optional<Value> left = parseMultiplicative();
@@ -230,7 +247,7 @@ private:
             if (isIncrementOrDecrement())
                 return std::nullopt;
             ++m_pos;
-            std::optional<Value> operand = parseUnary();
+            std::optional<Value> operand = nested([this] { return parseUnary(); });
             if (!operand)
                 return std::nullopt;
             return Value{false, op == '-' ? -operand->toNumber() : operand->toNumber()};
@@ -244,7 +261,7 @@ private:
         const QChar c = peek();
         if (c == '(') {
             ++m_pos;
-            std::optional<Value> inner = parseAdditive();
+            std::optional<Value> inner = nested([this] { return parseAdditive(); });
             if (!inner || !accept(')'))
                 return std::nullopt;
             return inner;
@@ -279,7 +296,7 @@ private:
         QList<double> args;
         if (!accept(')')) {
             do {
-                std::optional<Value> argument = parseAdditive();
+                std::optional<Value> argument = nested([this] { return parseAdditive(); });
                 if (!argument)
                     return std::nullopt;
                 args.append(argument->toNumber());
@@ -311,22 +328,17 @@ private:
                 ++pos;
             return pos;
         };
-        auto decimal = [](QChar c) { return c >= '0' && c <= '9'; };
+        auto decimal = [](QChar c) { return digitValue(c) < 10; };
 
         // Prefixed integers: 0x, 0o, 0b.
         if (peek() == '0' && m_pos + 1 < m_text.size()) {
             const QChar kind = m_text[m_pos + 1].toLower();
             const int base = kind == 'x' ? 16 : kind == 'o' ? 8 : kind == 'b' ? 2 : 0;
             if (base) {
-                const qsizetype end = digitsFrom(m_pos + 2, [base](QChar c) {
-                    return c.isDigit() ? c.digitValue() < base
-                                       : base == 16 && QString("abcdef").contains(c.toLower());
-                });
+                const qsizetype end = digitsFrom(m_pos + 2, [base](QChar c) { return digitValue(c) < base; });
                 if (end == m_pos + 2)
                     return std::nullopt;
-                double value = 0;
-                for (qsizetype i = m_pos + 2; i < end; ++i)
-                    value = value * base + QString(m_text[i]).toInt(nullptr, 16);
+                const double value = integerValue(m_pos + 2, end, base);
                 m_pos = end;
                 return finishNumber(value);
             }
@@ -335,12 +347,11 @@ private:
         qsizetype end = digitsFrom(m_pos, decimal);
         const bool hasIntegerDigits = end > start;
         // A legacy octal literal: a leading zero followed only by octal digits.
-        if (hasIntegerDigits && end - start > 1 && m_text[start] == '0') {
-            const QString digits = m_text.mid(start, end - start);
-            if (!digits.contains('8') && !digits.contains('9')) {
-                m_pos = end;
-                return finishNumber(double(digits.toULongLong(nullptr, 8)));
-            }
+        if (hasIntegerDigits && end - start > 1 && m_text[start] == '0' &&
+            digitsFrom(start, [](QChar c) { return digitValue(c) < 8; }) == end) {
+            const double value = integerValue(start, end, 8);
+            m_pos = end;
+            return finishNumber(value);
         }
         if (end < m_text.size() && m_text[end] == '.') {
             const qsizetype fractionEnd = digitsFrom(end + 1, decimal);
@@ -366,6 +377,30 @@ private:
             value = overflows(literal) ? INFINITY : 0; // the script reads 1e400 as Infinity, 1e-400 as 0
         m_pos = end;
         return finishNumber(value);
+    }
+
+    // The value of an ASCII digit or letter as a digit (a is 10, z is 35); 36 for any other character,
+    // so that the digits of other scripts, which the script language does not take, are no digit.
+    static int digitValue(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return u - '0';
+        if (u >= 'a' && u <= 'z')
+            return u - 'a' + 10;
+        if (u >= 'A' && u <= 'Z')
+            return u - 'A' + 10;
+        return 36;
+    }
+
+    // The integer written in `base` from `begin` to `end`, all digits of that base; as many digits
+    // as typed, growing into Infinity rather than wrapping around.
+    double integerValue(qsizetype begin, qsizetype end, int base) const
+    {
+        double value = 0;
+        for (qsizetype i = begin; i < end; ++i)
+            value = value * base + digitValue(m_text[i]);
+        return value;
     }
 
     // Whether a decimal literal that no double can hold lies above the largest double rather than
@@ -397,6 +432,7 @@ private:
 
     const QString &m_text;
     qsizetype m_pos = 0;
+    int m_depth = 0;
 };
 
 [[nodiscard]] std::optional<Value> evaluate(const QString &expression)
@@ -405,10 +441,10 @@ private:
 }
 
 // Whether the occurrence of `name` at `position` lies inside an occurrence of a longer listed name.
-bool isPartOfLongerName(const QString &text, qsizetype position, const QString &name)
+bool isPartOfLongerName(QStringView text, qsizetype position, QLatin1StringView name)
 {
     for (const char *candidate : QualifiedNames) {
-        const QString longer = QString::fromLatin1(candidate);
+        const QLatin1StringView longer(candidate);
         if (longer.size() <= name.size())
             continue;
         for (qsizetype offset = longer.indexOf(name); offset >= 0;
@@ -419,6 +455,27 @@ bool isPartOfLongerName(const QString &text, qsizetype position, const QString &
         }
     }
     return false;
+}
+
+// The text with each occurrence of `name` in the name's own spelling and, unless it follows a dot or
+// lies inside a longer listed name, with "Math." before it. One pass, whatever the occurrences.
+QString qualifiedOccurrences(const QString &text, QLatin1StringView name)
+{
+    qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return text;
+    QString result;
+    qsizetype copied = 0;
+    for (; at >= 0; at = text.indexOf(name, at + name.size(), Qt::CaseInsensitive)) {
+        result.append(QStringView(text).mid(copied, at - copied));
+        const bool afterDot = at > 0 && text[at - 1] == '.';
+        if (!afterDot && !isPartOfLongerName(text, at, name))
+            result.append(QStringLiteral("Math."));
+        result.append(name);
+        copied = at + name.size();
+    }
+    result.append(QStringView(text).mid(copied));
+    return result;
 }
 
 QString withoutLeadingEquals(const QString &text)
@@ -438,17 +495,9 @@ QString QVArithmeticStringEvaluator::qualifyMathFunctionNames(const QString &tex
 {
     QString result = text;
     result.replace(QStringLiteral("math."), QStringLiteral("Math."), Qt::CaseInsensitive);
-    for (const char *listed : QualifiedNames) {
-        const QString name = QString::fromLatin1(listed);
-        // From the end towards the start, so that an insertion never moves an occurrence still to come.
-        for (qsizetype at = result.lastIndexOf(name, -1, Qt::CaseInsensitive); at >= 0;
-             at = at == 0 ? -1 : result.lastIndexOf(name, at - 1, Qt::CaseInsensitive)) {
-            result.replace(at, name.size(), name);
-            const bool afterDot = at > 0 && result[at - 1] == '.';
-            if (!afterDot && !isPartOfLongerName(result, at, name))
-                result.insert(at, QStringLiteral("Math."));
-        }
-    }
+    // Each name in turn, over the text the names before it left.
+    for (const char *listed : QualifiedNames)
+        result = qualifiedOccurrences(result, QLatin1StringView(listed));
     return result;
 }
 

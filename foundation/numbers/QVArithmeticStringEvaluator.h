@@ -2,7 +2,9 @@
 // "=round(19.99*1.08)"). The text is read as an ECMAScript expression of a deliberately small
 // subset (numbers, + - * / %, unary signs, parentheses, the Math functions and constants, NaN,
 // Infinity), evaluated by our own parser: no script engine runs, so typed text can never do more
-// than arithmetic. Anything outside the subset answers the text "undefined", as a failed script would.
+// than arithmetic. Anything outside the subset answers the text "undefined", as a failed script would;
+// so does text nested more than 256 levels deep in parentheses, signs and calls, which no real
+// calculation needs and which would otherwise exhaust the stack.
 #pragma once
 
 #include <QString>

@@ -8,6 +8,8 @@
 // the typographic quotes U+201C and U+201D for U+0022.
 #pragma once
 
+#include "platform/QVTextRange.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -20,14 +22,6 @@
 
 // Stands for a character set: answers whether a character (a Unicode code point) belongs to it.
 using QVCharacterPredicate = std::function<bool(char32_t)>;
-
-// A range of UTF-16 positions in a text.
-struct QVTextRange
-{
-    qsizetype location = 0;
-    qsizetype length = 0;
-    bool operator==(const QVTextRange &) const = default;
-};
 
 namespace QVComboBoxCellAdditions {
 

@@ -89,9 +89,17 @@ TEST_F(AutomaticSeparator, SignsAndStrayCharacters)
     EXPECT_EQ(type(*signedFormatter, "=", {1, 0}, "2").first, "=2");
 }
 
+TEST(TLMAmountFormatter, ByDefaultTheFieldEntersTheSeparator)
+{
+    TestPreferences preferences;
+    TLMCurrency dollar;
+    EXPECT_EQ(dollar.formatter()->editingTextForFieldText("$ 1,234.50"), "1234.50");
+}
+
 TEST(TLMAmountFormatter, WithoutThePreferenceTheFieldShowsTheFullForm)
 {
     TestPreferences preferences;
+    preferences.automaticallyEnterDecimalSeparatorValue = false;
     TLMCurrency dollar;
     auto formatter = dollar.formatter();
     EXPECT_EQ(formatter->editingTextForFieldText("1234.5"), "$ 1,234.50");

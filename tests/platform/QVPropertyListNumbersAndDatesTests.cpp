@@ -20,7 +20,7 @@ QByteArray xmlPlist(const QByteArray &body)
 TEST(PropertyListReals, UseADecimalPointUnderACommaLocale)
 {
     TestCommaLocale locale;
-    ASSERT_TRUE(locale.isActive()) << "no comma locale could be made";
+    ASSERT_TRUE(locale.isActive()) << qPrintable(locale.failure());
 
     EXPECT_EQ(QVPropertyListFromData(xmlPlist("<real>0.1</real>")), QVariant(0.1));
     EXPECT_EQ(QVPropertyListFromData(xmlPlist("<array><real>-1.5e-7</real><real>+2.25</real></array>")),

@@ -14,7 +14,7 @@ public:
 
     QString uniqueIDValue = QStringLiteral("TEST-INSTALLATION");
     int scheduleReminderIntervalValue = 900;
-    bool automaticallyEnterDecimalSeparatorValue = false;
+    bool automaticallyEnterDecimalSeparatorValue = true;
     int dateFormatValue = 0;
     bool numberChecksAutomaticallyValue = true;
     int defaultDateWhenAddingEntriesValue = 0;

@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SmallPlain", "=0.000001", "0.000001"}, TextCase{"BeyondLargest", "=1e400", "Infinity"},
         TextCase{"BeyondLargestDigits", "=-1000e306", "-Infinity"}, TextCase{"BelowSmallest", "=1e-400", "0"},
         TextCase{"BelowSmallestDigits", "=0.0001e-321", "0"}, TextCase{"LegacyOctal", "=010+1", "9"},
+        TextCase{"LongLegacyOctal", "=01000000000000000000000000", "4.722366482869645e+21"},
+        TextCase{"PrefixedArabicDigit", "=0x\u0661", "undefined"},
         TextCase{"MissingMember", "=Math.nothing", "undefined"},
         TextCase{"MissingMemberMath", "=Math.nothing*2", "NaN"}, TextCase{"UnknownName", "=x+1", "undefined"},
         TextCase{"NumberIntoName", "=3in", "undefined"}, TextCase{"Assignment", "=a=1", "undefined"},
@@ -76,5 +78,48 @@ TEST(QVArithmeticStringEvaluator, NumberFormsConvertLikeTheScript)
     EXPECT_EQ(evaluator.evaluateArithmeticStringAsInteger("=4294967297"), 1);
     EXPECT_EQ(evaluator.evaluateArithmeticStringAsInteger("=1/0"), 0);
 }
+
+// Text `depth` levels deep around "1", in each kind of nesting the reader recurses on.
+QString nestedParentheses(int depth)
+{
+    return "=" + QString(depth, '(') + "1" + QString(depth, ')');
+}
+
+QString nestedSigns(int depth)
+{
+    return "=" + QString("- ").repeated(depth - depth % 2) + QString("+ ").repeated(depth % 2) + "1";
+}
+
+QString nestedCalls(int depth)
+{
+    return "=" + QString("abs(").repeated(depth) + "1" + QString(depth, ')');
+}
+
+struct NestingCase
+{
+    const char *name;
+    QString (*text)(int depth);
+};
+
+class DeepNesting : public testing::TestWithParam<NestingCase>
+{
+};
+
+TEST_P(DeepNesting, IsReadUpToTheBoundAndRefusedBeyondIt)
+{
+    const NestingCase &c = GetParam();
+    const QVArithmeticStringEvaluator &evaluator = QVArithmeticStringEvaluator::sharedEvaluator();
+    EXPECT_EQ(evaluator.evaluateArithmeticStringAsString(c.text(256)), "1");
+    EXPECT_EQ(evaluator.evaluateArithmeticStringAsString(c.text(257)), "undefined");
+    // Far deeper than any stack holds: refused, not read until the program crashes.
+    EXPECT_EQ(evaluator.evaluateArithmeticStringAsString(c.text(200'000)), "undefined");
+    EXPECT_TRUE(std::isnan(evaluator.evaluateArithmeticStringAsDouble(c.text(200'000))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeepNesting,
+                         testing::Values(NestingCase{"Parentheses", nestedParentheses},
+                                         NestingCase{"Signs", nestedSigns},
+                                         NestingCase{"Calls", nestedCalls}),
+                         [](const testing::TestParamInfo<NestingCase> &info) { return info.param.name; });
 
 } // namespace
