@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian 12 packages that building and testing Tallomir needs,
 # and does nothing when every one of them is already installed.
+#
+# Usage: install-deps.sh [fuzz]   (fuzz: also clang, libFuzzer and the symbolizer, for `make fuzz`)
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,9 @@ packages=(
     tzdata locales
     python3
 )
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev llvm-14)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/.
+
+Seeds are small valid inputs (and a few near misses) from which the fuzzer starts; the replay tests
+run each of them once. Running this again rewrites the files it makes and leaves others alone.
+
+Usage: make-seeds.py [corpus folder]   (default: the corpus folder beside this script)
+"""
+
+import datetime
+import io
+import os
+import plistlib
+import struct
+import sys
+import warnings
+import zipfile
+
+CORPUS = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def write(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(folder, name), "wb") as file:
+        file.write(data)
+
+
+def parts(*texts):
+    """Texts joined by NUL bytes, as the targets that take several texts cut them."""
+    return b"\0".join(text.encode("utf-8") if isinstance(text, str) else text for text in texts)
+
+
+# Property lists: every value kind, in both forms.
+VALUES = {
+    "name": "Checking ünïcode ✓",
+    "count": 42,
+    "negative": -7,
+    "large": 2**62,
+    "rate": 1.0825,
+    "open": True,
+    "closed": False,
+    "bytes": b"\x00\x01\xfe\xff",
+    "when": datetime.datetime(2024, 2, 29, 13, 45, 30),
+    "list": [1, "two", 3.5, [], {}],
+    "nested": {"inner": {"deeper": ["a", b"b", False]}},
+}
+
+
+def property_lists():
+    write("property_list", "all-kinds.xml", plistlib.dumps(VALUES, fmt=plistlib.FMT_XML))
+    write("property_list", "all-kinds.bplist", plistlib.dumps(VALUES, fmt=plistlib.FMT_BINARY))
+    write("property_list", "array.xml", plistlib.dumps(["a", 1, 2.5], fmt=plistlib.FMT_XML))
+    write("property_list", "string.bplist", plistlib.dumps("text", fmt=plistlib.FMT_BINARY))
+    write("property_list", "uid.bplist", plistlib.dumps({"root": plistlib.UID(1)}, fmt=plistlib.FMT_BINARY))
+    write("property_list", "empty-dictionary.xml", plistlib.dumps({}, fmt=plistlib.FMT_XML))
+
+
+# Keyed archives: the layout the archiver writes, with UIDs into "$objects".
+def archive(objects, root=1):
+    return plistlib.dumps({"$archiver": "NSKeyedArchiver", "$version": 100000,
+                           "$top": {"root": plistlib.UID(root)}, "$objects": ["$null"] + objects},
+                          fmt=plistlib.FMT_BINARY)
+
+
+def class_entry(name, chain):
+    return {"$classname": name, "$classes": chain}
+
+
+def keyed_archives():
+    UID = plistlib.UID
+    dictionary = class_entry("NSDictionary", ["NSDictionary", "NSObject"])
+    array = class_entry("NSArray", ["NSArray", "NSObject"])
+    date = class_entry("NSDate", ["NSDate", "NSObject"])
+    write("keyed_archive", "string-root", archive(["plain text"]))
+    write("keyed_archive", "dictionary", archive([
+        {"NS.keys": [UID(2), UID(3)], "NS.objects": [UID(4), UID(5)], "$class": UID(6)},
+        "amount", "note", 12.5, "lunch", dictionary]))
+    write("keyed_archive", "nested", archive([
+        {"NS.objects": [UID(2), UID(3), UID(4)], "$class": UID(5)},
+        {"NS.keys": [UID(6)], "NS.objects": [UID(7)], "$class": UID(8)},
+        {"NS.time": 730000000.5, "$class": UID(9)},
+        b"\x01\x02\x03", array, "flag", True, dictionary, date]))
+    write("keyed_archive", "mutable-string", archive([
+        {"NS.string": "mutable", "$class": UID(2)},
+        class_entry("NSMutableString", ["NSMutableString", "NSString", "NSObject"])]))
+    # Near misses: a class outside the value classes, and an array that contains itself.
+    write("keyed_archive", "foreign-class", archive([
+        {"NS.relative": "file:///", "$class": UID(2)}, class_entry("NSURL", ["NSURL", "NSObject"])]))
+    write("keyed_archive", "self-reference", archive([{"NS.objects": [UID(1)], "$class": UID(2)}, array]))
+
+
+def xml_dictionaries():
+    write("xml_dictionary", "statement.xml", (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</CODE>"
+        "<SEVERITY>INFO</SEVERITY></STATUS></SONRS></SIGNONMSGSRSV1><BANKTRANLIST>"
+        "<STMTTRN><TRNAMT>-12.50</TRNAMT><NAME>Café</NAME></STMTTRN>"
+        "<STMTTRN><TRNAMT>100.00</TRNAMT><NAME>Salary</NAME></STMTTRN></BANKTRANLIST></OFX>\n"))
+    write("xml_dictionary", "mixed.xml",
+          "<a x=\"1\" xmlns:n=\"urn:n\"><n:b>text <i>inner</i> more</n:b><c/><![CDATA[raw]]><!-- note --></a>")
+    write("xml_dictionary", "doctype.xml",
+          "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"expanded\">]><a>&e;</a>")
+    write("xml_dictionary", "entities.xml", "<a>&lt;&amp;&#x263A;&#65;</a>")
+
+
+def delimited_texts():
+    write("delimited_text", "comma.csv", ",Date,Payee,Amount\n01/02/2024,\"Smith, J.\",-12.50\r\n"
+                                          "01/03/2024,\"Says \"\"hi\"\"\",100\n")
+    write("delimited_text", "tab.tsv", "\tname\tamount\nfirst line\t1\n\n\"two\nlines\"\t2\n")
+    write("delimited_text", "typographic.csv", ",\u201cquoted, field\u201d,plain\r\r\n")
+    write("delimited_text", "unterminated.csv", ";a;\"never closed\n;b")
+
+
+def arithmetic():
+    for name, text in {
+        "product": "=12.50*3",
+        "round": "=round(19.99*1.08)",
+        "math": "=Math.max(1, 2, 3) + sqrt(2) * PI",
+        "signs": "=(1+2)*-3%2 - +4",
+        "infinity": "=1/0",
+        "nan": "=NaN + Infinity",
+        "exponent": "=1e308*10 + 0.1e-5",
+        "plain": "  -3.25 ",
+        "refused": "=alert(1)",
+    }.items():
+        write("arithmetic", name, text)
+
+
+def lenient_numbers():
+    for name, text in {
+        "leading": parts("  -123abc", ","),
+        "exponent": parts("1.5e3", ","),
+        "overflow": parts("99999999999999999999", ","),
+        "list": parts("1, 2,-3,x", ","),
+        "doubles": parts("0.5;.25;-1e-3", ";"),
+    }.items():
+        write("lenient_numbers", name, text)
+
+
+def identifiers_versions():
+    for name, text in {
+        "identifier": parts("12-345", "1.2.3"),
+        "encoded": parts("F81D4FAE-7DEC-11D0-A765-00A0C91E6BF6-42", "2.0"),
+        "beta": parts("2.0b1", "2.0"),
+        "order": parts("10.10", "10.9"),
+        "kernel": parts("6.1.0-13-amd64", "6.1"),
+        "trailing-zeros": parts("2.0.0", "2"),
+        "data": parts(b"\x0c\x00\x00\x00\x59\x01\x00\x00", "1..2"),
+    }.items():
+        write("identifiers_versions", name, text)
+
+
+def amount_fields():
+    # Settings, symbol, thousands separator, decimal separator, field text, typed text.
+    for name, fields in {
+        "dollars": ("\x01", "$", ",", ".", "$1,234.50", "7"),
+        "euros-after": ("\x02\x05", "€", ".", ",", "1.234,50 €", ","),
+        "francs": ("\x03\x01\x02", "CHF", "'", ".", "CHF 12'000.05", "-"),
+        "negative-only": ("\x05", "$", ",", ".", "-(1,234.56)", "9"),
+        "positive-only": ("\x09", "$", ",", ".", "-5", "00"),
+        "arithmetic": ("\x01", "$", ",", ".", "=12.5*2", "3"),
+        "no-separators": ("\x03", "¥", "", "", "1234", "5"),
+        "same-separators": ("\x02\x02\x01", "kr", ",", ",", "1,5", "1"),
+    }.items():
+        write("amount_field", name, parts(*fields))
+
+
+ENTRY = {
+    "date": 20240131, "idee": struct.pack("<ii", 3, 1001), "checkNumber": 1042, "entryFlags": 0x1 | 0x10 | 0x100,
+    "type": struct.pack("<ii", 0, 2), "category": struct.pack("<ii", 0, 17), "amount": -45.67,
+    "description": "Groceries", "toFrom": "Corner Market", "notes": "weekly",
+    "checkAddress": struct.pack("<ii", 2147483647, 5), "linkedExchangedAmount": 0.0,
+    "modifiedDate": 728000000.0, "userModifiedDate": 728000000.0, "createdDate": 727000000.0,
+}
+
+
+def entry_dictionaries():
+    write("entry_dictionary", "plain.xml", plistlib.dumps(ENTRY, fmt=plistlib.FMT_XML))
+    linked = dict(ENTRY, entryFlags=0x2 | 0x4, linkedEntry=struct.pack("<ii", 3, 77),
+                  linkedAccount=struct.pack("<ii", 3, 5), linkedExchangedAmount=-40.1)
+    write("entry_dictionary", "linked.bplist", plistlib.dumps(linked, fmt=plistlib.FMT_BINARY))
+    split = dict(ENTRY, entryFlags=0x1 | 0x200, splitLineItems=[
+        {"category": struct.pack("<ii", 0, 17), "toFrom": "", "description": "food", "amount": -30.0,
+         "exchangedAmount": 0.0},
+        {"category": struct.pack("<ii", 0, 18), "toFrom": "x", "description": "soap", "amount": -15.67},
+        "not a line"])
+    write("entry_dictionary", "split.xml", plistlib.dumps(split, fmt=plistlib.FMT_XML))
+    imported = dict(ENTRY, importIdentificationData={
+        "importIdentificationDataVersion": 1, "importIdentificationDataImportedDate": 729000000.0,
+        "importIdentificationDataOriginalDate": 20240130, "importIdentificationDataOriginalAmount": -45.67,
+        "importIdentificationDataOriginalDataHash": b"\x12" * 20})
+    write("entry_dictionary", "imported.bplist", plistlib.dumps(imported, fmt=plistlib.FMT_BINARY))
+    write("entry_dictionary", "wrong-kinds.xml", plistlib.dumps(
+        {"date": "today", "idee": 5, "amount": "12", "description": b"x", "splitLineItems": {"a": 1}},
+        fmt=plistlib.FMT_XML))
+
+
+def zip_bytes(entries):
+    """A zip archive of (ZipInfo or name, data) pairs; a plain name gets a fixed date, so that the
+    seeds come out the same every time."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive, warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # duplicate names are wanted in one seed
+        for info, data in entries:
+            if isinstance(info, str):
+                info = zipfile.ZipInfo(info, date_time=(2024, 1, 31, 12, 0, 0))
+                info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, data)
+    return buffer.getvalue()
+
+
+def unix_entry(name, mode, compress=zipfile.ZIP_STORED):
+    info = zipfile.ZipInfo(name, date_time=(2024, 1, 31, 12, 0, 0))
+    info.create_system = 3
+    info.external_attr = mode << 16
+    info.compress_type = compress
+    return info
+
+
+def declared_size(data, size):
+    """The archive with every entry's uncompressed size, local and central, declared as `size`."""
+    data = bytearray(data)
+    for signature, offset in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+        at = data.find(signature)
+        while at >= 0:
+            data[at + offset:at + offset + 4] = struct.pack("<I", size)
+            at = data.find(signature, at + 4)
+    return bytes(data)
+
+
+def zip_archives():
+    write("zip_extraction", "backup.zip", zip_bytes([
+        (unix_entry("Backup/", 0o040755), b""),
+        (unix_entry("Backup/Accounts.db", 0o100644, zipfile.ZIP_DEFLATED), b"SQLite format 3\0" + b"\0" * 200),
+        (unix_entry("Backup/Info.plist", 0o100600), plistlib.dumps({"version": 1})),
+        ("plain.txt", b"no unix attributes"),
+    ]))
+    write("zip_extraction", "empty.zip", zip_bytes([]))
+    write("zip_extraction", "dot-dot.zip", zip_bytes([("../escaped.txt", b"outside"),
+                                                      ("a/../../escaped.txt", b"outside")]))
+    write("zip_extraction", "absolute.zip", zip_bytes([("/tmp/tallomir-absolute.txt", b"outside")]))
+    write("zip_extraction", "symlink.zip", zip_bytes([
+        (unix_entry("link", 0o120777), b"/etc"), (unix_entry("link/passwd", 0o100644), b"through the link")]))
+    write("zip_extraction", "device.zip", zip_bytes([
+        (unix_entry("null", 0o020666), b""), (unix_entry("fifo", 0o010644), b"")]))
+    write("zip_extraction", "duplicate.zip", zip_bytes([("same.txt", b"first"), ("same.txt", b"second")]))
+    write("zip_extraction", "odd-names.zip", zip_bytes([("a/./b.txt", b"dot"), ("back\\slash.txt", b"x"),
+                                                        ("folder-without-mode/", b"")]))
+    write("zip_extraction", "huge-declared-size.zip",
+          declared_size(zip_bytes([(unix_entry("big.bin", 0o100644), b"small")]), 0xFFFFFFF0))
+    write("zip_extraction", "huge-total.zip", declared_size(zip_bytes(
+        [(unix_entry("part%d.bin" % i, 0o100644), b"small") for i in range(5)]), 0xFFFFFFF0))
+
+
+if __name__ == "__main__":
+    property_lists()
+    keyed_archives()
+    xml_dictionaries()
+    delimited_texts()
+    arithmetic()
+    lenient_numbers()
+    identifiers_versions()
+    amount_fields()
+    entry_dictionaries()
+    zip_archives()
