@@ -26,7 +26,7 @@ static void BM_ReadTypedAmounts(benchmark::State &state)
     for (auto _ : state) {
         QVariant value;
         for (int row = 0; row < rows; ++row)
-            formatter->getObjectValue(&value, texts[row % texts.size()], nullptr);
+            benchmark::DoNotOptimize(formatter->getObjectValue(&value, texts[row % texts.size()], nullptr));
         benchmark::DoNotOptimize(value);
     }
     state.SetItemsProcessed(state.iterations() * rows);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include <tuple>
+
 namespace {
 
 // The integer at the start of the text, sign kept; 0 when there is none (empty text or a lone "-").
@@ -49,7 +51,8 @@ QString TLMAmountFormatter::editingTextForFieldText(const QString &fieldText)
     // Read with the forgiving reader rather than the strict pattern parse: a text the pattern
     // refuses ("$1,234.50", "1234.5") would otherwise leave the field empty and lose the amount.
     QVariant value;
-    getObjectValue(&value, fieldText, nullptr);
+    // Text that reads as nothing leaves the value empty, which shows as an empty field.
+    std::ignore = getObjectValue(&value, fieldText, nullptr);
     return editingStringForObjectValue(value);
 }
 
@@ -59,7 +62,8 @@ QString TLMAmountFormatter::editingStringForObjectValue(const QVariant &value) c
         return TLMNumberFormatter::editingStringForObjectValue(value);
     if (value.typeId() == QMetaType::QString) {
         QVariant number;
-        getObjectValue(&number, value.toString(), nullptr);
+        // Text that reads as nothing leaves the number empty, which shows as an empty field.
+        std::ignore = getObjectValue(&number, value.toString(), nullptr);
         return m_editingFormatter->stringForObjectValue(number);
     }
     return m_editingFormatter->stringForObjectValue(value);

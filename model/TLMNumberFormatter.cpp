@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+#include <tuple>
+
 namespace {
 
 // The number an evaluator answer stands for; NaN for "undefined" and other non-numbers.
@@ -154,7 +156,8 @@ QString TLMNumberFormatter::editingStringForObjectValue(const QVariant &value) c
 {
     if (value.typeId() == QMetaType::QString) {
         QVariant number;
-        getObjectValue(&number, value.toString(), nullptr);
+        // Text that reads as nothing leaves the number empty, which shows as an empty field.
+        std::ignore = getObjectValue(&number, value.toString(), nullptr);
         return stringForObjectValue(number);
     }
     return stringForObjectValue(value);

@@ -55,6 +55,13 @@ QVariantMap QVXMLDictionaryFactory::parse(QXmlStreamReader &reader)
             reader.raiseError(QStringLiteral("Documents with a document type definition are not read."));
             break;
         case QXmlStreamReader::StartElement:
+            // Each level is one dictionary inside another; a hostile document nested hundreds of
+            // thousands deep would exhaust the stack when the tree is freed.
+            if (elementsStack.size() > maximumDepth) {
+                reader.raiseError(
+                    QStringLiteral("Elements nested deeper than %1 are not read.").arg(maximumDepth));
+                break;
+            }
             parserDidStartElement(reader.qualifiedName().toString());
             break;
         case QXmlStreamReader::Characters:

@@ -17,6 +17,9 @@ class QXmlStreamReader;
 class QVXMLDictionaryFactory
 {
 public:
+    // Elements nested deeper are not read: the document ends there as at an error.
+    static constexpr qsizetype maximumDepth = 512;
+
     // The tree of the document at a local file URL, or of the data. A document that does not parse
     // gives what was built before the error (often an empty dictionary), and the error is logged.
     static QVariantMap dictionaryWithContentsOfURL(const QUrl &url);

@@ -100,4 +100,19 @@ TEST_F(XMLDictionaryLog, ReadsAFileAndLogsTheEnd)
         empty);
 }
 
+// A document nested far deeper than any statement is read down to the bound and no further, so the
+// tree it leaves can always be freed.
+TEST(XMLDictionaryFactory, DeepNestingStopsAtTheBound)
+{
+    const int depth = 200000;
+    const QByteArray deep = QByteArray("<a>").repeated(depth) + "x" + QByteArray("</a>").repeated(depth);
+    QVariantMap level = QVXMLDictionaryFactory::dictionaryWithData(deep);
+    qsizetype levels = 0;
+    while (level.contains(QStringLiteral("a"))) {
+        ++levels;
+        level = level.value(QStringLiteral("a")).toMap();
+    }
+    EXPECT_EQ(levels, QVXMLDictionaryFactory::maximumDepth);
+}
+
 } // namespace
