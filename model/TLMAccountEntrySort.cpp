@@ -31,6 +31,14 @@ uint64_t orderedWord(int32_t value)
     return uint32_t(value) ^ 0x80000000u;
 }
 
+// An amount or a time as a word whose unsigned order is the number's order; minus zero is zero,
+// as the comparators find them equal.
+uint64_t orderedWord(double value)
+{
+    const auto bits = std::bit_cast<uint64_t>(value == 0 ? 0.0 : value);
+    return bits >> 63 ? ~bits : bits | uint64_t(1) << 63;
+}
+
 // Each key as its comparator reads it, as a word whose unsigned order is the key's order; a text
 // or a number comes as it is and is made a word later. The comparators read the members
 // themselves, so a getter that a subclass could override is called on this class.
@@ -149,14 +157,6 @@ const Column columns[] = {
      {.number = [](const Entry &e) { return importData(e).originalAmount(); }}},
 };
 
-// An amount or a time as a word whose unsigned order is the number's order; minus zero is zero,
-// as the comparators find them equal.
-uint64_t orderedWord(double value)
-{
-    const auto bits = std::bit_cast<uint64_t>(value == 0 ? 0.0 : value);
-    return bits >> 63 ? ~bits : bits | uint64_t(1) << 63;
-}
-
 int keyCountOf(const Column &column)
 {
     const auto words =
@@ -190,7 +190,7 @@ bool readKeys(const Column &column, const Entry &entry, TLMLocalizedStandardSort
 
 // Puts the entries in the order of the positions: all are moved aside, then each place takes
 // its entry, so that the reads do not wait on each other. The spare list is kept for the next
-// sort on the thread.
+// sort on the thread, unless it is larger than a register of a million entries needs.
 void reorder(Entries &entries, const uint64_t *positions)
 {
     thread_local std::vector<std::shared_ptr<Entry>> spare;
@@ -220,8 +220,8 @@ bool sortByKeys(Entries &entries, TLMAccountEntry::Comparator comparator)
     if (column.keys.text && !(texts = TLMLocalizedStandardSortKeys::forDefaultLocale()))
         return false;
 
-    // Entries lie wherever they were made: each is read once, and the first two lines of the
-    // ones a little further on are fetched meanwhile.
+    // Entries lie wherever they were made: each is read once, and the ones a little further on
+    // are fetched meanwhile.
     const auto count = size_t(entries.size());
     const int keyCount = keyCountOf(column);
     TLMIntegerKeyRows rows(count, keyCount);
@@ -230,8 +230,8 @@ bool sortByKeys(Entries &entries, TLMAccountEntry::Comparator comparator)
     for (size_t i = 0; i < count; ++i) {
         if (i + fetchAhead < count) {
             const auto *ahead = reinterpret_cast<const char *>(items[i + fetchAhead].get());
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
+            for (size_t line = 0; line < sizeof(Entry); line += 64)
+                __builtin_prefetch(ahead + line);
         }
         if (!readKeys(column, *items[i], texts.get(), rows.row(i)))
             return false;

@@ -30,8 +30,11 @@ CollatorPointer openCollator(const QByteArray &name)
     ucol_setAttribute(collator.get(), UCOL_STRENGTH, UCOL_SECONDARY, &status);
     ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     ucol_setAttribute(collator.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-    if (U_FAILURE(status) || ucol_getAttribute(collator.get(), UCOL_FRENCH_COLLATION, &status) == UCOL_ON ||
-        U_FAILURE(status))
+    if (U_FAILURE(status))
+        return nullptr;
+    const bool accentsFromTheEnd =
+        ucol_getAttribute(collator.get(), UCOL_FRENCH_COLLATION, &status) == UCOL_ON;
+    if (U_FAILURE(status) || accentsFromTheEnd)
         return nullptr;
     return collator;
 }
