@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
-
 namespace {
 // Transfers carry a type number that belongs to no type record of the account.
 constexpr int32_t transferTypeNumber = 100;
@@ -212,10 +210,4 @@ QString TLMAccountEntry::typeName() const
     if (m_type.number == transferTypeNumber)
         return QCoreApplication::translate("Tallomir", "Transfer");
     return QStringLiteral("");
-}
-
-void TLMSortEntries(QList<std::shared_ptr<TLMAccountEntry>> &entries, TLMAccountEntry::Comparator comparator)
-{
-    std::stable_sort(entries.begin(), entries.end(),
-                     [comparator](const auto &a, const auto &b) { return ((*a).*comparator)(*b) < 0; });
 }

@@ -1,7 +1,8 @@
 // Register sort orders. Each ascending comparator compares its keys in turn and ends with the
 // identifiers (creator, then number, smaller first), so that entries with equal keys still come
 // in one repeatable order. Each descending twin reverses every step, tie-break included, which is
-// the ascending answer negated.
+// the ascending answer negated. TLMSortEntries sorts by the same keys read once from each entry
+// (model/TLMAccountEntrySort.cpp): a change of a comparator's keys goes there too.
 #include "model/TLMAccountEntry.h"
 
 #include "model/TLMAccount.h"

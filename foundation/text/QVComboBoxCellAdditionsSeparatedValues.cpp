@@ -1,5 +1,7 @@
-// Writing and reading delimited text. The reader walks the text once; each field is collected in
-// one reusable buffer, so long fields and long files cost no more than their own size.
+// Writing and reading delimited text. The reader walks the text once. A field without quotes is
+// copied out of the text in one piece; a quoted field gathers its pieces between the quotes in one
+// reusable buffer and is then copied out at its own size. Every field is thus one allocation of
+// its own length, so reading grows with the text and no more.
 
 #include "foundation/text/QVComboBoxCellAdditions.h"
 
@@ -19,47 +21,72 @@ bool isLineEnd(QChar character)
     return character == QLatin1Char('\r') || character == QLatin1Char('\n');
 }
 
-// Reads one logical line from `position` up to `end`; answers its fields and leaves `position`
-// after the line end that closed it. `contentEnd` receives the position of that line end.
-QStringList readLine(const QString &text, qsizetype &position, qsizetype end, QChar separator,
-                     qsizetype *contentEnd, QString &field)
+// An empty field is the null text.
+QString fieldText(const QChar *characters, qsizetype length)
 {
-    QStringList fields;
-    field.clear();
+    return length == 0 ? QString() : QString(characters, length);
+}
+
+// Reads one field from `position`, leaving `position` on the separator or line end that closed
+// it, or at `end`. A quote opens a quoted part anywhere in the field; inside it separators and
+// line ends are text, two quotes stand for one, and a single quote closes it.
+QString readField(const QChar *characters, qsizetype &position, qsizetype end, QChar separator,
+                  QString &buffer)
+{
+    const qsizetype start = position;
+    while (position < end && !isQuote(characters[position]) && !isLineEnd(characters[position]) &&
+           characters[position] != separator)
+        ++position;
+    if (position == end || !isQuote(characters[position]))
+        return fieldText(characters + start, position - start);
+
+    buffer.resize(0);
     bool quoted = false;
-    const QChar *characters = text.constData();
-    qsizetype lineEnd = end;
+    qsizetype pieceStart = start;
     while (position < end) {
         const QChar character = characters[position];
-        if (isLineEnd(character) && !quoted) {
-            lineEnd = position++;
-            break;
-        }
         if (isQuote(character)) {
+            buffer.append(characters + pieceStart, position - pieceStart);
             if (!quoted) {
                 quoted = true;
             } else if (position + 1 < end && isQuote(characters[position + 1])) {
-                field.append(characters[position + 1]);
+                buffer.append(characters[position + 1]);
                 ++position;
             } else {
                 quoted = false;
             }
-        } else if (character == separator && !quoted) {
-            fields.append(field);
-            field.clear();
+            pieceStart = ++position;
+        } else if (!quoted && (isLineEnd(character) || character == separator)) {
+            break;
         } else {
-            // Ordinary characters are copied a run at a time.
-            qsizetype runEnd = position + 1;
-            while (runEnd < end && !isLineEnd(characters[runEnd]) && !isQuote(characters[runEnd]) &&
-                   characters[runEnd] != separator)
-                ++runEnd;
-            field.append(characters + position, runEnd - position);
-            position = runEnd;
-            continue;
+            ++position;
         }
-        ++position;
     }
-    fields.append(field);
+    buffer.append(characters + pieceStart, position - pieceStart);
+    return fieldText(buffer.constData(), buffer.size());
+}
+
+// Reads one logical line from `position` up to `end`; answers its fields and leaves `position`
+// after the line end that closed it. `contentEnd` receives the position of that line end.
+// A line of more than one field reserves room for `expectedFields` (the most a line had so far).
+QStringList readLine(const QString &text, qsizetype &position, qsizetype end, QChar separator,
+                     qsizetype *contentEnd, QString &buffer, qsizetype expectedFields = 0)
+{
+    const QChar *characters = text.constData();
+    QString first = readField(characters, position, end, separator, buffer);
+    const bool alone = position >= end || isLineEnd(characters[position]);
+    QStringList fields;
+    fields.reserve(alone ? 1 : std::max<qsizetype>(expectedFields, 2));
+    fields.append(std::move(first));
+    qsizetype lineEnd = end;
+    while (position < end) {
+        if (isLineEnd(characters[position])) {
+            lineEnd = position++;
+            break;
+        }
+        ++position; // the separator
+        fields.append(readField(characters, position, end, separator, buffer));
+    }
     if (contentEnd)
         *contentEnd = lineEnd;
     return fields;
@@ -72,12 +99,13 @@ template <typename Visit> void readLines(const QString &text, QChar separator, V
     const qsizetype end = text.size();
     while (position < end && isLineEnd(text[position]))
         ++position;
-    QString field;
-    field.reserve(1024);
+    QString buffer;
+    qsizetype expectedFields = 0;
     while (position < end) {
         const qsizetype start = position;
         qsizetype contentEnd = end;
-        QStringList fields = readLine(text, position, end, separator, &contentEnd, field);
+        QStringList fields = readLine(text, position, end, separator, &contentEnd, buffer, expectedFields);
+        expectedFields = std::max(expectedFields, fields.size());
         visit(QVTextRange{start, contentEnd - start}, std::move(fields));
     }
 }
@@ -173,8 +201,8 @@ QStringList separatedValuesLineComponentsInRange(const QString &text, QVTextRang
     const qsizetype start = qBound<qsizetype>(0, range.location, text.size());
     const qsizetype end = qBound<qsizetype>(start, range.location + range.length, text.size());
     qsizetype position = start;
-    QString field;
-    return readLine(text, position, end, separator, nullptr, field);
+    QString buffer;
+    return readLine(text, position, end, separator, nullptr, buffer);
 }
 
 QStringList separatedValuesLineComponentsWithValueSeparator(const QString &text, QChar separator)

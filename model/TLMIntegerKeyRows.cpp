@@ -1,0 +1,189 @@
+#include "model/TLMIntegerKeyRows.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr int maximumWords = TLMIntegerKeyRows::maximumKeys + 1;
+
+// Where a key, or the position, goes in a row's words.
+struct Place
+{
+    int word = -1; // -1: the same in every row, left out
+    int shift = 0;
+    uint64_t smallest = std::numeric_limits<uint64_t>::max();
+    uint64_t largest = 0;
+    bool reversed = false;
+
+    uint64_t bits(uint64_t value) const { return (reversed ? largest - value : value - smallest) << shift; }
+};
+
+struct Layout
+{
+    std::array<Place, TLMIntegerKeyRows::maximumKeys> keys;
+    Place position;
+    int wordCount = 0;
+    // Each word's lowest bit that belongs to a key; 64 for a word of the position alone.
+    std::array<int, maximumWords> lowestKeyBit;
+};
+
+Layout layOut(const uint64_t *rows, size_t count, int keyCount, bool reversed)
+{
+    Layout layout;
+    for (size_t i = 0; i < count; ++i) {
+        for (int key = 0; key < keyCount; ++key) {
+            const uint64_t value = rows[i * size_t(keyCount) + size_t(key)];
+            layout.keys[key].smallest = std::min(layout.keys[key].smallest, value);
+            layout.keys[key].largest = std::max(layout.keys[key].largest, value);
+        }
+    }
+    layout.position.smallest = 0;
+    layout.position.largest = count - 1;
+    layout.lowestKeyBit.fill(64);
+    int usedBits = 64;
+    const auto place = [&](Place &place) {
+        const int bits = std::bit_width(place.largest - place.smallest);
+        if (bits == 0)
+            return false;
+        if (usedBits + bits > 64) {
+            ++layout.wordCount;
+            usedBits = 0;
+        }
+        usedBits += bits;
+        place.word = layout.wordCount - 1;
+        place.shift = 64 - usedBits;
+        return true;
+    };
+    for (int key = 0; key < keyCount; ++key) {
+        Place &keyPlace = layout.keys[key];
+        keyPlace.reversed = reversed;
+        if (place(keyPlace))
+            layout.lowestKeyBit[keyPlace.word] = keyPlace.shift;
+    }
+    place(layout.position);
+    return layout;
+}
+
+void grow(std::vector<uint64_t> &buffer, size_t size)
+{
+    if (buffer.size() < size)
+        buffer.resize(size);
+}
+
+// Packs the rows into records of WordCount words, sorts them, and writes the positions in sorted
+// order over the first words of `rows`.
+template <int WordCount>
+void sortRecords(uint64_t *rows, size_t count, int keyCount, const Layout &layout,
+                 std::vector<uint64_t> &records, std::vector<uint64_t> &spare)
+{
+    grow(records, count * WordCount);
+    grow(spare, count * WordCount);
+    uint64_t *words = records.data(), *other = spare.data();
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t *record = words + i * WordCount;
+        std::fill_n(record, WordCount, 0);
+        for (int key = 0; key < keyCount; ++key) {
+            const Place &place = layout.keys[key];
+            if (place.word >= 0)
+                record[place.word] |= place.bits(rows[i * size_t(keyCount) + size_t(key)]);
+        }
+        record[layout.position.word] |= layout.position.bits(i);
+    }
+
+    // Least significant digit first, each word's key bits in passes of digits as even as they
+    // come, up to 11 bits (8 for few rows). One reading counts the digits of every pass of a
+    // word; a pass in which every record has the same digit changes nothing and is skipped.
+    const int largestDigit = count < 4096 ? 8 : 11;
+    std::vector<size_t> counts;
+    for (int word = WordCount - 1; word >= 0; --word) {
+        const int lowest = layout.lowestKeyBit[word];
+        if (lowest == 64)
+            continue;
+        const int passes = (64 - lowest + largestDigit - 1) / largestDigit;
+        const int digitBits = (64 - lowest + passes - 1) / passes;
+        const size_t digits = size_t(1) << digitBits;
+        const uint64_t mask = digits - 1;
+        counts.assign(size_t(passes) * digits, 0);
+        for (size_t i = 0; i < count; ++i) {
+            const uint64_t value = words[i * WordCount + word] >> lowest;
+            for (int pass = 0; pass < passes; ++pass)
+                ++counts[size_t(pass) * digits + (value >> (pass * digitBits) & mask)];
+        }
+        for (int pass = 0; pass < passes; ++pass) {
+            size_t *starts = counts.data() + size_t(pass) * digits;
+            if (std::find(starts, starts + digits, count) != starts + digits)
+                continue;
+            size_t start = 0;
+            for (size_t digit = 0; digit < digits; ++digit)
+                start += std::exchange(starts[digit], start);
+            const int shift = lowest + pass * digitBits;
+            for (size_t i = 0; i < count; ++i) {
+                const uint64_t *record = words + i * WordCount;
+                std::copy_n(record, WordCount, other + starts[record[word] >> shift & mask]++ * WordCount);
+            }
+            std::swap(words, other);
+        }
+    }
+
+    const Place &position = layout.position;
+    const uint64_t mask = ~uint64_t(0) >> (64 - std::bit_width(count - 1));
+    for (size_t i = 0; i < count; ++i)
+        rows[i] = words[i * WordCount + position.word] >> position.shift & mask;
+}
+
+// The buffers a thread keeps between two sorts; any larger than this is given back.
+constexpr size_t keptWords = size_t(1) << 22;
+
+struct KeptBuffers
+{
+    std::vector<uint64_t> keys;
+    std::vector<uint64_t> records;
+    std::vector<uint64_t> spare;
+};
+thread_local KeptBuffers keptBuffers;
+
+std::vector<uint64_t> take(std::vector<uint64_t> &kept)
+{
+    return std::exchange(kept, {});
+}
+
+void giveBack(std::vector<uint64_t> &kept, std::vector<uint64_t> &buffer)
+{
+    if (buffer.capacity() <= keptWords && buffer.capacity() > kept.capacity())
+        kept = std::move(buffer);
+}
+
+} // namespace
+
+TLMIntegerKeyRows::TLMIntegerKeyRows(size_t count, int keyCount)
+    : m_count(count), m_keyCount(keyCount), m_keys(take(keptBuffers.keys)),
+      m_records(take(keptBuffers.records)), m_spare(take(keptBuffers.spare))
+{
+    grow(m_keys, std::max<size_t>(count * size_t(m_keyCount), 1));
+}
+
+TLMIntegerKeyRows::~TLMIntegerKeyRows()
+{
+    giveBack(keptBuffers.keys, m_keys);
+    giveBack(keptBuffers.records, m_records);
+    giveBack(keptBuffers.spare, m_spare);
+}
+
+const uint64_t *TLMIntegerKeyRows::sortedPositions(bool reversed)
+{
+    if (m_count < 2) {
+        m_keys[0] = 0;
+        return m_keys.data();
+    }
+    const Layout layout = layOut(m_keys.data(), m_count, m_keyCount, reversed);
+    using SortRecords =
+        void (*)(uint64_t *, size_t, int, const Layout &, std::vector<uint64_t> &, std::vector<uint64_t> &);
+    constexpr SortRecords byWordCount[maximumWords] = {sortRecords<1>, sortRecords<2>, sortRecords<3>,
+                                                       sortRecords<4>, sortRecords<5>, sortRecords<6>};
+    byWordCount[layout.wordCount - 1](m_keys.data(), m_count, m_keyCount, layout, m_records, m_spare);
+    return m_keys.data();
+}
