@@ -18,6 +18,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -191,7 +192,7 @@ bool readKeys(const Column &column, const Entry &entry, TLMLocalizedStandardSort
 // Puts the entries in the order of the positions. The ones already in place at the start stay;
 // the others are all moved aside, then each place takes its entry, so that the reads do not wait
 // on each other. The spare list is kept for the next sort on the thread, unless it is larger than
-// a register of a million entries needs.
+// a register of a quarter million entries needs.
 void reorder(Entries &entries, const uint64_t *positions)
 {
     thread_local std::vector<std::shared_ptr<Entry>> spare;
@@ -207,7 +208,7 @@ void reorder(Entries &entries, const uint64_t *positions)
     std::move(items + first, items + count, spare.begin() + first);
     for (size_t place = first; place < count; ++place)
         items[place] = std::move(spare[positions[place]]);
-    if (spare.capacity() > (size_t(1) << 20))
+    if (spare.capacity() > (size_t(1) << 18))
         spare = {};
 }
 
