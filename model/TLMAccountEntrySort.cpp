@@ -18,6 +18,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -188,20 +189,26 @@ bool readKeys(const Column &column, const Entry &entry, TLMLocalizedStandardSort
     return true;
 }
 
-// Puts the entries in the order of the positions: all are moved aside, then each place takes
-// its entry, so that the reads do not wait on each other. The spare list is kept for the next
-// sort on the thread, unless it is larger than a register of a million entries needs.
+// Puts the entries in the order of the positions. The ones already in place at the start stay;
+// the others are all moved aside, then each place takes its entry, so that the reads do not wait
+// on each other. The spare list is kept for the next sort on the thread, unless it is larger than
+// a register of a quarter million entries needs.
 void reorder(Entries &entries, const uint64_t *positions)
 {
     thread_local std::vector<std::shared_ptr<Entry>> spare;
     const auto count = size_t(entries.size());
+    size_t first = 0;
+    while (first < count && positions[first] == first)
+        ++first;
+    if (first == count)
+        return;
     if (spare.size() < count)
         spare.resize(count);
     std::shared_ptr<Entry> *items = entries.data();
-    std::move(items, items + count, spare.begin());
-    for (size_t place = 0; place < count; ++place)
+    std::move(items + first, items + count, spare.begin() + first);
+    for (size_t place = first; place < count; ++place)
         items[place] = std::move(spare[positions[place]]);
-    if (spare.capacity() > (size_t(1) << 20))
+    if (spare.capacity() > (size_t(1) << 18))
         spare = {};
 }
 

@@ -135,8 +135,9 @@ void sortRecords(uint64_t *rows, size_t count, int keyCount, const Layout &layou
         rows[i] = words[i * WordCount + position.word] >> position.shift & mask;
 }
 
-// The buffers a thread keeps between two sorts; any larger than this is given back.
-constexpr size_t keptWords = size_t(1) << 22;
+// The buffers a thread keeps between two sorts; any larger than this (8 MiB, the keys of a
+// register of a quarter million entries) is given back.
+constexpr size_t keptWords = size_t(1) << 20;
 
 struct KeptBuffers
 {

@@ -165,12 +165,22 @@ TEST_P(TLMSortEntriesOrder, IsTheComparatorsOrderToTheLastTie)
         const Register source(wide);
         for (const ComparatorCase &row : comparatorCases) {
             SCOPED_TRACE(testing::Message() << row.name << (wide ? " (wide)" : ""));
-            Entries expected = source.entries;
-            std::stable_sort(expected.begin(), expected.end(),
-                             [&row](const auto &a, const auto &b) { return ((*a).*row.comparator)(*b) < 0; });
-            Entries sorted = source.entries;
-            TLMSortEntries(sorted, row.comparator);
-            EXPECT_EQ(order(sorted), order(expected));
+            const auto expectTheComparatorsOrder = [&row](const Entries &entries) {
+                Entries expected = entries;
+                std::stable_sort(expected.begin(), expected.end(), [&row](const auto &a, const auto &b) {
+                    return ((*a).*row.comparator)(*b) < 0;
+                });
+                Entries sorted = entries;
+                TLMSortEntries(sorted, row.comparator);
+                EXPECT_EQ(order(sorted), order(expected));
+                return expected;
+            };
+            // In any order, in order already, and in order but for the second half.
+            const Entries sorted = expectTheComparatorsOrder(source.entries);
+            expectTheComparatorsOrder(sorted);
+            Entries halfSorted = sorted;
+            std::reverse(halfSorted.begin() + halfSorted.size() / 2, halfSorted.end());
+            expectTheComparatorsOrder(halfSorted);
         }
     }
 }
