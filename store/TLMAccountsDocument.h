@@ -1,0 +1,228 @@
+// The object that owns one open Accounts document: the package on disk, the private working
+// database, the record-identifier machinery, the document-level lists of records, the All Accounts
+// view settings and the document password. The operations of the document store are spread over
+// several source files named TLMAccountsDocument<Concern>.cpp; this header declares them all.
+//
+// The platform's document framework drives the document only for opening, saving-as, moving,
+// renaming and closing; the document takes none of its autosaving, versions or change tracking and
+// saves through its own save timer. It lives on the main thread; the class-wide default file name
+// also takes a lock, and the vacuum runs on the synchronous save's worker thread.
+#pragma once
+
+#include "foundation/identifiers/QVUIIDGenerator.h"
+#include "model/TLMAccountsDocumentServices.h"
+#include "platform/QVDocument.h"
+#include "platform/QVMenuItem.h"
+#include "store/TLMAccountsDocumentWindowController.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <mutex>
+
+class QVUIIDCreatorsController;
+class TLMAccount;
+class TLMAccountSummary;
+class TLMCheckTo;
+class TLMFilter;
+
+class TLMAccountsDocument : public QVDocument,
+                            public TLMAccountsDocumentServices,
+                            public QVUIIDGeneratorDelegate
+{
+public:
+    // Opening states.
+    enum : int32_t { openingStateOpening = 0, openingStateOpen = 1, openingStateReopeningAfterSync = 2 };
+
+    // A new document in opening state 0, with a fresh creator, a generator at {0, 10000}, a new
+    // working database path and the default All Accounts settings (today's dates).
+    TLMAccountsDocument();
+    ~TLMAccountsDocument() override;
+
+    // Class-wide: the name the save panel offers for a new document, "Accounts" unless set. An
+    // empty name restores "Accounts". Safe on any thread.
+    static QString defaultSavePanelFileName();
+    static void setDefaultSavePanelFileName(const QString &name);
+
+    // The window layer's factory of the document's window controller; null removes it.
+    static void setWindowControllerFactory(TLMAccountsDocumentWindowControllerFactory factory);
+
+    // The framework's settings: no autosaving, drafts, versions or concurrent reading, no conflicts
+    // of its own, no change counting.
+    bool autosavesInPlace() const override { return false; }
+    bool autosavesDrafts() const override { return false; }
+    bool preservesVersions() const override { return false; }
+    bool canConcurrentlyReadDocumentsOfType(const QString &) const override { return false; }
+    bool fileHasChangedSinceLastRecorded() const override { return false; }
+    void updateChangeCount(QVDocumentChangeType) override {}
+    QString defaultDraftName() const override;
+    QString windowNibName() const override { return QStringLiteral("AccountsDocument"); }
+
+    // Adds one window controller made by the installed factory.
+    void makeWindowControllers() override;
+    // The first window controller, or null.
+    TLMAccountsDocumentWindowController *windowController() const;
+    // With a window controller, the title of its window; otherwise the framework's name.
+    QString displayName() const override;
+    // Ignores the name: the window controller updates its title, and the display name follows it.
+    void setDisplayName(const QString &name) override;
+    // The move command is off while a modal window or a sheet is up; every other item is the
+    // application delegate's to decide.
+    bool validateMenuItem(const QVMenuItem &item) const;
+
+    int32_t openingState() const { return m_openingState; }
+    void setOpeningState(int32_t state);
+    bool usingSecurityScopedResource() const { return m_usingSecurityScopedResource; }
+    void setUsingSecurityScopedResource(bool using_) { m_usingSecurityScopedResource = using_; }
+    double autosaveInterval() const { return m_autosaveInterval; }
+    void setAutosaveInterval(double seconds) { m_autosaveInterval = seconds; }
+    // Saving and syncing are allowed while no work holds them off.
+    bool canSaveOrSync() const { return m_canSaveOrSync == 0; }
+    double lastModifiedDate() const { return m_lastModifiedDate; }
+
+    QVUIIDCreatorsController &creatorsController() { return *m_creatorsController; }
+    QVUIIDGenerator &ideeGenerator() { return m_ideeGenerator; }
+    // Gives the generator a new creator, written to the creators table, and the counter 10000;
+    // a call from any other generator is ignored.
+    void UIIDGeneratorDidResetCounter(QVUIIDGenerator *generator) override;
+
+    // All Accounts settings.
+    int32_t allAccountsFilterType() const { return m_allAccountsFilterType; }
+    QString allAccountsFilterData() const { return m_allAccountsFilterData; }
+    int32_t allAccountsResolvedFilterType() const { return m_allAccountsResolvedFilterType; }
+    int32_t allAccountsTaxDeductibleFilterType() const { return m_allAccountsTaxDeductibleFilterType; }
+    int32_t allAccountsReconciledFilterType() const { return m_allAccountsReconciledFilterType; }
+    int32_t allAccountsDateFilterType() const { return m_allAccountsDateFilterType; }
+    int32_t allAccountsDateFilterStartDate() const { return m_allAccountsDateFilterStartDate; }
+    int32_t allAccountsDateFilterEndDate() const { return m_allAccountsDateFilterEndDate; }
+    QVUIID currentAccountIdee() const { return m_currentAccountIdee; }
+    QVUIID currentSubAccountIdee() const { return m_currentSubAccountIdee; }
+
+    // The cached entries of every account in All Accounts.
+    TLMAccountEntryList entries() const { return m_allAccountsEntries; }
+
+    // Package and working database.
+
+    // Makes sure a package folder with an "Accounts.db" exists at the path; a missing database is
+    // copied from the template. False, with the error in the current scope, when it cannot.
+    [[nodiscard]] static bool createAccountsPackageAtPath(const QString &path);
+    // A package is a plain folder here: there is nothing to mark, and the answer is true.
+    static bool setPackageBitForDocumentAtURL(const QUrl &url);
+    // The working database a peer sync prepared, and the package database it stands for; the next
+    // open of that package takes it over.
+    static void setDeferredWorkingDatabasePath(const QString &workingPath, const QString &actualPath);
+    static QString deferredWorkingDatabasePath();
+    static QString deferredActualDatabasePath();
+    // Compacts the database once every six sessions (when the creator count is 5 modulo 6).
+    [[nodiscard]] static bool vacuumDatabaseAtFilePath(const QString &path);
+    // True when the database cannot be opened or its general or creators table cannot be checked
+    // and read.
+    [[nodiscard]] static bool _databaseAtPathIsDamagedBeyondRepair(const QString &path);
+
+    QString workingDatabasePath() const { return m_workingDatabasePath; }
+    // An empty path gives a new one in the session's temporary folder.
+    void setWorkingDatabasePath(const QString &path);
+    double workingDatabaseModifiedDateBeforeUserInteraction() const
+    {
+        return m_workingDatabaseModifiedDateBeforeUserInteraction;
+    }
+    // Records the working file's date; an unreadable date leaves the recorded one.
+    void updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+    // Replaces the working database with a copy of the package's; false when it was not replaced.
+    [[nodiscard]] bool _copyActualDatabaseToWorkingDatabase();
+    // Remembers this document as the one to open at the next launch.
+    void updateLastAccountsFileBookmark();
+
+    // The working database: the open handle, opened (and made from the package) on first use.
+    [[nodiscard]] sqlite3 *database() override;
+    // True when closed or not open; false leaves the handle open.
+    [[nodiscard]] bool closeDatabase();
+
+    // Record services.
+    QVUIID nextIdee() override { return m_ideeGenerator.nextID(); }
+    std::shared_ptr<TLMAccountEntry> entry_LinkedEntry(const TLMAccountEntry &) override { return nullptr; }
+    std::shared_ptr<TLMAccountEntry> entry_SyncToLinkedEntry(TLMAccountEntry &) override { return nullptr; }
+    bool writeEntries(const TLMAccountEntryList &, sqlite3 *) override { return false; }
+    bool updateEntries(const TLMAccountEntryList &, sqlite3 *) override { return false; }
+    bool updateEntryFlagsInEntries(const TLMAccountEntryList &) override { return false; }
+    bool addEntities(const QList<QVUIID> &, const QString &, sqlite3 *) override { return false; }
+    std::shared_ptr<TLMAccountEntryCategory> categoryWithIdee(const QVUIID &) override { return nullptr; }
+    std::shared_ptr<TLMAccountEntryCategory> categoryWithName(const QString &) override { return nullptr; }
+    std::shared_ptr<TLMAccountEntryCategory> categoryWithFullName(const QString &) override
+    {
+        return nullptr;
+    }
+    std::shared_ptr<TLMAccountEntryCategory> addCategoryWithFullName(const QString &) override
+    {
+        return nullptr;
+    }
+    bool categoryIsInUse(const TLMAccountEntryCategory &) override { return false; }
+    TLMAccountEntryCategoryList allCategories() override { return m_allCategories; }
+    TLMCurrencyList &currencies() override { return m_currencies; }
+    std::shared_ptr<TLMCurrency> currency() override { return m_currencies.value(0); }
+    std::shared_ptr<TLMCurrency> currencyWithCode(const QString &) override { return nullptr; }
+    std::shared_ptr<TLMCheckAddress> checkAddressWithIdee(const QVUIID &) override { return nullptr; }
+    TLMCheckAddressList checkAddressesWithTo(const QString &) override { return {}; }
+    std::shared_ptr<TLMCheckTo> checkToWithTo(const QString &) override { return nullptr; }
+    std::shared_ptr<TLMAccountPreferences> accountPreferencesForAccountWithIdee(const QVUIID &) override
+    {
+        return nullptr;
+    }
+    void removeAccountPreferencesForAccountWithIdee(const QVUIID &) override {}
+
+private:
+    // The currencies a new document starts with; none until the program's currency list is read.
+    static TLMCurrencyList defaultCurrencies() { return {}; }
+
+    int32_t m_openingState = openingStateOpening;
+    std::unique_ptr<QVUIIDCreatorsController> m_creatorsController;
+    QVUIIDGenerator m_ideeGenerator;
+    sqlite3 *m_database = nullptr;
+    double m_workingDatabaseModifiedDateBeforeUserInteraction = 0;
+    double m_lastModifiedDate = 0;
+    bool m_isDeleting = false;
+    bool m_isClosingAbnormally = false;
+    qint64 m_canSaveOrSync = 0;
+    std::mutex m_saveOrSyncDataLock;
+    double m_autosaveInterval = 60;
+    QList<std::shared_ptr<TLMAccountPreferences>> m_accountPreferences;
+    QList<std::shared_ptr<TLMFilter>> m_smartFolders;
+    QList<std::shared_ptr<TLMAccountSummary>> m_summaries;
+    TLMAccountEntryCategoryList m_categories;
+    TLMCurrencyList m_currencies;
+    QList<std::shared_ptr<TLMCheckTo>> m_checkTos;
+    TLMCheckAddressList m_checkAddresses;
+    int32_t m_allAccountsFilterType = 0;
+    int32_t m_allAccountsResolvedFilterType = 82;
+    int32_t m_allAccountsTaxDeductibleFilterType = 92;
+    int32_t m_allAccountsReconciledFilterType = 102;
+    int32_t m_allAccountsDateFilterType = 60;
+    int32_t m_allAccountsDateFilterStartDate = 0;
+    int32_t m_allAccountsDateFilterEndDate = 0;
+    QVUIID m_currentAccountIdee;
+    QVUIID m_currentSubAccountIdee;
+    QString m_preDeletionDocumentName;
+    TLMAccountEntryCategoryList m_allCategories;
+    QStringList m_allCategoriesFullNames;
+    std::shared_ptr<TLMCurrency> m_currency;
+    QList<std::shared_ptr<TLMAccount>> m_accounts_Visible;
+    QList<std::shared_ptr<TLMAccount>> m_accounts_Hidden;
+    QList<std::shared_ptr<TLMAccount>> m_accounts;
+    QByteArray m_password;
+    QString m_documentID;
+    bool m_handlingDocumentNoLongerInSandbox = false;
+    QString m_workingDatabasePath;
+    bool m_usingSecurityScopedResource = false;
+    bool m_savingOrSyncingInBackground = false;
+    qint64 m_saveOrSyncID = 0;
+    qint64 m_saveOrSyncIDCounter = 0;
+    bool m_authenticated = false;
+    TLMAccountSummary *m_selectedSummary = nullptr; // not owned
+    TLMAccountEntryList m_allAccountsEntries;
+    QString m_allAccountsFilterData;
+    bool m_savingThreaded = false;
+    QVariantMap m_saveThreadedResults;
+};

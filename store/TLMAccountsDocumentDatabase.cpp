@@ -1,0 +1,102 @@
+// The document's one connection to its working database: opened on first use (the package's
+// database made from the template and copied to the working path when they are missing), kept
+// open, and closed by whoever needs the file itself.
+#include "store/TLMAccountsDocument.h"
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVFormat.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/files/QVNSFileManagerAdditions.h"
+#include "sqlite/QVsqlite3.h"
+#include "store/TLMFileErrorDetails.h"
+#include "store/TLMTemplateDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+using namespace QVNSFileManagerAdditions;
+
+namespace {
+
+QString localized(const char *text)
+{
+    return QCoreApplication::translate("Tallomir", text);
+}
+
+// Makes the package's database and the working copy when they are missing; false (with the error
+// in the current scope) when the working database cannot be opened from them.
+bool preparePackageAndWorkingDatabase(const QString &packagePath, const QString &workingPath)
+{
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    const QString databasePath = QDir(packagePath).filePath(QStringLiteral("Accounts.db"));
+    if (!QFile::exists(databasePath)) {
+        QString description;
+        if (!TLMCopyTemplateDatabaseToPath(databasePath, &description)) {
+            QVLog(QStringLiteral("%@"), description);
+            errors.addErrorNamed(QStringLiteral("unableToCreateDocumentDatabase"),
+                                 QVFormat(QStringLiteral("%@:  %@\n%@:  %@\n\n%@"), localized("Source"),
+                                          TLMTemplateDatabasePath(), localized("Destination"), databasePath,
+                                          description));
+            return false;
+        }
+    }
+    if (!isAccessibleFileAtPath(packagePath)) {
+        errors.addErrorNamed(QStringLiteral("documentNotWritable"),
+                             QVFormat(QStringLiteral("Accounts document:  %@"), packagePath));
+        return false;
+    }
+    if (!isAccessibleFileAtPath(databasePath)) {
+        errors.addErrorNamed(QStringLiteral("databaseNotWritable"),
+                             QVFormat(QStringLiteral("%@:  %@"), localized("Database"), databasePath));
+        return false;
+    }
+    if (!QFile::exists(workingPath)) {
+        QVError error;
+        if (!moreCompatibleCopyItemAtPath(databasePath, workingPath, &error)) {
+            QVLog(QStringLiteral("%@"), error.description());
+            errors.addErrorNamed(QStringLiteral("unableToCreateFile"),
+                                 TLMDetailsForCopyItemAt(databasePath, workingPath, error));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+sqlite3 *TLMAccountsDocument::database()
+{
+    if (m_database)
+        return m_database;
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
+    std::ignore = errors.beginErrorScope(QStringLiteral("openingDatabase"));
+    sqlite3 *handle = nullptr;
+    // A document without a file has no package to make its working database from: it opens the
+    // working file it already has, or fails.
+    const QString packagePath = fileURL().toLocalFile();
+    if (packagePath.isEmpty() || preparePackageAndWorkingDatabase(packagePath, m_workingDatabasePath)) {
+        // Read-write alone: a missing working file is not made empty here.
+        std::ignore = QVsqlite3_open_v2_andAddError(m_workingDatabasePath, &handle, SQLITE_OPEN_READWRITE);
+    }
+    if (handle && QVErrorController::errorScopeContainsError(scope)) {
+        std::ignore = QVsqlite3_close_andAddError(handle);
+        handle = nullptr;
+    }
+    errors.endErrorScope(scope);
+    m_database = handle;
+    return m_database;
+}
+
+bool TLMAccountsDocument::closeDatabase()
+{
+    if (!m_database)
+        return true;
+    if (QVsqlite3_close_andAddError(m_database) != SQLITE_OK)
+        return false;
+    m_database = nullptr;
+    return true;
+}

@@ -1,0 +1,290 @@
+// The package on disk and the private working database: making a package from the template, the
+// working database's path, copy and recorded date, the deferred working path a peer sync leaves,
+// the vacuum rule, the test for a database damaged beyond repair, and the last document's
+// location.
+#include "store/TLMAccountsDocument.h"
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVFormat.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "foundation/files/QVNSFileManagerAdditions.h"
+#include "foundation/files/QVTemporaryDirectoryManager.h"
+#include "foundation/identifiers/QVKitNames.h"
+#include "platform/QVFileCoordinator.h"
+#include "platform/QVFileModificationDate.h"
+#include "platform/QVUserDefaults.h"
+#include "sqlite/QVsqlite3.h"
+#include "store/TLMAccountsDocumentPreferences.h"
+#include "store/TLMFileErrorDetails.h"
+#include "store/TLMTemplateDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace QVNSFileManagerAdditions;
+
+namespace {
+
+// How long a new package folder is waited for to become readable and writable before its creation
+// counts as failed.
+constexpr qint64 packageFolderAccessWaitMilliseconds = 5000;
+
+QString localized(const char *text)
+{
+    return QCoreApplication::translate("Tallomir", text);
+}
+
+void addError(const char *name, const QString &details)
+{
+    QVErrorController::errorControllerForCurrentThread().addErrorNamed(QString::fromLatin1(name), details);
+}
+
+QString databasePathInPackage(const QString &packagePath)
+{
+    return QDir(packagePath).filePath(QStringLiteral("Accounts.db"));
+}
+
+QString &deferredWorkingPath()
+{
+    static QString path;
+    return path;
+}
+
+QString &deferredActualPath()
+{
+    static QString path;
+    return path;
+}
+
+void reportFolderCreationFailure(const QString &path, const QVError &error)
+{
+    QVLog(QStringLiteral("%@"), error.description());
+    addError("unableToCreateDocument", QVFormat(QStringLiteral("%@:  %@\n\n%@"), localized("File"), path,
+                                                error.localizedDescription()));
+    QVLog(QStringLiteral("Unable to create Accounts package folder."));
+}
+
+// Waits, a bounded time, for a new folder to become readable and writable.
+bool waitForAccessToFolder(const QString &path)
+{
+    QElapsedTimer waited;
+    waited.start();
+    qint64 failedChecks = 0;
+    bool accessible = false;
+    while (!(accessible = isAccessibleFileAtPath(path)) &&
+           waited.elapsed() < packageFolderAccessWaitMilliseconds) {
+        ++failedChecks;
+        QThread::msleep(10);
+    }
+    if (failedChecks > 0)
+        QVLog(QStringLiteral("Waited %.2f (%lld) for permission to access %s."), waited.elapsed() / 1000.0,
+              failedChecks, path);
+    return accessible;
+}
+
+} // namespace
+
+bool TLMAccountsDocument::createAccountsPackageAtPath(const QString &path)
+{
+    const QFileInfo item(path);
+    if (item.exists() && !item.isDir()) {
+        QVLog(QStringLiteral(
+            "Unable to create Accounts package folder because there's already a file with that "
+            "name."));
+        addError("folderIsAFile", QVFormat(QStringLiteral("%@:  %@"), localized("File"), path));
+        return false;
+    }
+    if (!item.exists()) {
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0) {
+            reportFolderCreationFailure(path, QVError::posixError(errno, path));
+            return false;
+        }
+        if (!waitForAccessToFolder(path)) {
+            reportFolderCreationFailure(path, QVError::posixError(EACCES, path));
+            return false;
+        }
+        std::ignore = setPackageBitForDocumentAtURL(QUrl::fromLocalFile(path)); // its result is not used
+    }
+    const QString databasePath = databasePathInPackage(path);
+    if (QFile::exists(databasePath))
+        return true;
+    QString description;
+    if (!TLMCopyTemplateDatabaseToPath(databasePath, &description)) {
+        QVLog(QStringLiteral("%@"), description);
+        addError("unableToCreateDocumentDatabase",
+                 QVFormat(QStringLiteral("%@:  %@\n%@:  %@\n\n%@"), localized("Source"),
+                          TLMTemplateDatabasePath(), localized("Destination"), databasePath, description));
+        return false;
+    }
+    return true;
+}
+
+bool TLMAccountsDocument::setPackageBitForDocumentAtURL(const QUrl &)
+{
+    return true;
+}
+
+void TLMAccountsDocument::setDeferredWorkingDatabasePath(const QString &workingPath,
+                                                         const QString &actualPath)
+{
+    deferredWorkingPath() = workingPath;
+    deferredActualPath() = actualPath;
+}
+
+QString TLMAccountsDocument::deferredWorkingDatabasePath()
+{
+    return deferredWorkingPath();
+}
+
+QString TLMAccountsDocument::deferredActualDatabasePath()
+{
+    return deferredActualPath();
+}
+
+void TLMAccountsDocument::setWorkingDatabasePath(const QString &path)
+{
+    m_workingDatabasePath =
+        path.isEmpty()
+            ? QDir(QVTemporaryDirectory()).filePath(QStringLiteral("workingDatabase.") + QVCreateUUIDString())
+            : path;
+}
+
+void TLMAccountsDocument::updateWorkingDatabaseModifiedDateBeforeUserInteraction()
+{
+    if (const std::optional<double> date = QVFileModificationDateAtPath(m_workingDatabasePath))
+        m_workingDatabaseModifiedDateBeforeUserInteraction = *date;
+}
+
+bool TLMAccountsDocument::_copyActualDatabaseToWorkingDatabase()
+{
+    if (TLMLoggingLevel >= 1)
+        QVLog(QStringLiteral("%s"), "_copyActualDatabaseToWorkingDatabase");
+    const bool coordinated = m_openingState == openingStateOpen;
+    bool copied = false;
+    const auto copy = [&](const QUrl &url) {
+        if (url.isEmpty()) {
+            if (coordinated)
+                QVLog(QStringLiteral("No fileURL set for this document."));
+            return;
+        }
+        const QString databasePath = databasePathInPackage(url.toLocalFile());
+        if (m_workingDatabasePath.isEmpty() || !QFile::exists(databasePath))
+            return;
+        if (!closeDatabase())
+            return;
+        QFile package(databasePath);
+        if (!package.open(QIODevice::ReadOnly)) {
+            QVLog(QStringLiteral("%@"), package.errorString());
+            addError("unableToReadDatabase", QVFormat(QStringLiteral("%@:  %@\n\n%@"), localized("File"),
+                                                      databasePath, package.errorString()));
+            return;
+        }
+        const QByteArray data = package.readAll();
+        if (package.error() != QFileDevice::NoError) {
+            QVLog(QStringLiteral("%@"), package.errorString());
+            addError("unableToReadDatabase", QVFormat(QStringLiteral("%@:  %@\n\n%@"), localized("File"),
+                                                      databasePath, package.errorString()));
+            return;
+        }
+        const QByteArray workingPath = QFile::encodeName(m_workingDatabasePath);
+        struct stat st = {};
+        if (::lstat(workingPath.constData(), &st) == 0 && ::unlink(workingPath.constData()) != 0) {
+            const QVError error = QVError::posixError(errno, m_workingDatabasePath);
+            QVLog(QStringLiteral("%@"), error.description());
+            addError("unableToRemoveFile", TLMDetailsForItemAt(m_workingDatabasePath, error));
+            return;
+        }
+        // The working database is this session's private copy: its owner's alone.
+        QFile working(m_workingDatabasePath);
+        if (!working.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            working.write(data) != data.size() || !working.flush()) {
+            const QVError error(QVErrorDomain, working.error(), working.errorString());
+            QVLog(QStringLiteral("%@"), error.description());
+            addError("unableToCopyFile", TLMDetailsForCopyItemAt(databasePath, m_workingDatabasePath, error));
+            return;
+        }
+        copied = true;
+    };
+    if (coordinated) {
+        QString coordinationError;
+        if (!QVFileCoordinator::coordinateReadingItemAtURL(fileURL(), copy, &coordinationError)) {
+            QVLog(QStringLiteral("%@"), coordinationError);
+            addError("unableToPerformCoordinatedFileOperation",
+                     TLMDetailsForItemAt(fileURL().toLocalFile(),
+                                         QVError(QVErrorDomain, EWOULDBLOCK, coordinationError)));
+        }
+    } else {
+        copy(fileURL());
+    }
+    updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+    return copied;
+}
+
+bool TLMAccountsDocument::vacuumDatabaseAtFilePath(const QString &path)
+{
+    sqlite3 *database = nullptr;
+    if (QVsqlite3_open_v2_andAddError(path, &database, SQLITE_OPEN_READWRITE) != SQLITE_OK) {
+        sqlite3_close(database);
+        return false;
+    }
+    sqlite3_stmt *statement = nullptr;
+    bool result = false;
+    if (QVsqlite3_prepare_v2_andAddError(database, "SELECT count() FROM creators", -1, &statement) ==
+        SQLITE_OK) {
+        const int stepped = QVsqlite3_step_andAddError(statement);
+        const qint64 count = stepped == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+        // The statement goes before the vacuum, which refuses to run while one is pending.
+        QVsqlite3_finalize(statement);
+        statement = nullptr;
+        if (stepped == SQLITE_DONE) {
+            result = true;
+        } else if (stepped == SQLITE_ROW && count % 6 != 5) {
+            result = true;
+        } else if (stepped == SQLITE_ROW) {
+            if (TLMLoggingLevel >= 2)
+                QVLog(QStringLiteral("%s:  %s"), "vacuumDatabaseAtFilePath", path);
+            result = QVsqlite3_exec_andAddError(database, "vacuum") == SQLITE_OK;
+        }
+    }
+    QVsqlite3_finalize(statement);
+    // Best effort: the answer is the vacuum's; a close that fails adds its own error.
+    std::ignore = QVsqlite3_close_andAddError(database);
+    return result;
+}
+
+bool TLMAccountsDocument::_databaseAtPathIsDamagedBeyondRepair(const QString &path)
+{
+    sqlite3 *database = nullptr;
+    bool damaged = QVsqlite3_open_v2_foreign_andAddError(path, &database, SQLITE_OPEN_READONLY) != SQLITE_OK;
+    for (const char *check : {"pragma integrity_check(general)", "SELECT * FROM general",
+                              "pragma integrity_check(creators)", "SELECT * FROM creators"}) {
+        damaged = damaged || QVsqlite3_exec_andAddError(database, check) != SQLITE_OK;
+    }
+    // Best effort: a read-only connection changed nothing, and a failed close adds its own error.
+    if (database)
+        std::ignore = QVsqlite3_close_andAddError(database);
+    return damaged;
+}
+
+void TLMAccountsDocument::updateLastAccountsFileBookmark()
+{
+    const QString path = fileURL().toLocalFile();
+    if (TLMAccountsDocumentPreferences *preferences = TLMAccountsDocumentPreferences::sharedPreferences())
+        preferences->setAccountsFileLocation(path);
+    // This platform keeps no bookmarks: the path is what the next launch opens.
+    QVUserDefaults::setObject(
+        QVTemporaryDirectoryManager::bundleIdentifier() + QStringLiteral("-lastAccountsFileLocation"), path);
+}

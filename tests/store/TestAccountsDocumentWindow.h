@@ -1,0 +1,66 @@
+// A window controller and an application for tests of the document: they answer what the test
+// sets and count what the document asked of them. TestWindowControllerFactory installs a factory
+// that makes one such controller for the lifetime of the object.
+#pragma once
+
+#include "store/TLMAccountsDocument.h"
+#include "store/TLMAccountsDocumentApplication.h"
+
+class TestWindowController : public TLMAccountsDocumentWindowController
+{
+public:
+    explicit TestWindowController(const QString &nibName = QString()) : nibName(nibName) {}
+
+    QString nibName;
+    QString title = QStringLiteral("Window Title");
+    bool attachedSheet = false;
+    int titleUpdates = 0;
+
+    QString windowTitle() const override { return title; }
+    void updateMainWindowTitle() override
+    {
+        ++titleUpdates;
+        title = QStringLiteral("Title %1").arg(titleUpdates);
+    }
+    bool windowHasAttachedSheet() const override { return attachedSheet; }
+    void postLoad() override {}
+    void lock() override {}
+    void backup() override {}
+    void showSavingDocument() override {}
+    void hideSavingDocument() override {}
+    bool accountPreferences_SaveIfNecessary() override { return true; }
+    void syncReopenDocumentInline() override {}
+};
+
+class TestWindowControllerFactory
+{
+public:
+    TestWindowControllerFactory()
+    {
+        TLMAccountsDocument::setWindowControllerFactory(
+            [](const QString &nibName) { return std::make_unique<TestWindowController>(nibName); });
+    }
+    ~TestWindowControllerFactory() { TLMAccountsDocument::setWindowControllerFactory(nullptr); }
+    TestWindowControllerFactory(const TestWindowControllerFactory &) = delete;
+    TestWindowControllerFactory &operator=(const TestWindowControllerFactory &) = delete;
+};
+
+class TestApplication : public TLMAccountsDocumentApplication
+{
+public:
+    TestApplication() { setSharedApplication(this); }
+    ~TestApplication() override { setSharedApplication(nullptr); }
+    TestApplication(const TestApplication &) = delete;
+    TestApplication &operator=(const TestApplication &) = delete;
+
+    bool modalWindow = false;
+    bool delegateAnswer = true;
+    QStringList askedActions;
+
+    bool hasModalWindow() const override { return modalWindow; }
+    bool validateMenuItem(const QVMenuItem &item) override
+    {
+        askedActions.append(item.action);
+        return delegateAnswer;
+    }
+};
