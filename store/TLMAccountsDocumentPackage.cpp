@@ -94,6 +94,45 @@ bool waitForAccessToFolder(const QString &path)
     return accessible;
 }
 
+// The whole package database, read into memory in one go.
+bool readDatabase(const QString &path, QByteArray *data)
+{
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (opened)
+        *data = file.readAll();
+    if (opened && file.error() == QFileDevice::NoError)
+        return true;
+    QVLog(QStringLiteral("%@"), file.errorString());
+    addError("unableToReadDatabase",
+             QVFormat(QStringLiteral("%@:  %@\n\n%@"), localized("File"), path, file.errorString()));
+    return false;
+}
+
+// Removes the working file and writes `data` in its place; a working file that cannot be removed
+// stays as it was.
+bool replaceWorkingDatabase(const QString &workingPath, const QString &sourcePath, const QByteArray &data)
+{
+    const QByteArray name = QFile::encodeName(workingPath);
+    struct stat st = {};
+    if (::lstat(name.constData(), &st) == 0 && ::unlink(name.constData()) != 0) {
+        const QVError error = QVError::posixError(errno, workingPath);
+        QVLog(QStringLiteral("%@"), error.description());
+        addError("unableToRemoveFile", TLMDetailsForItemAt(workingPath, error));
+        return false;
+    }
+    // The working database is this session's private copy, its owner's alone. It is written
+    // beside its path and renamed there whole: a copy that fails half way must not leave a
+    // truncated database that the next open would take up as the working file.
+    QVError error;
+    if (!createFileAtPath(workingPath, data, 0600, &error)) {
+        QVLog(QStringLiteral("%@"), error.description());
+        addError("unableToCopyFile", TLMDetailsForCopyItemAt(sourcePath, workingPath, error));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool TLMAccountsDocument::createAccountsPackageAtPath(const QString &path)
@@ -184,39 +223,10 @@ bool TLMAccountsDocument::_copyActualDatabaseToWorkingDatabase()
             return;
         if (!closeDatabase())
             return;
-        QFile package(databasePath);
-        if (!package.open(QIODevice::ReadOnly)) {
-            QVLog(QStringLiteral("%@"), package.errorString());
-            addError("unableToReadDatabase", QVFormat(QStringLiteral("%@:  %@\n\n%@"), localized("File"),
-                                                      databasePath, package.errorString()));
+        QByteArray data;
+        if (!readDatabase(databasePath, &data))
             return;
-        }
-        const QByteArray data = package.readAll();
-        if (package.error() != QFileDevice::NoError) {
-            QVLog(QStringLiteral("%@"), package.errorString());
-            addError("unableToReadDatabase", QVFormat(QStringLiteral("%@:  %@\n\n%@"), localized("File"),
-                                                      databasePath, package.errorString()));
-            return;
-        }
-        const QByteArray workingPath = QFile::encodeName(m_workingDatabasePath);
-        struct stat st = {};
-        if (::lstat(workingPath.constData(), &st) == 0 && ::unlink(workingPath.constData()) != 0) {
-            const QVError error = QVError::posixError(errno, m_workingDatabasePath);
-            QVLog(QStringLiteral("%@"), error.description());
-            addError("unableToRemoveFile", TLMDetailsForItemAt(m_workingDatabasePath, error));
-            return;
-        }
-        // The working database is this session's private copy: its owner's alone.
-        QFile working(m_workingDatabasePath);
-        if (!working.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            working.write(data) != data.size() || !working.flush()) {
-            const QVError error(QVErrorDomain, working.error(), working.errorString());
-            QVLog(QStringLiteral("%@"), error.description());
-            addError("unableToCopyFile", TLMDetailsForCopyItemAt(databasePath, m_workingDatabasePath, error));
-            return;
-        }
-        copied = true;
+        copied = replaceWorkingDatabase(m_workingDatabasePath, databasePath, data);
     };
     if (coordinated) {
         QString coordinationError;
