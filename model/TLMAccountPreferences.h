@@ -73,7 +73,8 @@ public:
     // The null identifier when none is stored.
     QVUIID account() const;
 
-    // The table of that identifier, made when missing; an empty map for no identifier.
+    // A copy of the table of that identifier, made when missing; an empty map for no identifier.
+    // Tables change only through the setters below.
     QVariantMap tableWithIdentifier(const QString &tableIdentifier);
     // Appends a new table (not sorted descending, no selected column, row -1, no columns).
     QVariantMap newTableWithIdentifier(const QString &tableIdentifier);
