@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/identifiers/QVUIID.h"
+#include "model/TLMAccountPreferences.h"
 
 #include <QList>
 #include <QString>
@@ -18,7 +19,6 @@
 struct sqlite3;
 class TLMAccountEntry;
 class TLMAccountEntryCategory;
-class TLMAccountPreferences;
 class TLMCheckAddress;
 class TLMCheckTo;
 class TLMCurrency;
