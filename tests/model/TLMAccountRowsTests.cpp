@@ -459,6 +459,23 @@ TEST_F(AccountRows, NarrowWritersWriteAnUnstoredAccountWhole)
     EXPECT_FALSE(document.file().inTransaction());
 }
 
+// A type that fails halfway through the list takes the types written before it back out with it.
+TEST_F(AccountRows, ATypeThatCannotBeStoredLeavesTheEarlierTypesInPlace)
+{
+    account.setTypes({makeType(1, "Check", false, true), makeType(2, "Pay", true)});
+    ASSERT_TRUE(account.writeToSQLite3(db()));
+    const QString before = TestTableDump(db(), "types");
+    account.setTypes({makeType(3, "First", false), makeType(4, "Second", false), makeType(5, "Third", true),
+                      makeType(6, "Fourth", false), makeType(7, "Fifth", true)});
+    document.file().exec("CREATE TRIGGER fail BEFORE INSERT ON types WHEN NEW.name='Third' "
+                         "BEGIN SELECT RAISE(ABORT,'injected'); END");
+    EXPECT_FALSE(account.writeTypesToSQLite3(db()));
+    EXPECT_FALSE(account.writeToSQLite3(db()));
+    EXPECT_EQ(TestTableDump(db(), "types"), before);
+    EXPECT_EQ(account.types().size(), 5);
+    EXPECT_FALSE(document.file().inTransaction());
+}
+
 TEST_F(AccountRows, TouchingATypeStoresItsNewTime)
 {
     ASSERT_TRUE(account.writeToSQLite3(db()));
