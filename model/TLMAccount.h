@@ -1,44 +1,454 @@
-// A bank or credit-card account of a document. Only the account's identity, its name, its owning
-// document and its active entry types are here so far: what its entries need to name their
-// account, its type and its categories. The rest of the account grows around these members.
+// A bank or credit-card account of a document: its identity and name, icons, entry types, starting
+// balance and currency, password, completion-list settings, the quick filters of its register and
+// reconcile lists, its import and export options and its reconciliation data. A new account holds
+// the defaults a freshly added account starts with. The account's row of `accounts`, its four
+// preferred lists and its removal are written in TLMAccountRows.cpp and TLMAccountRemoval.cpp; its
+// entry types in TLMAccountTypes.cpp.
+//
+// The lists of schedules, summaries, smart folders and folders belong to the account; their
+// records read and write their own rows.
 #pragma once
 
 #include "foundation/identifiers/QVUIID.h"
 #include "model/TLMAccountEntryType.h"
+#include "model/TLMSyncing.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
+struct sqlite3;
+class TLMAccountFolder;
+class TLMAccountSchedule;
+class TLMAccountSummary;
 class TLMAccountsDocumentServices;
+class TLMCurrency;
+class TLMFilter;
 
-class TLMAccount
+using TLMAccountEntryTypeList = QList<std::shared_ptr<TLMAccountEntryType>>;
+
+class TLMAccount : public TLMSyncing
 {
 public:
+    // The data format version a new account carries.
+    static constexpr int32_t currentVersion = 28;
+    // The platform's default C-string encoding (UTF-8), the import encodings' default.
+    static constexpr quint64 defaultCStringEncoding = 4;
+    // A removal's tombstones: 0x1 for the account itself, 0x2 for every record removed with it.
+    enum TrackRemovesStyle : int32_t { trackRemovesRecord = 0x1, trackRemovesChildren = 0x2 };
+
     TLMAccount();
     TLMAccount(const TLMAccount &) = delete;
     TLMAccount &operator=(const TLMAccount &) = delete;
+
+    // "<TLMAccount: address, name: name>", for the log.
+    QString description() const;
+
+    // The PNG pictures of the two default icons, from the program's resources.
+    static QByteArray defaultIcon();
+    static QByteArray defaultHighResolutionIcon();
+    // The digest a password is kept as: SHA-1 of the text's UTF-8 bytes (20 bytes).
+    static QByteArray passwordDigest(const QString &password);
+    // The text-import layout of a new account: 0, 10, ..., 90.
+    static QList<int> defaultTextImportDataLayout();
+
+    // Rows. Every writer runs in one savepoint of its own and answers true only when every statement
+    // reached the database; after a failure the tables and the account are as they were, and the
+    // errors are in the caller's error scope. A null database answers false and touches nothing.
+
+    // The whole account: its row (inserted or updated in place), its types and its preferred lists.
+    [[nodiscard]] bool writeToSQLite3(sqlite3 *database) const;
+    // The narrow writers update some columns of the row; an account without a row yet is written
+    // whole instead, with the full writer's answer.
+    [[nodiscard]] bool writePostEntryEditDataToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool writeFilterSettingsToSQLite3(sqlite3 *database) const;
+    // Sets modifiedDate to now first; a failure puts the previous time back.
+    [[nodiscard]] bool updateModifiedDateWithSQLite3(sqlite3 *database);
+    [[nodiscard]] bool writeSelectedSummaryToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool writeCheckPrintingTemplateIDToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool writeHiddenExcludedDisabledToSQLite3(sqlite3 *database) const;
+    // Removes the account and everything of it, with the account's own tombstone only.
+    [[nodiscard]] bool removeFromSQLite3(sqlite3 *database) const;
+    // Removes an account's row and every row that belongs to it: entries and their split lines,
+    // types, schedules and their split lines, summaries, folders and preferred lists. `style` says
+    // which tombstones are added (TrackRemovesStyle); they all carry the one time of the removal.
+    [[nodiscard]] static bool removeAccountIdee(const QVUIID &idee, sqlite3 *database, int32_t style);
+    // Delete every row of an account in one table; true when the DELETE ran to its end.
+    [[nodiscard]] static bool removeTypesForAccountIdee(const QVUIID &idee, sqlite3 *database);
+    [[nodiscard]] static bool removeSummariesForAccountIdee(const QVUIID &idee, sqlite3 *database);
+    [[nodiscard]] static bool removeFoldersForAccountIdee(const QVUIID &idee, sqlite3 *database);
+
+    // Entry types. The active list is what the entry sheets offer and what the `types` table holds;
+    // inactive types are only found by name.
+    const TLMAccountEntryTypeList &types() const { return m_types; }
+    void setTypes(const TLMAccountEntryTypeList &types) { m_types = types; }
+    const TLMAccountEntryTypeList &inactiveTypes() const { return m_inactiveTypes; }
+    void setInactiveTypes(const TLMAccountEntryTypeList &types) { m_inactiveTypes = types; }
+    // The active type with that identifier; null for the null creator or when there is none.
+    TLMAccountEntryType *typeWithIdee(const QVUIID &idee) const;
+    // The first debit (deposit) type of exactly that name, active ones first, then inactive ones.
+    std::shared_ptr<TLMAccountEntryType> debitEntryTypeForName(const QString &name) const;
+    std::shared_ptr<TLMAccountEntryType> depositEntryTypeForName(const QString &name) const;
+    // The active debit (deposit) types, in list order.
+    TLMAccountEntryTypeList debitTypes() const;
+    TLMAccountEntryTypeList depositTypes() const;
+    // Moves the type to the inactive list; it stops being a default type. Null is ignored.
+    void deactivateType(const std::shared_ptr<TLMAccountEntryType> &type);
+    std::shared_ptr<TLMAccountEntryType> defaultDebitType() const { return m_defaultDebitType; }
+    void setDefaultDebitType(const std::shared_ptr<TLMAccountEntryType> &type) { m_defaultDebitType = type; }
+    std::shared_ptr<TLMAccountEntryType> defaultDepositType() const { return m_defaultDepositType; }
+    void setDefaultDepositType(const std::shared_ptr<TLMAccountEntryType> &type)
+    {
+        m_defaultDepositType = type;
+    }
+    // Replaces the account's rows of `types` with the active list.
+    [[nodiscard]] bool writeTypesToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool removeTypesFromSQLite3(sqlite3 *database) const;
+    // Stores a new modification time of one type; a failure puts the previous time back.
+    [[nodiscard]] bool updateTypeModifiedDate(TLMAccountEntryType &type, sqlite3 *database) const;
 
     // The owning document; not owned.
     TLMAccountsDocumentServices *accountsController() const { return m_accountsController; }
     void setAccountsController(TLMAccountsDocumentServices *document) { m_accountsController = document; }
 
-    QVUIID idee() const { return m_idee; }
-    void setIdee(const QVUIID &idee) { m_idee = idee; }
+    QVUIID idee() const override { return m_idee; }
+    void setIdee(const QVUIID &idee) override { m_idee = idee; }
+    double modifiedDate() const override { return m_modifiedDate; }
+    void setModifiedDate(double date) override { m_modifiedDate = date; }
+    int32_t version() const { return m_version; }
+    void setVersion(int32_t version) { m_version = version; }
     QString name() const { return m_name; }
     // A null text stores the empty text.
     void setName(const QString &name);
+    bool authenticated() const { return m_authenticated; }
+    void setAuthenticated(bool authenticated) { m_authenticated = authenticated; }
+    bool hidden() const { return m_hidden; }
+    void setHidden(bool hidden) { m_hidden = hidden; }
+    bool excludedFromAllAccounts() const { return m_excludedFromAllAccounts; }
+    void setExcludedFromAllAccounts(bool excluded) { m_excludedFromAllAccounts = excluded; }
+    bool schedulesDisabled() const { return m_schedulesDisabled; }
+    void setSchedulesDisabled(bool disabled) { m_schedulesDisabled = disabled; }
+    bool displayExpanded() const { return m_displayExpanded; }
+    void setDisplayExpanded(bool expanded) { m_displayExpanded = expanded; }
 
-    // The active types, in display order.
-    const QList<std::shared_ptr<TLMAccountEntryType>> &types() const { return m_types; }
-    void setTypes(const QList<std::shared_ptr<TLMAccountEntryType>> &types) { m_types = types; }
-    // The active type with that identifier; null for the null creator or when there is none.
-    TLMAccountEntryType *typeWithIdee(const QVUIID &idee) const;
+    // PNG data; empty for no icon.
+    QByteArray icon() const { return m_icon; }
+    void setIcon(const QByteArray &png) { m_icon = png; }
+    QByteArray highResolutionIcon() const { return m_highResolutionIcon; }
+    void setHighResolutionIcon(const QByteArray &png) { m_highResolutionIcon = png; }
+
+    const QList<std::shared_ptr<TLMAccountSchedule>> &schedules() const { return m_schedules; }
+    const QList<std::shared_ptr<TLMAccountSummary>> &summaries() const { return m_summaries; }
+    const QList<std::shared_ptr<TLMFilter>> &smartFolders() const { return m_smartFolders; }
+    const QList<std::shared_ptr<TLMAccountFolder>> &folders() const { return m_folders; }
+    // The summary shown for this account; null for none.
+    std::shared_ptr<TLMAccountSummary> selectedSummary() const { return m_selectedSummary; }
+    void setSelectedSummary(const std::shared_ptr<TLMAccountSummary> &summary)
+    {
+        m_selectedSummary = summary;
+    }
+
+    double cachedBalance() const { return m_cachedBalance; }
+    void setCachedBalance(double balance) { m_cachedBalance = balance; }
+    double cachedTodaysBalance() const { return m_cachedTodaysBalance; }
+    void setCachedTodaysBalance(double balance) { m_cachedTodaysBalance = balance; }
+    double startingBalance() const { return m_startingBalance; }
+    // Rounded to cents.
+    void setStartingBalance(double balance);
+    // Never null.
+    std::shared_ptr<TLMCurrency> currency() const { return m_currency; }
+    // Null installs a new default currency: "USD", "US Dollar", "$" before amounts, rate 1.0, today.
+    void setCurrency(const std::shared_ptr<TLMCurrency> &currency);
+    int32_t startingCheckNumber() const { return m_startingCheckNumber; }
+    void setStartingCheckNumber(int32_t number) { m_startingCheckNumber = number; }
+    // The password's digest; the digest of the empty text means no password.
+    QByteArray password() const { return m_password; }
+    // A null digest stores the digest of the empty text.
+    void setPassword(const QByteArray &digest);
+
+    int32_t descriptionsStyle() const { return m_descriptionsStyle; }
+    void setDescriptionsStyle(int32_t style) { m_descriptionsStyle = style; }
+    int32_t descriptionsSomeSelectionCount() const { return m_descriptionsSomeSelectionCount; }
+    void setDescriptionsSomeSelectionCount(int32_t count) { m_descriptionsSomeSelectionCount = count; }
+    int32_t toFromStyle() const { return m_toFromStyle; }
+    void setToFromStyle(int32_t style) { m_toFromStyle = style; }
+    int32_t toFromSomeSelectionCount() const { return m_toFromSomeSelectionCount; }
+    void setToFromSomeSelectionCount(int32_t count) { m_toFromSomeSelectionCount = count; }
+    QStringList preferredDebitDescriptions() const { return m_preferredDebitDescriptions; }
+    void setPreferredDebitDescriptions(const QStringList &list) { m_preferredDebitDescriptions = list; }
+    QStringList preferredDepositDescriptions() const { return m_preferredDepositDescriptions; }
+    void setPreferredDepositDescriptions(const QStringList &list) { m_preferredDepositDescriptions = list; }
+    QStringList preferredTos() const { return m_preferredTos; }
+    void setPreferredTos(const QStringList &list) { m_preferredTos = list; }
+    QStringList preferredFroms() const { return m_preferredFroms; }
+    void setPreferredFroms(const QStringList &list) { m_preferredFroms = list; }
+
+    // The register's quick filter; a null text stores the empty text.
+    int32_t entryFilterType() const { return m_entryFilterType; }
+    void setEntryFilterType(int32_t type) { m_entryFilterType = type; }
+    QString entryFilterData() const { return m_entryFilterData; }
+    void setEntryFilterData(const QString &data);
+    int32_t entryResolvedFilterType() const { return m_entryResolvedFilterType; }
+    void setEntryResolvedFilterType(int32_t type) { m_entryResolvedFilterType = type; }
+    int32_t entryTaxDeductibleFilterType() const { return m_entryTaxDeductibleFilterType; }
+    void setEntryTaxDeductibleFilterType(int32_t type) { m_entryTaxDeductibleFilterType = type; }
+    int32_t entryReconciledFilterType() const { return m_entryReconciledFilterType; }
+    void setEntryReconciledFilterType(int32_t type) { m_entryReconciledFilterType = type; }
+    int32_t entryDateFilterType() const { return m_entryDateFilterType; }
+    void setEntryDateFilterType(int32_t type) { m_entryDateFilterType = type; }
+    int32_t entryDateFilterStartDate() const { return m_entryDateFilterStartDate; }
+    void setEntryDateFilterStartDate(int32_t date) { m_entryDateFilterStartDate = date; }
+    int32_t entryDateFilterEndDate() const { return m_entryDateFilterEndDate; }
+    void setEntryDateFilterEndDate(int32_t date) { m_entryDateFilterEndDate = date; }
+    // The reconcile list's quick filter; a null text stores the empty text.
+    int32_t reconcileFilterType() const { return m_reconcileFilterType; }
+    void setReconcileFilterType(int32_t type) { m_reconcileFilterType = type; }
+    QString reconcileFilterData() const { return m_reconcileFilterData; }
+    void setReconcileFilterData(const QString &data);
+    int32_t reconcileResolvedFilterType() const { return m_reconcileResolvedFilterType; }
+    void setReconcileResolvedFilterType(int32_t type) { m_reconcileResolvedFilterType = type; }
+    int32_t reconcileTaxDeductibleFilterType() const { return m_reconcileTaxDeductibleFilterType; }
+    void setReconcileTaxDeductibleFilterType(int32_t type) { m_reconcileTaxDeductibleFilterType = type; }
+    int32_t reconcileReconciledFilterType() const { return m_reconcileReconciledFilterType; }
+    void setReconcileReconciledFilterType(int32_t type) { m_reconcileReconciledFilterType = type; }
+    int32_t reconcileDateFilterType() const { return m_reconcileDateFilterType; }
+    void setReconcileDateFilterType(int32_t type) { m_reconcileDateFilterType = type; }
+    int32_t reconcileDateFilterStartDate() const { return m_reconcileDateFilterStartDate; }
+    void setReconcileDateFilterStartDate(int32_t date) { m_reconcileDateFilterStartDate = date; }
+    int32_t reconcileDateFilterEndDate() const { return m_reconcileDateFilterEndDate; }
+    void setReconcileDateFilterEndDate(int32_t date) { m_reconcileDateFilterEndDate = date; }
+
+    // OFX import options.
+    bool OFXImportZeroAmountsAsDeposits() const { return m_OFXImportZeroAmountsAsDeposits; }
+    void setOFXImportZeroAmountsAsDeposits(bool value) { m_OFXImportZeroAmountsAsDeposits = value; }
+    int32_t OFXImport_SwapOptions_Name() const { return m_OFXImport_SwapOptions_Name; }
+    void setOFXImport_SwapOptions_Name(int32_t code) { m_OFXImport_SwapOptions_Name = code; }
+    int32_t OFXImport_SwapOptions_Payee() const { return m_OFXImport_SwapOptions_Payee; }
+    void setOFXImport_SwapOptions_Payee(int32_t code) { m_OFXImport_SwapOptions_Payee = code; }
+    int32_t OFXImport_SwapOptions_Memo() const { return m_OFXImport_SwapOptions_Memo; }
+    void setOFXImport_SwapOptions_Memo(int32_t code) { m_OFXImport_SwapOptions_Memo = code; }
+    int32_t OFXImport_SwapOptions_TransactionType() const { return m_OFXImport_SwapOptions_TransactionType; }
+    void setOFXImport_SwapOptions_TransactionType(int32_t code)
+    {
+        m_OFXImport_SwapOptions_TransactionType = code;
+    }
+    int32_t OFXImport_SwapOptions_ReferenceNumber() const { return m_OFXImport_SwapOptions_ReferenceNumber; }
+    void setOFXImport_SwapOptions_ReferenceNumber(int32_t code)
+    {
+        m_OFXImport_SwapOptions_ReferenceNumber = code;
+    }
+    bool OFXImport_FindDuplicates() const { return m_OFXImport_FindDuplicates; }
+    void setOFXImport_FindDuplicates(bool value) { m_OFXImport_FindDuplicates = value; }
+    int32_t OFXImport_FindDuplicatesStyle() const { return m_OFXImport_FindDuplicatesStyle; }
+    void setOFXImport_FindDuplicatesStyle(int32_t style) { m_OFXImport_FindDuplicatesStyle = style; }
+    int32_t OFXImport_FindDuplicatesCompareTo() const { return m_OFXImport_FindDuplicatesCompareTo; }
+    void setOFXImport_FindDuplicatesCompareTo(int32_t code) { m_OFXImport_FindDuplicatesCompareTo = code; }
+
+    // QIF import options.
+    quint64 QIFImportEncoding() const { return m_QIFImportEncoding; }
+    void setQIFImportEncoding(quint64 encoding) { m_QIFImportEncoding = encoding; }
+    int32_t QIFImportDateFormat() const { return m_QIFImportDateFormat; }
+    void setQIFImportDateFormat(int32_t format) { m_QIFImportDateFormat = format; }
+    QString QIFImportDecimalSeparator() const { return m_QIFImportDecimalSeparator; }
+    void setQIFImportDecimalSeparator(const QString &separator) { m_QIFImportDecimalSeparator = separator; }
+    QString QIFImportThousandsSeparator() const { return m_QIFImportThousandsSeparator; }
+    void setQIFImportThousandsSeparator(const QString &separator)
+    {
+        m_QIFImportThousandsSeparator = separator;
+    }
+    bool QIFImportZeroAmountsAsDeposits() const { return m_QIFImportZeroAmountsAsDeposits; }
+    void setQIFImportZeroAmountsAsDeposits(bool value) { m_QIFImportZeroAmountsAsDeposits = value; }
+    bool QIFImportAllCategories() const { return m_QIFImportAllCategories; }
+    void setQIFImportAllCategories(bool value) { m_QIFImportAllCategories = value; }
+    bool QIFImportSplitLineItems() const { return m_QIFImportSplitLineItems; }
+    void setQIFImportSplitLineItems(bool value) { m_QIFImportSplitLineItems = value; }
+    int32_t QIFImport_SwapOptions_ToFrom() const { return m_QIFImport_SwapOptions_ToFrom; }
+    void setQIFImport_SwapOptions_ToFrom(int32_t code) { m_QIFImport_SwapOptions_ToFrom = code; }
+    int32_t QIFImport_SwapOptions_Category() const { return m_QIFImport_SwapOptions_Category; }
+    void setQIFImport_SwapOptions_Category(int32_t code) { m_QIFImport_SwapOptions_Category = code; }
+    int32_t QIFImport_SwapOptions_Description() const { return m_QIFImport_SwapOptions_Description; }
+    void setQIFImport_SwapOptions_Description(int32_t code) { m_QIFImport_SwapOptions_Description = code; }
+    bool QIFImport_FindDuplicates() const { return m_QIFImport_FindDuplicates; }
+    void setQIFImport_FindDuplicates(bool value) { m_QIFImport_FindDuplicates = value; }
+    int32_t QIFImport_FindDuplicatesStyle() const { return m_QIFImport_FindDuplicatesStyle; }
+    void setQIFImport_FindDuplicatesStyle(int32_t style) { m_QIFImport_FindDuplicatesStyle = style; }
+    int32_t QIFImport_FindDuplicatesCompareTo() const { return m_QIFImport_FindDuplicatesCompareTo; }
+    void setQIFImport_FindDuplicatesCompareTo(int32_t code) { m_QIFImport_FindDuplicatesCompareTo = code; }
+
+    // Text import and export options.
+    quint64 textImportEncoding() const { return m_textImportEncoding; }
+    void setTextImportEncoding(quint64 encoding) { m_textImportEncoding = encoding; }
+    QList<int> textImportDataLayout() const { return m_textImportDataLayout; }
+    // An empty layout stores the default one.
+    void setTextImportDataLayout(const QList<int> &layout);
+    int32_t textImportSkipFirstRows() const { return m_textImportSkipFirstRows; }
+    void setTextImportSkipFirstRows(int32_t rows) { m_textImportSkipFirstRows = rows; }
+    int32_t textImportDataFormat() const { return m_textImportDataFormat; }
+    void setTextImportDataFormat(int32_t format) { m_textImportDataFormat = format; }
+    int32_t textImportDateFormat() const { return m_textImportDateFormat; }
+    void setTextImportDateFormat(int32_t format) { m_textImportDateFormat = format; }
+    QString textImportDecimalSeparator() const { return m_textImportDecimalSeparator; }
+    void setTextImportDecimalSeparator(const QString &separator) { m_textImportDecimalSeparator = separator; }
+    QString textImportThousandsSeparator() const { return m_textImportThousandsSeparator; }
+    void setTextImportThousandsSeparator(const QString &separator)
+    {
+        m_textImportThousandsSeparator = separator;
+    }
+    bool textImportZeroAmountsAsDeposits() const { return m_textImportZeroAmountsAsDeposits; }
+    void setTextImportZeroAmountsAsDeposits(bool value) { m_textImportZeroAmountsAsDeposits = value; }
+    bool textImportEntryKindRuleEnabled() const { return m_textImportEntryKindRuleEnabled; }
+    void setTextImportEntryKindRuleEnabled(bool value) { m_textImportEntryKindRuleEnabled = value; }
+    QString textImportEntryKindRuleFieldName() const { return m_textImportEntryKindRuleFieldName; }
+    void setTextImportEntryKindRuleFieldName(const QString &name)
+    {
+        m_textImportEntryKindRuleFieldName = name;
+    }
+    int32_t textImportEntryKindRuleFieldIndex() const { return m_textImportEntryKindRuleFieldIndex; }
+    void setTextImportEntryKindRuleFieldIndex(int32_t index) { m_textImportEntryKindRuleFieldIndex = index; }
+    QString textImportEntryKindRuleValue() const { return m_textImportEntryKindRuleValue; }
+    void setTextImportEntryKindRuleValue(const QString &value) { m_textImportEntryKindRuleValue = value; }
+    bool textImportFindDuplicates() const { return m_textImportFindDuplicates; }
+    void setTextImportFindDuplicates(bool value) { m_textImportFindDuplicates = value; }
+    int32_t textImportFindDuplicatesStyle() const { return m_textImportFindDuplicatesStyle; }
+    void setTextImportFindDuplicatesStyle(int32_t style) { m_textImportFindDuplicatesStyle = style; }
+    int32_t textImportFindDuplicatesCompareTo() const { return m_textImportFindDuplicatesCompareTo; }
+    void setTextImportFindDuplicatesCompareTo(int32_t code) { m_textImportFindDuplicatesCompareTo = code; }
+    int32_t textExportExportType() const { return m_textExportExportType; }
+    void setTextExportExportType(int32_t type) { m_textExportExportType = type; }
+    quint64 textExportEncoding() const { return m_textExportEncoding; }
+    void setTextExportEncoding(quint64 encoding) { m_textExportEncoding = encoding; }
+
+    // The accounts last used as the source of a transfer into this account and as the target of one
+    // from it.
+    QVUIID lastFromAccount() const { return m_lastFromAccount; }
+    void setLastFromAccount(const QVUIID &idee) { m_lastFromAccount = idee; }
+    QVUIID lastToAccount() const { return m_lastToAccount; }
+    void setLastToAccount(const QVUIID &idee) { m_lastToAccount = idee; }
+
+    double statementBalance() const { return m_statementBalance; }
+    int32_t reconciledDate() const { return m_reconciledDate; }
+    void setReconciledDate(int32_t date) { m_reconciledDate = date; }
+    double reconciledBalance() const { return m_reconciledBalance; }
+    // Rounded to cents.
+    void setReconciledBalance(double balance);
+    QString checkPrintingTemplateID() const { return m_checkPrintingTemplateID; }
+    // A null text stores the empty text.
+    void setCheckPrintingTemplateID(const QString &identifier);
+    // Kept in the account's preferences, not in its row.
+    int32_t lastEntryDate() const { return m_lastEntryDate; }
+    void setLastEntryDate(int32_t date) { m_lastEntryDate = date; }
+    int32_t lastCheckNumber() const { return m_lastCheckNumber; }
+    void setLastCheckNumber(int32_t number) { m_lastCheckNumber = number; }
 
 private:
+    // The account's row alone, inserted or updated in place, inside the caller's savepoint.
+    [[nodiscard]] bool writeRowToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool writePreferredListsToSQLite3(sqlite3 *database) const;
+    // A narrow writer: in its own savepoint, runs `update` when the row exists, else the full writer.
+    [[nodiscard]] bool writeNarrowlyToSQLite3(sqlite3 *database, const char *savepoint,
+                                              const std::function<bool()> &update) const;
+
     TLMAccountsDocumentServices *m_accountsController = nullptr;
     QVUIID m_idee;
+    int32_t m_version = currentVersion;
     QString m_name = QStringLiteral("Account");
-    QList<std::shared_ptr<TLMAccountEntryType>> m_types;
+    bool m_authenticated = true;
+    bool m_hidden = false;
+    bool m_excludedFromAllAccounts = false;
+    bool m_schedulesDisabled = false;
+    QByteArray m_icon;
+    QByteArray m_highResolutionIcon;
+    TLMAccountEntryTypeList m_types;
+    TLMAccountEntryTypeList m_inactiveTypes;
+    std::shared_ptr<TLMAccountEntryType> m_defaultDebitType;
+    std::shared_ptr<TLMAccountEntryType> m_defaultDepositType;
+    QList<std::shared_ptr<TLMAccountSchedule>> m_schedules;
+    QList<std::shared_ptr<TLMAccountSummary>> m_summaries;
+    double m_cachedBalance = 0;
+    double m_cachedTodaysBalance = 0;
+    double m_startingBalance = 0;
+    std::shared_ptr<TLMCurrency> m_currency;
+    int32_t m_startingCheckNumber = 1;
+    QByteArray m_password;
+    int32_t m_descriptionsStyle = 1;
+    int32_t m_descriptionsSomeSelectionCount = 50;
+    int32_t m_toFromStyle = 1;
+    int32_t m_toFromSomeSelectionCount = 50;
+    QStringList m_preferredDebitDescriptions;
+    QStringList m_preferredDepositDescriptions;
+    QStringList m_preferredTos;
+    QStringList m_preferredFroms;
+    int32_t m_entryFilterType = 0;
+    QString m_entryFilterData = QStringLiteral("");
+    int32_t m_entryResolvedFilterType = 82;
+    int32_t m_entryTaxDeductibleFilterType = 92;
+    int32_t m_entryReconciledFilterType = 102;
+    int32_t m_entryDateFilterType = 60;
+    int32_t m_entryDateFilterStartDate = 0;
+    int32_t m_entryDateFilterEndDate = 0;
+    int32_t m_reconcileFilterType = 0;
+    QString m_reconcileFilterData = QStringLiteral("");
+    int32_t m_reconcileResolvedFilterType = 82;
+    int32_t m_reconcileTaxDeductibleFilterType = 92;
+    int32_t m_reconcileReconciledFilterType = 102;
+    int32_t m_reconcileDateFilterType = 60;
+    int32_t m_reconcileDateFilterStartDate = 0;
+    int32_t m_reconcileDateFilterEndDate = 0;
+    bool m_OFXImportZeroAmountsAsDeposits = false;
+    int32_t m_OFXImport_SwapOptions_Name = 2;
+    int32_t m_OFXImport_SwapOptions_Payee = 1;
+    int32_t m_OFXImport_SwapOptions_Memo = 4;
+    int32_t m_OFXImport_SwapOptions_TransactionType = 3;
+    int32_t m_OFXImport_SwapOptions_ReferenceNumber = 5;
+    bool m_OFXImport_FindDuplicates = true;
+    int32_t m_OFXImport_FindDuplicatesStyle = 0;
+    int32_t m_OFXImport_FindDuplicatesCompareTo = 0;
+    quint64 m_QIFImportEncoding = defaultCStringEncoding;
+    int32_t m_QIFImportDateFormat = 0;
+    QString m_QIFImportDecimalSeparator;
+    QString m_QIFImportThousandsSeparator;
+    bool m_QIFImportZeroAmountsAsDeposits = false;
+    bool m_QIFImportAllCategories = false;
+    bool m_QIFImportSplitLineItems = true;
+    int32_t m_QIFImport_SwapOptions_ToFrom = 1;
+    int32_t m_QIFImport_SwapOptions_Category = 0;
+    int32_t m_QIFImport_SwapOptions_Description = 2;
+    bool m_QIFImport_FindDuplicates = true;
+    int32_t m_QIFImport_FindDuplicatesStyle = 0;
+    int32_t m_QIFImport_FindDuplicatesCompareTo = 0;
+    quint64 m_textImportEncoding = defaultCStringEncoding;
+    QList<int> m_textImportDataLayout;
+    int32_t m_textImportSkipFirstRows = 0;
+    int32_t m_textImportDataFormat = 0;
+    int32_t m_textImportDateFormat = 0;
+    QString m_textImportDecimalSeparator;
+    QString m_textImportThousandsSeparator;
+    bool m_textImportZeroAmountsAsDeposits = false;
+    bool m_textImportEntryKindRuleEnabled = false;
+    QString m_textImportEntryKindRuleFieldName = QStringLiteral("");
+    int32_t m_textImportEntryKindRuleFieldIndex = 0;
+    QString m_textImportEntryKindRuleValue = QStringLiteral("");
+    bool m_textImportFindDuplicates = true;
+    int32_t m_textImportFindDuplicatesStyle = 0;
+    int32_t m_textImportFindDuplicatesCompareTo = 0;
+    int32_t m_textExportExportType = -5;
+    quint64 m_textExportEncoding = 4;
+    QVUIID m_lastFromAccount;
+    QVUIID m_lastToAccount;
+    QList<std::shared_ptr<TLMFilter>> m_smartFolders;
+    QList<std::shared_ptr<TLMAccountFolder>> m_folders;
+    std::shared_ptr<TLMAccountSummary> m_selectedSummary;
+    double m_statementBalance = 0;
+    bool m_displayExpanded = false;
+    double m_modifiedDate = 0;
+    int32_t m_reconciledDate = 0;
+    double m_reconciledBalance = 0;
+    QString m_checkPrintingTemplateID = QStringLiteral("");
+    int32_t m_lastEntryDate = 0;
+    int32_t m_lastCheckNumber = -1;
 };
