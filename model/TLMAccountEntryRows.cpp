@@ -321,9 +321,9 @@ bool TLMAccountEntry::writeSplitLineItemsToSQLite3(sqlite3 *database) const
 
 bool TLMAccountEntry::replaceSplitLineItemsInSQLite3(sqlite3 *database) const
 {
-    const QByteArray insertSQL = QByteArray("INSERT into ") + SQLite3SplitLineItemsTable() +
-                                 " (entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,"
-                                 "description,amount,exchangedAmount) VALUES (?,?,?,?,?,?,?,?)";
+    const QByteArray insertSQL = QByteArray("INSERT into ") + SQLite3SplitLineItemsTable() + " (" +
+                                 TLMAccountEntrySplitLineItem::SQLite3ColumnList +
+                                 ") VALUES (?,?,?,?,?,?,?,?)";
     TLMSQLiteStatement insert;
     if (!deleteSplitLineRows(database) || !insert.prepareCached(database, insertSQL.constData()))
         return false;
