@@ -155,6 +155,11 @@ TEST_F(ScheduleRows, WritingInsertsOneRowThenUpdatesItAndReplacesItsRowsWhole)
               QStringLiteral("two"));
     EXPECT_EQ(text("SELECT group_concat(entryNumber||':'||committedDate, ' ') FROM schedulecommittedentries"),
               QStringLiteral("3:20240531"));
+
+    // Without split lines: the old ones go and none come.
+    rewritten.removeAllSplitLineItems();
+    ASSERT_TRUE(rewritten.writeToSQLite3(db()));
+    EXPECT_EQ(integer("SELECT count(*) FROM schedulesplitlineitems"), 0);
     EXPECT_FALSE(document.file().inTransaction());
     EXPECT_FALSE(errors().hasActualErrors());
 }
@@ -359,6 +364,7 @@ TEST_F(ScheduleRows, AFailureInAnyTableLeavesTheFourTablesAsTheyWere)
         document.file().exec("DROP TRIGGER fail");
         EXPECT_TRUE(c.write());
         EXPECT_NE(tables(), before);
+        EXPECT_FALSE(document.file().inTransaction());
         storeStartingRows();
     }
 }
