@@ -197,6 +197,25 @@ def entry_dictionaries():
         fmt=plistlib.FMT_XML))
 
 
+def schedule_dictionaries():
+    rule = {"repeatIntervalType": 22, "repeatInterval": 2, "customIntervalType": 0,
+            "customIntervalQualifier": 0x8001, "customIntervalData": 0x22, "repeatUntilType": 2,
+            "repeatUntil": 12, "alternateDayStyle": 0}
+    committed = [
+        {"entry": struct.pack("<ii", 3, 80), "linkedEntry": struct.pack("<ii", 2147483647, 9),
+         "committedDate": 20240331},
+        {"entry": struct.pack("<ii", 3, 79), "linkedEntry": struct.pack("<ii", 2147483647, 8),
+         "committedDate": 20240131},
+        {"committedDate": 20240131}, {"entry": b"short"}, "not a record"]
+    write("schedule_dictionary", "custom.xml",
+          plistlib.dumps(dict(ENTRY, entryFlags=0x1 | 0x4000 | 0x2000 | 0x80, committedEntries=committed,
+                              **rule), fmt=plistlib.FMT_XML))
+    write("schedule_dictionary", "entry-keys-only.bplist", plistlib.dumps(ENTRY, fmt=plistlib.FMT_BINARY))
+    write("schedule_dictionary", "wrong-kinds.xml", plistlib.dumps(
+        dict(ENTRY, repeatIntervalType="monthly", repeatInterval=2.75, repeatUntil=[1], alternateDayStyle=True,
+             committedEntries={"entry": 1}), fmt=plistlib.FMT_XML))
+
+
 def zip_bytes(entries):
     """A zip archive of (ZipInfo or name, data) pairs; a plain name gets a fixed date, so that the
     seeds come out the same every time."""
@@ -264,4 +283,5 @@ if __name__ == "__main__":
     identifiers_versions()
     amount_fields()
     entry_dictionaries()
+    schedule_dictionaries()
     zip_archives()

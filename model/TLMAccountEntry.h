@@ -180,15 +180,17 @@ public:
     // split lines; an empty map for a null statement and when the split lines cannot all be
     // read.
     static QVariantMap SQLite3ToEntryDictionary(sqlite3_stmt *statement);
-    // Inserts or updates the entry's row, then rewrites its split lines.
-    [[nodiscard]] bool writeToSQLite3(sqlite3 *database) const;
+    // Inserts or updates the entry's row, then rewrites its split lines. The writers are virtual:
+    // a subclass that keeps its rows in tables of its own is written there through an entry too.
+    [[nodiscard]] virtual bool writeToSQLite3(sqlite3 *database) const;
     // Sets the modification time to now and stores only that column; an entry without a row is
     // written whole. A failure keeps the previous time.
-    [[nodiscard]] bool updateModifiedDateWithSQLite3(sqlite3 *database);
+    [[nodiscard]] virtual bool updateModifiedDateWithSQLite3(sqlite3 *database);
     // Deletes the row and the split lines and adds a tombstone with the time of the removal. An
     // entry that has no row still gets its tombstone.
-    [[nodiscard]] bool removeFromSQLite3(sqlite3 *database) const;
-    // Replaces the stored split lines with the entry's list, in list order.
+    [[nodiscard]] virtual bool removeFromSQLite3(sqlite3 *database) const;
+    // Replaces the stored split lines with the entry's list, in list order, in the table that
+    // SQLite3SplitLineItemsTable names.
     [[nodiscard]] bool writeSplitLineItemsToSQLite3(sqlite3 *database) const;
     [[nodiscard]] bool removeSplitLineItemsFromSQLite3(sqlite3 *database) const;
 
@@ -366,6 +368,9 @@ protected:
     [[nodiscard]] bool initWithSQLite3(sqlite3_stmt *statement);
     // The fields of the row the statement stands on, without the split lines.
     void readRowWithSQLite3(sqlite3_stmt *statement);
+    // The table of the split lines' rows, of the layout of `splitlineitems`; one of the program's
+    // own table names.
+    virtual const char *SQLite3SplitLineItemsTable() const { return "splitlineitems"; }
 
 private:
     // The entry's own row, inserted or updated, inside writeToSQLite3's savepoint.

@@ -36,11 +36,6 @@ constexpr const char *insertSQL =
     "importIdentificationDataOriginalDate,importIdentificationDataOriginalAmount,"
     "importIdentificationDataOriginalDataHash) VALUES "
     "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-constexpr const char *deleteSplitLinesSQL =
-    "DELETE FROM splitlineitems WHERE entryCreator=? AND entryNumber=?";
-constexpr const char *insertSplitLineSQL =
-    "INSERT into splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,"
-    "amount,exchangedAmount) VALUES (?,?,?,?,?,?,?,?)";
 
 // The reader of the current layout and the reader of the older one take different column lists of
 // `entries`: from the folder pair on, the same column has another number in each.
@@ -326,8 +321,11 @@ bool TLMAccountEntry::writeSplitLineItemsToSQLite3(sqlite3 *database) const
 
 bool TLMAccountEntry::replaceSplitLineItemsInSQLite3(sqlite3 *database) const
 {
+    const QByteArray insertSQL = QByteArray("INSERT into ") + SQLite3SplitLineItemsTable() + " (" +
+                                 TLMAccountEntrySplitLineItem::SQLite3ColumnList +
+                                 ") VALUES (?,?,?,?,?,?,?,?)";
     TLMSQLiteStatement insert;
-    if (!deleteSplitLineRows(database) || !insert.prepareCached(database, insertSplitLineSQL))
+    if (!deleteSplitLineRows(database) || !insert.prepareCached(database, insertSQL.constData()))
         return false;
     for (const auto &line : m_splitLineItems) {
         insert.bindUIID(m_idee)
@@ -353,8 +351,10 @@ bool TLMAccountEntry::removeSplitLineItemsFromSQLite3(sqlite3 *database) const
 
 bool TLMAccountEntry::deleteSplitLineRows(sqlite3 *database) const
 {
+    const QByteArray deleteSQL =
+        QByteArray("DELETE FROM ") + SQLite3SplitLineItemsTable() + " WHERE entryCreator=? AND entryNumber=?";
     TLMSQLiteStatement remove;
-    if (!remove.prepareCached(database, deleteSplitLinesSQL))
+    if (!remove.prepareCached(database, deleteSQL.constData()))
         return false;
     remove.bindUIID(m_idee);
     return remove.stepDone();

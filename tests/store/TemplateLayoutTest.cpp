@@ -260,7 +260,8 @@ const std::vector<Table> &requiredLayout()
           {"lastCheckAddressCreator", "INTEGER"},
           {"lastCheckAddressNumber", "INTEGER"},
           {"modifiedDate", "double"}}},
-        // Scheduled entries, their split lines and committed occurrences.
+        // Scheduled entries, their split lines and committed occurrences: the schedule writer and
+        // reader, the account loader's 28 columns and the account removal.
         {"schedules",
          {{"accountCreator", "INTEGER"},
           {"accountNumber", "INTEGER"},
