@@ -1,5 +1,7 @@
 #include "model/TLMAccount.h"
 
+#include "model/TLMCurrency.h"
+
 TLMAccount::TLMAccount() : m_idee(QVUIIDNull()) {}
 
 void TLMAccount::setName(const QString &name)
@@ -16,4 +18,16 @@ TLMAccountEntryType *TLMAccount::typeWithIdee(const QVUIID &idee) const
             return type.get();
     }
     return nullptr;
+}
+
+void TLMAccount::setCurrency(const std::shared_ptr<TLMCurrency> &currency)
+{
+    if (currency) {
+        m_currency = currency;
+        return;
+    }
+    m_currency = std::make_shared<TLMCurrency>();
+    m_currency->setCode(QStringLiteral("USD"));
+    m_currency->setDescription(QStringLiteral("US Dollar"));
+    m_currency->setSymbol(QStringLiteral("$"));
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class TLMAccountsDocumentServices;
+class TLMCurrency;
 
 class TLMAccount
 {
@@ -36,9 +37,15 @@ public:
     // The active type with that identifier; null for the null creator or when there is none.
     TLMAccountEntryType *typeWithIdee(const QVUIID &idee) const;
 
+    // The currency of the account's amounts, one of the document's; null until one is set.
+    std::shared_ptr<TLMCurrency> currency() const { return m_currency; }
+    // Null stores a new "USD" currency.
+    void setCurrency(const std::shared_ptr<TLMCurrency> &currency);
+
 private:
     TLMAccountsDocumentServices *m_accountsController = nullptr;
     QVUIID m_idee;
     QString m_name = QStringLiteral("Account");
     QList<std::shared_ptr<TLMAccountEntryType>> m_types;
+    std::shared_ptr<TLMCurrency> m_currency;
 };
