@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QRandomGenerator>
 
+#include <vector>
+
 namespace {
 
 using Entries = QList<std::shared_ptr<TLMAccountEntry>>;
@@ -85,13 +87,31 @@ bool handPasses(const TLMAccountEntry &entry)
     return description && amount;
 }
 
+// Writes over a buffer larger than the processor's caches, so that each round starts with neither
+// register in the cache, as after loading or editing. Otherwise ten thousand entries would be read
+// from the cache round after round and a hundred thousand from memory, and the ratio of the two
+// sizes would measure the cache rather than the filter.
+void evictCaches()
+{
+    static std::vector<unsigned char> buffer(size_t(256) << 20);
+    static unsigned char round = 0;
+    ++round;
+    for (size_t i = 0; i < buffer.size(); i += 64)
+        buffer[i] = round;
+    benchmark::DoNotOptimize(buffer.data());
+}
+
 void BM_FilterSmartFolder(benchmark::State &state)
 {
     const Register source(int(state.range(0)));
     const auto filter = smartFolder();
     Entries passing;
     BenchRatio::compare(
-        state, [&] { passing.clear(); },
+        state,
+        [&] {
+            passing.clear();
+            evictCaches();
+        },
         [&] {
             for (const auto &entry : source.entries) {
                 if (handPasses(*entry))

@@ -1,7 +1,7 @@
 // The filter's fields and how its groups combine. Every set operation works on the records'
-// identities; removing one list's members from another goes through the kit's optimized removal,
-// so that narrowing a register of a hundred thousand entries costs a sort and a search per entry,
-// not a scan per entry.
+// identities: entries are sorted into their place in one pass, and split line items, which some
+// conditions judge as a whole list, go through the groups list by list, one list's members removed
+// from another with the kit's optimized removal.
 #include "model/TLMFilter.h"
 
 #include "foundation/collections/QVNSMutableArrayAdditions.h"
@@ -59,11 +59,37 @@ void TLMFilter::runGroups(const List &input, List &andSet, List &orSet,
 
 TLMFilterEntryList TLMFilter::filterEntries(const TLMFilterEntryList &entries) const
 {
-    TLMFilterEntryList andSet, orSet;
-    runGroups(entries, andSet, orSet, &TLMFilterConditionGroup::filterEntries);
-    removeObjectsInArray_Optimized(andSet, orSet);
-    andSet.append(orSet);
-    return andSet;
+    // The narrowing groups keep an entry that passes them all; the adding groups put an entry that
+    // one of them passes after those, in the order of the groups and, within one group, of the
+    // input, each entry once: by the first adding group that passes it, even when the narrowing
+    // groups pass it too. Every group decides each entry on its own, so one pass over the register
+    // sorts each entry into its place, and a register larger than the processor's caches is read
+    // from memory once.
+    std::vector<TLMFilterEntryTest> narrowing, adding;
+    for (const auto &group : m_conditionGroups) {
+        if (group && group->logic() == TLMFilterConditionGroup::Narrows)
+            narrowing.push_back(group->entryTest());
+        else if (group && group->logic() == TLMFilterConditionGroup::Adds)
+            adding.push_back(group->entryTest());
+    }
+    if (narrowing.empty() && adding.empty())
+        return entries;
+    TLMFilterEntryList narrowed;
+    std::vector<TLMFilterEntryList> added(adding.size());
+    for (const auto &entry : entries) {
+        if (!entry)
+            continue;
+        const auto adder =
+            std::find_if(adding.begin(), adding.end(), [&](const auto &test) { return test(*entry); });
+        if (adder != adding.end())
+            added[size_t(adder - adding.begin())].append(entry);
+        else if (std::all_of(narrowing.begin(), narrowing.end(),
+                             [&](const auto &test) { return test(*entry); }))
+            narrowed.append(entry);
+    }
+    for (const auto &list : added)
+        narrowed.append(list);
+    return narrowed;
 }
 
 TLMFilterSplitLineItemList TLMFilter::filterSplitLineItems(const TLMFilterSplitLineItemList &items) const

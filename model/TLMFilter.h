@@ -111,6 +111,7 @@ public:
     double filterAndTodaysTotalEntries(const TLMFilterEntryList &entries, const TLMCurrency *base) const;
 
 private:
+    // The narrowed and the added split line items, as the groups select them in turn.
     template <typename List>
     void runGroups(const List &input, List &andSet, List &orSet,
                    List (TLMFilterConditionGroup::*apply)(const List &) const) const;

@@ -168,42 +168,47 @@ QString TLMFilterCondition::description() const
         .arg(categoryDescription(), logicDescription(), qualifierDescription(), m_data);
 }
 
-TLMFilterEntryList TLMFilterCondition::filterEntries(const TLMFilterEntryList &entries) const
+TLMFilterEntryTest TLMFilterCondition::entryTest() const
 {
     switch (m_category) {
     case TLMFilterConditionCategoryDescription:
-        return filter_Description(entries);
+        return descriptionTest();
     case TLMFilterConditionCategoryDate:
-        return filter_Date(entries);
+        return dateTest();
     case TLMFilterConditionCategoryAmount:
-        return filter_Amount(entries);
+        return amountTest();
     case TLMFilterConditionCategoryType:
-        return filter_Type(entries);
+        return typeTest();
     case TLMFilterConditionCategoryCheck:
-        return filter_Check(entries);
+        return checkTest();
     case TLMFilterConditionCategoryToFrom:
-        return filter_ToFrom(entries);
+        return toFromTest();
     case TLMFilterConditionCategoryCategory:
-        return filter_Category(entries);
+        return categoryTest();
     case TLMFilterConditionCategoryCheckNumber:
-        return filter_CheckString(entries);
+        return checkStringTest();
     case TLMFilterConditionCategoryAmountString:
-        return filter_AmountString(entries);
+        return amountStringTest();
     case TLMFilterConditionCategoryNotes:
-        return filter_Notes(entries);
+        return notesTest();
     case TLMFilterConditionCategoryGeneral:
-        return filter_General(entries);
+        return generalTest();
     case TLMFilterConditionCategoryDateCreated:
-        return filter_DateCreated(entries);
+        return dateCreatedTest();
     case TLMFilterConditionCategoryDateModified:
-        return filter_DateModified(entries);
+        return dateModifiedTest();
     case TLMFilterConditionCategoryEntry:
-        return filter_Entry(entries);
+        return entryAttributeTest();
     case TLMFilterConditionCategoryAccountName:
-        return filter_AccountName(entries);
+        return accountNameTest();
     default:
-        return entries;
+        return [](const TLMAccountEntry &) { return true; };
     }
+}
+
+TLMFilterEntryList TLMFilterCondition::filterEntries(const TLMFilterEntryList &entries) const
+{
+    return TLMFilterKept(entries, entryTest());
 }
 
 TLMFilterSplitLineItemList
@@ -225,7 +230,7 @@ TLMFilterCondition::filterSplitLineItems(const TLMFilterSplitLineItemList &items
     case TLMFilterConditionCategoryGeneral: {
         // The whole entry decides: its own texts, or those of any of its items.
         TLMAccountEntry *entry = items.first() ? items.first()->entry() : nullptr;
-        const bool entryPasses = entry && generalPasses(*entry);
+        const bool entryPasses = entry && generalTest()(*entry);
         return entryPasses || !filter_SplitGeneral(items).isEmpty() ? items : TLMFilterSplitLineItemList();
     }
     default:

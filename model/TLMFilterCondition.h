@@ -13,12 +13,14 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct sqlite3_stmt;
 
 using TLMFilterEntryList = QList<std::shared_ptr<TLMAccountEntry>>;
 using TLMFilterSplitLineItemList = TLMAccountEntry::SplitLineItems;
+using TLMFilterEntryTest = std::function<bool(const TLMAccountEntry &)>;
 
 // What a condition tests. 6, 7, 9 and 60 are retired: only data of older versions holds them, and
 // they let everything pass.
@@ -152,6 +154,10 @@ public:
     // The entries the condition keeps, by its category; a category without an evaluator keeps
     // every entry.
     TLMFilterEntryList filterEntries(const TLMFilterEntryList &entries) const;
+    // The same decision for one entry at a time: filterEntries keeps the entries it answers true
+    // for. Every evaluator decides each entry on its own, so a group asks all its conditions about
+    // an entry in one pass over its list.
+    TLMFilterEntryTest entryTest() const;
     // The split line items the condition keeps; categories that do not look at split line items
     // keep every item.
     TLMFilterSplitLineItemList filterSplitLineItems(const TLMFilterSplitLineItemList &items) const;
@@ -188,6 +194,8 @@ public:
     static bool amountMatches(int32_t qualifier, double amount, double value);
 
 private:
+    using ItemMatch = std::function<bool(const TLMAccountEntrySplitLineItem &)>;
+
     // An entry's amount as the amount-text qualifiers read it: two decimals, no grouping, the
     // decimal separator of the thread's locale, "-" before a negative amount.
     static QString amountText(double amount);
@@ -195,20 +203,43 @@ private:
     bool retained(bool matches) const { return m_logic == TLMFilterConditionLogicIsNot ? !matches : matches; }
     // The text test of the qualifier against the data, letter case ignored.
     bool textMatches(const QString &text) const;
-    // Entries whose own text passes, split entries decided by `splitEvaluator`.
-    template <typename Text>
-    TLMFilterEntryList filterTextOrSplit(const TLMFilterEntryList &entries, Text text,
-                                         TLMFilterSplitLineItemList (TLMFilterCondition::*splitEvaluator)(
-                                             const TLMFilterSplitLineItemList &) const) const;
-    // Whether filter_General keeps the entry.
-    bool generalPasses(const TLMAccountEntry &entry) const;
-    template <typename Text>
-    TLMFilterSplitLineItemList filterSplitText(const TLMFilterSplitLineItemList &items, Text text) const;
     // The data read as an amount whatever the locale: "," removed, "." as the decimal point.
     double amountValue() const;
-    // The entries whose date number the date qualifier keeps.
-    template <typename DateNumber>
-    TLMFilterEntryList filterDateNumbers(const TLMFilterEntryList &entries, DateNumber dateNumber) const;
+
+    // The split evaluators' rules around a test of one item: no items keep nothing, nor do items
+    // whose first has no entry when `itemsNeedEntry`; empty data keeps every item; otherwise each
+    // item is kept by its match and the logic. anyItemKept answers whether the list would keep
+    // one, without making it: that is how a split entry is decided.
+    TLMFilterSplitLineItemList keptItems(const TLMFilterSplitLineItemList &items, const ItemMatch &matches,
+                                         bool itemsNeedEntry) const;
+    bool anyItemKept(const TLMFilterSplitLineItemList &items, const ItemMatch &matches,
+                     bool itemsNeedEntry) const;
+    ItemMatch itemDescriptionMatch() const;
+    ItemMatch itemToFromMatch() const;
+    ItemMatch itemCategoryMatch() const;
+    ItemMatch itemGeneralMatch() const;
+    ItemMatch itemAmountMatch() const;
+    ItemMatch itemAmountTextMatch() const;
+
+    // The decision of each evaluator for one entry, with what it needs worked out once.
+    template <typename Text> TLMFilterEntryTest textTest(Text text, const ItemMatch &splitMatch) const;
+    template <typename DateNumber> TLMFilterEntryTest dateTest(DateNumber dateNumber) const;
+    TLMFilterEntryTest descriptionTest() const;
+    TLMFilterEntryTest toFromTest() const;
+    TLMFilterEntryTest categoryTest() const;
+    TLMFilterEntryTest typeTest() const;
+    TLMFilterEntryTest notesTest() const;
+    TLMFilterEntryTest accountNameTest() const;
+    TLMFilterEntryTest generalTest() const;
+    TLMFilterEntryTest amountTest() const;
+    TLMFilterEntryTest amountStringTest() const;
+    TLMFilterEntryTest checkTest() const;
+    TLMFilterEntryTest checkStringTest() const;
+    TLMFilterEntryTest checkNumberTest() const;
+    TLMFilterEntryTest entryAttributeTest() const;
+    TLMFilterEntryTest dateTest() const;
+    TLMFilterEntryTest dateCreatedTest() const;
+    TLMFilterEntryTest dateModifiedTest() const;
 
     int32_t m_category = TLMFilterConditionCategoryDescription;
     int32_t m_logic = TLMFilterConditionLogicIs;

@@ -84,51 +84,64 @@ double TLMFilterCondition::amountValue() const
     return QVLenientDoubleValue(text);
 }
 
-TLMFilterEntryList TLMFilterCondition::filter_Amount(const TLMFilterEntryList &entries) const
+TLMFilterCondition::ItemMatch TLMFilterCondition::itemAmountMatch() const
+{
+    return [qualifier = m_qualifier, value = amountValue()](const TLMAccountEntrySplitLineItem &item) {
+        return amountMatches(qualifier, item.amount(), value);
+    };
+}
+
+TLMFilterCondition::ItemMatch TLMFilterCondition::itemAmountTextMatch() const
+{
+    if (isNumericQualifier(m_qualifier))
+        return itemAmountMatch();
+    return [this, &formatter = sharedSplitAmountFormatter()](const TLMAccountEntrySplitLineItem &item) {
+        return textMatches(formatter.stringFromAmount(item.amount()));
+    };
+}
+
+TLMFilterEntryTest TLMFilterCondition::amountTest() const
 {
     if (m_data.isEmpty())
-        return entries;
-    const double value = amountValue();
-    return TLMFilterKept(entries, [&](const TLMAccountEntry &entry) {
+        return [](const TLMAccountEntry &) { return true; };
+    return [this, value = amountValue(), splitMatch = itemAmountMatch()](const TLMAccountEntry &entry) {
         if (!entry.splitLineItems().isEmpty())
-            return !filter_SplitAmount(entry.splitLineItems()).isEmpty();
+            return anyItemKept(entry.splitLineItems(), splitMatch, false);
         return retained(amountMatches(m_qualifier, entry.amount(), value));
-    });
+    };
+}
+
+TLMFilterEntryTest TLMFilterCondition::amountStringTest() const
+{
+    if (isNumericQualifier(m_qualifier))
+        return amountTest();
+    if (m_data.isEmpty())
+        return [](const TLMAccountEntry &) { return true; };
+    return [this, splitMatch = itemAmountTextMatch()](const TLMAccountEntry &entry) {
+        if (!entry.splitLineItems().isEmpty())
+            return anyItemKept(entry.splitLineItems(), splitMatch, false);
+        return retained(textMatches(amountText(entry.amount())));
+    };
+}
+
+TLMFilterEntryList TLMFilterCondition::filter_Amount(const TLMFilterEntryList &entries) const
+{
+    return TLMFilterKept(entries, amountTest());
 }
 
 TLMFilterSplitLineItemList
 TLMFilterCondition::filter_SplitAmount(const TLMFilterSplitLineItemList &items) const
 {
-    if (m_data.isEmpty())
-        return items;
-    const double value = amountValue();
-    return TLMFilterKept(items, [&](const TLMAccountEntrySplitLineItem &item) {
-        return retained(amountMatches(m_qualifier, item.amount(), value));
-    });
+    return keptItems(items, itemAmountMatch(), false);
 }
 
 TLMFilterEntryList TLMFilterCondition::filter_AmountString(const TLMFilterEntryList &entries) const
 {
-    if (isNumericQualifier(m_qualifier))
-        return filter_Amount(entries);
-    if (m_data.isEmpty())
-        return entries;
-    return TLMFilterKept(entries, [&](const TLMAccountEntry &entry) {
-        if (!entry.splitLineItems().isEmpty())
-            return !filter_SplitAmountString(entry.splitLineItems()).isEmpty();
-        return retained(textMatches(amountText(entry.amount())));
-    });
+    return TLMFilterKept(entries, amountStringTest());
 }
 
 TLMFilterSplitLineItemList
 TLMFilterCondition::filter_SplitAmountString(const TLMFilterSplitLineItemList &items) const
 {
-    if (isNumericQualifier(m_qualifier))
-        return filter_SplitAmount(items);
-    if (m_data.isEmpty())
-        return items;
-    const SplitAmountFormatter &formatter = sharedSplitAmountFormatter();
-    return TLMFilterKept(items, [&](const TLMAccountEntrySplitLineItem &item) {
-        return retained(textMatches(formatter.stringFromAmount(item.amount())));
-    });
+    return keptItems(items, itemAmountTextMatch(), false);
 }

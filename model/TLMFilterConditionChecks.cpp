@@ -49,33 +49,31 @@ bool hasAttribute(const TLMAccountEntry &entry, int32_t qualifier)
 
 } // namespace
 
-TLMFilterEntryList TLMFilterCondition::filter_Check(const TLMFilterEntryList &entries) const
+TLMFilterEntryTest TLMFilterCondition::checkTest() const
 {
-    const bool wanted = truthValue(m_data);
-    return TLMFilterKept(entries, [&](const TLMAccountEntry &entry) {
+    return [this, wanted = truthValue(m_data)](const TLMAccountEntry &entry) {
         return retained(m_qualifier == TLMFilterConditionQualifierEqual && entry.isCheck() == wanted);
-    });
+    };
 }
 
-TLMFilterEntryList TLMFilterCondition::filter_CheckString(const TLMFilterEntryList &entries) const
+TLMFilterEntryTest TLMFilterCondition::checkStringTest() const
 {
     if (m_qualifier == TLMFilterConditionQualifierGreaterThan ||
         m_qualifier == TLMFilterConditionQualifierLessThan)
-        return filter_CheckNumber(entries);
+        return checkNumberTest();
     if (m_data.isEmpty())
-        return entries;
+        return [](const TLMAccountEntry &) { return true; };
     // An entry that is no check has no number to test, so negation does not bring it in either.
-    return TLMFilterKept(entries, [&](const TLMAccountEntry &entry) {
+    return [this](const TLMAccountEntry &entry) {
         return entry.isCheck() && retained(textMatches(QString::number(entry.checkNumber())));
-    });
+    };
 }
 
-TLMFilterEntryList TLMFilterCondition::filter_CheckNumber(const TLMFilterEntryList &entries) const
+TLMFilterEntryTest TLMFilterCondition::checkNumberTest() const
 {
     if (m_data.isEmpty())
-        return entries;
-    const double value = QVLenientDoubleValue(m_data);
-    return TLMFilterKept(entries, [&](const TLMAccountEntry &entry) {
+        return [](const TLMAccountEntry &) { return true; };
+    return [this, value = QVLenientDoubleValue(m_data)](const TLMAccountEntry &entry) {
         if (!entry.isCheck())
             return false;
         const double number = entry.checkNumber();
@@ -83,11 +81,30 @@ TLMFilterEntryList TLMFilterCondition::filter_CheckNumber(const TLMFilterEntryLi
                              : m_qualifier == TLMFilterConditionQualifierLessThan  ? number < value
                                                                                    : false;
         return retained(matches);
-    });
+    };
+}
+
+TLMFilterEntryTest TLMFilterCondition::entryAttributeTest() const
+{
+    return [this](const TLMAccountEntry &entry) { return retained(hasAttribute(entry, m_qualifier)); };
+}
+
+TLMFilterEntryList TLMFilterCondition::filter_Check(const TLMFilterEntryList &entries) const
+{
+    return TLMFilterKept(entries, checkTest());
+}
+
+TLMFilterEntryList TLMFilterCondition::filter_CheckString(const TLMFilterEntryList &entries) const
+{
+    return TLMFilterKept(entries, checkStringTest());
+}
+
+TLMFilterEntryList TLMFilterCondition::filter_CheckNumber(const TLMFilterEntryList &entries) const
+{
+    return TLMFilterKept(entries, checkNumberTest());
 }
 
 TLMFilterEntryList TLMFilterCondition::filter_Entry(const TLMFilterEntryList &entries) const
 {
-    return TLMFilterKept(
-        entries, [&](const TLMAccountEntry &entry) { return retained(hasAttribute(entry, m_qualifier)); });
+    return TLMFilterKept(entries, entryAttributeTest());
 }

@@ -186,29 +186,39 @@ int32_t dayOfTimestamp(double timestamp)
 
 } // namespace
 
-template <typename DateNumber>
-TLMFilterEntryList TLMFilterCondition::filterDateNumbers(const TLMFilterEntryList &entries,
-                                                         DateNumber dateNumberOf) const
+template <typename DateNumber> TLMFilterEntryTest TLMFilterCondition::dateTest(DateNumber dateNumberOf) const
 {
-    const DateBounds bounds = boundsFor(m_qualifier, m_data);
-    return TLMFilterKept(entries, [&](const TLMAccountEntry &entry) {
+    return [this, bounds = boundsFor(m_qualifier, m_data), dateNumberOf](const TLMAccountEntry &entry) {
         return retained(bounds.matches(std::invoke(dateNumberOf, entry)));
-    });
+    };
+}
+
+TLMFilterEntryTest TLMFilterCondition::dateTest() const
+{
+    return dateTest(&TLMAccountEntry::date);
+}
+
+TLMFilterEntryTest TLMFilterCondition::dateCreatedTest() const
+{
+    return dateTest([](const TLMAccountEntry &entry) { return dayOfTimestamp(entry.createdDate()); });
+}
+
+TLMFilterEntryTest TLMFilterCondition::dateModifiedTest() const
+{
+    return dateTest([](const TLMAccountEntry &entry) { return dayOfTimestamp(entry.modifiedDate()); });
 }
 
 TLMFilterEntryList TLMFilterCondition::filter_Date(const TLMFilterEntryList &entries) const
 {
-    return filterDateNumbers(entries, &TLMAccountEntry::date);
+    return TLMFilterKept(entries, dateTest());
 }
 
 TLMFilterEntryList TLMFilterCondition::filter_DateCreated(const TLMFilterEntryList &entries) const
 {
-    return filterDateNumbers(
-        entries, [](const TLMAccountEntry &entry) { return dayOfTimestamp(entry.createdDate()); });
+    return TLMFilterKept(entries, dateCreatedTest());
 }
 
 TLMFilterEntryList TLMFilterCondition::filter_DateModified(const TLMFilterEntryList &entries) const
 {
-    return filterDateNumbers(
-        entries, [](const TLMAccountEntry &entry) { return dayOfTimestamp(entry.modifiedDate()); });
+    return TLMFilterKept(entries, dateModifiedTest());
 }

@@ -3,12 +3,15 @@
 
 #include "foundation/collections/QVNSMutableArrayAdditions.h"
 
+#include <vector>
+
 using namespace QVNSMutableArrayAdditions;
 
 namespace {
 
-// Every condition in turn on what the one before kept, or, for "any", the records that at least
-// one condition passed: each condition is asked only about what no condition before it passed.
+// Split line items: every condition in turn on what the one before kept, or, for "any", the items
+// that at least one condition passed: each condition is asked only about what no condition before
+// it passed. Lists of items are short; some conditions decide on the whole list at once.
 template <typename List>
 List combined(const TLMFilterConditionList &conditions, int32_t qualifier, const List &input, List otherwise,
               List (TLMFilterCondition::*apply)(const List &) const)
@@ -67,10 +70,30 @@ void TLMFilterConditionGroup::removeConditionAtIndex(qsizetype index)
         m_conditions.removeAt(index);
 }
 
+TLMFilterEntryTest TLMFilterConditionGroup::entryTest() const
+{
+    if (m_qualifier != EveryCondition && m_qualifier != AnyCondition)
+        return [](const TLMAccountEntry &) { return false; };
+    // A condition decides each entry on its own, so asking every condition about one entry in turn
+    // keeps what passing the list through the conditions one after another keeps. As there, a
+    // condition is asked only about what the conditions before it left undecided.
+    std::vector<TLMFilterEntryTest> tests;
+    for (const auto &condition : m_conditions) {
+        if (condition)
+            tests.push_back(condition->entryTest());
+    }
+    return [tests = std::move(tests), every = m_qualifier == EveryCondition](const TLMAccountEntry &entry) {
+        for (const auto &test : tests) {
+            if (test(entry) != every)
+                return !every;
+        }
+        return every;
+    };
+}
+
 TLMFilterEntryList TLMFilterConditionGroup::filterEntries(const TLMFilterEntryList &entries) const
 {
-    return combined(m_conditions, m_qualifier, entries, TLMFilterEntryList(),
-                    &TLMFilterCondition::filterEntries);
+    return TLMFilterKept(entries, entryTest());
 }
 
 TLMFilterSplitLineItemList

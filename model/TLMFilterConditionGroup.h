@@ -64,6 +64,8 @@ public:
     // what passes at least one condition (nothing without conditions). Any other qualifier keeps no
     // entry. Input order is kept.
     TLMFilterEntryList filterEntries(const TLMFilterEntryList &entries) const;
+    // The same decision for one entry at a time, each condition's worked out once.
+    TLMFilterEntryTest entryTest() const;
     // The same for split line items, except that any other qualifier keeps every item.
     TLMFilterSplitLineItemList filterSplitLineItems(const TLMFilterSplitLineItemList &items) const;
 

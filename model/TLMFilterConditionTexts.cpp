@@ -7,6 +7,7 @@
 #include "model/TLMAccountEntryCategory.h"
 #include "model/TLMAccountsDocumentServices.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -68,103 +69,160 @@ bool TLMFilterCondition::textMatches(const QString &text) const
     }
 }
 
-template <typename Text>
-TLMFilterEntryList TLMFilterCondition::filterTextOrSplit(
-    const TLMFilterEntryList &entries, Text text,
-    TLMFilterSplitLineItemList (TLMFilterCondition::*splitEvaluator)(const TLMFilterSplitLineItemList &)
-        const) const
+TLMFilterSplitLineItemList TLMFilterCondition::keptItems(const TLMFilterSplitLineItemList &items,
+                                                         const ItemMatch &matches, bool itemsNeedEntry) const
 {
-    if (m_data.isEmpty())
-        return entries;
-    return TLMFilterKept(entries, [&](const Entry &entry) {
-        if (splitEvaluator && !entry.splitLineItems().isEmpty())
-            return !(this->*splitEvaluator)(entry.splitLineItems()).isEmpty();
-        return retained(textMatches(std::invoke(text, entry)));
-    });
-}
-
-template <typename Text>
-TLMFilterSplitLineItemList TLMFilterCondition::filterSplitText(const TLMFilterSplitLineItemList &items,
-                                                               Text matches) const
-{
-    if (items.isEmpty() || !items.first() || !items.first()->entry())
+    if (items.isEmpty() || (itemsNeedEntry && (!items.first() || !items.first()->entry())))
         return {};
     if (m_data.isEmpty())
         return items;
     return TLMFilterKept(items, [&](const Item &item) { return retained(matches(item)); });
 }
 
+bool TLMFilterCondition::anyItemKept(const TLMFilterSplitLineItemList &items, const ItemMatch &matches,
+                                     bool itemsNeedEntry) const
+{
+    if (items.isEmpty() || (itemsNeedEntry && (!items.first() || !items.first()->entry())))
+        return false;
+    return m_data.isEmpty() || std::any_of(items.begin(), items.end(), [&](const auto &item) {
+               return item && retained(matches(*item));
+           });
+}
+
+TLMFilterCondition::ItemMatch TLMFilterCondition::itemDescriptionMatch() const
+{
+    return [this](const Item &item) { return textMatches(itemDescription(item)); };
+}
+
+TLMFilterCondition::ItemMatch TLMFilterCondition::itemToFromMatch() const
+{
+    return [this](const Item &item) { return textMatches(itemToFrom(item)); };
+}
+
+TLMFilterCondition::ItemMatch TLMFilterCondition::itemCategoryMatch() const
+{
+    return [this](const Item &item) { return textMatches(itemCategoryFullName(item)); };
+}
+
+TLMFilterCondition::ItemMatch TLMFilterCondition::itemGeneralMatch() const
+{
+    return [this](const Item &item) {
+        return textMatches(itemDescription(item)) || textMatches(itemCategoryFullName(item)) ||
+               textMatches(itemToFrom(item));
+    };
+}
+
+// An entry's own text, or for a split entry, when `splitMatch` is given, its items'.
+template <typename Text>
+TLMFilterEntryTest TLMFilterCondition::textTest(Text text, const ItemMatch &splitMatch) const
+{
+    if (m_data.isEmpty())
+        return [](const Entry &) { return true; };
+    return [this, text, splitMatch](const Entry &entry) {
+        if (splitMatch && !entry.splitLineItems().isEmpty())
+            return anyItemKept(entry.splitLineItems(), splitMatch, true);
+        return retained(textMatches(std::invoke(text, entry)));
+    };
+}
+
+TLMFilterEntryTest TLMFilterCondition::descriptionTest() const
+{
+    return textTest(&Entry::description, itemDescriptionMatch());
+}
+
+TLMFilterEntryTest TLMFilterCondition::toFromTest() const
+{
+    return textTest(&Entry::toFrom, itemToFromMatch());
+}
+
+TLMFilterEntryTest TLMFilterCondition::categoryTest() const
+{
+    return textTest(&Entry::categoryFullName, itemCategoryMatch());
+}
+
+TLMFilterEntryTest TLMFilterCondition::typeTest() const
+{
+    return textTest(&Entry::typeName, nullptr);
+}
+
+TLMFilterEntryTest TLMFilterCondition::notesTest() const
+{
+    return textTest(&Entry::notes, nullptr);
+}
+
+TLMFilterEntryTest TLMFilterCondition::accountNameTest() const
+{
+    return textTest(accountName, nullptr);
+}
+
+TLMFilterEntryTest TLMFilterCondition::generalTest() const
+{
+    if (m_data.isEmpty())
+        return [](const Entry &) { return true; };
+    return [this, splitMatch = itemGeneralMatch()](const Entry &entry) {
+        if (!entry.splitLineItems().isEmpty() && anyItemKept(entry.splitLineItems(), splitMatch, true))
+            return true;
+        return retained(textMatches(entry.description()) || textMatches(entry.typeName()) ||
+                        textMatches(entry.categoryFullName()) || textMatches(entry.toFrom()) ||
+                        textMatches(entry.notes()));
+    };
+}
+
 TLMFilterEntryList TLMFilterCondition::filter_Description(const TLMFilterEntryList &entries) const
 {
-    return filterTextOrSplit(entries, &Entry::description, &TLMFilterCondition::filter_SplitDescription);
+    return TLMFilterKept(entries, descriptionTest());
 }
 
 TLMFilterSplitLineItemList
 TLMFilterCondition::filter_SplitDescription(const TLMFilterSplitLineItemList &items) const
 {
-    return filterSplitText(items, [&](const Item &item) { return textMatches(itemDescription(item)); });
+    return keptItems(items, itemDescriptionMatch(), true);
 }
 
 TLMFilterEntryList TLMFilterCondition::filter_ToFrom(const TLMFilterEntryList &entries) const
 {
-    return filterTextOrSplit(entries, &Entry::toFrom, &TLMFilterCondition::filter_SplitToFrom);
+    return TLMFilterKept(entries, toFromTest());
 }
 
 TLMFilterSplitLineItemList
 TLMFilterCondition::filter_SplitToFrom(const TLMFilterSplitLineItemList &items) const
 {
-    return filterSplitText(items, [&](const Item &item) { return textMatches(itemToFrom(item)); });
+    return keptItems(items, itemToFromMatch(), true);
 }
 
 TLMFilterEntryList TLMFilterCondition::filter_Category(const TLMFilterEntryList &entries) const
 {
-    return filterTextOrSplit(entries, &Entry::categoryFullName, &TLMFilterCondition::filter_SplitCategory);
+    return TLMFilterKept(entries, categoryTest());
 }
 
 TLMFilterSplitLineItemList
 TLMFilterCondition::filter_SplitCategory(const TLMFilterSplitLineItemList &items) const
 {
-    return filterSplitText(items, [&](const Item &item) { return textMatches(itemCategoryFullName(item)); });
+    return keptItems(items, itemCategoryMatch(), true);
 }
 
 TLMFilterEntryList TLMFilterCondition::filter_Type(const TLMFilterEntryList &entries) const
 {
-    return filterTextOrSplit(entries, &Entry::typeName, nullptr);
+    return TLMFilterKept(entries, typeTest());
 }
 
 TLMFilterEntryList TLMFilterCondition::filter_Notes(const TLMFilterEntryList &entries) const
 {
-    return filterTextOrSplit(entries, &Entry::notes, nullptr);
+    return TLMFilterKept(entries, notesTest());
 }
 
 TLMFilterEntryList TLMFilterCondition::filter_AccountName(const TLMFilterEntryList &entries) const
 {
-    return filterTextOrSplit(entries, accountName, nullptr);
-}
-
-bool TLMFilterCondition::generalPasses(const Entry &entry) const
-{
-    if (m_data.isEmpty())
-        return true;
-    if (!entry.splitLineItems().isEmpty() && !filter_SplitGeneral(entry.splitLineItems()).isEmpty())
-        return true;
-    return retained(textMatches(entry.description()) || textMatches(entry.typeName()) ||
-                    textMatches(entry.categoryFullName()) || textMatches(entry.toFrom()) ||
-                    textMatches(entry.notes()));
+    return TLMFilterKept(entries, accountNameTest());
 }
 
 TLMFilterEntryList TLMFilterCondition::filter_General(const TLMFilterEntryList &entries) const
 {
-    if (m_data.isEmpty())
-        return entries;
-    return TLMFilterKept(entries, [&](const Entry &entry) { return generalPasses(entry); });
+    return TLMFilterKept(entries, generalTest());
 }
 
 TLMFilterSplitLineItemList
 TLMFilterCondition::filter_SplitGeneral(const TLMFilterSplitLineItemList &items) const
 {
-    return filterSplitText(items, [&](const Item &item) {
-        return textMatches(itemDescription(item)) || textMatches(itemCategoryFullName(item)) ||
-               textMatches(itemToFrom(item));
-    });
+    return keptItems(items, itemGeneralMatch(), true);
 }

@@ -1,8 +1,11 @@
 #include "model/TLMFilter.h"
 
+#include "foundation/collections/QVNSMutableArrayAdditions.h"
 #include "model/TLMCurrency.h"
 #include "model/TestFilterRegister.h"
 #include "support/TestClock.h"
+
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,52 @@ TEST_F(Filters, GroupsNarrowAndAdd)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TestFilterRegister::names(makeFilter(c.groups)->filterEntries(r.entries)),
                   QString::fromLatin1(c.kept));
+    }
+}
+
+// The and-set and or-set of groups applied list by list, as the filter's result is defined.
+TLMFilterEntryList listByList(const TLMFilter &filter, const TLMFilterEntryList &input)
+{
+    using QVNSMutableArrayAdditions::removeObjectsInArray_Optimized;
+    TLMFilterEntryList andSet = input, orSet;
+    for (const auto &group : filter.conditionGroups()) {
+        if (group->logic() == 0) {
+            removeObjectsInArray_Optimized(andSet, orSet);
+            andSet = group->filterEntries(andSet);
+        } else if (group->logic() == 1) {
+            TLMFilterEntryList fresh = input;
+            removeObjectsInArray_Optimized(fresh, orSet);
+            orSet.append(group->filterEntries(fresh));
+        }
+    }
+    removeObjectsInArray_Optimized(andSet, orSet);
+    return andSet + orSet;
+}
+
+// Random filters of up to four groups of every logic and qualifier keep what applying their groups
+// list by list keeps, in the same order.
+TEST_F(Filters, OnePassKeepsWhatGroupsListByListKeep)
+{
+    QRandomGenerator random(5);
+    const QStringList letters{"a", "b", "c", "d"};
+    for (int i = 0; i < 60; ++i) {
+        QString description;
+        for (int j = 0; j < 3; ++j)
+            description += letters.at(int(random.bounded(4)));
+        r.add(description + QString::number(i));
+    }
+    for (int round = 0; round < 300; ++round) {
+        QList<GroupSpec> groups;
+        for (int g = 0, count = int(random.bounded(5)); g < count; ++g) {
+            GroupSpec spec{int32_t(random.bounded(3)), int32_t(random.bounded(3)), {}};
+            for (int c = 0, conditions = int(random.bounded(3)); c < conditions; ++c)
+                spec.contains.append(letters.at(int(random.bounded(4))));
+            groups.append(spec);
+        }
+        const auto filter = makeFilter(groups);
+        ASSERT_EQ(TestFilterRegister::names(filter->filterEntries(r.entries)),
+                  TestFilterRegister::names(listByList(*filter, r.entries)))
+            << "round " << round;
     }
 }
 
