@@ -1,10 +1,10 @@
 // Filtering a register, on 10k and 100k entries, through a smart folder of a narrowing group of two
 // conditions (description contains a text, amount below zero) and an adding group (checks). The
-// baseline is one hand-written pass with the same tests. Each group's lists are joined by identity
-// through the kit's optimized removal, so the filter must grow as n log n: 100k entries may take at
-// most 15 times as long as 10k, where a scan of the added entries per kept entry would take about
-// a hundred times as long. The register is a household's: a few payees, one entry in four a check,
-// one in five split in two lines.
+// baseline is one hand-written pass with the same tests. The filter must grow with the register:
+// 100k entries may take at most 15 times as long as 10k (read the two times off one run), where
+// joining the groups' selections with a scan per entry would take about a hundred times as long.
+// The register is a household's: a few payees, one entry in four a check, one in five split in
+// two lines.
 #include "bench/BenchRatio.h"
 #include "model/TLMAccount.h"
 #include "model/TLMAccountEntry.h"
