@@ -156,7 +156,8 @@ public:
     TLMFilterEntryList filterEntries(const TLMFilterEntryList &entries) const;
     // The same decision for one entry at a time: filterEntries keeps the entries it answers true
     // for. Every evaluator decides each entry on its own, so a group asks all its conditions about
-    // an entry in one pass over its list.
+    // an entry in one pass over its list. The test refers to the condition: use it while the
+    // condition lives and is not changed.
     TLMFilterEntryTest entryTest() const;
     // The split line items the condition keeps; categories that do not look at split line items
     // keep every item.
