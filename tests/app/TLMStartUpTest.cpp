@@ -21,8 +21,8 @@ namespace {
 
 const QString kVersionLine = QStringLiteral("Version:  " TALLOMIR_VERSION " (" TALLOMIR_BUNDLE_VERSION ")");
 
-// The run's start in this process: the first test of the program, so that SQLite is set up before
-// anything opens a database.
+// The run's start in this process. No test of this program opens a database before it, so that
+// SQLite can still be set up.
 TEST(StartUp, PreparesTheRunAndSweepsTheFoldersOfEndedRuns)
 {
     ScopedUmask umask(022);

@@ -470,6 +470,13 @@ void changeEverything(TLMPreferences &p)
     p.setVersion(7);
 }
 
+void expectSameDictionaries(const QVariantMap &actual, const QVariantMap &expected)
+{
+    EXPECT_EQ(actual.keys(), expected.keys());
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(actual.value(it.key()), it.value()) << qPrintable(it.key());
+}
+
 TEST(Preferences, WrittenAndReadBackEveryValueReturns)
 {
     TLMPreferences changed;
@@ -485,10 +492,18 @@ TEST(Preferences, WrittenAndReadBackEveryValueReturns)
 
     TLMPreferences read;
     read.initWithDictionary(written);
-    EXPECT_EQ(read.asDictionary(), written);
+    expectSameDictionaries(read.asDictionary(), written);
     EXPECT_EQ(read.accountsFileLocation(), changed.accountsFileLocation());
     EXPECT_EQ(read.alternatingRowColors(), changed.alternatingRowColors());
     EXPECT_EQ(read.printInfo(), changed.printInfo());
+    // The defaults too, but for the two entry-sheet sections: a fresh object starts below the
+    // minimum their setters keep, and reading goes through the setters.
+    TLMPreferences readDefaults;
+    readDefaults.initWithDictionary(defaults);
+    QVariantMap raised = defaults;
+    raised.insert("entrySplitSectionSize", QStringLiteral("{492, 250}"));
+    raised.insert("entryNotesSectionSize", QStringLiteral("{492, 220}"));
+    expectSameDictionaries(readDefaults.asDictionary(), raised);
     // The minimum sizes are not stored.
     EXPECT_EQ(read.minPreferencesCategoriesSectionSize(), QSizeF(467, 252));
     EXPECT_EQ(read.minPreferencesCurrenciesSectionSize(), QSizeF(467, 315));
