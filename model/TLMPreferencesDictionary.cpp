@@ -8,6 +8,7 @@
 #include "foundation/numbers/QVLenientNumbers.h"
 #include "foundation/text/QVComboBoxCellAdditions.h"
 #include "platform/QVKeyedArchive.h"
+#include "platform/QVPropertyList.h"
 #include "platform/QVPropertyListValue.h"
 
 #include <QStringList>
@@ -300,6 +301,8 @@ template <class... Ts> struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 bool isNumber(const QVariant &value)
 {
@@ -380,14 +383,23 @@ std::optional<QVariant> valueOf(const QVariantMap &dictionary, const Key &key,
     return std::nullopt;
 }
 
+// Text and dictionaries are kept as read and written back into an XML file; a binary file may hold
+// ones that XML cannot carry (control characters, dates outside its years), which would keep the
+// whole file from being written again. They are passed over like values of the wrong kind.
+bool isWritableString(const QVariant &value)
+{
+    return isString(value) && !QVPropertyListXMLData(value).isEmpty();
+}
+
+bool isWritableDictionary(const QVariant &value)
+{
+    return QVPropertyListKindOf(value) == QVPropertyListKind::Dictionary &&
+           !QVPropertyListXMLData(value).isEmpty();
+}
+
 bool isData(const QVariant &value)
 {
     return QVPropertyListKindOf(value) == QVPropertyListKind::Data;
-}
-
-bool isDictionary(const QVariant &value)
-{
-    return QVPropertyListKindOf(value) == QVPropertyListKind::Dictionary;
 }
 
 QList<QVRGBAColor> colorsFromArchive(const QByteArray &data)
@@ -430,11 +442,11 @@ void TLMPreferences::readDictionary(const QVariantMap &dictionary)
                         (this->*access.set)(numberAs<T>(*value));
                 },
                 [&](const StringKey &access) {
-                    if (const auto value = valueOf(dictionary, key, isString))
+                    if (const auto value = valueOf(dictionary, key, isWritableString))
                         (this->*access.set)(value->toString());
                 },
                 [&](const PathKey &access) {
-                    if (const auto value = valueOf(dictionary, key, isString))
+                    if (const auto value = valueOf(dictionary, key, isWritableString))
                         (this->*access.set)(
                             QVComboBoxCellAdditions::stringByExpandingTildeOrExclamationMarkInPath(
                                 value->toString()));
@@ -448,7 +460,7 @@ void TLMPreferences::readDictionary(const QVariantMap &dictionary)
                         (this->*access.set)(QVSizeFromString(value->toString()));
                 },
                 [&](const DictionaryKey &access) {
-                    if (const auto value = valueOf(dictionary, key, isDictionary))
+                    if (const auto value = valueOf(dictionary, key, isWritableDictionary))
                         (this->*access.set)(value->toMap());
                 },
                 [&](const DataKey &access) {

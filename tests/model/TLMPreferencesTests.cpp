@@ -3,6 +3,7 @@
 #include "foundation/identifiers/QVUIID.h"
 #include "platform/QVKeyedArchive.h"
 #include "platform/QVPrintInfo.h"
+#include "platform/QVPropertyList.h"
 #include "support/TestLogCapture.h"
 
 #include <QDir>
@@ -507,6 +508,26 @@ TEST(Preferences, WrittenAndReadBackEveryValueReturns)
     // The minimum sizes are not stored.
     EXPECT_EQ(read.minPreferencesCategoriesSectionSize(), QSizeF(467, 252));
     EXPECT_EQ(read.minPreferencesCurrenciesSectionSize(), QSizeF(467, 315));
+}
+
+// A binary file may hold texts that the XML file cannot: kept, they would stop every later save.
+TEST(Preferences, TextsTheFileCannotCarryKeepTheirDefaults)
+{
+    TLMPreferences preferences;
+    const QString control = QStringLiteral("bad") + QChar(0x10);
+    preferences.initWithDictionary(
+        versioned({{"uniqueID", control},
+                   {"entryFont", control},
+                   {"accountsFileLocation", control},
+                   {"preferencesCategoriesColumnWidths", QVariantMap{{control, 5}}},
+                   {"preferencesCurrenciesColumnWidths", QVariantMap{{"currency", 70}}}}));
+    EXPECT_EQ(preferences.uniqueID().size(), 36);
+    EXPECT_EQ(preferences.entryFont(), QStringLiteral("quorvex-default"));
+    EXPECT_EQ(preferences.accountsFileLocation(), TLMPreferences().accountsFileLocation());
+    EXPECT_EQ(preferences.preferencesCategoriesColumnWidths(),
+              TLMPreferences().preferencesCategoriesColumnWidths());
+    EXPECT_EQ(preferences.preferencesCurrenciesColumnWidths(), QVariantMap({{"currency", 70}}));
+    EXPECT_FALSE(QVPropertyListXMLData(preferences.asDictionary()).isEmpty());
 }
 
 TEST(Preferences, UnreadableArchivesGiveTheDefaults)
