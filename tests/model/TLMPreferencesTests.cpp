@@ -486,8 +486,9 @@ TEST(Preferences, WrittenAndReadBackEveryValueReturns)
     const QVariantMap defaults = TLMPreferences().asDictionary();
     // Every key really moved away from its default, so that the round trip shows something.
     for (auto it = written.begin(); it != written.end(); ++it) {
-        if (it.key() != QStringLiteral("version"))
+        if (it.key() != QStringLiteral("version")) {
             EXPECT_NE(it.value(), defaults.value(it.key())) << qPrintable(it.key());
+        }
     }
     EXPECT_EQ(written.value("accountsFileLocation"), QStringLiteral("~/Documents/Money"));
 
