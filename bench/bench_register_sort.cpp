@@ -1,9 +1,14 @@
 // Sorting a register by each column, on 10k and 100k entries, against std::sort of a plain copy
 // of the column's first key (the numbers, or the texts in their code order) as the baseline: the
-// register sort may cost a small constant factor over it, and must grow as n log n. The register
-// is a household's: a few accounts, payees, types and categories, one entry in five split in two
-// lines, one in four a check, half of them cleared. Texts sort in the user's collation; the C
-// locale, which compares without a collator, is not what users sort in.
+// register sort may cost a small constant factor over it, and must grow as n log n. Where the
+// first key has few values or comes already in order (the cleared flag, the check numbers), its
+// plain sort is far cheaper than ordering by the comparator's whole key; those columns are also
+// measured against std::sort of the whole key (flag or check order, then the identifier).
+//
+// The register is a household's: a few accounts, payees, types and categories, one entry in five
+// split in two lines, one in four a check, half of them cleared, listed in the order of their
+// identifiers' numbers. Texts sort in the user's collation; the C locale, which compares without
+// a collator, is not what users sort in.
 #include "bench/BenchRatio.h"
 #include "model/TLMAccount.h"
 #include "model/TLMAccountEntry.h"
@@ -15,6 +20,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -211,6 +217,21 @@ void BM_SortByCleared(benchmark::State &state)
     sortBy<int>(state, &Entry::clearedIsGreaterThan, [](const Entry &e) { return int(e.cleared()); });
 }
 
+void BM_SortByCheckNumberWholeKey(benchmark::State &state)
+{
+    using Key = std::tuple<bool, int32_t, int32_t, int32_t>;
+    sortBy<Key>(state, &Entry::checkNumberIsGreaterThan, [](const Entry &e) {
+        return Key{!e.isCheck(), e.isCheck() ? e.checkNumber() : 0, e.idee().creator, e.idee().number};
+    });
+}
+void BM_SortByClearedWholeKey(benchmark::State &state)
+{
+    using Key = std::tuple<bool, int32_t, int32_t>;
+    sortBy<Key>(state, &Entry::clearedIsGreaterThan, [](const Entry &e) {
+        return Key{e.cleared(), e.idee().creator, e.idee().number};
+    });
+}
+
 } // namespace
 
 #define REGISTER_SORT_BENCHMARK(name)                                                                        \
@@ -226,3 +247,5 @@ REGISTER_SORT_BENCHMARK(BM_SortByCategory);
 REGISTER_SORT_BENCHMARK(BM_SortByType);
 REGISTER_SORT_BENCHMARK(BM_SortByCheckNumber);
 REGISTER_SORT_BENCHMARK(BM_SortByCleared);
+REGISTER_SORT_BENCHMARK(BM_SortByCheckNumberWholeKey);
+REGISTER_SORT_BENCHMARK(BM_SortByClearedWholeKey);

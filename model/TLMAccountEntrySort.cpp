@@ -64,10 +64,11 @@ uint64_t dateWord(const Entry &entry)
     return orderedWord(entry.date());
 }
 
-// Checks first, by number; every other entry after them, all alike.
+// Checks first, by number; every other entry after them, all alike, in the value that the rows
+// place just past the largest check number.
 uint64_t checkOrderWord(const Entry &entry)
 {
-    return entry.isCheck() ? orderedWord(entry.checkNumber()) : uint64_t(1) << 32;
+    return entry.isCheck() ? orderedWord(entry.checkNumber()) : TLMIntegerKeyRows::top;
 }
 
 // The identifier: creator, then number.
@@ -103,45 +104,61 @@ constexpr Keys numberThenIdee(NumberKey number)
     return {nullptr, number, {creatorWord, numberWord}};
 }
 
+// What of an entry its keys read, to be fetched ahead: only its first members (its account,
+// identifier, date, amount, check number, flags, category and type lie in its first 64 bytes), or
+// members further on.
+enum class Reads { start, further };
+
 struct Column
 {
     Entry::Comparator ascending;
     Entry::Comparator descending; // null when the comparator has no twin
     Keys keys;
+    Reads reads = Reads::further;
 };
 
 const Column columns[] = {
     {&Entry::accountIsGreaterThan, &Entry::accountIsGreaterThan_Reversed,
-     textThen(accountName, {dateWord, creatorWord, numberWord})},
+     textThen(accountName, {dateWord, creatorWord, numberWord}), Reads::start},
     {&Entry::checkNumberIsGreaterThan,
      &Entry::checkNumberIsGreaterThan_Reversed,
-     {.words = {checkOrderWord, creatorWord, numberWord}}},
+     {.words = {checkOrderWord, creatorWord, numberWord}},
+     Reads::start},
     {&Entry::dateIsGreaterThan,
      &Entry::dateIsGreaterThan_Reversed,
-     {.words = {dateWord, creatorWord, numberWord}}},
+     {.words = {dateWord, creatorWord, numberWord}},
+     Reads::start},
     {&Entry::datePrimaryCheckSecondaryIsGreaterThan,
      &Entry::datePrimaryCheckSecondaryIsGreaterThan_Reversed,
-     {.words = {dateWord, checkOrderWord, creatorWord, numberWord}}},
+     {.words = {dateWord, checkOrderWord, creatorWord, numberWord}},
+     Reads::start},
     {&Entry::descriptionIsGreaterThan, &Entry::descriptionIsGreaterThan_Reversed,
      textThen([](const Entry &e) { return e.description(); }, {creatorWord, numberWord})},
     {&Entry::toFromIsGreaterThan, &Entry::toFromIsGreaterThan_Reversed,
      textThen([](const Entry &e) { return e.toFrom(); }, {creatorWord, numberWord})},
     {&Entry::typePrimaryDateSecondaryIsGreaterThan, &Entry::typePrimaryDateSecondaryIsGreaterThan_Reversed,
-     textThen([](const Entry &e) { return e.typeName(); }, {dateWord, creatorWord, numberWord})},
+     textThen([](const Entry &e) { return e.typeName(); }, {dateWord, creatorWord, numberWord}),
+     Reads::start},
     {&Entry::categoryPrimaryDateSecondaryIsGreaterThan,
      &Entry::categoryPrimaryDateSecondaryIsGreaterThan_Reversed,
-     textThen([](const Entry &e) { return e.categoryFullName(); }, {dateWord, creatorWord, numberWord})},
+     textThen([](const Entry &e) { return e.categoryFullName(); }, {dateWord, creatorWord, numberWord}),
+     Reads::start},
     {&Entry::amountIsGreaterThan, &Entry::amountIsGreaterThan_Reversed,
      numberThenIdee([](const Entry &e) { return e.amount(); })},
     {&Entry::balanceIsGreaterThan, &Entry::balanceIsGreaterThan_Reversed,
      numberThenIdee([](const Entry &e) { return e.cachedRunningBalance(); })},
-    {&Entry::ideeIsGreaterThan, &Entry::ideeIsGreaterThan_Reversed, {.words = {creatorWord, numberWord}}},
+    {&Entry::ideeIsGreaterThan,
+     &Entry::ideeIsGreaterThan_Reversed,
+     {.words = {creatorWord, numberWord}},
+     Reads::start},
     {&Entry::clearedIsGreaterThan,
      &Entry::clearedIsGreaterThan_Reversed,
-     {.words = {[](const Entry &e) { return uint64_t(e.cleared()); }, creatorWord, numberWord}}},
+     {.words = {[](const Entry &e) { return uint64_t(e.cleared()); }, creatorWord, numberWord}},
+     Reads::start},
     {&Entry::taxDeductibleIsGreaterThan,
      &Entry::taxDeductibleIsGreaterThan_Reversed,
-     {.words = {[](const Entry &e) { return uint64_t(e.isTaxDeductible()); }, creatorWord, numberWord}}},
+     {.words = {[](const Entry &e) { return uint64_t(e.isTaxDeductible()); }, creatorWord, numberWord}},
+     Reads::start},
     {&Entry::notesIsGreaterThan, &Entry::notesIsGreaterThan_Reversed,
      textThen([](const Entry &e) { return e.notes(); }, {creatorWord, numberWord})},
     {&Entry::modifiedDateIsGreaterThan, &Entry::modifiedDateIsGreaterThan_Reversed,
@@ -228,17 +245,19 @@ bool sortByKeys(Entries &entries, TLMAccountEntry::Comparator comparator)
         return false;
 
     // Entries lie wherever they were made: each is read once, and the ones a little further on
-    // are fetched meanwhile.
+    // are fetched meanwhile, no more of each than the keys read: a register larger than the
+    // caches is read from memory, and every line fetched in vain slows the ones needed.
     const auto count = size_t(entries.size());
     const int keyCount = keyCountOf(column);
     TLMIntegerKeyRows rows(count, keyCount);
     const std::shared_ptr<Entry> *items = entries.constData();
-    constexpr size_t fetchAhead = 32;
+    constexpr size_t fetchAhead = 32, line = 64;
+    const size_t fetched = column.reads == Reads::start ? 64 : sizeof(Entry);
     for (size_t i = 0; i < count; ++i) {
         if (i + fetchAhead < count) {
-            const auto *ahead = reinterpret_cast<const char *>(items[i + fetchAhead].get());
-            for (size_t line = 0; line < sizeof(Entry); line += 64)
-                __builtin_prefetch(ahead + line);
+            const auto ahead = reinterpret_cast<uintptr_t>(items[i + fetchAhead].get());
+            for (uintptr_t at = ahead & ~(line - 1); at < ahead + fetched; at += line)
+                __builtin_prefetch(reinterpret_cast<const void *>(at));
         }
         if (!readKeys(column, *items[i], texts.get(), rows.row(i)))
             return false;

@@ -19,7 +19,12 @@ struct Place
     uint64_t largest = 0;
     bool reversed = false;
 
-    uint64_t bits(uint64_t value) const { return (reversed ? largest - value : value - smallest) << shift; }
+    // The key's largest possible value stands just past the next largest one (see the header).
+    uint64_t bits(uint64_t value) const
+    {
+        value = std::min(value, largest);
+        return (reversed ? largest - value : value - smallest) << shift;
+    }
 };
 
 struct Layout
@@ -31,16 +36,39 @@ struct Layout
     std::array<int, maximumWords> lowestKeyBit;
 };
 
+// Each key's smallest and largest value. The key count is the loop's own, so that the ranges stay
+// in registers.
+template <int KeyCount> void findRanges(const uint64_t *rows, size_t count, Layout &layout)
+{
+    std::array<uint64_t, KeyCount> smallest, largest, belowTop;
+    smallest.fill(std::numeric_limits<uint64_t>::max());
+    largest.fill(0);
+    // One past the largest value below the top one, where a top value is placed; 0 when there is
+    // none (the unsigned sum wraps the top value to 0).
+    belowTop.fill(0);
+    for (size_t i = 0; i < count; ++i) {
+        for (int key = 0; key < KeyCount; ++key) {
+            const uint64_t value = rows[i * KeyCount + size_t(key)];
+            smallest[key] = std::min(smallest[key], value);
+            largest[key] = std::max(largest[key], value);
+            belowTop[key] = std::max(belowTop[key], value + 1);
+        }
+    }
+    for (int key = 0; key < KeyCount; ++key) {
+        Place &keyPlace = layout.keys[key];
+        keyPlace.largest = largest[key] == TLMIntegerKeyRows::top ? belowTop[key] : largest[key];
+        keyPlace.smallest = std::min(smallest[key], keyPlace.largest);
+    }
+}
+
 Layout layOut(const uint64_t *rows, size_t count, int keyCount, bool reversed)
 {
     Layout layout;
-    for (size_t i = 0; i < count; ++i) {
-        for (int key = 0; key < keyCount; ++key) {
-            const uint64_t value = rows[i * size_t(keyCount) + size_t(key)];
-            layout.keys[key].smallest = std::min(layout.keys[key].smallest, value);
-            layout.keys[key].largest = std::max(layout.keys[key].largest, value);
-        }
-    }
+    static_assert(TLMIntegerKeyRows::maximumKeys == 5);
+    using FindRanges = void (*)(const uint64_t *, size_t, Layout &);
+    constexpr FindRanges findRangesOf[] = {findRanges<1>, findRanges<2>, findRanges<3>, findRanges<4>,
+                                           findRanges<5>};
+    findRangesOf[keyCount - 1](rows, count, layout);
     layout.position.smallest = 0;
     layout.position.largest = count - 1;
     layout.lowestKeyBit.fill(64);
@@ -74,6 +102,56 @@ void grow(std::vector<uint64_t> &buffer, size_t size)
         buffer.resize(size);
 }
 
+// The lowest bit of word `word` from which the records still need sorting. In their present order
+// they may already be in order by the word's lower keys (a register listed by identifier is in
+// the order of the identifier that breaks its ties): passes over those bits would leave them as
+// they are. Records equal in those bits are in the order of the words sorted before, so each two
+// neighbours need only be in order in those bits. 64 when the word needs no sorting at all.
+template <int WordCount> int unsortedFrom(const uint64_t *words, size_t count, int word, const Layout &layout)
+{
+    const int lowest = layout.lowestKeyBit[word];
+    // The candidates, most bits first: the word's top, then where each of its keys starts (keys
+    // are placed from the top down), each masking the key bits below it.
+    std::array<int, TLMIntegerKeyRows::maximumKeys + 1> bounds;
+    int boundCount = 0;
+    bounds[boundCount++] = 64;
+    for (const Place &place : layout.keys) {
+        if (place.word == word && place.shift > lowest)
+            bounds[boundCount++] = place.shift;
+    }
+    for (int bound = 0; bound < boundCount; ++bound) {
+        const uint64_t mask = (bounds[bound] == 64 ? ~uint64_t(0) : (uint64_t(1) << bounds[bound]) - 1) &
+                              ~((uint64_t(1) << lowest) - 1);
+        const uint64_t *before = words + word, *end = words + count * WordCount;
+        const uint64_t *after = before + WordCount;
+        while (after < end && (*before & mask) <= (*after & mask)) {
+            before = after;
+            after += WordCount;
+        }
+        if (after >= end)
+            return bounds[bound];
+    }
+    return lowest;
+}
+
+// Packs the rows of KeyCount keys into records of WordCount words.
+template <int WordCount, int KeyCount>
+void pack(const uint64_t *rows, size_t count, const Layout &layout, uint64_t *words)
+{
+    std::array<Place, KeyCount> places;
+    std::copy_n(layout.keys.begin(), KeyCount, places.begin());
+    const Place position = layout.position;
+    for (size_t i = 0; i < count; ++i) {
+        std::array<uint64_t, WordCount> record = {};
+        for (int key = 0; key < KeyCount; ++key) {
+            if (places[key].word >= 0)
+                record[places[key].word] |= places[key].bits(rows[i * KeyCount + size_t(key)]);
+        }
+        record[position.word] |= position.bits(i);
+        std::copy_n(record.begin(), WordCount, words + i * WordCount);
+    }
+}
+
 // Packs the rows into records of WordCount words, sorts them, and writes the positions in sorted
 // order over the first words of `rows`.
 template <int WordCount>
@@ -83,24 +161,21 @@ void sortRecords(uint64_t *rows, size_t count, int keyCount, const Layout &layou
     grow(records, count * WordCount);
     grow(spare, count * WordCount);
     uint64_t *words = records.data(), *other = spare.data();
-    for (size_t i = 0; i < count; ++i) {
-        uint64_t *record = words + i * WordCount;
-        std::fill_n(record, WordCount, 0);
-        for (int key = 0; key < keyCount; ++key) {
-            const Place &place = layout.keys[key];
-            if (place.word >= 0)
-                record[place.word] |= place.bits(rows[i * size_t(keyCount) + size_t(key)]);
-        }
-        record[layout.position.word] |= layout.position.bits(i);
-    }
+    using Pack = void (*)(const uint64_t *, size_t, const Layout &, uint64_t *);
+    constexpr Pack packOf[] = {pack<WordCount, 1>, pack<WordCount, 2>, pack<WordCount, 3>, pack<WordCount, 4>,
+                               pack<WordCount, 5>};
+    packOf[keyCount - 1](rows, count, layout, words);
 
-    // Least significant digit first, each word's key bits in passes of digits as even as they
-    // come, up to 11 bits (8 for few rows). One reading counts the digits of every pass of a
-    // word; a pass in which every record has the same digit changes nothing and is skipped.
+    // Least significant digit first, each word's key bits that are not yet in order in passes of
+    // digits as even as they come, up to 11 bits (8 for few rows). One reading counts the digits
+    // of every pass of a word; a pass in which every record has the same digit changes nothing
+    // and is skipped.
     const int largestDigit = count < 4096 ? 8 : 11;
     std::vector<size_t> counts;
     for (int word = WordCount - 1; word >= 0; --word) {
-        const int lowest = layout.lowestKeyBit[word];
+        if (layout.lowestKeyBit[word] == 64)
+            continue;
+        const int lowest = unsortedFrom<WordCount>(words, count, word, layout);
         if (lowest == 64)
             continue;
         const int passes = (64 - lowest + largestDigit - 1) / largestDigit;

@@ -83,4 +83,90 @@ INSTANTIATE_TEST_SUITE_P(Cases, TLMIntegerKeyRowsOrder,
                                            RowsCase{"ManyRows", 20000, {11, 40, 17}, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Rows whose keys come partly in order already, or hold a key's top value (which stands just past
+// the key's other values), must still come out in the stable order of their keys, both ways.
+struct PresetCase
+{
+    const char *name;
+    // The keys of row `i` of `count`, from a generator seeded alike for every case.
+    std::vector<uint64_t> (*keysOf)(size_t i, size_t count, QRandomGenerator64 &random);
+};
+
+void PrintTo(const PresetCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class TLMIntegerKeyRowsPreset : public ::testing::TestWithParam<PresetCase>
+{
+};
+
+TEST_P(TLMIntegerKeyRowsPreset, IsTheStableOrderOfTheKeys)
+{
+    constexpr size_t count = 5000;
+    QRandomGenerator64 random(23);
+    std::vector<std::vector<uint64_t>> keys;
+    for (size_t i = 0; i < count; ++i)
+        keys.push_back(GetParam().keysOf(i, count, random));
+    const auto keyCount = int(keys[0].size());
+
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "forward");
+        std::vector<uint64_t> expected(count);
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](uint64_t a, uint64_t b) {
+            return reversed ? keys[b] < keys[a] : keys[a] < keys[b];
+        });
+
+        TLMIntegerKeyRows rows(count, keyCount);
+        for (size_t i = 0; i < count; ++i)
+            std::copy_n(keys[i].begin(), keyCount, rows.row(i));
+        const uint64_t *positions = rows.sortedPositions(reversed);
+        EXPECT_EQ(std::vector<uint64_t>(positions, positions + count), expected);
+    }
+}
+
+constexpr uint64_t top = TLMIntegerKeyRows::top;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TLMIntegerKeyRowsPreset,
+    ::testing::Values(
+        // Like checks and the entries that are none, then a tie-breaker.
+        PresetCase{"TopValuesAfterTheOthers",
+                   [](size_t, size_t, QRandomGenerator64 &random) {
+                       return std::vector<uint64_t>{
+                           random.bounded(3u) == 0 ? top : 1000 + random.bounded(40u), random.bounded(5u)};
+                   }},
+        PresetCase{"OnlyTopValuesAndOneOther",
+                   [](size_t i, size_t, QRandomGenerator64 &random) {
+                       return std::vector<uint64_t>{i == 7 ? 0 : top, random.bounded(3u)};
+                   }},
+        PresetCase{"TopNextToItsNeighbour",
+                   [](size_t, size_t, QRandomGenerator64 &random) {
+                       return std::vector<uint64_t>{top - random.bounded(2u), top - random.bounded(3u)};
+                   }},
+        // The last keys in order, as an identifier is in a list read in its order.
+        PresetCase{"InOrderByTheLastKey",
+                   [](size_t i, size_t, QRandomGenerator64 &random) {
+                       return std::vector<uint64_t>{random.bounded(20u), random.bounded(3u), i / 2};
+                   }},
+        PresetCase{"InOrderByTheLastTwoKeys",
+                   [](size_t i, size_t, QRandomGenerator64 &random) {
+                       return std::vector<uint64_t>{random.bounded(20u), i / 1000, i % 1000};
+                   }},
+        PresetCase{"InOrderByEveryKey",
+                   [](size_t i, size_t, QRandomGenerator64 &) {
+                       return std::vector<uint64_t>{i / 1000, i / 10 % 100, i % 10};
+                   }},
+        PresetCase{"InOrderButForTheLastRow",
+                   [](size_t i, size_t count, QRandomGenerator64 &) {
+                       return std::vector<uint64_t>{i + 1 == count ? 0 : i / 7, i % 7};
+                   }},
+        // Keys across several words, the last ones in order.
+        PresetCase{"WideKeysInOrderByTheLastWord",
+                   [](size_t i, size_t, QRandomGenerator64 &random) {
+                       return std::vector<uint64_t>{random.generate64() >> 4, random.bounded(2u), i};
+                   }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
