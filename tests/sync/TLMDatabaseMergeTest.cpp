@@ -174,6 +174,30 @@ TEST_F(TLMDatabaseMergeTest, aForeignOrDamagedFileIsRefusedBeforeEitherFileIsWri
     }
 }
 
+TEST_F(TLMDatabaseMergeTest, aFailedStepFailsTheMergeAndLeavesNoHalfOfItsTransaction)
+{
+    // The receiving file refuses a split line without a description: the new entry is copied,
+    // then its split line cannot be.
+    receiving.exec(
+        "DROP TABLE splitlineitems;"
+        "CREATE TABLE splitlineitems (entryCreator integer, entryNumber integer, categoryCreator integer,"
+        " categoryNumber integer, toFrom TEXT, description TEXT NOT NULL, amount double,"
+        " exchangedAmount double);");
+    incoming.exec(
+        "INSERT INTO entries (accountCreator,accountNumber,creator,number,modifiedDate) VALUES (0,1,0,10,1);"
+        "INSERT INTO splitlineitems (entryCreator,entryNumber,amount) VALUES (0,10,5);");
+    TestLogCapture log;
+
+    EXPECT_EQ(merge(), TLMDatabaseMergeResult::failed);
+
+    EXPECT_TRUE(errors().containsErrorNamed(QStringLiteral("unableToStepDatabaseStatement")));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(receiving.integer("SELECT count(*) FROM entries"), 0);
+    EXPECT_FALSE(receiving.inTransaction());
+    ASSERT_FALSE(log.lines().isEmpty());
+    EXPECT_TRUE(log.lines().last().endsWith(QStringLiteral(") (0)"))) << log.lines().last().toStdString();
+}
+
 TEST_F(TLMDatabaseMergeTest, aGenerationThatChangesDuringTheRunCancelsItQuietly)
 {
     execBoth(wholeDocument);
