@@ -24,8 +24,7 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD_DIR)/app/tallomir ]; then $(BUILD_DIR)/app/tallomir; \
-	else echo "The Tallomir window is not built yet: only the headless core and its tests exist."; exit 1; fi
+	$(BUILD_DIR)/app/tallomir
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

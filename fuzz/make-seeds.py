@@ -92,6 +92,36 @@ def keyed_archives():
     write("keyed_archive", "self-reference", archive([{"NS.objects": [UID(1)], "$class": UID(2)}, array]))
 
 
+# Preferences files: an old one that every migration step changes, and a current one with every kind
+# of value, the keyed archives of the row colours and the print settings among them.
+def preferences():
+    UID = plistlib.UID
+    dictionary = class_entry("NSDictionary", ["NSDictionary", "NSObject"])
+    array = class_entry("NSArray", ["NSArray", "NSObject"])
+    write("preferences", "version-1.xml", plistlib.dumps({
+        "debitColor_Red": 0.5, "debitColor_Green": 0.25, "debitColor_Blue": 0.0, "debitColor_Alpha": 1.0,
+        "accountPreferences": [{"tables": [{"selectedFilterDictionary": {"a": 1}, "width": 5}]}],
+        "allAccountsPreferences": {"tables": []}, "selectedAccountNumber": 3,
+        "liveUpdatingFilters": True, "showAllItemsInEntryDetailMenus": False, "version": 1,
+    }, fmt=plistlib.FMT_XML))
+    write("preferences", "current.bplist", plistlib.dumps({
+        "version": 7, "uniqueID": "11111111-2222-3333-4444-555555555555", "backupInterval": 14,
+        "debitsColor": "0.50000,0.25000,0.00000,1.00000", "futureEntriesAlpha": 0.75,
+        "entryFont": "DejaVu Sans", "entryFontSize": 14, "scheduleLookAhead": 80, "scheduleLookAheadType": 1,
+        "entrySplitSectionSize": "{400, 100}", "QIFExportAccount": -5, "QIFImportEncoding": 30,
+        "preferencesCategoriesColumnWidths": {"category": 300}, "accountsFileLocation": "~/Documents",
+        "lastAccountsFileBookmark": b"bookmark", "listHighlightStyle": 81,
+        "alternatingRowColors": archive([{"NS.objects": [UID(2), UID(3)], "$class": UID(4)},
+                                         "1,1,1,1", "0.9,0.9,0.9,1", array]),
+        "printInfo": archive([{"NS.keys": [UID(2)], "NS.objects": [UID(3)], "$class": UID(4)},
+                              "paperName", "iso-a4", dictionary]),
+    }, fmt=plistlib.FMT_BINARY))
+    write("preferences", "wrong-types.xml", plistlib.dumps({
+        "version": "7", "backupInterval": "x", "debitsColor": 1, "entryFontSize": 500,
+        "scheduleLookAhead": -3, "printInfo": b"not an archive", "alternatingRowColors": "text",
+    }, fmt=plistlib.FMT_XML))
+
+
 def xml_dictionaries():
     write("xml_dictionary", "statement.xml", (
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</CODE>"
@@ -276,6 +306,7 @@ def zip_archives():
 if __name__ == "__main__":
     property_lists()
     keyed_archives()
+    preferences()
     xml_dictionaries()
     delimited_texts()
     arithmetic()

@@ -2,12 +2,15 @@
 # Installs, with apt-get, the Debian 12 packages that building and testing Tallomir needs,
 # and does nothing when every one of them is already installed.
 #
-# Usage: install-deps.sh [fuzz]   (fuzz: also clang, libFuzzer and the symbolizer, for `make fuzz`)
+# Usage: install-deps.sh [fuzz | display]
+#   fuzz:    also clang, libFuzzer and the symbolizer, for `make fuzz`
+#   display: also a virtual display and a screen grabber, to run the windows on a machine without a
+#            desktop and look at them (Xvfb, xwd, and netpbm to turn the grab into a PNG)
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ make pkg-config ccache
-    qt6-base-dev qt6-base-dev-tools
+    qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
     libsqlite3-dev sqlite3
     libicu-dev
     libzip-dev
@@ -15,9 +18,10 @@ packages=(
     tzdata locales
     python3
 )
-if [ "${1:-}" = fuzz ]; then
-    packages+=(clang libclang-rt-14-dev llvm-14)
-fi
+case "${1:-}" in
+fuzz) packages+=(clang libclang-rt-14-dev llvm-14) ;;
+display) packages+=(xvfb xauth x11-apps netpbm) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -26,6 +26,12 @@ QString &runFolder()
     return path;
 }
 
+QVError &loadFailure()
+{
+    static QVError error;
+    return error;
+}
+
 [[nodiscard]] bool makePrivateFolder(const QString &path)
 {
     QVError error;
@@ -33,6 +39,7 @@ QString &runFolder()
         return true;
     QVLog(QStringLiteral("Unable to create the folder %@:  %@"), path,
           QString::fromLocal8Bit(std::strerror(int(error.code()))));
+    loadFailure() = error;
     return false;
 }
 
@@ -66,6 +73,7 @@ QByteArray lockFilePath(const QString &folder)
         std::ignore = QVFileManagerPrivate::removeItem(unnamed); // best effort: the failure is logged
         QVLog(QStringLiteral("Unable to create the folder %@:  %@"), path,
               QString::fromLocal8Bit(std::strerror(code)));
+        loadFailure() = QVError::posixError(code, path);
         return false;
     }
     runFolder() = path;
@@ -92,6 +100,11 @@ bool QVTemporaryDirectoryManager::load()
     static bool made = false;
     std::call_once(once, [] { made = makeRunFolder(); });
     return made;
+}
+
+QVError QVTemporaryDirectoryManager::loadError()
+{
+    return loadFailure();
 }
 
 QString QVTemporaryDirectoryManager::temporaryDirectory()

@@ -8,6 +8,8 @@
 // alive: they are used again, and a process in another PID namespace has another number or none.
 #pragma once
 
+#include "foundation/diagnostics/QVError.h"
+
 #include <QString>
 
 class QVTemporaryDirectoryManager
@@ -18,6 +20,8 @@ public:
     // reason logged) when a folder cannot be made, and the program cannot run. Later calls answer
     // the first call's result.
     [[nodiscard]] static bool load();
+    // Why load failed: the error of the folder that could not be made; no error after a success.
+    static QVError loadError();
 
     // The run's folder; made on first use when start-up has not made it yet. Empty only when it
     // cannot be made.

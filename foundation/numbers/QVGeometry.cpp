@@ -2,7 +2,11 @@
 
 #include "foundation/numbers/QVGeometry.h"
 
+#include <QLocale>
+#include <QStringList>
+
 #include <algorithm>
+#include <cmath>
 
 QRectF QVCenterRectInRect(const QRectF &a, const QRectF &b)
 {
@@ -69,4 +73,30 @@ QSizeF QVMinSize(const QSizeF &a, const QSizeF &b)
 QPointF QVOffsetPoint(const QPointF &point, double dx, double dy)
 {
     return QPointF(point.x() + dx, point.y() + dy);
+}
+
+QString QVStringFromSize(const QSizeF &size)
+{
+    const auto number = [](double value) {
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    };
+    return QLatin1Char('{') + number(size.width()) + QStringLiteral(", ") + number(size.height()) +
+           QLatin1Char('}');
+}
+
+QSizeF QVSizeFromString(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('{')) || !trimmed.endsWith(QLatin1Char('}')))
+        return QSizeF(0, 0);
+    const QStringList parts = trimmed.mid(1, trimmed.size() - 2).split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return QSizeF(0, 0);
+    // QString::toDouble reads with a decimal point whatever the locale.
+    bool widthOK = false, heightOK = false;
+    const double width = parts[0].trimmed().toDouble(&widthOK);
+    const double height = parts[1].trimmed().toDouble(&heightOK);
+    if (!widthOK || !heightOK || !std::isfinite(width) || !std::isfinite(height))
+        return QSizeF(0, 0);
+    return QSizeF(width, height);
 }

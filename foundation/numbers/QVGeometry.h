@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 // `a` moved so that its centre is `b`'s centre; its size is unchanged.
 QRectF QVCenterRectInRect(const QRectF &a, const QRectF &b);
@@ -20,3 +21,10 @@ QRectF QVAspectFitRect(const QRectF &rect, const QSizeF &size);
 QSizeF QVMaxSize(const QSizeF &a, const QSizeF &b);
 QSizeF QVMinSize(const QSizeF &a, const QSizeF &b);
 QPointF QVOffsetPoint(const QPointF &point, double dx, double dy);
+
+// The size text of the platform: width and height in braces, separated by a comma and a blank
+// ("{492, 242}"), each in its shortest form with a decimal point whatever the locale.
+QString QVStringFromSize(const QSizeF &size);
+// Reads that text (blanks around the numbers allowed); the zero size for text that does not have
+// that form or holds a number that is not finite.
+QSizeF QVSizeFromString(const QString &text);

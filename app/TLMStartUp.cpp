@@ -1,0 +1,119 @@
+#include "app/TLMStartUp.h"
+
+#include "foundation/dates/QVClock.h"
+#include "foundation/diagnostics/QVFormat.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "foundation/diagnostics/ZARNApplicationDiagnostics.h"
+#include "foundation/files/QVTemporaryDirectoryManager.h"
+#include "sqlite/QVsqlite3.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdlib>
+#include <sqlite3.h>
+
+namespace {
+
+const QString kBundleName = QStringLiteral("Tallomir");
+
+// The folder of this program's executable, where the reporter and the icon are installed with it.
+QString executableFolder()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+} // namespace
+
+bool TLMStartUp::launchDetached(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+QString TLMStartUp::errorReporterPath()
+{
+    return QDir(executableFolder()).filePath(QStringLiteral("quorvex-error-reporter"));
+}
+
+QString TLMStartUp::applicationIconPath()
+{
+    return QDir(executableFolder()).filePath(QStringLiteral("tallomir.png"));
+}
+
+QStringList TLMStartUp::errorReporterArguments(const QVError &error)
+{
+    const QString description = error ? error.localizedDescription() : QString();
+    const QString message = QVFormat(
+        QStringLiteral("%@ can't be opened because its temporary folder can't be created."), kBundleName);
+    const QString detail = QVFormat(QStringLiteral("%@:  %@"), QStringLiteral("Error"), description);
+    // Every character but the unreserved ones is escaped, so that no text of the error can end
+    // the subject or body early or add a field to the link.
+    const auto escaped = [](const QString &text) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    };
+    const QString subject =
+        QVFormat(QStringLiteral("%@%%20%@%%20(%@)%%20Error%%20Report"), escaped(kBundleName),
+                 QStringLiteral(TALLOMIR_VERSION), QStringLiteral(TALLOMIR_BUNDLE_VERSION));
+    const QString body =
+        escaped(QStringLiteral(
+                    "The temporary folder for this session couldn't be created with the following error:  ") +
+                description);
+    const QString link = QStringLiteral("mailto:") + QStringLiteral(TALLOMIR_SUPPORT_EMAIL) +
+                         QStringLiteral("?subject=") + subject + QStringLiteral("&body=") + body;
+    return {message, detail, applicationIconPath(), link};
+}
+
+bool TLMStartUp::load(const TLMProgramLauncher &launcher)
+{
+    TLMLogging::load();
+    if (!QVTemporaryDirectoryManager::load()) {
+        const QVError error = QVTemporaryDirectoryManager::loadError();
+        if (error)
+            QVLog(QStringLiteral("%@"), error.localizedDescription());
+        if (!launcher(errorReporterPath(), errorReporterArguments(error)))
+            QVLog(QStringLiteral("Unable to start the error reporter %@"), errorReporterPath());
+        return false;
+    }
+    QVLog(QStringLiteral("%@"), ZARNApplicationDiagnosticsStringForSupport());
+    // Not secret: the seed serves only the random parts that need no secrecy (null identifiers).
+    ::srandom(unsigned(int64_t(QVTimeIntervalSinceReferenceDate())));
+    return true;
+}
+
+bool TLMStartUp::configureSQLite()
+{
+    return sqlite3_config(SQLITE_CONFIG_LOG, QVsqlite3_logCallback, nullptr) == SQLITE_OK;
+}
+
+void TLMStartUp::prepareApplication(QApplication &application)
+{
+    // The windows are drawn for a light appearance: a dark desktop theme must not reach them.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setPalette(QApplication::style()->standardPalette());
+    QTimer::singleShot(0, &application,
+                       [] { QVTemporaryDirectoryManager::removeStaleTemporaryDirectories(); });
+}
+
+int TLMStartUp::main(int argc, char **argv, const TLMProgramLauncher &launcher)
+{
+    if (!load(launcher))
+        return failureExitStatus;
+    if (!configureSQLite())
+        QVLog(QStringLiteral("SQLite's log could not be set up."));
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(kBundleName);
+    prepareApplication(application);
+    // Nothing opens a window yet: the run ends once launching has finished and the sweep has run.
+    QTimer::singleShot(0, &application, [] {
+        if (QApplication::topLevelWidgets().isEmpty())
+            QApplication::quit();
+    });
+    return application.exec();
+}

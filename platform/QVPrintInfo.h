@@ -1,0 +1,28 @@
+// Print settings as a plain dictionary, the form in which preferences and documents keep them:
+// the paper's name and size in points, the orientation, the four margins in points, the scale and
+// the printer's name. The widget layer turns them into its printer's settings and back.
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+namespace QVPrintInfo {
+
+inline const QString paperNameKey = QStringLiteral("paperName");
+inline const QString paperWidthKey = QStringLiteral("paperWidth");
+inline const QString paperHeightKey = QStringLiteral("paperHeight");
+// 0 portrait, 1 landscape.
+inline const QString orientationKey = QStringLiteral("orientation");
+inline const QString topMarginKey = QStringLiteral("topMargin");
+inline const QString bottomMarginKey = QStringLiteral("bottomMargin");
+inline const QString leftMarginKey = QStringLiteral("leftMargin");
+inline const QString rightMarginKey = QStringLiteral("rightMargin");
+inline const QString scalingFactorKey = QStringLiteral("scalingFactor");
+inline const QString printerNameKey = QStringLiteral("printerName");
+
+// The settings a print starts from when nothing else is chosen: US Letter where the user's locale
+// measures in inches, A4 elsewhere; portrait; margins of 72 points at the sides and 90 at the top
+// and bottom; scale 1; the system's default printer (an empty name).
+QVariantMap sharedPrintInfo();
+
+} // namespace QVPrintInfo
