@@ -1,8 +1,9 @@
 #include "sync/TLMMergeRemovals.h"
 
 #include "foundation/diagnostics/QVLog.h"
+#include "model/TLMFilter.h"
 #include "sqlite/TLMSQLiteRow.h"
-#include "sync/TLMMergeRecordRemovals.h"
+#include "sync/TLMMergeAccountRemoval.h"
 #include "sync/TLMMergeRun.h"
 #include "sync/TLMMergeStatements.h"
 
@@ -120,7 +121,7 @@ bool removeSmartFolders(TLMMergeRun &run)
 {
     return run.transaction([&] {
         for (const TLMMergeKey &key : run.decisions().of(TLMMergeKind::smartFolders).removedKeys) {
-            if (!TLMMergeRemoveSmartFolder(run.database(), key.idee))
+            if (!TLMFilter::removeFilterIdee(key.idee, run.database(), 0))
                 return false;
         }
         return true;
