@@ -27,24 +27,23 @@ void addFileError(const char *name, const QString &path)
     QVErrorController::errorControllerForCurrentThread().addErrorNamed(QString::fromLatin1(name), path);
 }
 
-// Both files must be Accounts databases of the current version before anything is written.
-bool acceptInputs(const QString &receivingPath, const QString &incomingPath)
+// A file must be an Accounts database of the current version before anything is written;
+// `label` names it in the log ("Database", "Sync database").
+bool acceptInput(const QString &path, const char *label)
 {
-    for (const QString &path : {receivingPath, incomingPath}) {
-        switch (TLMMergeCheckInputFile(path)) {
-        case TLMMergeInputState::accountsDatabase:
-            break;
-        case TLMMergeInputState::foreign:
-            QVLog(QStringLiteral("Database at %@ is no Accounts database of data version 28."), path);
-            addFileError("unableToMergeForeignDatabase", path);
-            return false;
-        case TLMMergeInputState::damaged:
-            QVLog(QStringLiteral("Database at %@ failed integrity check."), path);
-            addFileError("unableToMergeDamagedDatabase", path);
-            return false;
-        }
+    switch (TLMMergeCheckInputFile(path)) {
+    case TLMMergeInputState::accountsDatabase:
+        return true;
+    case TLMMergeInputState::foreign:
+        QVLog(QStringLiteral("%s at %@ is no Accounts database of data version 28."), label, path);
+        addFileError("unableToMergeForeignDatabase", path);
+        return false;
+    case TLMMergeInputState::damaged:
+        QVLog(QStringLiteral("%s at %@ failed integrity check."), label, path);
+        addFileError("unableToMergeDamagedDatabase", path);
+        return false;
     }
-    return true;
+    return false;
 }
 
 bool checkIntegrity(TLMMergeRun &run, const QString &name, bool quick, const QString &failureLog,
@@ -249,7 +248,7 @@ bool runPhases(TLMMergeRun &run, const QString &receivingPath, const QString &in
 TLMDatabaseMergeResult mergeFiles(const QString &receivingPath, const QString &incomingPath,
                                   const TLMDatabaseMergeOptions &options)
 {
-    if (!acceptInputs(receivingPath, incomingPath))
+    if (!acceptInput(receivingPath, "Database") || !acceptInput(incomingPath, "Sync database"))
         return TLMDatabaseMergeResult::failed;
     sqlite3 *database = TLMDatabaseMerge::openDatabase(receivingPath, incomingPath, attachName);
     if (!database)

@@ -7,8 +7,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-
 namespace {
 
 using Keys = std::vector<TLMMergeKey>;
@@ -127,10 +125,9 @@ bool restoreCategories(TLMMergeRun &run)
     Restorer ancestors(kind);
     if (!ancestors.prepare(run.database()))
         return false;
-    // Up the ancestors as the incoming database has them, until one the receiving database holds;
-    // a category met before ends the walk, so that a loop of parents cannot keep it going.
+    // Up the ancestors as the incoming database has them, until one the receiving database holds.
+    // Each one restored is held from then on, so a loop of parents ends the walk too.
     auto restoreAncestors = [&](const TLMMergeKey &key) {
-        std::vector<QVUIID> walked{key.idee};
         QVUIID current = key.idee;
         for (;;) {
             const int found = incomingParent.bindUIID(current).step();
@@ -141,8 +138,7 @@ bool restoreCategories(TLMMergeRun &run)
             const QVUIID parent =
                 TLMSQLiteRow<ParentColumn>(incomingParent).uiid(ParentColumn::parentCreator);
             incomingParent.reset();
-            if (parent.creator == QVUIIDNullCreator ||
-                std::find(walked.begin(), walked.end(), parent) != walked.end())
+            if (parent.creator == QVUIIDNullCreator)
                 return true;
             const TLMMergeKey parentKey{parent, QString()};
             const int present = ancestors.isPresent(parentKey);
@@ -150,7 +146,6 @@ bool restoreCategories(TLMMergeRun &run)
                 return present == 1;
             if (!ancestors.restore(parentKey))
                 return false;
-            walked.push_back(parent);
             current = parent;
         }
     };

@@ -156,6 +156,22 @@ TEST_F(TLMMergeRulesTest, removedRecordsStillInUseStayAndUnusedOnesGo)
     EXPECT_EQ(receiving.text("SELECT group_concat(code) FROM currencies"), QStringLiteral("EUR"));
 }
 
+TEST_F(TLMMergeRulesTest, aLoopOfParentsEndsTheWalkUpACategorysAncestors)
+{
+    // Two categories that name each other as parent, one of them in use, both removed over there.
+    execBoth(
+        "INSERT INTO categories (name,creator,number,modifiedDate,parentCreator,parentNumber) VALUES "
+        "('Ping',0,40,100,0,41),('Pong',0,41,100,0,40);"
+        "INSERT INTO entries (accountCreator,accountNumber,creator,number,categoryCreator,categoryNumber,"
+        "modifiedDate) VALUES (0,1,0,10,0,40,100);");
+    incoming.exec("DELETE FROM categories; INSERT INTO removedcategories VALUES (0,40,200),(0,41,200);");
+
+    ASSERT_EQ(merge(), TLMDatabaseMergeResult::merged);
+
+    EXPECT_EQ(receiving.text("SELECT group_concat(name) FROM (SELECT name FROM categories ORDER BY name)"),
+              QStringLiteral("Ping,Pong"));
+}
+
 TEST_F(TLMMergeRulesTest, aRemovedAccountGoesWithEverythingOfItsOwn)
 {
     execBoth(
