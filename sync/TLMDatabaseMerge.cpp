@@ -3,6 +3,7 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "sqlite/QVsqlite3.h"
+#include "store/TLMDataVersion.h"
 #include "store/TLMOpeningIndexes.h"
 #include "sync/TLMMergeBookkeeping.h"
 #include "sync/TLMMergeClassification.h"
@@ -35,7 +36,8 @@ bool acceptInput(const QString &path, const char *label)
     case TLMMergeInputState::accountsDatabase:
         return true;
     case TLMMergeInputState::foreign:
-        QVLog(QStringLiteral("%s at %@ is no Accounts database of data version 28."), label, path);
+        QVLog(QStringLiteral("%s at %@ is no Accounts database of data version %i."), label, path,
+              TLMCurrentDataVersion);
         addFileError("unableToMergeForeignDatabase", path);
         return false;
     case TLMMergeInputState::damaged:
@@ -56,8 +58,9 @@ bool checkIntegrity(TLMMergeRun &run, const QString &name, bool quick, const QSt
     return false;
 }
 
-// Journaling in memory rather than off: the file's schema is distrusted, and in that mode the
-// library keeps a journal anyway, so every transaction of the merge rolls back whole on a failure.
+// Journaling in memory rather than off: a connection that distrusts its files' schema ignores a
+// journal turned off, and with a journal every transaction of the merge rolls back whole when one
+// of its steps fails.
 constexpr const char *speedSettings =
     "PRAGMA LOCKING_MODE = EXCLUSIVE; PRAGMA JOURNAL_MODE = MEMORY; PRAGMA CACHE_SIZE = -32768; "
     "PRAGMA SYNCHRONOUS = 0; PRAGMA TEMP_STORE = MEMORY; "
