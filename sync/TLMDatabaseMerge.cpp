@@ -1,0 +1,314 @@
+#include "sync/TLMDatabaseMerge.h"
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "sqlite/QVsqlite3.h"
+#include "store/TLMDataVersion.h"
+#include "store/TLMOpeningIndexes.h"
+#include "sync/TLMMergeBookkeeping.h"
+#include "sync/TLMMergeClassification.h"
+#include "sync/TLMMergeCopies.h"
+#include "sync/TLMMergeCreators.h"
+#include "sync/TLMMergeInputCheck.h"
+#include "sync/TLMMergeRemovals.h"
+#include "sync/TLMMergeRestorations.h"
+#include "sync/TLMMergeRun.h"
+#include "sync/TLMMergeUnifications.h"
+
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr const char *attachName = "syncDatabase";
+
+void addFileError(const char *name, const QString &path)
+{
+    QVErrorController::errorControllerForCurrentThread().addErrorNamed(QString::fromLatin1(name), path);
+}
+
+// A file must be an Accounts database of the current version before anything is written;
+// `label` names it in the log ("Database", "Sync database").
+bool acceptInput(const QString &path, const char *label)
+{
+    switch (TLMMergeCheckInputFile(path)) {
+    case TLMMergeInputState::accountsDatabase:
+        return true;
+    case TLMMergeInputState::foreign:
+        QVLog(QStringLiteral("%s at %@ is no Accounts database of data version %i."), label, path,
+              TLMCurrentDataVersion);
+        addFileError("unableToMergeForeignDatabase", path);
+        return false;
+    case TLMMergeInputState::damaged:
+        QVLog(QStringLiteral("%s at %@ failed integrity check."), label, path);
+        addFileError("unableToMergeDamagedDatabase", path);
+        return false;
+    }
+    return false;
+}
+
+bool checkIntegrity(TLMMergeRun &run, const QString &name, bool quick, const QString &failureLog,
+                    const QString &path)
+{
+    if (QVsqlite3_integrityCheck_andAddError(run.database(), name, quick))
+        return true;
+    QVLog(failureLog, path);
+    addFileError("unableToMergeDamagedDatabase", path);
+    return false;
+}
+
+// Journaling in memory rather than off: a connection that distrusts its files' schema ignores a
+// journal turned off, and with a journal every transaction of the merge rolls back whole when one
+// of its steps fails.
+constexpr const char *speedSettings =
+    "PRAGMA LOCKING_MODE = EXCLUSIVE; PRAGMA JOURNAL_MODE = MEMORY; PRAGMA CACHE_SIZE = -32768; "
+    "PRAGMA SYNCHRONOUS = 0; PRAGMA TEMP_STORE = MEMORY; "
+    "PRAGMA syncDatabase.LOCKING_MODE = EXCLUSIVE; PRAGMA syncDatabase.JOURNAL_MODE = MEMORY; "
+    "PRAGMA syncDatabase.CACHE_SIZE = -32768; PRAGMA syncDatabase.SYNCHRONOUS = 0; "
+    "PRAGMA syncDatabase.TEMP_STORE = MEMORY;";
+
+// The lookup indexes of the receiving database, each after a checkpoint. An entry is found by its
+// identifier and a split line by its entry on both sides, so that no copy or delete scans a table.
+bool makeLookupIndexes(TLMMergeRun &run)
+{
+    struct LookupIndex
+    {
+        const char *name;
+        const char *statement;
+        // Dropped first when it exists, so that the run's own definition holds.
+        bool replace;
+    };
+    const LookupIndex lookupIndexes[] = {
+        {"typesIdee", "CREATE INDEX typesIdee on types(creator,number)", true},
+        {"entriesTypeIdee", "CREATE INDEX IF NOT EXISTS entriesTypeIdee on entries(typeCreator,typeNumber)",
+         false},
+        {"schedulesTypeIdee", "CREATE INDEX schedulesTypeIdee on schedules(typeCreator,typeNumber)", true},
+        {"accountsTypeIdee",
+         "CREATE INDEX accountsTypeIdee on accounts(defaultDepositTypeCreator,defaultDepositTypeNumber,"
+         "defaultDebitTypeCreator,defaultDebitTypeNumber)",
+         true},
+    };
+    for (const LookupIndex &index : lookupIndexes) {
+        if (!run.checkpoint() || !run.makeIndex(index.name, index.statement, index.replace))
+            return false;
+    }
+    for (const TLMOpeningIndex &index : TLMOpeningIndexes) {
+        const QByteArray name(index.name);
+        if (name != "entriesIdee" && name != "splitLineItemsEntryIdee")
+            continue;
+        QByteArray incoming(index.statement);
+        incoming.replace("IF NOT EXISTS ", "IF NOT EXISTS syncDatabase.");
+        if (!run.makeIndex(index.name, index.statement) || !run.exec(incoming.constData()))
+            return false;
+    }
+    return run.checkpoint();
+}
+
+using Step = std::function<bool()>;
+
+bool runSteps(std::initializer_list<Step> steps)
+{
+    for (const Step &step : steps) {
+        if (!step())
+            return false;
+    }
+    return true;
+}
+
+void logListSizes(TLMMergeRun &run)
+{
+    const std::pair<const char *, std::vector<TLMMergeKey> TLMMergeDecisionLists::*> lists[] = {
+        {"new", &TLMMergeDecisionLists::newKeys},
+        {"changed", &TLMMergeDecisionLists::changedKeys},
+        {"removed", &TLMMergeDecisionLists::removedKeys},
+    };
+    for (const auto &[prefix, list] : lists) {
+        for (const TLMMergeKindDescription &kind : TLMMergeKinds) {
+            QVLog(QStringLiteral("%s%s:  %i"), prefix, kind.logName,
+                  int((run.decisions().of(kind.kind).*list).size()));
+        }
+    }
+}
+
+// One kind's rows, a checkpoint, its tombstones, a checkpoint.
+bool classifyKind(TLMMergeRun &run, TLMMergeKind kind)
+{
+    return TLMMergeClassifyRows(run, kind) && run.checkpoint() && TLMMergeClassifyTombstones(run, kind) &&
+           run.checkpoint();
+}
+
+bool classifyEntries(TLMMergeRun &run)
+{
+    QVLog(QStringLiteral("Began syncing entries"));
+    const bool classified = runSteps({
+        [&] { return run.checkpoint(); },
+        [&] {
+            return run.exec("CREATE INDEX IF NOT EXISTS syncDatabase.schedulecommittedentriesEntryIdee on "
+                            "schedulecommittedentries(entryCreator,entryNumber)");
+        },
+        [&] { return run.checkpoint(); },
+        [&] {
+            return run.exec("CREATE INDEX IF NOT EXISTS syncDatabase.entriesLinkedEntryIdee on "
+                            "entries(linkedEntryCreator,linkedEntryNumber)");
+        },
+        [&] { return run.checkpoint(); },
+        [&] {
+            return run.exec("CREATE INDEX IF NOT EXISTS syncDatabase.removedEntriesIdee on "
+                            "removedentries(creator,number)");
+        },
+        [&] { return run.checkpoint(); },
+        [&] { return TLMMergeUnifyCommittedEntries(run); },
+        [&] { return run.checkpoint(); },
+        [&] {
+            QVLog(QStringLiteral("Began syncing actual Entries"));
+            return TLMMergeClassifyRows(run, TLMMergeKind::entries);
+        },
+        [&] { return run.checkpoint(); },
+        [&] { return TLMMergeClassifyTombstones(run, TLMMergeKind::entries); },
+    });
+    if (classified) {
+        QVLog(QStringLiteral("Finished syncing actual Entries"));
+        QVLog(QStringLiteral("Finished syncing entries"));
+    }
+    return classified;
+}
+
+bool applyDecisions(TLMMergeRun &run)
+{
+    return runSteps({
+        [&] {
+            QVLog(QStringLiteral("Add"));
+            return TLMMergeAddNewRecords(run);
+        },
+        [&] { return run.checkpoint(); },
+        [&] {
+            QVLog(QStringLiteral("Change"));
+            return TLMMergeReplaceChangedRecords(run);
+        },
+        [&] {
+            QVLog(QStringLiteral("Remove"));
+            return run.checkpoint();
+        },
+        [&] { return TLMMergeRemoveRemovedRecords(run); },
+        [&] { return run.checkpoint(); },
+        [&] {
+            QVLog(QStringLiteral("Misc"));
+            return TLMMergeRestoreReferencedRecords(run);
+        },
+        [&] { return run.checkpoint(); },
+    });
+}
+
+// Every phase from the integrity checks to the dropping of the work indexes.
+bool runPhases(TLMMergeRun &run, const QString &receivingPath, const QString &incomingPath)
+{
+    QList<qint32> creatorMap;
+    return runSteps({
+        [&] {
+            return checkIntegrity(run, QString(), false,
+                                  QStringLiteral("Database at %@ failed integrity check."), receivingPath) &&
+                   checkIntegrity(run, QString::fromLatin1(attachName), false,
+                                  QStringLiteral("Sync database at %@ failed integrity check."),
+                                  incomingPath);
+        },
+        [&] { return run.exec(speedSettings); },
+        [&] { return TLMMergeMapCreators(run, creatorMap); },
+        [&] { return makeLookupIndexes(run); },
+        [&] { return classifyKind(run, TLMMergeKind::accounts); },
+        [&] { return classifyEntries(run); },
+        [&] {
+            return checkIntegrity(run, QString(), true,
+                                  QStringLiteral("Database failed midpoint integrity check."),
+                                  receivingPath) &&
+                   checkIntegrity(run, QString::fromLatin1(attachName), true,
+                                  QStringLiteral("Sync database failed midpoint integrity check."),
+                                  incomingPath) &&
+                   run.checkpoint();
+        },
+        [&] { return TLMMergeUnifyTypes(run) && run.checkpoint(); },
+        [&] {
+            return classifyKind(run, TLMMergeKind::types) && classifyKind(run, TLMMergeKind::schedules) &&
+                   classifyKind(run, TLMMergeKind::summaries);
+        },
+        [&] { return TLMMergeUnifyCategories(run) && run.checkpoint(); },
+        [&] {
+            return classifyKind(run, TLMMergeKind::categories) &&
+                   classifyKind(run, TLMMergeKind::currencies) && classifyKind(run, TLMMergeKind::folders) &&
+                   classifyKind(run, TLMMergeKind::smartFolders);
+        },
+        [&] { return TLMMergeUnifyCheckAddresses(run) && run.checkpoint(); },
+        [&] { return classifyKind(run, TLMMergeKind::checkAddresses); },
+        [&] {
+            logListSizes(run);
+            return applyDecisions(run);
+        },
+        [&] { return TLMMergeCarryOverBookkeeping(run); },
+        [&] { return run.dropMadeIndexes(); },
+    });
+}
+
+TLMDatabaseMergeResult mergeFiles(const QString &receivingPath, const QString &incomingPath,
+                                  const TLMDatabaseMergeOptions &options)
+{
+    if (!acceptInput(receivingPath, "Database") || !acceptInput(incomingPath, "Sync database"))
+        return TLMDatabaseMergeResult::failed;
+    sqlite3 *database = TLMDatabaseMerge::openDatabase(receivingPath, incomingPath, attachName);
+    if (!database)
+        return TLMDatabaseMergeResult::failed;
+    QVLog(QStringLiteral("Attached to %@"), incomingPath);
+    TLMMergeRun run(database, options.saveOrSyncID, options.saveOrSyncShouldContinue);
+    if (!runPhases(run, receivingPath, incomingPath)) {
+        // A step that failed inside a transaction has rolled it back; one left open would keep
+        // the attached file from being detached.
+        if (!sqlite3_get_autocommit(database))
+            std::ignore = QVsqlite3_exec(database, "ROLLBACK"); // best effort: the close ends it anyway
+        if (!TLMDatabaseMerge::detachDatabase(attachName, database))
+            QVLog(QStringLiteral("Couldn't detach syncDatabase or close theDatabase"));
+        return run.wasCancelled() ? TLMDatabaseMergeResult::cancelled : TLMDatabaseMergeResult::failed;
+    }
+    if (!TLMDatabaseMerge::detachDatabase(attachName, database)) {
+        QVLog(QStringLiteral("Couldn't detach syncDatabase or close theDatabase"));
+        return TLMDatabaseMergeResult::failed;
+    }
+    if (!QVsqlite3_integrityCheckFile_andAddError(receivingPath, false)) {
+        QVLog(QStringLiteral("Database at %@ failed final integrity check."), receivingPath);
+        addFileError("unableToMergeDamagedDatabase", receivingPath);
+        return TLMDatabaseMergeResult::failed;
+    }
+    return TLMDatabaseMergeResult::merged;
+}
+
+} // namespace
+
+TLMDatabaseMergeOptions TLMDatabaseMergeOptions::withJob(const QVariantMap &job,
+                                                         std::function<bool(qint64)> saveOrSyncShouldContinue)
+{
+    const QVariant generation = job.value(QStringLiteral("saveOrSyncID"));
+    return {generation.isValid() ? generation.toLongLong() : -1, std::move(saveOrSyncShouldContinue)};
+}
+
+TLMDatabaseMergeResult TLMDatabaseMerge::syncDatabase(const QString &receivingPath,
+                                                      const QString &incomingPath,
+                                                      const TLMDatabaseMergeOptions &options)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
+    std::ignore = errors.beginErrorScope(QStringLiteral("syncingDatabase"));
+    QVLog(QStringLiteral("Began syncDatabaseAtPath:%@ withDatabaseAtPath:%@ options: for sync %i"),
+          receivingPath, incomingPath, int(options.saveOrSyncID));
+    const TLMDatabaseMergeResult result = mergeFiles(receivingPath, incomingPath, options);
+    if (result == TLMDatabaseMergeResult::cancelled)
+        QVLog(QStringLiteral("Canceled syncDatabaseAtPath:%@ withDatabaseAtPath:%@ options:"), receivingPath,
+              incomingPath);
+    else
+        QVLog(QStringLiteral("Finished syncDatabaseAtPath:%@ withDatabaseAtPath:%@ options:  (%.2f) (%i)"),
+              receivingPath, incomingPath, double(elapsed.elapsed()) / 1000.0,
+              int(result == TLMDatabaseMergeResult::merged));
+    errors.endErrorScope(scope);
+    if (result == TLMDatabaseMergeResult::failed)
+        errors.displayErrorsForParentWindow(nullptr);
+    return result;
+}

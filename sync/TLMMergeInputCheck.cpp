@@ -1,0 +1,114 @@
+#include "sync/TLMMergeInputCheck.h"
+
+#include "sqlite/QVsqlite3.h"
+#include "sqlite/TLMSQLiteRow.h"
+#include "store/TLMDataVersion.h"
+
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Every table a merge reads or writes, in either file.
+constexpr const char *mergedTables[] = {"general",
+                                        "creators",
+                                        "accounts",
+                                        "entries",
+                                        "splitlineitems",
+                                        "types",
+                                        "schedules",
+                                        "schedulesplitlineitems",
+                                        "schedulecommittedentries",
+                                        "summaries",
+                                        "categories",
+                                        "currencies",
+                                        "folders",
+                                        "filters",
+                                        "filterconditiongroups",
+                                        "filterconditions",
+                                        "checkaddresses",
+                                        "checktos",
+                                        "preferredtos",
+                                        "preferredfroms",
+                                        "preferreddebitdescriptions",
+                                        "preferreddepositdescriptions",
+                                        "accountpreferences",
+                                        "modifications",
+                                        "synceddocuments",
+                                        "removedaccounts",
+                                        "removedentries",
+                                        "removedtypes",
+                                        "removedschedules",
+                                        "removedsummaries",
+                                        "removedcategories",
+                                        "removedcurrencies",
+                                        "removedfolders",
+                                        "removedfilters",
+                                        "removedcheckaddresses"};
+
+enum class SchemaColumn { type, name };
+enum class VersionColumn { dataVersion };
+
+TLMMergeInputState stateOfFailedRead(int result)
+{
+    return result == SQLITE_CORRUPT ? TLMMergeInputState::damaged : TLMMergeInputState::foreign;
+}
+
+TLMMergeInputState checkLayout(sqlite3 *database)
+{
+    sqlite3_stmt *schema = nullptr;
+    if (QVsqlite3_prepare_v2(database, "SELECT type,lower(name) FROM sqlite_master", -1, &schema) !=
+        SQLITE_OK) {
+        const int code = sqlite3_errcode(database);
+        sqlite3_finalize(schema);
+        return stateOfFailedRead(code);
+    }
+    QSet<QString> tables;
+    bool hasCode = false;
+    int result;
+    while ((result = QVsqlite3_step(schema)) == SQLITE_ROW) {
+        const TLMSQLiteRow<SchemaColumn> row(schema);
+        const QString type = row.text(SchemaColumn::type);
+        if (type == QLatin1String("trigger") || type == QLatin1String("view"))
+            hasCode = true;
+        else if (type == QLatin1String("table"))
+            tables.insert(row.text(SchemaColumn::name));
+    }
+    QVsqlite3_finalize(schema);
+    if (result != SQLITE_DONE)
+        return stateOfFailedRead(result);
+    if (hasCode)
+        return TLMMergeInputState::foreign;
+    for (const char *table : mergedTables) {
+        if (!tables.contains(QString::fromLatin1(table)))
+            return TLMMergeInputState::foreign;
+    }
+    sqlite3_stmt *version = nullptr;
+    if (QVsqlite3_prepare_v2(database, "SELECT dataVersion FROM general LIMIT 1", -1, &version) !=
+        SQLITE_OK) {
+        sqlite3_finalize(version);
+        return TLMMergeInputState::foreign;
+    }
+    result = QVsqlite3_step(version);
+    const bool current = result == SQLITE_ROW && TLMSQLiteRow<VersionColumn>(version).integer(
+                                                     VersionColumn::dataVersion) == TLMCurrentDataVersion;
+    QVsqlite3_finalize(version);
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        return stateOfFailedRead(result);
+    return current ? TLMMergeInputState::accountsDatabase : TLMMergeInputState::foreign;
+}
+
+} // namespace
+
+TLMMergeInputState TLMMergeCheckInputFile(const QString &path)
+{
+    sqlite3 *database = nullptr;
+    if (path.isEmpty() || QVsqlite3_open_v2_foreign(path, &database, SQLITE_OPEN_READONLY) != SQLITE_OK) {
+        std::ignore = QVsqlite3_close(database); // best effort: a failed open may still hand out a handle
+        return TLMMergeInputState::foreign;
+    }
+    const TLMMergeInputState state = checkLayout(database);
+    std::ignore = QVsqlite3_close(database); // best effort: read-only, nothing to lose
+    return state;
+}

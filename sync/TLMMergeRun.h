@@ -1,0 +1,52 @@
+// The state of one merge of two Accounts databases: the connection (the receiving file as main,
+// the incoming file attached as "syncDatabase"), the caller's generation and checkpoint, the
+// decision lists, and the work indexes the run made. The phases share it and report through it
+// whether they stopped because the caller cancelled.
+#pragma once
+
+#include "sync/TLMMergeDecisions.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+struct sqlite3;
+
+class TLMMergeRun
+{
+public:
+    TLMMergeRun(sqlite3 *database, qint64 saveOrSyncID, std::function<bool(qint64)> shouldContinue)
+        : m_database(database), m_saveOrSyncID(saveOrSyncID), m_shouldContinue(std::move(shouldContinue))
+    {
+    }
+
+    sqlite3 *database() const { return m_database; }
+    TLMMergeDecisions &decisions() { return m_decisions; }
+
+    // Asks the caller whether to go on when the generation is above 0; false, and the run counts
+    // as cancelled, when it says no.
+    [[nodiscard]] bool checkpoint();
+    bool wasCancelled() const { return m_cancelled; }
+
+    // Runs one of the merge's own statements; a failure adds the wrapper's error.
+    [[nodiscard]] bool exec(const char *sql) const;
+    // Runs `body` in one transaction of the connection, rolled back when it answers false.
+    [[nodiscard]] bool transaction(const std::function<bool()> &body) const;
+
+    // Makes a lookup index of the receiving database with `createSQL` ("CREATE INDEX IF NOT
+    // EXISTS …", or "CREATE INDEX …" after "DROP INDEX IF EXISTS name" when `replace`). An index
+    // the run made is dropped again by dropMadeIndex or dropMadeIndexes; one that was there before
+    // the run stays.
+    [[nodiscard]] bool makeIndex(const char *name, const char *createSQL, bool replace = false);
+    [[nodiscard]] bool dropMadeIndex(const char *name);
+    [[nodiscard]] bool dropMadeIndexes();
+
+private:
+    sqlite3 *m_database;
+    qint64 m_saveOrSyncID;
+    std::function<bool(qint64)> m_shouldContinue;
+    bool m_cancelled = false;
+    TLMMergeDecisions m_decisions;
+    QList<QByteArray> m_madeIndexes;
+};
