@@ -4,11 +4,11 @@
 // is a household's: a few accounts, payees, types and categories, one entry in five split in two
 // lines, one in four a check, half of them cleared. Texts sort in the user's collation; the C
 // locale, which compares without a collator, is not what users sort in.
+#include "bench/BenchDocument.h"
 #include "bench/BenchRatio.h"
 #include "model/TLMAccount.h"
 #include "model/TLMAccountEntry.h"
 #include "model/TLMAccountEntryCategory.h"
-#include "model/TLMAccountsDocumentServices.h"
 
 #include <QHash>
 #include <QLocale>
@@ -23,7 +23,7 @@ using Entry = TLMAccountEntry;
 using Entries = QList<std::shared_ptr<Entry>>;
 
 // A document that knows its categories and nothing else.
-class CategoriesDocument : public TLMAccountsDocumentServices
+class CategoriesDocument : public BenchDocument
 {
 public:
     QHash<int32_t, std::shared_ptr<TLMAccountEntryCategory>> categories;
@@ -32,40 +32,6 @@ public:
     {
         return categories.value(idee.number);
     }
-
-    sqlite3 *database() override { return nullptr; }
-    QVUIID nextIdee() override { return QVUIIDNull(); }
-    std::shared_ptr<Entry> entry_LinkedEntry(const Entry &) override { return nullptr; }
-    std::shared_ptr<Entry> entry_SyncToLinkedEntry(Entry &) override { return nullptr; }
-    bool writeEntries(const TLMAccountEntryList &, sqlite3 *) override { return false; }
-    bool updateEntries(const TLMAccountEntryList &, sqlite3 *) override { return false; }
-    bool updateEntryFlagsInEntries(const TLMAccountEntryList &) override { return false; }
-    bool addEntities(const QList<QVUIID> &, const QString &, sqlite3 *) override { return false; }
-    std::shared_ptr<TLMAccountEntryCategory> categoryWithName(const QString &) override { return nullptr; }
-    std::shared_ptr<TLMAccountEntryCategory> categoryWithFullName(const QString &) override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<TLMAccountEntryCategory> addCategoryWithFullName(const QString &) override
-    {
-        return nullptr;
-    }
-    bool categoryIsInUse(const TLMAccountEntryCategory &) override { return false; }
-    TLMAccountEntryCategoryList allCategories() override { return {}; }
-    TLMCurrencyList &currencies() override { return m_currencies; }
-    std::shared_ptr<TLMCurrency> currency() override { return nullptr; }
-    std::shared_ptr<TLMCurrency> currencyWithCode(const QString &) override { return nullptr; }
-    std::shared_ptr<TLMCheckAddress> checkAddressWithIdee(const QVUIID &) override { return nullptr; }
-    TLMCheckAddressList checkAddressesWithTo(const QString &) override { return {}; }
-    std::shared_ptr<TLMCheckTo> checkToWithTo(const QString &) override { return nullptr; }
-    std::shared_ptr<TLMAccountPreferences> accountPreferencesForAccountWithIdee(const QVUIID &) override
-    {
-        return nullptr;
-    }
-    void removeAccountPreferencesForAccountWithIdee(const QVUIID &) override {}
-
-private:
-    TLMCurrencyList m_currencies;
 };
 
 class Register
