@@ -141,9 +141,9 @@ QStringList TLMAccount::completionList_All(CompletionList list)
 QStringList TLMAccount::completionList_Some(CompletionList list, int32_t count)
 {
     QStringList result;
-    if (!m_authenticated || count <= 0)
+    if (!m_authenticated)
         return result;
-    result.reserve(count);
+    result.reserve(std::max(count, 0));
     const ListRule rule = ruleFor(int(list));
     TLMAccountEntryList newestFirst = allEntries();
     TLMSortEntries(newestFirst, &TLMAccountEntry::userModifiedDateIsGreaterThan_Reversed);

@@ -27,11 +27,18 @@ bool sameTextIgnoringCase(const QString &a, const QString &b)
 
 TLMAccount::~TLMAccount()
 {
-    if (m_entries) {
-        for (const auto &entry : *m_entries) {
+    const auto letGo = [this](const TLMAccountEntryList &list) {
+        for (const auto &entry : list) {
             if (entry->account() == this)
                 entry->setAccount(nullptr);
         }
+    };
+    if (m_entries)
+        letGo(*m_entries);
+    for (const auto &folder : m_folders) {
+        letGo(folder->entries());
+        if (folder->account() == this)
+            folder->setAccount(nullptr);
     }
 }
 
