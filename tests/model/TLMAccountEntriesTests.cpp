@@ -55,6 +55,7 @@ protected:
     {
         auto entry = makeRegisterEntry(number, date, amount);
         entry->setAccount(owner ? owner : &account);
+        entry->setToFrom(QStringLiteral("Payee"));
         EXPECT_TRUE(entry->writeToSQLite3(document.database()));
         return entry;
     }
@@ -92,9 +93,20 @@ TEST_F(AccountEntries, TheOwnListIsReadOnceWithItsSplitLinesAndBalances)
     const int asked = document.asked;
     EXPECT_EQ(&account.entries(), &entries);
     EXPECT_EQ(document.asked, asked);
+
+    // Read again after uncacheEntries, which also drops the completion lists cached meanwhile.
+    account.setEntries({});
+    EXPECT_EQ(account.preferredFroms(), QStringList());
     account.uncacheEntries();
     EXPECT_EQ(account.entries().size(), 2);
     EXPECT_GT(document.asked, asked);
+    EXPECT_EQ(account.preferredFroms(), QStringList({QStringLiteral("Payee")}));
+
+    // A folder's entries are read by the folder's identifier.
+    const auto filed =
+        TLMAccountEntry::entriesOfAccountWithSQLite3(document.database(), account.idee(), QVUIIDMake(5, 6));
+    ASSERT_TRUE(filed.has_value());
+    EXPECT_EQ(numbers(*filed), QStringLiteral("40"));
     EXPECT_FALSE(errors().hasActualErrors());
 }
 
