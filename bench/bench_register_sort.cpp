@@ -9,11 +9,11 @@
 // split in two lines, one in four a check, half of them cleared, listed in the order of their
 // identifiers' numbers. Texts sort in the user's collation; the C locale, which compares without
 // a collator, is not what users sort in.
+#include "bench/BenchDocument.h"
 #include "bench/BenchRatio.h"
 #include "model/TLMAccount.h"
 #include "model/TLMAccountEntry.h"
 #include "model/TLMAccountEntryCategory.h"
-#include "model/TLMAccountsDocumentServices.h"
 
 #include <QHash>
 #include <QLocale>
@@ -29,7 +29,7 @@ using Entry = TLMAccountEntry;
 using Entries = QList<std::shared_ptr<Entry>>;
 
 // A document that knows its categories and nothing else.
-class CategoriesDocument : public TLMAccountsDocumentServices
+class CategoriesDocument : public BenchDocument
 {
 public:
     QHash<int32_t, std::shared_ptr<TLMAccountEntryCategory>> categories;
@@ -38,40 +38,6 @@ public:
     {
         return categories.value(idee.number);
     }
-
-    sqlite3 *database() override { return nullptr; }
-    QVUIID nextIdee() override { return QVUIIDNull(); }
-    std::shared_ptr<Entry> entry_LinkedEntry(const Entry &) override { return nullptr; }
-    std::shared_ptr<Entry> entry_SyncToLinkedEntry(Entry &) override { return nullptr; }
-    bool writeEntries(const TLMAccountEntryList &, sqlite3 *) override { return false; }
-    bool updateEntries(const TLMAccountEntryList &, sqlite3 *) override { return false; }
-    bool updateEntryFlagsInEntries(const TLMAccountEntryList &) override { return false; }
-    bool addEntities(const QList<QVUIID> &, const QString &, sqlite3 *) override { return false; }
-    std::shared_ptr<TLMAccountEntryCategory> categoryWithName(const QString &) override { return nullptr; }
-    std::shared_ptr<TLMAccountEntryCategory> categoryWithFullName(const QString &) override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<TLMAccountEntryCategory> addCategoryWithFullName(const QString &) override
-    {
-        return nullptr;
-    }
-    bool categoryIsInUse(const TLMAccountEntryCategory &) override { return false; }
-    TLMAccountEntryCategoryList allCategories() override { return {}; }
-    TLMCurrencyList &currencies() override { return m_currencies; }
-    std::shared_ptr<TLMCurrency> currency() override { return nullptr; }
-    std::shared_ptr<TLMCurrency> currencyWithCode(const QString &) override { return nullptr; }
-    std::shared_ptr<TLMCheckAddress> checkAddressWithIdee(const QVUIID &) override { return nullptr; }
-    TLMCheckAddressList checkAddressesWithTo(const QString &) override { return {}; }
-    std::shared_ptr<TLMCheckTo> checkToWithTo(const QString &) override { return nullptr; }
-    std::shared_ptr<TLMAccountPreferences> accountPreferencesForAccountWithIdee(const QVUIID &) override
-    {
-        return nullptr;
-    }
-    void removeAccountPreferencesForAccountWithIdee(const QVUIID &) override {}
-
-private:
-    TLMCurrencyList m_currencies;
 };
 
 class Register

@@ -9,6 +9,7 @@
 // records read and write their own rows.
 #pragma once
 
+#include "foundation/collections/QVNSIndexSetAdditions.h"
 #include "foundation/identifiers/QVUIID.h"
 #include "model/TLMAccountEntryType.h"
 #include "model/TLMSyncing.h"
@@ -21,8 +22,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <variant>
 
 struct sqlite3;
+class TLMAccountEntry;
 class TLMAccountFolder;
 class TLMAccountSchedule;
 class TLMAccountSummary;
@@ -31,6 +35,9 @@ class TLMCurrency;
 class TLMFilter;
 
 using TLMAccountEntryTypeList = QList<std::shared_ptr<TLMAccountEntryType>>;
+using TLMAccountEntryList = QList<std::shared_ptr<TLMAccountEntry>>;
+// Entries of an account's lists, not owned: valid only while the account's lists are unchanged.
+using TLMAccountEntryPointers = QList<TLMAccountEntry *>;
 
 class TLMAccount : public TLMSyncing
 {
@@ -43,6 +50,8 @@ public:
     enum TrackRemovesStyle : int32_t { trackRemovesRecord = 0x1, trackRemovesChildren = 0x2 };
 
     TLMAccount();
+    // Lets go of its entries: those still shared elsewhere no longer point back at the account.
+    ~TLMAccount();
     TLMAccount(const TLMAccount &) = delete;
     TLMAccount &operator=(const TLMAccount &) = delete;
 
@@ -179,14 +188,7 @@ public:
     void setToFromStyle(int32_t style) { m_toFromStyle = style; }
     int32_t toFromSomeSelectionCount() const { return m_toFromSomeSelectionCount; }
     void setToFromSomeSelectionCount(int32_t count) { m_toFromSomeSelectionCount = count; }
-    QStringList preferredDebitDescriptions() const { return m_preferredDebitDescriptions; }
-    void setPreferredDebitDescriptions(const QStringList &list) { m_preferredDebitDescriptions = list; }
-    QStringList preferredDepositDescriptions() const { return m_preferredDepositDescriptions; }
-    void setPreferredDepositDescriptions(const QStringList &list) { m_preferredDepositDescriptions = list; }
-    QStringList preferredTos() const { return m_preferredTos; }
-    void setPreferredTos(const QStringList &list) { m_preferredTos = list; }
-    QStringList preferredFroms() const { return m_preferredFroms; }
-    void setPreferredFroms(const QStringList &list) { m_preferredFroms = list; }
+    // The completion lists and their Specific lists are in the register's block below.
 
     // The register's quick filter; a null text stores the empty text.
     int32_t entryFilterType() const { return m_entryFilterType; }
@@ -345,7 +347,131 @@ public:
     int32_t lastCheckNumber() const { return m_lastCheckNumber; }
     void setLastCheckNumber(int32_t number) { m_lastCheckNumber = number; }
 
+    // The register: the account's entries, balances, check numbers and completion lists
+    // (TLMAccountEntries.cpp, TLMAccountBalances.cpp, TLMAccountCheckNumbers.cpp,
+    // TLMAccountCompletionLists.cpp). All entries means the account's own list followed by each
+    // folder's list, folders in order.
+
+    // The own list: the entries filed in no folder. The first call reads them from the database
+    // in the order they are stored, then caches the running balances and drops the completion
+    // lists. A read that fails leaves the list empty, with the errors in the caller's scope, and
+    // is not tried again until uncacheEntries.
+    const TLMAccountEntryList &entries();
+    // Replaces the own list; the entries' account is left as it is.
+    void setEntries(const TLMAccountEntryList &entries);
+    // Forgets the own list, so that the next call reads it again.
+    void uncacheEntries();
+    // Adds the entry to the selected folder's list, or to the own list when no folder is
+    // selected, and makes this its account. Null is ignored.
+    void addNewEntry(const std::shared_ptr<TLMAccountEntry> &entry);
+    // Takes that very entry out of the own list, or else out of every folder list that holds it.
+    void removeEntry(const TLMAccountEntry *entry);
+    // Puts the new entry in the old one's place in the own list; nothing when either is null or
+    // the old one is not in the own list.
+    void replaceEntry(const TLMAccountEntry *oldEntry, const std::shared_ptr<TLMAccountEntry> &newEntry);
+    TLMAccountEntryList allEntries();
+    TLMAccountEntryPointers allEntries_NoRetain();
+    TLMAccountEntryPointers debits();
+    TLMAccountEntryPointers deposits();
+    // Cleared and not reconciled, void entries included.
+    TLMAccountEntryPointers resolvedUnreconciledEntries();
+    // The first of all entries with that identifier; null when none.
+    std::shared_ptr<TLMAccountEntry> entryWithIdee(const QVUIID &idee);
+    // The entry of the smallest (greatest) date; of equal dates, the one met first.
+    std::shared_ptr<TLMAccountEntry> firstEntry();
+    std::shared_ptr<TLMAccountEntry> lastEntry();
+    // The most recently modified entry (greater modifiedDate, then greater identifier), of all
+    // entries or of those with that category, payee (letter case ignored; none for an empty
+    // text) or transfer account.
+    std::shared_ptr<TLMAccountEntry> lastEnteredEntry();
+    std::shared_ptr<TLMAccountEntry> lastEnteredEntryWithCategory(const QVUIID &category);
+    std::shared_ptr<TLMAccountEntry> lastEnteredEntryWithToFrom(const QString &toFrom);
+    std::shared_ptr<TLMAccountEntry> lastEnteredEntryWithToFromAccount(const QVUIID &account);
+    // The category last used with that payee, by the user's latest change, on an entry or else on
+    // its last matching split line; the excepted entry is skipped. The null identifier when none.
+    QVUIID lastCategoryForToFrom(const QString &toFrom, const TLMAccountEntry *exceptInEntry);
+    // Appends a folder not yet in the list and makes this the account of the folder and of its
+    // entries. Null is ignored.
+    void addFolder(const std::shared_ptr<TLMAccountFolder> &folder);
+    // What the register shows inside the account: nothing (its own list), one of its folders or
+    // one of its smart folders; not owned.
+    using SubAccount = std::variant<std::monostate, TLMAccountFolder *, TLMFilter *>;
+    SubAccount subAccount() const { return m_subAccount; }
+    void setSubAccount(SubAccount subAccount) { m_subAccount = subAccount; }
+
+    // Balance, today's balance and every entry's running balance in one pass over all entries in
+    // date order; void entries show the balance before them.
+    void cacheRunningBalances();
+    // 0.0 while the account is locked.
+    double balance() const { return m_authenticated ? m_cachedBalance : 0.0; }
+    double todaysBalance() const { return m_cachedTodaysBalance; }
+    // Worked out from the entries on each call; none skips a locked account's entries.
+    double resolvedBalance();
+    double unresolvedBalance();
+    double reconciledTotal();
+    double runningBalanceBeforeDate(int32_t date);
+    double runningBalanceThroughDate(int32_t date);
+    double debitsTotal();
+    double depositsTotal();
+    double resolvedUnreconciledDebitsTotal();
+    double resolvedUnreconciledDepositsTotal();
+    double resolvedUnreconciledTotal();
+    qint64 resolvedUnreconciledDebitsCount();
+    qint64 resolvedUnreconciledDepositsCount();
+    qint64 resolvedUnreconciledCount();
+    // Stores the rounded value in the account's row and keeps it; true when it was stored. After
+    // a failure the previous value stays and the errors are in the caller's scope.
+    [[nodiscard]] bool setStatementBalance(double balance);
+
+    // The check number a new check debit is offered, the highest one counted, and every check
+    // number in use. Counted checks are debits marked as checks and not excluded from numbering.
+    int32_t nextAvailableCheckNumber();
+    int32_t highestCheckNumber();
+    QVIndexSet checkNumbers();
+    // Excludes every check from numbering and has the document store their flags; when it cannot,
+    // the flags are put back and the answer is false.
+    [[nodiscard]] bool archiveCheckNumbers();
+
+    // Completion lists for the current style (0 All, 1 Some, 2 Specific), sorted for display and
+    // cached until invalidated; none for another style.
+    std::optional<QStringList> preferredDebitDescriptions();
+    std::optional<QStringList> preferredDepositDescriptions();
+    std::optional<QStringList> preferredTos();
+    std::optional<QStringList> preferredFroms();
+    // Replace a Specific list, kept in the order given, and drop its cached list.
+    void setPreferredDebitDescriptions(const QStringList &list);
+    void setPreferredDepositDescriptions(const QStringList &list);
+    void setPreferredTos(const QStringList &list);
+    void setPreferredFroms(const QStringList &list);
+    void invalidateCachedPreferredDebitDescriptions() { m_cachedPreferredDebitDescriptions.reset(); }
+    void invalidateCachedPreferredDepositDescriptions() { m_cachedPreferredDepositDescriptions.reset(); }
+    void invalidateCachedPreferredTos() { m_cachedPreferredTos.reset(); }
+    void invalidateCachedPreferredFroms() { m_cachedPreferredFroms.reset(); }
+    // Every text used in the account (All), or those of the `count` most recently edited entries
+    // that add one (Some); empty while the account is locked.
+    QStringList debitDescriptions_All();
+    QStringList depositDescriptions_All();
+    QStringList tos_All();
+    QStringList froms_All();
+    QStringList debitDescriptions_Some(int32_t count);
+    QStringList depositDescriptions_Some(int32_t count);
+    QStringList tos_Some(int32_t count);
+    QStringList froms_Some(int32_t count);
+    const QStringList &debitDescriptions_Specific() const { return m_preferredDebitDescriptions; }
+    const QStringList &depositDescriptions_Specific() const { return m_preferredDepositDescriptions; }
+    const QStringList &tos_Specific() const { return m_preferredTos; }
+    const QStringList &froms_Specific() const { return m_preferredFroms; }
+    // Every payee of entries and split lines, and every entry description.
+    QStringList toFroms_All();
+    QStringList descriptions_All();
+
 private:
+    // Which completion list a builder makes (TLMAccountCompletionLists.cpp).
+    enum class CompletionList { debitDescriptions, depositDescriptions, tos, froms };
+    std::optional<QStringList> preferredList(CompletionList list);
+    QStringList completionList_All(CompletionList list);
+    QStringList completionList_Some(CompletionList list, int32_t count);
+
     // The account's row alone, inserted or updated in place, inside the caller's savepoint.
     [[nodiscard]] bool writeRowToSQLite3(sqlite3 *database) const;
     [[nodiscard]] bool writePreferredListsToSQLite3(sqlite3 *database) const;
@@ -451,4 +577,12 @@ private:
     QString m_checkPrintingTemplateID = QStringLiteral("");
     int32_t m_lastEntryDate = 0;
     int32_t m_lastCheckNumber = -1;
+
+    // The register's lists and caches; an absent own list is read on first use.
+    std::optional<TLMAccountEntryList> m_entries;
+    SubAccount m_subAccount;
+    std::optional<QStringList> m_cachedPreferredDebitDescriptions;
+    std::optional<QStringList> m_cachedPreferredDepositDescriptions;
+    std::optional<QStringList> m_cachedPreferredTos;
+    std::optional<QStringList> m_cachedPreferredFroms;
 };

@@ -176,6 +176,10 @@ public:
     // with entries or lines missing would show wrong balances.
     [[nodiscard]] static std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
     entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account);
+    // The same for one list of the account: the entries filed in no folder when the folder's
+    // creator is the null creator, otherwise those filed in that folder.
+    [[nodiscard]] static std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
+    entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account, const QVUIID &folder);
     // The dictionary form of a row of the older layout (SQLite3OlderLayoutColumnList), with its
     // split lines; an empty map for a null statement and when the split lines cannot all be
     // read.
@@ -373,6 +377,9 @@ protected:
     virtual const char *SQLite3SplitLineItemsTable() const { return "splitlineitems"; }
 
 private:
+    // The entries of the account, of one folder's list when `folder` is given.
+    [[nodiscard]] static std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
+    readEntriesOfAccount(sqlite3 *database, const QVUIID &account, const QVUIID *folder);
     // The entry's own row, inserted or updated, inside writeToSQLite3's savepoint.
     [[nodiscard]] bool writeRowToSQLite3(sqlite3 *database) const;
     // The split lines' rows replaced by the entry's lines, inside a savepoint of the caller's.

@@ -152,28 +152,56 @@ std::shared_ptr<TLMAccountEntry> TLMAccountEntry::entryWithSQLite3(sqlite3_stmt 
 std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
 TLMAccountEntry::entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account)
 {
+    return readEntriesOfAccount(database, account, nullptr);
+}
+
+std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
+TLMAccountEntry::entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account, const QVUIID &folder)
+{
+    return readEntriesOfAccount(database, account, &folder);
+}
+
+std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
+TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const QVUIID &account, const QVUIID *folder)
+{
     // Both statements run in the order the entries are stored (their rowid, read as the column after
     // the listed ones), so the lines are handed to their entries as the two reads go along. The
     // lines of one entry come in the order they were stored, as a read of that entry alone gives them.
-    static const QByteArray entriesSQL = QByteArray("SELECT ") + SQLite3ColumnList +
-                                         ",rowid FROM entries WHERE accountCreator=? AND accountNumber=? "
-                                         "ORDER BY rowid";
-    static const QByteArray linesSQL =
-        "SELECT s." + QByteArray(TLMAccountEntrySplitLineItem::SQLite3ColumnList).replace(",", ",s.") +
-        ",e.rowid FROM entries e JOIN splitlineitems s ON s.entryCreator=e.creator AND "
-        "s.entryNumber=e.number WHERE e.accountCreator=? AND e.accountNumber=? AND e.entryFlags&" +
-        QByteArray::number(SplitFlag) + "!=0 ORDER BY e.rowid,s.rowid";
+    // A folder's creator and number follow the account's: an entry in no folder has the null
+    // creator with any number.
+    static const QByteArray folderCondition =
+        " AND folderCreator=? AND (folderCreator=" + QByteArray::number(QVUIIDNullCreator) +
+        " OR folderNumber=?)";
+    const auto entriesSQL = [](const QByteArray &condition) {
+        return QByteArray("SELECT ") + SQLite3ColumnList +
+               ",rowid FROM entries WHERE accountCreator=? AND accountNumber=?" + condition +
+               " ORDER BY rowid";
+    };
+    const auto linesSQL = [](const QByteArray &condition) {
+        return "SELECT s." + QByteArray(TLMAccountEntrySplitLineItem::SQLite3ColumnList).replace(",", ",s.") +
+               ",e.rowid FROM entries e JOIN splitlineitems s ON s.entryCreator=e.creator AND "
+               "s.entryNumber=e.number WHERE e.accountCreator=? AND e.accountNumber=? AND e.entryFlags&" +
+               QByteArray::number(SplitFlag) + "!=0" + QByteArray(condition).replace("folder", "e.folder") +
+               " ORDER BY e.rowid,s.rowid";
+    };
+    static const QByteArray allEntriesSQL = entriesSQL({}), allLinesSQL = linesSQL({});
+    static const QByteArray listEntriesSQL = entriesSQL(folderCondition),
+                            listLinesSQL = linesSQL(folderCondition);
     constexpr int entryRowidColumn = int(EntryColumn::importIdentificationDataOriginalDataHash) + 1;
     constexpr int lineEntryRowidColumn = int(SplitLineColumn::exchangedAmount) + 1;
     if (!database)
         return std::nullopt;
     QVInvisibleErrorScope scope;
     TLMSQLiteStatement entries, lines;
-    if (!entries.prepareCached(database, entriesSQL.constData()) ||
-        !lines.prepareCached(database, linesSQL.constData()))
+    if (!entries.prepareCached(database, (folder ? listEntriesSQL : allEntriesSQL).constData()) ||
+        !lines.prepareCached(database, (folder ? listLinesSQL : allLinesSQL).constData()))
         return std::nullopt;
     entries.bindUIID(account);
     lines.bindUIID(account);
+    if (folder) {
+        entries.bindUIID(*folder);
+        lines.bindUIID(*folder);
+    }
     const TLMSQLiteRow<SplitLineColumn> line(lines);
     int lineResult = lines.step();
 

@@ -145,21 +145,21 @@ struct PreferredList
 {
     const char *deleteSQL;
     const char *insertSQL;
-    QStringList (TLMAccount::*items)() const;
+    const QStringList &(TLMAccount::*items)() const;
 };
 const PreferredList preferredLists[] = {
     {"DELETE FROM preferredDepositDescriptions WHERE accountCreator=? AND accountNumber=?",
      "INSERT into preferredDepositDescriptions (name,accountCreator,accountNumber) VALUES (?,?,?)",
-     &TLMAccount::preferredDepositDescriptions},
+     &TLMAccount::depositDescriptions_Specific},
     {"DELETE FROM preferredDebitDescriptions WHERE accountCreator=? AND accountNumber=?",
      "INSERT into preferredDebitDescriptions (name,accountCreator,accountNumber) VALUES (?,?,?)",
-     &TLMAccount::preferredDebitDescriptions},
+     &TLMAccount::debitDescriptions_Specific},
     {"DELETE FROM preferredFroms WHERE accountCreator=? AND accountNumber=?",
      "INSERT into preferredFroms (name,accountCreator,accountNumber) VALUES (?,?,?)",
-     &TLMAccount::preferredFroms},
+     &TLMAccount::froms_Specific},
     {"DELETE FROM preferredTos WHERE accountCreator=? AND accountNumber=?",
      "INSERT into preferredTos (name,accountCreator,accountNumber) VALUES (?,?,?)",
-     &TLMAccount::preferredTos},
+     &TLMAccount::tos_Specific},
 };
 
 // A blob that is never NULL: no data is stored as a zero-length blob.
