@@ -4,6 +4,8 @@
 #include "widgets/ZARNWindow.h"
 #include "widgets/ZARNWindowBackground.h"
 
+#include "support/TestClickCounter.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,17 +25,6 @@ QImage threeBandTile()
             tile.setPixel(column, row, row < 149 ? 0xffff0000 : row <= 150 ? 0xff00ff00 : 0xff0000ff);
     return tile;
 }
-
-// A widget filling its window that counts the mouse presses reaching it.
-class ClickCounter : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent *) override { ++presses; }
-};
 
 void press(QWidget *widget, QPointF at)
 {
@@ -86,7 +77,7 @@ TEST(ZARNWindow, ClicksIntoAWindowWithASheet)
 {
     ZARNWindow parent;
     parent.resize(400, 300);
-    auto *content = new ClickCounter(&parent);
+    auto *content = new TestClickCounter(&parent);
     content->setGeometry(0, 0, 400, 300);
     parent.show();
     ZARNWindow sheet;
