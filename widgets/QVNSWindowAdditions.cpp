@@ -5,6 +5,7 @@
 
 #include "foundation/numbers/QVGeometry.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -122,7 +123,14 @@ QWidget *qvk_keyViewPrecedingView(QWidget *window, QWidget *view)
     QWidget *start = view ? view->previousInFocusChain() : initialFirstResponder(window);
     if (!start)
         return nullptr;
-    return acceptable(walk(window, start, false));
+    QWidget *candidate = walk(window, start, false);
+    // A backward step never stops inside a scrolled area's viewport: it goes on before the area.
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(candidate->parentWidget());
+        area && area->viewport() == candidate) {
+        QWidget *before = area->previousInFocusChain();
+        candidate = before && before != window ? walk(window, before, false) : initialFirstResponder(window);
+    }
+    return acceptable(candidate);
 }
 
 void selectKeyViewFollowingView(QWidget *window, QWidget *view)

@@ -19,7 +19,8 @@ double qvk_backingScaleFactor(const QWidget *window);
 // Whether a widget may take the focus from the keyboard: visible, enabled and taking Tab focus.
 bool canBecomeKeyView(const QWidget *view);
 // The next (previous) widget of the window's focus chain after `view` that may take the focus, or
-// null when none may. A null `view` starts from the window's first.
+// null when none may. A null `view` starts from the window's first. A backward step that ends on a
+// scrolled area's viewport goes on from the widget before the area.
 QWidget *qvk_keyViewFollowingView(QWidget *window, QWidget *view);
 QWidget *qvk_keyViewPrecedingView(QWidget *window, QWidget *view);
 // Gives the focus to that widget; the focus stays where it is when there is none.

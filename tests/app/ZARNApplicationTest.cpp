@@ -208,6 +208,29 @@ TEST(ZARNApplication, SheetMovesItsParentIntoViewAndBack)
     app().setUseCustomSheets(false);
 }
 
+TEST(ZARNApplication, ClickOnAParentBringsItsSheetBack)
+{
+    app().setUseCustomSheets(true);
+    ZARNWindow parent;
+    parent.setGeometry(200, 200, 400, 300);
+    auto *content = new TestClickCounter(&parent);
+    content->setGeometry(0, 0, 400, 300);
+    parent.show();
+    ZARNWindow sheet;
+    sheet.resize(200, 100);
+    app().beginSheet(&sheet, &parent);
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    ASSERT_FALSE(sheet.isActiveWindow());
+    deliver(content, mouse(QEvent::MouseButtonPress, {5, 295}, Qt::LeftButton, Qt::LeftButton));
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet.isActiveWindow());
+    EXPECT_EQ(content->presses, 1) << "then the click goes on to the parent";
+    app().endSheet(&sheet);
+    app().setUseCustomSheets(false);
+}
+
 TEST(ZARNApplication, AttentionSuppressedWhileASheetBegins)
 {
     ZARNWindow parent;

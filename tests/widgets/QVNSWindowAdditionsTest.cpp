@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -47,6 +48,22 @@ TEST(QVNSWindowAdditions, FocusWalkSkipsHiddenAndRefusingWidgets)
     form.third->setEnabled(false);
     EXPECT_EQ(qvk_keyViewFollowingView(&form.window, form.third), nullptr);
     EXPECT_EQ(qvk_keyViewPrecedingView(&form.window, nullptr), nullptr);
+}
+
+TEST(QVNSWindowAdditions, BackwardStepPassesOverAScrolledAreasViewport)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit;
+    auto *area = new QScrollArea;
+    auto *after = new QLineEdit;
+    for (QWidget *widget :
+         {static_cast<QWidget *>(before), static_cast<QWidget *>(area), static_cast<QWidget *>(after)})
+        layout->addWidget(widget);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->viewport()->setFocusPolicy(Qt::TabFocus);
+    window.show();
+    EXPECT_EQ(qvk_keyViewPrecedingView(&window, after), before);
 }
 
 TEST(QVNSWindowAdditions, SelectingMovesFocusOnlyToACandidate)
