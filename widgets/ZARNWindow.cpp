@@ -30,9 +30,10 @@ bool blockedBySheet(QEvent::Type type)
     }
 }
 
+// The program is active while one of its windows is.
 bool applicationIsActive()
 {
-    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    return QApplication::activeWindow() != nullptr;
 }
 
 } // namespace

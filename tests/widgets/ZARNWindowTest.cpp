@@ -73,6 +73,32 @@ TEST(ZARNWindowBackground, ColumnsByMode)
     EXPECT_TRUE(ZARNWindowBackground::column(tile, 0, 1, false, 1).isNull());
 }
 
+TEST(ZARNWindow, InactiveWashUnlessASheetIsAttached)
+{
+    ZARNWindow window, other;
+    window.resize(200, 100);
+    window.show();
+    other.show();
+    QApplication::setActiveWindow(&other);
+    const QRgb washed = window.backgroundColumn().pixel(0, 50);
+    QApplication::setActiveWindow(&window);
+    const QRgb key = window.backgroundColumn().pixel(0, 50);
+    EXPECT_GT(qRed(washed), qRed(key)) << "40 % white over an inactive window";
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(window.backgroundColumn().pixel(0, 50), washed) << "an inactive program washes every window";
+
+    QApplication::setActiveWindow(&other);
+    ZARNWindow sheet;
+    sheet.prepareForSheetness();
+    window.QVsetAttachedSheet(&sheet);
+    EXPECT_EQ(window.backgroundColumn().pixel(0, 50), key) << "a window with a sheet is not washed out";
+    window.QVsetAttachedSheet(nullptr);
+    EXPECT_EQ(window.backgroundColumn().pixel(0, 50), washed);
+
+    window.setBackgroundMode(ZARNWindowBackground::Plain);
+    EXPECT_TRUE(window.backgroundColumn().isNull());
+}
+
 TEST(ZARNWindow, ClicksIntoAWindowWithASheet)
 {
     ZARNWindow parent;
