@@ -1,5 +1,6 @@
 #include "app/TLMStartUp.h"
 
+#include "app/ZARNApplication.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
@@ -107,7 +108,7 @@ int TLMStartUp::main(int argc, char **argv, const TLMProgramLauncher &launcher)
         return failureExitStatus;
     if (!configureSQLite())
         QVLog(QStringLiteral("SQLite's log could not be set up."));
-    QApplication application(argc, argv);
+    ZARNApplication application(argc, argv);
     QApplication::setApplicationName(kBundleName);
     prepareApplication(application);
     // Nothing opens a window yet: the run ends once launching has finished and the sweep has run.

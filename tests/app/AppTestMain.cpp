@@ -1,9 +1,9 @@
 // The main function of the programs' tests: the fixed surroundings of every test program
-// (TestEnvironment.h) with a widgets application on the offscreen platform.
+// (TestEnvironment.h) with the program's application object on the offscreen platform.
 
+#include "app/ZARNApplication.h"
 #include "support/TestEnvironment.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     prepareTestEnvironment(home);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    ZARNApplication app(argc, argv);
     configureTestApplication();
 
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,126 @@
+// The window additions: the focus walk, shortcuts of inactive windows, the backing scale, the
+// title-bar height, and keeping a window on its screen.
+
+#include "widgets/QVNSWindowAdditions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace QVNSWindowAdditions;
+
+namespace {
+
+// A window with three fields in focus order.
+struct ThreeFields
+{
+    QWidget window;
+    QLineEdit *first, *second, *third;
+    ThreeFields()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        for (QLineEdit **field : {&first, &second, &third}) {
+            *field = new QLineEdit;
+            layout->addWidget(*field);
+        }
+        window.show();
+    }
+};
+
+} // namespace
+
+TEST(QVNSWindowAdditions, FocusWalkSkipsHiddenAndRefusingWidgets)
+{
+    ThreeFields form;
+    form.first->hide();
+    EXPECT_EQ(qvk_keyViewFollowingView(&form.window, form.third), form.second);
+    EXPECT_EQ(qvk_keyViewPrecedingView(&form.window, form.second), form.third);
+    EXPECT_EQ(qvk_keyViewFollowingView(&form.window, nullptr), form.second);
+
+    form.second->setFocusPolicy(Qt::ClickFocus);
+    EXPECT_EQ(qvk_keyViewFollowingView(&form.window, form.third), form.third) << "the walk comes back";
+    form.third->setEnabled(false);
+    EXPECT_EQ(qvk_keyViewFollowingView(&form.window, form.third), nullptr);
+    EXPECT_EQ(qvk_keyViewPrecedingView(&form.window, nullptr), nullptr);
+}
+
+TEST(QVNSWindowAdditions, BackwardStepPassesOverAScrolledAreasViewport)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit;
+    auto *area = new QScrollArea;
+    auto *after = new QLineEdit;
+    for (QWidget *widget :
+         {static_cast<QWidget *>(before), static_cast<QWidget *>(area), static_cast<QWidget *>(after)})
+        layout->addWidget(widget);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->viewport()->setFocusPolicy(Qt::TabFocus);
+    window.show();
+    EXPECT_EQ(qvk_keyViewPrecedingView(&window, after), before);
+}
+
+TEST(QVNSWindowAdditions, SelectingMovesFocusOnlyToACandidate)
+{
+    ThreeFields form;
+    QApplication::setActiveWindow(&form.window);
+    form.third->setFocus();
+    form.first->hide();
+    selectKeyViewFollowingView(&form.window, form.third);
+    EXPECT_TRUE(form.second->hasFocus());
+
+    form.third->setFocusPolicy(Qt::NoFocus);
+    form.second->setFocusPolicy(Qt::NoFocus);
+    selectKeyViewFollowingView(&form.window, form.second);
+    EXPECT_TRUE(form.second->hasFocus()) << "with no candidate the focus stays";
+}
+
+TEST(QVNSWindowAdditions, ShortcutsOnlyInTheActiveWindow)
+{
+    QWidget active, inactive;
+    active.show();
+    inactive.show();
+    QApplication::setActiveWindow(&active);
+    QShortcut activeShortcut(QKeySequence(QStringLiteral("Ctrl+K")), &active);
+    QShortcut inactiveShortcut(QKeySequence(QStringLiteral("Ctrl+K")), &inactive);
+    auto *action = new QAction(&inactive);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    inactive.addAction(action);
+    QObject loose;
+
+    EXPECT_TRUE(performKeyEquivalent(&activeShortcut));
+    EXPECT_FALSE(performKeyEquivalent(&inactiveShortcut));
+    EXPECT_FALSE(performKeyEquivalent(action));
+    EXPECT_TRUE(performKeyEquivalent(&loose));
+}
+
+TEST(QVNSWindowAdditions, ScaleAndTitlebar)
+{
+    QWidget window;
+    EXPECT_EQ(qvk_backingScaleFactor(&window), 1.0);
+    EXPECT_EQ(qvk_backingScaleFactor(nullptr), 1.0);
+    const double height = defaultTitlebarHeight();
+    EXPECT_EQ(height, 0.0) << "the offscreen platform draws no frame";
+    EXPECT_EQ(defaultTitlebarHeight(), height);
+}
+
+TEST(QVNSWindowAdditions, ConstrainWindowToScreen)
+{
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.resize(200, 100);
+    window.move(visible.right() - 50, visible.top() + 10);
+    QVConstrainWindowToScreen(&window);
+    EXPECT_EQ(window.frameGeometry().right(), visible.right());
+    EXPECT_EQ(window.y(), visible.top() + 10);
+
+    window.move(visible.left() - 500, visible.top() + 10);
+    QVConstrainWindowToScreen(&window);
+    EXPECT_EQ(window.x(), visible.left() - 500) << "on no screen: left where it is";
+}

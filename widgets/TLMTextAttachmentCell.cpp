@@ -1,0 +1,47 @@
+#include "widgets/TLMTextAttachmentCell.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+
+TLMTextAttachmentCell::TLMTextAttachmentCell(QObject *parent) : QObject(parent) {}
+
+void TLMTextAttachmentCell::registerWith(QTextDocument *document)
+{
+    document->documentLayout()->registerHandler(objectType, this);
+}
+
+void TLMTextAttachmentCell::insertAttachment(QTextCursor &cursor, const QImage &image)
+{
+    QTextCharFormat format;
+    format.setObjectType(objectType);
+    format.setProperty(imageProperty, image);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+}
+
+QSizeF TLMTextAttachmentCell::intrinsicSize(QTextDocument *, int, const QTextFormat &format)
+{
+    return format.property(imageProperty).value<QImage>().deviceIndependentSize();
+}
+
+void TLMTextAttachmentCell::drawObject(QPainter *painter, const QRectF &frame, QTextDocument *, int,
+                                       const QTextFormat &format)
+{
+    const QImage image = format.property(imageProperty).value<QImage>();
+    if (image.isNull())
+        return;
+    // The offset points up; the text is drawn with y pointing down.
+    const QRectF placed = integralRect(frame.translated(baselineOffset.x(), -baselineOffset.y()));
+    painter->drawImage(placed, image);
+}
+
+QRectF TLMTextAttachmentCell::integralRect(const QRectF &rect)
+{
+    if (rect.isEmpty())
+        return {};
+    const double left = std::floor(rect.left()), top = std::floor(rect.top());
+    return QRectF(left, top, std::ceil(rect.right()) - left, std::ceil(rect.bottom()) - top);
+}

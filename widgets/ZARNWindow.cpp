@@ -1,0 +1,311 @@
+// The kit's window. While a sheet is attached, the window watches the events of its own widgets
+// (an application event filter installed only for that time) and drops mouse events into its
+// content, except near the edges where the window is resized.
+
+#include "widgets/ZARNWindow.h"
+
+#include "foundation/numbers/QVGeometry.h"
+#include "widgets/QVNSWindowAdditions.h"
+#include "widgets/ZARNWindowBackground.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
+
+namespace {
+
+bool blockedBySheet(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The program is active while one of its windows is.
+bool applicationIsActive()
+{
+    return QApplication::activeWindow() != nullptr;
+}
+
+} // namespace
+
+ZARNWindow::ZARNWindow(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags | Qt::Window)
+{
+    setAutoFillBackground(true);
+    updateBackgroundColorForSize(frame().size());
+    applicationStateConnection = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] {
+        if (isVisible())
+            repaintBackground();
+    });
+}
+
+ZARNWindow::~ZARNWindow()
+{
+    backgroundImageBlock = nullptr;
+    disconnect(applicationStateConnection);
+    qApp->removeEventFilter(this);
+}
+
+void ZARNWindow::setBackgroundMode(int backgroundMode)
+{
+    mode = backgroundMode;
+    repaintBackground();
+    update();
+}
+
+void ZARNWindow::repaintBackground()
+{
+    updateBackgroundColorForSize(frame().size());
+}
+
+void ZARNWindow::updateBackgroundColorForSize(const QSize &size)
+{
+    if (backgroundImageBlock) {
+        backgroundImageBlock();
+        return;
+    }
+    QPalette colours = palette();
+    if (mode == ZARNWindowBackground::Plain) {
+        columnImage = QImage();
+        colours.setBrush(QPalette::Window, QApplication::palette().window());
+        setPalette(colours);
+        return;
+    }
+    if (size.width() == 0 || size.height() == 0)
+        return;
+    const bool washed = !applicationIsActive() || (!isActiveWindow() && !attachedSheet());
+    const QImage column =
+        ZARNWindowBackground::column(ZARNWindowBackground::backgroundImage(), size.height(), mode, washed,
+                                     QVNSWindowAdditions::qvk_backingScaleFactor(this));
+    if (column.isNull())
+        return;
+    columnImage = column;
+    colours.setBrush(QPalette::Window, QBrush(columnImage));
+    setPalette(colours);
+}
+
+void ZARNWindow::setCanBecomeKeyWindow(bool can)
+{
+    canBecomeKey = can;
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !can);
+}
+
+QRect ZARNWindow::frame() const
+{
+    return QRect(pos(), frameGeometry().size());
+}
+
+void ZARNWindow::setFrame(const QRect &proposed)
+{
+    QRect target = proposed;
+    if (target.size() != frame().size())
+        updateBackgroundColorForSize(target.size());
+    if (isSheet && !isShaking())
+        target = constrainFrameToParentWindowLikeASheet(target);
+    const QSize margins = frameGeometry().size() - size();
+    move(target.topLeft());
+    resize(target.size() - margins);
+    update();
+    followAttachedSheet();
+}
+
+QRect ZARNWindow::constrainFrameToParentWindowLikeASheet(const QRect &proposed) const
+{
+    const QWidget *parent = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!parent || animatingToSheet)
+        return proposed;
+    const QRect parentFrame = parent->frameGeometry();
+    const QRectF centred = QVCenterRectInRect(QRectF(proposed), QRectF(parentFrame));
+    const int top = parentFrame.y() + int(QVNSWindowAdditions::defaultTitlebarHeight());
+    return QRect(QPoint(int(std::lround(centred.x())), top), proposed.size());
+}
+
+void ZARNWindow::followAttachedSheet()
+{
+    if (ZARNWindow *sheet = attachedSheetWindow)
+        sheet->setFrame(sheet->constrainFrameToParentWindowLikeASheet(sheet->frame()));
+}
+
+void ZARNWindow::shake()
+{
+    if (isShaking())
+        return;
+    shakeOrigin = pos();
+    auto *steps = new QSequentialAnimationGroup(this);
+    for (int offset : shakeOffsets) {
+        auto *step = new QPropertyAnimation(this, "pos", steps);
+        step->setDuration(50);
+        step->setEndValue(QPoint(shakeOrigin.x() + offset, shakeOrigin.y()));
+        steps->addAnimation(step);
+    }
+    connect(steps, &QAbstractAnimation::finished, this, [this] { shakeOrigin.setX(noShake); });
+    steps->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ZARNWindow::prepareForSheetness()
+{
+    if (isSheet)
+        return;
+    const QSize content = size();
+    const bool wasVisible = isVisible();
+    setWindowFlags((windowFlags() & ~Qt::WindowTitleHint) | Qt::Window | Qt::FramelessWindowHint);
+    resize(content);
+    setWindowOpacity(0);
+    if (wasVisible)
+        hide();
+    setWindowOpacity(1);
+    isSheet = true;
+}
+
+void ZARNWindow::QVsetAttachedSheet(ZARNWindow *sheet)
+{
+    if (ZARNWindow *previous = attachedSheetWindow; previous && previous != sheet) {
+        const bool visible = previous->isVisible();
+        const QPoint origin = previous->pos();
+        previous->setParent(nullptr, previous->windowFlags());
+        previous->move(origin);
+        previous->setVisible(visible);
+    }
+    attachedSheetWindow = sheet;
+    if (sheet) {
+        if (sheet->parentWidget() != this) {
+            const bool visible = sheet->isVisible();
+            const QPoint origin = sheet->pos();
+            sheet->setParent(this, sheet->windowFlags());
+            sheet->move(origin);
+            sheet->setVisible(visible);
+        }
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+    repaintBackground();
+}
+
+QList<ZARNWindow *> ZARNWindow::sheets() const
+{
+    if (attachedSheetWindow)
+        return {attachedSheetWindow.data()};
+    return {};
+}
+
+QWidget *ZARNWindow::sheetParent() const
+{
+    return isSheet && parentWidget() ? parentWidget()->window() : nullptr;
+}
+
+bool ZARNWindow::sheetAllowsMouseAt(const QPointF &position) const
+{
+    const double W = width(), H = height();
+    // Measured from the bottom left, as the edges are.
+    const QPointF at(position.x(), H - position.y());
+    if (!QRectF(0, 0, W, H).contains(at))
+        return true;
+    const QRectF passing[] = {
+        {0, 0, 3, H}, {W - 3, 0, 3, H}, {0, 0, W, 3}, {0, 0, 15, 15}, {W - 15, 0, 15, 15}};
+    for (const QRectF &rect : passing)
+        if (rect.contains(at))
+            return true;
+    return false;
+}
+
+bool ZARNWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (attachedSheetWindow && watched->isWidgetType() && blockedBySheet(event->type())) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() == this) {
+            const QPointF local = event->type() == QEvent::Enter
+                                      ? static_cast<QEnterEvent *>(event)->position()
+                                      : static_cast<QMouseEvent *>(event)->position();
+            if (!sheetAllowsMouseAt(widget->mapTo(this, local)))
+                return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ZARNWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        repaintBackground();
+    return QWidget::event(event);
+}
+
+void ZARNWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (columnImage.isNull() || columnImage.deviceIndependentSize().height() != frame().height())
+        repaintBackground();
+    followAttachedSheet();
+}
+
+void ZARNWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    followAttachedSheet();
+}
+
+void ZARNWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        repaintBackground();
+}
+
+bool ZARNWindow::focusNextPrevChild(bool next)
+{
+    QWidget *current = focusWidget();
+    if (next)
+        QVNSWindowAdditions::selectKeyViewFollowingView(this, current);
+    else
+        QVNSWindowAdditions::selectKeyViewPrecedingView(this, current);
+    return true;
+}
+
+void ZARNWindow::showPopover(QWidget *popover, const QRect &rect, QWidget *view, Qt::Edge preferredEdge)
+{
+    const QRect anchor(view->mapToGlobal(rect.topLeft()), rect.size());
+    QPoint origin;
+    switch (preferredEdge) {
+    case Qt::TopEdge:
+        origin = QPoint(anchor.center().x() - popover->width() / 2, anchor.top() - popover->height());
+        break;
+    case Qt::LeftEdge:
+        origin = QPoint(anchor.left() - popover->width(), anchor.center().y() - popover->height() / 2);
+        break;
+    case Qt::RightEdge:
+        origin = QPoint(anchor.right() + 1, anchor.center().y() - popover->height() / 2);
+        break;
+    case Qt::BottomEdge:
+        origin = QPoint(anchor.center().x() - popover->width() / 2, anchor.bottom() + 1);
+        break;
+    }
+    popover->move(origin);
+    popover->show();
+    setPopover(popover);
+}
+
+bool ZARNWindow::makeFirstResponder(QWidget *responder)
+{
+    if (QWidget *shown = popoverWidget;
+        shown && responder && responder != shown && !shown->isAncestorOf(responder)) {
+        if (popoverShouldClose && !popoverShouldClose())
+            return false;
+        shown->close();
+        setPopover(nullptr);
+    }
+    if (responder)
+        responder->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+    return true;
+}

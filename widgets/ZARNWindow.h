@@ -1,0 +1,115 @@
+// The kit's window: the one top-level base of the document window, sheets, alerts and panels. It
+// paints its background from the kit's tile (washed out while inactive), can be turned into a sheet
+// (a frameless window that sits under its parent's title bar while the parent refuses clicks into
+// its content), shakes to refuse a wrong password, and remembers one popover that closes when the
+// focus moves out of it. The application object (ZARNApplication) begins and ends the sheets.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractAnimation;
+
+class ZARNWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ZARNWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    ~ZARNWindow() override;
+
+    // The x of `shakeOrigin` while no shake runs.
+    static constexpr int noShake = -1000000;
+    // The steps of a shake: offsets from the saved x, each reached in 0.05 seconds.
+    static constexpr int shakeOffsets[7] = {-20, 18, -16, 14, -12, 10, 0};
+
+    // Background: 0 plain, 1 three-part tile (the default), 2 the tile's upper half.
+    int backgroundMode() const { return mode; }
+    void setBackgroundMode(int backgroundMode);
+    // Paints the background for a window of `size`.
+    void updateBackgroundColorForSize(const QSize &size);
+    // Replaces the whole background computation when set.
+    void setBackgroundImageBlock(std::function<void()> block) { backgroundImageBlock = std::move(block); }
+    // The column the window repeats sideways (null when plain).
+    QImage backgroundColumn() const { return columnImage; }
+
+    bool worksWhenModal() const { return worksWhenModalFlag; }
+    void setWorksWhenModal(bool works) { worksWhenModalFlag = works; }
+    bool canBecomeKeyWindow() const { return canBecomeKey; }
+    void setCanBecomeKeyWindow(bool can);
+
+    // The frame: the window's outer rectangle, title bar included, in screen coordinates.
+    QRect frame() const;
+    // Sets the frame, keeping a sheet glued under its parent's title bar and moving an attached
+    // sheet along.
+    void setFrame(const QRect &frame);
+    // Where a sheet with the proposed frame rests on its parent: centred across it, its top on the
+    // lower edge of the parent's title bar. Unchanged without a parent or while animating.
+    QRect constrainFrameToParentWindowLikeASheet(const QRect &proposed) const;
+
+    void shake();
+    bool isShaking() const { return shakeOrigin.x() != noShake; }
+
+    // Turns the window into a sheet, for good: frameless, not movable, hidden.
+    void prepareForSheetness();
+    bool QVisSheet() const { return isSheet; }
+    bool animatingToSheetness() const { return animatingToSheet; }
+    void setAnimatingToSheetness(bool animating) { animatingToSheet = animating; }
+    // Attaches (or, with null, detaches) the sheet shown on this window.
+    void QVsetAttachedSheet(ZARNWindow *sheet);
+    ZARNWindow *QVattachedSheet() const { return attachedSheetWindow; }
+    ZARNWindow *attachedSheet() const { return attachedSheetWindow; }
+    QList<ZARNWindow *> sheets() const;
+    QWidget *sheetParent() const;
+    // Whether a mouse event at `position` (window coordinates) reaches the content while a sheet is
+    // attached: only within 3 points of the left, right or bottom edge, or in a 15 × 15 bottom corner.
+    bool sheetAllowsMouseAt(const QPointF &position) const;
+
+    QPoint preAttachedSheetOrigin() const { return preAttachedOrigin; }
+    void setPreAttachedSheetOrigin(const QPoint &origin) { preAttachedOrigin = origin; }
+    QRect postAttachedSheetFrame() const { return postAttachedFrame; }
+    void setPostAttachedSheetFrame(const QRect &frame) { postAttachedFrame = frame; }
+
+    // Shows `popover` (a popup widget) beside `rect` of `view` and remembers it.
+    void showPopover(QWidget *popover, const QRect &rect, QWidget *view, Qt::Edge preferredEdge);
+    QWidget *popover() const { return popoverWidget; }
+    void setPopover(QWidget *popover) { popoverWidget = popover; }
+    // Asked before a remembered popover closes; answering false keeps it and the focus.
+    void setPopoverShouldClose(std::function<bool()> shouldClose)
+    {
+        popoverShouldClose = std::move(shouldClose);
+    }
+    // Gives `responder` the focus, closing the remembered popover when the focus leaves it. False
+    // when the popover refused to close.
+    bool makeFirstResponder(QWidget *responder);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void repaintBackground();
+    void followAttachedSheet();
+
+    int mode = 1;
+    bool worksWhenModalFlag = false;
+    bool canBecomeKey = true;
+    QPoint shakeOrigin{noShake, 0};
+    std::function<void()> backgroundImageBlock;
+    QImage columnImage;
+    bool isSheet = false;
+    bool animatingToSheet = false;
+    QPointer<ZARNWindow> attachedSheetWindow;
+    QPointer<QWidget> popoverWidget;
+    std::function<bool()> popoverShouldClose;
+    QPoint preAttachedOrigin;
+    QRect postAttachedFrame;
+    QMetaObject::Connection applicationStateConnection;
+};
