@@ -203,7 +203,6 @@ bool applyDecisions(TLMMergeRun &run)
 // Every phase from the integrity checks to the dropping of the work indexes.
 bool runPhases(TLMMergeRun &run, const QString &receivingPath, const QString &incomingPath)
 {
-    QList<qint32> creatorMap;
     return runSteps({
         [&] {
             return checkIntegrity(run, QString(), false,
@@ -213,7 +212,7 @@ bool runPhases(TLMMergeRun &run, const QString &receivingPath, const QString &in
                                   incomingPath);
         },
         [&] { return run.exec(speedSettings); },
-        [&] { return TLMMergeMapCreators(run, creatorMap); },
+        [&] { return TLMMergeRenumberCreators(run); },
         [&] { return makeLookupIndexes(run); },
         [&] { return classifyKind(run, TLMMergeKind::accounts); },
         [&] { return classifyEntries(run); },
