@@ -1,6 +1,7 @@
 #include "TestMergeFiles.h"
 
 #include "foundation/files/QVTemporaryDirectoryManager.h"
+#include "store/TLMAccountsDocument.h"
 #include "sync/TLMMergeIntoWorkingDatabase.h"
 
 #include <QDir>
@@ -60,6 +61,30 @@ TEST_F(TLMMergeIntoWorkingDatabaseTest, theWorkingFileTakesTheMergeAndTheGivenFi
     EXPECT_EQ(receiving.integer("SELECT count(*) FROM accounts"), 1);
     EXPECT_EQ(scratchFiles(), scratchBefore);
     EXPECT_EQ(shown, 0);
+}
+
+TEST_F(TLMMergeIntoWorkingDatabaseTest, theDocumentClosesItsConnectionAndOpensTheMergedWorkingFileAgain)
+{
+    const QString package = QDir(receiving.folder()).filePath(QStringLiteral("Money.tlaccounts"));
+    ASSERT_TRUE(QDir().mkdir(package));
+    TLMAccountsDocument document;
+    document.setWorkingDatabasePath(QDir(receiving.folder()).filePath(QStringLiteral("working")));
+    document.setFileURL(QUrl::fromLocalFile(package));
+    ASSERT_NE(document.database(), nullptr);
+    incoming.exec(incomingRecords);
+    incoming.close();
+
+    ASSERT_TRUE(TLMSyncWithDatabaseAtPath(document, incoming.path()));
+
+    sqlite3_stmt *statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(document.database(), "SELECT count(*) FROM entries WHERE number=5", -1,
+                                 &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 1);
+    sqlite3_finalize(statement);
+    EXPECT_TRUE(document.closeDatabase());
+    incoming.reopen();
 }
 
 // Denies the n-th statement that any connection prepares, so that the step through the program's
