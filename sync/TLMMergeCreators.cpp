@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 #include <sqlite3.h>
@@ -108,7 +110,9 @@ QList<QByteArray> renumberingStatements()
                                (column->condition ? "CASE WHEN " + QByteArray(column->condition) + " THEN " +
                                                         mapped + " ELSE " + name + " END"
                                                   : mapped));
-            conditions.append(name + " IN (SELECT incoming FROM temp.mergeCreatorMap)");
+            // ?1 and ?2 bound the remapped indexes, so that most rows are passed over without a
+            // look-up.
+            conditions.append(name + " BETWEEN ?1 AND ?2");
         }
         statements.append("UPDATE syncDatabase." + table + " SET " + assignments.join(',') + " WHERE " +
                           conditions.join(" OR "));
@@ -187,8 +191,17 @@ bool renumberColumns(TLMMergeRun &run, const QList<qint32> &creatorMap)
             if (!inserted)
                 return false;
         }
+        qint32 lowest = std::numeric_limits<qint32>::max(), highest = 0;
+        for (qsizetype i = 0; i < creatorMap.size(); ++i) {
+            if (creatorMap.at(i) != i) {
+                lowest = std::min(lowest, qint32(i));
+                highest = qint32(i);
+            }
+        }
         for (const QByteArray &sql : renumberingStatements()) {
-            if (!run.checkpoint() || !run.exec(sql.constData()))
+            TLMSQLiteStatement update;
+            if (!run.checkpoint() || !update.prepare(run.database(), sql.constData()) ||
+                !update.bindInteger(lowest).bindInteger(highest).stepDone())
                 return false;
         }
         return true;
