@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,8 +90,8 @@ TEST_F(TLMMergeIntoWorkingDatabaseTest, theDocumentClosesItsConnectionAndOpensTh
 }
 
 // Denies the n-th statement that any connection prepares, so that the step through the program's
-// wrappers that prepares it fails.
-int statementsToAllow = -1;
+// wrappers that prepares it fails. Connections on other threads count too.
+std::atomic<int> statementsToAllow = -1;
 
 int denyNthStatement(void *, int action, const char *, const char *, const char *, const char *)
 {
@@ -104,7 +106,7 @@ int denyNthStatement(void *, int action, const char *, const char *, const char 
     }
     if (statementsToAllow < 0)
         return SQLITE_OK;
-    return statementsToAllow-- == 0 ? SQLITE_DENY : SQLITE_OK;
+    return statementsToAllow.fetch_sub(1) == 0 ? SQLITE_DENY : SQLITE_OK;
 }
 
 int installDenial(sqlite3 *database, char **, const sqlite3_api_routines *)
