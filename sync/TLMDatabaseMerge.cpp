@@ -17,6 +17,8 @@
 
 #include <QElapsedTimer>
 
+#include <thread>
+
 #include <sqlite3.h>
 
 namespace {
@@ -56,6 +58,28 @@ bool checkIntegrity(TLMMergeRun &run, const QString &name, bool quick, const QSt
     QVLog(failureLog, path);
     addFileError("unableToMergeDamagedDatabase", path);
     return false;
+}
+
+// The full checks of the two files before anything is written, each on a read-only connection of
+// its own, the incoming file's on a thread of its own. Only this thread's check reports errors of
+// its own; a failed check of either file is reported here.
+bool checkInputsAtOnce(const QString &receivingPath, const QString &incomingPath)
+{
+    bool incomingPassed = false;
+    std::thread incomingCheck([&] { incomingPassed = QVsqlite3_integrityCheckFile(incomingPath, false); });
+    const bool receivingPassed = QVsqlite3_integrityCheckFile_andAddError(receivingPath, false);
+    incomingCheck.join();
+    if (!receivingPassed) {
+        QVLog(QStringLiteral("Database at %@ failed integrity check."), receivingPath);
+        addFileError("unableToMergeDamagedDatabase", receivingPath);
+        return false;
+    }
+    if (!incomingPassed) {
+        QVLog(QStringLiteral("Sync database at %@ failed integrity check."), incomingPath);
+        addFileError("unableToMergeDamagedDatabase", incomingPath);
+        return false;
+    }
+    return true;
 }
 
 // Journaling in memory rather than off: a connection that distrusts its files' schema ignores a
@@ -203,17 +227,10 @@ bool applyDecisions(TLMMergeRun &run)
 // Every phase from the integrity checks to the dropping of the work indexes.
 bool runPhases(TLMMergeRun &run, const QString &receivingPath, const QString &incomingPath)
 {
-    QList<qint32> creatorMap;
     return runSteps({
-        [&] {
-            return checkIntegrity(run, QString(), false,
-                                  QStringLiteral("Database at %@ failed integrity check."), receivingPath) &&
-                   checkIntegrity(run, QString::fromLatin1(attachName), false,
-                                  QStringLiteral("Sync database at %@ failed integrity check."),
-                                  incomingPath);
-        },
+        [&] { return checkInputsAtOnce(receivingPath, incomingPath); },
         [&] { return run.exec(speedSettings); },
-        [&] { return TLMMergeMapCreators(run, creatorMap); },
+        [&] { return TLMMergeRenumberCreators(run); },
         [&] { return makeLookupIndexes(run); },
         [&] { return classifyKind(run, TLMMergeKind::accounts); },
         [&] { return classifyEntries(run); },

@@ -1,8 +1,11 @@
-// The unifications of a merge: records that both devices made independently for one thing (the
-// entry of one committed schedule occurrence, an entry type, a category, a check address) are
+// The unifications of a merge: records that both devices made independently for one thing are
 // brought onto the receiving record's identifier in the incoming database before the rules per
-// table run. This form leaves the incoming database as it is, so such a pair arrives as two
-// records; each function answers false only after a failure.
+// table run, so that such a pair arrives as one record. The entry of a schedule occurrence
+// committed on both sides (with its split lines, the references to it and its tombstone), an entry
+// type of the same account, name and kind (the receiving database keeps a tombstone for the
+// incoming type that no modification can beat), a category of the same full path and a check
+// address of the same payee and address (both compared ignoring case). Each function answers false
+// only after a failure.
 #pragma once
 
 class TLMMergeRun;

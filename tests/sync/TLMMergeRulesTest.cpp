@@ -36,7 +36,7 @@ const DateCase dateCases[] = {
      "INSERT INTO removedcategories VALUES (0,5,100)", "Mine", 0},
     {"aNewerTombstoneRemovesTheRow",
      "INSERT INTO categories (name,creator,number,modifiedDate) VALUES ('Mine',0,5,100)",
-     "INSERT INTO removedcategories VALUES (0,5,101)", "", 0},
+     "INSERT INTO removedcategories VALUES (0,5,101)", "", 1},
     {"aRowTheReceivingFileNeverHadIsAdded", "",
      "INSERT INTO categories (name,creator,number,modifiedDate) VALUES "
      "('Theirs',0,5,1)",

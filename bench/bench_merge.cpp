@@ -1,0 +1,182 @@
+// Merging two copies of one document of 100,000 entries in 20 accounts (one entry in five split
+// in two lines), each copy opened on its own device: each side edits 1,000 entries and adds 500
+// under its own creator, and the incoming side removes 100. Each round merges fresh scratch copies
+// made outside the timing. The baseline, in the same run, is what copying the incoming document
+// costs at least: ATTACH it to an empty template copy and INSERT … SELECT every row of its record
+// tables. Goal: the merge within 2× of it. Also measured: the save after one edit (the incoming
+// file is the same document one edit older), and the share of the merge that its five integrity
+// checks take.
+#include "BenchRatio.h"
+#include "sqlite/QVsqlite3.h"
+#include "store/TLMTemplateDatabase.h"
+#include "sync/TLMDatabaseMerge.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr qint64 entryCount = 100000;
+
+void execOn(const QString &path, const char *sql)
+{
+    sqlite3 *database = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        qFatal("cannot open the benchmark's database");
+    char *message = nullptr;
+    if (sqlite3_exec(database, sql, nullptr, nullptr, &message) != SQLITE_OK)
+        qFatal("cannot run the benchmark's SQL: %s", message);
+    sqlite3_close(database);
+}
+
+constexpr const char *sharedDocument = R"sql(
+BEGIN;
+INSERT INTO creators VALUES (x'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa',0);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20)
+INSERT INTO accounts (name,creator,number,currency,modifiedDate) SELECT 'Account ' || i,0,i,'USD',100 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000)
+INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,description,toFrom,modifiedDate)
+    SELECT 0,1+i%20,0,i,20200101+i%1000,-12.5-i%100,'Groceries','Market',100 FROM n;
+INSERT INTO splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNumber,amount)
+    SELECT 0,number,0,line,-10 FROM entries, (SELECT 1 AS line UNION ALL SELECT 2) WHERE number%5=0;
+COMMIT;
+)sql";
+
+// Each side's own creator is its index 1; the sides edit different entries.
+constexpr const char *receivingSide = R"sql(
+BEGIN;
+INSERT INTO creators VALUES (x'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb',1);
+UPDATE entries SET modifiedDate=200, description='Mine' WHERE number%100=0;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500)
+INSERT INTO entries (accountCreator,accountNumber,creator,number,amount,modifiedDate) SELECT 0,1+i%20,1,i,-1,200 FROM n;
+COMMIT;
+)sql";
+
+constexpr const char *incomingSide = R"sql(
+BEGIN;
+INSERT INTO creators VALUES (x'cccccccccccccccccccccccccccccccc',1);
+UPDATE entries SET modifiedDate=200, description='Theirs' WHERE number%100=50;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500)
+INSERT INTO entries (accountCreator,accountNumber,creator,number,amount,modifiedDate) SELECT 0,1+i%20,1,i,-2,200 FROM n;
+INSERT INTO removedentries (creator,number,removedDate) SELECT 0,number,300 FROM entries WHERE number%1000=7;
+DELETE FROM splitlineitems WHERE entryNumber%1000=7;
+DELETE FROM entries WHERE creator=0 AND number%1000=7;
+COMMIT;
+)sql";
+
+constexpr const char *oneEdit =
+    "UPDATE entries SET modifiedDate=200, description='Edited' WHERE number=12345;";
+
+constexpr const char *recordTables[] = {
+    "accounts",         "entries",       "splitlineitems", "types",   "schedules", "schedulesplitlineitems",
+    "summaries",        "categories",    "currencies",     "folders", "filters",   "filterconditiongroups",
+    "filterconditions", "checkaddresses"};
+
+// The two documents of a round, made once, and the scratch copies each round starts from.
+struct MergeFiles
+{
+    QTemporaryDir folder;
+    QString receivingOriginal = folder.filePath(QStringLiteral("receiving.db"));
+    QString incomingOriginal = folder.filePath(QStringLiteral("incoming.db"));
+    QString emptyOriginal = folder.filePath(QStringLiteral("empty.db"));
+    QString receiving = folder.filePath(QStringLiteral("receiving copy.db"));
+    QString incoming = folder.filePath(QStringLiteral("incoming copy.db"));
+    QString empty = folder.filePath(QStringLiteral("empty copy.db"));
+
+    MergeFiles(const char *receivingSQL, const char *incomingSQL)
+    {
+        if (!TLMCopyTemplateDatabaseToPath(receivingOriginal) ||
+            !TLMCopyTemplateDatabaseToPath(emptyOriginal))
+            qFatal("cannot make the benchmark's database");
+        execOn(receivingOriginal, sharedDocument);
+        QFile::copy(receivingOriginal, incomingOriginal);
+        execOn(receivingOriginal, receivingSQL);
+        execOn(incomingOriginal, incomingSQL);
+    }
+
+    void freshCopies() const
+    {
+        for (const auto &[original, copy] :
+             {std::pair{receivingOriginal, receiving}, std::pair{incomingOriginal, incoming},
+              std::pair{emptyOriginal, empty}}) {
+            QFile::remove(copy);
+            QFile::copy(original, copy);
+        }
+    }
+
+    void copyEveryRow() const
+    {
+        sqlite3 *database = nullptr;
+        if (sqlite3_open_v2(empty.toUtf8().constData(), &database, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK)
+            qFatal("cannot open the baseline's database");
+        sqlite3_stmt *attach = nullptr;
+        sqlite3_prepare_v2(database, "ATTACH DATABASE ? AS incoming", -1, &attach, nullptr);
+        sqlite3_bind_text(attach, 1, incoming.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(attach) != SQLITE_DONE)
+            qFatal("cannot attach the baseline's input");
+        sqlite3_finalize(attach);
+        QByteArray sql("BEGIN;");
+        for (const char *table : recordTables)
+            sql += QByteArray("INSERT INTO main.") + table + " SELECT * FROM incoming." + table + ";";
+        sql += "COMMIT;";
+        if (sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("cannot copy the baseline's rows: %s", sqlite3_errmsg(database));
+        sqlite3_close(database);
+    }
+
+    void merge() const
+    {
+        if (TLMDatabaseMerge::syncDatabase(receiving, incoming) != TLMDatabaseMergeResult::merged)
+            qFatal("the merge failed");
+    }
+};
+
+void BM_MergeTwoCopies(benchmark::State &state)
+{
+    const MergeFiles files(receivingSide, incomingSide);
+    BenchRatio::compare(
+        state, [&] { files.freshCopies(); }, [&] { files.copyEveryRow(); }, [&] { files.merge(); });
+}
+
+void BM_MergeSaveAfterOneEdit(benchmark::State &state)
+{
+    const MergeFiles files(oneEdit, "");
+    BenchRatio::compare(
+        state, [&] { files.freshCopies(); }, [&] { files.copyEveryRow(); }, [&] { files.merge(); });
+}
+
+// The ratio is the share of the merge that its two full checks of the inputs, two quick checks and
+// the final full check of the result take.
+void BM_MergeIntegrityCheckShare(benchmark::State &state)
+{
+    const MergeFiles files(receivingSide, incomingSide);
+    BenchRatio::compare(
+        state, [&] { files.freshCopies(); }, [&] { files.merge(); },
+        [&] {
+            for (const auto &[path, quick] :
+                 {std::pair{files.receiving, false}, std::pair{files.incoming, false},
+                  std::pair{files.receiving, true}, std::pair{files.incoming, true},
+                  std::pair{files.receiving, false}}) {
+                if (!QVsqlite3_integrityCheckFile(path, quick))
+                    qFatal("an integrity check failed");
+            }
+        });
+}
+
+} // namespace
+
+BENCHMARK(BM_MergeTwoCopies)->Arg(entryCount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MergeSaveAfterOneEdit)
+    ->Arg(entryCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_MergeIntegrityCheckShare)
+    ->Arg(entryCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
