@@ -474,6 +474,15 @@ public:
     // a failure the previous value stays and the errors are in the caller's scope.
     [[nodiscard]] bool setStatementBalance(double balance);
 
+    // The reconcile commit (TLMAccountReconcile.cpp), each in one savepoint: every entry changed
+    // and the account's reconciliation columns are stored, or, after a failure, nothing is and
+    // the entries and the account are put back as they were, with the errors in the caller's
+    // scope. True commits every cleared entry as reconciled with today's date and the statement
+    // balance; false takes their reconciled mark off and forgets the last reconciliation.
+    [[nodiscard]] bool setReconciled(bool reconciled);
+    // Clears the cleared mark of every cleared entry that is not reconciled.
+    [[nodiscard]] bool resetUnreconciledEntries();
+
     // The check number a new check debit is offered, the highest one counted, and every check
     // number in use. Counted checks are debits marked as checks and not excluded from numbering.
     int32_t nextAvailableCheckNumber();
