@@ -230,6 +230,11 @@ public:
     void setReconcileDateFilterStartDate(int32_t date) { m_reconcileDateFilterStartDate = date; }
     int32_t reconcileDateFilterEndDate() const { return m_reconcileDateFilterEndDate; }
     void setReconcileDateFilterEndDate(int32_t date) { m_reconcileDateFilterEndDate = date; }
+    // The quick filter of the register (view type 1) or of the reconcile list (2; any other type
+    // gives the register's), made afresh from the stored settings (TLMAccountQuickFilters.cpp).
+    std::shared_ptr<TLMFilter> entryFilter() { return filterForViewType(1); }
+    std::shared_ptr<TLMFilter> reconcileFilter() { return filterForViewType(2); }
+    std::shared_ptr<TLMFilter> filterForViewType(int32_t viewType);
 
     // OFX import options.
     bool OFXImportZeroAmountsAsDeposits() const { return m_OFXImportZeroAmountsAsDeposits; }
