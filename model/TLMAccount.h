@@ -71,8 +71,8 @@ public:
     // errors are in the caller's error scope. A null database answers false and touches nothing.
 
     // The whole account: its row (inserted or updated in place), its types, smart folders, folders
-    // and their orders, schedules and preferred lists. A list that holds nothing leaves its rows as
-    // stored.
+    // and their orders, schedules, summaries and preferred lists. A list that holds nothing leaves
+    // its rows as stored.
     [[nodiscard]] bool writeToSQLite3(sqlite3 *database) const;
     // The narrow writers update some columns of the row; an account without a row yet is written
     // whole instead, with the full writer's answer.
@@ -158,11 +158,45 @@ public:
     void setHighResolutionIcon(const QByteArray &png) { m_highResolutionIcon = png; }
 
     const QList<std::shared_ptr<TLMAccountSchedule>> &schedules() const { return m_schedules; }
+    // Schedules (TLMAccountSchedules.cpp); the list holds each object once (identity). Each
+    // schedule writes its own rows.
+    TLMAccountSchedule *scheduleWithIdee(const QVUIID &idee) const;
+    // Appends a schedule not yet in the list and makes this its account. Null is ignored.
+    void addSchedule(const std::shared_ptr<TLMAccountSchedule> &schedule);
+    void removeSchedule(const TLMAccountSchedule *schedule);
+    // Puts the new schedule in the old one's place; its account is left as it is. Nothing when
+    // either is null or the old one is not in the list.
+    void replaceSchedule(const TLMAccountSchedule *oldSchedule,
+                         const std::shared_ptr<TLMAccountSchedule> &newSchedule);
+    // The entries held now in the own list (not read for it) and in every folder (read when needed).
+    qsizetype entryCount();
     const QList<std::shared_ptr<TLMAccountSummary>> &summaries() const { return m_summaries; }
+    // Summaries (TLMAccountSummaries.cpp): the list is kept in name order and holds each object
+    // once (identity); their rows are stored through model/TLMAccountSummaryRows.h with this
+    // account as their owner.
+    [[nodiscard]] bool writeSummariesToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool writeSummary(const TLMAccountSummary &summary, sqlite3 *database) const;
+    [[nodiscard]] bool updateSummaryModifiedDate(TLMAccountSummary &summary, sqlite3 *database) const;
+    [[nodiscard]] bool removeSummariesFromSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool removeSummary(const TLMAccountSummary &summary, sqlite3 *database,
+                                     int32_t style) const;
+    // Replaces the list, kept in the order given.
+    void setSummaries(const QList<std::shared_ptr<TLMAccountSummary>> &summaries);
+    // Adds the summary with the account's own entries (read when they are not yet) and sorts the
+    // list by name. Null is ignored.
+    void addSummary(const std::shared_ptr<TLMAccountSummary> &summary);
+    void removeSummary(const TLMAccountSummary *summary);
+    // An index outside the list changes nothing.
+    void selectSummaryAtIndex(qsizetype index);
+    TLMAccountSummary *summaryWithIdee(const QVUIID &idee) const;
     const QList<std::shared_ptr<TLMFilter>> &smartFolders() const { return m_smartFolders; }
     const QList<std::shared_ptr<TLMAccountFolder>> &folders() const { return m_folders; }
-    // The summary shown for this account; null for none.
-    std::shared_ptr<TLMAccountSummary> selectedSummary() const { return m_selectedSummary; }
+    // The summary shown for this account: the one selected, else the first of the list; null for
+    // none.
+    std::shared_ptr<TLMAccountSummary> selectedSummary() const
+    {
+        return m_selectedSummary ? m_selectedSummary : m_summaries.value(0);
+    }
     void setSelectedSummary(const std::shared_ptr<TLMAccountSummary> &summary)
     {
         m_selectedSummary = summary;
@@ -540,8 +574,8 @@ private:
     // The account's row alone, inserted or updated in place, inside the caller's savepoint.
     [[nodiscard]] bool writeRowToSQLite3(sqlite3 *database) const;
     [[nodiscard]] bool writePreferredListsToSQLite3(sqlite3 *database) const;
-    // The full writer's lists of records: smart folders, folders, their orders and the schedules,
-    // inside the caller's savepoint (TLMAccountFolders.cpp).
+    // The full writer's lists of records: smart folders, folders, their orders, the schedules and
+    // the summaries, inside the caller's savepoint (TLMAccountFolders.cpp).
     [[nodiscard]] bool writeOwnedRecordsToSQLite3(sqlite3 *database) const;
     // A narrow writer: in its own savepoint, runs `update` when the row exists, else the full writer.
     [[nodiscard]] bool writeNarrowlyToSQLite3(sqlite3 *database, const char *savepoint,

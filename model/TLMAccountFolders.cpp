@@ -1,7 +1,7 @@
 // The account's folders and smart folders: the two lists with their stored orders, the selection
 // of a sub-account, and the folders' rows. A smart folder is a filter that writes its own rows; a
-// folder's row is written by its account. The full writer's other lists of records (the
-// schedules) are written here too, after the folders.
+// folder's row is written by its account. The full writer's other lists of records (schedules and
+// summaries) are written here too, after the folders.
 #include "model/TLMAccountRegister.h"
 
 #include "model/TLMAccountSchedule.h"
@@ -311,7 +311,7 @@ bool TLMAccount::writeOwnedRecordsToSQLite3(sqlite3 *database) const
         if (!schedule->writeToSQLite3(database))
             return false;
     }
-    return true;
+    return m_summaries.isEmpty() || writeSummariesToSQLite3(database);
 }
 
 bool TLMAccount::removeSmartFolders(const QList<QVUIID> &filters, sqlite3 *database, int32_t style)
