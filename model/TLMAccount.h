@@ -70,7 +70,9 @@ public:
     // reached the database; after a failure the tables and the account are as they were, and the
     // errors are in the caller's error scope. A null database answers false and touches nothing.
 
-    // The whole account: its row (inserted or updated in place), its types and its preferred lists.
+    // The whole account: its row (inserted or updated in place), its types, smart folders, folders
+    // and their orders, schedules, summaries and preferred lists. A list that holds nothing leaves
+    // its rows as stored.
     [[nodiscard]] bool writeToSQLite3(sqlite3 *database) const;
     // The narrow writers update some columns of the row; an account without a row yet is written
     // whole instead, with the full writer's answer.
@@ -84,13 +86,17 @@ public:
     // Removes the account and everything of it, with the account's own tombstone only.
     [[nodiscard]] bool removeFromSQLite3(sqlite3 *database) const;
     // Removes an account's row and every row that belongs to it: entries and their split lines,
-    // types, schedules and their split lines, summaries, folders and preferred lists. `style` says
-    // which tombstones are added (TrackRemovesStyle); they all carry the one time of the removal.
+    // types, schedules and their split lines, summaries, folders, smart folders and preferred
+    // lists. `style` says which tombstones are added (TrackRemovesStyle); they all carry the one
+    // time of the removal, but a smart folder's, which carries its own.
     [[nodiscard]] static bool removeAccountIdee(const QVUIID &idee, sqlite3 *database, int32_t style);
     // Delete every row of an account in one table; true when the DELETE ran to its end.
     [[nodiscard]] static bool removeTypesForAccountIdee(const QVUIID &idee, sqlite3 *database);
     [[nodiscard]] static bool removeSummariesForAccountIdee(const QVUIID &idee, sqlite3 *database);
     [[nodiscard]] static bool removeFoldersForAccountIdee(const QVUIID &idee, sqlite3 *database);
+    // Removes those smart folders of an account as filters; `style` is the filters' removal style.
+    [[nodiscard]] static bool removeSmartFolders(const QList<QVUIID> &filters, sqlite3 *database,
+                                                 int32_t style);
 
     // Entry types. The active list is what the entry sheets offer and what the `types` table holds;
     // inactive types are only found by name.
@@ -152,11 +158,45 @@ public:
     void setHighResolutionIcon(const QByteArray &png) { m_highResolutionIcon = png; }
 
     const QList<std::shared_ptr<TLMAccountSchedule>> &schedules() const { return m_schedules; }
+    // Schedules (TLMAccountSchedules.cpp); the list holds each object once (identity). Each
+    // schedule writes its own rows.
+    TLMAccountSchedule *scheduleWithIdee(const QVUIID &idee) const;
+    // Appends a schedule not yet in the list and makes this its account. Null is ignored.
+    void addSchedule(const std::shared_ptr<TLMAccountSchedule> &schedule);
+    void removeSchedule(const TLMAccountSchedule *schedule);
+    // Puts the new schedule in the old one's place; its account is left as it is. Nothing when
+    // either is null or the old one is not in the list.
+    void replaceSchedule(const TLMAccountSchedule *oldSchedule,
+                         const std::shared_ptr<TLMAccountSchedule> &newSchedule);
+    // The entries held now in the own list (not read for it) and in every folder (read when needed).
+    qsizetype entryCount();
     const QList<std::shared_ptr<TLMAccountSummary>> &summaries() const { return m_summaries; }
+    // Summaries (TLMAccountSummaries.cpp): the list is kept in name order and holds each object
+    // once (identity); their rows are stored through model/TLMAccountSummaryRows.h with this
+    // account as their owner.
+    [[nodiscard]] bool writeSummariesToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool writeSummary(const TLMAccountSummary &summary, sqlite3 *database) const;
+    [[nodiscard]] bool updateSummaryModifiedDate(TLMAccountSummary &summary, sqlite3 *database) const;
+    [[nodiscard]] bool removeSummariesFromSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool removeSummary(const TLMAccountSummary &summary, sqlite3 *database,
+                                     int32_t style) const;
+    // Replaces the list, kept in the order given.
+    void setSummaries(const QList<std::shared_ptr<TLMAccountSummary>> &summaries);
+    // Adds the summary with the account's own entries (read when they are not yet) and sorts the
+    // list by name. Null is ignored.
+    void addSummary(const std::shared_ptr<TLMAccountSummary> &summary);
+    void removeSummary(const TLMAccountSummary *summary);
+    // An index outside the list changes nothing.
+    void selectSummaryAtIndex(qsizetype index);
+    TLMAccountSummary *summaryWithIdee(const QVUIID &idee) const;
     const QList<std::shared_ptr<TLMFilter>> &smartFolders() const { return m_smartFolders; }
     const QList<std::shared_ptr<TLMAccountFolder>> &folders() const { return m_folders; }
-    // The summary shown for this account; null for none.
-    std::shared_ptr<TLMAccountSummary> selectedSummary() const { return m_selectedSummary; }
+    // The summary shown for this account: the one selected, else the first of the list; null for
+    // none.
+    std::shared_ptr<TLMAccountSummary> selectedSummary() const
+    {
+        return m_selectedSummary ? m_selectedSummary : m_summaries.value(0);
+    }
     void setSelectedSummary(const std::shared_ptr<TLMAccountSummary> &summary)
     {
         m_selectedSummary = summary;
@@ -224,6 +264,11 @@ public:
     void setReconcileDateFilterStartDate(int32_t date) { m_reconcileDateFilterStartDate = date; }
     int32_t reconcileDateFilterEndDate() const { return m_reconcileDateFilterEndDate; }
     void setReconcileDateFilterEndDate(int32_t date) { m_reconcileDateFilterEndDate = date; }
+    // The quick filter of the register (view type 1) or of the reconcile list (2; any other type
+    // gives the register's), made afresh from the stored settings (TLMAccountQuickFilters.cpp).
+    std::shared_ptr<TLMFilter> entryFilter() { return filterForViewType(1); }
+    std::shared_ptr<TLMFilter> reconcileFilter() { return filterForViewType(2); }
+    std::shared_ptr<TLMFilter> filterForViewType(int32_t viewType);
 
     // OFX import options.
     bool OFXImportZeroAmountsAsDeposits() const { return m_OFXImportZeroAmountsAsDeposits; }
@@ -390,14 +435,59 @@ public:
     // The category last used with that payee, by the user's latest change, on an entry or else on
     // its last matching split line; the excepted entry is skipped. The null identifier when none.
     QVUIID lastCategoryForToFrom(const QString &toFrom, const TLMAccountEntry *exceptInEntry);
+    // Folders and smart folders (TLMAccountFolders.cpp). Lists hold each object once (identity);
+    // the order texts store their identifiers as "creator-number" joined by ",". The folder
+    // writers and removers run in one savepoint each.
+
+    // Asks each smart folder to write itself; deletes nothing.
+    [[nodiscard]] bool writeSmartFoldersToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool writeSmartFoldersOrderToSQLite3(sqlite3 *database) const;
+    // Appends a filter not yet in the list and makes this its account. Null is ignored.
+    void addSmartFolder(const std::shared_ptr<TLMFilter> &filter);
+    // Takes a filter of the list out of it and clears its account.
+    void removeSmartFolder(const TLMFilter *filter);
+    void removeSmartFolderAtIndex(qsizetype index);
+    // Empties the list; the filters keep their account.
+    void removeAllSmartFolders();
+    void setSmartFolders(const QList<std::shared_ptr<TLMFilter>> &filters);
+    // The selected sub-account when it is a smart folder.
+    TLMFilter *smartFolder() const;
+    TLMFilter *smartFolderWithIdee(const QVUIID &idee) const;
+    // Replaces every folder row of the account with the list.
+    [[nodiscard]] bool writeFoldersToSQLite3(sqlite3 *database) const;
+    [[nodiscard]] bool writeFolder(const TLMAccountFolder &folder, sqlite3 *database) const;
+    // Deletes every folder row of the account, without tombstones.
+    [[nodiscard]] bool removeFoldersFromSQLite3(sqlite3 *database) const;
+    // Deletes the folder's row (not its entries), with a tombstone when bit 0x1 of `style` is set.
+    [[nodiscard]] bool removeFolder(const TLMAccountFolder &folder, sqlite3 *database, int32_t style) const;
+    [[nodiscard]] bool writeFoldersOrderToSQLite3(sqlite3 *database) const;
     // Appends a folder not yet in the list and makes this the account of the folder and of its
-    // entries. Null is ignored.
+    // entries (read when they are not yet). Null is ignored.
     void addFolder(const std::shared_ptr<TLMAccountFolder> &folder);
+    // Takes a folder of the list out of it; its rows, entries and account are left as they are.
+    void removeFolder(const TLMAccountFolder *folder);
+    void removeFolderAtIndex(qsizetype index);
+    void removeAllFolders();
+    // The selected sub-account when it is a folder.
+    TLMAccountFolder *folder() const;
+    TLMAccountFolder *folderWithIdee(const QVUIID &idee) const;
+    // The folder whose list holds this very entry; null when the own list holds it or no folder
+    // does. Reads no list: an entry object that is not in memory yet is in none of them.
+    TLMAccountFolder *folderWithEntry(const TLMAccountEntry *entry) const;
+    // A stored order over the list: the items it names first, in its order, then the others as
+    // they were; unknown and repeated identifiers are skipped.
+    void applyFoldersOrder(const QString &order);
+    void applySmartFoldersOrder(const QString &order);
     // What the register shows inside the account: nothing (its own list), one of its folders or
     // one of its smart folders; not owned.
     using SubAccount = std::variant<std::monostate, TLMAccountFolder *, TLMFilter *>;
     SubAccount subAccount() const { return m_subAccount; }
     void setSubAccount(SubAccount subAccount) { m_subAccount = subAccount; }
+    // The smart folders, then the folders; an index out of range or an unknown identifier gives
+    // nothing.
+    QList<SubAccount> subAccounts() const;
+    SubAccount subAccountAtIndex(qsizetype index) const;
+    SubAccount subAccountWithIdee(const QVUIID &idee) const;
 
     // Balance, today's balance and every entry's running balance in one pass over all entries in
     // date order; void entries show the balance before them.
@@ -422,6 +512,15 @@ public:
     // Stores the rounded value in the account's row and keeps it; true when it was stored. After
     // a failure the previous value stays and the errors are in the caller's scope.
     [[nodiscard]] bool setStatementBalance(double balance);
+
+    // The reconcile commit (TLMAccountReconcile.cpp), each in one savepoint: every entry changed
+    // and the account's reconciliation columns are stored, or, after a failure, nothing is and
+    // the entries and the account are put back as they were, with the errors in the caller's
+    // scope. True commits every cleared entry as reconciled with today's date and the statement
+    // balance; false takes their reconciled mark off and forgets the last reconciliation.
+    [[nodiscard]] bool setReconciled(bool reconciled);
+    // Clears the cleared mark of every cleared entry that is not reconciled.
+    [[nodiscard]] bool resetUnreconciledEntries();
 
     // The check number a new check debit is offered, the highest one counted, and every check
     // number in use. Counted checks are debits marked as checks and not excluded from numbering.
@@ -475,6 +574,9 @@ private:
     // The account's row alone, inserted or updated in place, inside the caller's savepoint.
     [[nodiscard]] bool writeRowToSQLite3(sqlite3 *database) const;
     [[nodiscard]] bool writePreferredListsToSQLite3(sqlite3 *database) const;
+    // The full writer's lists of records: smart folders, folders, their orders, the schedules and
+    // the summaries, inside the caller's savepoint (TLMAccountFolders.cpp).
+    [[nodiscard]] bool writeOwnedRecordsToSQLite3(sqlite3 *database) const;
     // A narrow writer: in its own savepoint, runs `update` when the row exists, else the full writer.
     [[nodiscard]] bool writeNarrowlyToSQLite3(sqlite3 *database, const char *savepoint,
                                               const std::function<bool()> &update) const;

@@ -36,7 +36,8 @@ TLMAccount::~TLMAccount()
     if (m_entries)
         letGo(*m_entries);
     for (const auto &folder : m_folders) {
-        letGo(folder->entries());
+        if (const auto *entries = folder->heldEntries())
+            letGo(*entries);
         if (folder->account() == this)
             folder->setAccount(nullptr);
     }
@@ -84,16 +85,6 @@ void TLMAccount::setEntries(const TLMAccountEntryList &entries)
 void TLMAccount::uncacheEntries()
 {
     m_entries.reset();
-}
-
-void TLMAccount::addFolder(const std::shared_ptr<TLMAccountFolder> &folder)
-{
-    if (!folder || m_folders.contains(folder))
-        return;
-    m_folders.append(folder);
-    folder->setAccount(this);
-    for (const auto &entry : folder->entries())
-        entry->setAccount(this);
 }
 
 void TLMAccount::addNewEntry(const std::shared_ptr<TLMAccountEntry> &entry)

@@ -8,6 +8,7 @@
 #include "foundation/diagnostics/QVInvisibleErrorScope.h"
 #include "foundation/numbers/QVNumeric.h"
 #include "model/TLMAccount.h"
+#include "model/TLMAccountFolder.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteRow.h"
 #include "sqlite/TLMSQLiteStatement.h"
@@ -291,8 +292,8 @@ bool TLMAccountEntry::writeRowToSQLite3(sqlite3 *database) const
     write.bindUIID(m_account ? m_account->idee() : QVUIIDNull());
     if (!stored)
         write.bindUIID(m_idee);
-    // The model keeps no account folders yet, so every entry is in none: the null creator with a
-    // fresh random number, as a document that has folders stores for an entry outside them.
+    // An entry in no folder stores the null creator with a fresh random number.
+    const TLMAccountFolder *folder = m_account ? m_account->folderWithEntry(this) : nullptr;
     const TLMImportIdentificationData none;
     const TLMImportIdentificationData &import =
         m_importIdentificationData ? *m_importIdentificationData : none;
@@ -309,7 +310,7 @@ bool TLMAccountEntry::writeRowToSQLite3(sqlite3 *database) const
         .bindUIID(m_linkedEntry)
         .bindUIID(m_linkedAccount)
         .bindDouble(m_linkedExchangedAmount)
-        .bindUIID(QVUIIDNull())
+        .bindUIID(folder ? folder->idee() : QVUIIDNull())
         .bindDouble(m_modifiedDate)
         .bindDouble(m_userModifiedDate)
         .bindUIID(m_checkAddress)

@@ -1,8 +1,11 @@
 // What the sources of an account's register share. The register's operations are the account's
 // own (declared in TLMAccount.h), but their sources (TLMAccountEntries.cpp, TLMAccountBalances.cpp,
-// TLMAccountCheckNumbers.cpp, TLMAccountCompletionLists.cpp) build on both the account and its
-// entries, and an entry reads its account back (its name, identifier and types). So the register
-// stands as a unit of its own above the two records: its sources include this header first.
+// TLMAccountCheckNumbers.cpp, TLMAccountCompletionLists.cpp, TLMAccountReconcile.cpp,
+// TLMAccountQuickFilters.cpp, and for the lists of other records TLMAccountFolders.cpp,
+// TLMAccountFolderEntries.cpp, TLMAccountSchedules.cpp, TLMAccountSummaries.cpp) build on both the
+// account and its entries, and an entry reads its account back (its name, identifier, types and
+// folder). So the register stands as a unit of its own above the records: its sources include this
+// header first.
 #pragma once
 
 #include "model/TLMAccount.h"

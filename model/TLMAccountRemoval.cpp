@@ -1,6 +1,7 @@
 // Removing an account with every row that belongs to it, in one savepoint, and the tombstones that
 // tell a later merge which records went: the account's own (style bit 0x1) and those of its entries,
-// types, schedules, summaries and folders (bit 0x2), all with the one time of the removal.
+// types, schedules, summaries and folders (bit 0x2), all with the one time of the removal. Smart
+// folders go as filters, each with a tombstone of its own time (bit 0x2).
 #include "model/TLMAccount.h"
 
 #include "foundation/dates/QVClock.h"
@@ -145,6 +146,14 @@ struct Removal
         return TLMAccount::removeFoldersForAccountIdee(account, database);
     }
 
+    // Each smart folder is removed as a filter, with its own tombstone when children get theirs.
+    bool removeSmartFolders() const
+    {
+        const auto filters =
+            collect("SELECT creator,number FROM filters WHERE accountCreator=? AND accountNumber=?");
+        return filters && TLMAccount::removeSmartFolders(*filters, database, children ? 0x1 : 0);
+    }
+
     bool removePreferredLists() const
     {
         for (const char *sql :
@@ -186,7 +195,8 @@ bool TLMAccount::removeAccountIdee(const QVUIID &idee, sqlite3 *database, int32_
                               "INSERT into removedaccounts (creator,number,removedDate) VALUES (?,?,?)",
                               {idee}, removal.removedDate)) &&
                removal.removeEntries() && removal.removeTypes() && removal.removeSchedules() &&
-               removal.removeSummariesAndFolders() && removal.removePreferredLists();
+               removal.removeSummariesAndFolders() && removal.removeSmartFolders() &&
+               removal.removePreferredLists();
     });
 }
 

@@ -207,7 +207,7 @@ bool TLMAccount::writeToSQLite3(sqlite3 *database) const
 {
     return QVsqlite3RunWriterInSavepoint(database, "writeToSQLite3", QVsqlite3ErrorScope::own, [&] {
         return writeRowToSQLite3(database) && writeTypesToSQLite3(database) &&
-               writePreferredListsToSQLite3(database);
+               writeOwnedRecordsToSQLite3(database) && writePreferredListsToSQLite3(database);
     });
 }
 

@@ -1,0 +1,322 @@
+// The account's folders and smart folders: the two lists with their stored orders, the selection
+// of a sub-account, and the folders' rows. A smart folder is a filter that writes its own rows; a
+// folder's row is written by its account. The full writer's other lists of records (schedules and
+// summaries) are written here too, after the folders.
+#include "model/TLMAccountRegister.h"
+
+#include "model/TLMAccountSchedule.h"
+#include "model/TLMFilter.h"
+#include "sqlite/QVsqlite3Savepoint.h"
+#include "sqlite/TLMSQLiteStatement.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+using namespace QVUIIDAdditions;
+
+namespace {
+
+constexpr const char *selectFolderSQL = "SELECT rowid FROM folders WHERE creator=? AND number=?";
+constexpr const char *insertFolderSQL =
+    "INSERT into folders (name,creator,number,accountCreator,accountNumber,"
+    "modifiedDate) VALUES (?,?,?,?,?,?)";
+constexpr const char *updateFolderSQL = "UPDATE folders SET name=?,accountCreator=?,accountNumber=?,"
+                                        "modifiedDate=? WHERE creator=? AND number=?";
+constexpr const char *deleteFolderSQL = "DELETE FROM folders WHERE creator=? AND number=?";
+constexpr const char *insertTombstoneSQL =
+    "INSERT into removedfolders (creator,number,removedDate) VALUES (?,?,?)";
+constexpr const char *foldersOrderSQL = "UPDATE accounts SET foldersOrder=? WHERE creator=? AND number=?";
+constexpr const char *smartFoldersOrderSQL =
+    "UPDATE accounts SET smartFoldersOrder=? WHERE creator=? AND number=?";
+
+template <typename Item> QString orderText(const QList<std::shared_ptr<Item>> &items)
+{
+    QStringList identifiers;
+    for (const auto &item : items)
+        identifiers.append(stringFromUIID(item->idee()));
+    return identifiers.join(QLatin1Char(','));
+}
+
+template <typename Item> Item *itemWithIdee(const QList<std::shared_ptr<Item>> &items, const QVUIID &idee)
+{
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [&](const auto &item) { return QVUIIDEqual(item->idee(), idee); });
+    return found == items.end() ? nullptr : found->get();
+}
+
+template <typename Item> void applyOrder(QList<std::shared_ptr<Item>> &items, const QString &order)
+{
+    QList<std::shared_ptr<Item>> named;
+    for (const QString &piece : order.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QVUIID idee = asUIID(piece);
+        const auto found = std::find_if(items.begin(), items.end(),
+                                        [&](const auto &item) { return QVUIIDEqual(item->idee(), idee); });
+        if (found == items.end())
+            continue;
+        named.append(*found);
+        items.erase(found);
+    }
+    items = named + items;
+}
+
+// Runs the order's UPDATE in a savepoint of its own.
+bool writeOrder(sqlite3 *database, const char *savepoint, const char *sql, const QString &order,
+                const QVUIID &account)
+{
+    return QVsqlite3RunWriterInSavepoint(database, savepoint, QVsqlite3ErrorScope::own, [&] {
+        TLMSQLiteStatement update;
+        return update.prepareCached(database, sql) && update.bindText(order).bindUIID(account).stepDone();
+    });
+}
+
+} // namespace
+
+bool TLMAccount::writeSmartFoldersToSQLite3(sqlite3 *database) const
+{
+    return QVsqlite3RunWriterInSavepoint(database, "writeSmartFoldersToSQLite3", QVsqlite3ErrorScope::callers,
+                                         [&] {
+                                             for (const auto &filter : m_smartFolders) {
+                                                 if (!filter->writeToSQLite3(database))
+                                                     return false;
+                                             }
+                                             return true;
+                                         });
+}
+
+bool TLMAccount::writeSmartFoldersOrderToSQLite3(sqlite3 *database) const
+{
+    return writeOrder(database, "writeSmartFoldersOrderToSQLite3", smartFoldersOrderSQL,
+                      orderText(m_smartFolders), m_idee);
+}
+
+void TLMAccount::addSmartFolder(const std::shared_ptr<TLMFilter> &filter)
+{
+    if (!filter || m_smartFolders.contains(filter))
+        return;
+    m_smartFolders.append(filter);
+    filter->setAccount(this);
+}
+
+void TLMAccount::removeSmartFolder(const TLMFilter *filter)
+{
+    const auto found = std::find_if(m_smartFolders.begin(), m_smartFolders.end(),
+                                    [filter](const auto &each) { return each.get() == filter; });
+    if (!filter || found == m_smartFolders.end())
+        return;
+    (*found)->setAccount(nullptr);
+    m_smartFolders.erase(found);
+    if (smartFolder() == filter)
+        m_subAccount = {};
+}
+
+void TLMAccount::removeSmartFolderAtIndex(qsizetype index)
+{
+    if (index >= 0 && index < m_smartFolders.size())
+        removeSmartFolder(m_smartFolders.at(index).get());
+}
+
+void TLMAccount::removeAllSmartFolders()
+{
+    m_smartFolders.clear();
+    if (smartFolder())
+        m_subAccount = {};
+}
+
+void TLMAccount::setSmartFolders(const QList<std::shared_ptr<TLMFilter>> &filters)
+{
+    m_smartFolders = filters;
+    for (const auto &filter : m_smartFolders)
+        filter->setAccount(this);
+}
+
+TLMFilter *TLMAccount::smartFolder() const
+{
+    auto *const *filter = std::get_if<TLMFilter *>(&m_subAccount);
+    return filter ? *filter : nullptr;
+}
+
+TLMFilter *TLMAccount::smartFolderWithIdee(const QVUIID &idee) const
+{
+    return itemWithIdee(m_smartFolders, idee);
+}
+
+bool TLMAccount::writeFoldersToSQLite3(sqlite3 *database) const
+{
+    return QVsqlite3RunWriterInSavepoint(database, "writeFoldersToSQLite3", QVsqlite3ErrorScope::own, [&] {
+        TLMSQLiteStatement insert;
+        if (!removeFoldersForAccountIdee(m_idee, database) ||
+            !insert.prepareCached(database, insertFolderSQL))
+            return false;
+        for (const auto &folder : m_folders) {
+            if (!insert.bindText(folder->name())
+                     .bindUIID(folder->idee())
+                     .bindUIID(m_idee)
+                     .bindDouble(folder->modifiedDate())
+                     .stepDone())
+                return false;
+            insert.reset();
+        }
+        return true;
+    });
+}
+
+bool TLMAccount::writeFolder(const TLMAccountFolder &folder, sqlite3 *database) const
+{
+    return QVsqlite3RunWriterInSavepoint(database, "writeFoldertoSQLite3", QVsqlite3ErrorScope::own, [&] {
+        const int found = TLMSQLiteFindRowWithIdee(database, "folders", folder.idee());
+        if (found != SQLITE_ROW && found != SQLITE_DONE)
+            return false;
+        TLMSQLiteStatement write;
+        if (found == SQLITE_ROW) {
+            return write.prepareCached(database, updateFolderSQL) && write.bindText(folder.name())
+                                                                         .bindUIID(m_idee)
+                                                                         .bindDouble(folder.modifiedDate())
+                                                                         .bindUIID(folder.idee())
+                                                                         .stepDone();
+        }
+        return write.prepareCached(database, insertFolderSQL) && write.bindText(folder.name())
+                                                                     .bindUIID(folder.idee())
+                                                                     .bindUIID(m_idee)
+                                                                     .bindDouble(folder.modifiedDate())
+                                                                     .stepDone();
+    });
+}
+
+bool TLMAccount::removeFoldersFromSQLite3(sqlite3 *database) const
+{
+    return removeFoldersForAccountIdee(m_idee, database);
+}
+
+bool TLMAccount::removeFolder(const TLMAccountFolder &folder, sqlite3 *database, int32_t style) const
+{
+    return QVsqlite3RunWriterInSavepoint(database, "removeFolderfromSQLite3trackRemovesStyle",
+                                         QVsqlite3ErrorScope::own, [&] {
+                                             if (style & trackRemovesRecord)
+                                                 return TLMSQLiteDeleteRowAndAddTombstone(
+                                                     database, "folders", "removedfolders", folder.idee());
+                                             TLMSQLiteStatement remove;
+                                             return remove.prepareCached(database, deleteFolderSQL) &&
+                                                    remove.bindUIID(folder.idee()).stepDone();
+                                         });
+}
+
+bool TLMAccount::writeFoldersOrderToSQLite3(sqlite3 *database) const
+{
+    return writeOrder(database, "writeFoldersOrderToSQLite3", foldersOrderSQL, orderText(m_folders), m_idee);
+}
+
+void TLMAccount::addFolder(const std::shared_ptr<TLMAccountFolder> &folder)
+{
+    if (!folder || m_folders.contains(folder))
+        return;
+    m_folders.append(folder);
+    folder->setAccount(this);
+    for (const auto &entry : folder->entries())
+        entry->setAccount(this);
+}
+
+void TLMAccount::removeFolder(const TLMAccountFolder *folder)
+{
+    // The selection is not owned: it must not outlive the folder's place in the list.
+    if (m_folders.removeIf([folder](const auto &each) { return each.get() == folder; }) &&
+        this->folder() == folder)
+        m_subAccount = {};
+}
+
+void TLMAccount::removeFolderAtIndex(qsizetype index)
+{
+    if (index >= 0 && index < m_folders.size())
+        removeFolder(m_folders.at(index).get());
+}
+
+void TLMAccount::removeAllFolders()
+{
+    m_folders.clear();
+    if (folder())
+        m_subAccount = {};
+}
+
+TLMAccountFolder *TLMAccount::folder() const
+{
+    auto *const *folder = std::get_if<TLMAccountFolder *>(&m_subAccount);
+    return folder ? *folder : nullptr;
+}
+
+TLMAccountFolder *TLMAccount::folderWithIdee(const QVUIID &idee) const
+{
+    return itemWithIdee(m_folders, idee);
+}
+
+TLMAccountFolder *TLMAccount::folderWithEntry(const TLMAccountEntry *entry) const
+{
+    const auto holds = [entry](const TLMAccountEntryList *list) {
+        return list && std::any_of(list->begin(), list->end(),
+                                   [entry](const auto &each) { return each.get() == entry; });
+    };
+    if (!entry || holds(m_entries ? &*m_entries : nullptr))
+        return nullptr;
+    for (const auto &folder : m_folders) {
+        if (holds(folder->heldEntries()))
+            return folder.get();
+    }
+    return nullptr;
+}
+
+void TLMAccount::applyFoldersOrder(const QString &order)
+{
+    applyOrder(m_folders, order);
+}
+
+void TLMAccount::applySmartFoldersOrder(const QString &order)
+{
+    applyOrder(m_smartFolders, order);
+}
+
+QList<TLMAccount::SubAccount> TLMAccount::subAccounts() const
+{
+    QList<SubAccount> list;
+    for (const auto &filter : m_smartFolders)
+        list.append(filter.get());
+    for (const auto &folder : m_folders)
+        list.append(folder.get());
+    return list;
+}
+
+TLMAccount::SubAccount TLMAccount::subAccountAtIndex(qsizetype index) const
+{
+    return subAccounts().value(index);
+}
+
+TLMAccount::SubAccount TLMAccount::subAccountWithIdee(const QVUIID &idee) const
+{
+    if (TLMFilter *filter = smartFolderWithIdee(idee))
+        return filter;
+    if (TLMAccountFolder *folder = folderWithIdee(idee))
+        return folder;
+    return {};
+}
+
+bool TLMAccount::writeOwnedRecordsToSQLite3(sqlite3 *database) const
+{
+    // A list the account holds nothing of leaves its rows (and order) as stored: an account is
+    // written whole also where its lists were never read (the first write of a narrow writer), and
+    // an empty order would only stand for the NULL that a new row has.
+    if (!m_smartFolders.isEmpty() &&
+        (!writeSmartFoldersToSQLite3(database) || !writeSmartFoldersOrderToSQLite3(database)))
+        return false;
+    if (!m_folders.isEmpty() && (!writeFoldersToSQLite3(database) || !writeFoldersOrderToSQLite3(database)))
+        return false;
+    for (const auto &schedule : m_schedules) {
+        if (!schedule->writeToSQLite3(database))
+            return false;
+    }
+    return m_summaries.isEmpty() || writeSummariesToSQLite3(database);
+}
+
+bool TLMAccount::removeSmartFolders(const QList<QVUIID> &filters, sqlite3 *database, int32_t style)
+{
+    return std::all_of(filters.begin(), filters.end(), [&](const QVUIID &filter) {
+        return TLMFilter::removeFilterIdee(filter, database, style);
+    });
+}

@@ -1,0 +1,27 @@
+// The account's two quick filters: the stored settings of the register or of the reconcile list,
+// with the dates of the account's first and last entry.
+#include "model/TLMAccountRegister.h"
+
+#include "model/TLMFilter.h"
+#include "model/TLMQuickFilter.h"
+
+std::shared_ptr<TLMFilter> TLMAccount::filterForViewType(int32_t viewType)
+{
+    const TLMQuickFilterSettings settings =
+        viewType == 2
+            ? TLMQuickFilterSettings{m_reconcileFilterType,           m_reconcileFilterData,
+                                     m_reconcileResolvedFilterType,   m_reconcileTaxDeductibleFilterType,
+                                     m_reconcileReconciledFilterType, m_reconcileDateFilterType,
+                                     m_reconcileDateFilterStartDate,  m_reconcileDateFilterEndDate}
+            : TLMQuickFilterSettings{m_entryFilterType,           m_entryFilterData,
+                                     m_entryResolvedFilterType,   m_entryTaxDeductibleFilterType,
+                                     m_entryReconciledFilterType, m_entryDateFilterType,
+                                     m_entryDateFilterStartDate,  m_entryDateFilterEndDate};
+    std::optional<TLMQuickFilterEntryDates> entryDates;
+    // Only the two types that need them walk the entries.
+    if (settings.dateFilterType == 20 || settings.dateFilterType == 60) {
+        if (const auto first = firstEntry())
+            entryDates = TLMQuickFilterEntryDates{first->date(), lastEntry()->date()};
+    }
+    return TLMQuickFilterMake(settings, entryDates, false);
+}
