@@ -269,6 +269,10 @@ public:
     std::shared_ptr<TLMFilter> entryFilter() { return filterForViewType(1); }
     std::shared_ptr<TLMFilter> reconcileFilter() { return filterForViewType(2); }
     std::shared_ptr<TLMFilter> filterForViewType(int32_t viewType);
+    // What the register (the reconcile list) shows: its quick filter applied to the selected
+    // folder's entries, or else to the own list and then through the selected smart folder.
+    TLMAccountEntryList entryFilteredEntries() { return filteredEntries(entryFilter()); }
+    TLMAccountEntryList reconcileFilteredEntries() { return filteredEntries(reconcileFilter()); }
 
     // OFX import options.
     bool OFXImportZeroAmountsAsDeposits() const { return m_OFXImportZeroAmountsAsDeposits; }
@@ -565,6 +569,7 @@ public:
     QStringList descriptions_All();
 
 private:
+    TLMAccountEntryList filteredEntries(const std::shared_ptr<TLMFilter> &quickFilter);
     // Which completion list a builder makes (TLMAccountCompletionLists.cpp).
     enum class CompletionList { debitDescriptions, depositDescriptions, tos, froms };
     std::optional<QStringList> preferredList(CompletionList list);

@@ -2,6 +2,7 @@
 // with the dates of the account's first and last entry.
 #include "model/TLMAccountRegister.h"
 
+#include "model/TLMAccountFolder.h"
 #include "model/TLMFilter.h"
 #include "model/TLMQuickFilter.h"
 
@@ -24,4 +25,14 @@ std::shared_ptr<TLMFilter> TLMAccount::filterForViewType(int32_t viewType)
             entryDates = TLMQuickFilterEntryDates{first->date(), lastEntry()->date()};
     }
     return TLMQuickFilterMake(settings, entryDates, false);
+}
+
+TLMAccountEntryList TLMAccount::filteredEntries(const std::shared_ptr<TLMFilter> &quickFilter)
+{
+    if (TLMAccountFolder *const *folder = std::get_if<TLMAccountFolder *>(&m_subAccount); folder && *folder)
+        return quickFilter->filterEntries((*folder)->entries());
+    TLMAccountEntryList shown = quickFilter->filterEntries(entries());
+    if (TLMFilter *const *smartFolder = std::get_if<TLMFilter *>(&m_subAccount); smartFolder && *smartFolder)
+        shown = (*smartFolder)->filterEntries(shown);
+    return shown;
 }

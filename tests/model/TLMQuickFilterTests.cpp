@@ -1,6 +1,8 @@
 #include "TestRegisterEntries.h"
 #include "model/TLMAccount.h"
+#include "model/TLMAccountFolder.h"
 #include "model/TLMFilter.h"
+#include "model/TLMFilterConditionGroup.h"
 #include "model/TLMQuickFilter.h"
 
 #include "support/TestClock.h"
@@ -111,6 +113,44 @@ TEST(QuickFilter, TheAccountBuildsEachListsFilter)
     EXPECT_EQ(describe(*account.filterForViewType(2)),
               QStringLiteral("Category: 8/1/6/; 1/1/2/20240200; 1/1/0/20240516; 90/0/130/"));
     EXPECT_NE(account.entryFilter(), account.entryFilter());
+}
+
+// The register's list: the quick filter over the selected folder's entries alone, or over the own
+// list and then through the selected smart folder; the reconcile list uses its own settings.
+TEST(QuickFilter, FilteredListsFollowTheSubAccount)
+{
+    const TestClock clock{kNow};
+    const auto dates = [](const TLMAccountEntryList &list) {
+        QStringList dates;
+        for (const auto &entry : list)
+            dates.append(QString::number(entry->date()));
+        return dates.join(QLatin1Char(','));
+    };
+    TLMAccount account;
+    account.setEntries({makeRegisterEntry(1, 20240101, 1), makeRegisterEntry(2, 20240215, 1),
+                        makeRegisterEntry(3, 20240301, 1), makeRegisterEntry(4, 20240401, 1)});
+    account.setEntryDateFilterType(61);
+    account.setEntryDateFilterStartDate(20240201);
+    account.setEntryDateFilterEndDate(20240301);
+    account.setReconcileDateFilterType(0);
+
+    EXPECT_EQ(dates(account.entryFilteredEntries()), QStringLiteral("20240215,20240301"));
+    EXPECT_EQ(dates(account.reconcileFilteredEntries()),
+              QStringLiteral("20240101,20240215,20240301,20240401"));
+
+    TLMFilter smartFolder;
+    auto group = std::make_shared<TLMFilterConditionGroup>();
+    group->setQualifier(1);
+    group->addConditionWithCategory(1, 1, 0, QStringLiteral("20240300"));
+    smartFolder.addConditionGroup(group);
+    account.setSubAccount(&smartFolder);
+    EXPECT_EQ(dates(account.entryFilteredEntries()), QStringLiteral("20240215"));
+
+    TLMAccountFolder folder;
+    folder.setEntries({makeRegisterEntry(5, 20240105, 1), makeRegisterEntry(6, 20240220, 1)});
+    account.setSubAccount(&folder);
+    EXPECT_EQ(dates(account.entryFilteredEntries()), QStringLiteral("20240220"));
+    EXPECT_EQ(dates(account.reconcileFilteredEntries()), QStringLiteral("20240105,20240220"));
 }
 
 } // namespace
