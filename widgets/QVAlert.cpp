@@ -157,12 +157,12 @@ void QVAlert::setMessage(const QString &message)
 {
     const int W = messageBrowser->width();
     messageBrowser->resize(W, 100);
-    if (Qt::mightBeRichText(message)) {
+    // Text without a font of its own is in the message font.
+    messageBrowser->document()->setDefaultFont(messageFont());
+    if (Qt::mightBeRichText(message))
         messageBrowser->setHtml(message);
-    } else {
-        messageBrowser->document()->setDefaultFont(messageFont());
+    else
         messageBrowser->setPlainText(message);
-    }
     messageBrowser->document()->setTextWidth(W);
     const int h = int(messageBrowser->document()->size().height());
     messageBrowser->resize(W, h);
@@ -373,8 +373,7 @@ qint64 QVAlert::runLoop()
     stopCode = continueCode;
     running = true;
     alertWindow->activateWindow();
-    if (!buttonList.isEmpty())
-        alertWindow->makeFirstResponder(buttonList.first());
+    alertWindow->makeFirstResponder(alertWindow);
     qint64 code = continueCode;
     const QPointer<QVAlert> guard(this);
     for (;;) {
