@@ -4,6 +4,7 @@
 
 #include "widgets/QVAlert.h"
 #include "foundation/diagnostics/QVErrorController.h"
+#include "platform/QVUserDefaults.h"
 #include "widgets/QVAlertButton.h"
 #include "widgets/QVAlertPrompter.h"
 #include "widgets/ZARNWindow.h"
@@ -167,6 +168,17 @@ TEST(QVAlert, WindowWidensForTheCheckboxAndTheButtons)
     EXPECT_EQ(alert->window()->width(), r - leftmost + alert->defaultWindowWidth());
     EXPECT_EQ(checkbox->x() + checkbox->width(),
               alert->dontShowThisAgainButtonLabel()->x() + alert->dontShowThisAgainButtonLabel()->width());
+
+    // A question the user may turn off shows its checkbox until the default of its key is set.
+    for (const bool turnedOff : {false, true}) {
+        QVUserDefaults::setBool(QStringLiteral("QVAlertTestDontAsk"), turnedOff);
+        const auto question = makeAlert({QStringLiteral("OK")});
+        question->setDontShowThisAgainPreferencesIdentifier(QStringLiteral("QVAlertTestDontAsk"));
+        question->layoutSubviews();
+        EXPECT_EQ(question->dontShowThisAgainButton()->isHidden(), turnedOff);
+        EXPECT_EQ(question->dontShowThisAgainButtonLabel()->isHidden(), turnedOff);
+    }
+    QVUserDefaults::removeObject(QStringLiteral("QVAlertTestDontAsk"));
 
     QStringList many;
     for (int i = 0; i < 8; ++i)
