@@ -29,6 +29,9 @@
 const QString TLMLanguageAndRegionSettingsDidChangeNotification =
     QStringLiteral("TLMLanguageAndRegionSettingsDidChangeNotification");
 
+const QString NSSystemClockDidChangeNotification = QStringLiteral("NSSystemClockDidChangeNotification");
+const QString NSSystemTimeZoneDidChangeNotification = QStringLiteral("NSSystemTimeZoneDidChangeNotification");
+
 ZARNController *ZARNController::shared = nullptr;
 
 namespace {
@@ -50,6 +53,8 @@ ZARNController::ZARNController(QObject *parent) : QObject(parent)
 
 ZARNController::~ZARNController()
 {
+    for (const uint64_t token : std::as_const(observerTokens))
+        QVNotificationCenter::defaultCenter().removeObserver(token);
     if (shared == this)
         shared = nullptr;
 }
@@ -243,8 +248,19 @@ bool ZARNController::applicationDidFinishLaunching()
     lastDayNumber = QVNSDateAdditions::dateNumber(QVCurrentDate());
     dayChangeTimer.setSingleShot(true);
     dayChangeTimer.start(firstSystemTimeChangeDelayMilliseconds);
-    clockWatch->systemClockDidChange = [this] { systemClockDidChangeNotification(); };
-    clockWatch->systemTimeZoneDidChange = [this] { systemTimeZoneDidChangeNotification(); };
+    // The watch announces what it sees, so that every window's own day change can follow too.
+    QVNotificationCenter &center = QVNotificationCenter::defaultCenter();
+    clockWatch->systemClockDidChange = [] {
+        QVNotificationCenter::defaultCenter().postNotification(NSSystemClockDidChangeNotification);
+    };
+    clockWatch->systemTimeZoneDidChange = [] {
+        QVNotificationCenter::defaultCenter().postNotification(NSSystemTimeZoneDidChangeNotification);
+    };
+    observerTokens
+        << center.addObserver(NSSystemClockDidChangeNotification, nullptr,
+                              [this](const QVNotification &) { systemClockDidChangeNotification(); })
+        << center.addObserver(NSSystemTimeZoneDidChangeNotification, nullptr,
+                              [this](const QVNotification &) { systemTimeZoneDidChangeNotification(); });
     clockWatch->start();
 
     QVUserDefaults::setInteger(QStringLiteral("useCount"),

@@ -156,6 +156,10 @@ private:
     QDateTime nextDayChange;
     int32_t lastDayNumber = 0;
     ZARNSystemClockWatch *clockWatch = nullptr;
+    QList<uint64_t> observerTokens;
 };
 
 extern const QString TLMLanguageAndRegionSettingsDidChangeNotification;
+// Posted (no object) when the system clock watch sees the clock or the time zone change.
+extern const QString NSSystemClockDidChangeNotification;
+extern const QString NSSystemTimeZoneDidChangeNotification;

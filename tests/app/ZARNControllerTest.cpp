@@ -5,6 +5,7 @@
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
 #include "app/ZARNSystemClockWatch.h"
+#include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/files/TLMApplicationFolders.h"
 #include "model/TLMPreferences.h"
@@ -109,6 +110,23 @@ TEST(ZARNController, LaunchCountsAndQuitWritesThePreferences)
     EXPECT_EQ(controller.millisecondsToNextSystemTimeChange(),
               ZARNController::firstSystemTimeChangeDelayMilliseconds);
     EXPECT_TRUE(controller.systemClockWatch().isRunning());
+
+    // The clock set forward past midnight: the badge follows at once, the next step is at the
+    // following midnight.
+    int badgeUpdates = 0;
+    controller.hooks().pendingScheduledEntryCounts = [&] {
+        ++badgeUpdates;
+        return QList<int>();
+    };
+    const QDateTime later = QDateTime::currentDateTime().addDays(3);
+    QVSetCurrentDateOverride([&] { return later; });
+    QVNotificationCenter::defaultCenter().postNotification(NSSystemClockDidChangeNotification);
+    EXPECT_EQ(badgeUpdates, 1);
+    EXPECT_EQ(controller.nextSystemTimeChangeDate(), QDateTime(later.date().addDays(1), QTime(0, 0)));
+    QVNotificationCenter::defaultCenter().postNotification(NSSystemTimeZoneDidChangeNotification);
+    EXPECT_EQ(badgeUpdates, 1) << "the same day";
+    EXPECT_TRUE(controller.isSystemTimeChangePending());
+    QVSetCurrentDateOverride(nullptr);
     EXPECT_EQ(announced, 1);
     EXPECT_FALSE(controller.Internationalize()) << "unchanged settings announce nothing";
     EXPECT_EQ(announced, 1);
