@@ -1,6 +1,7 @@
 #include "app/TLMStartUp.h"
 
 #include "app/ZARNApplication.h"
+#include "app/ZARNController.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
@@ -8,16 +9,20 @@
 #include "foundation/diagnostics/ZARNApplicationDiagnostics.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "sqlite/QVsqlite3.h"
+#include "widgets/QVAlertPrompter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QProcess>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sqlite3.h>
 
@@ -110,10 +115,22 @@ int TLMStartUp::main(int argc, char **argv, const TLMProgramLauncher &launcher)
         QVLog(QStringLiteral("SQLite's log could not be set up."));
     ZARNApplication application(argc, argv);
     QApplication::setApplicationName(kBundleName);
+    // Windows show it, and the alert's default icon carries it.
+    QApplication::setWindowIcon(QIcon(applicationIconPath()));
     prepareApplication(application);
-    // Nothing opens a window yet: the run ends once launching has finished and the sweep has run.
-    QTimer::singleShot(0, &application, [] {
-        if (QApplication::topLevelWidgets().isEmpty())
+    QVAlertPrompter::install();
+    ZARNController controller;
+    // The launch sequence once the event loop runs. A run without its folders ends with a failure
+    // status; one with no window showing (none exists yet besides alerts and menus) ends once
+    // launched.
+    QTimer::singleShot(0, &application, [&controller] {
+        if (!controller.applicationDidFinishLaunching()) {
+            QCoreApplication::exit(failureExitStatus);
+            return;
+        }
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        if (std::none_of(windows.begin(), windows.end(),
+                         [](const QWidget *window) { return window->isVisible(); }))
             QApplication::quit();
     });
     return application.exec();

@@ -1,0 +1,270 @@
+#include "app/ZARNController.h"
+
+#include "app/ZARNMainMenu.h"
+#include "app/ZARNSystemClockWatch.h"
+#include "foundation/dates/QVClock.h"
+#include "foundation/dates/QVNSDateAdditions.h"
+
+#include "foundation/dates/TLMSharedDateFormatters.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVFormat.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/QVPrompter.h"
+#include "foundation/files/TLMApplicationFolders.h"
+#include "model/TLMPreferences.h"
+#include "model/TLMPreferencesFile.h"
+#include "platform/QVNotificationCenter.h"
+#include "platform/QVUserDefaults.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QTimer>
+
+#include <tuple>
+
+const QString TLMLanguageAndRegionSettingsDidChangeNotification =
+    QStringLiteral("TLMLanguageAndRegionSettingsDidChangeNotification");
+
+const QString NSSystemClockDidChangeNotification = QStringLiteral("NSSystemClockDidChangeNotification");
+const QString NSSystemTimeZoneDidChangeNotification = QStringLiteral("NSSystemTimeZoneDidChangeNotification");
+
+ZARNController *ZARNController::shared = nullptr;
+
+namespace {
+
+QString bundleName()
+{
+    return QStringLiteral("Tallomir");
+}
+
+} // namespace
+
+ZARNController::ZARNController(QObject *parent) : QObject(parent)
+{
+    shared = this;
+    menus = new ZARNMainMenu(this);
+    clockWatch = new ZARNSystemClockWatch(this);
+    connectMenus();
+}
+
+ZARNController::~ZARNController()
+{
+    for (const uint64_t token : std::as_const(observerTokens))
+        QVNotificationCenter::defaultCenter().removeObserver(token);
+    if (shared == this)
+        shared = nullptr;
+}
+
+ZARNController *ZARNController::sharedController()
+{
+    return shared;
+}
+
+int ZARNController::bundleVersion()
+{
+    return QStringLiteral(TALLOMIR_BUNDLE_VERSION).toInt();
+}
+
+void ZARNController::Preferences_Init()
+{
+    prefs = TLMPreferences::sharedPreferences();
+    std::ignore = TLMPreferencesFile::load(*prefs); // none readable: the defaults stand
+}
+
+bool ZARNController::Preferences_Save()
+{
+    if (!prefs)
+        return false;
+    QVError error;
+    if (!TLMPreferencesFile::save(*prefs, &error)) {
+        QVLog(QStringLiteral("%@"), error.localizedDescription());
+        return false;
+    }
+    return true;
+}
+
+bool ZARNController::Internationalize()
+{
+    const QLocale locale;
+    const QStringList settings{locale.decimalPoint(),         locale.groupSeparator(),
+                               TLMShortDateFormatString(),    TLMShortDateTimeFormatString(),
+                               TLMLongDateTimeFormatString(), QVLongDateFormatString()};
+    const int dateFormat = prefs ? prefs->dateFormat() : 0;
+    if (internationalized && settings == lastRegionSettings && dateFormat == lastDateFormat)
+        return false;
+    TLMInternationalizeSharedDateFormatters(dateFormat);
+    // The preferences sheet's two date-format samples are filled when it opens.
+    lastRegionSettings = settings;
+    lastDateFormat = dateFormat;
+    internationalized = true;
+    QVNotificationCenter::defaultCenter().postNotification(TLMLanguageAndRegionSettingsDidChangeNotification,
+                                                           this);
+    return true;
+}
+
+void ZARNController::askNewVersionQuestions(int highest)
+{
+    if (!prefs)
+        return;
+    const QString decimalSeparator = QLocale().decimalPoint();
+    QVPrompt question;
+    question.buttonTitles = {tr("Yes"), tr("No")};
+    question.returnButton = 0;
+    question.escapeButton = 1;
+    if (highest < decimalSeparatorQuestionBuild) {
+        question.statement =
+            QVFormat(tr("Would you like %@ to enter decimal separators automatically?"), bundleName());
+        question.message =
+            QStringLiteral("<html>") +
+            QVFormat(tr("%@ can now automatically enter decimal separators as you type in amount "
+                        "fields.  For example, enter \"1234\" and you'll get \"12%@34\".  Click the "
+                        "<strong>Yes</strong> button for automatic decimal separators.  Click the "
+                        "<strong>No</strong> button to continue entering decimal separators by hand."),
+                     bundleName(), decimalSeparator);
+        prefs->setAutomaticallyEnterDecimalSeparator(QVPromptUser(question) == 0);
+    }
+    if (highest < matchingItemsQuestionBuild) {
+        question.statement =
+            QVFormat(tr("Would you like %@ to help you find items as you type in To/From, Category, "
+                        "and Description boxes?"),
+                     bundleName());
+        question.message =
+            QStringLiteral("<html>") +
+            QVFormat(
+                tr("%@ can now show just the items that match what you're typing in "
+                   "<strong>To/From</strong>, "
+                   "<strong>Category</strong>, and <strong>Description</strong> boxes, so it’s easier to "
+                   "find "
+                   "items when you don’t remember their full name.  Click the <strong>Yes</strong> button to "
+                   "enable this feature.  Click the <strong>No</strong> button to show all available items "
+                   "no "
+                   "matter what you type."),
+                bundleName());
+        const bool yes = QVPromptUser(question) == 0;
+        prefs->setShowMatchingItemsInEntryDetailMenus(yes);
+        prefs->setAutomaticallyPopUpEntryDetailMenus(yes);
+    }
+}
+
+QString ZARNController::lastAccountsFilePath() const
+{
+    const QString location = prefs ? prefs->accountsFileLocation() : QString();
+    if (location.isEmpty() || location.compare(TLMApplicationSupportFolder(), Qt::CaseInsensitive) == 0)
+        return QString();
+    return location;
+}
+
+QString ZARNController::legacyAccountsFilePath() const
+{
+    const QString accountsPlist = QStringLiteral("Accounts.plist");
+    QStringList candidates;
+    if (prefs && !prefs->accountsFileLocation().isEmpty())
+        candidates << QDir(prefs->accountsFileLocation()).filePath(accountsPlist);
+    candidates << QDir(TLMApplicationSupportFolder()).filePath(accountsPlist);
+    const QString home = QDir::homePath();
+    candidates << home + QStringLiteral("/Library/Application Support/Quorvex Software, Inc./Tallomir 2/") +
+                      accountsPlist
+               << home + QStringLiteral("/Library/Application Support/Tallomir 2/") + accountsPlist
+               << home + QStringLiteral("/Library/Tallomir/") + accountsPlist;
+    for (const QString &path : std::as_const(candidates))
+        if (QFileInfo(path).isFile())
+            return path;
+    return QString();
+}
+
+bool ZARNController::applicationDidFinishLaunching()
+{
+    // URL events are accepted and dropped (getUrl); there is no cloud folder to look up here.
+    // "Move To..." waits, disabled, for the command that moves the document.
+    QMenu *fileMenu = menus->file_Menu();
+    QAction *moveTo = new QAction(tr("Move To..."), fileMenu);
+    moveTo->setEnabled(false);
+    fileMenu->insertAction(fileMenu->actions().value(moveToMenuItemIndex), moveTo);
+    connect(moveTo, &QAction::triggered, this, [this] {
+        if (launchHooks.moveDocument)
+            launchHooks.moveDocument();
+    });
+
+    if (!constructNecessaryFileStructure())
+        return false;
+    Preferences_Init();
+    checkAccountsListItem(prefs->accountsListBalanceMode());
+    // Saved at quit.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { std::ignore = Preferences_Save(); });
+    Internationalize();
+
+    const int build = bundleVersion();
+    const int highest = prefs->highestBundleVersion();
+    if (build > highest && highest != 0)
+        askNewVersionQuestions(highest);
+
+    const bool reopening = launchHooks.reopening && launchHooks.reopening();
+    if (pendingOpenPath.isNull() && !reopening) {
+        bool openLast = true;
+        if (build > highest && highest == 0) {
+            const QString legacy = legacyAccountsFilePath();
+            if (!legacy.isNull()) {
+                openLast = false;
+                if (launchHooks.firstAccountsDocumentSetup)
+                    launchHooks.firstAccountsDocumentSetup(legacy);
+            }
+        }
+        if (openLast && launchHooks.openURLOrFilePath) {
+            // A bookmark on this system is the document's path.
+            QString path = lastAccountsFilePath();
+            if (path.isNull())
+                path = QString::fromUtf8(prefs->lastAccountsFileBookmark());
+            launchHooks.openURLOrFilePath(path);
+        }
+    }
+    if (highest < whatsNewBuild)
+        QTimer::singleShot(whatsNewDelayMilliseconds, this, [this] {
+            if (launchHooks.showWhatsNew)
+                launchHooks.showWhatsNew();
+        });
+    const int documents = launchHooks.numberOfDocuments ? launchHooks.numberOfDocuments() : 0;
+    if (pendingOpenPath.isNull() && !reopening && documents == 0 && launchHooks.launchWindowOpen)
+        launchHooks.launchWindowOpen();
+    if (launchHooks.checkTemplatesUnavailable && launchHooks.checkTemplatesUnavailable())
+        QVErrorController::errorControllerForCurrentThread().displayErrorsForParentWindow(nullptr);
+    if (QAction *item = ZARNMainMenu::itemWithTag(menus->tallomirMenu(), ZARNMainMenu::checkForUpdatesTag)) {
+        item->setEnabled(bool(launchHooks.checkForUpdates));
+        connect(item, &QAction::triggered, this, [this] {
+            if (launchHooks.checkForUpdates)
+                launchHooks.checkForUpdates();
+        });
+    }
+    if (prefs->checkForUpdates() && launchHooks.checkForUpdatesInBackground)
+        launchHooks.checkForUpdatesInBackground();
+    QTimer::singleShot(helpOfferDelayMilliseconds, this, [this] {
+        if (launchHooks.evaluateWhetherToShowHelpOfferAndRatingPlea)
+            launchHooks.evaluateWhetherToShowHelpOfferAndRatingPlea();
+    });
+
+    lastDayNumber = QVNSDateAdditions::dateNumber(QVCurrentDate());
+    dayChangeTimer.setSingleShot(true);
+    dayChangeTimer.start(firstSystemTimeChangeDelayMilliseconds);
+    // The watch announces what it sees, so that every window's own day change can follow too.
+    QVNotificationCenter &center = QVNotificationCenter::defaultCenter();
+    clockWatch->systemClockDidChange = [] {
+        QVNotificationCenter::defaultCenter().postNotification(NSSystemClockDidChangeNotification);
+    };
+    clockWatch->systemTimeZoneDidChange = [] {
+        QVNotificationCenter::defaultCenter().postNotification(NSSystemTimeZoneDidChangeNotification);
+    };
+    observerTokens
+        << center.addObserver(NSSystemClockDidChangeNotification, nullptr,
+                              [this](const QVNotification &) { systemClockDidChangeNotification(); })
+        << center.addObserver(NSSystemTimeZoneDidChangeNotification, nullptr,
+                              [this](const QVNotification &) { systemTimeZoneDidChangeNotification(); });
+    clockWatch->start();
+
+    QVUserDefaults::setInteger(QStringLiteral("useCount"),
+                               QVUserDefaults::integerForKey(QStringLiteral("useCount")) + 1);
+    state = launchedInitState;
+    return true;
+}

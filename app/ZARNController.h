@@ -1,0 +1,165 @@
+// The application's delegate and main controller, reached everywhere as sharedController(). It owns
+// the preferences, makes the folders in which the program keeps its data, runs the launch sequence
+// that decides what the user sees first, and keeps the decimal and date formats in step with the
+// system's region settings.
+//
+// Steps of the launch that belong to windows and services not there yet (opening a document, the
+// launch window, What's New, the check templates, the update check, the help offer) go through the
+// hooks below; an empty hook does nothing.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QMenu;
+class TLMPreferences;
+class ZARNMainMenu;
+class ZARNSystemClockWatch;
+
+class ZARNController : public QObject
+{
+    Q_OBJECT
+public:
+    // The launch has finished once initState reaches this.
+    static constexpr int launchedInitState = 10;
+    // Before this build the launch asks whether decimal separators go in by themselves, before the
+    // next whether the entry menus show only matching items; before the last What's New shows.
+    static constexpr int decimalSeparatorQuestionBuild = 1001;
+    static constexpr int matchingItemsQuestionBuild = 1013;
+    static constexpr int whatsNewBuild = 1292;
+    // The index of "Move To..." in the File menu.
+    static constexpr int moveToMenuItemIndex = 7;
+
+    explicit ZARNController(QObject *parent = nullptr);
+    ~ZARNController() override;
+
+    // The one controller (the last made that is still alive); null before it is made.
+    static ZARNController *sharedController();
+    // The integer value of the build's bundle version.
+    static int bundleVersion();
+
+    // The launch sequence. False when the program cannot run (its folders cannot be had): the user
+    // has been told why and the program should end with a failure status.
+    [[nodiscard]] bool applicationDidFinishLaunching();
+
+    // Makes the maker's folder, the product folder and its "Backups" folder (0700), telling the user
+    // why when one cannot be had; true when all three exist afterwards.
+    [[nodiscard]] bool constructNecessaryFileStructure();
+    void Preferences_Init();
+    // Writes the preferences file; false when the file could not be written (the reason is logged).
+    bool Preferences_Save();
+    TLMPreferences *preferences() const { return prefs; }
+    // Brings the shared date formatters in line with the system's region settings and the date
+    // style; true, after announcing it, when something changed since the last call.
+    bool Internationalize();
+
+    // The questions of a new version, for the highest build that saved the preferences before.
+    void askNewVersionQuestions(int highestBundleVersion);
+    // The stored document location, or null when it is the product folder (in any letter case),
+    // which means that none was ever stored.
+    QString lastAccountsFilePath() const;
+    // The first old property-list Accounts file that exists, or null.
+    QString legacyAccountsFilePath() const;
+
+    int initState() const { return state; }
+    QString pendingOpenFilePath() const { return pendingOpenPath; }
+    void setPendingOpenFilePath(const QString &path) { pendingOpenPath = path; }
+    // URL events are accepted and dropped.
+    void getUrl(const QString &) {}
+
+    // Steps of other windows and services; each is empty until they exist.
+    struct Hooks
+    {
+        std::function<void(const QString &path)> openURLOrFilePath;
+        std::function<void(const QString &path)> firstAccountsDocumentSetup;
+        std::function<bool()> reopening;
+        std::function<int()> numberOfDocuments;
+        std::function<void()> showWhatsNew;
+        std::function<void()> launchWindowOpen;
+        std::function<bool()> checkTemplatesUnavailable;
+        std::function<void()> checkForUpdatesInBackground;
+        std::function<void()> evaluateWhetherToShowHelpOfferAndRatingPlea;
+        std::function<void()> moveDocument;
+        std::function<void(const QString &folder)> revealInFileViewer;
+        std::function<void()> checkForUpdates;
+        // The open documents' first window controllers.
+        std::function<void()> accountsListRedraw;
+        std::function<void()> toggleHiddenAccounts;
+        std::function<void(QMenu *menu)> windowControllerMenuNeedsUpdate;
+        std::function<void(QMenu *menu)> syncViewSearchOptionsMenu;
+        std::function<void(QMenu *menu)> populateHelpMenu;
+        // The number of pending scheduled entries of every account of every open document.
+        std::function<QList<int>()> pendingScheduledEntryCounts;
+    };
+    Hooks &hooks() { return launchHooks; }
+
+    // The main menu, shown in every window's menu bar; its outlets are the menus' readers.
+    ZARNMainMenu &mainMenu() const { return *menus; }
+    // The action of the View › Accounts List items, by tag.
+    void view_AccountsList_MenuItem(QAction *sender);
+    // Puts the number of due scheduled entries of all open documents on the program's icon.
+    void updateDockTile();
+
+    // The menu delegate: a menu about to open is brought up to date; the Help menu is refreshed
+    // every 0.1 seconds while it is open, so that its diagnostic items follow the modifier keys.
+    void menuNeedsUpdate(QMenu *menu);
+    void menuWillOpen(QMenu *menu);
+    void menuDidClose(QMenu *menu);
+    void updateMenuIfNecessary(QMenu *menu);
+    bool isMenuRefreshPending() const { return menuRefreshTimer.isActive(); }
+    static constexpr int menuRefreshMilliseconds = 100;
+
+    // The day change: when the day differs from the one last seen, the badge is brought up to
+    // date; then the step is armed again for the next local midnight.
+    void systemTimeChange();
+    void systemClockDidChangeNotification() { systemTimeChange(); }
+    void systemTimeZoneDidChangeNotification() { systemTimeChange(); }
+    int32_t lastSystemTimeChangeDate() const { return lastDayNumber; }
+    bool isSystemTimeChangePending() const { return dayChangeTimer.isActive(); }
+    // When the pending step is due.
+    QDateTime nextSystemTimeChangeDate() const { return nextDayChange; }
+    qint64 millisecondsToNextSystemTimeChange() const { return dayChangeTimer.interval(); }
+    ZARNSystemClockWatch &systemClockWatch() const { return *clockWatch; }
+
+    // Seconds after launch of the one-shot steps.
+    static constexpr int whatsNewDelayMilliseconds = 100;
+    static constexpr int helpOfferDelayMilliseconds = 120000;
+    static constexpr int firstSystemTimeChangeDelayMilliseconds = 10000;
+
+private:
+    enum class FolderProblem { CannotCreate, FileInTheWay };
+    void connectMenus();
+    void checkAccountsListItem(int mode);
+    void showFolderAlert(const QString &path, FolderProblem problem);
+
+    static ZARNController *shared;
+    TLMPreferences *prefs = nullptr;
+    int state = 0;
+    QString pendingOpenPath;
+    Hooks launchHooks;
+    // What Internationalize saw last: the two separators, the four date patterns and the date style.
+    QStringList lastRegionSettings;
+    int lastDateFormat = -1;
+    bool internationalized = false;
+    ZARNMainMenu *menus = nullptr;
+    QTimer menuRefreshTimer;
+    QMenu *refreshedMenu = nullptr;
+    QTimer dayChangeTimer;
+    QDateTime nextDayChange;
+    int32_t lastDayNumber = 0;
+    ZARNSystemClockWatch *clockWatch = nullptr;
+    QList<uint64_t> observerTokens;
+};
+
+extern const QString TLMLanguageAndRegionSettingsDidChangeNotification;
+// Posted (no object) when the system clock watch sees the clock or the time zone change.
+extern const QString NSSystemClockDidChangeNotification;
+extern const QString NSSystemTimeZoneDidChangeNotification;

@@ -1,0 +1,101 @@
+#include "app/ZARNMainMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QMenu *submenu(QMenu *menu, const QString &title, int tag = 0)
+{
+    QMenu *child = menu->addMenu(title);
+    child->menuAction()->setData(tag);
+    return child;
+}
+
+} // namespace
+
+ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
+{
+    applicationMenu = new QMenu(tr("Tallomir"));
+    addItem(applicationMenu, tr("Check for Updates..."), checkForUpdatesTag)->setEnabled(false);
+
+    fileMenu = new QMenu(tr("File"));
+    fileNewMenu = submenu(fileMenu, tr("New"));
+    openRecentMenu = submenu(fileMenu, tr("Open Recent"));
+    importMenu = submenu(fileMenu, tr("Import"));
+    exportMenu = submenu(fileMenu, tr("Export"));
+
+    findMenu = new QMenu(tr("Find"));
+
+    viewMenu = new QMenu(tr("View"));
+    viewColumnsMenu = submenu(viewMenu, tr("Columns"));
+    viewSortByMenu = submenu(viewMenu, tr("Sort By"));
+    viewSearchOptionsMenu = submenu(viewMenu, tr("Search Options"));
+    // The two search options submenus are taken from their items.
+    viewSearchOptionsThisMenu = submenu(viewSearchOptionsMenu, tr("This"), searchOptionsThisTag);
+    viewSearchOptionsLastMenu = submenu(viewSearchOptionsMenu, tr("Last"), searchOptionsLastTag);
+    viewAccountsListMenu = submenu(viewMenu, tr("Accounts List"));
+    addItem(viewAccountsListMenu, tr("Show Balances"), accountsListBalancesTag)->setCheckable(true);
+    addItem(viewAccountsListMenu, tr("Show Today's Balances"), accountsListTodaysBalancesTag)
+        ->setCheckable(true);
+    viewAccountsListMenu->addSeparator();
+    addItem(viewAccountsListMenu, tr("Show Hidden Accounts"), accountsListHiddenAccountsTag);
+
+    accountMenu = new QMenu(tr("Account"));
+    accountShowMenu = submenu(accountMenu, tr("Show"));
+    accountAddMenu = new QMenu(tr("Add Account"));
+
+    entryMenuOutlet = new QMenu(tr("Entry"));
+    entryTypesMenu = submenu(entryMenuOutlet, tr("Types"));
+    entryCategoriesMenu = submenu(entryMenuOutlet, tr("Categories"));
+    entryMarkMenu = submenu(entryMenuOutlet, tr("Mark"));
+    entrySpeakMenu = submenu(entryMenuOutlet, tr("Speak"));
+
+    scheduleMenuOutlet = new QMenu(tr("Schedule"));
+    summaryMenuOutlet = new QMenu(tr("Summary"));
+    windowMenuOutlet = new QMenu(tr("Window"));
+    helpMenuOutlet = new QMenu(tr("Help"));
+    dockMenuOutlet = new QMenu(tr("Tallomir"));
+}
+
+ZARNMainMenu::~ZARNMainMenu()
+{
+    // The menus have no parent widget, so that every window's menu bar can show them.
+    for (QMenu *menu : topLevelMenus())
+        delete menu;
+    delete accountAddMenu;
+    delete dockMenuOutlet;
+}
+
+QList<QMenu *> ZARNMainMenu::topLevelMenus() const
+{
+    return {applicationMenu, fileMenu,           findMenu,          viewMenu,         accountMenu,
+            entryMenuOutlet, scheduleMenuOutlet, summaryMenuOutlet, windowMenuOutlet, helpMenuOutlet};
+}
+
+QAction *ZARNMainMenu::addItem(QMenu *menu, const QString &title, int tag)
+{
+    QAction *item = menu->addAction(title);
+    item->setData(tag);
+    return item;
+}
+
+int ZARNMainMenu::tagOf(const QAction *item)
+{
+    return item ? item->data().toInt() : 0;
+}
+
+QAction *ZARNMainMenu::itemWithTag(const QMenu *menu, int tag)
+{
+    for (QAction *item : menu->actions())
+        if (!item->isSeparator() && item->data().isValid() && tagOf(item) == tag)
+            return item;
+    return nullptr;
+}
+
+void ZARNMainMenu::installInMenuBar(QMenuBar *menuBar) const
+{
+    for (QMenu *menu : topLevelMenus())
+        menuBar->addMenu(menu);
+}

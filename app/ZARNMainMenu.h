@@ -1,0 +1,76 @@
+// The program's main menu: one set of menus, owned here, that every window's menu bar shows, and
+// the outlets by which the windows find them (several also serve as context menus). Items carry
+// their tag as the action's data; each menu dispatches its items by tag in one handler.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+class ZARNMainMenu : public QObject
+{
+    Q_OBJECT
+public:
+    // Tags of the search options items whose submenus become the two outlets below.
+    static constexpr int searchOptionsThisTag = -2;
+    static constexpr int searchOptionsLastTag = -3;
+    // Tags of the View › Accounts List items.
+    static constexpr int accountsListBalancesTag = 0;
+    static constexpr int accountsListTodaysBalancesTag = 1;
+    static constexpr int accountsListHiddenAccountsTag = 10;
+    // Tag of the application menu's update-check item.
+    static constexpr int checkForUpdatesTag = 3;
+
+    explicit ZARNMainMenu(QObject *parent = nullptr);
+    ~ZARNMainMenu() override;
+
+    // An item with a title and a tag, appended to `menu`.
+    static QAction *addItem(QMenu *menu, const QString &title, int tag);
+    static int tagOf(const QAction *item);
+    static QAction *itemWithTag(const QMenu *menu, int tag);
+
+    // Adds the top-level menus to a window's menu bar.
+    void installInMenuBar(QMenuBar *menuBar) const;
+    QList<QMenu *> topLevelMenus() const;
+
+    QMenu *file_Menu() const { return fileMenu; }
+    QMenu *file_New_Menu() const { return fileNewMenu; }
+    QMenu *openRecent_Menu() const { return openRecentMenu; }
+    QMenu *import_Menu() const { return importMenu; }
+    QMenu *export_Menu() const { return exportMenu; }
+    QMenu *find_Menu() const { return findMenu; }
+    QMenu *view_Menu() const { return viewMenu; }
+    QMenu *view_Columns_Menu() const { return viewColumnsMenu; }
+    QMenu *view_SortBy_Menu() const { return viewSortByMenu; }
+    QMenu *view_SearchOptions_Menu() const { return viewSearchOptionsMenu; }
+    QMenu *view_SearchOptions_This_Menu() const { return viewSearchOptionsThisMenu; }
+    QMenu *view_SearchOptions_Last_Menu() const { return viewSearchOptionsLastMenu; }
+    QMenu *view_AccountsList_Menu() const { return viewAccountsListMenu; }
+    QMenu *windowMenu() const { return windowMenuOutlet; }
+    QMenu *helpMenu() const { return helpMenuOutlet; }
+    QMenu *dockMenu() const { return dockMenuOutlet; }
+    QMenu *tallomirMenu() const { return applicationMenu; }
+    QMenu *account_Menu() const { return accountMenu; }
+    QMenu *account_Menu_Show_Menu() const { return accountShowMenu; }
+    QMenu *accountAdd_Menu() const { return accountAddMenu; }
+    QMenu *entryMenu() const { return entryMenuOutlet; }
+    QMenu *entryMenu_Types_Menu() const { return entryTypesMenu; }
+    QMenu *entryMenu_Categories_Menu() const { return entryCategoriesMenu; }
+    QMenu *entryMenu_Mark_Menu() const { return entryMarkMenu; }
+    QMenu *entryMenu_Speak_Menu() const { return entrySpeakMenu; }
+    QMenu *scheduleMenu() const { return scheduleMenuOutlet; }
+    QMenu *summaryMenu() const { return summaryMenuOutlet; }
+
+private:
+    QMenu *fileMenu, *fileNewMenu, *openRecentMenu, *importMenu, *exportMenu, *findMenu;
+    QMenu *viewMenu, *viewColumnsMenu, *viewSortByMenu, *viewSearchOptionsMenu;
+    QMenu *viewSearchOptionsThisMenu, *viewSearchOptionsLastMenu, *viewAccountsListMenu;
+    QMenu *windowMenuOutlet, *helpMenuOutlet, *dockMenuOutlet, *applicationMenu;
+    QMenu *accountMenu, *accountShowMenu, *accountAddMenu;
+    QMenu *entryMenuOutlet, *entryTypesMenu, *entryCategoriesMenu, *entryMarkMenu, *entrySpeakMenu;
+    QMenu *scheduleMenuOutlet, *summaryMenuOutlet;
+};

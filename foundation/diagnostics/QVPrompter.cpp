@@ -1,0 +1,25 @@
+#include "foundation/diagnostics/QVPrompter.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<QVPrompter *> installedPrompter{nullptr};
+
+} // namespace
+
+void QVSetPrompter(QVPrompter *prompter)
+{
+    installedPrompter = prompter;
+}
+
+QVPrompter *QVSharedPrompter()
+{
+    return installedPrompter;
+}
+
+qint64 QVPromptUser(const QVPrompt &prompt)
+{
+    QVPrompter *prompter = installedPrompter;
+    return prompter ? prompter->prompt(prompt) : QVPrompter::noPrompterCode;
+}

@@ -1,0 +1,44 @@
+// The questions and messages that code below the windows asks the user. Headless code describes
+// the alert it wants (QVPrompt) and asks the installed prompter, which the window layer supplies
+// with the kit's alert and tests supply with scripted answers. Without a prompter every question
+// answers noPrompterCode, which no button index equals.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QObject;
+
+struct QVPrompt
+{
+    QString title;
+    QString statement;
+    // Plain text, or HTML when Qt would take it for rich text.
+    QString message;
+    // The first title is the rightmost button; none gives one "OK".
+    QStringList buttonTitles;
+    // The button that takes Escape, and the one that takes Return (-1: none).
+    int escapeButton = -1;
+    int returnButton = -1;
+    // A button that stays disabled for this many seconds (0: none).
+    int countdownButton = -1;
+    int countdownSeconds = 0;
+    // The window the alert runs as a sheet on; null: modal to the whole program.
+    QObject *parentWindow = nullptr;
+};
+
+class QVPrompter
+{
+public:
+    static constexpr qint64 noPrompterCode = -1;
+
+    virtual ~QVPrompter() = default;
+    // The index of the clicked button's title.
+    virtual qint64 prompt(const QVPrompt &prompt) = 0;
+};
+
+// The installed prompter (not owned); null removes it.
+void QVSetPrompter(QVPrompter *prompter);
+QVPrompter *QVSharedPrompter();
+// Asks the installed prompter; noPrompterCode without one.
+qint64 QVPromptUser(const QVPrompt &prompt);

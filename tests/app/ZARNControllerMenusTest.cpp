@@ -1,0 +1,166 @@
+// The main menu's Accounts List items and Help refresh, the badge of due scheduled entries, the
+// day change re-armed for the next local midnight (daylight-saving days included, on a fixed
+// clock), and the watch that notices clock and zone changes.
+
+#include "app/ZARNController.h"
+#include "app/ZARNDockTile.h"
+#include "app/ZARNMainMenu.h"
+#include "app/ZARNSystemClockWatch.h"
+#include "foundation/dates/QVClock.h"
+#include "model/TLMPreferences.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FixedClock
+{
+    QDateTime now;
+    FixedClock(const QDateTime &start) : now(start)
+    {
+        QVSetCurrentDateOverride([this] { return now; });
+    }
+    ~FixedClock() { QVSetCurrentDateOverride(nullptr); }
+};
+
+QDateTime local(int year, int month, int day, int hour, int minute = 0, int second = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::systemTimeZone());
+}
+
+} // namespace
+
+TEST(ZARNControllerMenus, BadgeCountsPendingEntriesOfEveryAccount)
+{
+    ZARNController controller;
+    const struct
+    {
+        const char *name;
+        QList<int> counts;
+        QString badge;
+    } cases[] = {
+        {"4 and 3", {4, 3}, "7"},
+        {"no accounts", {}, QString()},
+        {"nothing pending", {0, 0}, QString()},
+    };
+    for (const auto &c : cases) {
+        controller.hooks().pendingScheduledEntryCounts = [&] { return c.counts; };
+        controller.updateDockTile();
+        EXPECT_EQ(ZARNDockTile::sharedDockTile().badgeLabel(), c.badge) << c.name;
+        EXPECT_EQ(ZARNDockTile::sharedDockTile().badgeLabel().isNull(), c.badge.isNull())
+            << c.name << ": no \"0\"";
+    }
+    bool visible = true;
+    EXPECT_EQ(ZARNDockTile::launcherCount(QString(), &visible), 0);
+    EXPECT_FALSE(visible);
+    EXPECT_EQ(ZARNDockTile::launcherCount("7", &visible), 7);
+    EXPECT_TRUE(visible);
+}
+
+TEST(ZARNControllerMenus, DayChangeReArmsAtTheNextLocalMidnight)
+{
+    const struct
+    {
+        const char *name;
+        QDateTime now;
+        QDateTime midnight;
+        qint64 seconds;
+    } cases[] = {
+        {"an hour before", local(2026, 1, 15, 23), local(2026, 1, 16, 0), 3600},
+        {"the day the clocks go forward", local(2026, 3, 8, 0, 0, 30), local(2026, 3, 9, 0), 23 * 3600 - 30},
+        {"the day the clocks go back", local(2026, 11, 1, 0), local(2026, 11, 2, 0), 25 * 3600},
+        {"a second before", local(2026, 10, 31, 23, 59, 59), local(2026, 11, 1, 0), 1},
+    };
+    ZARNController controller;
+    int badgeUpdates = 0;
+    controller.hooks().pendingScheduledEntryCounts = [&] {
+        ++badgeUpdates;
+        return QList<int>();
+    };
+    for (const auto &c : cases) {
+        FixedClock clock(c.now);
+        const int before = badgeUpdates;
+        controller.systemTimeChange();
+        EXPECT_EQ(badgeUpdates, before + 1) << c.name << ": a new day updates the badge";
+        EXPECT_TRUE(controller.isSystemTimeChangePending()) << c.name;
+        EXPECT_EQ(controller.nextSystemTimeChangeDate(), c.midnight) << c.name;
+        EXPECT_EQ(controller.millisecondsToNextSystemTimeChange(), c.seconds * 1000) << c.name;
+        controller.systemTimeChange();
+        EXPECT_EQ(badgeUpdates, before + 1) << c.name << ": the same day leaves the badge";
+    }
+}
+
+TEST(ZARNControllerMenus, ClockWatchSeesJumpsAndZoneChanges)
+{
+    double wall = 1000, monotonic = 50;
+    QByteArray zone = "America/New_York";
+    int32_t today = 20260115;
+    ZARNSystemClockWatch watch;
+    watch.setClocks(
+        {[&] { return wall; }, [&] { return monotonic; }, [&] { return zone; }, [&] { return today; }});
+    QStringList seen;
+    watch.systemClockDidChange = [&] { seen << "clock"; };
+    watch.systemTimeZoneDidChange = [&] { seen << "zone"; };
+
+    wall += 30.5;
+    monotonic += 30;
+    watch.check();
+    EXPECT_TRUE(seen.isEmpty()) << "ordinary drift";
+    wall += 86400;
+    monotonic += 30;
+    today = 20260116;
+    watch.check();
+    EXPECT_EQ(seen, QStringList({"clock"})) << "set forward a day";
+    wall -= 3600;
+    monotonic += 30;
+    watch.check();
+    EXPECT_EQ(seen, QStringList({"clock", "clock"})) << "set back an hour";
+    zone = "Europe/Paris";
+    wall += 30;
+    monotonic += 30;
+    watch.check();
+    EXPECT_EQ(seen, QStringList({"clock", "clock", "zone"}));
+    watch.check();
+    EXPECT_EQ(seen.size(), 3) << "nothing changed since";
+}
+
+TEST(ZARNControllerMenus, AccountsListItemsAndHelpRefresh)
+{
+    ZARNController controller;
+    controller.Preferences_Init();
+    int redraws = 0, toggles = 0, helpUpdates = 0;
+    controller.hooks().accountsListRedraw = [&] { ++redraws; };
+    controller.hooks().toggleHiddenAccounts = [&] { ++toggles; };
+    controller.hooks().populateHelpMenu = [&](QMenu *) { ++helpUpdates; };
+    QMenu *accountsList = controller.mainMenu().view_AccountsList_Menu();
+    QAction *balances = ZARNMainMenu::itemWithTag(accountsList, 0);
+    QAction *todays = ZARNMainMenu::itemWithTag(accountsList, 1);
+    ASSERT_TRUE(balances && todays);
+
+    todays->trigger();
+    EXPECT_EQ(controller.preferences()->accountsListBalanceMode(), 1);
+    EXPECT_TRUE(todays->isChecked());
+    EXPECT_FALSE(balances->isChecked());
+    EXPECT_EQ(redraws, 1);
+    balances->trigger();
+    EXPECT_EQ(controller.preferences()->accountsListBalanceMode(), 0);
+    EXPECT_TRUE(balances->isChecked());
+    EXPECT_FALSE(todays->isChecked());
+    ZARNMainMenu::itemWithTag(accountsList, 10)->trigger();
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(redraws, 2);
+
+    QMenu *help = controller.mainMenu().helpMenu();
+    controller.menuNeedsUpdate(help);
+    controller.menuWillOpen(help);
+    EXPECT_EQ(helpUpdates, 1);
+    EXPECT_TRUE(controller.isMenuRefreshPending());
+    controller.updateMenuIfNecessary(help); // what the 0.1-second timer sends
+    EXPECT_EQ(helpUpdates, 2);
+    EXPECT_TRUE(controller.isMenuRefreshPending()) << "armed again while open";
+    controller.menuDidClose(help);
+    EXPECT_FALSE(controller.isMenuRefreshPending());
+}

@@ -1,0 +1,59 @@
+#include "widgets/QVAlertPrompter.h"
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "widgets/QVAlert.h"
+#include "widgets/QVAlertButton.h"
+#include "widgets/ZARNWindow.h"
+
+#include <QKeySequence>
+
+#include <memory>
+#include <tuple>
+
+qint64 QVAlertPrompter::prompt(const QVPrompt &prompt)
+{
+    const std::unique_ptr<QVAlert> alert(QVAlert::alertWithTitle(
+        prompt.title, prompt.statement, prompt.message, QPixmap(), prompt.buttonTitles));
+    if (!alert)
+        return noPrompterCode;
+    if (QVAlertButton *button = alert->buttonAtIndex(prompt.escapeButton))
+        button->setShortcut(QKeySequence(Qt::Key_Escape));
+    if (QVAlertButton *button = alert->buttonAtIndex(prompt.returnButton))
+        button->setShortcut(QKeySequence(Qt::Key_Return));
+    if (QVAlertButton *button = alert->buttonAtIndex(prompt.countdownButton);
+        button && prompt.countdownSeconds > 0)
+        button->countdownForSeconds(prompt.countdownSeconds);
+    if (auto *window = qobject_cast<ZARNWindow *>(prompt.parentWindow); window && window->isVisible())
+        return alert->runAsSheetForWindow(window);
+    return alert->runModal();
+}
+
+QVPrompt QVAlertPrompter::promptForErrors(QVErrorController &controller, QObject *parentWindow)
+{
+    QVPrompt prompt;
+    QStringList paragraphs;
+    for (const QVErrorEntryRef &entry : controller.actualErrors()) {
+        if (prompt.statement.isEmpty())
+            prompt.statement = entry->title();
+        const QString text = entry->message().isEmpty() ? entry->title() : entry->message();
+        if (!text.isEmpty())
+            paragraphs << text;
+    }
+    prompt.message = paragraphs.join(QStringLiteral("\n\n"));
+    prompt.returnButton = 0;
+    prompt.parentWindow = parentWindow;
+    return prompt;
+}
+
+void QVAlertPrompter::install()
+{
+    static QVAlertPrompter shared;
+    QVSetPrompter(&shared);
+    QVErrorController::setDisplayHandler([](QVErrorController &controller, QObject *parentWindow) {
+        if (!controller.hasActualErrors())
+            return;
+        std::ignore =
+            QVPromptUser(promptForErrors(controller, parentWindow)); // one button: nothing to decide
+        controller.removeAllErrors();
+    });
+}

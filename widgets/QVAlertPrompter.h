@@ -1,0 +1,20 @@
+// The window layer's side of the prompter: every question of the headless code becomes a kit alert,
+// run as a sheet when the prompt names a kit window and modal otherwise. Until the error window
+// exists, the errors an operation collected are shown through it too, in one alert.
+#pragma once
+
+#include "foundation/diagnostics/QVPrompter.h"
+
+class QVErrorController;
+
+class QVAlertPrompter : public QVPrompter
+{
+public:
+    qint64 prompt(const QVPrompt &prompt) override;
+
+    // Installs one shared prompter and the error display that uses it.
+    static void install();
+    // The text of the actual errors a controller holds: the first error's title is the statement,
+    // each error's message (or title) is a paragraph of the message.
+    static QVPrompt promptForErrors(QVErrorController &controller, QObject *parentWindow);
+};
