@@ -51,41 +51,70 @@ int lookUpDate(TLMSQLiteStatement &lookup, const TLMMergeKindDescription &kind, 
     return result;
 }
 
+// The receiving date that a scan found beside an incoming row: false when the receiving database
+// has no such row. A found row without a date reads as 0, as a lookup of it would.
+bool readFoundDate(sqlite3_stmt *scan, int column, double &date)
+{
+    if (sqlite3_column_type(scan, column) == SQLITE_NULL)
+        return false;
+    date = sqlite3_column_double(scan, column);
+    return true;
+}
+
+// One scan of the incoming rows (or tombstones) of a kind, each beside the modification date of the
+// receiving row of its key (NULL when there is none), found through the receiving identifier index
+// in the same statement rather than by one bound lookup per row.
+QByteArray scanWithReceivingDateSQL(const TLMMergeKindDescription &kind, const char *incomingTable,
+                                    bool withOwner)
+{
+    QByteArray sql = kind.keyedByCode ? "SELECT i.code,i.%D"
+                     : withOwner      ? "SELECT i.creator,i.number,i.%D,i.accountCreator,"
+                                        "i.accountNumber"
+                                      : "SELECT i.creator,i.number,i.%D";
+    sql += kind.keyedByCode ? ",(SELECT ifnull(modifiedDate,0.0) FROM %T WHERE code=i.code)"
+                            : ",(SELECT ifnull(modifiedDate,0.0) FROM %T WHERE creator=i.creator AND "
+                              "number=i.number)";
+    sql += " FROM syncDatabase.";
+    sql += incomingTable;
+    sql += " AS i";
+    return TLMMergeKindSQL(kind, sql.constData());
+}
+
+// The column of a scan that holds the receiving date: after the key, the date and the owner.
+int receivingDateColumn(const TLMMergeKindDescription &kind, bool withOwner)
+{
+    return kind.keyedByCode ? 2 : withOwner ? 5 : 3;
+}
+
 bool classifyRows(TLMMergeRun &run, const TLMMergeKindDescription &kind, int &scanned)
 {
     sqlite3 *database = run.database();
-    const char *scanFormat = kind.keyedByCode ? "SELECT code,modifiedDate FROM syncDatabase.%T"
-                             : kind.hasOwnerAccount
-                                 ? "SELECT creator,number,modifiedDate,accountCreator,"
-                                   "accountNumber FROM syncDatabase.%T"
-                                 : "SELECT creator,number,modifiedDate FROM syncDatabase.%T";
-    const QByteArray scanSQL = TLMMergeKindSQL(kind, scanFormat);
-    const QByteArray rowSQL = TLMMergeKindSQL(kind, "SELECT modifiedDate FROM %T WHERE %K");
+    const QByteArray scanSQL =
+        scanWithReceivingDateSQL(kind, "%T", kind.hasOwnerAccount).replace("%D", "modifiedDate");
     const QByteArray tombstoneSQL = TLMMergeKindSQL(kind, "SELECT removedDate FROM %R WHERE %K");
     const QByteArray deleteTombstoneSQL = TLMMergeKindSQL(kind, "DELETE FROM %R WHERE %K");
-    TLMSQLiteStatement scan, row, tombstone, deleteTombstone, owner;
+    TLMSQLiteStatement scan, tombstone, deleteTombstone, owner;
     if (!TLMMergePrepareAll(database,
                             {{&scan, scanSQL.constData()},
-                             {&row, rowSQL.constData()},
                              {&tombstone, tombstoneSQL.constData()},
                              {&deleteTombstone, deleteTombstoneSQL.constData()},
                              {&owner, "SELECT 1 FROM removedaccounts WHERE creator=? AND number=?"}}))
         return false;
     TLMMergeDecisionLists &lists = run.decisions().of(kind.kind);
+    const int dateColumn = receivingDateColumn(kind, kind.hasOwnerAccount);
     int stepped;
     while ((stepped = scan.step()) == SQLITE_ROW) {
         ++scanned;
         const IncomingRecord incoming = readIncoming(scan, kind, kind.hasOwnerAccount);
         double receivingDate = 0;
-        const int found = lookUpDate(row, kind, incoming.key, receivingDate);
-        if (found == SQLITE_ROW) {
+        if (readFoundDate(scan, dateColumn, receivingDate)) {
             // Equal dates keep the receiving row.
             if (incoming.date > receivingDate)
                 lists.changedKeys.push_back(incoming.key);
             continue;
         }
-        if (found != SQLITE_DONE)
-            return false;
+        // Rows the receiving database lacks are few: their tombstone and owner are looked up one
+        // by one, and a losing tombstone goes at once, before the next row is looked at.
         double removedDate = 0;
         const int removed = lookUpDate(tombstone, kind, incoming.key, removedDate);
         if (removed == SQLITE_ROW) {
@@ -136,26 +165,21 @@ bool TLMMergeClassifyRows(TLMMergeRun &run, TLMMergeKind which)
 bool TLMMergeClassifyTombstones(TLMMergeRun &run, TLMMergeKind which)
 {
     const TLMMergeKindDescription &kind = TLMMergeKindDescriptionOf(which);
-    const QByteArray scanSQL =
-        TLMMergeKindSQL(kind, kind.keyedByCode ? "SELECT code,removedDate FROM syncDatabase.%R"
-                                               : "SELECT creator,number,removedDate FROM syncDatabase.%R");
-    const QByteArray rowSQL = TLMMergeKindSQL(kind, "SELECT modifiedDate FROM %T WHERE %K");
-    TLMSQLiteStatement scan, row;
-    if (!TLMMergePrepareAll(run.database(), {{&scan, scanSQL.constData()}, {&row, rowSQL.constData()}}))
+    const QByteArray scanSQL = scanWithReceivingDateSQL(kind, "%R", false).replace("%D", "removedDate");
+    TLMSQLiteStatement scan;
+    if (!scan.prepare(run.database(), scanSQL.constData()))
         return false;
     TLMMergeDecisionLists &lists = run.decisions().of(which);
+    const int dateColumn = receivingDateColumn(kind, false);
     int scanned = 0;
     int stepped;
     while ((stepped = scan.step()) == SQLITE_ROW) {
         ++scanned;
         const IncomingRecord incoming = readIncoming(scan, kind, false);
         double receivingDate = 0;
-        const int found = lookUpDate(row, kind, incoming.key, receivingDate);
         // An equal date keeps the row; the tombstone itself is merged with the others later.
-        if (found == SQLITE_ROW && receivingDate < incoming.date)
+        if (readFoundDate(scan, dateColumn, receivingDate) && receivingDate < incoming.date)
             lists.removedKeys.push_back(incoming.key);
-        else if (found != SQLITE_ROW && found != SQLITE_DONE)
-            return false;
     }
     if (which == TLMMergeKind::entries)
         QVLog(QStringLiteral("Removed Entries:  %i"), scanned);
