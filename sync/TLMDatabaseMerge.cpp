@@ -13,6 +13,7 @@
 #include "sync/TLMMergeRemovals.h"
 #include "sync/TLMMergeRestorations.h"
 #include "sync/TLMMergeRun.h"
+#include "sync/TLMMergeStatements.h"
 #include "sync/TLMMergeUnifications.h"
 
 #include <QElapsedTimer>
@@ -94,19 +95,21 @@ constexpr const char *speedSettings =
 
 // The lookup indexes of the receiving database, each after a checkpoint. An entry is found by its
 // identifier and a split line by its entry on both sides, so that no copy or delete scans a table.
+// The index of entries by type waits for the steps that read it (the removal and restoration of
+// types), which most merges never reach: building it costs a pass over every entry.
 bool makeLookupIndexes(TLMMergeRun &run)
 {
     struct LookupIndex
     {
         const char *name;
+        // Null for an index made later by the steps that read it; its checkpoint stays.
         const char *statement;
         // Dropped first when it exists, so that the run's own definition holds.
         bool replace;
     };
     const LookupIndex lookupIndexes[] = {
         {"typesIdee", "CREATE INDEX typesIdee on types(creator,number)", true},
-        {"entriesTypeIdee", "CREATE INDEX IF NOT EXISTS entriesTypeIdee on entries(typeCreator,typeNumber)",
-         false},
+        {TLMMergeEntriesTypeIndexName, nullptr, false},
         {"schedulesTypeIdee", "CREATE INDEX schedulesTypeIdee on schedules(typeCreator,typeNumber)", true},
         {"accountsTypeIdee",
          "CREATE INDEX accountsTypeIdee on accounts(defaultDepositTypeCreator,defaultDepositTypeNumber,"
@@ -114,7 +117,8 @@ bool makeLookupIndexes(TLMMergeRun &run)
          true},
     };
     for (const LookupIndex &index : lookupIndexes) {
-        if (!run.checkpoint() || !run.makeIndex(index.name, index.statement, index.replace))
+        if (!run.checkpoint() ||
+            (index.statement && !run.makeIndex(index.name, index.statement, index.replace)))
             return false;
     }
     for (const TLMOpeningIndex &index : TLMOpeningIndexes) {
@@ -173,8 +177,17 @@ bool classifyEntries(TLMMergeRun &run)
         },
         [&] { return run.checkpoint(); },
         [&] {
-            return run.exec("CREATE INDEX IF NOT EXISTS syncDatabase.entriesLinkedEntryIdee on "
-                            "entries(linkedEntryCreator,linkedEntryNumber)");
+            // Read only when an occurrence committed on both sides is unified, which needs
+            // committed occurrences in both files; building it costs a pass over every entry.
+            const int receivingCommitted = run.findsRow("SELECT 1 FROM schedulecommittedentries LIMIT 1");
+            const int bothCommitted =
+                receivingCommitted == 1
+                    ? run.findsRow("SELECT 1 FROM syncDatabase.schedulecommittedentries LIMIT 1")
+                    : receivingCommitted;
+            return bothCommitted == 0 ||
+                   (bothCommitted == 1 &&
+                    run.exec("CREATE INDEX IF NOT EXISTS syncDatabase.entriesLinkedEntryIdee on "
+                             "entries(linkedEntryCreator,linkedEntryNumber)"));
         },
         [&] { return run.checkpoint(); },
         [&] {

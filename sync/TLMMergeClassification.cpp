@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <unordered_map>
+
 namespace {
 
 // The columns of an incoming row or tombstone: its key, then its date, then (rows of kinds with
@@ -51,22 +53,116 @@ int lookUpDate(TLMSQLiteStatement &lookup, const TLMMergeKindDescription &kind, 
     return result;
 }
 
-bool classifyRows(TLMMergeRun &run, const TLMMergeKindDescription &kind, int &scanned)
+// One scan of the incoming rows (or tombstones, `incomingTable` "%R") of a kind. With
+// `receivingDate`, each row comes beside the modification date of the receiving row of its key
+// (NULL when there is none), found through the receiving identifier index in the same statement
+// rather than by one bound lookup per row.
+QByteArray incomingScanSQL(const TLMMergeKindDescription &kind, const char *incomingTable, bool withOwner,
+                           bool receivingDate)
+{
+    const bool isRow = QByteArray(incomingTable) == "%T";
+    QByteArray sql = kind.keyedByCode ? "SELECT i.code,i.%D"
+                     : withOwner      ? "SELECT i.creator,i.number,i.%D,i.accountCreator,"
+                                        "i.accountNumber"
+                                      : "SELECT i.creator,i.number,i.%D";
+    if (receivingDate)
+        sql += kind.keyedByCode ? ",(SELECT ifnull(modifiedDate,0.0) FROM %T WHERE code=i.code)"
+                                : ",(SELECT ifnull(modifiedDate,0.0) FROM %T WHERE creator=i.creator AND "
+                                  "number=i.number)";
+    sql += " FROM syncDatabase.";
+    sql += incomingTable;
+    sql += " AS i";
+    return TLMMergeKindSQL(kind, sql.constData()).replace("%D", isRow ? "modifiedDate" : "removedDate");
+}
+
+quint64 identifierKey(const QVUIID &idee)
+{
+    return (quint64(quint32(idee.creator)) << 32) | quint32(idee.number);
+}
+
+// Where the receiving date of an incoming row comes from: a column of the scan, or (entries) a
+// table of every receiving row's date read in one pass beforehand, which spares the largest kind
+// a look-up in an index per row and the building of that index.
+class ReceivingDates
+{
+public:
+    // The column of a scan that holds the receiving date: after the key, the date and the owner.
+    static ReceivingDates inScan(const TLMMergeKindDescription &kind, bool withOwner)
+    {
+        ReceivingDates dates;
+        dates.m_column = kind.keyedByCode ? 2 : withOwner ? 5 : 3;
+        return dates;
+    }
+
+    // Of two receiving rows of one identifier the one with the lower date counts (a row without a
+    // date first, then numbers, then text), as a look-up through an index on identifier and date
+    // finds it.
+    [[nodiscard]] bool readTable(sqlite3 *database, const TLMMergeKindDescription &kind)
+    {
+        TLMSQLiteStatement scan;
+        const QByteArray sql = TLMMergeKindSQL(kind, "SELECT creator,number,modifiedDate FROM %T");
+        if (!scan.prepare(database, sql.constData()))
+            return false;
+        int result;
+        while ((result = scan.step()) == SQLITE_ROW) {
+            const TLMSQLiteRow<IncomingColumn> row(scan);
+            const Date date{rankOf(sqlite3_column_type(scan, 2)), row.real(IncomingColumn::date)};
+            const auto [at, added] =
+                m_table.try_emplace(identifierKey(row.uiid(IncomingColumn::creator)), date);
+            if (!added && date < at->second)
+                at->second = date;
+        }
+        return result == SQLITE_DONE;
+    }
+
+    bool inScan() const { return m_column >= 0; }
+
+    // false when the receiving database has no row of the key.
+    bool find(sqlite3_stmt *scan, const TLMMergeKey &key, double &date) const
+    {
+        if (m_column >= 0) {
+            if (sqlite3_column_type(scan, m_column) == SQLITE_NULL)
+                return false;
+            // A found row without a date reads as 0, as a look-up of it would.
+            date = sqlite3_column_double(scan, m_column);
+            return true;
+        }
+        const auto found = m_table.find(identifierKey(key.idee));
+        if (found == m_table.end())
+            return false;
+        date = found->second.value;
+        return true;
+    }
+
+private:
+    struct Date
+    {
+        int rank;
+        double value;
+        bool operator<(const Date &other) const
+        {
+            return rank != other.rank ? rank < other.rank : value < other.value;
+        }
+    };
+    static int rankOf(int type)
+    {
+        return type == SQLITE_NULL ? 0 : type == SQLITE_TEXT ? 2 : type == SQLITE_BLOB ? 3 : 1;
+    }
+
+    int m_column = -1;
+    std::unordered_map<quint64, Date> m_table;
+};
+
+bool classifyRows(TLMMergeRun &run, const TLMMergeKindDescription &kind, const ReceivingDates &dates,
+                  int &scanned)
 {
     sqlite3 *database = run.database();
-    const char *scanFormat = kind.keyedByCode ? "SELECT code,modifiedDate FROM syncDatabase.%T"
-                             : kind.hasOwnerAccount
-                                 ? "SELECT creator,number,modifiedDate,accountCreator,"
-                                   "accountNumber FROM syncDatabase.%T"
-                                 : "SELECT creator,number,modifiedDate FROM syncDatabase.%T";
-    const QByteArray scanSQL = TLMMergeKindSQL(kind, scanFormat);
-    const QByteArray rowSQL = TLMMergeKindSQL(kind, "SELECT modifiedDate FROM %T WHERE %K");
+    const QByteArray scanSQL = incomingScanSQL(kind, "%T", kind.hasOwnerAccount, dates.inScan());
     const QByteArray tombstoneSQL = TLMMergeKindSQL(kind, "SELECT removedDate FROM %R WHERE %K");
     const QByteArray deleteTombstoneSQL = TLMMergeKindSQL(kind, "DELETE FROM %R WHERE %K");
-    TLMSQLiteStatement scan, row, tombstone, deleteTombstone, owner;
+    TLMSQLiteStatement scan, tombstone, deleteTombstone, owner;
     if (!TLMMergePrepareAll(database,
                             {{&scan, scanSQL.constData()},
-                             {&row, rowSQL.constData()},
                              {&tombstone, tombstoneSQL.constData()},
                              {&deleteTombstone, deleteTombstoneSQL.constData()},
                              {&owner, "SELECT 1 FROM removedaccounts WHERE creator=? AND number=?"}}))
@@ -77,15 +173,14 @@ bool classifyRows(TLMMergeRun &run, const TLMMergeKindDescription &kind, int &sc
         ++scanned;
         const IncomingRecord incoming = readIncoming(scan, kind, kind.hasOwnerAccount);
         double receivingDate = 0;
-        const int found = lookUpDate(row, kind, incoming.key, receivingDate);
-        if (found == SQLITE_ROW) {
+        if (dates.find(scan, incoming.key, receivingDate)) {
             // Equal dates keep the receiving row.
             if (incoming.date > receivingDate)
                 lists.changedKeys.push_back(incoming.key);
             continue;
         }
-        if (found != SQLITE_DONE)
-            return false;
+        // Rows the receiving database lacks are few: their tombstone and owner are looked up one
+        // by one, and a losing tombstone goes at once, before the next row is looked at.
         double removedDate = 0;
         const int removed = lookUpDate(tombstone, kind, incoming.key, removedDate);
         if (removed == SQLITE_ROW) {
@@ -119,43 +214,35 @@ bool TLMMergeClassifyRows(TLMMergeRun &run, TLMMergeKind which)
     const TLMMergeKindDescription &kind = TLMMergeKindDescriptionOf(which);
     int scanned = 0;
     if (which != TLMMergeKind::entries)
-        return classifyRows(run, kind, scanned);
-    // The largest kind: one transaction, and an index that answers each lookup with its date.
+        return classifyRows(run, kind, ReceivingDates::inScan(kind, kind.hasOwnerAccount), scanned);
+    // The largest kind: one transaction, and the receiving dates read whole first.
     return run.transaction([&] {
-        if (!run.makeIndex(
-                "modifiedDateEntriesIdee",
-                "CREATE INDEX IF NOT EXISTS modifiedDateEntriesIdee on entries(creator,number,modifiedDate)"))
-            return false;
-        if (!classifyRows(run, kind, scanned))
+        ReceivingDates dates;
+        if (!dates.readTable(run.database(), kind) || !classifyRows(run, kind, dates, scanned))
             return false;
         QVLog(QStringLiteral("Number of Entries to sync:  %i"), scanned);
-        return run.dropMadeIndex("modifiedDateEntriesIdee");
+        return true;
     });
 }
 
 bool TLMMergeClassifyTombstones(TLMMergeRun &run, TLMMergeKind which)
 {
     const TLMMergeKindDescription &kind = TLMMergeKindDescriptionOf(which);
-    const QByteArray scanSQL =
-        TLMMergeKindSQL(kind, kind.keyedByCode ? "SELECT code,removedDate FROM syncDatabase.%R"
-                                               : "SELECT creator,number,removedDate FROM syncDatabase.%R");
-    const QByteArray rowSQL = TLMMergeKindSQL(kind, "SELECT modifiedDate FROM %T WHERE %K");
-    TLMSQLiteStatement scan, row;
-    if (!TLMMergePrepareAll(run.database(), {{&scan, scanSQL.constData()}, {&row, rowSQL.constData()}}))
+    const QByteArray scanSQL = incomingScanSQL(kind, "%R", false, true);
+    TLMSQLiteStatement scan;
+    if (!scan.prepare(run.database(), scanSQL.constData()))
         return false;
     TLMMergeDecisionLists &lists = run.decisions().of(which);
+    const ReceivingDates dates = ReceivingDates::inScan(kind, false);
     int scanned = 0;
     int stepped;
     while ((stepped = scan.step()) == SQLITE_ROW) {
         ++scanned;
         const IncomingRecord incoming = readIncoming(scan, kind, false);
         double receivingDate = 0;
-        const int found = lookUpDate(row, kind, incoming.key, receivingDate);
         // An equal date keeps the row; the tombstone itself is merged with the others later.
-        if (found == SQLITE_ROW && receivingDate < incoming.date)
+        if (dates.find(scan, incoming.key, receivingDate) && receivingDate < incoming.date)
             lists.removedKeys.push_back(incoming.key);
-        else if (found != SQLITE_ROW && found != SQLITE_DONE)
-            return false;
     }
     if (which == TLMMergeKind::entries)
         QVLog(QStringLiteral("Removed Entries:  %i"), scanned);

@@ -9,7 +9,8 @@
 
 class TLMMergeRun;
 
-// The incoming rows of one kind. Entries run in one transaction with a temporary lookup index.
+// The incoming rows of one kind. Entries run in one transaction, against the dates of every
+// receiving entry read at once.
 [[nodiscard]] bool TLMMergeClassifyRows(TLMMergeRun &run, TLMMergeKind kind);
 // The incoming tombstones of one kind.
 [[nodiscard]] bool TLMMergeClassifyTombstones(TLMMergeRun &run, TLMMergeKind kind);

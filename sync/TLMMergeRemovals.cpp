@@ -168,6 +168,9 @@ bool TLMMergeRemoveRemovedRecords(TLMMergeRun &run)
     }
 
     QVLog(QStringLiteral("Began removing Types"));
+    if (!removed(TLMMergeKind::types).empty() &&
+        !run.makeIndex(TLMMergeEntriesTypeIndexName, TLMMergeEntriesTypeIndexSQL))
+        return false;
     if (!keepUsed(
             run, TLMMergeKind::types, removed(TLMMergeKind::types),
             {"SELECT 1 FROM entries WHERE typeCreator=? AND typeNumber=? LIMIT 1",

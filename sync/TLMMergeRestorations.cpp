@@ -88,6 +88,9 @@ bool restoreKind(TLMMergeRun &run, TLMMergeKind which, const std::function<int(c
 bool restoreTypes(TLMMergeRun &run)
 {
     const TLMMergeKindDescription &kind = TLMMergeKindDescriptionOf(TLMMergeKind::types);
+    if (!run.makeIndexIfUsed(TLMMergeEntriesTypeIndexName, TLMMergeEntriesTypeIndexSQL,
+                             "SELECT 1 FROM removedtypes LIMIT 1"))
+        return false;
     TLMSQLiteStatement entries, schedules, accounts;
     if (!TLMMergePrepareAll(
             run.database(),
@@ -112,8 +115,10 @@ enum class ParentColumn { parentCreator, parentNumber };
 bool restoreCategories(TLMMergeRun &run)
 {
     const TLMMergeKindDescription &kind = TLMMergeKindDescriptionOf(TLMMergeKind::categories);
-    if (!run.makeIndex("entriesCategoryIdee",
-                       "CREATE INDEX entriesCategoryIdee on entries(categoryCreator,categoryNumber)", true))
+    // Only the receiving tombstones are looked at here: without one, no entry is asked for its category.
+    if (!run.makeIndexIfUsed("entriesCategoryIdee",
+                             "CREATE INDEX entriesCategoryIdee on entries(categoryCreator,categoryNumber)",
+                             "SELECT 1 FROM removedcategories LIMIT 1", true))
         return false;
     TLMMergeCategoryUseTests used;
     TLMSQLiteStatement incomingParent;

@@ -33,17 +33,37 @@ bool TLMMergeRun::makeIndex(const char *name, const char *createSQL, bool replac
         if (!exec(drop.constData()))
             return false;
     }
-    TLMSQLiteStatement existing;
-    if (!existing.prepare(m_database, "SELECT 1 FROM main.sqlite_master WHERE type='index' AND name=?"))
+    const int found = hasIndex(name);
+    if (found < 0 || !exec(createSQL))
         return false;
-    const int found = existing.bindText(QString::fromLatin1(name)).step();
-    if (found != SQLITE_ROW && found != SQLITE_DONE)
-        return false;
-    if (!exec(createSQL))
-        return false;
-    if (found == SQLITE_DONE && !m_madeIndexes.contains(name))
+    if (found == 0 && !m_madeIndexes.contains(name))
         m_madeIndexes.append(name);
     return true;
+}
+
+int TLMMergeRun::hasIndex(const char *name) const
+{
+    TLMSQLiteStatement existing;
+    if (!existing.prepare(m_database, "SELECT 1 FROM main.sqlite_master WHERE type='index' AND name=?"))
+        return -1;
+    const int found = existing.bindText(QString::fromLatin1(name)).step();
+    return found == SQLITE_ROW ? 1 : found == SQLITE_DONE ? 0 : -1;
+}
+
+int TLMMergeRun::findsRow(const char *sql) const
+{
+    TLMSQLiteStatement query;
+    if (!query.prepare(m_database, sql))
+        return -1;
+    const int result = query.step();
+    return result == SQLITE_ROW ? 1 : result == SQLITE_DONE ? 0 : -1;
+}
+
+bool TLMMergeRun::makeIndexIfUsed(const char *name, const char *createSQL, const char *usedWhen, bool replace)
+{
+    const int found = hasIndex(name);
+    const int used = found == 0 ? findsRow(usedWhen) : found;
+    return used == 0 || (used == 1 && makeIndex(name, createSQL, replace));
 }
 
 bool TLMMergeRun::dropMadeIndex(const char *name)

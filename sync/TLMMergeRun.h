@@ -39,10 +39,20 @@ public:
     // the run made is dropped again by dropMadeIndex or dropMadeIndexes; one that was there before
     // the run stays.
     [[nodiscard]] bool makeIndex(const char *name, const char *createSQL, bool replace = false);
+    // As makeIndex, but a work index that no later statement would read is not built: only when
+    // `usedWhen` (a query such as "SELECT 1 FROM removedtypes LIMIT 1") finds a row, or when an
+    // index of that name is there already.
+    [[nodiscard]] bool makeIndexIfUsed(const char *name, const char *createSQL, const char *usedWhen,
+                                       bool replace = false);
+    // 1 when `sql` finds a row, 0 when not, -1 after a failure (reported).
+    [[nodiscard]] int findsRow(const char *sql) const;
     [[nodiscard]] bool dropMadeIndex(const char *name);
     [[nodiscard]] bool dropMadeIndexes();
 
 private:
+    // 1 when the receiving database has an index of that name, 0 when not, -1 after a failure.
+    int hasIndex(const char *name) const;
+
     sqlite3 *m_database;
     qint64 m_saveOrSyncID;
     std::function<bool(qint64)> m_shouldContinue;

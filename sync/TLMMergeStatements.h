@@ -14,6 +14,11 @@
 TLMSQLiteStatement &TLMMergeBindKey(TLMSQLiteStatement &statement, const TLMMergeKindDescription &kind,
                                     const TLMMergeKey &key);
 
+// The work index that answers whether an entry still names a type; made only by the steps that ask.
+constexpr const char *TLMMergeEntriesTypeIndexName = "entriesTypeIdee";
+constexpr const char *TLMMergeEntriesTypeIndexSQL =
+    "CREATE INDEX IF NOT EXISTS entriesTypeIdee on entries(typeCreator,typeNumber)";
+
 // "creator=? AND number=?", or "code=?" for currencies.
 const char *TLMMergeKeyCondition(const TLMMergeKindDescription &kind);
 
