@@ -246,6 +246,27 @@ def schedule_dictionaries():
              committedEntries={"entry": 1}), fmt=plistlib.FMT_XML))
 
 
+def account_dictionaries():
+    old_entry = {"number": 3, "isDebit": True, "isCheck": False, "date": 1047729600, "amount": 12.345,
+                 "split": {"descriptions": ["Food", ""], "toFrom": ["", "Shop"], "amounts": [10.004, 2.341]}}
+    transfer = {"number": 3, "entryFlags": 0x4C, "transferEntry": struct.pack("<ii", 3, 8),
+                "transferAccount": struct.pack("<ii", 3, 2)}
+    schedule = {"date": 1047729600, "repeatUntilType": 3, "repeatUntil": 1050000000,
+                "committedDates": [1047729600], "usePrecedingFriday": True, "repeatIntervalType": 23}
+    write("account_dictionary", "version-1.xml", plistlib.dumps(
+        {"version": 1, "name": "Checking", "startingBalance": 10.555, "entries": [old_entry, transfer],
+         "schedules": [schedule], "accountSummaries": [{"startDate": 1047729600, "endDate": 1050000000}],
+         "preference_Descriptions_Style": 2}, fmt=plistlib.FMT_XML))
+    write("account_dictionary", "current.bplist", plistlib.dumps(
+        {"version": 28, "name": "Savings", "idee": struct.pack("<ii", 3, 7), "hidden": True,
+         "entries": [ENTRY], "types": [{"name": "ATM"}], "currency": {"code": "EUR"},
+         "textImportDataLayout": "3,1,2", "smartFoldersOrder": "3-2,3-1", "password": b"\0" * 20},
+        fmt=plistlib.FMT_BINARY))
+    write("account_dictionary", "wrong-kinds.xml", plistlib.dumps(
+        {"version": 8, "name": 5, "entries": "none", "schedules": [{"repeatIntervalType": 22, "date": 20031399}],
+         "currency": "USD", "types": [1], "balance": "many", "textImportDataLayout": 7}, fmt=plistlib.FMT_XML))
+
+
 def zip_bytes(entries):
     """A zip archive of (ZipInfo or name, data) pairs; a plain name gets a fixed date, so that the
     seeds come out the same every time."""
@@ -315,4 +336,5 @@ if __name__ == "__main__":
     amount_fields()
     entry_dictionaries()
     schedule_dictionaries()
+    account_dictionaries()
     zip_archives()

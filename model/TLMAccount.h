@@ -18,6 +18,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
@@ -396,6 +397,27 @@ public:
     int32_t lastCheckNumber() const { return m_lastCheckNumber; }
     void setLastCheckNumber(int32_t number) { m_lastCheckNumber = number; }
 
+    // The dictionary form (TLMAccountDictionary.cpp): how accounts are copied, read from rows and
+    // were kept in the files of earlier versions. The upgrade (TLMAccountDictionaryUpgrade.cpp)
+    // brings a dictionary of an older format to the current version in place; it never fails: a
+    // missing or ill-formed part is logged and skipped. Null gives null.
+    static QVariantMap *updateAccountDictionary(QVariantMap *dictionary);
+    // A dictionary without a version counts as current: version 28 and "number" -1, nothing else.
+    static void updateAccountDictionaryFromNil(QVariantMap &dictionary);
+    // Runs every step an account dictionary of that version needs and sets the current version.
+    static void updateAccountDictionaryFromVersion(QVariantMap &dictionary, int32_t version);
+    // Every field as a property-list value; reads the own entries when they are not read yet.
+    QVariantMap asDictionary();
+    // The same without the document, entries, summaries, schedules, folders, smart folders and
+    // active types.
+    QVariantMap asSyncableDictionary();
+    // Upgrades the dictionary in place, then takes every field it holds; a missing key keeps this
+    // account's value and one of the wrong kind is logged and skipped.
+    void initWithDictionary(QVariantMap &dictionary);
+    // The stored orders of the folder and smart-folder lists: "creator-number" joined by ",".
+    QString foldersOrder() const;
+    QString smartFoldersOrder() const;
+
     // The register: the account's entries, balances, check numbers and completion lists
     // (TLMAccountEntries.cpp, TLMAccountBalances.cpp, TLMAccountCheckNumbers.cpp,
     // TLMAccountCompletionLists.cpp). All entries means the account's own list followed by each
@@ -569,6 +591,11 @@ public:
     QStringList descriptions_All();
 
 private:
+    // The plain fields of the dictionary form by key (TLMAccountDictionary.cpp).
+    struct DictionaryFields;
+    // The currency of a dictionary: the document's of that code, else a new one added to the
+    // document's list; the document's own when the value is absent or not a dictionary.
+    void readCurrencyFromDictionary(const QVariantMap &dictionary);
     TLMAccountEntryList filteredEntries(const std::shared_ptr<TLMFilter> &quickFilter);
     // Which completion list a builder makes (TLMAccountCompletionLists.cpp).
     enum class CompletionList { debitDescriptions, depositDescriptions, tos, froms };

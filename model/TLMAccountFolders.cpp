@@ -263,6 +263,16 @@ TLMAccountFolder *TLMAccount::folderWithEntry(const TLMAccountEntry *entry) cons
     return nullptr;
 }
 
+QString TLMAccount::foldersOrder() const
+{
+    return orderText(m_folders);
+}
+
+QString TLMAccount::smartFoldersOrder() const
+{
+    return orderText(m_smartFolders);
+}
+
 void TLMAccount::applyFoldersOrder(const QString &order)
 {
     applyOrder(m_folders, order);
