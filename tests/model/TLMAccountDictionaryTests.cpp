@@ -5,6 +5,7 @@
 #include "model/TLMCurrency.h"
 #include "model/TLMFilter.h"
 
+#include "support/TestAccountsDocument.h"
 #include "support/TestClock.h"
 #include "support/TestLogCapture.h"
 
@@ -211,6 +212,34 @@ TEST(AccountDictionary, ADictionaryOfAnyShapeGivesDefaultsAndLogLines)
     EXPECT_TRUE(
         log.contains(QStringLiteral("Currency is in the wrong format in -[TLMAccount initWithDictionary:]")));
     EXPECT_EQ(account.currency()->code(), QStringLiteral("USD"));
+}
+
+TEST(AccountDictionary, AnUnknownCurrencyJoinsTheDocumentsList)
+{
+    TestAccountsDocument document;
+    auto dollar = std::make_shared<TLMCurrency>();
+    document.currencies().append(dollar);
+    const QVariant documentValue = QVariant::fromValue(static_cast<void *>(&document));
+
+    QVariantMap euro{
+        {QStringLiteral("version"), 28},
+        {QStringLiteral("accountsController"), documentValue},
+        {QStringLiteral("currency"), QVariantMap{{QStringLiteral("code"), QStringLiteral("EUR")}}}};
+    TLMAccount account;
+    account.initWithDictionary(euro);
+    EXPECT_EQ(account.accountsController(), &document);
+    EXPECT_EQ(account.currency()->code(), QStringLiteral("EUR"));
+    ASSERT_EQ(document.currencies().size(), 2);
+    EXPECT_EQ(document.currencies().value(1), account.currency());
+
+    TestLogCapture log;
+    QVariantMap wrong{{QStringLiteral("version"), 28},
+                      {QStringLiteral("accountsController"), documentValue},
+                      {QStringLiteral("currency"), 5}};
+    TLMAccount other;
+    other.initWithDictionary(wrong);
+    EXPECT_EQ(other.currency(), dollar);
+    EXPECT_EQ(log.lines().size(), 1);
 }
 
 } // namespace
