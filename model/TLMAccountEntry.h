@@ -396,6 +396,11 @@ public:
     // The sentence the speech commands read out.
     QString asSpeakableString() const;
 
+    // Transfers. Makes `other` the mirror image of this entry, its other half: linked to this
+    // entry and its account, the opposite kind and sign, the same category, description, date, void
+    // flag and split lines, amounts in the other account's currency. The receiver is not changed.
+    void syncToEntry(TLMAccountEntry &other) const;
+
 protected:
     // Reads a dictionary into an entry that holds the values of a new entry.
     virtual void initWithDictionary(const QVariantMap &dictionary);
