@@ -13,13 +13,16 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class TLMAccount;
+class TLMCurrency;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -361,6 +364,42 @@ public:
 
     // How much of two entries agrees, from 0 to 1.
     float compareToEntry(const TLMAccountEntry &other) const;
+
+    // Text and spoken forms. The text form is fourteen fields per register line, for the account's
+    // text export and for copying register rows as text; the header names them.
+    struct TextOptions
+    {
+        // 10 selects the tab as field delimiter, anything else the comma.
+        int dataFormat = 0;
+        // Overrides dataFormat when not null.
+        QString fieldDelimiter;
+        // The currency of the Amount and Balance fields; none keeps the account's.
+        std::shared_ptr<TLMCurrency> exportCurrency;
+        // Applied in order to the split lines of a split entry. Filters depend on entries, so they
+        // come here as their split-line selection (TLMFilter::filterSplitLineItems).
+        QList<std::function<SplitLineItems(const SplitLineItems &)>> exportFilters;
+        // Pattern of the Date field; null gives "M/d/yyyy".
+        QString dateFormat;
+        // One line per split line after the entry's line.
+        bool includeSplitLineItems = false;
+        // Keeps the Amount field of a split entry's own line, which is empty otherwise.
+        bool includeParentEntryAmounts = false;
+    };
+    static QString textStringHeaderWithFieldDelimiter(const QString &delimiter);
+    // The entry line's fields; with split lines included and a list given, the split lines'
+    // fields go there. No fields at all when the export filters leave no split line.
+    QStringList textComponentsWithOptions(const TextOptions &options,
+                                          QList<QStringList> *splitLineItemComponents = nullptr) const;
+    // The entry's line and its included split lines, each field formatted for the delimiter, with
+    // no line break at the end; empty when the export filters leave no split line.
+    QString asTextStringWithOptions(const TextOptions &options) const;
+    // The sentence the speech commands read out.
+    QString asSpeakableString() const;
+
+    // Transfers. Makes `other` the mirror image of this entry, its other half: linked to this
+    // entry and its account, the opposite kind and sign, the same category, description, date, void
+    // flag and split lines, amounts in the other account's currency. The receiver is not changed.
+    void syncToEntry(TLMAccountEntry &other) const;
 
 protected:
     // Reads a dictionary into an entry that holds the values of a new entry.

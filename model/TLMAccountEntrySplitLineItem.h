@@ -67,6 +67,8 @@ public:
     // Names of the line's category as the document knows it; empty when it knows none.
     QString categoryName() const;
     QString categoryFullName() const;
+    // The sentence the speech commands read out for the line.
+    QString asSpeakableString() const;
 
 private:
     QVUIID m_category;
