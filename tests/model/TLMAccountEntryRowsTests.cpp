@@ -3,6 +3,7 @@
 
 #include "support/TestAccountsDocument.h"
 #include "support/TestClock.h"
+#include "support/TestDocumentQueries.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestTableDump.h"
 
@@ -16,9 +17,11 @@ namespace {
 const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC); // 86400 seconds after the reference date
 
 // A document from the template, one account, and an entry of that account with every field set.
-class EntryRows : public TestErrorScopes
+class EntryRows : public TestErrorScopes, protected TestDocumentQueries
 {
 protected:
+    EntryRows() : TestDocumentQueries(document) {}
+
     void SetUp() override
     {
         TestErrorScopes::SetUp();
@@ -62,12 +65,6 @@ protected:
         return TestTableDump(db(), "entries") + TestTableDump(db(), "splitlineitems") +
                TestTableDump(db(), "removedentries");
     }
-    sqlite3 *db() const { return const_cast<TestAccountsDocument &>(document).database(); }
-    QString text(const char *sql) const
-    {
-        return const_cast<TestAccountsDocument &>(document).file().text(sql);
-    }
-    qint64 integer(const char *sql) const { return text(sql).toLongLong(); }
 
     // The entry read back from its row.
     std::shared_ptr<TLMAccountEntry> readBack(const QVUIID &idee)

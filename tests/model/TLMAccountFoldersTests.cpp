@@ -5,6 +5,7 @@
 
 #include "support/TestAccountsDocument.h"
 #include "support/TestClock.h"
+#include "support/TestDocumentQueries.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestTableDump.h"
 
@@ -43,9 +44,11 @@ template <typename List> QString names(const List &items)
 }
 
 // The account (1,2), stored, with two folders 3-17 and 3-18.
-class AccountFolders : public TestErrorScopes
+class AccountFolders : public TestErrorScopes, protected TestDocumentQueries
 {
 protected:
+    AccountFolders() : TestDocumentQueries(document) {}
+
     void SetUp() override
     {
         TestErrorScopes::SetUp();
@@ -55,9 +58,6 @@ protected:
         account.addFolder(first);
         account.addFolder(second);
     }
-
-    sqlite3 *db() { return document.database(); }
-    QString text(const char *sql) { return document.file().text(sql); }
 
     TestClock clock{kNow};
     TestAccountsDocument document{TestDatabase::TemplateLayout{}};

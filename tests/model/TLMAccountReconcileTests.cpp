@@ -5,6 +5,7 @@
 #include "support/TestAccountsDocument.h"
 #include "support/TestClock.h"
 #include "support/TestCommaLocale.h"
+#include "support/TestDocumentQueries.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestTableDump.h"
 
@@ -23,9 +24,11 @@ constexpr int32_t Reconciled = TLMAccountEntry::ReconciledFlag;
 // The account (1,2), stored with a statement balance of 1234.5, and its entries: in the own list
 // 1 not cleared, 2 cleared, 3 cleared and reconciled; in a folder 4 cleared. Every entry is
 // stored, modified at time 5.
-class Reconcile : public TestErrorScopes
+class Reconcile : public TestErrorScopes, protected TestDocumentQueries
 {
 protected:
+    Reconcile() : TestDocumentQueries(document) {}
+
     void SetUp() override
     {
         TestErrorScopes::SetUp();
@@ -49,8 +52,6 @@ protected:
         }
     }
 
-    sqlite3 *db() { return document.database(); }
-    QString text(const char *sql) { return document.file().text(sql); }
     // number:cleared reconciled modified, of memory and of the rows.
     QString memory()
     {

@@ -4,6 +4,7 @@
 
 #include "support/TestAccountsDocument.h"
 #include "support/TestClock.h"
+#include "support/TestDocumentQueries.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestTableDump.h"
 
@@ -66,9 +67,11 @@ std::shared_ptr<TLMAccountEntryType> makeType(int number, const char *name, bool
 
 // A document from the template, holding the other account and the children, and the account
 // (1,2) with one type and an item in each preferred list, not yet written.
-class AccountRows : public TestErrorScopes
+class AccountRows : public TestErrorScopes, protected TestDocumentQueries
 {
 protected:
+    AccountRows() : TestDocumentQueries(document) {}
+
     void SetUp() override
     {
         TestErrorScopes::SetUp();
@@ -82,8 +85,6 @@ protected:
         account.setPreferredFroms({QStringLiteral("Employer")});
     }
 
-    sqlite3 *db() { return document.database(); }
-    QString text(const char *sql) { return document.file().text(sql); }
     qint64 integer(const char *sql) { return document.file().integer(sql); }
     QString tables()
     {

@@ -3,6 +3,7 @@
 
 #include "support/TestAccountsDocument.h"
 #include "support/TestClock.h"
+#include "support/TestDocumentQueries.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestTableDump.h"
 
@@ -26,9 +27,11 @@ QVariantMap committed(int32_t date, int32_t entryNumber)
 
 // A document from the template, one account, and a schedule of that account with every stored
 // field set, two split lines and two committed occurrences.
-class ScheduleRows : public TestErrorScopes
+class ScheduleRows : public TestErrorScopes, protected TestDocumentQueries
 {
 protected:
+    ScheduleRows() : TestDocumentQueries(document) {}
+
     void SetUp() override
     {
         TestErrorScopes::SetUp();
@@ -82,12 +85,6 @@ protected:
         return TestTableDump(db(), "schedules") + TestTableDump(db(), "schedulesplitlineitems") +
                TestTableDump(db(), "schedulecommittedentries") + TestTableDump(db(), "removedschedules");
     }
-    sqlite3 *db() const { return const_cast<TestAccountsDocument &>(document).database(); }
-    QString text(const char *sql) const
-    {
-        return const_cast<TestAccountsDocument &>(document).file().text(sql);
-    }
-    qint64 integer(const char *sql) const { return text(sql).toLongLong(); }
 
     // The dictionary the account loader makes of the schedule's row.
     QVariantMap readBack(const QVUIID &idee)

@@ -3,6 +3,7 @@
 
 #include "support/TestAccountsDocument.h"
 #include "support/TestClock.h"
+#include "support/TestDocumentQueries.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestTableDump.h"
 
@@ -30,11 +31,11 @@ std::shared_ptr<TLMAccountSummary> makeSummary(int number, const char *name)
     return summary;
 }
 
-class AccountSummaryRows : public TestErrorScopes
+class AccountSummaryRows : public TestErrorScopes, protected TestDocumentQueries
 {
 protected:
-    sqlite3 *db() { return document.database(); }
-    QString text(const char *sql) { return document.file().text(sql); }
+    AccountSummaryRows() : TestDocumentQueries(document) {}
+
     qint64 integer(const char *sql) { return document.file().integer(sql); }
     QString tables() { return TestTableDump(db(), "summaries") + TestTableDump(db(), "removedsummaries"); }
     // The names of the owner's rows, in stored order.

@@ -3,6 +3,7 @@
 
 #include "support/TestAccountsDocument.h"
 #include "support/TestClock.h"
+#include "support/TestDocumentQueries.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestTableDump.h"
 
@@ -16,9 +17,11 @@ namespace {
 const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC); // 86400 seconds after the reference date
 
 // A smart folder of an account with two groups, written into a document made from the template.
-class FilterRows : public TestErrorScopes
+class FilterRows : public TestErrorScopes, protected TestDocumentQueries
 {
 protected:
+    FilterRows() : TestDocumentQueries(document) {}
+
     void SetUp() override
     {
         TestErrorScopes::SetUp();
@@ -51,12 +54,6 @@ protected:
         return TestTableDump(db(), "filters") + TestTableDump(db(), "filterconditiongroups") +
                TestTableDump(db(), "filterconditions") + TestTableDump(db(), "removedfilters");
     }
-    sqlite3 *db() const { return const_cast<TestAccountsDocument &>(document).database(); }
-    QString text(const char *sql) const
-    {
-        return const_cast<TestAccountsDocument &>(document).file().text(sql);
-    }
-    qint64 integer(const char *sql) const { return text(sql).toLongLong(); }
 
     // The filters a query of `filters` finds, read back whole (null for one that could not be).
     QList<std::shared_ptr<TLMFilter>> load(const char *where) const
