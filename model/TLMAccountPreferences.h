@@ -68,6 +68,9 @@ public:
     // keyed archive of a dictionary, or names any class but the property-list value classes.
     [[nodiscard]] static std::shared_ptr<TLMAccountPreferences>
     accountPreferencesWithArchivedData(const QByteArray &data);
+    // The dictionary of a stored form, as it was archived; nullopt, with the same log line, where
+    // accountPreferencesWithArchivedData gives null.
+    [[nodiscard]] static std::optional<QVariantMap> dictionaryWithArchivedData(const QByteArray &data);
 
     void setAccount(const QVUIID &account);
     // The null identifier when none is stored.

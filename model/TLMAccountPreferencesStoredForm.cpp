@@ -109,8 +109,7 @@ QByteArray TLMAccountPreferences::archivedData(QString *error) const
     return QVKeyedArchiveDataWithRootObject(m_dictionary, error);
 }
 
-std::shared_ptr<TLMAccountPreferences>
-TLMAccountPreferences::accountPreferencesWithArchivedData(const QByteArray &data)
+std::optional<QVariantMap> TLMAccountPreferences::dictionaryWithArchivedData(const QByteArray &data)
 {
     QString error;
     const QVariant root = data.isEmpty() ? QVariant() : QVKeyedArchiveObjectWithData(data, &error);
@@ -120,7 +119,14 @@ TLMAccountPreferences::accountPreferencesWithArchivedData(const QByteArray &data
         error = QStringLiteral("the archive holds no dictionary");
     if (!error.isEmpty()) {
         QVLog(QStringLiteral("Account preferences could not be read: %@"), error);
-        return nullptr;
+        return std::nullopt;
     }
-    return std::make_shared<TLMAccountPreferences>(root.toMap());
+    return root.toMap();
+}
+
+std::shared_ptr<TLMAccountPreferences>
+TLMAccountPreferences::accountPreferencesWithArchivedData(const QByteArray &data)
+{
+    const std::optional<QVariantMap> dictionary = dictionaryWithArchivedData(data);
+    return dictionary ? std::make_shared<TLMAccountPreferences>(*dictionary) : nullptr;
 }

@@ -22,12 +22,14 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QVUIIDCreatorsController;
 class TLMAccount;
 class TLMAccountSummary;
 class TLMCheckTo;
 class TLMFilter;
+struct sqlite3_stmt;
 
 class TLMAccountsDocument : public QVDocument,
                             public TLMAccountsDocumentServices,
@@ -167,11 +169,27 @@ public:
     std::shared_ptr<TLMCheckAddress> checkAddressWithIdee(const QVUIID &) override { return nullptr; }
     TLMCheckAddressList checkAddressesWithTo(const QString &) override { return {}; }
     std::shared_ptr<TLMCheckTo> checkToWithTo(const QString &) override { return nullptr; }
-    std::shared_ptr<TLMAccountPreferences> accountPreferencesForAccountWithIdee(const QVUIID &) override
-    {
-        return nullptr;
-    }
-    void removeAccountPreferencesForAccountWithIdee(const QVUIID &) override {}
+    std::shared_ptr<TLMAccountPreferences> accountPreferencesForAccountWithIdee(const QVUIID &idee) override;
+    void removeAccountPreferencesForAccountWithIdee(const QVUIID &idee) override;
+
+    // Account preferences (TLMAccountsDocumentAccountPreferences.cpp): this installation's view
+    // settings of each account, stored under its `uniqueID` and as the shared copy.
+    QList<std::shared_ptr<TLMAccountPreferences>> accountPreferences() const { return m_accountPreferences; }
+    // The first object of the list for that account, or null; makes nothing.
+    std::shared_ptr<TLMAccountPreferences> _accountPreferencesForAccountWithIdee(const QVUIID &idee) const;
+    // The dictionary archived in column 0 of the row; nullopt for no statement or an unreadable blob.
+    static std::optional<QVariantMap> SQLite3ToAccountPreferencesDictionary(sqlite3_stmt *statement);
+    // Refills the list: this installation's rows, then the shared rows of accounts it has none for;
+    // every account takes its last check number and entry date from its shared row.
+    [[nodiscard]] bool accountPreferences_Load();
+    // Replaces this installation's and the shared rows with two rows per object, all or nothing.
+    [[nodiscard]] bool accountPreferences_Save();
+    [[nodiscard]] bool accountPreferences_Save(sqlite3 *database);
+
+    // Accounts (TLMAccountsDocumentAccountLookup.cpp): the document's own list, and the first
+    // account with that identifier, or null.
+    QList<std::shared_ptr<TLMAccount>> &accounts() { return m_accounts; }
+    std::shared_ptr<TLMAccount> accountWithIdee(const QVUIID &idee) const;
 
 private:
     // The currencies a new document starts with; none until the program's currency list is read.

@@ -1,0 +1,238 @@
+// The document's account preferences: one object per account that has been shown on this
+// installation, kept in a list, and table accountPreferences, where each object is stored twice,
+// under this installation's `uniqueID` and under "Shared OS X Mac", the copy that other
+// installations fall back on. Rows that other installations wrote are never touched.
+//
+// The save is one savepoint: a failure leaves the table as it was and no transaction open. A
+// DELETE that fails, or an INSERT that cannot be prepared, points at a damaged table, which only a
+// repair of the working database could mend; the whole save would then run again, in a savepoint
+// of its own, on the repaired connection. There is no such repair yet, so the save fails there.
+#include "store/TLMAccountsDocument.h"
+
+#include "foundation/collections/QVNSArrayAdditions.h"
+#include "foundation/dates/QVClock.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVFormat.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "model/TLMAccount.h"
+#include "model/TLMAccountPreferencesKeys.h"
+#include "model/TLMModelPreferences.h"
+#include "sqlite/QVsqlite3Savepoint.h"
+#include "sqlite/TLMSQLiteRow.h"
+#include "sqlite/TLMSQLiteStatement.h"
+
+#include <QCoreApplication>
+
+#include <sqlite3.h>
+
+namespace Keys = TLMAccountPreferencesKeys;
+
+namespace {
+
+using PreferencesList = QList<std::shared_ptr<TLMAccountPreferences>>;
+
+// The installation identifier of the shared rows. Every program that reads the document looks for
+// this very text.
+const QString sharedUniqueID = QStringLiteral("Shared OS X Mac");
+
+enum class Column { preferences };
+constexpr const char *columnList = "preferences";
+static_assert(TLMSQLiteColumnListEndsAt<Column>(columnList, Column::preferences));
+
+const char *const insertSQL = "INSERT into accountPreferences (accountCreator,accountNumber,uniqueID,"
+                              "preferences,modifiedDate) VALUES (?,?,?,?,?)";
+
+QString thisInstallationsUniqueID()
+{
+    const TLMModelPreferences *preferences = TLMModelPreferences::sharedPreferences();
+    return preferences ? preferences->uniqueID() : QString();
+}
+
+QString localized(const char *text)
+{
+    return QCoreApplication::translate("Tallomir", text);
+}
+
+// Appends an object for every readable row of that installation; false when the rows cannot be
+// read to their end (the objects read so far stay).
+bool readRows(sqlite3 *database, const QString &uniqueID, PreferencesList &into)
+{
+    if (TLMLoggingLevel > 0)
+        QVLog(QStringLiteral("Loading Account preferences for %@"), uniqueID);
+    TLMSQLiteStatement select;
+    const QByteArray sql = QByteArray("SELECT ") + columnList + " FROM accountPreferences WHERE uniqueID=?";
+    if (!select.prepare(database, sql.constData()))
+        return false;
+    select.bindText(uniqueID);
+    int result = SQLITE_ROW;
+    while ((result = select.step()) == SQLITE_ROW) {
+        if (const auto dictionary = TLMAccountsDocument::SQLite3ToAccountPreferencesDictionary(select))
+            into.append(std::make_shared<TLMAccountPreferences>(*dictionary));
+    }
+    return result == SQLITE_DONE;
+}
+
+// One row to store: the account and the archive of its preferences.
+struct StoredPreferences
+{
+    QVUIID account;
+    QByteArray archive;
+};
+
+// The archives of every object, made before anything is written; nullopt, with the error in the
+// current scope, when one has a value that no archive can hold.
+std::optional<QList<StoredPreferences>> archivesOf(const PreferencesList &list)
+{
+    QList<StoredPreferences> stored;
+    for (const std::shared_ptr<TLMAccountPreferences> &preferences : list) {
+        QString reason;
+        const QByteArray archive = preferences->archivedData(&reason);
+        if (archive.isEmpty()) {
+            QVLog(QStringLiteral("Account preferences could not be archived: %@"), reason);
+            QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+                QStringLiteral("unableToExecDatabaseStatement"),
+                QVFormat(QStringLiteral("%@:  %@\n\n%@:  %@"), localized("Statement"),
+                         QString::fromLatin1(insertSQL), localized("Error"), reason));
+            return std::nullopt;
+        }
+        stored.append({preferences->account(), archive});
+    }
+    return stored;
+}
+
+enum class WriteResult { written, failed, tableUnusable };
+
+// The save's one unit: this installation's and the shared rows deleted, two rows per object
+// inserted, all with one time. Every change is undone on a failure.
+WriteResult writeRows(sqlite3 *database, const QList<StoredPreferences> &stored, const QString &uniqueID)
+{
+    QVsqlite3Savepoint savepoint(database, "accountPreferences_Save");
+    if (!savepoint.isOpen())
+        return WriteResult::failed;
+    {
+        TLMSQLiteStatement remove;
+        if (!remove.prepare(database, "DELETE FROM accountPreferences WHERE uniqueID=? OR uniqueID=?") ||
+            !remove.bindText(sharedUniqueID).bindText(uniqueID).stepDone())
+            return WriteResult::tableUnusable;
+        TLMSQLiteStatement insert;
+        if (!insert.prepare(database, insertSQL))
+            return WriteResult::tableUnusable;
+        const double now = QVTimeIntervalSinceReferenceDate();
+        for (const StoredPreferences &row : stored) {
+            for (const QString &installation : {uniqueID, sharedUniqueID}) {
+                insert.bindUIID(row.account).bindText(installation).bindBlob(row.archive).bindDouble(now);
+                if (!insert.stepDone())
+                    return WriteResult::failed;
+                insert.reset();
+            }
+        }
+    }
+    return savepoint.release() ? WriteResult::written : WriteResult::failed;
+}
+
+// The document's working database repaired, with table accountPreferences one that may lose its
+// rows, and opened again; null when it cannot be. The program has no repair of a working database
+// yet, so the answer is null: the save fails, and the savepoint has left the table as it was.
+sqlite3 *repairedWorkingDatabase(TLMAccountsDocument &)
+{
+    QVLog(QStringLiteral("Account preferences could not be saved: the working database cannot be repaired"));
+    return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<TLMAccountPreferences>
+TLMAccountsDocument::_accountPreferencesForAccountWithIdee(const QVUIID &idee) const
+{
+    for (const std::shared_ptr<TLMAccountPreferences> &preferences : m_accountPreferences) {
+        if (preferences->account() == idee)
+            return preferences;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TLMAccountPreferences>
+TLMAccountsDocument::accountPreferencesForAccountWithIdee(const QVUIID &idee)
+{
+    if (std::shared_ptr<TLMAccountPreferences> found = _accountPreferencesForAccountWithIdee(idee))
+        return found;
+    const bool allAccounts = idee.creator == 0 && idee.number == 0;
+    const std::shared_ptr<TLMAccountPreferences> model =
+        allAccounts ? TLMAccountPreferences::defaultAllAccountsPreferences()
+                    : TLMAccountPreferences::defaultAccountPreferences();
+    // Before the window has set its templates up, the plain defaults stand in for them.
+    std::shared_ptr<TLMAccountPreferences> preferences =
+        model ? model->copy() : std::make_shared<TLMAccountPreferences>();
+    preferences->setAccount(idee);
+    m_accountPreferences.append(preferences);
+    return preferences;
+}
+
+void TLMAccountsDocument::removeAccountPreferencesForAccountWithIdee(const QVUIID &idee)
+{
+    if (const std::shared_ptr<TLMAccountPreferences> found = _accountPreferencesForAccountWithIdee(idee))
+        m_accountPreferences.removeOne(found);
+}
+
+std::optional<QVariantMap> TLMAccountsDocument::SQLite3ToAccountPreferencesDictionary(sqlite3_stmt *statement)
+{
+    if (!statement)
+        return std::nullopt;
+    return TLMAccountPreferences::dictionaryWithArchivedData(
+        TLMSQLiteRow<Column>(statement).blob(Column::preferences));
+}
+
+bool TLMAccountsDocument::accountPreferences_Load()
+{
+    m_accountPreferences.clear();
+    sqlite3 *handle = database();
+    if (!handle)
+        return false;
+    PreferencesList shared;
+    if (!readRows(handle, sharedUniqueID, shared) ||
+        !readRows(handle, thisInstallationsUniqueID(), m_accountPreferences))
+        return false;
+    // This installation's own settings win; the check number and entry date of the last entry
+    // follow the shared row, which every installation writes.
+    for (const std::shared_ptr<TLMAccountPreferences> &preferences : shared) {
+        const std::shared_ptr<TLMAccount> account = accountWithIdee(preferences->account());
+        if (!account)
+            continue;
+        if (!_accountPreferencesForAccountWithIdee(account->idee()))
+            m_accountPreferences.append(preferences);
+        account->setLastCheckNumber(
+            int32_t(QVIntegerValue(preferences->objectForKey(Keys::lastCheckNumber))));
+        account->setLastEntryDate(int32_t(QVIntegerValue(preferences->objectForKey(Keys::lastEntryDate))));
+    }
+    return true;
+}
+
+bool TLMAccountsDocument::accountPreferences_Save()
+{
+    sqlite3 *handle = database();
+    return handle && accountPreferences_Save(handle);
+}
+
+bool TLMAccountsDocument::accountPreferences_Save(sqlite3 *handle)
+{
+    if (!handle)
+        return false;
+    const std::optional<QList<StoredPreferences>> stored = archivesOf(m_accountPreferences);
+    if (!stored)
+        return false;
+    const QString uniqueID = thisInstallationsUniqueID();
+    switch (writeRows(handle, *stored, uniqueID)) {
+    case WriteResult::written:
+        return true;
+    case WriteResult::failed:
+        return false;
+    case WriteResult::tableUnusable:
+        break;
+    }
+    // Only the document's own working database is repaired; a save into another file just fails.
+    if (handle != m_database)
+        return false;
+    sqlite3 *repaired = repairedWorkingDatabase(*this);
+    return repaired && writeRows(repaired, *stored, uniqueID) == WriteResult::written;
+}
