@@ -164,9 +164,8 @@ public:
     TLMCurrencyList &currencies() override { return m_currencies; }
     std::shared_ptr<TLMCurrency> currency() override { return m_currencies.value(0); }
     std::shared_ptr<TLMCurrency> currencyWithCode(const QString &) override { return nullptr; }
-    std::shared_ptr<TLMCheckAddress> checkAddressWithIdee(const QVUIID &) override { return nullptr; }
-    TLMCheckAddressList checkAddressesWithTo(const QString &) override { return {}; }
-    std::shared_ptr<TLMCheckTo> checkToWithTo(const QString &) override { return nullptr; }
+    TLMCheckAddressList &checkAddresses() override { return m_checkAddresses; }
+    TLMCheckToList &checkTos() override { return m_checkTos; }
     std::shared_ptr<TLMAccountPreferences> accountPreferencesForAccountWithIdee(const QVUIID &) override
     {
         return nullptr;
@@ -193,7 +192,7 @@ private:
     QList<std::shared_ptr<TLMAccountSummary>> m_summaries;
     TLMAccountEntryCategoryList m_categories;
     TLMCurrencyList m_currencies;
-    QList<std::shared_ptr<TLMCheckTo>> m_checkTos;
+    TLMCheckToList m_checkTos;
     TLMCheckAddressList m_checkAddresses;
     int32_t m_allAccountsFilterType = 0;
     int32_t m_allAccountsResolvedFilterType = 82;
