@@ -172,6 +172,19 @@ public:
     }
     void removeAccountPreferencesForAccountWithIdee(const QVUIID &) override {}
 
+    // Check addresses and check payees, loaded when the document opens and written whole. A loader
+    // replaces its list and answers true when every row was read (the list keeps the rows read
+    // before a failure); the addresses come in payee-then-address order, the payees by name. A
+    // saver writes its list in one savepoint, all or nothing: the addresses replace their table,
+    // the payees update their rows by name or add rows and never delete one. The savers without
+    // a handle use the document's and answer false when it has none.
+    [[nodiscard]] bool checkAddresses_Load();
+    [[nodiscard]] bool checkAddresses_Save(sqlite3 *database);
+    [[nodiscard]] bool checkAddresses_Save();
+    [[nodiscard]] bool checkTos_Load();
+    [[nodiscard]] bool checkTos_Save(sqlite3 *database);
+    [[nodiscard]] bool checkTos_Save();
+
 private:
     // The currencies a new document starts with; none until the program's currency list is read.
     static TLMCurrencyList defaultCurrencies() { return {}; }
