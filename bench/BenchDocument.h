@@ -32,9 +32,8 @@ public:
     TLMCurrencyList &currencies() override { return m_currencies; }
     std::shared_ptr<TLMCurrency> currency() override { return nullptr; }
     std::shared_ptr<TLMCurrency> currencyWithCode(const QString &) override { return nullptr; }
-    std::shared_ptr<TLMCheckAddress> checkAddressWithIdee(const QVUIID &) override { return nullptr; }
-    TLMCheckAddressList checkAddressesWithTo(const QString &) override { return {}; }
-    std::shared_ptr<TLMCheckTo> checkToWithTo(const QString &) override { return nullptr; }
+    TLMCheckAddressList &checkAddresses() override { return m_checkAddresses; }
+    TLMCheckToList &checkTos() override { return m_checkTos; }
     std::shared_ptr<TLMAccountPreferences> accountPreferencesForAccountWithIdee(const QVUIID &) override
     {
         return nullptr;
@@ -43,4 +42,6 @@ public:
 
 private:
     TLMCurrencyList m_currencies;
+    TLMCheckAddressList m_checkAddresses;
+    TLMCheckToList m_checkTos;
 };

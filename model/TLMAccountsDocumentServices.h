@@ -27,6 +27,7 @@ using TLMAccountEntryList = QList<std::shared_ptr<TLMAccountEntry>>;
 using TLMAccountEntryCategoryList = QList<std::shared_ptr<TLMAccountEntryCategory>>;
 using TLMCurrencyList = QList<std::shared_ptr<TLMCurrency>>;
 using TLMCheckAddressList = QList<std::shared_ptr<TLMCheckAddress>>;
+using TLMCheckToList = QList<std::shared_ptr<TLMCheckTo>>;
 
 class TLMAccountsDocumentServices
 {
@@ -68,9 +69,15 @@ public:
     virtual std::shared_ptr<TLMCurrency> currency() = 0;
     virtual std::shared_ptr<TLMCurrency> currencyWithCode(const QString &code) = 0;
 
-    virtual std::shared_ptr<TLMCheckAddress> checkAddressWithIdee(const QVUIID &idee) = 0;
-    virtual TLMCheckAddressList checkAddressesWithTo(const QString &to) = 0;
-    virtual std::shared_ptr<TLMCheckTo> checkToWithTo(const QString &to) = 0;
+    // Check addresses and check payees: the document's own lists, not copies, and the lookups
+    // among them (names compared ignoring letter case).
+    virtual TLMCheckAddressList &checkAddresses() = 0;
+    virtual TLMCheckToList &checkTos() = 0;
+    virtual std::shared_ptr<TLMCheckAddress> checkAddressWithIdee(const QVUIID &idee);
+    // A new list of the addresses of that payee, in list order.
+    virtual TLMCheckAddressList checkAddressesWithTo(const QString &to);
+    // The first payee of that name.
+    virtual std::shared_ptr<TLMCheckTo> checkToWithTo(const QString &to);
 
     // The preferences of that account, made from the template when it has none yet.
     virtual std::shared_ptr<TLMAccountPreferences>

@@ -166,9 +166,8 @@ public:
     TLMCurrencyList &currencies() override { return m_currencies; }
     std::shared_ptr<TLMCurrency> currency() override { return m_currencies.value(0); }
     std::shared_ptr<TLMCurrency> currencyWithCode(const QString &) override { return nullptr; }
-    std::shared_ptr<TLMCheckAddress> checkAddressWithIdee(const QVUIID &) override { return nullptr; }
-    TLMCheckAddressList checkAddressesWithTo(const QString &) override { return {}; }
-    std::shared_ptr<TLMCheckTo> checkToWithTo(const QString &) override { return nullptr; }
+    TLMCheckAddressList &checkAddresses() override { return m_checkAddresses; }
+    TLMCheckToList &checkTos() override { return m_checkTos; }
     std::shared_ptr<TLMAccountPreferences> accountPreferencesForAccountWithIdee(const QVUIID &idee) override;
     void removeAccountPreferencesForAccountWithIdee(const QVUIID &idee) override;
 
@@ -191,6 +190,19 @@ public:
     QList<std::shared_ptr<TLMAccount>> &accounts() { return m_accounts; }
     std::shared_ptr<TLMAccount> accountWithIdee(const QVUIID &idee) const;
 
+    // Check addresses and check payees, loaded when the document opens and written whole. A loader
+    // replaces its list and answers true when every row was read (the list keeps the rows read
+    // before a failure); the addresses come in payee-then-address order, the payees by name. A
+    // saver writes its list in one savepoint, all or nothing: the addresses replace their table,
+    // the payees update their rows by name or add rows and never delete one. The savers without
+    // a handle use the document's and answer false when it has none.
+    [[nodiscard]] bool checkAddresses_Load();
+    [[nodiscard]] bool checkAddresses_Save(sqlite3 *database);
+    [[nodiscard]] bool checkAddresses_Save();
+    [[nodiscard]] bool checkTos_Load();
+    [[nodiscard]] bool checkTos_Save(sqlite3 *database);
+    [[nodiscard]] bool checkTos_Save();
+
 private:
     // The currencies a new document starts with; none until the program's currency list is read.
     static TLMCurrencyList defaultCurrencies() { return {}; }
@@ -211,7 +223,7 @@ private:
     QList<std::shared_ptr<TLMAccountSummary>> m_summaries;
     TLMAccountEntryCategoryList m_categories;
     TLMCurrencyList m_currencies;
-    QList<std::shared_ptr<TLMCheckTo>> m_checkTos;
+    TLMCheckToList m_checkTos;
     TLMCheckAddressList m_checkAddresses;
     int32_t m_allAccountsFilterType = 0;
     int32_t m_allAccountsResolvedFilterType = 82;

@@ -57,9 +57,9 @@ public:
     std::shared_ptr<TLMCurrency> currency() override { return m_currencies.value(0); }
     std::shared_ptr<TLMCurrency> currencyWithCode(const QString &) override { return nullptr; }
 
-    std::shared_ptr<TLMCheckAddress> checkAddressWithIdee(const QVUIID &) override { return nullptr; }
-    TLMCheckAddressList checkAddressesWithTo(const QString &) override { return {}; }
-    std::shared_ptr<TLMCheckTo> checkToWithTo(const QString &) override { return nullptr; }
+    // Empty until a test fills them.
+    TLMCheckAddressList &checkAddresses() override { return m_checkAddresses; }
+    TLMCheckToList &checkTos() override { return m_checkTos; }
 
     std::shared_ptr<TLMAccountPreferences> accountPreferencesForAccountWithIdee(const QVUIID &) override
     {
@@ -73,4 +73,6 @@ private:
     QVUIIDGenerator m_generator{0, 10000};
     TLMCurrencyList m_currencies;
     TLMAccountEntryCategoryList m_categories;
+    TLMCheckAddressList m_checkAddresses;
+    TLMCheckToList m_checkTos;
 };
