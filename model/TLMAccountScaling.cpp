@@ -1,10 +1,9 @@
 // Scaling an account's amounts by one factor, as when its currency changes and the user has the
 // existing amounts converted. The entries and schedules change in memory; the caller writes them.
-#include "model/TLMAccount.h"
+#include "model/TLMAccountRegister.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVFormat.h"
-#include "model/TLMAccountEntry.h"
 #include "model/TLMAccountEntrySplitLineItem.h"
 #include "model/TLMAccountSchedule.h"
 #include "model/TLMAccountsDocumentServices.h"
