@@ -397,6 +397,45 @@ public:
     int32_t lastCheckNumber() const { return m_lastCheckNumber; }
     void setLastCheckNumber(int32_t number) { m_lastCheckNumber = number; }
 
+    // Amount scaling, the password check, the comparators of account lists and copies
+    // (TLMAccountScaling.cpp, TLMAccountPassword.cpp, TLMAccountComparators.cpp, TLMAccountCopy.cpp).
+
+    // Divides every amount of all entries, their split lines and the schedules, and the statement
+    // balance, by the factor, and brings each transfer's other half in line; the entries and
+    // schedules change in memory only, the statement balance is stored at once. A factor that is
+    // not finite and above zero is refused with "unableToScaleAmounts"; when it is refused or the
+    // statement balance cannot be stored, nothing changes and the answer is false.
+    [[nodiscard]] bool scaleAmounts(double factor);
+    // Whether the account is unlocked afterwards. An account without a password stays unlocked;
+    // a null text locks a protected account; the right password unlocks it; a wrong one leaves it
+    // as it was.
+    bool authenticate(const QString &password);
+    // -1, 0 or 1: names in display order, identifiers by creator then number, balances (0.0
+    // while locked); the _Reversed twins answer the other way round.
+    int nameIsGreaterThan(const TLMAccount &other) const;
+    int nameIsGreaterThan_Reversed(const TLMAccount &other) const;
+    int ideeIsGreaterThan(const TLMAccount &other) const;
+    int ideeIsGreaterThan_Reversed(const TLMAccount &other) const;
+    int balanceIsGreaterThan(const TLMAccount &other) const;
+    int balanceIsGreaterThan_Reversed(const TLMAccount &other) const;
+    // The account's picture in the accounts drawer, PNG data; not stored.
+    QByteArray accountsDrawerImage() const { return m_accountsDrawerImage; }
+    void setAccountsDrawerImage(const QByteArray &png) { m_accountsDrawerImage = png; }
+    // Takes every field of the source through its dictionary form: the same identifier and
+    // document, and new objects for its types, schedules, summaries, folders, smart folders and
+    // entries. The copy holds exactly the source's entries; it reads none of its own.
+    void initWithAccount(TLMAccount &source);
+    std::shared_ptr<TLMAccount> copy();
+    // Adds the other account's debit and deposit types whose names (letter case ignored) this
+    // account's types of that kind lack, each with a new identifier from the document, and keeps
+    // the list in name order. Nothing from a null or locked account, or without a document.
+    void importTypesFromAccount(TLMAccount *other);
+    // Appends to the Specific lists the texts of the other account's current lists that they lack
+    // (letter case ignored); neither sorts the lists nor drops the cached ones. Nothing from a null
+    // or locked account.
+    void importDescriptionsFromAccount(TLMAccount *other);
+    void importToFromsFromAccount(TLMAccount *other);
+
     // The dictionary form (TLMAccountDictionary.cpp): how accounts are copied, read from rows and
     // were kept in the files of earlier versions. The upgrade (TLMAccountDictionaryUpgrade.cpp)
     // brings a dictionary of an older format to the current version in place; it never fails: a
@@ -711,6 +750,7 @@ private:
     QString m_checkPrintingTemplateID = QStringLiteral("");
     int32_t m_lastEntryDate = 0;
     int32_t m_lastCheckNumber = -1;
+    QByteArray m_accountsDrawerImage;
 
     // The register's lists and caches; an absent own list is read on first use.
     std::optional<TLMAccountEntryList> m_entries;

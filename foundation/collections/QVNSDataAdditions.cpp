@@ -100,4 +100,16 @@ QByteArray SHA1(const QByteArray &data)
     return QCryptographicHash::hash(data, QCryptographicHash::Sha1);
 }
 
+bool isEqualInConstantTime(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    // Every byte is looked at and the differences are gathered without a branch; the volatile
+    // result keeps the compiler from stopping at the first difference.
+    volatile unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
 } // namespace QVNSDataAdditions

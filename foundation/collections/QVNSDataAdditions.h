@@ -1,5 +1,5 @@
 // Byte-buffer operations: a blocking download of bounded size and time, the NUL-terminated strings in a
-// buffer, hexadecimal text and the SHA-1 digest.
+// buffer, hexadecimal text, the SHA-1 digest and a comparison whose time gives nothing away.
 #pragma once
 
 #include "foundation/diagnostics/QVError.h"
@@ -40,5 +40,9 @@ QString asHexString(const QByteArray &data);
 
 // The 20-byte SHA-1 digest.
 QByteArray SHA1(const QByteArray &data);
+
+// Whether the two hold the same bytes, taking a time that depends on their lengths only, never on
+// where they differ: for digests and other secrets.
+bool isEqualInConstantTime(const QByteArray &a, const QByteArray &b);
 
 } // namespace QVNSDataAdditions
