@@ -6,16 +6,22 @@
 // tables. Goal: the merge within 2× of it. Also measured: the save after one edit (the incoming
 // file is the same document one edit older), and the share of the merge that its five integrity
 // checks take.
+//
+// Baseline and merge are both timed in elapsed (wall-clock) time, not CPU time: the merge is
+// something the user waits for, and it checks its two inputs at once, each on a connection and
+// thread of its own, which shortens the wait but not the CPU time spent.
 #include "BenchRatio.h"
-#include "sqlite/QVsqlite3.h"
 #include "store/TLMTemplateDatabase.h"
 #include "sync/TLMDatabaseMerge.h"
+#include "sync/TLMMergeInputCheck.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <thread>
 
 namespace {
 
@@ -138,32 +144,36 @@ struct MergeFiles
 void BM_MergeTwoCopies(benchmark::State &state)
 {
     const MergeFiles files(receivingSide, incomingSide);
-    BenchRatio::compare(
+    BenchRatio::compareElapsed(
         state, [&] { files.freshCopies(); }, [&] { files.copyEveryRow(); }, [&] { files.merge(); });
 }
 
 void BM_MergeSaveAfterOneEdit(benchmark::State &state)
 {
     const MergeFiles files(oneEdit, "");
-    BenchRatio::compare(
+    BenchRatio::compareElapsed(
         state, [&] { files.freshCopies(); }, [&] { files.copyEveryRow(); }, [&] { files.merge(); });
 }
 
-// The ratio is the share of the merge that its two full checks of the inputs, two quick checks and
-// the final full check of the result take.
+// The ratio is the share of the merge that its five integrity checks take, run as the merge runs
+// them: the full checks of the two inputs at once, each on a thread and mapped read-only connection
+// of its own, then the two quick checks one after the other, then the full check of the result.
 void BM_MergeIntegrityCheckShare(benchmark::State &state)
 {
     const MergeFiles files(receivingSide, incomingSide);
-    BenchRatio::compare(
+    const auto check = [](const QString &path, bool quick) {
+        if (!TLMMergeCheckFileIntegrity(path, quick, false))
+            qFatal("an integrity check failed");
+    };
+    BenchRatio::compareElapsed(
         state, [&] { files.freshCopies(); }, [&] { files.merge(); },
         [&] {
-            for (const auto &[path, quick] :
-                 {std::pair{files.receiving, false}, std::pair{files.incoming, false},
-                  std::pair{files.receiving, true}, std::pair{files.incoming, true},
-                  std::pair{files.receiving, false}}) {
-                if (!QVsqlite3_integrityCheckFile(path, quick))
-                    qFatal("an integrity check failed");
-            }
+            std::thread incoming([&] { check(files.incoming, false); });
+            check(files.receiving, false);
+            incoming.join();
+            check(files.receiving, true);
+            check(files.incoming, true);
+            check(files.receiving, false);
         });
 }
 

@@ -51,24 +51,16 @@ bool acceptInput(const QString &path, const char *label)
     return false;
 }
 
-bool checkIntegrity(TLMMergeRun &run, const QString &name, bool quick, const QString &failureLog,
-                    const QString &path)
-{
-    if (QVsqlite3_integrityCheck_andAddError(run.database(), name, quick))
-        return true;
-    QVLog(failureLog, path);
-    addFileError("unableToMergeDamagedDatabase", path);
-    return false;
-}
-
 // The full checks of the two files before anything is written, each on a read-only connection of
-// its own, the incoming file's on a thread of its own. Only this thread's check reports errors of
-// its own; a failed check of either file is reported here.
+// its own, the incoming file's on a thread of its own, so that the user waits for the longer of
+// the two rather than both. Only this thread's check reports errors of its own; a failed check of
+// either file is reported here.
 bool checkInputsAtOnce(const QString &receivingPath, const QString &incomingPath)
 {
     bool incomingPassed = false;
-    std::thread incomingCheck([&] { incomingPassed = QVsqlite3_integrityCheckFile(incomingPath, false); });
-    const bool receivingPassed = QVsqlite3_integrityCheckFile_andAddError(receivingPath, false);
+    std::thread incomingCheck(
+        [&] { incomingPassed = TLMMergeCheckFileIntegrity(incomingPath, false, false); });
+    const bool receivingPassed = TLMMergeCheckFileIntegrity(receivingPath, false, true);
     incomingCheck.join();
     if (!receivingPassed) {
         QVLog(QStringLiteral("Database at %@ failed integrity check."), receivingPath);
@@ -81,6 +73,17 @@ bool checkInputsAtOnce(const QString &receivingPath, const QString &incomingPath
         return false;
     }
     return true;
+}
+
+// A quick check of one file halfway, on the run's connection: `name` is the file's schema, named
+// even for the receiving file, since a check of no schema would check every attached file.
+bool checkMidpoint(TLMMergeRun &run, const QString &name, const QString &failureLog, const QString &path)
+{
+    if (QVsqlite3_integrityCheck_andAddError(run.database(), name, true))
+        return true;
+    QVLog(failureLog, path);
+    addFileError("unableToMergeDamagedDatabase", path);
+    return false;
 }
 
 // Journaling in memory rather than off: a connection that distrusts its files' schema ignores a
@@ -248,12 +251,12 @@ bool runPhases(TLMMergeRun &run, const QString &receivingPath, const QString &in
         [&] { return classifyKind(run, TLMMergeKind::accounts); },
         [&] { return classifyEntries(run); },
         [&] {
-            return checkIntegrity(run, QString(), true,
-                                  QStringLiteral("Database failed midpoint integrity check."),
-                                  receivingPath) &&
-                   checkIntegrity(run, QString::fromLatin1(attachName), true,
-                                  QStringLiteral("Sync database failed midpoint integrity check."),
-                                  incomingPath) &&
+            return checkMidpoint(run, QStringLiteral("main"),
+                                 QStringLiteral("Database failed midpoint integrity check."),
+                                 receivingPath) &&
+                   checkMidpoint(run, QString::fromLatin1(attachName),
+                                 QStringLiteral("Sync database failed midpoint integrity check."),
+                                 incomingPath) &&
                    run.checkpoint();
         },
         [&] { return TLMMergeUnifyTypes(run) && run.checkpoint(); },
@@ -301,7 +304,7 @@ TLMDatabaseMergeResult mergeFiles(const QString &receivingPath, const QString &i
         QVLog(QStringLiteral("Couldn't detach syncDatabase or close theDatabase"));
         return TLMDatabaseMergeResult::failed;
     }
-    if (!QVsqlite3_integrityCheckFile_andAddError(receivingPath, false)) {
+    if (!TLMMergeCheckFileIntegrity(receivingPath, false, true)) {
         QVLog(QStringLiteral("Database at %@ failed final integrity check."), receivingPath);
         addFileError("unableToMergeDamagedDatabase", receivingPath);
         return TLMDatabaseMergeResult::failed;

@@ -47,6 +47,9 @@ constexpr const char *mergedTables[] = {"general",
                                         "removedfilters",
                                         "removedcheckaddresses"};
 
+// Room for a large document's pages; SQLite maps no more than the file holds.
+constexpr const char *mappedCheckSettings = "PRAGMA mmap_size = 1073741824";
+
 enum class SchemaColumn { type, name };
 enum class VersionColumn { dataVersion };
 
@@ -111,4 +114,28 @@ TLMMergeInputState TLMMergeCheckInputFile(const QString &path)
     const TLMMergeInputState state = checkLayout(database);
     std::ignore = QVsqlite3_close(database); // best effort: read-only, nothing to lose
     return state;
+}
+
+bool TLMMergeCheckFileIntegrity(const QString &path, bool quick, bool reportErrors)
+{
+    sqlite3 *database = nullptr;
+    const int opened = reportErrors
+                           ? QVsqlite3_open_v2_foreign_andAddError(path, &database, SQLITE_OPEN_READONLY)
+                           : QVsqlite3_open_v2_foreign(path, &database, SQLITE_OPEN_READONLY);
+    if (opened != SQLITE_OK) {
+        sqlite3_close(database);
+        return false;
+    }
+    const int set = reportErrors ? QVsqlite3_exec_andAddError(database, mappedCheckSettings)
+                                 : QVsqlite3_exec(database, mappedCheckSettings);
+    const bool passed =
+        set == SQLITE_OK && (reportErrors ? QVsqlite3_integrityCheck_andAddError(database, QString(), quick)
+                                          : QVsqlite3_integrityCheck(database, QString(), quick));
+    // Best effort: the answer is the check's; a read-only connection that fails to close has
+    // changed nothing, and the close adds its own error.
+    if (reportErrors)
+        std::ignore = QVsqlite3_close_andAddError(database);
+    else
+        std::ignore = QVsqlite3_close(database);
+    return passed;
 }

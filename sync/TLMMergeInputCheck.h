@@ -1,7 +1,8 @@
-// What a merge asks of each file before it writes anything: that the file is an Accounts database
-// of the current data version (a SQLite file with every table the merge reads, its general row,
-// and no trigger or view that a write could set off), and that its pages can be read. Read
-// through a read-only connection that distrusts the file's schema; nothing is reported here.
+// What a merge asks of its files: before it writes anything, that each is an Accounts database of
+// the current data version (a SQLite file with every table the merge reads, its general row, and
+// no trigger or view that a write could set off) and that its pages can be read; before and after,
+// that a file passes its integrity check. Each is read through a read-only connection of its own
+// that distrusts the file's schema; the layout check reports nothing.
 #pragma once
 
 #include <QString>
@@ -15,3 +16,10 @@ enum class TLMMergeInputState {
 };
 
 [[nodiscard]] TLMMergeInputState TLMMergeCheckInputFile(const QString &path);
+
+// The integrity check of a file ("integrity_check", or "quick_check" when `quick`), on a read-only
+// connection of its own that distrusts the file's schema and reads its pages mapped into memory
+// rather than copied into its cache, which makes the check much cheaper; `reportErrors` adds the
+// wrappers' errors to the thread's scope. A connection that cannot be opened or set up fails the
+// check.
+[[nodiscard]] bool TLMMergeCheckFileIntegrity(const QString &path, bool quick, bool reportErrors);
