@@ -29,6 +29,7 @@ public:
     int dateFormat() const override { return 0; }
     bool numberChecksAutomatically() const override { return true; }
     int defaultDateWhenAddingEntries() const override { return 0; }
+    bool saveFilterSettings() const override { return false; }
 };
 
 std::shared_ptr<TLMAmountFormatter> formatterOfKind(const TLMCurrency &currency, int kind)

@@ -6,14 +6,13 @@
 
 #include "model/TLMAccountSchedule.h"
 #include "model/TLMFilter.h"
+#include "model/TLMRecordOrder.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-
-using namespace QVUIIDAdditions;
 
 namespace {
 
@@ -29,36 +28,6 @@ constexpr const char *insertTombstoneSQL =
 constexpr const char *foldersOrderSQL = "UPDATE accounts SET foldersOrder=? WHERE creator=? AND number=?";
 constexpr const char *smartFoldersOrderSQL =
     "UPDATE accounts SET smartFoldersOrder=? WHERE creator=? AND number=?";
-
-template <typename Item> QString orderText(const QList<std::shared_ptr<Item>> &items)
-{
-    QStringList identifiers;
-    for (const auto &item : items)
-        identifiers.append(stringFromUIID(item->idee()));
-    return identifiers.join(QLatin1Char(','));
-}
-
-template <typename Item> Item *itemWithIdee(const QList<std::shared_ptr<Item>> &items, const QVUIID &idee)
-{
-    const auto found = std::find_if(items.begin(), items.end(),
-                                    [&](const auto &item) { return QVUIIDEqual(item->idee(), idee); });
-    return found == items.end() ? nullptr : found->get();
-}
-
-template <typename Item> void applyOrder(QList<std::shared_ptr<Item>> &items, const QString &order)
-{
-    QList<std::shared_ptr<Item>> named;
-    for (const QString &piece : order.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QVUIID idee = asUIID(piece);
-        const auto found = std::find_if(items.begin(), items.end(),
-                                        [&](const auto &item) { return QVUIIDEqual(item->idee(), idee); });
-        if (found == items.end())
-            continue;
-        named.append(*found);
-        items.erase(found);
-    }
-    items = named + items;
-}
 
 // Runs the order's UPDATE in a savepoint of its own.
 bool writeOrder(sqlite3 *database, const char *savepoint, const char *sql, const QString &order,
@@ -87,7 +56,7 @@ bool TLMAccount::writeSmartFoldersToSQLite3(sqlite3 *database) const
 bool TLMAccount::writeSmartFoldersOrderToSQLite3(sqlite3 *database) const
 {
     return writeOrder(database, "writeSmartFoldersOrderToSQLite3", smartFoldersOrderSQL,
-                      orderText(m_smartFolders), m_idee);
+                      TLMRecordOrderText(m_smartFolders), m_idee);
 }
 
 void TLMAccount::addSmartFolder(const std::shared_ptr<TLMFilter> &filter)
@@ -138,7 +107,7 @@ TLMFilter *TLMAccount::smartFolder() const
 
 TLMFilter *TLMAccount::smartFolderWithIdee(const QVUIID &idee) const
 {
-    return itemWithIdee(m_smartFolders, idee);
+    return TLMRecordWithIdee(m_smartFolders, idee).get();
 }
 
 bool TLMAccount::writeFoldersToSQLite3(sqlite3 *database) const
@@ -203,7 +172,8 @@ bool TLMAccount::removeFolder(const TLMAccountFolder &folder, sqlite3 *database,
 
 bool TLMAccount::writeFoldersOrderToSQLite3(sqlite3 *database) const
 {
-    return writeOrder(database, "writeFoldersOrderToSQLite3", foldersOrderSQL, orderText(m_folders), m_idee);
+    return writeOrder(database, "writeFoldersOrderToSQLite3", foldersOrderSQL, TLMRecordOrderText(m_folders),
+                      m_idee);
 }
 
 void TLMAccount::addFolder(const std::shared_ptr<TLMAccountFolder> &folder)
@@ -245,7 +215,7 @@ TLMAccountFolder *TLMAccount::folder() const
 
 TLMAccountFolder *TLMAccount::folderWithIdee(const QVUIID &idee) const
 {
-    return itemWithIdee(m_folders, idee);
+    return TLMRecordWithIdee(m_folders, idee).get();
 }
 
 TLMAccountFolder *TLMAccount::folderWithEntry(const TLMAccountEntry *entry) const
@@ -265,22 +235,22 @@ TLMAccountFolder *TLMAccount::folderWithEntry(const TLMAccountEntry *entry) cons
 
 QString TLMAccount::foldersOrder() const
 {
-    return orderText(m_folders);
+    return TLMRecordOrderText(m_folders);
 }
 
 QString TLMAccount::smartFoldersOrder() const
 {
-    return orderText(m_smartFolders);
+    return TLMRecordOrderText(m_smartFolders);
 }
 
 void TLMAccount::applyFoldersOrder(const QString &order)
 {
-    applyOrder(m_folders, order);
+    TLMApplyRecordOrder(m_folders, order);
 }
 
 void TLMAccount::applySmartFoldersOrder(const QString &order)
 {
-    applyOrder(m_smartFolders, order);
+    TLMApplyRecordOrder(m_smartFolders, order);
 }
 
 QList<TLMAccount::SubAccount> TLMAccount::subAccounts() const

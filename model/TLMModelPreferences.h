@@ -22,6 +22,8 @@ public:
     virtual bool numberChecksAutomatically() const = 0;
     // Which date a new entry starts with (default 0).
     virtual int defaultDateWhenAddingEntries() const = 0;
+    // The All Accounts quick filter is read back from the document when it opens (default false).
+    virtual bool saveFilterSettings() const = 0;
 
     // The installed preferences; null until the application (or a test) installs them.
     static TLMModelPreferences *sharedPreferences();

@@ -118,7 +118,7 @@ public:
     void setAccountsDrawerEdge(int value) { m.accountsDrawerEdge = value; }
     int accountsListBalanceMode() const { return m.accountsListBalanceMode; }
     void setAccountsListBalanceMode(int value) { m.accountsListBalanceMode = value; }
-    bool saveFilterSettings() const { return m.saveFilterSettings; }
+    bool saveFilterSettings() const override { return m.saveFilterSettings; }
     void setSaveFilterSettings(bool value) { m.saveFilterSettings = value; }
     // 1 clears the search text, 2 the whole quick filter; any other value filters again.
     int filterBehaviorAfterChangingEntries() const { return m.filterBehaviorAfterChangingEntries; }

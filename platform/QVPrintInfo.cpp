@@ -1,5 +1,7 @@
 #include "platform/QVPrintInfo.h"
 
+#include "platform/QVKeyedArchive.h"
+
 #include <QLocale>
 
 namespace QVPrintInfo {
@@ -19,6 +21,24 @@ QVariantMap sharedPrintInfo()
         {scalingFactorKey, 1.0},
         {printerNameKey, QString()},
     };
+}
+
+QVariantMap printInfoWithArchivedData(const QByteArray &data, QString *error)
+{
+    if (error)
+        error->clear();
+    if (data.isEmpty())
+        return {};
+    QString reason;
+    const QVariant root = QVKeyedArchiveObjectWithData(data, &reason);
+    if (reason.isEmpty() && root.typeId() != QMetaType::QVariantMap)
+        reason = QStringLiteral("the archive holds no dictionary");
+    if (!reason.isEmpty()) {
+        if (error)
+            *error = reason;
+        return {};
+    }
+    return root.toMap();
 }
 
 } // namespace QVPrintInfo

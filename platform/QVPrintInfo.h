@@ -3,6 +3,7 @@
 // the printer's name. The widget layer turns them into its printer's settings and back.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -24,5 +25,10 @@ inline const QString printerNameKey = QStringLiteral("printerName");
 // measures in inches, A4 elsewhere; portrait; margins of 72 points at the sides and 90 at the top
 // and bottom; scale 1; the system's default printer (an empty name).
 QVariantMap sharedPrintInfo();
+
+// The print settings a keyed archive of their dictionary holds, as documents store them; empty,
+// with the reason in `error` for the caller to log, when the data is no keyed archive of property-list
+// values or its root is no dictionary. Empty data gives empty settings and no reason.
+QVariantMap printInfoWithArchivedData(const QByteArray &data, QString *error = nullptr);
 
 } // namespace QVPrintInfo

@@ -203,6 +203,60 @@ public:
     [[nodiscard]] bool checkTos_Save(sqlite3 *database);
     [[nodiscard]] bool checkTos_Save();
 
+    // The general table and the document's reads of its working database
+    // (TLMAccountsDocumentGeneral.cpp, TLMAccountsDocumentVersions.cpp). The forms without a handle
+    // use `database()` and answer false when there is none.
+
+    // The general row's data version; 0 when it cannot be read.
+    int32_t databaseDataVersion();
+    // The general row's program version; empty when it cannot be read.
+    QString databaseAppVersion();
+    // Makes the opening indexes that are missing; a failure leaves its error in the scope.
+    void manageDatabaseIndexes();
+    QString documentID() const { return m_documentID; }
+    // A null text gives a new identifier (a UUID text).
+    void setDocumentID(const QString &documentID);
+    // Reads the identifier (a new one when the stored one is shorter than 8 characters) and
+    // writes it back.
+    [[nodiscard]] bool documentID_Load();
+    // Reads the general row into the document: currency, password, All Accounts settings (when
+    // the preferences save them), selections, orders, print settings and identifier.
+    [[nodiscard]] bool general_Load();
+    // Writes the general row and the two orders in one savepoint.
+    [[nodiscard]] bool general_Save();
+    [[nodiscard]] bool general_Save(sqlite3 *database);
+    [[nodiscard]] bool writeAccountsOrderToSQLite3();
+    [[nodiscard]] bool writeAccountsOrderToSQLite3(sqlite3 *database);
+    [[nodiscard]] bool writeSelectedAccountToSQLite3();
+    [[nodiscard]] bool writeSelectedAccountToSQLite3(sqlite3 *database);
+    // The smart folders and their order, after the smart-folder editor, in one savepoint.
+    [[nodiscard]] bool writePostSmartFolderEditDataToSQLite3();
+    [[nodiscard]] bool writePostSmartFolderEditDataToSQLite3(sqlite3 *database);
+    // The password digest (empty for none) and whether the document is unlocked.
+    QByteArray password() const { return m_password; }
+    bool authenticated() const { return m_authenticated; }
+    // The print settings dictionary (platform/QVPrintInfo.h); empty for none.
+    QVariantMap printInfo() const { return m_printInfo; }
+
+    // The document's accounts, smart folders and summaries: the lists themselves and their lookups
+    // (TLMAccountsDocumentLists.cpp).
+    QList<std::shared_ptr<TLMAccount>> &accounts() { return m_accounts; }
+    QList<std::shared_ptr<TLMAccount>> &accounts_Visible() { return m_accounts_Visible; }
+    QList<std::shared_ptr<TLMAccount>> &accounts_Hidden() { return m_accounts_Hidden; }
+    std::shared_ptr<TLMAccount> accountWithIdee(const QVUIID &idee) const;
+    QList<std::shared_ptr<TLMFilter>> &smartFolders() { return m_smartFolders; }
+    TLMFilter *smartFolderWithIdee(const QVUIID &idee) const;
+    // Every smart folder's rows, in one savepoint.
+    [[nodiscard]] bool writeSmartFoldersToSQLite3(sqlite3 *database) const;
+    // The smart folders' order text in the general row.
+    [[nodiscard]] bool writeSmartFoldersOrderToSQLite3(sqlite3 *database) const;
+    QList<std::shared_ptr<TLMAccountSummary>> &summaries() { return m_summaries; }
+    TLMAccountSummary *summaryWithIdee(const QVUIID &idee) const;
+    // The selected summary, else the first of the list; null for an empty list.
+    TLMAccountSummary *selectedSummary() const;
+    // Not retained: whoever removes the selected summary selects another.
+    void selectSummary(TLMAccountSummary *summary) { m_selectedSummary = summary; }
+
 private:
     // The currencies a new document starts with; none until the program's currency list is read.
     static TLMCurrencyList defaultCurrencies() { return {}; }
@@ -255,4 +309,10 @@ private:
     QString m_allAccountsFilterData;
     bool m_savingThreaded = false;
     QVariantMap m_saveThreadedResults;
+
+    // The general table.
+    QVariantMap m_printInfo;
+    // The document currency the general row names: the one loaded, else `currency()`.
+    std::shared_ptr<TLMCurrency> generalCurrency();
+    [[nodiscard]] bool writeGeneralRow(sqlite3 *database);
 };

@@ -39,6 +39,7 @@ struct InstalledHook
 {
     std::mutex lock;
     FileStepHook hook;
+    AccessHook accessHook;
 };
 
 InstalledHook &installedHook()
@@ -138,6 +139,24 @@ void setFileStepHook(FileStepHook hook)
     InstalledHook &installed = installedHook();
     std::lock_guard guard(installed.lock);
     installed.hook = std::move(hook);
+}
+
+void setAccessHook(AccessHook hook)
+{
+    InstalledHook &installed = installedHook();
+    std::lock_guard guard(installed.lock);
+    installed.accessHook = std::move(hook);
+}
+
+int injectedAccessFailure(const QString &path, int mode)
+{
+    AccessHook hook;
+    {
+        InstalledHook &installed = installedHook();
+        std::lock_guard guard(installed.lock);
+        hook = installed.accessHook;
+    }
+    return hook ? hook(path, mode) : 0;
 }
 
 bool syncDescriptor(int fd, const QString &path, QVError *error)

@@ -23,6 +23,13 @@ enum class FileStep { Sync, Rename };
 // program sets none.
 using FileStepHook = std::function<int(FileStep step, const QString &path)>;
 void setFileStepHook(FileStepHook hook);
+// Called before each access(2) check of isAccessibleFileAtPath with the path and the mode asked; a
+// nonzero answer makes the check fail with that errno. For tests, which run as root, to whom
+// access(2) grants everything: the program sets none.
+using AccessHook = std::function<int(const QString &path, int mode)>;
+void setAccessHook(AccessHook hook);
+// The errno the installed access hook answers for the check; 0 without a hook.
+int injectedAccessFailure(const QString &path, int mode);
 
 // fsync(2) of an open file or folder; every sync of the file operations comes here. Errors of
 // file systems that have nothing to sync (EINVAL, ENOTSUP) count as success.

@@ -82,7 +82,13 @@ bool isAccessibleFileAtPath(const QString &path)
 
 bool isAccessibleFileAtPath(const QString &path, int mode)
 {
-    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), mode) == 0;
+    if (path.isEmpty())
+        return false;
+    if (const int code = injectedAccessFailure(path, mode)) {
+        errno = code;
+        return false;
+    }
+    return ::access(QFile::encodeName(path).constData(), mode) == 0;
 }
 
 bool isDirectoryAtPath(const QString &path)

@@ -18,6 +18,7 @@ public:
     int dateFormatValue = 0;
     bool numberChecksAutomaticallyValue = true;
     int defaultDateWhenAddingEntriesValue = 0;
+    bool saveFilterSettingsValue = false;
 
     QString uniqueID() const override { return uniqueIDValue; }
     int scheduleReminderInterval() const override { return scheduleReminderIntervalValue; }
@@ -28,4 +29,5 @@ public:
     int dateFormat() const override { return dateFormatValue; }
     bool numberChecksAutomatically() const override { return numberChecksAutomaticallyValue; }
     int defaultDateWhenAddingEntries() const override { return defaultDateWhenAddingEntriesValue; }
+    bool saveFilterSettings() const override { return saveFilterSettingsValue; }
 };
