@@ -185,11 +185,6 @@ public:
     [[nodiscard]] bool accountPreferences_Save();
     [[nodiscard]] bool accountPreferences_Save(sqlite3 *database);
 
-    // Accounts (TLMAccountsDocumentAccountLookup.cpp): the document's own list, and the first
-    // account with that identifier, or null.
-    QList<std::shared_ptr<TLMAccount>> &accounts() { return m_accounts; }
-    std::shared_ptr<TLMAccount> accountWithIdee(const QVUIID &idee) const;
-
     // Check addresses and check payees, loaded when the document opens and written whole. A loader
     // replaces its list and answers true when every row was read (the list keeps the rows read
     // before a failure); the addresses come in payee-then-address order, the payees by name. A
