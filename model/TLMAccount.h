@@ -28,6 +28,7 @@
 
 struct sqlite3;
 class TLMAccountEntry;
+class TLMAccountEntryCategory;
 class TLMAccountFolder;
 class TLMAccountSchedule;
 class TLMAccountSummary;
@@ -131,6 +132,8 @@ public:
     // The owning document; not owned.
     TLMAccountsDocumentServices *accountsController() const { return m_accountsController; }
     void setAccountsController(TLMAccountsDocumentServices *document) { m_accountsController = document; }
+    // The document's category with that identifier; null without a document (TLMAccountSettings.cpp).
+    std::shared_ptr<TLMAccountEntryCategory> categoryWithIdee(const QVUIID &idee) const;
 
     QVUIID idee() const override { return m_idee; }
     void setIdee(const QVUIID &idee) override { m_idee = idee; }
@@ -152,7 +155,8 @@ public:
     bool displayExpanded() const { return m_displayExpanded; }
     void setDisplayExpanded(bool expanded) { m_displayExpanded = expanded; }
 
-    // PNG data; empty for no icon.
+    // PNG data; empty for no icon. The window layer turns images into these bytes, flattening an
+    // image of several sizes, and draws the matted icon (widgets/TLMAccountIconAdditions.h).
     QByteArray icon() const { return m_icon; }
     void setIcon(const QByteArray &png) { m_icon = png; }
     QByteArray highResolutionIcon() const { return m_highResolutionIcon; }
@@ -306,13 +310,12 @@ public:
     void setQIFImportEncoding(quint64 encoding) { m_QIFImportEncoding = encoding; }
     int32_t QIFImportDateFormat() const { return m_QIFImportDateFormat; }
     void setQIFImportDateFormat(int32_t format) { m_QIFImportDateFormat = format; }
+    // The separator setters of the QIF and text options store the empty text for a null one
+    // (TLMAccountSettings.cpp).
     QString QIFImportDecimalSeparator() const { return m_QIFImportDecimalSeparator; }
-    void setQIFImportDecimalSeparator(const QString &separator) { m_QIFImportDecimalSeparator = separator; }
+    void setQIFImportDecimalSeparator(const QString &separator);
     QString QIFImportThousandsSeparator() const { return m_QIFImportThousandsSeparator; }
-    void setQIFImportThousandsSeparator(const QString &separator)
-    {
-        m_QIFImportThousandsSeparator = separator;
-    }
+    void setQIFImportThousandsSeparator(const QString &separator);
     bool QIFImportZeroAmountsAsDeposits() const { return m_QIFImportZeroAmountsAsDeposits; }
     void setQIFImportZeroAmountsAsDeposits(bool value) { m_QIFImportZeroAmountsAsDeposits = value; }
     bool QIFImportAllCategories() const { return m_QIFImportAllCategories; }
@@ -345,25 +348,20 @@ public:
     int32_t textImportDateFormat() const { return m_textImportDateFormat; }
     void setTextImportDateFormat(int32_t format) { m_textImportDateFormat = format; }
     QString textImportDecimalSeparator() const { return m_textImportDecimalSeparator; }
-    void setTextImportDecimalSeparator(const QString &separator) { m_textImportDecimalSeparator = separator; }
+    void setTextImportDecimalSeparator(const QString &separator);
     QString textImportThousandsSeparator() const { return m_textImportThousandsSeparator; }
-    void setTextImportThousandsSeparator(const QString &separator)
-    {
-        m_textImportThousandsSeparator = separator;
-    }
+    void setTextImportThousandsSeparator(const QString &separator);
     bool textImportZeroAmountsAsDeposits() const { return m_textImportZeroAmountsAsDeposits; }
     void setTextImportZeroAmountsAsDeposits(bool value) { m_textImportZeroAmountsAsDeposits = value; }
     bool textImportEntryKindRuleEnabled() const { return m_textImportEntryKindRuleEnabled; }
     void setTextImportEntryKindRuleEnabled(bool value) { m_textImportEntryKindRuleEnabled = value; }
+    // A null text stores the empty text, as does the rule value's setter.
     QString textImportEntryKindRuleFieldName() const { return m_textImportEntryKindRuleFieldName; }
-    void setTextImportEntryKindRuleFieldName(const QString &name)
-    {
-        m_textImportEntryKindRuleFieldName = name;
-    }
+    void setTextImportEntryKindRuleFieldName(const QString &name);
     int32_t textImportEntryKindRuleFieldIndex() const { return m_textImportEntryKindRuleFieldIndex; }
     void setTextImportEntryKindRuleFieldIndex(int32_t index) { m_textImportEntryKindRuleFieldIndex = index; }
     QString textImportEntryKindRuleValue() const { return m_textImportEntryKindRuleValue; }
-    void setTextImportEntryKindRuleValue(const QString &value) { m_textImportEntryKindRuleValue = value; }
+    void setTextImportEntryKindRuleValue(const QString &value);
     bool textImportFindDuplicates() const { return m_textImportFindDuplicates; }
     void setTextImportFindDuplicates(bool value) { m_textImportFindDuplicates = value; }
     int32_t textImportFindDuplicatesStyle() const { return m_textImportFindDuplicatesStyle; }
