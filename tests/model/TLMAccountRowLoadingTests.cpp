@@ -47,22 +47,28 @@ constexpr const char *kRows =
     "('E',0,42,3,2);"
     "INSERT INTO preferredtos (name,accountCreator,accountNumber) VALUES ('other',1,3),('swapped',3,2);";
 
+// What `use` makes of a statement standing on the first account row of the database.
+template <typename Use> auto onAccountRow(sqlite3 *database, Use use)
+{
+    const QByteArray sql = QByteArray("SELECT ") + TLMAccountSQLite3ColumnList + " FROM accounts";
+    sqlite3_stmt *statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(database, sql.constData(), -1, &statement, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    auto result = use(statement);
+    sqlite3_finalize(statement);
+    return result;
+}
+
 class AccountRowLoading : public TestErrorScopes, protected TestDocumentQueries
 {
 protected:
     AccountRowLoading() : TestDocumentQueries(document) {}
 
-    // The dictionary of the account row with that number.
-    QVariantMap dictionaryOfAccount(int number)
+    // The dictionary of the document's one account row.
+    QVariantMap dictionaryOfAccount()
     {
-        const QByteArray sql = QByteArray("SELECT ") + TLMAccountSQLite3ColumnList +
-                               " FROM accounts WHERE number=" + QByteArray::number(number);
-        sqlite3_stmt *statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db(), sql.constData(), -1, &statement, nullptr), SQLITE_OK);
-        EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
-        QVariantMap dictionary = TLMAccount::SQLite3ToAccountDictionary(statement);
-        sqlite3_finalize(statement);
-        return dictionary;
+        return onAccountRow(db(),
+                            [](sqlite3_stmt *row) { return TLMAccount::SQLite3ToAccountDictionary(row); });
     }
 
     TestClock clock{kNow};
@@ -158,7 +164,7 @@ TEST_F(AccountRowLoading, AnAccountWrittenWholeReadsBackFromItsRow)
     // A NULL name in a preferred list is no text.
     document.file().exec("INSERT INTO preferredfroms (name,accountCreator,accountNumber) VALUES (NULL,1,2)");
 
-    QVariantMap dictionary = dictionaryOfAccount(2);
+    QVariantMap dictionary = dictionaryOfAccount();
     EXPECT_TRUE(actual().isEmpty());
     TLMAccount loaded;
     loaded.setEntries({});
@@ -194,7 +200,7 @@ TEST_F(AccountRowLoading, ABareRowGivesDefaultsAndEmptyChildLists)
 {
     document.file().exec("INSERT INTO accounts (name,creator,number,version,icon,password) "
                          "VALUES ('Bare',1,2,28,x'',x'')");
-    const QVariantMap dictionary = dictionaryOfAccount(2);
+    const QVariantMap dictionary = dictionaryOfAccount();
     for (const QString &key : kChildKeys) {
         SCOPED_TRACE(key.toStdString());
         ASSERT_TRUE(dictionary.contains(key));
@@ -205,15 +211,8 @@ TEST_F(AccountRowLoading, ABareRowGivesDefaultsAndEmptyChildLists)
         EXPECT_FALSE(dictionary.contains(QString::fromLatin1(key))) << key;
     EXPECT_EQ(dictionary.value(QStringLiteral("idee")).toByteArray(), dataWithUIID(QVUIIDMake(1, 2)));
 
-    const auto account = [&] {
-        const QByteArray sql = QByteArray("SELECT ") + TLMAccountSQLite3ColumnList + " FROM accounts";
-        sqlite3_stmt *statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db(), sql.constData(), -1, &statement, nullptr), SQLITE_OK);
-        EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
-        auto made = TLMAccount::accountWithSQLite3(statement);
-        sqlite3_finalize(statement);
-        return made;
-    }();
+    const auto account =
+        onAccountRow(db(), [](sqlite3_stmt *row) { return TLMAccount::accountWithSQLite3(row); });
     ASSERT_TRUE(account);
     EXPECT_EQ(account->name(), QStringLiteral("Bare"));
     EXPECT_TRUE(account->authenticated());
@@ -230,7 +229,7 @@ TEST_F(AccountRowLoading, ColumnsAreReadAsTheirKind)
     document.file().exec("INSERT INTO accounts (name,creator,number,version,hidden,schedulesDisabled,"
                          "QIFImportSplitLineItems,textExportEncoding,startingCheckNumber) "
                          "VALUES ('Kinds',1,2,28,256,257,0,4294967297,12)");
-    const QVariantMap dictionary = dictionaryOfAccount(2);
+    const QVariantMap dictionary = dictionaryOfAccount();
     EXPECT_EQ(dictionary.value(QStringLiteral("hidden")), QVariant(false));
     EXPECT_EQ(dictionary.value(QStringLiteral("schedulesDisabled")), QVariant(true));
     EXPECT_EQ(dictionary.value(QStringLiteral("QIFImportSplitLineItems")), QVariant(false));
@@ -260,7 +259,7 @@ TEST_F(AccountRowLoading, TheCurrencyIsFoundByItsCodeAlone)
         sqlite3_bind_text(insert, 1, c.code, -1, SQLITE_STATIC);
         ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
         sqlite3_finalize(insert);
-        const QVariantMap dictionary = dictionaryOfAccount(2);
+        const QVariantMap dictionary = dictionaryOfAccount();
         EXPECT_EQ(dictionary.contains(QStringLiteral("currency")), c.found != nullptr);
         if (c.found) {
             EXPECT_EQ(
@@ -292,13 +291,9 @@ TEST_F(AccountRowLoading, TheFirstFailureEndsTheReading)
             "INSERT INTO accounts (name,creator,number,currency) VALUES ('A',1,2,'EUR')");
         damaged.file().exec(c.drop);
         errors().removeAllErrors();
-        const QByteArray sql = QByteArray("SELECT ") + TLMAccountSQLite3ColumnList + " FROM accounts";
-        sqlite3_stmt *statement = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(damaged.database(), sql.constData(), -1, &statement, nullptr),
-                  SQLITE_OK);
-        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-        const QVariantMap dictionary = TLMAccount::SQLite3ToAccountDictionary(statement);
-        sqlite3_finalize(statement);
+        const QVariantMap dictionary = onAccountRow(damaged.database(), [](sqlite3_stmt *row) {
+            return TLMAccount::SQLite3ToAccountDictionary(row);
+        });
         EXPECT_TRUE(dictionary.contains(QString::fromLatin1(c.lastRead)));
         EXPECT_FALSE(dictionary.contains(QString::fromLatin1(c.firstMissing)));
         EXPECT_FALSE(dictionary.contains(QStringLiteral("preferredFroms")));
