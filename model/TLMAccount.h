@@ -27,6 +27,7 @@
 #include <variant>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class TLMAccountEntry;
 class TLMAccountEntryCategory;
 class TLMAccountFolder;
@@ -454,6 +455,18 @@ public:
     // The stored orders of the folder and smart-folder lists: "creator-number" joined by ",".
     QString foldersOrder() const;
     QString smartFoldersOrder() const;
+
+    // Loading from a row of `accounts` (TLMAccountRowLoading.cpp, model/TLMAccountSQLite3Columns.h).
+    // The dictionary form of the row the statement stands on, with the account's currency and its
+    // nine child lists (an empty list for a child without rows). After the first failure the
+    // reading stops and the keys read so far are answered, with the error in the caller's scope.
+    // Empty for a null statement.
+    static QVariantMap SQLite3ToAccountDictionary(sqlite3_stmt *statement);
+    // A new account made by initWithSQLite3; null for a null statement.
+    static std::shared_ptr<TLMAccount> accountWithSQLite3(sqlite3_stmt *statement);
+    // Takes the row's dictionary (a null statement keeps the defaults), then asks for the entries.
+    // The dictionary carries no document: the account keeps a currency of its own.
+    void initWithSQLite3(sqlite3_stmt *statement);
 
     // The register: the account's entries, balances, check numbers and completion lists
     // (TLMAccountEntries.cpp, TLMAccountBalances.cpp, TLMAccountCheckNumbers.cpp,

@@ -381,16 +381,16 @@ void TLMAccount::initWithDictionary(QVariantMap &dictionary)
     read.real(QStringLiteral("statementBalance"), [this](double balance) { m_statementBalance = balance; });
 
     for (const auto &[key, field] : DictionaryFields::integers)
-        read.int32(QString::fromLatin1(key), [this, field](int32_t value) { this->*field = value; });
+        read.int32(QString::fromLatin1(key), [this, field = field](int32_t value) { this->*field = value; });
     read.text(QStringLiteral("entryFilterData"), [this](const QString &t) { setEntryFilterData(t); });
     read.text(QStringLiteral("reconcileFilterData"), [this](const QString &t) { setReconcileFilterData(t); });
     for (const auto &[key, field] : DictionaryFields::booleans)
-        read.boolean(QString::fromLatin1(key), [this, field](bool value) { this->*field = value; });
+        read.boolean(QString::fromLatin1(key), [this, field = field](bool value) { this->*field = value; });
     const std::pair<const char *, quint64 *> encodings[] = {{"QIFImportEncoding", &m_QIFImportEncoding},
                                                             {"textImportEncoding", &m_textImportEncoding},
                                                             {"textExportEncoding", &m_textExportEncoding}};
     for (const auto &[key, field] : encodings)
-        read.unsigned64(QString::fromLatin1(key), [field](quint64 value) { *field = value; });
+        read.unsigned64(QString::fromLatin1(key), [field = field](quint64 value) { *field = value; });
     const std::pair<const char *, QString *> texts[] = {
         {"QIFImportDecimalSeparator", &m_QIFImportDecimalSeparator},
         {"QIFImportThousandsSeparator", &m_QIFImportThousandsSeparator},
@@ -400,7 +400,7 @@ void TLMAccount::initWithDictionary(QVariantMap &dictionary)
         {"textImportEntryKindRuleValue", &m_textImportEntryKindRuleValue},
     };
     for (const auto &[key, field] : texts)
-        read.text(QString::fromLatin1(key), [field](const QString &value) { *field = value; });
+        read.text(QString::fromLatin1(key), [field = field](const QString &value) { *field = value; });
     read.text(QStringLiteral("textImportDataLayout"), [this](const QString &text) {
         const QList<int32_t> numbers = componentsAsIntegerNumbersSeparatedByString(text, QStringLiteral(","));
         setTextImportDataLayout(QList<int>(numbers.begin(), numbers.end()));

@@ -2,10 +2,10 @@
 // own (declared in TLMAccount.h), but their sources (TLMAccountEntries.cpp, TLMAccountBalances.cpp,
 // TLMAccountCheckNumbers.cpp, TLMAccountCompletionLists.cpp, TLMAccountReconcile.cpp,
 // TLMAccountQuickFilters.cpp, and for the lists of other records TLMAccountFolders.cpp,
-// TLMAccountFolderEntries.cpp, TLMAccountSchedules.cpp, TLMAccountSummaries.cpp and the dictionary
-// form, TLMAccountDictionary.cpp) build on both the account and its entries, and an entry reads its
-// account back (its name, identifier, types and folder). So the register stands as a unit of its
-// own above the records: its sources include this header first.
+// TLMAccountFolderEntries.cpp, TLMAccountSchedules.cpp, TLMAccountSummaries.cpp, the dictionary
+// form, TLMAccountDictionary.cpp, and its reading from rows, TLMAccountRowLoading.cpp) build on both the
+// account and its entries, and an entry reads its account back (its name, identifier, types and folder). So
+// the register stands as a unit of its own above the records: its sources include this header first.
 #pragma once
 
 #include "model/TLMAccount.h"

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -84,23 +85,13 @@ bool writeSummaryRow(const TLMAccountSummary &summary, const QVUIID &owner, sqli
     return write.bindUIID(summary.idee()).stepDone();
 }
 
-// Runs `select` with the owner bound, if any, and hands each row to `read`; false after a
-// reported failure.
-template <typename Read>
-bool readRows(sqlite3 *database, const char *select, const std::optional<QVUIID> &owner, Read read)
+// Runs `select` with the owner bound and hands each row to `read`; false after a reported failure.
+bool readRows(sqlite3 *database, const char *select, const QVUIID &owner,
+              const std::function<void(sqlite3_stmt *)> &read)
 {
-    if (!database)
-        return false;
     QVInvisibleErrorScope scope;
-    TLMSQLiteStatement statement;
-    if (!statement.prepareCached(database, select))
-        return false;
-    if (owner)
-        statement.bindUIID(*owner);
-    int result;
-    while ((result = statement.step()) == SQLITE_ROW)
-        read(statement.handle());
-    return result == SQLITE_DONE;
+    return TLMSQLiteReadRows(
+        database, select, [&](TLMSQLiteStatement &statement) { statement.bindUIID(owner); }, read);
 }
 
 } // namespace
@@ -170,9 +161,9 @@ std::optional<QList<QVariantMap>> TLMSummaryOptionsOfAccountWithSQLite3(const QV
 std::optional<QList<std::shared_ptr<TLMAccountSummary>>> TLMAllAccountsSummariesWithSQLite3(sqlite3 *database)
 {
     static const QByteArray select = QByteArray("SELECT ") + TLMAccountSummary::SQLite3ColumnList +
-                                     " FROM summaries WHERE accountCreator = 0 AND accountNumber = 0";
+                                     " FROM summaries WHERE accountCreator=? AND accountNumber=?";
     QList<std::shared_ptr<TLMAccountSummary>> summaries;
-    if (!readRows(database, select.constData(), std::nullopt, [&](sqlite3_stmt *row) {
+    if (!readRows(database, select.constData(), TLMAllAccountsSummariesOwner(), [&](sqlite3_stmt *row) {
             summaries.append(TLMAccountSummary::accountSummaryWithSQLite3(row));
         }))
         return std::nullopt;

@@ -200,3 +200,20 @@ bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table, con
            tombstone.prepareCached(database, insertSQL.constData()) &&
            tombstone.bindUIID(idee).bindDouble(QVTimeIntervalSinceReferenceDate()).stepDone();
 }
+
+bool TLMSQLiteReadRows(sqlite3 *database, const char *sql,
+                       const std::function<void(TLMSQLiteStatement &)> &bind,
+                       const std::function<void(sqlite3_stmt *)> &read)
+{
+    if (!database)
+        return false;
+    TLMSQLiteStatement statement;
+    if (!statement.prepareCached(database, sql))
+        return false;
+    if (bind)
+        bind(statement);
+    int result;
+    while ((result = statement.step()) == SQLITE_ROW)
+        read(statement.handle());
+    return result == SQLITE_DONE;
+}

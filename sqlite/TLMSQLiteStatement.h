@@ -83,3 +83,9 @@ private:
 // removal) to `removedTable`; true when both stepped to their end. Runs in the caller's savepoint.
 [[nodiscard]] bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table,
                                                      const char *removedTable, const QVUIID &idee);
+// Runs a SELECT (one of the program's own texts, from the connection's cache) with the values
+// `bind` binds, and hands each row to `read`; true when the rows ran to their end, false after a
+// reported failure, and for a null database, unreported.
+[[nodiscard]] bool TLMSQLiteReadRows(sqlite3 *database, const char *sql,
+                                     const std::function<void(TLMSQLiteStatement &)> &bind,
+                                     const std::function<void(sqlite3_stmt *)> &read);

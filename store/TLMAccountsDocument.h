@@ -164,8 +164,10 @@ public:
     bool categoryIsInUse(const TLMAccountEntryCategory &) override { return false; }
     TLMAccountEntryCategoryList allCategories() override { return m_allCategories; }
     TLMCurrencyList &currencies() override { return m_currencies; }
-    std::shared_ptr<TLMCurrency> currency() override { return m_currencies.value(0); }
-    std::shared_ptr<TLMCurrency> currencyWithCode(const QString &) override { return nullptr; }
+    // The document currency; without one, a new US dollar on each call, kept nowhere.
+    std::shared_ptr<TLMCurrency> currency() override;
+    // The first currency of that code, letter case ignored; null for none.
+    std::shared_ptr<TLMCurrency> currencyWithCode(const QString &code) override;
     TLMCheckAddressList &checkAddresses() override { return m_checkAddresses; }
     TLMCheckToList &checkTos() override { return m_checkTos; }
     std::shared_ptr<TLMAccountPreferences> accountPreferencesForAccountWithIdee(const QVUIID &idee) override;
@@ -252,10 +254,47 @@ public:
     // Not retained: whoever removes the selected summary selects another.
     void selectSummary(TLMAccountSummary *summary) { m_selectedSummary = summary; }
 
-private:
-    // The currencies a new document starts with; none until the program's currency list is read.
-    static TLMCurrencyList defaultCurrencies() { return {}; }
+    // The document's lists and their tables (TLMAccountsDocumentTables.cpp). A loader replaces
+    // its list with the rows of its table and answers true when every row was read; after a
+    // failure the list holds what was read before it. A saver writes its whole list in one
+    // savepoint: true when all of it reached the database, otherwise every table is as it was and
+    // no transaction is left open. Errors go to the caller's scope. The savers without a handle
+    // use the document's own, and answer false when it has none.
+    [[nodiscard]] bool categories_Load();
+    [[nodiscard]] bool currencies_Load();
+    [[nodiscard]] bool smartFolders_Load();
+    [[nodiscard]] bool summaries_Load();
+    [[nodiscard]] bool accounts_Load();
+    [[nodiscard]] bool categories_Save(sqlite3 *database);
+    [[nodiscard]] bool categories_Save();
+    [[nodiscard]] bool currencies_Save(sqlite3 *database);
+    [[nodiscard]] bool currencies_Save();
+    [[nodiscard]] bool smartFolders_Save(sqlite3 *database);
+    [[nodiscard]] bool smartFolders_Save();
+    [[nodiscard]] bool summaries_Save(sqlite3 *database);
+    [[nodiscard]] bool summaries_Save();
+    [[nodiscard]] bool accounts_Save(sqlite3 *database);
+    [[nodiscard]] bool accounts_Save();
+    // Sets the last-modified date to now.
+    void updateLastModifiedDate();
 
+    // What the loaders and savers use of the lists. Categories (TLMAccountsDocumentCategories.cpp):
+    // the top-level list, and the flat list built anew from it.
+    TLMAccountEntryCategoryList &categories() { return m_categories; }
+    TLMAccountEntryCategoryList recacheAllCategories();
+    // Currencies (TLMAccountsDocumentCurrencies.cpp). The currency code of the user's locale;
+    // empty when it has none.
+    static QString localCurrencyCode();
+    void setCurrency(const std::shared_ptr<TLMCurrency> &currency);
+    // The currencies a new document starts with: the program's US dollar and the local currency,
+    // which takes the locale's symbol and separators.
+    TLMCurrencyList defaultCurrencies() const;
+    // All Accounts smart folders and summaries (the summaries writer: TLMAccountsDocumentSummaries.cpp).
+    void removeAllSmartFolders() { m_smartFolders.clear(); }
+    // Replaces every All Accounts summary row by the list, in one savepoint.
+    [[nodiscard]] bool writeSummariesToSQLite3(sqlite3 *database) const;
+
+private:
     int32_t m_openingState = openingStateOpening;
     std::unique_ptr<QVUIIDCreatorsController> m_creatorsController;
     QVUIIDGenerator m_ideeGenerator;

@@ -1,34 +1,9 @@
 #include "sync/TLMMergeKinds.h"
 
 #include "model/TLMAccountEntry.h"
+#include "model/TLMAccountSQLite3Columns.h"
 
 namespace {
-
-constexpr const char *accountColumns =
-    "name,creator,number,version,icon,highResolutionIcon,balance,startingBalance,currency,"
-    "startingCheckNumber,"
-    "selectedSummaryCreator,selectedSummaryNumber,password,descriptionsStyle,descriptionsSomeSelectionCount,"
-    "toFromStyle,toFromSomeSelectionCount,entryFilterType,entryFilterData,entryResolvedFilterType,"
-    "entryTaxDeductibleFilterType,entryReconciledFilterType,entryDateFilterType,entryDateFilterStartDate,"
-    "entryDateFilterEndDate,reconcileFilterType,reconcileFilterData,reconcileResolvedFilterType,"
-    "reconcileTaxDeductibleFilterType,reconcileReconciledFilterType,reconcileDateFilterType,"
-    "reconcileDateFilterStartDate,reconcileDateFilterEndDate,OFXImportZeroAmountsAsDeposits,"
-    "OFXImport_SwapOptions_Name,OFXImport_SwapOptions_Payee,OFXImport_SwapOptions_Memo,"
-    "OFXImport_SwapOptions_TransactionType,OFXImport_SwapOptions_ReferenceNumber,OFXImport_FindDuplicates,"
-    "OFXImport_FindDuplicatesStyle,OFXImport_FindDuplicatesCompareTo,QIFImportEncoding,QIFImportDateFormat,"
-    "QIFImportDecimalSeparator,QIFImportThousandsSeparator,QIFImportZeroAmountsAsDeposits,"
-    "QIFImportAllCategories,QIFImportSplitLineItems,QIFImport_SwapOptions_ToFrom,"
-    "QIFImport_SwapOptions_Category,QIFImport_SwapOptions_Description,QIFImport_FindDuplicates,"
-    "QIFImport_FindDuplicatesStyle,QIFImport_FindDuplicatesCompareTo,textImportEncoding,textImportDataLayout,"
-    "textImportSkipFirstRows,textImportDataFormat,textImportDateFormat,textImportDecimalSeparator,"
-    "textImportThousandsSeparator,textImportZeroAmountsAsDeposits,textImportEntryKindRuleEnabled,"
-    "textImportEntryKindRuleFieldName,textImportEntryKindRuleFieldIndex,textImportEntryKindRuleValue,"
-    "textImportFindDuplicates,textImportFindDuplicatesStyle,textImportFindDuplicatesCompareTo,"
-    "textExportExportType,textExportEncoding,lastFromAccountCreator,lastFromAccountNumber,"
-    "lastToAccountCreator,lastToAccountNumber,statementBalance,defaultDepositTypeCreator,"
-    "defaultDepositTypeNumber,defaultDebitTypeCreator,defaultDebitTypeNumber,foldersOrder,smartFoldersOrder,"
-    "modifiedDate,reconciledDate,reconciledBalance,checkPrintingTemplateID,hidden,excludedFromAllAccounts,"
-    "schedulesDisabled";
 
 constexpr const char *scheduleColumns =
     "accountCreator,accountNumber,creator,number,date,amount,checkNumber,entryFlags,categoryCreator,"
@@ -46,7 +21,8 @@ constexpr const char *summaryColumns =
 } // namespace
 
 const std::array<TLMMergeKindDescription, TLMMergeKindCount> TLMMergeKinds{{
-    {TLMMergeKind::accounts, "Accounts", "accounts", "removedaccounts", false, false, accountColumns},
+    {TLMMergeKind::accounts, "Accounts", "accounts", "removedaccounts", false, false,
+     TLMAccountSQLite3ColumnList},
     {TLMMergeKind::entries, "Entries", "entries", "removedentries", true, false,
      TLMAccountEntry::SQLite3ColumnList},
     {TLMMergeKind::types, "Types", "types", "removedtypes", true, false,

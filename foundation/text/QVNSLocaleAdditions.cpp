@@ -176,6 +176,13 @@ QVariantMap preferredLocaleCurrencySettings(const QLocale &current, const QStrin
              currencySymbolPrecedesAmountInFormat(preferredFormat.positiveFormat)}};
 }
 
+QString displayNameForCurrencyCode(const QString &code, const QString &localeIdentifier)
+{
+    // Without a name the library answers the code itself.
+    const QString name = code.isEmpty() ? QString() : currencyName(code, localeIdentifier, UCURR_LONG_NAME);
+    return name == code ? QString() : name;
+}
+
 bool currencySymbolPrecedesAmountInFormat(const QString &format)
 {
     return format.endsWith(QLatin1Char('0'));

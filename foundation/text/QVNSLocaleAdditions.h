@@ -19,6 +19,10 @@ QVariantMap preferredLocaleCurrencySettings(const QLocale &current, const QStrin
                                             const QString &userGroupingSeparator,
                                             const QString &userDecimalSeparator);
 
+// The long name of a currency code in the language of a locale ("US Dollar" for "USD" in "en_US");
+// empty when the locale data has no name for the code.
+QString displayNameForCurrencyCode(const QString &code, const QString &localeIdentifier);
+
 // True when the number format ends with the digit 0, that is the currency sign stands in front.
 bool currencySymbolPrecedesAmountInFormat(const QString &format);
 
