@@ -346,7 +346,5 @@ private:
 
     // The general table.
     QVariantMap m_printInfo;
-    // The document currency the general row names: the one loaded, else `currency()`.
-    std::shared_ptr<TLMCurrency> generalCurrency();
     [[nodiscard]] bool writeGeneralRow(sqlite3 *database);
 };

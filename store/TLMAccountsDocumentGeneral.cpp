@@ -72,16 +72,6 @@ QByteArray emptyBlob()
     return QByteArray("", 0);
 }
 
-// The first currency of the list with the code, letter case ignored.
-std::shared_ptr<TLMCurrency> currencyWithCodeIn(const TLMCurrencyList &currencies, const QString &code)
-{
-    for (const auto &currency : currencies) {
-        if (currency && currency->code().compare(code, Qt::CaseInsensitive) == 0)
-            return currency;
-    }
-    return nullptr;
-}
-
 // The stored print settings, or the shared ones for a blob that is missing, empty or unreadable.
 QVariantMap printInfoWithBlob(const QByteArray &blob)
 {
@@ -118,8 +108,8 @@ bool TLMAccountsDocument::general_Load()
     const TLMSQLiteRow<C> row(select);
 
     if (!row.isNull(C::currency)) {
-        if (auto currency = currencyWithCodeIn(m_currencies, row.text(C::currency)))
-            m_currency = currency;
+        if (auto currency = currencyWithCode(row.text(C::currency)))
+            setCurrency(currency);
     }
     m_password = row.blob(C::password);
 
@@ -166,11 +156,6 @@ bool TLMAccountsDocument::general_Save(sqlite3 *database)
     });
 }
 
-std::shared_ptr<TLMCurrency> TLMAccountsDocument::generalCurrency()
-{
-    return m_currency ? m_currency : currency();
-}
-
 bool TLMAccountsDocument::writeGeneralRow(sqlite3 *database)
 {
     QByteArray printInfo = emptyBlob();
@@ -183,7 +168,7 @@ bool TLMAccountsDocument::writeGeneralRow(sqlite3 *database)
         if (!archive.isEmpty())
             printInfo = archive;
     }
-    const std::shared_ptr<TLMCurrency> currency = generalCurrency();
+    const std::shared_ptr<TLMCurrency> currency = this->currency();
     const TLMAccountSummary *summary = selectedSummary();
 
     TLMSQLiteStatement update;
