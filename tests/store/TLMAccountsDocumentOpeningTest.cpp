@@ -12,6 +12,7 @@
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestFiles.h"
+#include "support/TestLogCapture.h"
 #include "support/TestPrompter.h"
 
 #include <QDir>
@@ -162,10 +163,17 @@ TEST_F(TLMAccountsDocumentOpening, PackageInATrashFolderIsRefusedWithTheTrashTex
 TEST_F(TLMAccountsDocumentOpening, CurrentDataVersionOpensAndAllowsSavingAgain)
 {
     const QString package = makePackage(packagePath());
+    execOnFile(databaseOf(package), "UPDATE general SET documentID='0123456789'");
+    TestLogCapture log;
     TLMAccountsDocument document;
     QVDocumentStatus status;
     ASSERT_TRUE(open(document, package, &status));
     EXPECT_FALSE(status.isError());
+    const QString expected = QStringLiteral("Opening document:  ") + package + QStringLiteral(" (");
+    const QStringList opening = log.lines().filter(expected);
+    ASSERT_EQ(opening.size(), 1);
+    EXPECT_TRUE(opening[0].startsWith(expected));
+    EXPECT_TRUE(opening[0].endsWith(QStringLiteral(") (0123456789)"))) << opening[0].toStdString();
     EXPECT_TRUE(prompter.asked.isEmpty());
     EXPECT_EQ(shownCount, 0);
     EXPECT_TRUE(document.canSaveOrSync());
