@@ -244,6 +244,11 @@ TEST_F(TLMAccountsDocumentOpening, OlderAndIrreparableDatabasesAreRefusedAndTheP
     } cases[] = {
         {"an older data version whose upgrade is declined", "UPDATE general SET dataVersion=27", true, 0,
          QString()},
+        {"a damaged database that cannot be repaired",
+         "CREATE TABLE damage(a,b); CREATE INDEX damageIndex ON damage(a); INSERT INTO damage VALUES (1,2);"
+         "PRAGMA writable_schema=ON;"
+         "UPDATE sqlite_master SET sql='CREATE INDEX damageIndex ON damage(b)' WHERE name='damageIndex'",
+         true, 1, QString()},
         {"a database without its creators", "DROP TABLE creators", false, 1,
          QStringLiteral("The document \"Accounts\" is damaged and can't be repaired.")},
     };
