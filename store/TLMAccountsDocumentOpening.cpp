@@ -314,10 +314,13 @@ private:
     Step mergeStrayCopies()
     {
         for (const QString &path : TLMStrayCopiesInPackage(m_packagePath)) {
+            // One that has gone since the listing (its service took it back) has nothing to give.
             const std::optional<TLMStrayCopyStamp> stamp = TLMStrayCopyStampAtPath(path);
+            if (!stamp)
+                continue;
             const QString copy = temporaryPath();
             QVError error;
-            if (!stamp || !copyItemAtPath(path, copy, false, &error)) {
+            if (!copyItemAtPath(path, copy, false, &error)) {
                 QVLog(QStringLiteral("%@"), error.description());
                 addError("unableToCopyFile", TLMDetailsForCopyItemAt(path, copy, error));
                 return failedAndShown;
