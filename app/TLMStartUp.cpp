@@ -9,6 +9,7 @@
 #include "foundation/diagnostics/ZARNApplicationDiagnostics.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "sqlite/QVsqlite3.h"
+#include "sync/TLMMergeIntoWorkingDatabase.h"
 #include "widgets/QVAlertPrompter.h"
 
 #include <QApplication>
@@ -119,6 +120,7 @@ int TLMStartUp::main(int argc, char **argv, const TLMProgramLauncher &launcher)
     QApplication::setWindowIcon(QIcon(applicationIconPath()));
     prepareApplication(application);
     QVAlertPrompter::install();
+    TLMInstallDatabaseMerger();
     ZARNController controller;
     // The launch sequence once the event loop runs. A run without its folders ends with a failure
     // status; one with no window showing (none exists yet besides alerts and menus) ends once

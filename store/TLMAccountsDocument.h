@@ -13,6 +13,7 @@
 #include "model/TLMAccountsDocumentServices.h"
 #include "platform/QVDocument.h"
 #include "platform/QVMenuItem.h"
+#include "store/TLMAccountsDocumentDatabaseMerger.h"
 #include "store/TLMAccountsDocumentWindowController.h"
 
 #include <QByteArray>
@@ -277,6 +278,46 @@ public:
     [[nodiscard]] bool accounts_Save();
     // Sets the last-modified date to now.
     void updateLastModifiedDate();
+
+    // Opening a package, or a legacy file, into the working database and the model
+    // (TLMAccountsDocumentOpening.cpp and the files beside it).
+
+    // Refusals, the working copy, the damage tests, the upgrade, this session's creator, the
+    // merges of conflict versions and stray copies, then the load. False with `status` set to the
+    // user-cancelled status when an alert has already told the user everything.
+    [[nodiscard]] bool readFromURL(const QUrl &url, const QString &type, QVDocumentStatus *status);
+    // Whether the next opens repair the working copy before testing it; the program sets it where
+    // the user asks for a repair on opening.
+    static void setRepairsWorkingDatabaseWhenOpening(bool repairs);
+    static bool repairsWorkingDatabaseWhenOpening();
+    // The merge engine, which lives above the store: the layer that has it installs it.
+    static void setDatabaseMerger(const TLMAccountsDocumentDatabaseMerger &merger);
+    static TLMAccountsDocumentDatabaseMerger databaseMerger();
+    // Tells the user that a database was written by a newer program version and cannot be opened.
+    static void handleDocumentAtURL(const QUrl &url, const QString &workingDatabasePath,
+                                    bool hasBeenModifiedByNewerVersionOnAnotherDevice);
+    // The identity text of a database file (coordinated once the document is open); empty when
+    // there is none or it cannot be read.
+    QString loadDocumentIDFromDatabaseAtPath(const QString &path);
+    static QString _loadDocumentIDFromDatabaseAtPath(const QString &path);
+    // Appends this session's creator to the creators table, names it in the general row and
+    // points the generator at it; false when any of that failed.
+    [[nodiscard]] bool initIdeeGenerator();
+    // Replaces the package's database by a copy of the working database.
+    [[nodiscard]] bool _copyWorkingDatabaseToActualDatabaseWithCoordination(bool coordinate);
+    // Loads the document's records from its databases: 1 loaded, 0 failed, -1 cancelled.
+    [[nodiscard]] int32_t loadAccountsData(const QString &path);
+    // Bits: 1 this machine's changes are newer in the working database, 2 the other database holds
+    // changes from elsewhere; 0 when no merge is needed.
+    int32_t _syncIsNecessaryWithDatabaseAtPath(const QString &path);
+    // The automatic backup when one is due.
+    void backup(const QString &databaseAppVersion);
+    // Offers the repair of a damaged package database: 1 usable, 0 failed, -1 cancelled.
+    int32_t presentDocumentIsDamaged();
+    // Upgrades the working database from an older data version; false when declined or failed.
+    [[nodiscard]] bool upgrade(bool askBeforeUpgrading);
+    // NO holds saving and syncing off until a matching YES; holds nest.
+    void setCanSaveOrSync(bool canSaveOrSync);
 
     // What the loaders and savers use of the lists. Categories (TLMAccountsDocumentCategories.cpp):
     // the top-level list, and the flat list built anew from it.

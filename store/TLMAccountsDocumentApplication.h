@@ -1,10 +1,12 @@
 // What the document asks of the running application: whether a modal window is up, and the
 // application delegate's menu validation, to which the document leaves every item it does not
-// decide itself. The application installs itself at start-up; without one, no modal window is up
-// and the delegate enables every item.
+// decide itself, and the update check and web pages a refused document offers. The application
+// installs itself at start-up; without one, no modal window is up and the delegate enables every item.
 #pragma once
 
 #include "platform/QVMenuItem.h"
+
+#include <QUrl>
 
 class TLMAccountsDocumentApplication
 {
@@ -13,6 +15,11 @@ public:
 
     virtual bool hasModalWindow() const = 0;
     virtual bool validateMenuItem(const QVMenuItem &item) = 0;
+
+    // What a refused newer document offers: the application's update check, and a page in the
+    // browser. Nothing happens unless the application does them.
+    virtual void checkForUpdates() {}
+    virtual void openURL(const QUrl &) {}
 
     // The installed application; null until one is installed.
     static TLMAccountsDocumentApplication *sharedApplication();

@@ -66,3 +66,8 @@ bool TLMSyncWithDatabaseAtPath(TLMAccountsDocument &document, const QString &pat
 {
     return document.closeDatabase() && TLMMergeIntoWorkingDatabase(document.workingDatabasePath(), path);
 }
+
+void TLMInstallDatabaseMerger()
+{
+    TLMAccountsDocument::setDatabaseMerger({TLMSyncWithDatabaseAtPath, TLMMergeIntoWorkingDatabase});
+}

@@ -17,3 +17,7 @@ class TLMAccountsDocument;
 // itself) and merges `path` into its working database. The connection stays closed on return; the
 // caller opens it again.
 [[nodiscard]] bool TLMSyncWithDatabaseAtPath(TLMAccountsDocument &document, const QString &path);
+
+// Gives the document store these two merges (TLMAccountsDocument::setDatabaseMerger): the
+// document's form, and the merge of one file into another for the package's own database.
+void TLMInstallDatabaseMerger();

@@ -57,7 +57,12 @@ public:
     bool delegateAnswer = true;
     QStringList askedActions;
 
+    int updateChecks = 0;
+    QList<QUrl> openedURLs;
+
     bool hasModalWindow() const override { return modalWindow; }
+    void checkForUpdates() override { ++updateChecks; }
+    void openURL(const QUrl &url) override { openedURLs.append(url); }
     bool validateMenuItem(const QVMenuItem &item) override
     {
         askedActions.append(item.action);

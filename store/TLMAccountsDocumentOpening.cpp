@@ -1,0 +1,437 @@
+// Opening a package: the refusals (in the Trash, not writable, damaged beyond repair, written by a
+// newer version), the private working copy, the damage test, the upgrade, this session's creator,
+// the merges of conflict versions and stray copies into the document, the copy back into the
+// package when anything changed, and the load of the records. Saving is held off throughout.
+#include "store/TLMAccountsDocument.h"
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVFormat.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/QVPrompter.h"
+#include "foundation/files/QVFileManagerPrivate.h"
+#include "foundation/files/QVNSFileManagerAdditions.h"
+#include "foundation/files/QVTemporaryDirectoryManager.h"
+#include "foundation/identifiers/QVKitNames.h"
+#include "platform/QVFileVersions.h"
+#include "platform/QVUserDefaults.h"
+#include "sqlite/QVsqlite3.h"
+#include "sqlite/QVsqlite3Repair.h"
+#include "store/TLMAccountsDocumentPreferences.h"
+#include "store/TLMDataVersion.h"
+#include "store/TLMFileErrorDetails.h"
+#include "store/TLMStrayCopies.h"
+#include "store/TLMTrash.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+
+#include <unistd.h>
+
+using namespace QVNSFileManagerAdditions;
+
+namespace {
+
+QString localized(const char *text)
+{
+    return QCoreApplication::translate("Tallomir", text);
+}
+
+void addError(const char *name, const QString &details)
+{
+    QVErrorController::errorControllerForCurrentThread().addErrorNamed(QString::fromLatin1(name), details);
+}
+
+bool &repairsWhenOpening()
+{
+    static bool repairs = false;
+    return repairs;
+}
+
+TLMAccountsDocumentDatabaseMerger &installedMerger()
+{
+    static TLMAccountsDocumentDatabaseMerger merger;
+    return merger;
+}
+
+// How an open ends: loaded; refused quietly, the user having been told everything; or failed,
+// with the collected errors shown. A cancelled ending also gives the user-cancelled status.
+enum class Ending { opened, quietly, shown };
+struct Outcome
+{
+    Ending ending;
+    bool cancelled = false;
+};
+
+constexpr Outcome opened{Ending::opened};
+constexpr Outcome failedAndShown{Ending::shown};
+constexpr Outcome refusedQuietly{Ending::quietly};
+constexpr Outcome cancelledQuietly{Ending::quietly, true};
+
+// A new path in this run's temporary folder.
+QString temporaryPath(const QString &extension = QString())
+{
+    const QString name =
+        QVCreateUUIDString() + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+    return QDir(QVTemporaryDirectory()).filePath(name);
+}
+
+// A scratch copy made for a merge, removed when the merge is done with it.
+void removeScratchCopy(const QString &path)
+{
+    // Best effort: a leftover goes with the run's temporary folder.
+    std::ignore = QVFileManagerPrivate::removeItem(path);
+}
+
+QString displayNameOfPackage(const QString &packagePath)
+{
+    return QFileInfo(packagePath).completeBaseName();
+}
+
+void showAlert(const QString &statement, const QString &message)
+{
+    QVPrompt prompt;
+    prompt.statement = statement;
+    prompt.message = message;
+    prompt.buttonTitles = {localized("OK")};
+    prompt.returnButton = 0;
+    std::ignore = QVPromptUser(prompt); // one button: nothing to choose
+}
+
+// The steps of one open, on the document and its package.
+class Opening
+{
+public:
+    Opening(TLMAccountsDocument &document, const QString &packagePath)
+        : m_document(document), m_packagePath(packagePath),
+          m_databasePath(QDir(packagePath).filePath(QStringLiteral("Accounts.db")))
+    {
+    }
+
+    Outcome run()
+    {
+        if (TLMPathIsInTrash(m_packagePath)) {
+            showAlert(QVFormat(localized("The document \"%@\" can't be opened because it's in the Trash."),
+                               displayNameOfPackage(m_packagePath)),
+                      localized("To use the document, first drag it out of the Trash and put it somewhere "
+                                "safe, like your Documents folder."));
+            return cancelledQuietly;
+        }
+        takeDeferredWorkingDatabase();
+        if (isDirectoryAtPath(m_packagePath)) {
+            for (const auto step :
+                 {&Opening::checkPackage, &Opening::makeWorkingDatabase, &Opening::checkDamage,
+                  &Opening::checkDataVersion, &Opening::addCreator, &Opening::mergeConflictVersions,
+                  &Opening::mergePackageDatabase, &Opening::mergeStrayCopies}) {
+                if (const std::optional<Outcome> ending = (this->*step)())
+                    return *ending;
+            }
+        }
+        if (m_changed && !m_document._copyWorkingDatabaseToActualDatabaseWithCoordination(true))
+            return failedAndShown;
+        removeMergedStrayCopies();
+        for (const QVFileVersion &version : m_conflictVersions)
+            QVMarkFileVersionResolved(version);
+        return load();
+    }
+
+private:
+    using Step = std::optional<Outcome>;
+
+    void takeDeferredWorkingDatabase()
+    {
+        const QString deferredWorking = TLMAccountsDocument::deferredWorkingDatabasePath();
+        const QString deferredActual = TLMAccountsDocument::deferredActualDatabasePath();
+        if (deferredWorking.isEmpty() || deferredActual.isEmpty() ||
+            QDir::cleanPath(deferredActual) != QDir::cleanPath(m_databasePath))
+            return;
+        m_document.setWorkingDatabasePath(deferredWorking);
+        TLMAccountsDocument::setDeferredWorkingDatabasePath(QString(), QString());
+    }
+
+    Step checkPackage()
+    {
+        if (!isAccessibleFileAtPath(m_packagePath, W_OK)) {
+            addError("fileIsNotWritable", TLMDetailsForItemAt(m_packagePath));
+            return failedAndShown;
+        }
+        if (!QFileInfo::exists(m_databasePath)) {
+            addError("fileDoesNotExist", TLMDetailsForItemAt(m_databasePath));
+            return failedAndShown;
+        }
+        if (!isAccessibleFileAtPath(m_databasePath, W_OK)) {
+            addError("fileIsNotWritable", TLMDetailsForItemAt(m_databasePath));
+            return failedAndShown;
+        }
+        return std::nullopt;
+    }
+
+    Step makeWorkingDatabase()
+    {
+        if (!QFileInfo::exists(m_document.workingDatabasePath()) &&
+            !m_document._copyActualDatabaseToWorkingDatabase())
+            return failedAndShown;
+        if (TLMAccountsDocument::repairsWorkingDatabaseWhenOpening() && m_document.closeDatabase()) {
+            const QStringList optional = {QStringLiteral("accountpreferences"),
+                                          QStringLiteral("modifications"), QStringLiteral("synceddocuments")};
+            // Its result is not used: the damage tests below judge the package's database itself.
+            std::ignore = QVSQLite3RepairDatabase(m_document.workingDatabasePath(),
+                                                  {{k_QVsqlite3_DatabaseRepair_OptionalTables, optional}});
+        }
+        m_document.updateLastAccountsFileBookmark();
+        // Best effort: a connection that will not close has its error in the scope, and the next
+        // use of the database reopens or reports it.
+        std::ignore = m_document.closeDatabase();
+        return std::nullopt;
+    }
+
+    Step checkDamage()
+    {
+        if (TLMAccountsDocument::_databaseAtPathIsDamagedBeyondRepair(m_databasePath)) {
+            QVLog(QStringLiteral("The database in the document \"%@\" is damaged beyond repair."),
+                  m_packagePath);
+            showAlert(QVFormat(localized("The document \"%@\" is damaged and can't be repaired."),
+                               displayNameOfPackage(m_packagePath)),
+                      localized("Please send the errors in the next window to Quorvex Software to get help "
+                                "restoring a backup as soon as possible."));
+            return failedAndShown;
+        }
+        if (QVsqlite3_integrityCheckFile_andAddError(m_databasePath, false))
+            return std::nullopt;
+        QVLog(QStringLiteral("The database in the document \"%@\" is damaged but might be repairable."),
+              m_packagePath);
+        switch (m_document.presentDocumentIsDamaged()) {
+        case -1:
+            QVLog(QStringLiteral("The repair of the database in the document \"%@\" was canceled."),
+                  m_packagePath);
+            return cancelledQuietly;
+        case 0:
+            QVLog(QStringLiteral("The database in the document \"%@\" can't be repaired."), m_packagePath);
+            return Outcome{Ending::shown, true};
+        default:
+            return std::nullopt;
+        }
+    }
+
+    Step checkDataVersion()
+    {
+        // The identity only fills the document; a database that cannot give it fails the steps after.
+        std::ignore = m_document.documentID_Load();
+        m_document.backup(m_document.databaseAppVersion());
+        std::ignore = m_document.closeDatabase(); // best effort, as above
+        const QString workingPath = m_document.workingDatabasePath();
+        const int dataVersion = TLMReadDataVersionAtPath(workingPath);
+        if (dataVersion < TLMCurrentDataVersion) {
+            QVLog(QStringLiteral("Data version %i needs an update."), dataVersion);
+            if (!m_document.upgrade(true))
+                return cancelledQuietly;
+            m_changed = true;
+        } else if (dataVersion > TLMCurrentDataVersion) {
+            TLMAccountsDocument::handleDocumentAtURL(m_document.fileURL(), workingPath, false);
+            return refusedQuietly;
+        }
+        return std::nullopt;
+    }
+
+    Step addCreator()
+    {
+        m_document.manageDatabaseIndexes();
+        if (!m_document.database()) {
+            addError("unableToOpenDatabase", QVFormat(QStringLiteral("%@:  %@"), localized("Database"),
+                                                      m_document.workingDatabasePath()));
+            return failedAndShown;
+        }
+        // Without its own creator this session could hand out identifiers an earlier one made.
+        if (!m_document.initIdeeGenerator() || !m_document.closeDatabase())
+            return failedAndShown;
+        return std::nullopt;
+    }
+
+    // The databases a merge takes in must not come from a newer version.
+    bool refuseNewerDatabase(const QString &path)
+    {
+        if (TLMReadDataVersionAtPath(path) <= TLMCurrentDataVersion)
+            return false;
+        TLMAccountsDocument::handleDocumentAtURL(m_document.fileURL(), path, true);
+        return true;
+    }
+
+    static bool mergerFailed(bool installed)
+    {
+        if (!installed)
+            addError("unableToMergeDatabases", QString());
+        return !installed;
+    }
+
+    Step mergeConflictVersions()
+    {
+        m_conflictVersions = QVUnresolvedConflictVersionsOfItemAtURL(m_document.fileURL());
+        for (const QVFileVersion &version : m_conflictVersions) {
+            const QString versionPath = temporaryPath(QStringLiteral("tlaccounts"));
+            const QString versionDatabase = QDir(versionPath).filePath(QStringLiteral("Accounts.db"));
+            QString description;
+            if (!QVWriteFileVersionToURL(version, QUrl::fromLocalFile(versionPath), &description)) {
+                QVLog(QStringLiteral("%@"), description);
+                addError("unableToCopyFile",
+                         TLMDetailsForCopyItemAt(
+                             QDir(version.url.toLocalFile()).filePath(QStringLiteral("Accounts.db")),
+                             versionPath));
+                return failedAndShown;
+            }
+            QFile::setPermissions(versionDatabase, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            if (refuseNewerDatabase(versionDatabase))
+                return failedAndShown;
+            if (m_document._syncIsNecessaryWithDatabaseAtPath(versionDatabase) != 0) {
+                const auto &merge = TLMAccountsDocument::databaseMerger().syncDatabaseAtPath;
+                if (mergerFailed(bool(merge)) || !merge(m_databasePath, versionDatabase))
+                    return failedAndShown;
+                m_changed = true;
+            }
+            removeScratchCopy(versionPath);
+        }
+        return std::nullopt;
+    }
+
+    // Merges the database at the path into the working database when it holds anything the working
+    // one lacks; the answer says whether the merge was needed and done, or not needed.
+    bool mergeIntoWorkingDatabase(const QString &path)
+    {
+        if (m_document._syncIsNecessaryWithDatabaseAtPath(path) == 0)
+            return true;
+        const auto &merge = TLMAccountsDocument::databaseMerger().syncWithDatabaseAtPath;
+        if (mergerFailed(bool(merge)) || !merge(m_document, path))
+            return false;
+        m_changed = true;
+        return true;
+    }
+
+    Step mergePackageDatabase() { return mergeIntoWorkingDatabase(m_databasePath) ? Step() : failedAndShown; }
+
+    Step mergeStrayCopies()
+    {
+        for (const QString &path : TLMStrayCopiesInPackage(m_packagePath)) {
+            // One that has gone since the listing (its service took it back) has nothing to give.
+            const std::optional<TLMStrayCopyStamp> stamp = TLMStrayCopyStampAtPath(path);
+            if (!stamp)
+                continue;
+            const QString copy = temporaryPath();
+            QVError error;
+            if (!copyItemAtPath(path, copy, false, &error)) {
+                QVLog(QStringLiteral("%@"), error.description());
+                addError("unableToCopyFile", TLMDetailsForCopyItemAt(path, copy, error));
+                return failedAndShown;
+            }
+            QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            if (refuseNewerDatabase(copy))
+                return failedAndShown;
+            if (!mergeIntoWorkingDatabase(copy))
+                return failedAndShown;
+            removeScratchCopy(copy);
+            m_mergedStrayCopies.append({path, *stamp});
+        }
+        return std::nullopt;
+    }
+
+    // A stray copy goes only once its contents are in the document: one that changed since it was
+    // merged (a syncing service still writing it) stays for the next open.
+    void removeMergedStrayCopies()
+    {
+        for (const auto &[path, stamp] : m_mergedStrayCopies) {
+            if (TLMStrayCopyStampAtPath(path) == stamp)
+                removeScratchCopy(path);
+        }
+    }
+
+    Outcome load()
+    {
+        switch (m_document.loadAccountsData(m_packagePath)) {
+        case 1:
+            return opened;
+        case -1:
+            if (TLMAccountsDocumentPreferences *preferences =
+                    TLMAccountsDocumentPreferences::sharedPreferences())
+                preferences->setAccountsFileLocation(QString());
+            QVUserDefaults::removeObject(QVTemporaryDirectoryManager::bundleIdentifier() +
+                                         QStringLiteral("-lastAccountsFileLocation"));
+            return cancelledQuietly;
+        default:
+            return failedAndShown;
+        }
+    }
+
+    TLMAccountsDocument &m_document;
+    const QString m_packagePath;
+    const QString m_databasePath;
+    bool m_changed = false;
+    QList<QVFileVersion> m_conflictVersions;
+    QList<std::pair<QString, TLMStrayCopyStamp>> m_mergedStrayCopies;
+};
+
+} // namespace
+
+void TLMAccountsDocument::setRepairsWorkingDatabaseWhenOpening(bool repairs)
+{
+    repairsWhenOpening() = repairs;
+}
+
+bool TLMAccountsDocument::repairsWorkingDatabaseWhenOpening()
+{
+    return repairsWhenOpening();
+}
+
+void TLMAccountsDocument::setDatabaseMerger(const TLMAccountsDocumentDatabaseMerger &merger)
+{
+    installedMerger() = merger;
+}
+
+TLMAccountsDocumentDatabaseMerger TLMAccountsDocument::databaseMerger()
+{
+    return installedMerger();
+}
+
+void TLMAccountsDocument::setCanSaveOrSync(bool canSaveOrSync)
+{
+    m_canSaveOrSync += canSaveOrSync ? -1 : 1;
+}
+
+bool TLMAccountsDocument::readFromURL(const QUrl &url, const QString &, QVDocumentStatus *status)
+{
+    if (fileURL() != url)
+        setFileURL(url);
+    const QString packagePath = url.adjusted(QUrl::StripTrailingSlash).toLocalFile();
+    const QString databasePath = QDir(packagePath).filePath(QStringLiteral("Accounts.db"));
+    const QString documentID =
+        QFileInfo::exists(databasePath) ? loadDocumentIDFromDatabaseAtPath(databasePath) : QString();
+    QVLog(QStringLiteral("Opening document:  %@ (%@) (%@)"), packagePath,
+          fileSystemFormatDescriptionOfItemAtPath(packagePath), documentID);
+
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    errors.removeAllErrors();
+    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
+    std::ignore = errors.beginErrorScope(QStringLiteral("readingDocument"));
+    setCanSaveOrSync(false);
+    Outcome outcome = failedAndShown;
+    try {
+        outcome = Opening(*this, packagePath).run();
+    } catch (const std::exception &exception) {
+        QVLog(QStringLiteral("%s"), exception.what());
+    } catch (...) {
+        QVLog(QStringLiteral("An unknown exception ended the opening of %@."), packagePath);
+    }
+    setCanSaveOrSync(true);
+    errors.endErrorScope(scope);
+    if (outcome.cancelled && status)
+        *status = QVDocumentStatus::userCancelled();
+    if (outcome.ending == Ending::shown)
+        errors.displayErrorsForParentWindow(nullptr);
+    if (outcome.ending != Ending::opened)
+        return false;
+    m_lastModifiedDate = 0;
+    updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+    return true;
+}

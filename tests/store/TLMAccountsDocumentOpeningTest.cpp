@@ -1,0 +1,357 @@
+// Opening a package: the refusals and their alerts, the package left as it was after one, this
+// session's creator, and the names that count as stray copies.
+
+#include "TestAccountsDocumentWindow.h"
+
+#include "foundation/files/QVFileManagerPrivate.h"
+#include "foundation/files/TLMApplicationFolders.h"
+#include "sqlite/QVUIIDCreatorsController.h"
+#include "store/TLMAccountsDocument.h"
+#include "store/TLMStrayCopies.h"
+#include "store/TLMTrash.h"
+#include "support/TestDatabaseFiles.h"
+#include "support/TestErrorScopes.h"
+#include "support/TestFiles.h"
+#include "support/TestLogCapture.h"
+#include "support/TestPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+// Every file of a folder with its contents, to tell a package left as it was.
+QMap<QString, QByteArray> folderContents(const QString &path)
+{
+    QMap<QString, QByteArray> contents;
+    const QDir folder(path);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
+        contents.insert(name, readTestFile(folder.filePath(name)));
+    return contents;
+}
+
+class TLMAccountsDocumentOpening : public TestErrorScopes
+{
+protected:
+    void SetUp() override
+    {
+        TestErrorScopes::SetUp();
+        QVErrorController::setDisplayHandler([this](QVErrorController &controller, QObject *) {
+            for (const auto &entry : controller.actualErrors())
+                shownErrors.append(entry->name());
+            ++shownCount;
+        });
+        // The merge engine lives above the store: here every merge is one that finds nothing new.
+        TLMAccountsDocument::setDatabaseMerger(
+            {[](TLMAccountsDocument &document, const QString &) { return document.closeDatabase(); },
+             [](const QString &, const QString &) { return true; }});
+    }
+    void TearDown() override
+    {
+        QVErrorController::setDisplayHandler(nullptr);
+        QVFileManagerPrivate::setAccessHook(nullptr);
+        TLMAccountsDocument::setDatabaseMerger({});
+        TestErrorScopes::TearDown();
+    }
+
+    QString makePackage(const QString &path) const
+    {
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        EXPECT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(path));
+        return path;
+    }
+    QString packagePath() const { return folder.filePath(QStringLiteral("Accounts.tlaccounts")); }
+    static QString databaseOf(const QString &package)
+    {
+        return QDir(package).filePath(QStringLiteral("Accounts.db"));
+    }
+
+    // One open by a new document, as one run of the program makes it.
+    bool open(TLMAccountsDocument &document, const QString &package, QVDocumentStatus *status = nullptr)
+    {
+        document.setWorkingDatabasePath(folder.filePath(QStringLiteral("working-%1").arg(++runs)));
+        QVDocumentStatus ignored;
+        return document.readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"),
+                                    status ? status : &ignored);
+    }
+
+    QTemporaryDir folder;
+    TestPrompter prompter;
+    TestApplication application;
+    QStringList shownErrors;
+    int shownCount = 0;
+    int runs = 0;
+};
+
+TEST(TLMTrash, TrashFoldersOfBothKindsAndNothingElse)
+{
+    const QString homeTrash = TLMContainerDataFolder() + QStringLiteral("Trash");
+    const struct
+    {
+        const char *name;
+        QString path;
+        bool inTrash;
+    } cases[] = {
+        {"a .Trash folder", QStringLiteral("/home/me/.Trash/Accounts.tlaccounts"), true},
+        {"a volume's .Trash-uid", QStringLiteral("/media/disk/.Trash-1000/files/Accounts.tlaccounts"), true},
+        {"the home trash", homeTrash + QStringLiteral("/files/Accounts.tlaccounts"), true},
+        {"the home trash itself", homeTrash, true},
+        {"a folder named like it", homeTrash + QStringLiteral("Can/Accounts.tlaccounts"), false},
+        {"a name with Trash in it", QStringLiteral("/home/me/Trash.tlaccounts"), false},
+        {"an ordinary folder", QStringLiteral("/home/me/Documents/Accounts.tlaccounts"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TLMPathIsInTrash(c.path), c.inTrash) << c.name;
+}
+
+TEST(TLMStrayCopies, NamesBeginningAccountsButNotTheDatabaseOrItsCompanions)
+{
+    const struct
+    {
+        const char *name;
+        bool stray;
+    } cases[] = {
+        {"accounts 2.db", true},
+        {"Accounts (conflicted copy 2026-12-01).db", true},
+        {"Accounts.db.sync-conflict-20261201-120000-ABCDEFG", true},
+        {"Accounts.db", false},
+        {"ACCOUNTS.DB", false},
+        {"Accounts.db-journal", false},
+        {"accounts.DB-WAL", false},
+        {"Accounts.db-shm", false},
+        {"Budget.db", false},
+        {"My Accounts.db", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TLMIsStrayCopyName(QString::fromUtf8(c.name)), c.stray) << c.name;
+}
+
+TEST_F(TLMAccountsDocumentOpening, PackageInATrashFolderIsRefusedWithTheTrashTextsAndNoWorkingCopy)
+{
+    const QString trashes[] = {folder.filePath(QStringLiteral(".Trash/Accounts.tlaccounts")),
+                               folder.filePath(QStringLiteral(".Trash-0/files/Accounts.tlaccounts")),
+                               TLMContainerDataFolder() + QStringLiteral("Trash/files/Accounts.tlaccounts")};
+    for (const QString &path : trashes) {
+        const QString package = makePackage(path);
+        const auto before = folderContents(package);
+        prompter.asked.clear();
+        TLMAccountsDocument document;
+        QVDocumentStatus status;
+        EXPECT_FALSE(open(document, package, &status)) << path.toStdString();
+        EXPECT_TRUE(status.isUserCancelled()) << path.toStdString();
+        ASSERT_EQ(prompter.asked.size(), 1) << path.toStdString();
+        EXPECT_EQ(prompter.asked[0].statement,
+                  QStringLiteral("The document \"Accounts\" can't be opened because it's in the Trash."));
+        EXPECT_EQ(prompter.asked[0].message,
+                  QStringLiteral("To use the document, first drag it out of the Trash and put it somewhere "
+                                 "safe, like your Documents folder."));
+        EXPECT_EQ(prompter.asked[0].buttonTitles, QStringList{QStringLiteral("OK")});
+        EXPECT_FALSE(QFile::exists(document.workingDatabasePath())) << path.toStdString();
+        EXPECT_EQ(folderContents(package), before) << path.toStdString();
+        EXPECT_TRUE(document.canSaveOrSync());
+        QDir(package).removeRecursively();
+    }
+    EXPECT_EQ(shownCount, 0);
+}
+
+TEST_F(TLMAccountsDocumentOpening, CurrentDataVersionOpensAndAllowsSavingAgain)
+{
+    const QString package = makePackage(packagePath());
+    execOnFile(databaseOf(package), "UPDATE general SET documentID='0123456789'");
+    TestLogCapture log;
+    TLMAccountsDocument document;
+    QVDocumentStatus status;
+    ASSERT_TRUE(open(document, package, &status));
+    EXPECT_FALSE(status.isError());
+    const QString expected = QStringLiteral("Opening document:  ") + package + QStringLiteral(" (");
+    const QStringList opening = log.lines().filter(expected);
+    ASSERT_EQ(opening.size(), 1);
+    EXPECT_TRUE(opening[0].startsWith(expected));
+    EXPECT_TRUE(opening[0].endsWith(QStringLiteral(") (0123456789)"))) << opening[0].toStdString();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(shownCount, 0);
+    EXPECT_TRUE(document.canSaveOrSync());
+    EXPECT_TRUE(QFile::exists(document.workingDatabasePath()));
+    EXPECT_EQ(document.lastModifiedDate(), 0);
+    EXPECT_GE(document.documentID().size(), 8);
+}
+
+TEST_F(TLMAccountsDocumentOpening,
+       NewerDataVersionIsRefusedWithTheVersionItNeedsAndThePackageStaysByteForByte)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray appVersion;
+        QString statement;
+        QString message;
+        QString offer;
+    } cases[] = {
+        {"the running major version", QByteArray(TALLOMIR_VERSION),
+         QStringLiteral(
+             "The document \"Accounts\" has been modified by a newer version of Tallomir and can't be "
+             "opened."),
+         QStringLiteral("Install the most recent version of Tallomir, then try to open the document again."),
+         QStringLiteral("Update")},
+        {"a later major version", QByteArray("7.2.1"),
+         QStringLiteral("The document \"Accounts\" has been modified by Tallomir 7 and can't be opened."),
+         QStringLiteral("Upgrade to Tallomir 7, then try to open the document again."),
+         QStringLiteral("Upgrade")},
+    };
+    for (const auto &c : cases) {
+        const QString package = makePackage(packagePath());
+        execOnFile(
+            databaseOf(package),
+            QByteArray("UPDATE general SET dataVersion=29, appVersion='" + c.appVersion + "'").constData());
+        const auto before = folderContents(package);
+        prompter.asked.clear();
+        prompter.answers = {1};
+        application.updateChecks = 0;
+        application.openedURLs.clear();
+
+        TLMAccountsDocument document;
+        QVDocumentStatus status;
+        EXPECT_FALSE(open(document, package, &status)) << c.name;
+        EXPECT_FALSE(status.isError()) << c.name;
+        ASSERT_EQ(prompter.asked.size(), 1) << c.name;
+        EXPECT_EQ(prompter.asked[0].statement, c.statement);
+        EXPECT_EQ(prompter.asked[0].message, c.message);
+        EXPECT_EQ(prompter.asked[0].buttonTitles, QStringList({QStringLiteral("OK"), c.offer}));
+        EXPECT_EQ(application.updateChecks, c.offer == QLatin1String("Update") ? 1 : 0) << c.name;
+        EXPECT_EQ(application.openedURLs.size(), c.offer == QLatin1String("Upgrade") ? 1 : 0) << c.name;
+        EXPECT_EQ(folderContents(package), before) << c.name;
+        EXPECT_TRUE(document.canSaveOrSync());
+        QDir(package).removeRecursively();
+    }
+    EXPECT_EQ(shownCount, 0);
+}
+
+TEST_F(TLMAccountsDocumentOpening, OlderAndIrreparableDatabasesAreRefusedAndThePackageStays)
+{
+    const struct
+    {
+        const char *name;
+        const char *sql;
+        bool cancelled;
+        int shown;
+        QString statement; // empty: no alert
+    } cases[] = {
+        {"an older data version whose upgrade is declined", "UPDATE general SET dataVersion=27", true, 0,
+         QString()},
+        {"a damaged database that cannot be repaired",
+         "CREATE TABLE damage(a,b); CREATE INDEX damageIndex ON damage(a); INSERT INTO damage VALUES (1,2);"
+         "PRAGMA writable_schema=ON;"
+         "UPDATE sqlite_master SET sql='CREATE INDEX damageIndex ON damage(b)' WHERE name='damageIndex'",
+         true, 1, QString()},
+        {"a database without its creators", "DROP TABLE creators", false, 1,
+         QStringLiteral("The document \"Accounts\" is damaged and can't be repaired.")},
+    };
+    for (const auto &c : cases) {
+        const QString package = makePackage(packagePath());
+        execOnFile(databaseOf(package), c.sql);
+        const auto before = folderContents(package);
+        prompter.asked.clear();
+        shownCount = 0;
+
+        TLMAccountsDocument document;
+        QVDocumentStatus status;
+        EXPECT_FALSE(open(document, package, &status)) << c.name;
+        EXPECT_EQ(status.isUserCancelled(), c.cancelled) << c.name;
+        EXPECT_EQ(shownCount, c.shown) << c.name;
+        ASSERT_EQ(prompter.asked.size(), c.statement.isEmpty() ? 0 : 1) << c.name;
+        if (!c.statement.isEmpty())
+            EXPECT_EQ(prompter.asked[0].statement, c.statement) << c.name;
+        EXPECT_EQ(folderContents(package), before) << c.name;
+        EXPECT_TRUE(document.canSaveOrSync()) << c.name;
+        QDir(package).removeRecursively();
+    }
+}
+
+TEST_F(TLMAccountsDocumentOpening, EachOpenAddsItsOwnCreatorAndTheGeneratorStartsUnderIt)
+{
+    const QString package = makePackage(packagePath());
+    QByteArray creators[2];
+    for (int run = 0; run < 2; ++run) {
+        TLMAccountsDocument document;
+        ASSERT_TRUE(open(document, package)) << run;
+        const QVUIID first = document.nextIdee();
+        EXPECT_EQ(first.creator, run);
+        EXPECT_EQ(first.number, 10000);
+        const uint8_t *creator = document.creatorsController().creatorAtIndex(run);
+        ASSERT_NE(creator, nullptr);
+        creators[run] = QByteArray(reinterpret_cast<const char *>(creator), 16);
+        // The end of the run: what its save leaves in the package.
+        ASSERT_TRUE(document._copyWorkingDatabaseToActualDatabaseWithCoordination(false));
+    }
+    EXPECT_NE(creators[0], creators[1]);
+    const QString database = databaseOf(package);
+    EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM creators"), QStringLiteral("2"));
+    EXPECT_EQ(textOnFile(database, "SELECT hex(creator) FROM creators ORDER BY number LIMIT 1 OFFSET 1"),
+              QString::fromLatin1(creators[1].toHex().toUpper()));
+    EXPECT_EQ(textOnFile(database, "SELECT hex(creator) FROM general"),
+              QString::fromLatin1(creators[1].toHex().toUpper()));
+}
+
+TEST_F(TLMAccountsDocumentOpening, ACreatorThatCannotBeRecordedFailsTheOpen)
+{
+    const QString package = makePackage(packagePath());
+    execOnFile(databaseOf(package), "CREATE TRIGGER noNewCreator BEFORE UPDATE OF creator ON general BEGIN "
+                                    "SELECT RAISE(ABORT, 'no'); END");
+    TLMAccountsDocument document;
+    QVDocumentStatus status;
+    EXPECT_FALSE(open(document, package, &status));
+    EXPECT_FALSE(status.isUserCancelled());
+    EXPECT_EQ(shownCount, 1);
+    EXPECT_TRUE(shownErrors.contains(QStringLiteral("unableToStepDatabaseStatement")))
+        << shownErrors.join(", ").toStdString();
+    EXPECT_EQ(textOnFile(databaseOf(package), "SELECT count(*) FROM creators"), QStringLiteral("0"));
+    EXPECT_TRUE(document.canSaveOrSync());
+}
+
+TEST_F(TLMAccountsDocumentOpening, PackageThatCannotBeWrittenOrHasNoDatabaseIsRefusedUntouched)
+{
+    const struct
+    {
+        const char *name;
+        const char *deniedItem; // "" for the package folder
+        bool removeDatabase;
+        QString error;
+    } cases[] = {
+        {"read-only package folder", "", false, QStringLiteral("fileIsNotWritable")},
+        {"read-only database", "Accounts.db", false, QStringLiteral("fileIsNotWritable")},
+        {"no database", "", true, QStringLiteral("fileDoesNotExist")},
+    };
+    for (const auto &c : cases) {
+        const QString package = makePackage(packagePath());
+        if (c.removeDatabase)
+            ASSERT_TRUE(QFile::remove(databaseOf(package)));
+        const QString denied =
+            c.removeDatabase ? QString() : QDir(package).filePath(QString::fromLatin1(c.deniedItem));
+        QVFileManagerPrivate::setAccessHook([&](const QString &path, int mode) {
+            return QDir::cleanPath(path) == QDir::cleanPath(denied) && (mode & W_OK) ? EACCES : 0;
+        });
+        const auto before = folderContents(package);
+        shownErrors.clear();
+        shownCount = 0;
+
+        TLMAccountsDocument document;
+        QVDocumentStatus status;
+        EXPECT_FALSE(open(document, package, &status)) << c.name;
+        EXPECT_FALSE(status.isUserCancelled()) << c.name;
+        EXPECT_EQ(shownCount, 1) << c.name;
+        EXPECT_EQ(shownErrors, QStringList{c.error}) << c.name;
+        EXPECT_EQ(folderContents(package), before) << c.name;
+        EXPECT_FALSE(QFile::exists(document.workingDatabasePath())) << c.name;
+        QVFileManagerPrivate::setAccessHook(nullptr);
+        QDir(package).removeRecursively();
+    }
+    EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// Opening a package with stray copies of its database beside "Accounts.db", with the program's own
+// merge engine: what they hold reaches the document and the package, and they go only once merged.
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "sqlite/QVUIIDCreatorsController.h"
+#include "store/TLMAccountsDocument.h"
+#include "support/TestDatabaseFiles.h"
+#include "support/TestErrorScopes.h"
+#include "support/TestFiles.h"
+#include "support/TestPrompter.h"
+#include "sync/TLMMergeIntoWorkingDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One entry in an account of its own, and a record of a change made on another machine.
+constexpr const char *strayRecords =
+    "INSERT INTO accounts (name,creator,number,currency,modifiedDate) VALUES ('Savings',0,2,'USD',1);"
+    "INSERT INTO entries (accountCreator,accountNumber,creator,number,amount,modifiedDate) VALUES "
+    "(0,2,0,5,3,1);"
+    "INSERT INTO modifications (clientID,modifiedDate) VALUES ('another machine',100);";
+
+class TLMOpeningStrayCopies : public TestErrorScopes
+{
+protected:
+    void SetUp() override
+    {
+        TestErrorScopes::SetUp();
+        QVErrorController::setDisplayHandler([this](QVErrorController &, QObject *) { ++shown; });
+        TLMInstallDatabaseMerger();
+        ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
+    }
+    void TearDown() override
+    {
+        TLMAccountsDocument::setDatabaseMerger({});
+        QVErrorController::setDisplayHandler(nullptr);
+        TestErrorScopes::TearDown();
+    }
+
+    QString inPackage(const char *name) const { return QDir(package).filePath(QString::fromUtf8(name)); }
+
+    // A copy of the package's database under another name, with `sql` run on it.
+    QString makeStrayCopy(const char *name, const char *sql) const
+    {
+        const QString path = inPackage(name);
+        EXPECT_TRUE(QFile::copy(inPackage("Accounts.db"), path));
+        execOnFile(path, sql);
+        return path;
+    }
+
+    bool open(TLMAccountsDocument &document)
+    {
+        document.setWorkingDatabasePath(folder.filePath(QStringLiteral("working")));
+        QVDocumentStatus status;
+        return document.readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status);
+    }
+
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("Accounts.tlaccounts"));
+    TestPrompter prompter;
+    int shown = 0;
+};
+
+TEST_F(TLMOpeningStrayCopies, AStrayCopyIsMergedCopiedBackAndRemovedAndTheDatabaseInOtherLettersStays)
+{
+    const QString stray = makeStrayCopy("accounts 2.db", strayRecords);
+    const QString otherCase =
+        makeStrayCopy("ACCOUNTS.DB", "UPDATE general SET documentID='another document'");
+    const QByteArray otherCaseBytes = readTestFile(otherCase);
+
+    TLMAccountsDocument document;
+    ASSERT_TRUE(open(document));
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_FALSE(QFile::exists(stray));
+    EXPECT_EQ(readTestFile(otherCase), otherCaseBytes);
+    for (const QString &database : {document.workingDatabasePath(), inPackage("Accounts.db")}) {
+        EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM entries WHERE number=5"), QStringLiteral("1"))
+            << database.toStdString();
+        EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM general WHERE documentID='another document'"),
+                  QStringLiteral("0"))
+            << database.toStdString();
+    }
+    // The merges keep this opening's creator in the general row.
+    const uint8_t *creator = document.creatorsController().creatorAtIndex(document.ideeGenerator().creator());
+    ASSERT_NE(creator, nullptr);
+    EXPECT_EQ(textOnFile(inPackage("Accounts.db"), "SELECT hex(creator) FROM general"),
+              QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(creator), 16).toHex().toUpper()));
+}
+
+TEST_F(TLMOpeningStrayCopies, AStrayCopyThatChangesWhileTheOpenMergesItStays)
+{
+    const QString stray = makeStrayCopy("accounts 2.db", strayRecords);
+    // A syncing service writes the stray copy again just after the merge read it.
+    TLMAccountsDocument::setDatabaseMerger({[&](TLMAccountsDocument &document, const QString &path) {
+                                                const bool merged = TLMSyncWithDatabaseAtPath(document, path);
+                                                QFile file(stray);
+                                                if (path != inPackage("Accounts.db") &&
+                                                    file.open(QIODevice::Append))
+                                                    file.write("more");
+                                                return merged;
+                                            },
+                                            TLMMergeIntoWorkingDatabase});
+
+    TLMAccountsDocument document;
+    ASSERT_TRUE(open(document));
+    EXPECT_TRUE(QFile::exists(stray));
+    EXPECT_EQ(textOnFile(inPackage("Accounts.db"), "SELECT count(*) FROM entries WHERE number=5"),
+              QStringLiteral("1"));
+}
+
+TEST_F(TLMOpeningStrayCopies, AStrayCopyFromANewerVersionRefusesTheOpenAndStays)
+{
+    const QString stray = makeStrayCopy("Accounts (conflicted copy).db", "UPDATE general SET dataVersion=29");
+    const QByteArray strayBytes = readTestFile(stray);
+
+    TLMAccountsDocument document;
+    EXPECT_FALSE(open(document));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(
+        prompter.asked[0].statement.endsWith(QStringLiteral("on another device and can't be opened.")))
+        << prompter.asked[0].statement.toStdString();
+    EXPECT_EQ(readTestFile(stray), strayBytes);
+}
+
+} // namespace
