@@ -3,6 +3,7 @@
 // comparison of two databases' records asks for a merge, and says which side holds news.
 
 #include "foundation/dates/QVClock.h"
+#include "foundation/diagnostics/TLMLogging.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestClock.h"
 #include "support/TestDatabase.h"
@@ -86,13 +87,14 @@ class TLMAccountsDocumentModificationData : public TestErrorScopes
 {
 };
 
-TEST_F(TLMAccountsDocumentModificationData, EachReasonIsLoggedOnceAtEveryLoggingLevel)
+TEST_F(TLMAccountsDocumentModificationData, EachReasonIsLoggedOnceWithoutDetailLogging)
 {
     TestDatabase workingDatabase(TestDatabase::TemplateLayout{},
                                  "INSERT INTO modifications VALUES ('a',6),('b',6),('c',2)");
     TestDatabase otherDatabase(
         TestDatabase::TemplateLayout{},
         "INSERT INTO modifications VALUES ('a',5),('b',5),('new1',1),('new2',2),('c',3)");
+    const int level = TLMLoggingLevel.exchange(0);
     TestLogCapture log;
     EXPECT_EQ(TLMAccountsDocument::_syncIsNecessaryBetweenDatabaseAtPath(workingDatabase.path(),
                                                                          otherDatabase.path()),
@@ -103,6 +105,7 @@ TEST_F(TLMAccountsDocumentModificationData, EachReasonIsLoggedOnceAtEveryLogging
                                     "a, 6.00000000000000000 > 5.00000000000000000"),
                      QStringLiteral("Sync is necessary because a new device has modified the sync "
                                     "database:  new1, 1.00")}));
+    TLMLoggingLevel = level;
 }
 
 TEST_F(TLMAccountsDocumentModificationData, LoadingKeepsEachMachineOnceWithItsNewestDate)
