@@ -15,12 +15,16 @@
 #include "platform/QVMenuItem.h"
 #include "store/TLMAccountsDocumentDatabaseMerger.h"
 #include "store/TLMAccountsDocumentWindowController.h"
+#include "store/TLMModificationData.h"
+#include "store/TLMWorkingDatabaseWrite.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -85,6 +89,37 @@ public:
     // Saving and syncing are allowed while no work holds them off.
     bool canSaveOrSync() const { return m_canSaveOrSync == 0; }
     double lastModifiedDate() const { return m_lastModifiedDate; }
+
+    // Modification records and the merge decision (TLMAccountsDocumentModifications.cpp): each
+    // machine's time of its last change in table modifications, and the comparison of two
+    // databases' records that tells a save or an open whether to copy or to merge.
+
+    // Makes now this machine's last change and writes its record; a failed write is in the scope.
+    void updateLastModifiedDate();
+    // Replaces this machine's rows in the working database with one row holding
+    // `lastModifiedDate`, in one savepoint. True without writing while this machine has changed
+    // nothing since the open. Main thread or the synchronous save's worker.
+    [[nodiscard]] bool _writeModificationData();
+    // Runs a unit of writes on `database`. When the unit finds a table damaged and `database` is
+    // the working database, the working database is repaired (the `optionalTables` may lose their
+    // rows) and the unit runs once more on the reopened connection; `failure` begins the log line
+    // of a recovery that fails. True when a run wrote.
+    [[nodiscard]] bool
+    _writeRepairingWorkingDatabaseOnce(sqlite3 *database, const QStringList &optionalTables,
+                                       const QString &failure,
+                                       const std::function<TLMWorkingDatabaseWrite(sqlite3 *)> &unit);
+    // Every machine's newest record; nullopt when the table cannot be read to its end. Any thread.
+    [[nodiscard]] static std::optional<TLMModificationData>
+    loadModificationDataFromDatabase(sqlite3 *database);
+    // The same for a file, opened read-only as a foreign database; nullopt when it does not open.
+    [[nodiscard]] static std::optional<TLMModificationData>
+    loadModificationDataFromDatabaseAtPath(const QString &path);
+    // The TLMSyncNecessity bits of the working database against the database file at `path`; a
+    // side whose records cannot be read counts as having none.
+    [[nodiscard]] int _syncIsNecessaryWithDatabaseAtPath(const QString &path);
+    // The same between two files, `workingPath` in the working database's place. Any thread.
+    [[nodiscard]] static int _syncIsNecessaryBetweenDatabaseAtPath(const QString &workingPath,
+                                                                   const QString &otherPath);
 
     QVUIIDCreatorsController &creatorsController() { return *m_creatorsController; }
     QVUIIDGenerator &ideeGenerator() { return m_ideeGenerator; }

@@ -6,7 +6,7 @@
 // The save is one savepoint: a failure leaves the table as it was and no transaction open. A
 // DELETE that fails, or an INSERT that cannot be prepared, points at a damaged table, which only a
 // repair of the working database could mend; the whole save would then run again, in a savepoint
-// of its own, on the repaired connection. There is no such repair yet, so the save fails there.
+// of its own, on the repaired connection.
 #include "store/TLMAccountsDocument.h"
 
 #include "foundation/collections/QVNSArrayAdditions.h"
@@ -101,43 +101,33 @@ std::optional<QList<StoredPreferences>> archivesOf(const PreferencesList &list)
     return stored;
 }
 
-enum class WriteResult { written, failed, tableUnusable };
-
 // The save's one unit: this installation's and the shared rows deleted, two rows per object
 // inserted, all with one time. Every change is undone on a failure.
-WriteResult writeRows(sqlite3 *database, const QList<StoredPreferences> &stored, const QString &uniqueID)
+TLMWorkingDatabaseWrite writeRows(sqlite3 *database, const QList<StoredPreferences> &stored,
+                                  const QString &uniqueID)
 {
     QVsqlite3Savepoint savepoint(database, "accountPreferences_Save");
     if (!savepoint.isOpen())
-        return WriteResult::failed;
+        return TLMWorkingDatabaseWrite::failed;
     {
         TLMSQLiteStatement remove;
         if (!remove.prepare(database, "DELETE FROM accountPreferences WHERE uniqueID=? OR uniqueID=?") ||
             !remove.bindText(sharedUniqueID).bindText(uniqueID).stepDone())
-            return WriteResult::tableUnusable;
+            return TLMWorkingDatabaseWrite::tableUnusable;
         TLMSQLiteStatement insert;
         if (!insert.prepare(database, insertSQL))
-            return WriteResult::tableUnusable;
+            return TLMWorkingDatabaseWrite::tableUnusable;
         const double now = QVTimeIntervalSinceReferenceDate();
         for (const StoredPreferences &row : stored) {
             for (const QString &installation : {uniqueID, sharedUniqueID}) {
                 insert.bindUIID(row.account).bindText(installation).bindBlob(row.archive).bindDouble(now);
                 if (!insert.stepDone())
-                    return WriteResult::failed;
+                    return TLMWorkingDatabaseWrite::failed;
                 insert.reset();
             }
         }
     }
-    return savepoint.release() ? WriteResult::written : WriteResult::failed;
-}
-
-// The document's working database repaired, with table accountPreferences one that may lose its
-// rows, and opened again; null when it cannot be. The program has no repair of a working database
-// yet, so the answer is null: the save fails, and the savepoint has left the table as it was.
-sqlite3 *repairedWorkingDatabase(TLMAccountsDocument &)
-{
-    QVLog(QStringLiteral("Account preferences could not be saved: the working database cannot be repaired"));
-    return nullptr;
+    return savepoint.release() ? TLMWorkingDatabaseWrite::written : TLMWorkingDatabaseWrite::failed;
 }
 
 } // namespace
@@ -222,17 +212,8 @@ bool TLMAccountsDocument::accountPreferences_Save(sqlite3 *handle)
     if (!stored)
         return false;
     const QString uniqueID = thisInstallationsUniqueID();
-    switch (writeRows(handle, *stored, uniqueID)) {
-    case WriteResult::written:
-        return true;
-    case WriteResult::failed:
-        return false;
-    case WriteResult::tableUnusable:
-        break;
-    }
-    // Only the document's own working database is repaired; a save into another file just fails.
-    if (handle != m_database)
-        return false;
-    sqlite3 *repaired = repairedWorkingDatabase(*this);
-    return repaired && writeRows(repaired, *stored, uniqueID) == WriteResult::written;
+    return _writeRepairingWorkingDatabaseOnce(
+        handle, {QStringLiteral("accountPreferences")},
+        QStringLiteral("Account preferences could not be saved"),
+        [&](sqlite3 *database) { return writeRows(database, *stored, uniqueID); });
 }
