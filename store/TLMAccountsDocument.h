@@ -311,8 +311,6 @@ public:
     [[nodiscard]] bool summaries_Save();
     [[nodiscard]] bool accounts_Save(sqlite3 *database);
     [[nodiscard]] bool accounts_Save();
-    // Sets the last-modified date to now.
-    void updateLastModifiedDate();
 
     // Opening a package, or a legacy file, into the working database and the model
     // (TLMAccountsDocumentOpening.cpp and the files beside it).
@@ -342,9 +340,6 @@ public:
     [[nodiscard]] bool _copyWorkingDatabaseToActualDatabaseWithCoordination(bool coordinate);
     // Loads the document's records from its databases: 1 loaded, 0 failed, -1 cancelled.
     [[nodiscard]] int32_t loadAccountsData(const QString &path);
-    // Bits: 1 this machine's changes are newer in the working database, 2 the other database holds
-    // changes from elsewhere; 0 when no merge is needed.
-    int32_t _syncIsNecessaryWithDatabaseAtPath(const QString &path);
     // The automatic backup when one is due.
     void backup(const QString &databaseAppVersion);
     // Offers the repair of a damaged package database: 1 usable, 0 failed, -1 cancelled.

@@ -222,7 +222,3 @@ bool TLMAccountsDocument::accounts_Save()
     return accounts_Save(database());
 }
 
-void TLMAccountsDocument::updateLastModifiedDate()
-{
-    m_lastModifiedDate = QVTimeIntervalSinceReferenceDate();
-}

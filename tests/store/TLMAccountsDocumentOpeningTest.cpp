@@ -265,8 +265,9 @@ TEST_F(TLMAccountsDocumentOpening, OlderAndIrreparableDatabasesAreRefusedAndTheP
         EXPECT_EQ(status.isUserCancelled(), c.cancelled) << c.name;
         EXPECT_EQ(shownCount, c.shown) << c.name;
         ASSERT_EQ(prompter.asked.size(), c.statement.isEmpty() ? 0 : 1) << c.name;
-        if (!c.statement.isEmpty())
+        if (!c.statement.isEmpty()) {
             EXPECT_EQ(prompter.asked[0].statement, c.statement) << c.name;
+        }
         EXPECT_EQ(folderContents(package), before) << c.name;
         EXPECT_TRUE(document.canSaveOrSync()) << c.name;
         QDir(package).removeRecursively();
@@ -329,8 +330,9 @@ TEST_F(TLMAccountsDocumentOpening, PackageThatCannotBeWrittenOrHasNoDatabaseIsRe
     };
     for (const auto &c : cases) {
         const QString package = makePackage(packagePath());
-        if (c.removeDatabase)
+        if (c.removeDatabase) {
             ASSERT_TRUE(QFile::remove(databaseOf(package)));
+        }
         const QString denied =
             c.removeDatabase ? QString() : QDir(package).filePath(QString::fromLatin1(c.deniedItem));
         QVFileManagerPrivate::setAccessHook([&](const QString &path, int mode) {
