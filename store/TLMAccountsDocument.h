@@ -278,6 +278,14 @@ public:
     // Sets the last-modified date to now.
     void updateLastModifiedDate();
 
+    // Loading the document's data (TLMAccountsDocumentLoading.cpp). Loads the package or working
+    // database at the path: 1 when loaded, 0 when the load failed (errors in the current scope, the
+    // working database closed), -1 when the user declined to convert an older Accounts file.
+    [[nodiscard]] int32_t openAccountsFileAtPath(const QString &path);
+    // Loads every document-level table into the model, writes the general row back and sorts the
+    // accounts into visible and hidden ones; false at the first loader that fails.
+    [[nodiscard]] bool loadAccountsData();
+
     // What the loaders and savers use of the lists. Categories (TLMAccountsDocumentCategories.cpp):
     // the top-level list, and the flat list built anew from it.
     TLMAccountEntryCategoryList &categories() { return m_categories; }
