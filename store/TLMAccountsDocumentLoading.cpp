@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace {
 
 // True when the property list is a dictionary with a non-empty "accounts" list, the least an older
@@ -69,6 +71,14 @@ int32_t TLMAccountsDocument::openAccountsFileAtPath(const QString &path)
 
 bool TLMAccountsDocument::loadAccountsData()
 {
+    // Each account's register is read through the index of entries by account, and an account's
+    // entries lie spread over the whole table among the others': every account's read visits most
+    // of the table's pages. SQLite's default cache (2 MB) holds the table of a small document only,
+    // so a large one was read from the file once per account. A cache of up to 64 MB keeps the
+    // pages of the first pass for the others; it grows only as far as pages are read. Best effort:
+    // a connection that refuses it loads all the same, only slower.
+    if (sqlite3 *handle = database())
+        sqlite3_exec(handle, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     if (!categories_Load() || !currencies_Load())
         return false;
     if (!m_currency) {
