@@ -370,13 +370,14 @@ CREATE TABLE removedcheckaddresses (creator integer,number integer,removedDate d
 CREATE TABLE removedcurrencies (code TEXT, removedDate double);
 
 -- The indexes every opening makes when they are missing (store/TLMOpeningIndexes.h); a new
--- document starts with them. The last three serve look-ups by identifier, a split entry's lines
--- and a category's children.
+-- document starts with them. The last four serve look-ups by identifier, a split entry's lines,
+-- a category's children and an account's register.
 CREATE INDEX IF NOT EXISTS removedEntriesIdee on removedentries(creator,number);
 CREATE INDEX IF NOT EXISTS schedulecommittedentriesScheduleIdee on schedulecommittedentries(scheduleCreator,scheduleNumber,committedDate);
 CREATE INDEX IF NOT EXISTS entriesIdee on entries(creator,number);
 CREATE INDEX IF NOT EXISTS splitLineItemsEntryIdee on splitlineitems(entryCreator,entryNumber);
 CREATE INDEX IF NOT EXISTS categoriesParentIdee on categories(parentCreator,parentNumber);
+CREATE INDEX IF NOT EXISTS entriesAccountIdee on entries(accountCreator,accountNumber);
 
 -- The one general row. The document identifier stays empty so that every new document makes
 -- its own on first opening; no account or summary is selected yet (the null creator).

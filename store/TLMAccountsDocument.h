@@ -338,8 +338,6 @@ public:
     [[nodiscard]] bool initIdeeGenerator();
     // Replaces the package's database by a copy of the working database.
     [[nodiscard]] bool _copyWorkingDatabaseToActualDatabaseWithCoordination(bool coordinate);
-    // Loads the document's records from its databases: 1 loaded, 0 failed, -1 cancelled.
-    [[nodiscard]] int32_t loadAccountsData(const QString &path);
     // The automatic backup when one is due.
     void backup(const QString &databaseAppVersion);
     // Offers the repair of a damaged package database: 1 usable, 0 failed, -1 cancelled.
@@ -348,6 +346,14 @@ public:
     [[nodiscard]] bool upgrade(bool askBeforeUpgrading);
     // NO holds saving and syncing off until a matching YES; holds nest.
     void setCanSaveOrSync(bool canSaveOrSync);
+
+    // Loading the document's data (TLMAccountsDocumentLoading.cpp). Loads the package or working
+    // database at the path: 1 when loaded, 0 when the load failed (errors in the current scope, the
+    // working database closed), -1 when the user declined to convert an older Accounts file.
+    [[nodiscard]] int32_t openAccountsFileAtPath(const QString &path);
+    // Loads every document-level table into the model, writes the general row back and sorts the
+    // accounts into visible and hidden ones; false at the first loader that fails.
+    [[nodiscard]] bool loadAccountsData();
 
     // What the loaders and savers use of the lists. Categories (TLMAccountsDocumentCategories.cpp):
     // the top-level list, and the flat list built anew from it.

@@ -349,7 +349,7 @@ private:
 
     Outcome load()
     {
-        switch (m_document.loadAccountsData(m_packagePath)) {
+        switch (m_document.openAccountsFileAtPath(m_packagePath)) {
         case 1:
             return opened;
         case -1:

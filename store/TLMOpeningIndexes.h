@@ -1,8 +1,9 @@
 // The indexes every opening of a document makes when they are missing. Two come from the layout
-// itself (`removedEntriesIdee`, `schedulecommittedentriesScheduleIdee`); three keep the row layer
+// itself (`removedEntriesIdee`, `schedulecommittedentriesScheduleIdee`); four keep the row layer
 // from scanning whole tables: a record found by its identifier (`entriesIdee`), a split entry's
-// lines (`splitLineItemsEntryIdee`) and a category's children, read once per category
-// (`categoriesParentIdee`). The template database holds all of them, so a new document starts as
+// lines (`splitLineItemsEntryIdee`), a category's children, read once per category
+// (`categoriesParentIdee`), and an account's register, read once per account when the document
+// loads (`entriesAccountIdee`). The template database holds all of them, so a new document starts as
 // an opened one looks. The names are none that the merge makes or drops on its own.
 #pragma once
 
@@ -16,7 +17,7 @@ struct TLMOpeningIndex
     const char *statement;
 };
 
-constexpr std::array<TLMOpeningIndex, 5> TLMOpeningIndexes{{
+constexpr std::array<TLMOpeningIndex, 6> TLMOpeningIndexes{{
     {"removedEntriesIdee", "CREATE INDEX IF NOT EXISTS removedEntriesIdee on removedentries(creator,number)"},
     {"schedulecommittedentriesScheduleIdee",
      "CREATE INDEX IF NOT EXISTS schedulecommittedentriesScheduleIdee on "
@@ -26,6 +27,8 @@ constexpr std::array<TLMOpeningIndex, 5> TLMOpeningIndexes{{
      "CREATE INDEX IF NOT EXISTS splitLineItemsEntryIdee on splitlineitems(entryCreator,entryNumber)"},
     {"categoriesParentIdee",
      "CREATE INDEX IF NOT EXISTS categoriesParentIdee on categories(parentCreator,parentNumber)"},
+    {"entriesAccountIdee",
+     "CREATE INDEX IF NOT EXISTS entriesAccountIdee on entries(accountCreator,accountNumber)"},
 }};
 
 // Makes every missing opening index; true when all exist afterwards. A failure adds its error to

@@ -42,8 +42,10 @@ TEST_F(OpeningIndexes, AreMadeWhenMissingAndKeptWhenPresent)
 TEST_F(OpeningIndexes, ServeLookUpsByIdentifier)
 {
     TestDatabase database(TestDatabase::TemplateLayout{});
-    for (const char *lookUp : {"SELECT rowid FROM entries WHERE creator=1 AND number=2",
-                               "SELECT * FROM splitlineitems WHERE entryCreator=1 AND entryNumber=2"}) {
+    for (const char *lookUp :
+         {"SELECT rowid FROM entries WHERE creator=1 AND number=2",
+          "SELECT * FROM splitlineitems WHERE entryCreator=1 AND entryNumber=2",
+          "SELECT * FROM entries WHERE accountCreator=1 AND accountNumber=2 ORDER BY rowid"}) {
         const QString plan = queryPlan(database.handle(), lookUp);
         EXPECT_TRUE(plan.contains(QLatin1String("INDEX")) && !plan.contains(QLatin1String("SCAN")))
             << lookUp << ": " << qPrintable(plan);

@@ -1,0 +1,134 @@
+// Opening a document to a loaded model against the sqlite3 shell reading the same tables. The
+// document holds its entries in 20 accounts, one entry in ten split in two lines. What is timed
+// for now is the part of the open that reads the data: the working database is already made (as
+// the open's copy of the package leaves it), and the work is the making of the opening indexes
+// and the document's load of its data into the model. The open's other steps (the refusals, the
+// copy, the damage and version checks, the creator, the stray copies) join the timed work when
+// they land. The baseline, in the same run, is the sqlite3 shell reading every column of every
+// table of that database with its output discarded; both are timed on the wall clock, since the
+// shell is a process of its own.
+//
+// Goals: at most 1.5 times the baseline, and 100,000 entries at most 12 times 10,000 entries.
+#include "bench/BenchRatio.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "store/TLMAccountsDocument.h"
+#include "store/TLMTemplateDatabase.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int accountCount = 20;
+
+// The accounts, then the entries spread over them in turn, every tenth one split in two lines.
+// Identifiers that name nothing carry the null creator.
+QByteArray populationSQL(int entries)
+{
+    return QByteArray(
+               "BEGIN;"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<ACCOUNTS) "
+               "INSERT INTO accounts (name,creator,number,version,currency,hidden) "
+               "SELECT 'Account '||i,0,10000+i,28,'USD',0 FROM n;"
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<ENTRIES-1) "
+               "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,checkNumber,"
+               "entryFlags,categoryCreator,categoryNumber,typeCreator,typeNumber,description,toFrom,notes,"
+               "scheduleCreator,scheduleNumber,linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,"
+               "linkedAccountNumber,linkedExchangedAmount,folderCreator,folderNumber,modifiedDate,"
+               "userModifiedDate,checkAddressCreator,checkAddressNumber,createdDate) "
+               "SELECT 0,10001+i%ACCOUNTS,1,100000+i,20200101+i%28,-12.5-i%100,CASE WHEN i%7=0 THEN i END,"
+               "CASE WHEN i%10=0 THEN 512 ELSE 0 END,2147483647,0,2147483647,0,'Groceries '||(i%97),"
+               "'Market '||(i%13),NULL,2147483647,0,2147483647,0,2147483647,0,0,2147483647,0,"
+               "600000000+i,600000000+i,2147483647,0,600000000+i FROM n;"
+               "INSERT INTO splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,"
+               "description,amount,exchangedAmount) SELECT creator,number,2147483647,0,'Payee','Line one',"
+               "amount/2,0 FROM entries WHERE entryFlags=512;"
+               "INSERT INTO splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,"
+               "description,amount,exchangedAmount) SELECT creator,number,2147483647,0,'Payee','Line two',"
+               "amount-amount/2,0 FROM entries WHERE entryFlags=512;"
+               "COMMIT;")
+        .replace("ACCOUNTS", QByteArray::number(accountCount))
+        .replace("ENTRIES", QByteArray::number(entries));
+}
+
+// One document's working database, made once per size from the template, and the shell's
+// statements that read every column of each of its tables.
+struct Fixture
+{
+    QTemporaryDir folder;
+    QString path;
+    QByteArray shellSQL;
+};
+
+Fixture &fixtureWithEntries(int entries)
+{
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    std::unique_ptr<Fixture> &fixture = fixtures[entries];
+    if (fixture)
+        return *fixture;
+    fixture = std::make_unique<Fixture>();
+    fixture->path = fixture->folder.filePath(QStringLiteral("workingDatabase"));
+    sqlite3 *database = nullptr;
+    if (!TLMCopyTemplateDatabaseToPath(fixture->path) ||
+        sqlite3_open(fixture->path.toUtf8().constData(), &database) != SQLITE_OK ||
+        sqlite3_exec(database, populationSQL(entries).constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot make the document: %s\n",
+                     database ? sqlite3_errmsg(database) : "no database");
+        std::exit(1);
+    }
+    sqlite3_stmt *tables = nullptr;
+    sqlite3_prepare_v2(database, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1,
+                       &tables, nullptr);
+    while (sqlite3_step(tables) == SQLITE_ROW)
+        fixture->shellSQL += "SELECT * FROM \"" +
+                             QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(tables, 0))) +
+                             "\";";
+    sqlite3_finalize(tables);
+    sqlite3_close(database);
+    return *fixture;
+}
+
+void readWithTheShell(const Fixture &fixture)
+{
+    QProcess shell;
+    shell.setStandardOutputFile(QProcess::nullDevice());
+    shell.start(QStringLiteral("sqlite3"), {fixture.path, QString::fromUtf8(fixture.shellSQL)});
+    if (!shell.waitForFinished(-1) || shell.exitCode() != 0) {
+        std::fprintf(stderr, "the sqlite3 shell failed\n");
+        std::exit(1);
+    }
+}
+
+void BM_OpenDocument(benchmark::State &state)
+{
+    const Fixture &fixture = fixtureWithEntries(int(state.range(0)));
+    std::unique_ptr<TLMAccountsDocument> document;
+    BenchRatio::compareElapsed(
+        state,
+        [&] {
+            document.reset();
+            document = std::make_unique<TLMAccountsDocument>();
+            document->setWorkingDatabasePath(fixture.path);
+            QVErrorController::errorControllerForCurrentThread().removeAllErrors();
+        },
+        [&] { readWithTheShell(fixture); },
+        [&] {
+            document->manageDatabaseIndexes();
+            if (!document->loadAccountsData()) {
+                std::fprintf(stderr, "the load failed\n");
+                std::exit(1);
+            }
+        });
+    document.reset();
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenDocument)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
