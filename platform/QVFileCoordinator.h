@@ -6,6 +6,9 @@
 //
 // Locks belong to the open item, not to the thread: two coordinated accesses to the same item from
 // one process also exclude each other.
+//
+// A coordinated access tells no file presenter of itself, so the writer's own presenter never
+// hears of the writer's replacement; other processes learn of it by watching the item.
 #pragma once
 
 #include <QString>

@@ -22,6 +22,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <functional>
@@ -86,8 +87,6 @@ public:
     void setUsingSecurityScopedResource(bool using_) { m_usingSecurityScopedResource = using_; }
     double autosaveInterval() const { return m_autosaveInterval; }
     void setAutosaveInterval(double seconds) { m_autosaveInterval = seconds; }
-    // Saving and syncing are allowed while no work holds them off.
-    bool canSaveOrSync() const { return m_canSaveOrSync == 0; }
     double lastModifiedDate() const { return m_lastModifiedDate; }
 
     // Modification records and the merge decision (TLMAccountsDocumentModifications.cpp): each
@@ -141,6 +140,61 @@ public:
 
     // The cached entries of every account in All Accounts.
     TLMAccountEntryList entries() const { return m_allAccountsEntries; }
+
+    // Save permission and save generations (TLMAccountsDocumentSavePermission.cpp). The counter
+    // is the main thread's: every piece of work that must not meet a save raises it once and
+    // lowers it once; saving and syncing are allowed while it is 0, and it never goes below 0. The
+    // background flag and the generations take `m_saveOrSyncDataLock` and serve any thread; a
+    // generation is current until an edit or a newer merge replaces it.
+    bool canSaveOrSync() const { return m_canSaveOrSync == 0; }
+    void setCanSaveOrSync(bool allow);
+    // As setCanSaveOrSync, and one log line naming the agent when there is one.
+    void setCanSaveOrSync(bool allow, const QString &agent);
+    void allowCanSaveOrSync() { setCanSaveOrSync(true); }
+    void preventCanSaveOrSync() { setCanSaveOrSync(false); }
+    void allowCanSaveOrSyncWithAgent(const QString &agent) { setCanSaveOrSync(true, agent); }
+    void preventCanSaveOrSyncWithAgent(const QString &agent) { setCanSaveOrSync(false, agent); }
+    void setSavingOrSyncingInBackground(bool saving);
+    bool savingOrSyncingInBackground();
+    // The next generation of this document object: 1, 2, 3, ...
+    qint64 nextSaveOrSyncID();
+    // Makes the generation current and logs it.
+    void setSaveOrSyncID(qint64 saveOrSyncID);
+    qint64 saveOrSyncID();
+    bool saveOrSyncShouldContinue(qint64 saveOrSyncID);
+    // No generation is current any more: every merge under way is stale.
+    void cancelSaveOrSync();
+
+    // Save timer and background save (TLMAccountsDocumentSaveTimer.cpp,
+    // TLMAccountsDocumentBackgroundSave.cpp). One tick is pending at a time: every arming replaces
+    // the pending tick. A tick finding the document busy (a modal window, a sheet, no window, a
+    // raised counter, a running synchronous save) tries again after 0.1 s; otherwise it saves when
+    // the working file's date changed and arms the next after `autosaveInterval`.
+    void saveTimer();
+    void scheduleSaveTimer(double seconds);
+    void cancelSaveTimer();
+    // The single-shot timers of the tick and of a postponed background save, for tests to read.
+    const QTimer &saveTimerTimer();
+    const QTimer &saveInBackgroundTimer();
+    // Runs a tick 0.01 s later.
+    void applicationWillResignActive();
+    // Copies the working database over the package's, unless a merge is necessary: then nothing
+    // is written until the background merge takes the work over.
+    void saveInBackground();
+    // What every save does first: package present (or its volume reported gone), general row,
+    // account preferences, this machine's modification record.
+    [[nodiscard]] bool savePrep();
+    // Replaces the package's database by a copy of the working one; coordinated only when asked
+    // and the document is open. Only a copy that reached the package records the working date.
+    [[nodiscard]] bool _copyWorkingDatabaseToActualDatabaseWithCoordination(bool coordinate);
+    [[nodiscard]] bool _copyWorkingDatabaseToActualDatabase();
+    // The mount point of the package's volume, recorded when the document is opened; a save
+    // that finds neither the package nor that volume reports the volume gone.
+    void recordDocumentVolume();
+    QString documentVolumePath() const { return m_documentVolumePath; }
+    void setDocumentVolumePath(const QString &path) { m_documentVolumePath = path; }
+    // The alert of a document whose volume is gone ("documentPath", "volumePath").
+    static void presentDocumentVolumeNoLongerAvailable(const QVariantMap &paths);
 
     // Package and working database.
 
@@ -336,16 +390,12 @@ public:
     // Appends this session's creator to the creators table, names it in the general row and
     // points the generator at it; false when any of that failed.
     [[nodiscard]] bool initIdeeGenerator();
-    // Replaces the package's database by a copy of the working database.
-    [[nodiscard]] bool _copyWorkingDatabaseToActualDatabaseWithCoordination(bool coordinate);
     // The automatic backup when one is due.
     void backup(const QString &databaseAppVersion);
     // Offers the repair of a damaged package database: 1 usable, 0 failed, -1 cancelled.
     int32_t presentDocumentIsDamaged();
     // Upgrades the working database from an older data version; false when declined or failed.
     [[nodiscard]] bool upgrade(bool askBeforeUpgrading);
-    // NO holds saving and syncing off until a matching YES; holds nest.
-    void setCanSaveOrSync(bool canSaveOrSync);
 
     // Loading the document's data (TLMAccountsDocumentLoading.cpp). Loads the package or working
     // database at the path: 1 when loaded, 0 when the load failed (errors in the current scope, the
@@ -419,6 +469,14 @@ private:
     TLMAccountEntryList m_allAccountsEntries;
     QString m_allAccountsFilterData;
     bool m_savingThreaded = false;
+
+    // Save timer and background save.
+    std::unique_ptr<QTimer> m_saveTimer;
+    std::unique_ptr<QTimer> m_saveInBackgroundTimer;
+    QString m_documentVolumePath;
+    bool m_copyFailureShown = false;
+    bool m_volumeAlertShown = false;
+    QTimer &singleShotTimer(std::unique_ptr<QTimer> &timer, void (TLMAccountsDocument::*action)());
     QVariantMap m_saveThreadedResults;
 
     // The general table.

@@ -394,11 +394,6 @@ TLMAccountsDocumentDatabaseMerger TLMAccountsDocument::databaseMerger()
     return installedMerger();
 }
 
-void TLMAccountsDocument::setCanSaveOrSync(bool canSaveOrSync)
-{
-    m_canSaveOrSync += canSaveOrSync ? -1 : 1;
-}
-
 bool TLMAccountsDocument::readFromURL(const QUrl &url, const QString &, QVDocumentStatus *status)
 {
     if (fileURL() != url)

@@ -108,7 +108,7 @@ bool isEqualInConstantTime(const QByteArray &a, const QByteArray &b)
     // result keeps the compiler from stopping at the first difference.
     volatile unsigned char difference = 0;
     for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+        difference = difference | static_cast<unsigned char>(a[i] ^ b[i]);
     return difference == 0;
 }
 

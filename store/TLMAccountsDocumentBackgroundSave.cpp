@@ -1,0 +1,230 @@
+// The background save and the copy of the working database over the package's: the preparation
+// every save runs first, the choice between a copy and a merge, the copy under an exclusive
+// coordinated write of the package, and the errors a failed save shows.
+
+#include "store/TLMAccountsDocument.h"
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVFormat.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "foundation/files/QVNSFileManagerAdditions.h"
+#include "platform/QVFileCoordinator.h"
+#include "store/TLMFileErrorDetails.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <functional>
+
+using namespace QVNSFileManagerAdditions;
+
+namespace {
+
+constexpr int busyBackgroundSaveMilliseconds = 100;
+
+QString localized(const char *text)
+{
+    return QCoreApplication::translate("Tallomir", text);
+}
+
+QVErrorController &errorController()
+{
+    return QVErrorController::errorControllerForCurrentThread();
+}
+
+QString packageDatabasePath(const QString &packagePath)
+{
+    return QDir(packagePath).filePath(QStringLiteral("Accounts.db"));
+}
+
+// Runs `writer` under an exclusive coordinated write of the package. A write that never ran has
+// its reason logged and collected. The document's own file presenter is not told of the write:
+// the coordinator tells no presenter of anything.
+void writePackageWithCoordination(const QUrl &package, const char *accessor,
+                                  const std::function<void(const QUrl &)> &writer)
+{
+    bool granted = false;
+    QString description;
+    const bool ran = QVFileCoordinator::coordinateWritingItemAtURL(
+        package,
+        [&](const QUrl &url) {
+            granted = true;
+            if (TLMLoggingLevel >= 2)
+                QVLog(QStringLiteral("%s began coordinated writing"), accessor);
+            writer(url);
+        },
+        &description);
+    if (!ran || !granted) {
+        if (!description.isEmpty())
+            QVLog(QStringLiteral("%@"), description);
+        errorController().addErrorNamed(
+            QStringLiteral("unableToPerformCoordinatedFileOperation"),
+            TLMDetailsForItemAt(package.toLocalFile(), QVError(QVErrorDomain, EWOULDBLOCK, description)));
+    }
+    if (TLMLoggingLevel >= 2)
+        QVLog(QStringLiteral("%s ended coordinated writing"), accessor);
+}
+
+// Whether the file system mounted at `volume` is still there: the folder exists and is still a
+// mount point, not the empty folder an unmounted volume leaves behind.
+bool volumeIsAvailable(const QString &volume)
+{
+    return QFileInfo::exists(volume) &&
+           QDir::cleanPath(volumeOfItemAtPath(volume)) == QDir::cleanPath(volume);
+}
+
+} // namespace
+
+void TLMAccountsDocument::recordDocumentVolume()
+{
+    const QString path = fileURL().toLocalFile();
+    m_documentVolumePath = path.isEmpty() ? QString() : volumeOfItemAtPath(path);
+}
+
+bool TLMAccountsDocument::savePrep()
+{
+    if (TLMLoggingLevel >= 2)
+        QVLog(QStringLiteral("%s"), "savePrep");
+    const auto finish = [](bool result) {
+        if (TLMLoggingLevel >= 2)
+            QVLog(QStringLiteral("finished %s"), "savePrep");
+        return result;
+    };
+
+    const QString path = fileURL().toLocalFile();
+    if (!QFileInfo::exists(path)) {
+        const QString volume = m_documentVolumePath;
+        if (!volume.isEmpty() && QDir::cleanPath(volume) != QStringLiteral("/") &&
+            !volumeIsAvailable(volume)) {
+            const QVariantMap paths{{QStringLiteral("documentPath"), path},
+                                    {QStringLiteral("volumePath"), volume}};
+            // The alert comes once this save is over; the save itself does not wait for it. Every
+            // tick tries again while the edits are unsaved, but the alert is shown once until a
+            // save gets through.
+            if (!m_volumeAlertShown)
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [paths] { presentDocumentVolumeNoLongerAvailable(paths); },
+                    Qt::QueuedConnection);
+            m_volumeAlertShown = true;
+            errorController().addErrorNamed(
+                QStringLiteral("volumeIsNoLongerAvailable"),
+                QVFormat(QStringLiteral("%@:  %@"), localized("Volume"), QFileInfo(volume).fileName()));
+            return finish(false);
+        }
+        if (!createAccountsPackageAtPath(path))
+            return finish(false);
+        updateLastAccountsFileBookmark();
+    }
+    if (!general_Save())
+        return finish(false);
+    if (TLMAccountsDocumentWindowController *controller = windowController();
+        controller && !controller->accountPreferences_SaveIfNecessary())
+        return finish(false);
+    return finish(_writeModificationData());
+}
+
+bool TLMAccountsDocument::_copyWorkingDatabaseToActualDatabase()
+{
+    return _copyWorkingDatabaseToActualDatabaseWithCoordination(false);
+}
+
+bool TLMAccountsDocument::_copyWorkingDatabaseToActualDatabaseWithCoordination(bool coordinate)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (!QFileInfo::exists(m_workingDatabasePath))
+        return false;
+
+    bool copied = false;
+    if (closeDatabase()) {
+        const auto copy = [&](const QUrl &url) {
+            if (url.isEmpty())
+                return;
+            const QString destination = packageDatabasePath(url.toLocalFile());
+            QVError error;
+            if (copyItemAtPathIntoItemAtPath(m_workingDatabasePath, destination, &error)) {
+                copied = true;
+                return;
+            }
+            QVLog(QStringLiteral("%@"), error.localizedDescription());
+            errorController().addErrorNamed(
+                QStringLiteral("unableToCopyFile"),
+                TLMDetailsForCopyItemAt(m_workingDatabasePath, destination, error));
+        };
+        if (coordinate && m_openingState == openingStateOpen)
+            writePackageWithCoordination(fileURL(), "_copyWorkingDatabaseToActualDatabaseWithCoordination",
+                                         copy);
+        else
+            copy(fileURL());
+    }
+
+    // Only a copy that reached the package records the working file's date, so that after a
+    // failure the next tick tries again instead of leaving the edits until the next edit.
+    if (copied) {
+        updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+        m_copyFailureShown = false;
+        m_volumeAlertShown = false;
+    }
+    if (TLMLoggingLevel >= 2)
+        QVLog(QStringLiteral("Time to copy working database to actual database:  %.4f"),
+              elapsed.nsecsElapsed() / 1e9);
+    return copied;
+}
+
+void TLMAccountsDocument::saveInBackground()
+{
+    if (TLMLoggingLevel >= 2)
+        QVLog(QStringLiteral("%s"), "saveInBackground");
+    cancelSaveOrSync();
+    QTimer &retry = singleShotTimer(m_saveInBackgroundTimer, &TLMAccountsDocument::saveInBackground);
+    if (!canSaveOrSync() || savingOrSyncingInBackground()) {
+        retry.start(busyBackgroundSaveMilliseconds);
+        return;
+    }
+    retry.stop();
+    setSavingOrSyncingInBackground(true);
+    bool done = false;
+
+    QVErrorController &errors = errorController();
+    errors.removeAllErrors();
+    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
+    std::ignore = errors.beginErrorScope(QStringLiteral("savingAccountsDocument"));
+
+    if (!savePrep()) {
+        setSavingOrSyncingInBackground(false);
+    } else {
+        writePackageWithCoordination(fileURL(), "saveInBackground", [&](const QUrl &url) {
+            if (_syncIsNecessaryWithDatabaseAtPath(packageDatabasePath(url.toLocalFile())) != 0) {
+                // The package holds changes the working database lacks: a copy would lose them.
+                // Nothing is written until the background merge takes this over.
+                if (TLMLoggingLevel >= 2)
+                    QVLog(QStringLiteral("A merge is necessary; nothing copied"));
+                return;
+            }
+            if (_copyWorkingDatabaseToActualDatabaseWithCoordination(false)) {
+                setSavingOrSyncingInBackground(false);
+                done = true;
+            }
+        });
+    }
+
+    errors.endErrorScope(scope);
+
+    if (!done) {
+        setSavingOrSyncingInBackground(false);
+        // A copy that keeps failing is retried every tick; its error is shown the first time only.
+        const bool copyFailed = errors.containsErrorNamed(QStringLiteral("unableToCopyFile"));
+        const bool repeated = copyFailed && m_copyFailureShown;
+        if (copyFailed)
+            m_copyFailureShown = true;
+        if (!errors.containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")) && !repeated &&
+            errors.hasActualErrors())
+            errors.displayErrorsForParentWindow(nullptr);
+    }
+    if (TLMLoggingLevel >= 2)
+        QVLog(QStringLiteral("finished %s"), "saveInBackground");
+}
