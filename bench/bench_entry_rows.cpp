@@ -1,87 +1,24 @@
 // Writing and reading a register's rows against raw SQLite doing the same rows: the record layer may
 // cost a small constant factor over prepared statements, and must grow linearly with the register.
 // One entry in five is split in three lines, as in a household register.
+#include "bench/BenchEntries.h"
 #include "bench/BenchRatio.h"
-#include "model/TLMAccount.h"
-#include "model/TLMAccountEntry.h"
-#include "sqlite/QVsqlite3.h"
-#include "store/TLMTemplateDatabase.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "bench/BenchTemplateDatabase.h"
 
 #include <sqlite3.h>
-
-#include <tuple>
 
 namespace {
 
 using Entries = QList<std::shared_ptr<TLMAccountEntry>>;
 
-TLMAccount &theAccount()
-{
-    static TLMAccount account;
-    account.setIdee(QVUIIDMake(1, 1));
-    return account;
-}
+using namespace BenchEntries;
 
 Entries makeEntries(int count)
 {
-    Entries entries;
-    entries.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        auto entry = std::make_shared<TLMAccountEntry>();
-        entry->setAccount(&theAccount());
-        entry->setIdee(QVUIIDMake(1, i));
-        entry->setDate(20200101 + i % 1000);
-        entry->setDescription(QStringLiteral("Groceries %1").arg(i % 97));
-        entry->setToFrom(QStringLiteral("Market %1").arg(i % 13));
-        if (i % 5 == 0) {
-            entry->setSplit(true);
-            for (int line = 0; line < 3; ++line)
-                entry->addSplitLineItemWithCategory(QVUIIDMake(2, line), QStringLiteral("Line %1").arg(line),
-                                                    QStringLiteral("Payee"), -10.0 - line);
-        } else {
-            entry->setAmount(-12.5 - i % 100);
-        }
-        entries.append(entry);
-    }
-    return entries;
+    return BenchEntries::makeEntries(count, 5, 3);
 }
 
-// A fresh copy of the template database in a private folder, reopened for every round.
-class Database
-{
-public:
-    ~Database() { close(); }
-    void reset()
-    {
-        close();
-        const QString path = m_folder.filePath(QStringLiteral("Accounts.db"));
-        QFile::remove(path);
-        if (!TLMCopyTemplateDatabaseToPath(path) ||
-            QVsqlite3_open_v2(path, &m_handle, SQLITE_OPEN_READWRITE) != SQLITE_OK)
-            qFatal("cannot make the benchmark's database");
-    }
-    void close()
-    {
-        if (m_handle)
-            std::ignore = QVsqlite3_close(m_handle);
-        m_handle = nullptr;
-    }
-    sqlite3 *handle() const { return m_handle; }
-    void exec(const char *sql) const { sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr); }
-
-private:
-    QTemporaryDir m_folder;
-    sqlite3 *m_handle = nullptr;
-};
-
-void bindText(sqlite3_stmt *statement, int index, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
+using Database = BenchTemplateDatabase;
 
 // The same rows as the entry writer stores, through two statements prepared once.
 void rawInsert(sqlite3 *database, const Entries &entries)

@@ -90,6 +90,27 @@ public:
         "createdDate,importIdentificationDataVersion,importIdentificationDataImportedDate,"
         "importIdentificationDataOriginalDate,importIdentificationDataOriginalAmount,"
         "importIdentificationDataOriginalDataHash";
+    // The statements that store a whole row, prepared once by writers of many rows too: the INSERT
+    // of every column, and the UPDATE of every column but the identifier, which its WHERE names
+    // (creator, then number).
+    static constexpr const char *SQLite3UpdateSQL =
+        "UPDATE entries SET accountCreator=?,accountNumber=?,date=?,amount=?,checkNumber=?,entryFlags=?,"
+        "categoryCreator=?,categoryNumber=?,typeCreator=?,typeNumber=?,description=?,toFrom=?,notes=?,"
+        "scheduleCreator=?,scheduleNumber=?,linkedEntryCreator=?,linkedEntryNumber=?,linkedAccountCreator=?,"
+        "linkedAccountNumber=?,linkedExchangedAmount=?,folderCreator=?,folderNumber=?,modifiedDate=?,"
+        "userModifiedDate=?,checkAddressCreator=?,checkAddressNumber=?,createdDate=?,"
+        "importIdentificationDataVersion=?,importIdentificationDataImportedDate=?,"
+        "importIdentificationDataOriginalDate=?,importIdentificationDataOriginalAmount=?,"
+        "importIdentificationDataOriginalDataHash=? WHERE creator=? AND number=?";
+    static constexpr const char *SQLite3InsertSQL =
+        "INSERT into entries (accountCreator,accountNumber,creator,number,date,amount,checkNumber,entryFlags,"
+        "categoryCreator,categoryNumber,typeCreator,typeNumber,description,toFrom,notes,scheduleCreator,"
+        "scheduleNumber,linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,linkedAccountNumber,"
+        "linkedExchangedAmount,folderCreator,folderNumber,modifiedDate,userModifiedDate,checkAddressCreator,"
+        "checkAddressNumber,createdDate,importIdentificationDataVersion,importIdentificationDataImportedDate,"
+        "importIdentificationDataOriginalDate,importIdentificationDataOriginalAmount,"
+        "importIdentificationDataOriginalDataHash) VALUES "
+        "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
     enum class SQLite3Column {
         accountCreator,
         accountNumber,

@@ -19,24 +19,8 @@ using namespace QVUIIDAdditions;
 
 namespace {
 
-constexpr const char *updateSQL =
-    "UPDATE entries SET accountCreator=?,accountNumber=?,date=?,amount=?,checkNumber=?,entryFlags=?,"
-    "categoryCreator=?,categoryNumber=?,typeCreator=?,typeNumber=?,description=?,toFrom=?,notes=?,"
-    "scheduleCreator=?,scheduleNumber=?,linkedEntryCreator=?,linkedEntryNumber=?,linkedAccountCreator=?,"
-    "linkedAccountNumber=?,linkedExchangedAmount=?,folderCreator=?,folderNumber=?,modifiedDate=?,"
-    "userModifiedDate=?,checkAddressCreator=?,checkAddressNumber=?,createdDate=?,"
-    "importIdentificationDataVersion=?,importIdentificationDataImportedDate=?,"
-    "importIdentificationDataOriginalDate=?,importIdentificationDataOriginalAmount=?,"
-    "importIdentificationDataOriginalDataHash=? WHERE creator=? AND number=?";
-constexpr const char *insertSQL =
-    "INSERT into entries (accountCreator,accountNumber,creator,number,date,amount,checkNumber,entryFlags,"
-    "categoryCreator,categoryNumber,typeCreator,typeNumber,description,toFrom,notes,scheduleCreator,"
-    "scheduleNumber,linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,linkedAccountNumber,"
-    "linkedExchangedAmount,folderCreator,folderNumber,modifiedDate,userModifiedDate,checkAddressCreator,"
-    "checkAddressNumber,createdDate,importIdentificationDataVersion,importIdentificationDataImportedDate,"
-    "importIdentificationDataOriginalDate,importIdentificationDataOriginalAmount,"
-    "importIdentificationDataOriginalDataHash) VALUES "
-    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr const char *updateSQL = TLMAccountEntry::SQLite3UpdateSQL;
+constexpr const char *insertSQL = TLMAccountEntry::SQLite3InsertSQL;
 
 // The reader of the current layout and the reader of the older one take different column lists of
 // `entries`: from the folder pair on, the same column has another number in each.

@@ -32,6 +32,7 @@
 
 class QVUIIDCreatorsController;
 class TLMAccount;
+class TLMAccountSchedule;
 class TLMAccountSummary;
 class TLMCheckTo;
 class TLMFilter;
@@ -237,10 +238,36 @@ public:
     QVUIID nextIdee() override { return m_ideeGenerator.nextID(); }
     std::shared_ptr<TLMAccountEntry> entry_LinkedEntry(const TLMAccountEntry &) override { return nullptr; }
     std::shared_ptr<TLMAccountEntry> entry_SyncToLinkedEntry(TLMAccountEntry &) override { return nullptr; }
-    bool writeEntries(const TLMAccountEntryList &, sqlite3 *) override { return false; }
-    bool updateEntries(const TLMAccountEntryList &, sqlite3 *) override { return false; }
-    bool updateEntryFlagsInEntries(const TLMAccountEntryList &) override { return false; }
-    bool addEntities(const QList<QVUIID> &, const QString &, sqlite3 *) override { return false; }
+    // Batch writers of entries (TLMAccountsDocumentEntryBatches.cpp) and removal rows
+    // (TLMAccountsDocumentRemovals.cpp). A failed batch leaves its tables as they were and puts back
+    // the modification times it set on the records.
+    bool writeEntries(const TLMAccountEntryList &entries, sqlite3 *database) override;
+    bool updateEntries(const TLMAccountEntryList &entries, sqlite3 *database) override;
+    bool updateEntryFlagsInEntries(const TLMAccountEntryList &entries) override;
+    // Stores the value each entry and schedule holds in `field` ("toFrom" or "description"; any other
+    // name adds "unknownEntryDetailField" and writes nothing) with one new modification time, and
+    // rewrites their split lines. `value` is not read: the records carry the new value already. A
+    // null database means the document's.
+    [[nodiscard]] bool updateEntryDetail(const QString &value, const TLMAccountEntryList &entries,
+                                         const QList<std::shared_ptr<TLMAccountSchedule>> &schedules,
+                                         const QString &field, sqlite3 *database);
+    [[nodiscard]] bool updateToFrom(const QString &value, const TLMAccountEntryList &entries,
+                                    const QList<std::shared_ptr<TLMAccountSchedule>> &schedules,
+                                    sqlite3 *database);
+    [[nodiscard]] bool updateDescription(const QString &value, const TLMAccountEntryList &entries,
+                                         const QList<std::shared_ptr<TLMAccountSchedule>> &schedules,
+                                         sqlite3 *database);
+    // Removal rows in one of the removal tables of records (removedaccounts, removedcategories,
+    // removedcheckaddresses, removedentries, removedfilters, removedfolders, removedschedules,
+    // removedsummaries, removedtypes); any other name adds "unknownRemovedTableName" before any SQL.
+    // Each row carries the time of the call as its removal time.
+    bool addEntities(const QList<QVUIID> &identifiers, const QString &removedTableName,
+                     sqlite3 *database) override;
+    [[nodiscard]] bool addEntity(const QVUIID &idee, const QString &removedTableName, sqlite3 *database);
+    // The recorded removal time of the record; 0.0 when none is recorded (no error) or for the null
+    // identifier.
+    [[nodiscard]] double removedDateForIdee(const QVUIID &idee, const QString &removedTableName,
+                                            sqlite3 *database);
     std::shared_ptr<TLMAccountEntryCategory> categoryWithIdee(const QVUIID &) override { return nullptr; }
     std::shared_ptr<TLMAccountEntryCategory> categoryWithName(const QString &) override { return nullptr; }
     std::shared_ptr<TLMAccountEntryCategory> categoryWithFullName(const QString &) override
