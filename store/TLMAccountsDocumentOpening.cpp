@@ -428,5 +428,6 @@ bool TLMAccountsDocument::readFromURL(const QUrl &url, const QString &, QVDocume
         return false;
     m_lastModifiedDate = 0;
     updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+    recordDocumentVolume();
     return true;
 }
