@@ -1,12 +1,12 @@
 // Opening a document to a loaded model against the sqlite3 shell reading the same tables. The
-// document holds its entries in 20 accounts, one entry in ten split in two lines. What is timed
-// for now is the part of the open that reads the data: the working database is already made (as
-// the open's copy of the package leaves it), and the work is the making of the opening indexes
-// and the document's load of its data into the model. The open's other steps (the refusals, the
-// copy, the damage and version checks, the creator, the stray copies) join the timed work when
-// they land. The baseline, in the same run, is the sqlite3 shell reading every column of every
-// table of that database with its output discarded; both are timed on the wall clock, since the
-// shell is a process of its own.
+// document holds its entries in 20 accounts, one entry in ten split in two lines. What is timed is
+// the whole open of a package as the program makes it: the refusals, the working copy, the damage
+// and version checks, this session's creator, the merge decision against the package (nothing to
+// merge: the package is the one the working copy came from), the opening indexes and the load of
+// the data into the model. Each round opens a fresh copy of the package, made outside the timing.
+// The baseline, in the same run, is the sqlite3 shell reading every column of every table of the
+// package's database with its output discarded; both are timed on the wall clock, since the shell
+// is a process of its own.
 //
 // Goals: at most 1.5 times the baseline, and 100,000 entries at most 12 times 10,000 entries.
 #include "bench/BenchRatio.h"
@@ -14,8 +14,11 @@
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMTemplateDatabase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -58,13 +61,28 @@ QByteArray populationSQL(int entries)
         .replace("ENTRIES", QByteArray::number(entries));
 }
 
-// One document's working database, made once per size from the template, and the shell's
-// statements that read every column of each of its tables.
+// One document's package, made once per size from the template, and the shell's statements that
+// read every column of each of its tables.
 struct Fixture
 {
     QTemporaryDir folder;
     QString path;
     QByteArray shellSQL;
+    QString package() const { return folder.filePath(QStringLiteral("Original.tlaccounts")); }
+    QString roundPackage() const { return folder.filePath(QStringLiteral("Round.tlaccounts")); }
+    QString workingPath() const { return folder.filePath(QStringLiteral("working")); }
+
+    // A fresh copy of the package for one open, and no working database left from the last one.
+    void freshRound() const
+    {
+        QDir(roundPackage()).removeRecursively();
+        QFile::remove(workingPath());
+        if (!QDir().mkpath(roundPackage()) ||
+            !QFile::copy(path, QDir(roundPackage()).filePath(QStringLiteral("Accounts.db")))) {
+            std::fprintf(stderr, "cannot copy the package\n");
+            std::exit(1);
+        }
+    }
 };
 
 Fixture &fixtureWithEntries(int entries)
@@ -74,7 +92,8 @@ Fixture &fixtureWithEntries(int entries)
     if (fixture)
         return *fixture;
     fixture = std::make_unique<Fixture>();
-    fixture->path = fixture->folder.filePath(QStringLiteral("workingDatabase"));
+    QDir().mkpath(fixture->package());
+    fixture->path = QDir(fixture->package()).filePath(QStringLiteral("Accounts.db"));
     sqlite3 *database = nullptr;
     if (!TLMCopyTemplateDatabaseToPath(fixture->path) ||
         sqlite3_open(fixture->path.toUtf8().constData(), &database) != SQLITE_OK ||
@@ -114,15 +133,17 @@ void BM_OpenDocument(benchmark::State &state)
         state,
         [&] {
             document.reset();
+            fixture.freshRound();
             document = std::make_unique<TLMAccountsDocument>();
-            document->setWorkingDatabasePath(fixture.path);
+            document->setWorkingDatabasePath(fixture.workingPath());
             QVErrorController::errorControllerForCurrentThread().removeAllErrors();
         },
         [&] { readWithTheShell(fixture); },
         [&] {
-            document->manageDatabaseIndexes();
-            if (!document->loadAccountsData()) {
-                std::fprintf(stderr, "the load failed\n");
+            QVDocumentStatus status;
+            if (!document->readFromURL(QUrl::fromLocalFile(fixture.roundPackage()),
+                                       QStringLiteral("Accounts"), &status)) {
+                std::fprintf(stderr, "the open failed\n");
                 std::exit(1);
             }
         });
