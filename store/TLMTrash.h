@@ -1,6 +1,6 @@
-// Whether a path lies in a trash folder: any folder named ".Trash" or ".Trash-<uid>" (the old
-// platform's and the freedesktop per-volume trash folders) and the home trash of the freedesktop
-// trash specification ($XDG_DATA_HOME/Trash). Opening and closing refuse documents there.
+// Whether a path lies in a trash folder: any folder named ".Trash" or ".Trash-<uid>" (the
+// per-volume trash folders of desktops) and the desktop's home trash ($XDG_DATA_HOME/Trash).
+// Opening and closing refuse documents there.
 #pragma once
 
 #include <QString>
