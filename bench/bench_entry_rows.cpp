@@ -20,51 +20,6 @@ Entries makeEntries(int count)
 
 using Database = BenchTemplateDatabase;
 
-// The same rows as the entry writer stores, through two statements prepared once.
-void rawInsert(sqlite3 *database, const Entries &entries)
-{
-    sqlite3_stmt *entry = nullptr, *line = nullptr;
-    sqlite3_prepare_v2(
-        database,
-        "INSERT INTO entries VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-        "?,?,?,?)",
-        -1, &entry, nullptr);
-    sqlite3_prepare_v2(database, "INSERT INTO splitlineitems VALUES (?,?,?,?,?,?,?,?)", -1, &line, nullptr);
-    for (const auto &record : entries) {
-        sqlite3_bind_int64(entry, 1, theAccount().idee().creator);
-        sqlite3_bind_int64(entry, 2, theAccount().idee().number);
-        sqlite3_bind_int64(entry, 3, record->idee().creator);
-        sqlite3_bind_int64(entry, 4, record->idee().number);
-        sqlite3_bind_int64(entry, 5, record->date());
-        sqlite3_bind_double(entry, 6, record->amount());
-        sqlite3_bind_int64(entry, 8, record->entryFlags());
-        bindText(entry, 13, record->description());
-        bindText(entry, 14, record->toFrom());
-        bindText(entry, 15, record->notes());
-        for (int column : {9, 10, 11, 12, 16, 17, 18, 19, 20, 21, 23, 24, 27, 28, 30, 31, 32})
-            sqlite3_bind_int64(entry, column, 0);
-        for (int column : {7, 22, 25, 26, 29, 33})
-            sqlite3_bind_double(entry, column, 0);
-        sqlite3_bind_null(entry, 34);
-        sqlite3_step(entry);
-        sqlite3_reset(entry);
-        for (const auto &split : record->splitLineItems()) {
-            sqlite3_bind_int64(line, 1, record->idee().creator);
-            sqlite3_bind_int64(line, 2, record->idee().number);
-            sqlite3_bind_int64(line, 3, split->category().creator);
-            sqlite3_bind_int64(line, 4, split->category().number);
-            bindText(line, 5, split->toFrom());
-            bindText(line, 6, split->description());
-            sqlite3_bind_double(line, 7, split->amount());
-            sqlite3_bind_double(line, 8, split->exchangedAmount());
-            sqlite3_step(line);
-            sqlite3_reset(line);
-        }
-    }
-    sqlite3_finalize(entry);
-    sqlite3_finalize(line);
-}
-
 void writeEach(sqlite3 *database, const Entries &entries)
 {
     for (const auto &entry : entries) {
