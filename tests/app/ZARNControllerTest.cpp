@@ -6,12 +6,12 @@
 #include "app/ZARNMainMenu.h"
 #include "app/ZARNSystemClockWatch.h"
 #include "foundation/dates/QVClock.h"
-#include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/files/TLMApplicationFolders.h"
 #include "model/TLMPreferences.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVPropertyList.h"
 #include "platform/QVUserDefaults.h"
+#include "support/TestPrompter.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,21 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Answers every question with the next scripted button (0 when the script has run out).
-struct ScriptedPrompter : QVPrompter
-{
-    QList<QVPrompt> asked;
-    QList<qint64> answers;
-    QVPrompter *previous = QVSharedPrompter();
-    ScriptedPrompter() { QVSetPrompter(this); }
-    ~ScriptedPrompter() override { QVSetPrompter(previous); }
-    qint64 prompt(const QVPrompt &prompt) override
-    {
-        asked << prompt;
-        return answers.isEmpty() ? 0 : answers.takeFirst();
-    }
-};
 
 void startFresh(TLMPreferences &preferences)
 {
@@ -64,7 +49,7 @@ TEST(ZARNController, QuestionsOfANewVersion)
         TLMPreferences &preferences = *controller.preferences();
         preferences.setShowMatchingItemsInEntryDetailMenus(true);
         preferences.setAutomaticallyPopUpEntryDetailMenus(true);
-        ScriptedPrompter prompter;
+        TestPrompter prompter;
         prompter.answers = {c.questions == 2 ? 0 : 1, 1};
         controller.askNewVersionQuestions(c.highest);
         ASSERT_EQ(prompter.asked.size(), c.questions) << c.name;
@@ -85,7 +70,7 @@ TEST(ZARNController, QuestionsOfANewVersion)
 
 TEST(ZARNController, LaunchCountsAndQuitWritesThePreferences)
 {
-    ScriptedPrompter prompter;
+    TestPrompter prompter;
     ZARNController controller;
     startFresh(*TLMPreferences::sharedPreferences());
     QStringList opened;
@@ -173,7 +158,7 @@ TEST(ZARNController, AFileInPlaceOfTheProductFolder)
     ZARNController controller;
     QStringList revealed;
     controller.hooks().revealInFileViewer = [&](const QString &path) { revealed << path; };
-    ScriptedPrompter prompter;
+    TestPrompter prompter;
     prompter.answers = {1};
     EXPECT_FALSE(controller.constructNecessaryFileStructure());
     ASSERT_EQ(prompter.asked.size(), 1);
