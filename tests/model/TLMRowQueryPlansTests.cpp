@@ -9,6 +9,7 @@
 #include "support/TestCategories.h"
 #include "support/TestDatabase.h"
 #include "support/TestErrorScopes.h"
+#include "support/TestQueryPlan.h"
 
 #include <QSet>
 
@@ -26,19 +27,13 @@ int collectStatement(unsigned, void *context, void *, void *text)
 QStringList scans(sqlite3 *database, const QByteArray &sql,
                   const QStringList &tables = {QStringLiteral("entries"), QStringLiteral("splitlineitems")})
 {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(database, "EXPLAIN QUERY PLAN " + sql, -1, &statement, nullptr) != SQLITE_OK)
-        return {};
     QStringList found;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const QString detail =
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
+    for (const QString &detail : TestQueryPlanDetails(database, sql)) {
         for (const QString &table : tables) {
             if (detail.startsWith(QLatin1String("SCAN ") + table))
                 found.append(detail);
         }
     }
-    sqlite3_finalize(statement);
     return found;
 }
 

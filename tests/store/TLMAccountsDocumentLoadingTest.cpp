@@ -11,6 +11,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestLogCapture.h"
+#include "support/TestQueryPlan.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,17 +44,11 @@ int collectStatement(unsigned, void *context, void *, void *text)
 QStringList entryScans(sqlite3 *database, const QByteArray &sql)
 {
     static const QRegularExpression scan(QStringLiteral("^SCAN (entries|splitlineitems|e|s)\\b"));
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(database, "EXPLAIN QUERY PLAN " + sql, -1, &statement, nullptr) != SQLITE_OK)
-        return {};
     QStringList found;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const QString detail =
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
+    for (const QString &detail : TestQueryPlanDetails(database, sql)) {
         if (scan.match(detail).hasMatch())
             found.append(detail);
     }
-    sqlite3_finalize(statement);
     return found;
 }
 
