@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -189,6 +190,32 @@ public:
     // and the document is open. Only a copy that reached the package records the working date.
     [[nodiscard]] bool _copyWorkingDatabaseToActualDatabaseWithCoordination(bool coordinate);
     [[nodiscard]] bool _copyWorkingDatabaseToActualDatabase();
+    // Synchronous save (TLMAccountsDocumentSynchronousSave.cpp): the main thread waits until the
+    // package holds the working database (copied or merged), keeping its event loop turning for
+    // drawing only. True when the package got it; otherwise the errors are in the caller's scope.
+    [[nodiscard]] bool save();
+    // Whether a synchronous save's worker is running; any thread.
+    bool savingThreaded() const { return m_savingThreaded.load(); }
+    // Writes the whole model into the database at the path (made from the template when absent).
+    [[nodiscard]] bool saveDatabaseToPath(const QString &path);
+
+    // Background merge and the placing of its result (TLMAccountsDocumentBackgroundMerge*.cpp). A
+    // work description travels from the preparation through the merge run to the completion.
+    // Temporary copies of both databases and a new generation; nullopt with the errors in scope.
+    [[nodiscard]] std::optional<QVariantMap> _preSyncActualDatabaseWithWorkingDatabase();
+    // Runs the merge on a new thread, then completes it on the main thread.
+    void _syncActualDatabaseWithWorkingDatabaseInBackground(const QVariantMap &description);
+    // The merge run on the caller's thread; answers the description with its outcome.
+    [[nodiscard]] QVariantMap _syncActualDatabaseWithWorkingDatabase(QVariantMap description);
+    // The completion without waiting for save permission; true when the result was placed.
+    [[nodiscard]] bool _syncActualDatabaseWithWorkingDatabaseCompleted(const QVariantMap &description);
+
+    // Closing and location troubles (TLMAccountsDocumentClosing.cpp). The close check: ends
+    // editing, refuses while the package is in a Trash, then saves synchronously.
+    [[nodiscard]] bool canCloseDocument_TL();
+    // The package was moved into a Trash: tells the user until it is out again.
+    void presentItemIsInTrash();
+
     // The mount point of the package's volume, recorded when the document is opened; a save
     // that finds neither the package nor that volume reports the volume gone.
     void recordDocumentVolume();
@@ -495,7 +522,7 @@ private:
     TLMAccountSummary *m_selectedSummary = nullptr; // not owned
     TLMAccountEntryList m_allAccountsEntries;
     QString m_allAccountsFilterData;
-    bool m_savingThreaded = false;
+    std::atomic<bool> m_savingThreaded = false;
 
     // Save timer and background save.
     std::unique_ptr<QTimer> m_saveTimer;
