@@ -196,7 +196,9 @@ public:
     [[nodiscard]] bool save();
     // Whether a synchronous save's worker is running; any thread.
     bool savingThreaded() const { return m_savingThreaded.load(); }
-    // Writes the whole model into the database at the path (made from the template when absent).
+    // Writes the whole model into the database at the path (made from the template when nothing
+    // is there; a folder there fails it), all or nothing, through a connection of its own
+    // (TLMAccountsDocumentSaveToPath.cpp). The working database is closed first.
     [[nodiscard]] bool saveDatabaseToPath(const QString &path);
 
     // Background merge and the placing of its result (TLMAccountsDocumentBackgroundMerge*.cpp). A
@@ -532,6 +534,14 @@ private:
     bool m_volumeAlertShown = false;
     QTimer &singleShotTimer(std::unique_ptr<QTimer> &timer, void (TLMAccountsDocument::*action)());
     QVariantMap m_saveThreadedResults;
+
+    // Synchronous save and writing the model into a file. `saveThreaded` runs `work` on a worker
+    // thread of its own while the calling thread turns its event loop for all but user input, and
+    // answers the worker's answer; `m_saveThreadedResults` holds it ("result") and, when it is
+    // false, the worker's errors ("errors").
+    [[nodiscard]] bool saveThreaded(const std::function<bool()> &work);
+    void saveThreadedWorker(const std::function<bool()> &work);
+    [[nodiscard]] bool writeModelToSQLite3(sqlite3 *database);
 
     // The general table.
     QVariantMap m_printInfo;

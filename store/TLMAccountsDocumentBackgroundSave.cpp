@@ -179,6 +179,13 @@ void TLMAccountsDocument::saveInBackground()
 {
     if (TLMLoggingLevel >= 2)
         QVLog(QStringLiteral("%s"), "saveInBackground");
+    // A synchronous save under way may be merging under a generation of its own, which the cancel
+    // below would make stale: wait for it without touching anything.
+    if (savingThreaded()) {
+        singleShotTimer(m_saveInBackgroundTimer, &TLMAccountsDocument::saveInBackground)
+            .start(busyBackgroundSaveMilliseconds);
+        return;
+    }
     cancelSaveOrSync();
     QTimer &retry = singleShotTimer(m_saveInBackgroundTimer, &TLMAccountsDocument::saveInBackground);
     if (!canSaveOrSync() || savingOrSyncingInBackground()) {

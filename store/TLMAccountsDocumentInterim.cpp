@@ -1,25 +1,7 @@
-// Least forms of the synchronous save, the background merge and the close check, until their
-// full versions replace them: the save copies on the main thread and never merges.
+// Least forms of the background merge and the close check, until their full versions replace
+// them: a merge is never prepared, so a save that needs one fails.
 
 #include "store/TLMAccountsDocument.h"
-
-#include "foundation/diagnostics/QVErrorController.h"
-
-bool TLMAccountsDocument::save()
-{
-    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
-    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
-    std::ignore = errors.beginErrorScope(QStringLiteral("savingAccountsDocument"));
-    cancelSaveOrSync();
-    const bool saved = savePrep() && _copyWorkingDatabaseToActualDatabase();
-    errors.endErrorScope(scope);
-    return saved;
-}
-
-bool TLMAccountsDocument::saveDatabaseToPath(const QString &)
-{
-    return false;
-}
 
 std::optional<QVariantMap> TLMAccountsDocument::_preSyncActualDatabaseWithWorkingDatabase()
 {
