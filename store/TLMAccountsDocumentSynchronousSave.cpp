@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -129,7 +130,15 @@ bool TLMAccountsDocument::saveThreaded(const std::function<bool()> &work)
 {
     m_saveThreadedResults = QVariantMap();
     m_savingThreaded = true;
-    std::thread worker([this, work] { saveThreadedWorker(work); });
+    std::thread worker;
+    try {
+        worker = std::thread([this, work] { saveThreadedWorker(work); });
+    } catch (const std::system_error &error) {
+        // No worker, nothing saved; the flag must not stay set for the busy checks.
+        QVLog(QStringLiteral("%s"), error.what());
+        m_savingThreaded = false;
+        return false;
+    }
     while (m_savingThreaded) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         std::this_thread::sleep_for(waitSlice);
