@@ -1,5 +1,5 @@
-// Least forms of the synchronous save, the background merge and the close check, until their
-// full versions replace them: the save copies on the main thread and never merges.
+// Least forms of the synchronous save and the background merge, until their full versions replace
+// them: the save copies on the main thread and never merges.
 
 #include "store/TLMAccountsDocument.h"
 
@@ -38,11 +38,3 @@ bool TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabaseCompleted(const 
 {
     return false;
 }
-
-bool TLMAccountsDocument::canCloseDocument_TL()
-{
-    cancelSaveTimer();
-    return save();
-}
-
-void TLMAccountsDocument::presentItemIsInTrash() {}
