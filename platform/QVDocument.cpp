@@ -54,6 +54,18 @@ QVDocument::removeWindowController(QVDocumentWindowController *controller)
     return removed;
 }
 
+void QVDocument::canCloseDocumentWithDelegate(const ShouldCloseHandler &shouldClose)
+{
+    if (shouldClose)
+        shouldClose(this, true);
+}
+
+void QVDocument::close()
+{
+    for (QVDocumentWindowController *controller : windowControllers())
+        removeWindowController(controller);
+}
+
 bool QVDocument::fileHasChangedSinceLastRecorded() const
 {
     const std::optional<double> date = QVFileModificationDateAtPath(m_fileURL.toLocalFile());

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,13 +72,23 @@ public:
     // Takes the controller and tells it its document.
     void addWindowController(std::unique_ptr<QVDocumentWindowController> controller);
     // Hands the controller back (null when it is not the document's) and clears its document.
-    std::unique_ptr<QVDocumentWindowController>
+    virtual std::unique_ptr<QVDocumentWindowController>
     removeWindowController(QVDocumentWindowController *controller);
     // Called by the document controller once the document is made; a document adds its
     // controllers here.
     virtual void makeWindowControllers() {}
     // The name of the window layout the document's main window is made from.
     virtual QString windowNibName() const { return QString(); }
+
+    // Closing. When a window of the document closes, the window layer asks whether the document
+    // may close; `shouldClose` is called with the document and the answer. The framework has no
+    // save question of its own, so it agrees at once; a document with conditions of its own may
+    // answer later, or not call back at all when the close is off.
+    using ShouldCloseHandler = std::function<void(QVDocument *document, bool shouldClose)>;
+    virtual void canCloseDocumentWithDelegate(const ShouldCloseHandler &shouldClose);
+    // Closes the document: every window controller is removed (through removeWindowController)
+    // and destroyed.
+    virtual void close();
 
     // Class-level settings; the framework's defaults are those of a document that takes none of
     // these services.

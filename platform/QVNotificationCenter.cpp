@@ -12,13 +12,26 @@ QVNotificationCenter &QVNotificationCenter::defaultCenter()
 }
 
 QVNotificationCenter::Token QVNotificationCenter::addObserver(const QString &name, const void *object,
-                                                              Observer observer)
+                                                              Observer observer, const void *owner)
 {
     std::lock_guard lock(mutex);
     const Token token = nextToken++;
     registrations.push_back(
-        std::make_shared<Registration>(Registration{token, name, object, std::move(observer)}));
+        std::make_shared<Registration>(Registration{token, name, object, std::move(observer), owner}));
     return token;
+}
+
+void QVNotificationCenter::removeObserversOwnedBy(const void *owner)
+{
+    if (!owner)
+        return;
+    std::lock_guard lock(mutex);
+    std::erase_if(registrations, [owner](const auto &registration) {
+        if (registration->owner != owner)
+            return false;
+        registration->removed = true;
+        return true;
+    });
 }
 
 void QVNotificationCenter::removeObserver(Token token)

@@ -30,10 +30,14 @@ public:
     static QVNotificationCenter &defaultCenter();
 
     // Calls `observer` for every notification named `name` (any when empty) posted with `object`
-    // (any when null). The token removes it again.
-    Token addObserver(const QString &name, const void *object, Observer observer);
+    // (any when null). The token removes it again; so does removeObserversOwnedBy(`owner`) when
+    // the observer is registered on behalf of an owner (an object that stops all its observing
+    // at once when it goes away).
+    Token addObserver(const QString &name, const void *object, Observer observer,
+                      const void *owner = nullptr);
     // An observer removed while a notification is being posted is not called for it any more.
     void removeObserver(Token token);
+    void removeObserversOwnedBy(const void *owner);
     void postNotification(const QString &name, const void *object = nullptr,
                           const QVariantMap &userInfo = {});
 
@@ -47,6 +51,7 @@ private:
         QString name;
         const void *object;
         Observer observer;
+        const void *owner;
         bool removed = false;
     };
     mutable std::mutex mutex;

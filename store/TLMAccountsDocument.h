@@ -39,6 +39,10 @@ class TLMCheckTo;
 class TLMFilter;
 struct sqlite3_stmt;
 
+// Posted on the default notification centre, with the document as object, each time a window
+// controller is removed from it; the window controller closes itself on it.
+extern const QString TLMAccountsDocumentWillCloseNotification;
+
 class TLMAccountsDocument : public QVDocument,
                             public TLMAccountsDocumentServices,
                             public QVUIIDGeneratorDelegate
@@ -212,11 +216,30 @@ public:
     // The completion without waiting for save permission; true when the result was placed.
     [[nodiscard]] bool _syncActualDatabaseWithWorkingDatabaseCompleted(const QVariantMap &description);
 
-    // Closing and location troubles (TLMAccountsDocumentClosing.cpp). The close check: ends
-    // editing, refuses while the package is in a Trash, then saves synchronously.
+    // Closing and location troubles (TLMAccountsDocumentClosing.cpp,
+    // TLMAccountsDocumentLocationTroubles.cpp). The close check: ends editing, refuses while the
+    // package is in a Trash, then saves synchronously; a check that answers false re-arms the save
+    // timer, so that the document goes on saving while it stays open.
     [[nodiscard]] bool canCloseDocument_TL();
-    // The package was moved into a Trash: tells the user until it is out again.
+    // The window's close request: passed on only when the close check answers true; otherwise
+    // `shouldClose` is never called and the window stays.
+    void canCloseDocumentWithDelegate(const ShouldCloseHandler &shouldClose) override;
+    // Stops the document's observing and timed requests, then lets the framework close it.
+    void close() override;
+    // Posts TLMAccountsDocumentWillCloseNotification (object: the document), then removes.
+    std::unique_ptr<QVDocumentWindowController>
+    removeWindowController(QVDocumentWindowController *controller) override;
+    // Stores the URL; a package that is not readable and writable gets the no-longer-accessible
+    // handling once the event loop turns.
+    void setFileURL(const QUrl &url) override;
+    // The alert of a package the program can no longer read and write, then the folder panel that
+    // asks for access; one at a time.
+    void handleDocumentNoLongerInSandbox();
+    // The package was moved into a Trash: tells the user until it is out again. While a sheet is
+    // on the window it asks again a second later instead.
     void presentItemIsInTrash();
+    // The pending retry of presentItemIsInTrash, for tests to read.
+    const QTimer &presentItemIsInTrashTimer();
 
     // The mount point of the package's volume, recorded when the document is opened; a save
     // that finds neither the package nor that volume reports the volume gone.
@@ -533,6 +556,12 @@ private:
     bool m_copyFailureShown = false;
     bool m_volumeAlertShown = false;
     QTimer &singleShotTimer(std::unique_ptr<QTimer> &timer, void (TLMAccountsDocument::*action)());
+
+    // Closing and location troubles.
+    std::unique_ptr<QTimer> m_presentItemIsInTrashTimer;
+    std::unique_ptr<QTimer> m_noLongerInSandboxTimer;
+    // Stops every timer aimed at the document.
+    void cancelTimedRequests();
     QVariantMap m_saveThreadedResults;
 
     // Synchronous save and writing the model into a file. `saveThreaded` runs `work` on a worker

@@ -1,5 +1,5 @@
-// Least forms of the background merge and the close check, until their full versions replace
-// them: a merge is never prepared, so a save that needs one fails.
+// Least forms of the background merge, until its full version replaces them: a merge is never
+// prepared, so a save that needs one fails.
 
 #include "store/TLMAccountsDocument.h"
 
@@ -20,11 +20,3 @@ bool TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabaseCompleted(const 
 {
     return false;
 }
-
-bool TLMAccountsDocument::canCloseDocument_TL()
-{
-    cancelSaveTimer();
-    return save();
-}
-
-void TLMAccountsDocument::presentItemIsInTrash() {}

@@ -33,6 +33,15 @@ public:
     [[nodiscard]] virtual bool accountPreferences_SaveIfNecessary() = 0;
     // Reloads the document in place from a merged working database.
     virtual void syncReopenDocumentInline() = 0;
+
+    // Closing and location troubles; the defaults suit a window without fields or a move command.
+    // Makes the main window its own first responder, which ends any field's editing; false when
+    // the field refuses.
+    virtual bool makeWindowFirstResponder() { return true; }
+    // Starts the move command, whose panel is attached to the main window while it runs.
+    virtual void moveDocument() {}
+    // Whether the move command's panel is attached to the main window.
+    virtual bool windowHasMovePanelAttached() const { return false; }
 };
 
 // Makes the document's window controller from the named window layout. The window layer installs

@@ -5,13 +5,40 @@
 #include "widgets/QVAlertButton.h"
 #include "widgets/ZARNWindow.h"
 
+#include <QFileDialog>
+#include <QGridLayout>
 #include <QKeySequence>
+#include <QLabel>
 
 #include <memory>
 #include <tuple>
 
+namespace {
+
+// The folder panel: Qt's own dialog, which can show the question's text under its file list.
+qint64 runFolderPanel(const QVPrompt &prompt)
+{
+    auto *window = qobject_cast<ZARNWindow *>(prompt.parentWindow);
+    QFileDialog panel(window, prompt.title, prompt.folderPanelPath);
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setOption(QFileDialog::ShowDirsOnly);
+    if (!prompt.buttonTitles.isEmpty())
+        panel.setLabelText(QFileDialog::Accept, prompt.buttonTitles.first());
+    if (auto *grid = qobject_cast<QGridLayout *>(panel.layout()); grid && !prompt.message.isEmpty()) {
+        auto *text = new QLabel(prompt.message, &panel);
+        text->setWordWrap(true);
+        grid->addWidget(text, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return panel.exec() == QDialog::Accepted ? 0 : 1;
+}
+
+} // namespace
+
 qint64 QVAlertPrompter::prompt(const QVPrompt &prompt)
 {
+    if (!prompt.folderPanelPath.isEmpty())
+        return runFolderPanel(prompt);
     const std::unique_ptr<QVAlert> alert(QVAlert::alertWithTitle(
         prompt.title, prompt.statement, prompt.message, QPixmap(), prompt.buttonTitles));
     if (!alert)

@@ -25,6 +25,10 @@ struct QVPrompt
     int countdownSeconds = 0;
     // The window the alert runs as a sheet on; null: modal to the whole program.
     QObject *parentWindow = nullptr;
+    // When set, the question is a folder panel opened at this path instead of an alert: the title
+    // is the panel's, the message its text and the first button title its confirming button. The
+    // answer is 0 when a folder was chosen, 1 when the panel was cancelled.
+    QString folderPanelPath;
 };
 
 class QVPrompter

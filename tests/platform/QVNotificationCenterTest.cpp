@@ -54,3 +54,23 @@ TEST(QVNotificationCenter, RemovalDuringPosting)
     center.removeObserver(firstToken);
     EXPECT_EQ(center.observerCount(), 0u);
 }
+
+TEST(QVNotificationCenter, RemovesEveryObserverOfAnOwnerAtOnce)
+{
+    QVNotificationCenter center;
+    int owner = 0, other = 0;
+    QStringList calls;
+    center.addObserver(
+        QStringLiteral("N"), nullptr, [&](const QVNotification &) { calls << "owned 1"; }, &owner);
+    center.addObserver(
+        QString(), nullptr, [&](const QVNotification &) { calls << "owned 2"; }, &owner);
+    center.addObserver(
+        QStringLiteral("N"), nullptr, [&](const QVNotification &) { calls << "other"; }, &other);
+    center.addObserver(QStringLiteral("N"), nullptr, [&](const QVNotification &) { calls << "unowned"; });
+
+    center.removeObserversOwnedBy(nullptr); // an unowned observer is removed only by its token
+    center.removeObserversOwnedBy(&owner);
+    center.postNotification(QStringLiteral("N"));
+    EXPECT_EQ(calls, QStringList({QStringLiteral("other"), QStringLiteral("unowned")}));
+    EXPECT_EQ(center.observerCount(), 2u);
+}
