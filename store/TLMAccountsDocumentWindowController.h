@@ -33,6 +33,9 @@ public:
     [[nodiscard]] virtual bool accountPreferences_SaveIfNecessary() = 0;
     // Reloads the document in place from a merged working database.
     virtual void syncReopenDocumentInline() = 0;
+
+    // Closes the main window, and the document with it.
+    virtual void close() {}
 };
 
 // Makes the document's window controller from the named window layout. The window layer installs
