@@ -7,6 +7,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,6 +19,35 @@
 namespace {
 
 std::atomic<int> waitLimit{5000};
+
+using WriteObserver = std::function<void(const QUrl &, bool)>;
+
+struct WriteObservers
+{
+    std::mutex lock;
+    std::map<int, std::shared_ptr<WriteObserver>> observers;
+    int nextToken = 1;
+};
+
+WriteObservers &writeObservers()
+{
+    static WriteObservers observers;
+    return observers;
+}
+
+// Observers are called outside the registry's lock, so that one may add or remove observers.
+void tellWriteObservers(const QUrl &url, bool began)
+{
+    std::vector<std::shared_ptr<WriteObserver>> observers;
+    {
+        WriteObservers &registry = writeObservers();
+        const std::lock_guard guard(registry.lock);
+        for (const auto &[token, observer] : registry.observers)
+            observers.push_back(observer);
+    }
+    for (const auto &observer : observers)
+        (*observer)(url, began);
+}
 
 QString describe(const QString &what, const QUrl &url, int code)
 {
@@ -47,7 +80,12 @@ bool coordinate(const QUrl &url, int operation, const std::function<void(const Q
             QThread::msleep(10);
         }
     }
+    const bool writing = operation == LOCK_EX;
+    if (writing)
+        tellWriteObservers(url, true);
     accessor(url);
+    if (writing)
+        tellWriteObservers(url, false);
     if (descriptor >= 0)
         ::close(descriptor); // closing lets go of the lock
     return true;
@@ -67,6 +105,22 @@ bool QVFileCoordinator::coordinateWritingItemAtURL(const QUrl &url,
                                                    QString *errorDescription)
 {
     return coordinate(url, LOCK_EX, writer, errorDescription);
+}
+
+int QVFileCoordinator::addWriteObserver(std::function<void(const QUrl &, bool)> observer)
+{
+    WriteObservers &registry = writeObservers();
+    const std::lock_guard guard(registry.lock);
+    const int token = registry.nextToken++;
+    registry.observers.emplace(token, std::make_shared<WriteObserver>(std::move(observer)));
+    return token;
+}
+
+void QVFileCoordinator::removeWriteObserver(int token)
+{
+    WriteObservers &registry = writeObservers();
+    const std::lock_guard guard(registry.lock);
+    registry.observers.erase(token);
 }
 
 int QVFileCoordinator::waitMilliseconds()

@@ -7,8 +7,9 @@
 // Locks belong to the open item, not to the thread: two coordinated accesses to the same item from
 // one process also exclude each other.
 //
-// A coordinated access tells no file presenter of itself, so the writer's own presenter never
-// hears of the writer's replacement; other processes learn of it by watching the item.
+// A coordinated write tells the process's write observers when it begins and when it has ended,
+// on the writer's thread, so that this process's own presenters of the item can tell its own
+// writes from another process's; other processes learn of it by watching the item.
 #pragma once
 
 #include <QString>
@@ -28,6 +29,11 @@ public:
     [[nodiscard]] static bool coordinateWritingItemAtURL(const QUrl &url,
                                                          const std::function<void(const QUrl &)> &writer,
                                                          QString *errorDescription = nullptr);
+
+    // Called with the written item's URL and true just before a coordinated write runs, and with
+    // false once it has ended; any thread. Answers a token for removeWriteObserver.
+    static int addWriteObserver(std::function<void(const QUrl &url, bool began)> observer);
+    static void removeWriteObserver(int token);
 
     // How long a coordinated access waits for another holder's lock (5000 ms unless changed).
     static int waitMilliseconds();

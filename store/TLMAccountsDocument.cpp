@@ -123,6 +123,8 @@ void TLMAccountsDocument::setOpeningState(int32_t state)
     m_openingState = state;
     if (TLMLoggingLevel >= 2)
         QVLog(QStringLiteral("openingState:  %i"), state);
+    if (state == openingStateOpen)
+        presentPackage();
 }
 
 void TLMAccountsDocument::UIIDGeneratorDidResetCounter(QVUIIDGenerator *generator)

@@ -9,6 +9,7 @@
 // also takes a lock, and the vacuum runs on the synchronous save's worker thread.
 #pragma once
 
+#include "foundation/files/QVFilePresenter.h"
 #include "foundation/identifiers/QVUIIDGenerator.h"
 #include "model/TLMAccountsDocumentServices.h"
 #include "platform/QVDocument.h"
@@ -215,6 +216,32 @@ public:
     [[nodiscard]] QVariantMap _syncActualDatabaseWithWorkingDatabase(QVariantMap description);
     // The completion without waiting for save permission; true when the result was placed.
     [[nodiscard]] bool _syncActualDatabaseWithWorkingDatabaseCompleted(const QVariantMap &description);
+
+    // Outside changes (TLMAccountsDocumentFilePresenter.cpp, TLMAccountsDocumentOutsideChanges.cpp,
+    // TLMAccountsDocumentReload.cpp). Once open, the document presents its package: a change that
+    // another process makes to it starts a merge, a move is followed, a removal is noted. Writes
+    // under this process's own coordination are not changes.
+    void accommodatePresentedItemDeletionWithCompletionHandler(
+        const std::function<void(const QVError &)> &completionHandler);
+    void presentedItemDidMoveToURL(const QUrl &url);
+    void presentedItemDidChange();
+    void presentedSubitemDidChangeAtURL(const QUrl &url);
+    bool isDeleting() const { return m_isDeleting; }
+    QString preDeletionDocumentName() const { return m_preDeletionDocumentName; }
+    bool isClosingAbnormally() const { return m_isClosingAbnormally; }
+    // Null until the document is open.
+    QVFilePresenter *filePresenter() const { return m_filePresenter.get(); }
+    // Merges the package's database, changed by another, into the working one in the background;
+    // main thread. While the document is busy it tries again 0.1 s later.
+    void _syncInBackground();
+    // The package was written by a newer program version: once per document, offers to save the
+    // working database elsewhere, then closes the window.
+    void _syncInBackgroundAskUserAboutDatabaseModifiedByNewerVersion();
+    // Reloads the document in place from its working database, which a merge has replaced: the
+    // creators, the generator's creator (same UUID, new index), the lists, the working date and
+    // the save timer. False when it failed (errors shown) or must wait: then the window
+    // controller's syncReopenDocumentInline runs again 0.1 s later.
+    [[nodiscard]] bool reopenInPlaceAfterMerge();
 
     // Closing and location troubles (TLMAccountsDocumentClosing.cpp,
     // TLMAccountsDocumentLocationTroubles.cpp). The close check: ends editing, refuses while the
@@ -571,6 +598,20 @@ private:
     [[nodiscard]] bool saveThreaded(const std::function<bool()> &work);
     void saveThreadedWorker(const std::function<bool()> &work);
     [[nodiscard]] bool writeModelToSQLite3(sqlite3 *database);
+
+    // Outside changes.
+    std::unique_ptr<QVFilePresenter> m_filePresenter;
+    std::unique_ptr<QTimer> m_syncInBackgroundTimer;
+    std::unique_ptr<QTimer> m_reopenInPlaceTimer;
+    // Calls queued for the main thread go with the document.
+    std::unique_ptr<QObject> m_queuedCallsContext;
+    QObject &queuedCallsContext();
+    void presentPackage();
+    // Points the presenter at the new location, or starts presenting once the document is open.
+    void followFileURL(const QUrl &url);
+    void reopenInPlaceLater();
+    // A new package at `destination` holding the working database, replacing what was there.
+    [[nodiscard]] bool saveWorkingDatabaseAsPackageAtPath(const QString &destination);
 
     // The general table.
     QVariantMap m_printInfo;

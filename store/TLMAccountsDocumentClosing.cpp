@@ -86,14 +86,19 @@ void TLMAccountsDocument::canCloseDocumentWithDelegate(const ShouldCloseHandler 
 void TLMAccountsDocument::cancelTimedRequests()
 {
     for (const std::unique_ptr<QTimer> *timer :
-         {&m_saveTimer, &m_saveInBackgroundTimer, &m_presentItemIsInTrashTimer, &m_noLongerInSandboxTimer})
+         {&m_saveTimer, &m_saveInBackgroundTimer, &m_presentItemIsInTrashTimer, &m_noLongerInSandboxTimer,
+          &m_syncInBackgroundTimer, &m_reopenInPlaceTimer})
         if (*timer)
             (*timer)->stop();
+    // Calls queued for the main thread die with their context.
+    m_queuedCallsContext.reset();
 }
 
 void TLMAccountsDocument::close()
 {
     QVNotificationCenter::defaultCenter().removeObserversOwnedBy(this);
+    if (m_filePresenter)
+        m_filePresenter->stopPresenting();
     cancelTimedRequests();
     // Paths here carry no security scope: there is no access to end.
     QVDocument::close();

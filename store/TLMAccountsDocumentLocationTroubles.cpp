@@ -42,6 +42,7 @@ void turnEventLoopOneStep()
 void TLMAccountsDocument::setFileURL(const QUrl &url)
 {
     QVDocument::setFileURL(url);
+    followFileURL(url);
     const QString path = url.toLocalFile();
     // Not at once: whoever sets the URL finishes first.
     if (!path.isEmpty() && !isAccessibleFileAtPath(path))

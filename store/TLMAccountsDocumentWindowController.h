@@ -42,6 +42,8 @@ public:
     virtual void moveDocument() {}
     // Whether the move command's panel is attached to the main window.
     virtual bool windowHasMovePanelAttached() const { return false; }
+    // Closes the main window, and the document with it.
+    virtual void closeWindow() {}
 };
 
 // Makes the document's window controller from the named window layout. The window layer installs

@@ -23,3 +23,9 @@ qint64 QVPromptUser(const QVPrompt &prompt)
     QVPrompter *prompter = installedPrompter;
     return prompter ? prompter->prompt(prompt) : QVPrompter::noPrompterCode;
 }
+
+QString QVRunSavePanel(const QVSavePanel &panel)
+{
+    QVPrompter *prompter = installedPrompter;
+    return prompter ? prompter->runSavePanel(panel) : QString();
+}

@@ -31,6 +31,17 @@ struct QVPrompt
     QString folderPanelPath;
 };
 
+// A panel that asks where to save something.
+struct QVSavePanel
+{
+    QString title;
+    // The file name it proposes, and the folder it starts in (empty: the panel's choice).
+    QString nameFieldStringValue;
+    QString directory;
+    // The extensions (without the dot) of what may be saved; the chosen name ends in the first.
+    QStringList allowedFileTypes;
+};
+
 class QVPrompter
 {
 public:
@@ -39,6 +50,8 @@ public:
     virtual ~QVPrompter() = default;
     // The index of the clicked button's title.
     virtual qint64 prompt(const QVPrompt &prompt) = 0;
+    // The chosen path, or empty when cancelled; a prompter without panels cancels.
+    virtual QString runSavePanel(const QVSavePanel &) { return QString(); }
 };
 
 // The installed prompter (not owned); null removes it.
@@ -46,3 +59,5 @@ void QVSetPrompter(QVPrompter *prompter);
 QVPrompter *QVSharedPrompter();
 // Asks the installed prompter; noPrompterCode without one.
 qint64 QVPromptUser(const QVPrompt &prompt);
+// Runs the installed prompter's save panel; empty (cancelled) without one.
+QString QVRunSavePanel(const QVSavePanel &panel);
