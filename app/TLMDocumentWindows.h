@@ -1,7 +1,7 @@
 // Puts the program's windows in place at start-up: every opened document gets its main window,
-// the delegate's launch-window step shows the launch window, the application menu gets its Quit
-// item, and closing the last window never ends the program by itself (closing the document
-// window decides that).
+// the delegate's launch-window steps show and hide the launch window, whose buttons reach the
+// delegate's New, Open and Quit, and closing the last window never ends the program by itself
+// (closing the document window decides that).
 #pragma once
 
 class TLMLaunchWindow;
@@ -12,6 +12,6 @@ class TLMDocumentWindows
 public:
     // The launch window lives as long as `controller`.
     static TLMLaunchWindow *install(ZARNController &controller);
-    // The Quit item's and the launch window's quit.
+    // The launch window's Quit: every document may refuse, as with the Quit item.
     static void Quit();
 };

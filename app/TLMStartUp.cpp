@@ -123,6 +123,9 @@ int TLMStartUp::main(int argc, char **argv, const TLMProgramLauncher &launcher)
     QVAlertPrompter::install();
     TLMInstallDatabaseMerger();
     ZARNController controller;
+    // A running instance that took this start's documents leaves nothing for this one to do.
+    if (!controller.installDocumentController(QCoreApplication::arguments()))
+        return 0;
     TLMDocumentWindows::install(controller);
     // The launch sequence once the event loop runs. A run without its folders ends with a failure
     // status; one that ends its launch with no window showing has nothing to show and ends.

@@ -48,13 +48,29 @@ QPointer<QTimer> &pendingAfterClose()
     return timer;
 }
 
-void cancelPendingAfterClose()
+} // namespace
+
+void TLMAccountsDocumentController::cancelPendingAfterClose()
 {
     if (QTimer *timer = pendingAfterClose()) {
         timer->stop();
         timer->deleteLater();
     }
     pendingAfterClose() = nullptr;
+}
+
+namespace {
+
+// The shared menus belong to no window, so that their key equivalents would answer in none: the
+// items that have one join the window too, which makes them answer while it is active.
+void addItemsWithKeyEquivalents(QWidget *window, const QMenu *menu)
+{
+    for (QAction *item : menu->actions()) {
+        if (item->menu())
+            addItemsWithKeyEquivalents(window, item->menu());
+        else if (!item->shortcut().isEmpty())
+            window->addAction(item);
+    }
 }
 
 void removeAllItems(QMenu *menu)
@@ -150,8 +166,11 @@ void TLMAccountsDocumentController::awakeFromNib()
     search_Field = form.search_Field;
     form.mainSplitView->setStretchFactor(1, 1);
     mainWindow->layout()->setMenuBar(mainWindow->menuBar());
-    if (ZARNController *controller = ZARNController::sharedController())
+    if (ZARNController *controller = ZARNController::sharedController()) {
         controller->mainMenu().installInMenuBar(mainWindow->menuBar());
+        for (const QMenu *menu : controller->mainMenu().topLevelMenus())
+            addItemsWithKeyEquivalents(mainWindow, menu);
+    }
     mainWindow->setWindowShouldClose([this] { return windowShouldClose(); });
 
     restoreWindowFrame();
@@ -194,6 +213,15 @@ void TLMAccountsDocumentController::updateMainWindowTitle()
         return;
     // The framework's name (from the package), not the document's own, which follows this title.
     mainWindow->setWindowTitle(document->QVDocument::displayName());
+}
+
+void TLMAccountsDocumentController::showWindow()
+{
+    if (!mainWindow)
+        return;
+    mainWindow->show();
+    mainWindow->raise();
+    mainWindow->activateWindow();
 }
 
 bool TLMAccountsDocumentController::windowHasAttachedSheet() const

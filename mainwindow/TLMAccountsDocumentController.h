@@ -73,6 +73,10 @@ public:
     void hideSavingDocument() override;
     [[nodiscard]] bool accountPreferences_SaveIfNecessary() override;
     void syncReopenDocumentInline() override;
+    // The document controller's: close() (the document has agreed already), and bringing the
+    // window to the front.
+    void closeWindow() override { close(); }
+    void showWindow() override;
 
     // The user closes the window: true when it may go. The document's close check runs first;
     // when it agrees the document is closed, which brings the window down through close().
@@ -83,8 +87,10 @@ public:
     // Closes the window controller; the program then quits or shows the launch window.
     void close();
     bool isClosing() const { return closing; }
-    // Whether a closed window's quit or launch window is still to come.
+    // Whether a closed window's quit or launch window is still to come; cancelling it keeps the
+    // program going with the next document.
     static bool isAfterClosePending();
+    static void cancelPendingAfterClose();
 
     // Set when the register view state changed and is to be stored (the registers set it).
     void setSaveAccountPreferences(bool save) { saveAccountPreferences = save; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/QVDocumentWindowController.h"
+#include "platform/QVMenuItem.h"
 
 #include <QString>
 
@@ -33,6 +34,15 @@ public:
     [[nodiscard]] virtual bool accountPreferences_SaveIfNecessary() = 0;
     // Reloads the document in place from a merged working database.
     virtual void syncReopenDocumentInline() = 0;
+
+    // What the document controller asks of the front document's window controller: closing the
+    // window (which closes the document), bringing it to the front, and the menu commands it
+    // forwards by action name.
+    virtual void closeWindow() {}
+    virtual void showWindow() {}
+    virtual bool respondsToMenuAction(const QString &) const { return false; }
+    virtual bool validateMenuItem(const QVMenuItem &) const { return false; }
+    virtual void performMenuAction(const QVMenuItem &) {}
 };
 
 // Makes the document's window controller from the named window layout. The window layer installs

@@ -14,6 +14,8 @@
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -99,6 +101,20 @@ TEST_F(TLMAccountsDocumentControllerTest, AnOpenedDocumentShowsItsWindowAndIsMar
 
     QTRY_COMPARE_WITH_TIMEOUT(document->openingState(), TLMAccountsDocument::openingStateOpen, 2000);
     EXPECT_EQ(lastDocumentLocation(), packagePath());
+}
+
+TEST_F(TLMAccountsDocumentControllerTest, TheSharedMenusKeyEquivalentsAnswerInTheWindow)
+{
+    QAction *item = controller.mainMenu().view_Columns_Menu()->addAction(QStringLiteral("Item"));
+    item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    int triggered = 0;
+    QObject::connect(item, &QAction::triggered, [&] { ++triggered; });
+    TLMAccountsDocumentController *windowController = open();
+    ASSERT_NE(windowController, nullptr);
+    QApplication::setActiveWindow(windowController->window());
+    QTest::keyClick(windowController->window(), Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(triggered, 1);
+    delete item;
 }
 
 TEST_F(TLMAccountsDocumentControllerTest, ALockedDocumentKeepsItsWindowUnfilled)
