@@ -1,5 +1,6 @@
 #include "app/TLMStartUp.h"
 
+#include "app/TLMDocumentWindows.h"
 #include "app/ZARNApplication.h"
 #include "app/ZARNController.h"
 #include "foundation/dates/QVClock.h"
@@ -122,9 +123,12 @@ int TLMStartUp::main(int argc, char **argv, const TLMProgramLauncher &launcher)
     QVAlertPrompter::install();
     TLMInstallDatabaseMerger();
     ZARNController controller;
+    // A running instance that took this start's documents leaves nothing for this one to do.
+    if (!controller.installDocumentController(QCoreApplication::arguments()))
+        return 0;
+    TLMDocumentWindows::install(controller);
     // The launch sequence once the event loop runs. A run without its folders ends with a failure
-    // status; one with no window showing (none exists yet besides alerts and menus) ends once
-    // launched.
+    // status; one that ends its launch with no window showing has nothing to show and ends.
     QTimer::singleShot(0, &application, [&controller] {
         if (!controller.applicationDidFinishLaunching()) {
             QCoreApplication::exit(failureExitStatus);

@@ -213,13 +213,14 @@ bool ZARNController::applicationDidFinishLaunching()
                     launchHooks.firstAccountsDocumentSetup(legacy);
             }
         }
-        if (openLast && launchHooks.openURLOrFilePath) {
-            // A bookmark on this system is the document's path.
-            QString path = lastAccountsFilePath();
-            if (path.isNull())
-                path = QString::fromUtf8(prefs->lastAccountsFileBookmark());
+        // A bookmark on this system is the document's path.
+        QString path = lastAccountsFilePath();
+        if (path.isNull())
+            path = QString::fromUtf8(prefs->lastAccountsFileBookmark());
+        if (openLast && path.isEmpty() && launchHooks.openDefaultDocument)
+            launchHooks.openDefaultDocument();
+        else if (openLast && launchHooks.openURLOrFilePath)
             launchHooks.openURLOrFilePath(path);
-        }
     }
     if (highest < whatsNewBuild)
         QTimer::singleShot(whatsNewDelayMilliseconds, this, [this] {

@@ -20,6 +20,9 @@
 
 class QAction;
 class QMenu;
+class QUrl;
+class TLMAccountsDocument;
+class TLMDocumentControllerOpenRequests;
 class TLMPreferences;
 class ZARNMainMenu;
 class ZARNSystemClockWatch;
@@ -84,6 +87,9 @@ public:
         std::function<int()> numberOfDocuments;
         std::function<void()> showWhatsNew;
         std::function<void()> launchWindowOpen;
+        std::function<void()> launchWindowClose;
+        // A launch with no last document opens the default one.
+        std::function<void()> openDefaultDocument;
         std::function<bool()> checkTemplatesUnavailable;
         std::function<void()> checkForUpdatesInBackground;
         std::function<void()> evaluateWhetherToShowHelpOfferAndRatingPlea;
@@ -100,6 +106,41 @@ public:
         std::function<QList<int>()> pendingScheduledEntryCounts;
     };
     Hooks &hooks() { return launchHooks; }
+
+    // Opening and creating documents (ZARNControllerOpening.cpp), through the document controller.
+    // Installs the document controller's hooks, the File menu's commands, the quit command and the
+    // open requests: the paths among `arguments`, and those a later start of the program hands
+    // over. False when a running instance took this start's paths: this start should end.
+    [[nodiscard]] bool installDocumentController(const QStringList &arguments);
+    // Opens the document at the URL, or at the path without one, after telling the user when it is
+    // missing; null when nothing opened.
+    TLMAccountsDocument *openURL(const QUrl &url, const QString &path);
+    // Opens "Accounts.tlaccounts" in the product folder, made there first when absent.
+    TLMAccountsDocument *openDefaultAccountsDocument();
+    // Converts an Accounts file of an earlier version, then offers to move the result.
+    void firstAccountsDocumentSetup(const QString &path);
+    void offerToMoveFirstAccountsDocument();
+    void newAccountsFile();
+    void newAccountsFileFromQIF();
+    void newAccountsFileFromQEM();
+    void newAccountsFileFromQuicken();
+    void openAccountsFile();
+    // The File menu's commands by tag: 2 new, 3 from QIF, 4 from Quicken, 5 from Quicken
+    // Essentials, 40 open; any other tag does nothing.
+    enum FileMenuTag {
+        newTag = 2,
+        newFromQIFTag = 3,
+        newFromQuickenTag = 4,
+        newFromQEMTag = 5,
+        openTag = 40
+    };
+    void main_File_Menu(int tag);
+    // A system open request: carried out 0.1 seconds later, once the document is idle.
+    bool application_openFile(const QString &path);
+    void deferredOpenFile(const QString &path);
+    static constexpr int deferredOpenMilliseconds = 100;
+    // Quit: each held document may refuse (its close check saves it); true when all closed.
+    bool applicationShouldTerminate();
 
     // The main menu, shown in every window's menu bar; its outlets are the menus' readers.
     ZARNMainMenu &mainMenu() const { return *menus; }
@@ -157,6 +198,7 @@ private:
     int32_t lastDayNumber = 0;
     ZARNSystemClockWatch *clockWatch = nullptr;
     QList<uint64_t> observerTokens;
+    TLMDocumentControllerOpenRequests *openRequests = nullptr;
 };
 
 extern const QString TLMLanguageAndRegionSettingsDidChangeNotification;

@@ -3,6 +3,7 @@
 
 #include "app/ZARNController.h"
 
+#include "app/TLMDocumentController.h"
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVPrompter.h"
@@ -12,13 +13,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
-
-namespace {
-
-// The help page behind the permissions link of the folder alert.
-const char *const permissionsHelpAddress = "https://www.quorvex.example/tallomir/help/permissions";
-
-} // namespace
 
 bool ZARNController::constructNecessaryFileStructure()
 {
@@ -50,16 +44,7 @@ void ZARNController::showFolderAlert(const QString &path, FolderProblem problem)
     QVPrompt alert;
     alert.statement = QVFormat(tr("The \"%@\" folder can't be created."), info.fileName());
     if (problem == FolderProblem::CannotCreate) {
-        const QString steps =
-            tr("1. Click the \"Go to\" button below.\n\n2. In the file manager, open the properties "
-               "of the folder.\n\n3. On the Permissions tab, be sure you have read & write "
-               "permission.");
-        const QString link = QVFormat(tr("Learn more about %@"), tr("permissions"));
-        alert.message =
-            QStringLiteral("<html>") +
-            QVFormat(QStringLiteral("%@\n\n"), steps).toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) +
-            QStringLiteral("<a href=\"%1\">%2</a>")
-                .arg(QLatin1String(permissionsHelpAddress), link.toHtmlEscaped());
+        alert.message = TLMDocumentController::permissionStepsMessage();
     } else {
         alert.message = QVFormat(
             tr("\"%@\" already exists but it's a file instead of a folder.  Remove the file and try again."),

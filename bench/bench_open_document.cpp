@@ -9,10 +9,10 @@
 // is a process of its own.
 //
 // Goals: at most 1.5 times the baseline, and 100,000 entries at most 12 times 10,000 entries.
+#include "bench/BenchPackage.h"
 #include "bench/BenchRatio.h"
 #include "foundation/diagnostics/QVErrorController.h"
 #include "store/TLMAccountsDocument.h"
-#include "store/TLMTemplateDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,38 +28,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int accountCount = 20;
-
-// The accounts, then the entries spread over them in turn, every tenth one split in two lines.
-// Identifiers that name nothing carry the null creator.
-QByteArray populationSQL(int entries)
-{
-    return QByteArray(
-               "BEGIN;"
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<ACCOUNTS) "
-               "INSERT INTO accounts (name,creator,number,version,currency,hidden) "
-               "SELECT 'Account '||i,0,10000+i,28,'USD',0 FROM n;"
-               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<ENTRIES-1) "
-               "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,checkNumber,"
-               "entryFlags,categoryCreator,categoryNumber,typeCreator,typeNumber,description,toFrom,notes,"
-               "scheduleCreator,scheduleNumber,linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,"
-               "linkedAccountNumber,linkedExchangedAmount,folderCreator,folderNumber,modifiedDate,"
-               "userModifiedDate,checkAddressCreator,checkAddressNumber,createdDate) "
-               "SELECT 0,10001+i%ACCOUNTS,1,100000+i,20200101+i%28,-12.5-i%100,CASE WHEN i%7=0 THEN i END,"
-               "CASE WHEN i%10=0 THEN 512 ELSE 0 END,2147483647,0,2147483647,0,'Groceries '||(i%97),"
-               "'Market '||(i%13),NULL,2147483647,0,2147483647,0,2147483647,0,0,2147483647,0,"
-               "600000000+i,600000000+i,2147483647,0,600000000+i FROM n;"
-               "INSERT INTO splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,"
-               "description,amount,exchangedAmount) SELECT creator,number,2147483647,0,'Payee','Line one',"
-               "amount/2,0 FROM entries WHERE entryFlags=512;"
-               "INSERT INTO splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,"
-               "description,amount,exchangedAmount) SELECT creator,number,2147483647,0,'Payee','Line two',"
-               "amount-amount/2,0 FROM entries WHERE entryFlags=512;"
-               "COMMIT;")
-        .replace("ACCOUNTS", QByteArray::number(accountCount))
-        .replace("ENTRIES", QByteArray::number(entries));
-}
 
 // One document's package, made once per size from the template, and the shell's statements that
 // read every column of each of its tables.
@@ -94,14 +62,7 @@ Fixture &fixtureWithEntries(int entries)
     fixture = std::make_unique<Fixture>();
     QDir().mkpath(fixture->package());
     fixture->path = QDir(fixture->package()).filePath(QStringLiteral("Accounts.db"));
-    sqlite3 *database = nullptr;
-    if (!TLMCopyTemplateDatabaseToPath(fixture->path) ||
-        sqlite3_open(fixture->path.toUtf8().constData(), &database) != SQLITE_OK ||
-        sqlite3_exec(database, populationSQL(entries).constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot make the document: %s\n",
-                     database ? sqlite3_errmsg(database) : "no database");
-        std::exit(1);
-    }
+    sqlite3 *database = BenchPackage::makeDatabase(fixture->path, entries);
     sqlite3_stmt *tables = nullptr;
     sqlite3_prepare_v2(database, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1,
                        &tables, nullptr);

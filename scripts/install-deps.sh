@@ -4,8 +4,8 @@
 #
 # Usage: install-deps.sh [fuzz | display]
 #   fuzz:    also clang, libFuzzer and the symbolizer, for `make fuzz`
-#   display: also a virtual display and a screen grabber, to run the windows on a machine without a
-#            desktop and look at them (Xvfb, xwd, and netpbm to turn the grab into a PNG)
+#   display: also a screen grabber, to look at the windows on the virtual display that the start
+#            test uses (xwd, and netpbm to turn the grab into a PNG)
 set -euo pipefail
 
 packages=(
@@ -17,10 +17,12 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     tzdata locales
     python3
+    # The start test runs the program on a virtual display of its own and quits it with a key.
+    xvfb xdotool
 )
 case "${1:-}" in
 fuzz) packages+=(clang libclang-rt-14-dev llvm-14) ;;
-display) packages+=(xvfb xauth x11-apps netpbm) ;;
+display) packages+=(xauth x11-apps netpbm) ;;
 esac
 
 missing=()

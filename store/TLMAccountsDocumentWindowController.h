@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/QVDocumentWindowController.h"
+#include "platform/QVMenuItem.h"
 
 #include <QString>
 
@@ -42,8 +43,14 @@ public:
     virtual void moveDocument() {}
     // Whether the move command's panel is attached to the main window.
     virtual bool windowHasMovePanelAttached() const { return false; }
-    // Closes the main window, and the document with it.
+    // What the document controller asks of the front document's window controller: closing the
+    // window (which closes the document), bringing it to the front, and the menu commands it
+    // forwards by action name.
     virtual void closeWindow() {}
+    virtual void showWindow() {}
+    virtual bool respondsToMenuAction(const QString &) const { return false; }
+    virtual bool validateMenuItem(const QVMenuItem &) const { return false; }
+    virtual void performMenuAction(const QVMenuItem &) {}
 };
 
 // Makes the document's window controller from the named window layout. The window layer installs

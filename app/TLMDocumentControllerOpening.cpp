@@ -1,0 +1,275 @@
+// The one path by which a document is opened, and the making of a new document: the closing of the
+// held document first, the checks of the location (missing, not writable, an unsuitable volume),
+// the read under file coordination, and the record of the last document.
+
+#include "app/TLMDocumentController.h"
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVFormat.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/QVPrompter.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "foundation/files/QVNSFileManagerAdditions.h"
+#include "model/TLMPreferences.h"
+#include "platform/QVFileCoordinator.h"
+#include "sqlite/QVUIIDCreatorsController.h"
+#include "store/TLMAccountsDocument.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <tuple>
+
+#include <unistd.h>
+
+using namespace QVNSFileManagerAdditions;
+
+namespace {
+
+QString localized(const char *text)
+{
+    return QCoreApplication::translate("Tallomir", text);
+}
+
+// The name people see for a document: its file name without the package's extension.
+QString displayNameAtPath(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.suffix().compare(TLMDocumentController::accountsDocumentExtension, Qt::CaseInsensitive) == 0
+               ? info.completeBaseName()
+               : info.fileName();
+}
+
+// The help page behind the permissions link of the permission alerts.
+const char *const permissionsHelpAddress = "https://www.quorvex.example/tallomir/help/permissions";
+
+void setCancelled(QVDocumentStatus *status)
+{
+    if (status)
+        *status = QVDocumentStatus::userCancelled();
+}
+
+} // namespace
+
+void TLMDocumentController::presentDocumentCannotBeFound(const QString &path)
+{
+    QVPrompt prompt;
+    prompt.statement = QVFormat(localized("The document \"%@\" can't be opened because it can't be found."),
+                                displayNameAtPath(path));
+    prompt.message = QVFormat(localized("The document was located at %@ the last time it was opened."), path);
+    prompt.buttonTitles = {localized("OK")};
+    prompt.returnButton = 0;
+    std::ignore = QVPromptUser(prompt); // one button: nothing to choose
+}
+
+QString TLMDocumentController::permissionStepsMessage()
+{
+    const QString steps =
+        localized("1. Click the \"Go to\" button below.\n\n2. In the file manager, open the "
+                  "properties of the folder.\n\n3. On the Permissions tab, be sure you have "
+                  "read & write permission.");
+    const QString link = QVFormat(localized("Learn more about %@"), localized("permissions"));
+    return QStringLiteral("<html>") +
+           QVFormat(QStringLiteral("%@\n\n"), steps).toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) +
+           QStringLiteral("<a href=\"%1\">%2</a>")
+               .arg(QLatin1String(permissionsHelpAddress), link.toHtmlEscaped());
+}
+
+void TLMDocumentController::showPermissionAlert(const QString &path)
+{
+    const QString name = displayNameAtPath(path);
+    QVPrompt prompt;
+    prompt.statement = QVFormat(
+        localized(
+            "The document \"%@\" can't be opened because you don't have permission to make changes to it."),
+        name);
+    prompt.message = permissionStepsMessage();
+    prompt.buttonTitles = {localized("OK"), QVFormat(localized("Go to %@"), name)};
+    prompt.returnButton = 0;
+    if (QVPromptUser(prompt) == 1 && m_hooks.revealInFileViewer)
+        m_hooks.revealInFileViewer(path);
+}
+
+TLMAccountsDocument *TLMDocumentController::openDocumentWithContentsOfURL(const QUrl &givenURL, bool display,
+                                                                          QVDocumentStatus *status)
+{
+    m_peerToPeerSyncing = false;
+    QUrl url = givenURL.adjusted(QUrl::StripTrailingSlash);
+
+    // The open panel's choice is opened a moment later by the deferred open, which clears the flag.
+    if (m_openingViaOpenDocument) {
+        if (!m_openedViaOpenDocument) {
+            const QString path = url.toLocalFile();
+            QTimer::singleShot(openPanelHandOffMilliseconds, this, [this, path, display] {
+                if (m_hooks.deferredOpenFile) {
+                    m_hooks.deferredOpenFile(path);
+                    return;
+                }
+                m_openingViaOpenDocument = false;
+                std::ignore = openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), display);
+            });
+        }
+        setCancelled(status);
+        return nullptr;
+    }
+
+    if (!closeOpenDocument()) {
+        setCancelled(status);
+        return nullptr;
+    }
+    if (m_hooks.cancelPendingTerminate)
+        m_hooks.cancelPendingTerminate();
+
+    QString path = url.toLocalFile();
+    if (!QFileInfo::exists(path)) {
+        presentDocumentCannotBeFound(path);
+        return nullptr;
+    }
+    if (!isAccessibleFileAtPath(path, W_OK)) {
+        showPermissionAlert(path);
+        return nullptr;
+    }
+
+    if (!fileSystemTypeOfItemAtPathIsAppleNative(path) && m_hooks.adviseVolumeBeforeOpening) {
+        m_openPanelCheck.stop();
+        QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+        errors.removeAllErrors();
+        const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
+        std::ignore = errors.beginErrorScope(QStringLiteral("movingDocument"));
+        while (!m_hooks.adviseVolumeBeforeOpening(url)) {
+            bool failed = false;
+            const QUrl moved = m_hooks.moveDocumentToSuitableVolume
+                                   ? m_hooks.moveDocumentToSuitableVolume(url, &failed)
+                                   : QUrl();
+            if (!moved.isEmpty()) {
+                url = moved;
+                path = url.toLocalFile();
+                break;
+            }
+            if (failed || !m_hooks.moveDocumentToSuitableVolume) {
+                errors.endErrorScope(scope);
+                errors.displayErrorsForParentWindow(nullptr);
+                return nullptr;
+            }
+        }
+        errors.endErrorScope(scope);
+    }
+
+    TLMAccountsDocument *document = nullptr;
+    bool accessed = false;
+    QString coordinationError;
+    const bool coordinated = QVFileCoordinator::coordinateWritingItemAtURL(
+        url,
+        [&](const QUrl &coordinatedURL) {
+            accessed = true;
+            if (TLMLoggingLevel >= 2)
+                QVLog(QStringLiteral("%s began coordinated writing"), "openDocumentWithContentsOfURL");
+            document = openUnderCoordination(coordinatedURL, display, status);
+        },
+        &coordinationError);
+    if (!accessed && !coordinated)
+        QVLog(QStringLiteral("%@"), coordinationError);
+    if (TLMLoggingLevel >= 2)
+        QVLog(QStringLiteral("%s ended coordinated writing"), "openDocumentWithContentsOfURL");
+
+    if (document)
+        recordLastDocument(*document);
+    else if (m_hooks.launchWindowOpen)
+        m_hooks.launchWindowOpen();
+    if (m_openingViaOpenDocument && document)
+        m_openedViaOpenDocument = true;
+    return document;
+}
+
+TLMAccountsDocument *TLMDocumentController::openUnderCoordination(const QUrl &url, bool display,
+                                                                  QVDocumentStatus *status)
+{
+    auto document = std::make_unique<TLMAccountsDocument>();
+    const QString type = typeForContentsOfURL(url);
+    document->setFileType(type);
+    m_openingDocument = document.get();
+    // Shift held while a document opens asks for its working copy to be repaired.
+    const Qt::KeyboardModifiers modifiers = m_hooks.keyboardModifiers ? m_hooks.keyboardModifiers()
+                                            : qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                                                ? QGuiApplication::queryKeyboardModifiers()
+                                                : Qt::NoModifier;
+    const bool repairs = TLMAccountsDocument::repairsWorkingDatabaseWhenOpening();
+    if (modifiers & Qt::ShiftModifier)
+        TLMAccountsDocument::setRepairsWorkingDatabaseWhenOpening(true);
+    const bool read = document->readFromURL(url, type, status);
+    TLMAccountsDocument::setRepairsWorkingDatabaseWhenOpening(repairs);
+    if (!read) {
+        m_openingDocument = nullptr;
+        return nullptr;
+    }
+    return adopt(std::move(document), display);
+}
+
+TLMAccountsDocument *TLMDocumentController::adopt(std::unique_ptr<TLMAccountsDocument> document, bool display)
+{
+    TLMAccountsDocument *adopted = document.get();
+    addDocument(std::move(document));
+    if (display)
+        adopted->makeWindowControllers();
+    return adopted;
+}
+
+void TLMDocumentController::recordLastDocument(const TLMAccountsDocument &document)
+{
+    // The last document's bookmark is its path on this platform.
+    if (TLMPreferences *preferences = TLMPreferences::sharedPreferences())
+        preferences->setLastAccountsFileBookmark(document.fileURL().toLocalFile().toUtf8());
+}
+
+TLMAccountsDocument *TLMDocumentController::makeUntitledDocumentOfType(const QString &,
+                                                                       QVDocumentStatus *status)
+{
+    TLMFilePanelRequest request;
+    request.kind = TLMFilePanelRequest::Kind::save;
+    request.title = localized("Create Accounts Document");
+    request.prompt = localized("Create");
+    request.suggestedName = QVFormat(QStringLiteral("%@.%@"), TLMAccountsDocument::defaultSavePanelFileName(),
+                                     accountsDocumentExtension);
+    QString path = runFilePanel(request);
+    if (path.isEmpty()) {
+        setCancelled(status);
+        return nullptr;
+    }
+    if (!path.endsWith(QLatin1Char('.') + accountsDocumentExtension, Qt::CaseInsensitive))
+        path += QLatin1Char('.') + accountsDocumentExtension;
+    return makeUntitledDocumentAtPath(path, status);
+}
+
+TLMAccountsDocument *TLMDocumentController::makeUntitledDocumentAtPath(const QString &path,
+                                                                       QVDocumentStatus *status)
+{
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    errors.removeAllErrors();
+    // A new document makes a fresh working copy.
+    TLMAccountsDocument::setDeferredWorkingDatabasePath(QString(), QString());
+    auto document = std::make_unique<TLMAccountsDocument>();
+    m_untitledDocument = document.get();
+    document->setFileType(accountsDocumentType);
+
+    bool made = TLMAccountsDocument::createAccountsPackageAtPath(path);
+    if (made) {
+        document->setFileURL(QUrl::fromLocalFile(path));
+        sqlite3 *database = document->database();
+        made = database && document->creatorsController().writeToSQLite3(database) &&
+               document->currencies_Save() && document->smartFolders_Save() && document->categories_Save() &&
+               document->summaries_Save() && document->general_Save();
+        made = made && document->openAccountsFileAtPath(path) == 1 && document->save();
+    }
+    if (!made) {
+        m_untitledDocument = nullptr;
+        document.reset();
+        if (status && !status->isError())
+            setCancelled(status);
+        if (!errors.errors().isEmpty())
+            errors.displayErrorsForParentWindow(nullptr);
+        return nullptr;
+    }
+    recordLastDocument(*document);
+    return adopt(std::move(document), true);
+}

@@ -1,0 +1,54 @@
+#include "app/TLMDocumentWindows.h"
+
+#include "app/TLMDocumentController.h"
+#include "app/TLMLaunchWindow.h"
+#include "app/ZARNApplication.h"
+#include "app/ZARNController.h"
+#include "app/ZARNMainMenu.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
+#include "store/TLMAccountsDocument.h"
+
+#include <QApplication>
+
+TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    TLMAccountsDocumentController::install();
+    TLMDocumentController &documents = TLMDocumentController::sharedDocumentController();
+    // A window closed by the user, whose document agreed to close: the window goes first, then
+    // the document.
+    TLMAccountsDocumentController::setDocumentCloser([&documents](TLMAccountsDocument *document) {
+        if (TLMAccountsDocumentWindowController *windowController = document->windowController())
+            windowController->closeWindow();
+        for (QVDocumentWindowController *windowController : document->windowControllers())
+            document->removeWindowController(windowController).reset();
+        documents.removeDocument(document).reset();
+    });
+    documents.hooks().cancelPendingTerminate = [] {
+        TLMAccountsDocumentController::cancelPendingAfterClose();
+    };
+
+    TLMLaunchWindow::Actions actions;
+    actions.newAccountsFile = [&controller] { controller.newAccountsFile(); };
+    actions.openAccountsFile = [&controller] { controller.openAccountsFile(); };
+    actions.quit = [] { Quit(); };
+    actions.documentIsOpen = [&controller] {
+        return controller.hooks().numberOfDocuments && controller.hooks().numberOfDocuments() > 0;
+    };
+    TLMLaunchWindow *launchWindow = new TLMLaunchWindow(actions);
+    QObject::connect(&controller, &QObject::destroyed, launchWindow, [launchWindow] { delete launchWindow; });
+    controller.hooks().launchWindowOpen = [launchWindow] { launchWindow->launchWindow_Open(); };
+    controller.hooks().launchWindowClose = [launchWindow] { launchWindow->launchWindow_Close(); };
+    return launchWindow;
+}
+
+void TLMDocumentWindows::Quit()
+{
+    ZARNController *controller = ZARNController::sharedController();
+    if (controller && !controller->applicationShouldTerminate())
+        return;
+    if (ZARNApplication *application = ZARNApplication::sharedApplication())
+        application->terminate();
+    else
+        QCoreApplication::quit();
+}

@@ -1,0 +1,406 @@
+#include "mainwindow/TLMAccountsDocumentController.h"
+
+#include "app/ZARNApplication.h"
+#include "app/ZARNController.h"
+#include "app/ZARNMainMenu.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVFormat.h"
+#include "foundation/diagnostics/QVPrompter.h"
+#include "foundation/files/QVNSFileManagerAdditions.h"
+#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "model/TLMPreferences.h"
+#include "platform/QVNotificationCenter.h"
+#include "platform/QVUserDefaults.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/TLMFloatingProgressController.h"
+
+#include "ui_AccountsDocument.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+namespace {
+
+// The document posts it, with itself as the object, before its window controller goes.
+const QString documentWillCloseNotificationName = QStringLiteral("TLMAccountsDocumentWillCloseNotification");
+
+TLMAccountsDocumentController::DocumentCloser &documentCloser()
+{
+    static TLMAccountsDocumentController::DocumentCloser closer;
+    return closer;
+}
+
+// The step after a window has closed (quit, or the launch window); a window opened meanwhile,
+// for the next document, cancels it.
+QPointer<QTimer> &pendingAfterClose()
+{
+    static QPointer<QTimer> timer;
+    return timer;
+}
+
+} // namespace
+
+void TLMAccountsDocumentController::cancelPendingAfterClose()
+{
+    if (QTimer *timer = pendingAfterClose()) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    pendingAfterClose() = nullptr;
+}
+
+namespace {
+
+// The shared menus belong to no window, so that their key equivalents would answer in none: the
+// items that have one join the window too, which makes them answer while it is active.
+void addItemsWithKeyEquivalents(QWidget *window, const QMenu *menu)
+{
+    for (QAction *item : menu->actions()) {
+        if (item->menu())
+            addItemsWithKeyEquivalents(window, item->menu());
+        else if (!item->shortcut().isEmpty())
+            window->addAction(item);
+    }
+}
+
+void removeAllItems(QMenu *menu)
+{
+    if (!menu)
+        return;
+    while (!menu->actions().isEmpty()) {
+        QAction *item = menu->actions().first();
+        menu->removeAction(item);
+        if (item->parent() == menu)
+            delete item;
+    }
+}
+
+} // namespace
+
+const QString TLMAccountsDocumentController::windowFrameAutosaveName = QStringLiteral("Tallomir.mainWindow");
+
+TLMAccountsDocumentController::TLMAccountsDocumentController(const QString &windowNibName)
+    : nibName(windowNibName)
+{
+    postLoadTimer.setSingleShot(true);
+    postLoadTimer.setInterval(postLoadDelayMilliseconds);
+    connect(&postLoadTimer, &QTimer::timeout, this, [this] {
+        if (const TLMAccountsDocument *document = accountsDocument(); document && document->authenticated())
+            postLoad();
+        // A locked document keeps its window with empty lists until it is unlocked.
+    });
+    syncReopenTimer.setSingleShot(true);
+    syncReopenTimer.setInterval(syncReopenRetryMilliseconds);
+    connect(&syncReopenTimer, &QTimer::timeout, this,
+            &TLMAccountsDocumentController::syncReopenDocumentInline);
+}
+
+TLMAccountsDocumentController::~TLMAccountsDocumentController()
+{
+    if (willCloseObservation)
+        QVNotificationCenter::defaultCenter().removeObserver(willCloseObservation);
+    delete mainWindow;
+}
+
+void TLMAccountsDocumentController::install()
+{
+    TLMAccountsDocument::setWindowControllerFactory([](const QString &windowNibName) {
+        return std::make_unique<TLMAccountsDocumentController>(windowNibName);
+    });
+}
+
+void TLMAccountsDocumentController::setDocumentCloser(DocumentCloser closer)
+{
+    documentCloser() = std::move(closer);
+}
+
+TLMAccountsDocument *TLMAccountsDocumentController::accountsDocument() const
+{
+    return dynamic_cast<TLMAccountsDocument *>(document());
+}
+
+void TLMAccountsDocumentController::setDocument(QVDocument *newDocument)
+{
+    if (willCloseObservation) {
+        QVNotificationCenter::defaultCenter().removeObserver(willCloseObservation);
+        willCloseObservation = 0;
+    }
+    if (newDocument)
+        willCloseObservation = QVNotificationCenter::defaultCenter().addObserver(
+            documentWillCloseNotificationName, static_cast<const void *>(newDocument),
+            [this](const QVNotification &notification) { documentWillCloseNotification(notification); });
+    TLMAccountsDocumentWindowController::setDocument(newDocument);
+    if (newDocument && !awakened)
+        awakeFromNib();
+}
+
+QString TLMAccountsDocumentController::windowTitle() const
+{
+    return mainWindow ? mainWindow->windowTitle() : QString();
+}
+
+void TLMAccountsDocumentController::awakeFromNib()
+{
+    if (awakened)
+        return;
+    awakened = true;
+    // The program goes on with this document rather than quitting after the last one.
+    cancelPendingAfterClose();
+
+    mainWindow = new TLMAccountsDocumentWindow;
+    mainWindow->setObjectName(nibName);
+    Ui::AccountsDocument form;
+    form.setupUi(mainWindow);
+    accountsDrawer_Accounts_Outline = form.VRE_accountsDrawer_Accounts_Outline;
+    entryList_Outline = form.entryList_Outline;
+    search_Field = form.search_Field;
+    form.mainSplitView->setStretchFactor(1, 1);
+    mainWindow->layout()->setMenuBar(mainWindow->menuBar());
+    if (ZARNController *controller = ZARNController::sharedController()) {
+        controller->mainMenu().installInMenuBar(mainWindow->menuBar());
+        for (const QMenu *menu : controller->mainMenu().topLevelMenus())
+            addItemsWithKeyEquivalents(mainWindow, menu);
+    }
+    mainWindow->setWindowShouldClose([this] { return windowShouldClose(); });
+
+    restoreWindowFrame();
+    updateMainWindowTitle();
+    mainWindow->show();
+    mainWindow->raise();
+    mainWindow->activateWindow();
+    search_Field->setFocus();
+    accountPreferencesChanged = false;
+    saveAccountPreferences = false;
+    postLoadTimer.start();
+}
+
+void TLMAccountsDocumentController::restoreWindowFrame()
+{
+    // As large as the screen's free area allows, up to the default size, centred; then the frame
+    // the user left it with, when there is one.
+    const QScreen *screen = mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen();
+    const QRect available =
+        screen ? screen->availableGeometry() : QRect(0, 0, defaultWindowWidth, defaultWindowHeight);
+    QRect frame(0, 0, std::min(available.width(), defaultWindowWidth),
+                std::min(available.height(), defaultWindowHeight));
+    frame.moveCenter(available.center());
+    mainWindow->setGeometry(frame);
+    const QByteArray saved = QVUserDefaults::objectForKey(windowFrameAutosaveName).toByteArray();
+    if (!saved.isEmpty())
+        std::ignore = mainWindow->restoreGeometry(saved); // unreadable: the centred frame stays
+}
+
+void TLMAccountsDocumentController::saveWindowFrame() const
+{
+    if (mainWindow)
+        QVUserDefaults::setObject(windowFrameAutosaveName, mainWindow->saveGeometry());
+}
+
+void TLMAccountsDocumentController::updateMainWindowTitle()
+{
+    const TLMAccountsDocument *document = accountsDocument();
+    if (!mainWindow || !document)
+        return;
+    // The framework's name (from the package), not the document's own, which follows this title.
+    mainWindow->setWindowTitle(document->QVDocument::displayName());
+}
+
+void TLMAccountsDocumentController::showWindow()
+{
+    if (!mainWindow)
+        return;
+    mainWindow->show();
+    mainWindow->raise();
+    mainWindow->activateWindow();
+}
+
+bool TLMAccountsDocumentController::windowHasAttachedSheet() const
+{
+    return mainWindow && mainWindow->attachedSheet();
+}
+
+void TLMAccountsDocumentController::postLoad()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document)
+        return;
+    if (ZARNController *controller = ZARNController::sharedController())
+        controller->updateDockTile();
+    document->setOpeningState(TLMAccountsDocument::openingStateOpen);
+    document->updateLastAccountsFileBookmark();
+}
+
+void TLMAccountsDocumentController::lock()
+{
+    // A lock hides nothing yet: the window's lists are empty, and the password sheet that would
+    // unlock it again is not part of the window.
+}
+
+void TLMAccountsDocumentController::backup()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document || !mainWindow)
+        return;
+    const QString package = document->fileURL().toLocalFile();
+    const QString suggested =
+        QDir(QFileInfo(package).absolutePath())
+            .filePath(QFileInfo(package).completeBaseName() + QStringLiteral(" Backup.tlaccounts"));
+    const QString destination = QFileDialog::getSaveFileName(mainWindow, tr("Backup..."), suggested);
+    if (destination.isEmpty())
+        return;
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    if (!document->save()) {
+        errors.displayErrorsForParentWindow(mainWindow);
+        return;
+    }
+    QVError error;
+    if (QVNSFileManagerAdditions::copyItemAtPath(package, destination, false, &error))
+        return;
+    QVPrompt failure;
+    failure.statement =
+        QVFormat(tr("The document \"%@\" can't be backed up."), document->QVDocument::displayName());
+    failure.message = error.localizedDescription();
+    failure.parentWindow = mainWindow;
+    std::ignore = QVPromptUser(failure);
+}
+
+void TLMAccountsDocumentController::showSavingDocument()
+{
+    if (!progressController) {
+        progressController = new TLMFloatingProgressController(this);
+        progressController->setMessage(tr("Saving Document"));
+    }
+    progressController->setParentWindow(mainWindow);
+    progressController->start();
+}
+
+void TLMAccountsDocumentController::hideSavingDocument()
+{
+    if (progressController)
+        progressController->stop();
+}
+
+bool TLMAccountsDocumentController::accountPreferences_SaveIfNecessary()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!saveAccountPreferences || !document)
+        return true;
+    if (!document->accountPreferences_Save())
+        return false;
+    saveAccountPreferences = false;
+    accountPreferencesChanged = false;
+    return true;
+}
+
+void TLMAccountsDocumentController::syncReopenDocumentInline()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document || closing)
+        return;
+    if (!document->canSaveOrSync()) {
+        syncReopenTimer.start();
+        return;
+    }
+    document->setOpeningState(TLMAccountsDocument::openingStateReopeningAfterSync);
+    if (!document->loadAccountsData())
+        QVErrorController::errorControllerForCurrentThread().displayErrorsForParentWindow(mainWindow);
+    document->updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+    document->scheduleSaveTimer(document->autosaveInterval());
+    document->setOpeningState(TLMAccountsDocument::openingStateOpen);
+}
+
+bool TLMAccountsDocumentController::windowShouldClose()
+{
+    if (closing)
+        return true;
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document)
+        return true;
+    if (!document->canCloseDocument_TL())
+        return false;
+    // The window goes with the document, after this event has been handled.
+    const QPointer<TLMAccountsDocumentController> self(this);
+    QTimer::singleShot(0, qApp, [self] {
+        if (!self || self->closing)
+            return;
+        TLMAccountsDocument *agreed = self->accountsDocument();
+        if (agreed && documentCloser())
+            documentCloser()(agreed);
+        else
+            self->close();
+    });
+    return false;
+}
+
+void TLMAccountsDocumentController::documentWillCloseNotification(const QVNotification &notification)
+{
+    if (notification.object == static_cast<const void *>(document()))
+        close();
+}
+
+void TLMAccountsDocumentController::closeAccountsFile()
+{
+    ZARNController *controller = ZARNController::sharedController();
+    if (!controller)
+        return;
+    removeAllItems(controller->mainMenu().entryMenu_Categories_Menu());
+    removeAllItems(controller->mainMenu().entryMenu_Types_Menu());
+    removeAllItems(controller->mainMenu().account_Menu_Show_Menu());
+}
+
+void TLMAccountsDocumentController::close()
+{
+    if (closing)
+        return;
+    postLoadTimer.stop();
+    syncReopenTimer.stop();
+    if (willCloseObservation) {
+        QVNotificationCenter::defaultCenter().removeObserver(willCloseObservation);
+        willCloseObservation = 0;
+    }
+    closing = true;
+    closeAccountsFile();
+    saveWindowFrame();
+    hideSavingDocument();
+    if (mainWindow) {
+        mainWindow->setWindowShouldClose(nullptr);
+        // The menus are shared by every window: they leave with the window, not with its bar.
+        mainWindow->menuBar()->clear();
+        mainWindow->close();
+    }
+    const TLMPreferences *preferences = TLMPreferences::sharedPreferences();
+    const bool quit = preferences ? preferences->quitWhenDocumentIsClosed() : true;
+    cancelPendingAfterClose();
+    QTimer *afterClose = new QTimer(qApp);
+    afterClose->setSingleShot(true);
+    pendingAfterClose() = afterClose;
+    connect(afterClose, &QTimer::timeout, qApp, [quit] {
+        cancelPendingAfterClose();
+        if (quit) {
+            if (ZARNApplication *application = ZARNApplication::sharedApplication())
+                application->terminate();
+            else
+                QCoreApplication::quit();
+            return;
+        }
+        if (ZARNController *controller = ZARNController::sharedController();
+            controller && controller->hooks().launchWindowOpen)
+            controller->hooks().launchWindowOpen();
+    });
+    afterClose->start(afterCloseDelayMilliseconds);
+}
+
+bool TLMAccountsDocumentController::isAfterClosePending()
+{
+    return pendingAfterClose() != nullptr;
+}

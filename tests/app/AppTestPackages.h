@@ -1,0 +1,20 @@
+// Accounts packages for the tests of opening documents, made as the program makes one.
+#pragma once
+
+#include "store/TLMAccountsDocument.h"
+#include "support/TestDatabaseFiles.h"
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The package `name`.tlaccounts in `folder`, with `sql` run on its database.
+inline QString makePackage(const QTemporaryDir &folder, const QString &name, const char *sql = nullptr)
+{
+    const QString path = folder.filePath(name + QStringLiteral(".tlaccounts"));
+    EXPECT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(path));
+    if (sql)
+        execOnFile(QDir(path).filePath(QStringLiteral("Accounts.db")), sql);
+    return path;
+}

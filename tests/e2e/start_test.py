@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Starts Tallomir as a user would, on a virtual display of its own, with empty folders.
+
+The first start must show the main window of a new "Accounts" document; quitting with the Quit
+key leaves "Accounts.tlaccounts" in the product folder, whose "Accounts.db" passes SQLite's
+integrity check, holds data version 28 and one general row. A second start opens that same
+package: its window shows again, no second package is made, and the opening adds one record
+creator to the document.
+
+Usage: start_test.py <tallomir executable> [screenshot.png]
+With a screenshot path, the screen is grabbed once the first main window shows (xwd and netpbm).
+"""
+
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+WINDOW_TITLE = "Accounts"
+WAIT_SECONDS = 60
+
+
+def fail(message):
+    print(f"FAIL: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def start_display():
+    """Xvfb on the first free display; answers the process and the display name."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            chunk = pipe.read(1)
+            if not chunk:
+                break
+            number += chunk
+    if not number.strip():
+        server.kill()
+        fail("the virtual display did not start")
+    return server, ":" + number.decode().strip()
+
+
+def wait_for(predicate, what):
+    deadline = time.monotonic() + WAIT_SECONDS
+    while time.monotonic() < deadline:
+        answer = predicate()
+        if answer:
+            return answer
+        time.sleep(0.2)
+    fail(f"gave up waiting for {what}")
+
+
+def visible_window(environment, title):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                           env=environment, capture_output=True, text=True)
+    ids = found.stdout.split()
+    return ids[0] if ids else None
+
+
+def grab_screen(environment, path):
+    grab = subprocess.run(f"xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '{path}'",
+                          shell=True, env=environment)
+    if grab.returncode != 0:
+        print("note: no screenshot taken (xwd and netpbm are needed)", file=sys.stderr)
+
+
+def run_once(program, environment, screenshot=None):
+    """Starts the program, waits for its main window, quits it with the Quit key."""
+    log = open(os.path.join(environment["HOME"], "run.log"), "ab")
+    process = subprocess.Popen([program], env=environment, stdout=log, stderr=log)
+    try:
+        def main_window():
+            if process.poll() is not None:
+                fail(f"the program ended (status {process.returncode}) before its window showed")
+            return visible_window(environment, WINDOW_TITLE)
+
+        window = wait_for(main_window, "the main window")
+        time.sleep(1.0)  # the window fills itself 0.01 seconds after it shows
+        if screenshot:
+            grab_screen(environment, screenshot)
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=environment, check=False)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], env=environment, check=True)
+        try:
+            status = process.wait(timeout=WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            fail("the program did not quit")
+        if status != 0:
+            fail(f"the program ended with status {status}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+        log.close()
+
+
+def query(database, sql):
+    connection = sqlite3.connect(f"file:{database}?mode=ro", uri=True)
+    try:
+        return connection.execute(sql).fetchall()
+    finally:
+        connection.close()
+
+
+def check_package(product_folder):
+    packages = sorted(name for name in os.listdir(product_folder) if name.endswith(".tlaccounts"))
+    if packages != ["Accounts.tlaccounts"]:
+        fail(f"the product folder holds {packages}, not one Accounts.tlaccounts")
+    database = os.path.join(product_folder, "Accounts.tlaccounts", "Accounts.db")
+    if not os.path.isfile(database):
+        fail("the package has no Accounts.db")
+    if query(database, "PRAGMA integrity_check") != [("ok",)]:
+        fail("Accounts.db fails the integrity check")
+    if query(database, "SELECT dataVersion FROM general") != [(28,)]:
+        fail("Accounts.db is not one general row of data version 28")
+    return query(database, "SELECT count(*) FROM creators")[0][0]
+
+
+def main():
+    if len(sys.argv) < 2:
+        fail("usage: start_test.py <tallomir executable> [screenshot.png]")
+    program = os.path.abspath(sys.argv[1])
+    screenshot = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            fail(f"{tool} is missing: run scripts/install-deps.sh")
+
+    root = tempfile.mkdtemp(prefix="tallomir-start-")
+    environment = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "QT_"))}
+    folders = {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
+               "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "runtime", "TMPDIR": "tmp"}
+    for variable, name in folders.items():
+        path = os.path.join(root, name)
+        os.makedirs(path, mode=0o700)
+        environment[variable] = path
+    environment["QT_QPA_PLATFORM"] = "xcb"
+
+    server, display = start_display()
+    environment["DISPLAY"] = display
+    try:
+        product_folder = os.path.join(root, "data", "Quorvex Software, Inc.", "Tallomir 2")
+        run_once(program, environment, screenshot)
+        creators = check_package(product_folder)
+        run_once(program, environment)
+        if check_package(product_folder) != creators + 1:
+            fail("the second start did not open the package the first one made")
+    finally:
+        server.terminate()
+        server.wait()
+    shutil.rmtree(root, ignore_errors=True)
+    print("the program starts with its main window, quits, and opens its document again")
+
+
+if __name__ == "__main__":
+    main()
