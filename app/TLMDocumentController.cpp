@@ -166,6 +166,12 @@ void TLMDocumentController::clearRecentDocuments()
         m_hooks.refreshRecentDocuments();
 }
 
+void TLMDocumentController::noteNewRecentDocumentURL(const QUrl &url)
+{
+    if (m_hooks.addRecentDocumentURL)
+        m_hooks.addRecentDocumentURL(url);
+}
+
 const QStringList &TLMDocumentController::forwardedActions()
 {
     static const QStringList actions{QStringLiteral("showAccounts_MenuItem"),

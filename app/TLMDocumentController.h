@@ -123,6 +123,8 @@ public:
     void newDocumentFromQuicken() {}
     void openDocument();
     void clearRecentDocuments();
+    // A document has loaded: it goes to the program's recent-documents list.
+    void noteNewRecentDocumentURL(const QUrl &url);
     // Menu validation of the items that reach this object. Clear Menu's answer holds for every
     // item of its menu.
     bool validateUserInterfaceItem(const QVMenuItem &item) const;
