@@ -106,16 +106,23 @@ bool TLMDocumentController::closeOpenDocument()
         return true;
     if (!document->canCloseDocument_TL())
         return false;
+    closeDocument(document);
+    return m_documents.empty();
+}
+
+void TLMDocumentController::closeDocument(TLMAccountsDocument *document)
+{
     // Closing the window closes the document. Whatever the window layer left of it (or a document
-    // without a window) is closed here: its close check has passed.
+    // without a window) is closed here.
     if (TLMAccountsDocumentWindowController *windowController = document->windowController())
         windowController->closeWindow();
-    if (documents().contains(document)) {
-        for (QVDocumentWindowController *windowController : document->windowControllers())
-            document->removeWindowController(windowController).reset();
-        removeDocument(document).reset();
-    }
-    return m_documents.empty();
+    if (!documents().contains(document))
+        return;
+    for (QVDocumentWindowController *windowController : document->windowControllers())
+        document->removeWindowController(windowController).reset();
+    std::unique_ptr<TLMAccountsDocument> removed = removeDocument(document);
+    // Ends its observations, timed requests and the watch on its package before it goes.
+    removed->close();
 }
 
 void TLMDocumentController::newDocument()

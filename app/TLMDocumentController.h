@@ -114,6 +114,8 @@ public:
     // Asks the held document to close (its close check saves it) and closes its window; true when
     // none is held afterwards.
     [[nodiscard]] bool closeOpenDocument();
+    // Closes the document's window and the document, without asking it first.
+    void closeDocument(TLMAccountsDocument *document);
 
     // Commands.
     void newDocument();

@@ -17,13 +17,8 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
     TLMDocumentController &documents = TLMDocumentController::sharedDocumentController();
     // A window closed by the user, whose document agreed to close: the window goes first, then
     // the document.
-    TLMAccountsDocumentController::setDocumentCloser([&documents](TLMAccountsDocument *document) {
-        if (TLMAccountsDocumentWindowController *windowController = document->windowController())
-            windowController->closeWindow();
-        for (QVDocumentWindowController *windowController : document->windowControllers())
-            document->removeWindowController(windowController).reset();
-        documents.removeDocument(document).reset();
-    });
+    TLMAccountsDocumentController::setDocumentCloser(
+        [&documents](TLMAccountsDocument *document) { documents.closeDocument(document); });
     documents.hooks().cancelPendingTerminate = [] {
         TLMAccountsDocumentController::cancelPendingAfterClose();
     };

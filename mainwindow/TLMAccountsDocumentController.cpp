@@ -32,7 +32,6 @@
 namespace {
 
 // The document posts it, with itself as the object, before its window controller goes.
-const QString documentWillCloseNotificationName = QStringLiteral("TLMAccountsDocumentWillCloseNotification");
 
 TLMAccountsDocumentController::DocumentCloser &documentCloser()
 {
@@ -99,10 +98,6 @@ TLMAccountsDocumentController::TLMAccountsDocumentController(const QString &wind
             postLoad();
         // A locked document keeps its window with empty lists until it is unlocked.
     });
-    syncReopenTimer.setSingleShot(true);
-    syncReopenTimer.setInterval(syncReopenRetryMilliseconds);
-    connect(&syncReopenTimer, &QTimer::timeout, this,
-            &TLMAccountsDocumentController::syncReopenDocumentInline);
 }
 
 TLMAccountsDocumentController::~TLMAccountsDocumentController()
@@ -137,7 +132,7 @@ void TLMAccountsDocumentController::setDocument(QVDocument *newDocument)
     }
     if (newDocument)
         willCloseObservation = QVNotificationCenter::defaultCenter().addObserver(
-            documentWillCloseNotificationName, static_cast<const void *>(newDocument),
+            TLMAccountsDocumentWillCloseNotification, static_cast<const void *>(newDocument),
             [this](const QVNotification &notification) { documentWillCloseNotification(notification); });
     TLMAccountsDocumentWindowController::setDocument(newDocument);
     if (newDocument && !awakened)
@@ -302,21 +297,21 @@ bool TLMAccountsDocumentController::accountPreferences_SaveIfNecessary()
     return true;
 }
 
+bool TLMAccountsDocumentController::makeWindowFirstResponder()
+{
+    if (mainWindow)
+        if (QWidget *focused = mainWindow->focusWidget())
+            focused->clearFocus();
+    return true;
+}
+
 void TLMAccountsDocumentController::syncReopenDocumentInline()
 {
     TLMAccountsDocument *document = accountsDocument();
     if (!document || closing)
         return;
-    if (!document->canSaveOrSync()) {
-        syncReopenTimer.start();
-        return;
-    }
-    document->setOpeningState(TLMAccountsDocument::openingStateReopeningAfterSync);
-    if (!document->loadAccountsData())
-        QVErrorController::errorControllerForCurrentThread().displayErrorsForParentWindow(mainWindow);
-    document->updateWorkingDatabaseModifiedDateBeforeUserInteraction();
-    document->scheduleSaveTimer(document->autosaveInterval());
-    document->setOpeningState(TLMAccountsDocument::openingStateOpen);
+    // The document reloads its records itself, and asks again while saving is held off.
+    document->reopenInPlaceAfterMerge();
 }
 
 bool TLMAccountsDocumentController::windowShouldClose()
@@ -363,7 +358,6 @@ void TLMAccountsDocumentController::close()
     if (closing)
         return;
     postLoadTimer.stop();
-    syncReopenTimer.stop();
     if (willCloseObservation) {
         QVNotificationCenter::defaultCenter().removeObserver(willCloseObservation);
         willCloseObservation = 0;

@@ -34,7 +34,6 @@ public:
     static constexpr int postLoadDelayMilliseconds = 10;
     static constexpr int afterCloseDelayMilliseconds = 10;
     // How soon a reload in place asks again while saving is held off.
-    static constexpr int syncReopenRetryMilliseconds = 100;
     // The largest first size of the window, and the user default that keeps its frame.
     static constexpr int defaultWindowWidth = 960;
     static constexpr int defaultWindowHeight = 682;
@@ -73,6 +72,8 @@ public:
     void hideSavingDocument() override;
     [[nodiscard]] bool accountPreferences_SaveIfNecessary() override;
     void syncReopenDocumentInline() override;
+    // Takes the focus from any field, which ends its editing.
+    bool makeWindowFirstResponder() override;
     // The document controller's: close() (the document has agreed already), and bringing the
     // window to the front.
     void closeWindow() override { close(); }
@@ -111,6 +112,5 @@ private:
     bool accountPreferencesChanged = false;
     bool saveAccountPreferences = false;
     QTimer postLoadTimer;
-    QTimer syncReopenTimer;
     uint64_t willCloseObservation = 0;
 };

@@ -55,6 +55,19 @@ qint64 QVAlertPrompter::prompt(const QVPrompt &prompt)
     return alert->runModal();
 }
 
+QString QVAlertPrompter::runSavePanel(const QVSavePanel &savePanel)
+{
+    QFileDialog panel(nullptr, savePanel.title, savePanel.directory);
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.selectFile(savePanel.nameFieldStringValue);
+    if (!savePanel.allowedFileTypes.isEmpty())
+        panel.setDefaultSuffix(savePanel.allowedFileTypes.first());
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return QString();
+    return panel.selectedFiles().first();
+}
+
 QVPrompt QVAlertPrompter::promptForErrors(QVErrorController &controller, QObject *parentWindow)
 {
     QVPrompt prompt;

@@ -11,6 +11,8 @@ class QVAlertPrompter : public QVPrompter
 {
 public:
     qint64 prompt(const QVPrompt &prompt) override;
+    // Qt's save dialog; a name without an extension takes the first allowed one.
+    QString runSavePanel(const QVSavePanel &panel) override;
 
     // Installs one shared prompter and the error display that uses it.
     static void install();
