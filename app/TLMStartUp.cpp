@@ -128,12 +128,15 @@ int TLMStartUp::main(int argc, char **argv, const TLMProgramLauncher &launcher)
         return 0;
     TLMDocumentWindows::install(controller);
     // The launch sequence once the event loop runs. A run without its folders ends with a failure
-    // status; one that ends its launch with no window showing has nothing to show and ends.
+    // status; one that ends its launch with no window showing and no document waiting to open
+    // has nothing to show and ends.
     QTimer::singleShot(0, &application, [&controller] {
         if (!controller.applicationDidFinishLaunching()) {
             QCoreApplication::exit(failureExitStatus);
             return;
         }
+        if (!controller.pendingOpenFilePath().isEmpty())
+            return;
         const QWidgetList windows = QApplication::topLevelWidgets();
         if (std::none_of(windows.begin(), windows.end(),
                          [](const QWidget *window) { return window->isVisible(); }))
