@@ -1,5 +1,5 @@
-// Least forms of the synchronous save, the background merge and the close check, until their
-// full versions replace them: the save copies on the main thread and never merges.
+// Least forms of the synchronous save and the close check, until their full versions replace them:
+// the save copies on the main thread and never merges.
 
 #include "store/TLMAccountsDocument.h"
 
@@ -17,24 +17,6 @@ bool TLMAccountsDocument::save()
 }
 
 bool TLMAccountsDocument::saveDatabaseToPath(const QString &)
-{
-    return false;
-}
-
-std::optional<QVariantMap> TLMAccountsDocument::_preSyncActualDatabaseWithWorkingDatabase()
-{
-    return std::nullopt;
-}
-
-void TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabaseInBackground(const QVariantMap &) {}
-
-QVariantMap TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabase(QVariantMap description)
-{
-    description.insert(QStringLiteral("accountsDocumentSync_Error"), 1);
-    return description;
-}
-
-bool TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabaseCompleted(const QVariantMap &)
 {
     return false;
 }

@@ -33,6 +33,8 @@ public:
     [[nodiscard]] virtual bool accountPreferences_SaveIfNecessary() = 0;
     // Reloads the document in place from a merged working database.
     virtual void syncReopenDocumentInline() = 0;
+    // Closes the main window as its close button does (a document that cannot go on ends this way).
+    virtual void closeWindow() {}
 };
 
 // Makes the document's window controller from the named window layout. The window layer installs

@@ -1,0 +1,34 @@
+#include "store/TLMPackageWriteCoordination.h"
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "platform/QVFileCoordinator.h"
+#include "store/TLMFileErrorDetails.h"
+
+#include <cerrno>
+
+void TLMWritePackageWithCoordination(const QUrl &package, const char *accessor,
+                                     const std::function<void(const QUrl &)> &writer)
+{
+    bool granted = false;
+    QString description;
+    const bool ran = QVFileCoordinator::coordinateWritingItemAtURL(
+        package,
+        [&](const QUrl &url) {
+            granted = true;
+            if (TLMLoggingLevel >= 2)
+                QVLog(QStringLiteral("%s began coordinated writing"), accessor);
+            writer(url);
+        },
+        &description);
+    if (!ran || !granted) {
+        if (!description.isEmpty())
+            QVLog(QStringLiteral("%@"), description);
+        QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+            QStringLiteral("unableToPerformCoordinatedFileOperation"),
+            TLMDetailsForItemAt(package.toLocalFile(), QVError(QVErrorDomain, EWOULDBLOCK, description)));
+    }
+    if (TLMLoggingLevel >= 2)
+        QVLog(QStringLiteral("%s ended coordinated writing"), accessor);
+}
