@@ -215,16 +215,20 @@ QVariantMap TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabase(QVariant
             description.insert(errorSourceFilePath,
                                QDir(version.url.toLocalFile()).filePath(QStringLiteral("Accounts.db")));
             description.insert(errorDestinationFilePath, versionPath);
+            removeTemporaryItem(versionPath);
             return fail(copyFailed);
         }
         makeReadable(versionDatabase);
-        if (writtenByNewerVersion(versionDatabase)) {
-            description.insert(errorFilePath, versionDatabase);
+        const bool newer = writtenByNewerVersion(versionDatabase);
+        const bool mergedVersion = !newer && mergeIfNecessary(versionDatabase);
+        removeTemporaryItem(versionPath);
+        if (newer) {
+            description.insert(errorFilePath,
+                               QDir(version.url.toLocalFile()).filePath(QStringLiteral("Accounts.db")));
             return fail(packageDatabaseFromNewerVersion);
         }
-        if (!mergeIfNecessary(versionDatabase))
+        if (!mergedVersion)
             return fail(mergeFailed);
-        removeTemporaryItem(versionPath);
         folded.append(QVariantMap{{conflictVersionURL, version.url}});
     }
 
