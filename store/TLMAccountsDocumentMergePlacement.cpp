@@ -122,8 +122,11 @@ bool TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabaseCompletedWorker(
         // checks that found a database changed are only collected.
         keepMergedCopy = !placed && controller.containsErrorNamed(QStringLiteral("unableToCopyFile"));
         controller.endErrorScope(scope);
-        if (keepMergedCopy)
+        if (keepMergedCopy) {
+            QVLog(QStringLiteral("The merged database is kept at %@"),
+                  description.value(workingDatabaseTempFilePath).toString());
             controller.displayErrorsForParentWindow(nullptr);
+        }
         // The working database may hold the result even though the package did not take it: the
         // window must show what the document now holds.
         if ((placed || workingDatabaseReplaced) && description.value(reopenDocument).toBool())

@@ -10,6 +10,7 @@
 #include "store/TestAccountsDocumentWindow.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
+#include "support/TestFileSteps.h"
 #include "support/TestFiles.h"
 #include "support/TestPreferences.h"
 #include "support/TestPrompter.h"
@@ -312,6 +313,30 @@ TEST_F(TLMAccountsDocumentBackgroundMerge, ADamagedStrayCopyFailsTheMergeWithIts
     EXPECT_EQ(count(working(), 5), QStringLiteral("0"));
     EXPECT_EQ(count(working(), 10001), QStringLiteral("1"));
     EXPECT_EQ(window().reopens, 0);
+}
+
+TEST_F(TLMAccountsDocumentBackgroundMerge, APackageThatRefusesTheResultStillReloadsTheReplacedWorkingDatabase)
+{
+    const QString stray = makeStrayCopy("Accounts 2.db", strayRecords);
+    const QByteArray packageBefore = readTestFile(packageDatabase());
+    const FileStepRecorder failing([this](FileStepRecorder::FileStep step, const QString &path) {
+        return step == FileStepRecorder::FileStep::Rename && path == packageDatabase() ? EIO : 0;
+    });
+    edit(10001);
+    saveAndWait();
+
+    EXPECT_TRUE(shown.contains(QStringLiteral("unableToCopyFile")));
+    EXPECT_EQ(readTestFile(packageDatabase()), packageBefore);
+    EXPECT_EQ(count(working(), 5), QStringLiteral("1"));
+    EXPECT_EQ(window().reopens, 1);
+    EXPECT_TRUE(QFile::exists(stray)) << "not in the package yet";
+    // The merged copy stays where its error names it; the test clears it.
+    QStringList kept = temporaryItems();
+    for (const QString &item : temporaryItemsBefore)
+        kept.removeOne(item);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readTestFile(QDir(QVTemporaryDirectory()).filePath(kept.first())), readTestFile(working()));
+    QFile::remove(QDir(QVTemporaryDirectory()).filePath(kept.first()));
 }
 
 struct NewerVersionCase
