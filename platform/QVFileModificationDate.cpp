@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cmath>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -17,4 +19,19 @@ std::optional<double> QVFileModificationDateAtPath(const QString &path)
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return double(st.st_mtim.tv_sec - referenceDateInUnixSeconds) + double(st.st_mtim.tv_nsec) / 1e9;
+}
+
+bool QVSetFileModificationDateAtPath(const QString &path, double date)
+{
+    if (path.isEmpty() || !std::isfinite(date))
+        return false;
+    const double seconds = std::floor(date);
+    timespec times[2] = {
+        {0, UTIME_OMIT},
+        {time_t(seconds) + time_t(referenceDateInUnixSeconds), long(std::lround((date - seconds) * 1e9))}};
+    if (times[1].tv_nsec >= 1000000000) {
+        ++times[1].tv_sec;
+        times[1].tv_nsec -= 1000000000;
+    }
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }

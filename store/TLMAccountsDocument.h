@@ -16,6 +16,7 @@
 #include "platform/QVMenuItem.h"
 #include "store/TLMAccountsDocumentDatabaseMerger.h"
 #include "store/TLMAccountsDocumentWindowController.h"
+#include "store/TLMBackgroundThreads.h"
 #include "store/TLMModificationData.h"
 #include "store/TLMWorkingDatabaseWrite.h"
 
@@ -185,8 +186,8 @@ public:
     const QTimer &saveInBackgroundTimer();
     // Runs a tick 0.01 s later.
     void applicationWillResignActive();
-    // Copies the working database over the package's, unless a merge is necessary: then nothing
-    // is written until the background merge takes the work over.
+    // Copies the working database over the package's, or, when the two must be merged, starts the
+    // background merge, which places the result when it completes.
     void saveInBackground();
     // What every save does first: package present (or its volume reported gone), general row,
     // account preferences, this machine's modification record.
@@ -206,8 +207,9 @@ public:
     // (TLMAccountsDocumentSaveToPath.cpp). The working database is closed first.
     [[nodiscard]] bool saveDatabaseToPath(const QString &path);
 
-    // Background merge and the placing of its result (TLMAccountsDocumentBackgroundMerge*.cpp). A
-    // work description travels from the preparation through the merge run to the completion.
+    // Background merge and the placing of its result (TLMAccountsDocumentBackgroundMerge.cpp,
+    // TLMAccountsDocumentMergePlacement.cpp). A work description travels from the preparation
+    // through the merge run to the completion.
     // Temporary copies of both databases and a new generation; nullopt with the errors in scope.
     [[nodiscard]] std::optional<QVariantMap> _preSyncActualDatabaseWithWorkingDatabase();
     // Runs the merge on a new thread, then completes it on the main thread.
@@ -216,6 +218,21 @@ public:
     [[nodiscard]] QVariantMap _syncActualDatabaseWithWorkingDatabase(QVariantMap description);
     // The completion without waiting for save permission; true when the result was placed.
     [[nodiscard]] bool _syncActualDatabaseWithWorkingDatabaseCompleted(const QVariantMap &description);
+    // The completion on the main thread: waits 0.1 s at a time while the document is busy, then
+    // runs the worker and ends the background save.
+    void _syncActualDatabaseWithWorkingDatabaseCompletedInBackground(const QVariantMap &description);
+    // Drops a stale result silently, reports a failed run, or places the result (under a
+    // coordinated write once the document is open) and asks the window to reload when it holds
+    // changes from elsewhere; removes the temporary copies. True when the result was placed.
+    [[nodiscard]] bool _syncActualDatabaseWithWorkingDatabaseCompletedWorker(const QVariantMap &description);
+    // The merged copy becomes the working database and the package's; the stray copies merged are
+    // removed. False, with the reason in the scope, when either database changed since the
+    // preparation or a step failed; `workingDatabaseReplaced` tells whether the working database
+    // already holds the result then.
+    [[nodiscard]] bool _syncActualDatabaseWithWorkingDatabaseCompleted_PlaceResultsAndResolveConflicts(
+        const QVariantMap &description, bool *workingDatabaseReplaced = nullptr);
+    // Tells the user why a merge run failed, by its error code.
+    void _syncActualDatabaseWithWorkingDatabaseCompletedHandleError(const QVariantMap &description);
 
     // Outside changes (TLMAccountsDocumentFilePresenter.cpp, TLMAccountsDocumentOutsideChanges.cpp,
     // TLMAccountsDocumentReload.cpp). Once open, the document presents its package: a change that
@@ -616,4 +633,7 @@ private:
     // The general table.
     QVariantMap m_printInfo;
     [[nodiscard]] bool writeGeneralRow(sqlite3 *database);
+
+    // Background merges: their threads go first when the document goes, once told to stop.
+    TLMBackgroundThreads m_backgroundMerges{[this] { cancelSaveOrSync(); }};
 };

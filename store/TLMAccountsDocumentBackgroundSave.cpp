@@ -9,16 +9,13 @@
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/TLMLogging.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
-#include "platform/QVFileCoordinator.h"
 #include "store/TLMFileErrorDetails.h"
+#include "store/TLMPackageWriteCoordination.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <functional>
 
 using namespace QVNSFileManagerAdditions;
 
@@ -39,34 +36,6 @@ QVErrorController &errorController()
 QString packageDatabasePath(const QString &packagePath)
 {
     return QDir(packagePath).filePath(QStringLiteral("Accounts.db"));
-}
-
-// Runs `writer` under an exclusive coordinated write of the package. A write that never ran has
-// its reason logged and collected. The document's own file presenter is not told of the write:
-// the coordinator tells no presenter of anything.
-void writePackageWithCoordination(const QUrl &package, const char *accessor,
-                                  const std::function<void(const QUrl &)> &writer)
-{
-    bool granted = false;
-    QString description;
-    const bool ran = QVFileCoordinator::coordinateWritingItemAtURL(
-        package,
-        [&](const QUrl &url) {
-            granted = true;
-            if (TLMLoggingLevel >= 2)
-                QVLog(QStringLiteral("%s began coordinated writing"), accessor);
-            writer(url);
-        },
-        &description);
-    if (!ran || !granted) {
-        if (!description.isEmpty())
-            QVLog(QStringLiteral("%@"), description);
-        errorController().addErrorNamed(
-            QStringLiteral("unableToPerformCoordinatedFileOperation"),
-            TLMDetailsForItemAt(package.toLocalFile(), QVError(QVErrorDomain, EWOULDBLOCK, description)));
-    }
-    if (TLMLoggingLevel >= 2)
-        QVLog(QStringLiteral("%s ended coordinated writing"), accessor);
 }
 
 // Whether the file system mounted at `volume` is still there: the folder exists and is still a
@@ -156,8 +125,8 @@ bool TLMAccountsDocument::_copyWorkingDatabaseToActualDatabaseWithCoordination(b
                 TLMDetailsForCopyItemAt(m_workingDatabasePath, destination, error));
         };
         if (coordinate && m_openingState == openingStateOpen)
-            writePackageWithCoordination(fileURL(), "_copyWorkingDatabaseToActualDatabaseWithCoordination",
-                                         copy);
+            TLMWritePackageWithCoordination(fileURL(), "_copyWorkingDatabaseToActualDatabaseWithCoordination",
+                                            copy);
         else
             copy(fileURL());
     }
@@ -188,7 +157,7 @@ void TLMAccountsDocument::saveInBackground()
     }
     cancelSaveOrSync();
     QTimer &retry = singleShotTimer(m_saveInBackgroundTimer, &TLMAccountsDocument::saveInBackground);
-    if (!canSaveOrSync() || savingOrSyncingInBackground()) {
+    if (!canSaveOrSync() || savingOrSyncingInBackground() || savingThreaded()) {
         retry.start(busyBackgroundSaveMilliseconds);
         return;
     }
@@ -204,12 +173,16 @@ void TLMAccountsDocument::saveInBackground()
     if (!savePrep()) {
         setSavingOrSyncingInBackground(false);
     } else {
-        writePackageWithCoordination(fileURL(), "saveInBackground", [&](const QUrl &url) {
+        TLMWritePackageWithCoordination(fileURL(), "saveInBackground", [&](const QUrl &url) {
             if (_syncIsNecessaryWithDatabaseAtPath(packageDatabasePath(url.toLocalFile())) != 0) {
-                // The package holds changes the working database lacks: a copy would lose them.
-                // Nothing is written until the background merge takes this over.
-                if (TLMLoggingLevel >= 2)
-                    QVLog(QStringLiteral("A merge is necessary; nothing copied"));
+                // The two differ: a copy would lose what the package holds. The merge runs on a
+                // thread of its own, and this save stays under way until its completion.
+                const std::optional<QVariantMap> description = _preSyncActualDatabaseWithWorkingDatabase();
+                if (!description)
+                    return;
+                setSaveOrSyncID(description->value(QStringLiteral("saveOrSyncID")).toInt());
+                _syncActualDatabaseWithWorkingDatabaseInBackground(*description);
+                done = true;
                 return;
             }
             if (_copyWorkingDatabaseToActualDatabaseWithCoordination(false)) {

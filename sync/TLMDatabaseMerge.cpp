@@ -341,7 +341,7 @@ TLMDatabaseMergeResult TLMDatabaseMerge::syncDatabase(const QString &receivingPa
               receivingPath, incomingPath, double(elapsed.elapsed()) / 1000.0,
               int(result == TLMDatabaseMergeResult::merged));
     errors.endErrorScope(scope);
-    if (result == TLMDatabaseMergeResult::failed)
+    if (result == TLMDatabaseMergeResult::failed && options.displaysErrors)
         errors.displayErrorsForParentWindow(nullptr);
     return result;
 }

@@ -21,6 +21,9 @@ struct TLMDatabaseMergeOptions
     // with it at each checkpoint and stops as cancelled on false; at 0 or below it never asks.
     qint64 saveOrSyncID = -1;
     std::function<bool(qint64 saveOrSyncID)> saveOrSyncShouldContinue;
+    // Whether a failed merge shows its errors itself; without, they stay in the calling thread's
+    // error list for the caller to carry where it shows them.
+    bool displaysErrors = true;
 
     // The generation of a job dictionary ("saveOrSyncID"; -1 without the key) with its checkpoint.
     static TLMDatabaseMergeOptions withJob(const QVariantMap &job,
@@ -32,7 +35,7 @@ enum class TLMDatabaseMergeResult {
     merged,
     // A checkpoint said no; both files are in whatever state the interrupted phase left.
     cancelled,
-    // A step failed or a file was refused; the errors have been shown.
+    // A step failed or a file was refused; the errors have been shown (unless asked otherwise).
     failed,
 };
 

@@ -67,7 +67,27 @@ bool TLMSyncWithDatabaseAtPath(TLMAccountsDocument &document, const QString &pat
     return document.closeDatabase() && TLMMergeIntoWorkingDatabase(document.workingDatabasePath(), path);
 }
 
+TLMAccountsDocumentMergeResult TLMMergeDatabaseInPlace(const QString &path, const QString &otherPath,
+                                                       qint64 saveOrSyncID,
+                                                       const std::function<bool(qint64)> &shouldContinue)
+{
+    TLMDatabaseMergeOptions options;
+    options.saveOrSyncID = saveOrSyncID;
+    options.saveOrSyncShouldContinue = shouldContinue;
+    options.displaysErrors = false;
+    switch (TLMDatabaseMerge::syncDatabase(path, otherPath, options)) {
+    case TLMDatabaseMergeResult::merged:
+        return TLMAccountsDocumentMergeResult::merged;
+    case TLMDatabaseMergeResult::cancelled:
+        return TLMAccountsDocumentMergeResult::cancelled;
+    case TLMDatabaseMergeResult::failed:
+        break;
+    }
+    return TLMAccountsDocumentMergeResult::failed;
+}
+
 void TLMInstallDatabaseMerger()
 {
-    TLMAccountsDocument::setDatabaseMerger({TLMSyncWithDatabaseAtPath, TLMMergeIntoWorkingDatabase});
+    TLMAccountsDocument::setDatabaseMerger(
+        {TLMSyncWithDatabaseAtPath, TLMMergeIntoWorkingDatabase, TLMMergeDatabaseInPlace});
 }

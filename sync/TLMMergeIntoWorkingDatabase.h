@@ -5,7 +5,11 @@
 // it was; the scratch copies are removed in every case, and the given file is never changed.
 #pragma once
 
+#include "store/TLMAccountsDocumentDatabaseMerger.h"
+
 #include <QString>
+
+#include <functional>
 
 class TLMAccountsDocument;
 
@@ -18,6 +22,13 @@ class TLMAccountsDocument;
 // caller opens it again.
 [[nodiscard]] bool TLMSyncWithDatabaseAtPath(TLMAccountsDocument &document, const QString &path);
 
-// Gives the document store these two merges (TLMAccountsDocument::setDatabaseMerger): the
-// document's form, and the merge of one file into another for the package's own database.
+// The background merge's form: `otherPath` into `path`, both scratch copies changed in place, with
+// the caller's generation and its check; the errors stay in the calling thread's list.
+[[nodiscard]] TLMAccountsDocumentMergeResult
+TLMMergeDatabaseInPlace(const QString &path, const QString &otherPath, qint64 saveOrSyncID,
+                        const std::function<bool(qint64)> &shouldContinue);
+
+// Gives the document store these three merges (TLMAccountsDocument::setDatabaseMerger): the
+// document's form, the merge of one file into another for the package's own database, and the
+// background merge's form.
 void TLMInstallDatabaseMerger();

@@ -4,6 +4,9 @@
 #include "foundation/diagnostics/QVSystemVersion.h"
 #include "platform/QVUserDefaults.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 
 std::atomic<int> TLMLoggingLevel{0};
@@ -45,4 +48,14 @@ void TLMLogging::setLoggingMode(int mode)
 {
     QVUserDefaults::setInteger(kLoggingModeKey, mode);
     TLMLoggingLevel = mode;
+}
+
+void TLMLogOperationBegan(const char *operation)
+{
+    const QThread *thread = QThread::currentThread();
+    const QCoreApplication *application = QCoreApplication::instance();
+    const bool main = application && application->thread() == thread;
+    QVLog(QStringLiteral("%s %llx (%@)"), operation,
+          static_cast<unsigned long long>(reinterpret_cast<quintptr>(thread)),
+          main ? QStringLiteral("YES") : QStringLiteral("NO"));
 }

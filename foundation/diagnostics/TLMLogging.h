@@ -7,6 +7,10 @@
 // Process-wide; written on the main thread, read anywhere.
 extern std::atomic<int> TLMLoggingLevel;
 
+// The trace line that a long operation logs as it starts: its name, the current thread and
+// whether that is the main thread ("YES" or "NO").
+void TLMLogOperationBegan(const char *operation);
+
 class TLMLogging
 {
 public:

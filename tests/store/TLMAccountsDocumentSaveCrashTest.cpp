@@ -2,12 +2,17 @@
 // document that grows by one marked row before every save, and is killed with SIGKILL at random
 // moments. After each kill the package's "Accounts.db" passes the integrity check, holds the
 // marked rows 1 to n with none missing (the old or the new contents, never a mixture), and the
-// next open of the package works. TALLOMIR_SAVE_CRASH_KILLS asks for more kills than the 200 of
-// an ordinary run.
+// next open of the package works. The save either copies the working database over the package's,
+// or merges the two and places the result in both; a killed merge also leaves the working
+// database whole. TALLOMIR_SAVE_CRASH_KILLS asks for more kills than an ordinary run makes.
 
+#include "foundation/files/QVFileManagerPrivate.h"
+#include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "sqlite/QVsqlite3.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestErrorScopes.h"
+#include "support/TestPreferences.h"
+#include "sync/TLMMergeIntoWorkingDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,9 +30,29 @@ namespace {
 
 constexpr int markedCreator = 77;
 
+// One save of the child: a copy, or a merge with the package whose result is placed in both.
+using Save = bool (*)(TLMAccountsDocument &document);
+
+bool copySave(TLMAccountsDocument &document)
+{
+    return document._copyWorkingDatabaseToActualDatabase();
+}
+
+bool mergeSave(TLMAccountsDocument &document)
+{
+    // This machine's record, newer than the package's, makes the merge necessary.
+    document.updateLastModifiedDate();
+    const std::optional<QVariantMap> description = document._preSyncActualDatabaseWithWorkingDatabase();
+    if (!description)
+        return false;
+    document.setSaveOrSyncID(description->value(QStringLiteral("saveOrSyncID")).toInt());
+    return document._syncActualDatabaseWithWorkingDatabaseCompleted(
+        document._syncActualDatabaseWithWorkingDatabase(*description));
+}
+
 // Saves for ever, one more marked row each time; tells `started` once its working database is made.
 [[noreturn]] void saveUntilKilled(const QString &packagePath, const QString &workingPath, qint64 firstMark,
-                                  int started)
+                                  int started, Save save)
 {
     TLMAccountsDocument document;
     document.setFileURL(QUrl::fromLocalFile(packagePath));
@@ -48,18 +73,19 @@ constexpr int markedCreator = 77;
         sqlite3_bind_text(insert, 3, address.constData(), int(address.size()), SQLITE_STATIC);
         const int stepped = sqlite3_step(insert);
         sqlite3_finalize(insert);
-        if (stepped != SQLITE_DONE || !document._copyWorkingDatabaseToActualDatabase())
+        if (stepped != SQLITE_DONE || !save(document))
             ::_exit(3);
     }
 }
 
-// The package database's marked rows when they run 1 to n without a gap; -1 when the file is
-// damaged or the rows are not such a run.
-qint64 wholeMarkedRows(const QString &path)
+// The database's marked rows when they run 1 to n without a gap; -1 when the file is damaged or
+// the rows are not such a run. A database that SQLite itself was writing is opened for writing, so
+// that its journal is rolled back as the next open would.
+qint64 wholeMarkedRows(const QString &path, int flags = SQLITE_OPEN_READONLY)
 {
     sqlite3 *database = nullptr;
     qint64 answer = -1;
-    if (QVsqlite3_open_v2(path, &database, SQLITE_OPEN_READONLY) == SQLITE_OK) {
+    if (QVsqlite3_open_v2(path, &database, flags) == SQLITE_OK) {
         sqlite3_stmt *statement = nullptr;
         const bool whole =
             QVsqlite3_prepare_v2(database, "pragma integrity_check", -1, &statement) == SQLITE_OK &&
@@ -83,15 +109,23 @@ qint64 wholeMarkedRows(const QString &path)
     return answer;
 }
 
-int killsAsked()
+int killsAsked(int ordinary)
 {
     const int asked = qEnvironmentVariableIntValue("TALLOMIR_SAVE_CRASH_KILLS");
-    return asked > 0 ? asked : 200;
+    return asked > 0 ? asked : ordinary;
 }
 
-using TLMAccountsDocumentSaveCrash = TestErrorScopes;
+struct KilledSaves
+{
+    Save save;
+    int kills;
+    // Kills come at random up to this long after the child has started.
+    int longestWaitMicroseconds;
+    // Whether the working database is checked too: a merge replaces it.
+    bool workingDatabaseReplaced;
+};
 
-TEST_F(TLMAccountsDocumentSaveCrash, KilledSavesLeaveThePackageWhole)
+void killSavesAndCheck(const KilledSaves &run)
 {
     QTemporaryDir folder;
     const QString package = folder.filePath(QStringLiteral("Accounts.tlaccounts"));
@@ -99,20 +133,23 @@ TEST_F(TLMAccountsDocumentSaveCrash, KilledSavesLeaveThePackageWhole)
     // Each child makes its working database anew from the package, in a place the test clears.
     const QString working = folder.filePath(QStringLiteral("working.db"));
     ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
+    // A killed merge leaves its temporary copies in the run's folder; they go after each kill.
+    const QDir temporary(QVTemporaryDirectory());
+    const QStringList temporaryBefore = temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     QRandomGenerator random(20261214);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     qint64 rows = 0;
     qint64 grew = 0;
-    for (int kill = 0, kills = killsAsked(); kill < kills; ++kill) {
+    for (int kill = 0; kill < run.kills; ++kill) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0)
-            saveUntilKilled(package, working, rows + 1, ready[1]);
+            saveUntilKilled(package, working, rows + 1, ready[1], run.save);
         char started = 0;
         ASSERT_EQ(::read(ready[0], &started, 1), 1);
-        ::usleep(random.bounded(0, 100000));
+        ::usleep(random.bounded(0, run.longestWaitMicroseconds));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -127,11 +164,18 @@ TEST_F(TLMAccountsDocumentSaveCrash, KilledSavesLeaveThePackageWhole)
              packageFolder.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
             QFile::remove(packageFolder.filePath(leftover));
 
-        for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
-            QFile::remove(working + suffix);
-
         const qint64 now = wholeMarkedRows(database);
         ASSERT_GE(now, rows) << "after kill " << kill;
+        if (run.workingDatabaseReplaced) {
+            ASSERT_GE(wholeMarkedRows(working, SQLITE_OPEN_READWRITE), now) << "after kill " << kill;
+        }
+        for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
+            QFile::remove(working + suffix);
+        for (const QString &item : temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (!temporaryBefore.contains(item))
+                std::ignore = QVFileManagerPrivate::removeItem(temporary.filePath(item));
+        }
+
         grew += now > rows;
         rows = now;
     }
@@ -143,6 +187,22 @@ TEST_F(TLMAccountsDocumentSaveCrash, KilledSavesLeaveThePackageWhole)
     reopened.setFileURL(QUrl::fromLocalFile(package));
     EXPECT_NE(reopened.database(), nullptr);
     EXPECT_TRUE(reopened.closeDatabase());
+}
+
+using TLMAccountsDocumentSaveCrash = TestErrorScopes;
+
+TEST_F(TLMAccountsDocumentSaveCrash, KilledSavesLeaveThePackageWhole)
+{
+    killSavesAndCheck({copySave, killsAsked(200), 100000, false});
+    EXPECT_TRUE(actual().isEmpty());
+}
+
+TEST_F(TLMAccountsDocumentSaveCrash, KilledMergesLeaveThePackageAndTheWorkingDatabaseWhole)
+{
+    const TestPreferences preferences;
+    TLMInstallDatabaseMerger();
+    killSavesAndCheck({mergeSave, killsAsked(40), 400000, true});
+    TLMAccountsDocument::setDatabaseMerger({});
     EXPECT_TRUE(actual().isEmpty());
 }
 

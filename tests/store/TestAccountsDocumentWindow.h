@@ -15,6 +15,9 @@ public:
     QString title = QStringLiteral("Window Title");
     bool attachedSheet = false;
     int titleUpdates = 0;
+    int backups = 0;
+    int reopens = 0;
+    int windowCloses = 0;
 
     QString windowTitle() const override { return title; }
     void updateMainWindowTitle() override
@@ -25,11 +28,12 @@ public:
     bool windowHasAttachedSheet() const override { return attachedSheet; }
     void postLoad() override {}
     void lock() override {}
-    void backup() override {}
+    void backup() override { ++backups; }
     void showSavingDocument() override {}
     void hideSavingDocument() override {}
     bool accountPreferences_SaveIfNecessary() override { return true; }
-    void syncReopenDocumentInline() override {}
+    void syncReopenDocumentInline() override { ++reopens; }
+    void closeWindow() override { ++windowCloses; }
 };
 
 class TestWindowControllerFactory

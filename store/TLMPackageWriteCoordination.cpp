@@ -1,4 +1,4 @@
-#include "store/TLMCoordinatedPackageWrite.h"
+#include "store/TLMPackageWriteCoordination.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVLog.h"

@@ -1,0 +1,15 @@
+// The coordinated write under which the document replaces what its package holds (the saves, the
+// placement of a merge's result), so that another instance of the program never reads a database
+// that is being replaced.
+#pragma once
+
+#include <QUrl>
+
+#include <functional>
+
+// Runs `writer` with the package's URL under an exclusive coordinated write. A write that never ran
+// has its reason logged and "unableToPerformCoordinatedFileOperation" collected in the current
+// scope. `accessor` names the caller in the trace lines. The document's own file presenter is not
+// told of the write: the coordinator tells no presenter of anything.
+void TLMWritePackageWithCoordination(const QUrl &package, const char *accessor,
+                                     const std::function<void(const QUrl &)> &writer);
