@@ -274,6 +274,41 @@ TEST_F(TLMAccountsDocumentBackgroundMerge, AnEditWhileMergingDropsTheResultQuiet
     EXPECT_TRUE(shown.isEmpty());
 }
 
+// The save before a close or a move: it merges on its worker and places the result before it
+// returns, and a background merge still under way is stale and places nothing.
+TEST_F(TLMAccountsDocumentBackgroundMerge, ASynchronousSaveMergesItselfAndMakesARunningMergeStale)
+{
+    const QString stray = makeStrayCopy("Accounts 2.db", strayRecords);
+    edit(10001);
+    std::promise<void> reached;
+    std::promise<void> release;
+    holdMerge = [&] {
+        reached.set_value();
+        release.get_future().wait();
+    };
+    document.saveInBackground();
+    reached.get_future().wait();
+
+    const bool saved = document.save();
+    release.set_value();
+    ASSERT_TRUE(saved) << errors().actualErrors().size() << " errors";
+    EXPECT_FALSE(document.savingThreaded());
+    EXPECT_EQ(count(packageDatabase(), 10001), QStringLiteral("1"));
+    EXPECT_EQ(count(packageDatabase(), 5), QStringLiteral("1"));
+    EXPECT_FALSE(QFile::exists(stray));
+    const QByteArray placed = readTestFile(packageDatabase());
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (document.savingOrSyncingInBackground() && elapsed.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(document.savingOrSyncingInBackground());
+    EXPECT_EQ(readTestFile(packageDatabase()), placed) << "the stale merge placed nothing";
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(window().reopens, 1) << "the stray copy's entry came from elsewhere";
+}
+
 TEST_F(TLMAccountsDocumentBackgroundMerge, APackageChangedWhileMergingIsLeftAsItIs)
 {
     edit(10001);
