@@ -10,11 +10,13 @@
 #include "store/TLMAccountsDocument.h"
 #include "store/TestAccountsDocumentWindow.h"
 #include "support/TestDatabase.h"
+#include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestEventLoop.h"
 #include "support/TestFiles.h"
 #include "support/TestLogCapture.h"
 #include "support/TestPrompter.h"
+#include "sync/TLMMergeIntoWorkingDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,6 +90,7 @@ protected:
         m_loggingLevel = TLMLoggingLevel.load();
         TLMLoggingLevel = 1;
         QVErrorController::setDisplayHandler([](QVErrorController &, QObject *) {});
+        TLMInstallDatabaseMerger();
         document = std::make_unique<TLMAccountsDocument>();
         document->setFileURL(QUrl::fromLocalFile(packagePath()));
         ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(packagePath()));
@@ -101,6 +104,7 @@ protected:
     void TearDown() override
     {
         document.reset();
+        TLMAccountsDocument::setDatabaseMerger({});
         QVErrorController::setDisplayHandler(nullptr);
         TLMLoggingLevel = m_loggingLevel;
         TestErrorScopes::TearDown();
@@ -154,6 +158,54 @@ TEST_F(OutsideChanges, AnotherInstallationsSaveStartsOneMergeWithoutGeneration)
     EXPECT_EQ(outsideMerges(), 1);
     // The records differ, so the merge is prepared: the account preferences are written first.
     EXPECT_EQ(window().preferenceSaves, 1);
+
+    // The other installation's record comes into both databases, and the window reloads.
+    TestSpinEventLoop(10000, [&] { return window().reopened; });
+    EXPECT_TRUE(window().reopened);
+    EXPECT_FALSE(document->savingOrSyncingInBackground());
+    for (const QString &path : {packageDatabasePath(), document->workingDatabasePath()})
+        EXPECT_EQ(
+            textOnFile(path, "SELECT count(*) FROM modifications WHERE clientID='another installation'"),
+            QStringLiteral("1"))
+            << path.toStdString();
+    TestSpinEventLoop(500);
+    EXPECT_EQ(outsideMerges(), 1) << "placing the result is no outside change";
+}
+
+// The user is told until the package is out of the Trash; the document follows it there.
+TEST_F(OutsideChanges, APackageMovedIntoATrashIsReportedUntilItIsOut)
+{
+    struct RescuingPrompter : TestPrompter
+    {
+        std::function<void()> rescue;
+        qint64 prompt(const QVPrompt &question) override
+        {
+            const qint64 answer = TestPrompter::prompt(question);
+            if (rescue)
+                std::exchange(rescue, nullptr)();
+            return answer;
+        }
+    } prompter;
+    const QString trash = folder.filePath(QStringLiteral(".Trash-0/files"));
+    const QString rescued = folder.filePath(QStringLiteral("Rescued.tlaccounts"));
+    ASSERT_TRUE(QDir().mkpath(trash));
+    const QString inTrash = QDir(trash).filePath(QStringLiteral("Accounts.tlaccounts"));
+    // As the user does while the alert is up: drags it out, and the alert's own loop sees the move.
+    prompter.rescue = [&] {
+        ASSERT_TRUE(QDir().rename(inTrash, rescued));
+        TestSpinEventLoop(5000, [&] { return document->fileURL().toLocalFile() == rescued; });
+    };
+    ASSERT_TRUE(QDir().rename(packagePath(), inTrash));
+    TestSpinEventLoop(5000, [&] { return !prompter.asked.isEmpty(); });
+    TestSpinEventLoop(300);
+
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().statement,
+              QStringLiteral("The document \"%1\" is now in the Trash.").arg(document->displayName()));
+    EXPECT_EQ(prompter.asked.first().buttonTitles,
+              QStringList({QStringLiteral("OK"), QStringLiteral("Move Document...")}));
+    EXPECT_EQ(document->fileURL().toLocalFile(), rescued);
+    EXPECT_EQ(window().closes, 0);
 }
 
 TEST_F(OutsideChanges, OwnSavesStartNoMerge)
