@@ -17,6 +17,7 @@
 #include "platform/QVFileVersions.h"
 #include "store/TLMFileErrorDetails.h"
 #include "store/TLMMergeDescription.h"
+#include "store/TLMNewerVersionPrompt.h"
 #include "store/TLMPackageWriteCoordination.h"
 #include "store/TLMStrayCopies.h"
 
@@ -212,25 +213,8 @@ void TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabaseCompletedHandleE
         return;
     case packageDatabaseFromNewerVersion:
     case strayCopyFromNewerVersion: {
-        const QString applicationName = localized("Tallomir");
-        QVPrompt prompt;
-        prompt.statement = QVFormat(
-            localized(
-                code == packageDatabaseFromNewerVersion
-                    ? "The document \"%@\" has been modified by a newer version of %@ in the background "
-                      "and can't be synced.  The document will be closed."
-                    : "A version of the document \"%@\" waiting to sync has been modified by a newer "
-                      "version of %@ and can't be synced.  The document will be closed."),
-            displayName(), applicationName);
-        prompt.message =
-            QVFormat(localized("Install the most recent version of %@, then try to open the "
-                               "document again.  You can save the current version of the "
-                               "document to another location by clicking the Save As... button."),
-                     applicationName);
-        prompt.buttonTitles = {localized("Close"), localized("Save As...")};
-        prompt.escapeButton = 0;
-        prompt.returnButton = 1;
-        const bool saveAs = QVPromptUser(prompt) == 1;
+        const bool saveAs =
+            QVPromptUser(TLMNewerVersionPrompt(displayName(), code == strayCopyFromNewerVersion)) == 1;
         TLMAccountsDocumentWindowController *window = windowController();
         if (saveAs && window)
             window->backup();

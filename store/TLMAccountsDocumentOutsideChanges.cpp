@@ -14,6 +14,7 @@
 #include "platform/QVFileCoordinator.h"
 #include "store/TLMDataVersion.h"
 #include "store/TLMFileErrorDetails.h"
+#include "store/TLMNewerVersionPrompt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -137,22 +138,7 @@ void TLMAccountsDocument::_syncInBackgroundAskUserAboutDatabaseModifiedByNewerVe
         return;
     m_isClosingAbnormally = true;
 
-    const QString applicationName = localized("Tallomir");
-    QVPrompt prompt;
-    prompt.statement =
-        QVFormat(localized("A version of the document \"%@\" waiting to sync has been modified by "
-                           "a newer version of %@ and can't be synced.  The document will be "
-                           "closed."),
-                 displayName(), applicationName);
-    prompt.message =
-        QVFormat(localized("Install the most recent version of %@, then try to open the document "
-                           "again.  You can save the current version of the document to another "
-                           "location by clicking the Save As... button."),
-                 applicationName);
-    prompt.buttonTitles = {localized("Close"), localized("Save As...")};
-    prompt.escapeButton = 0;
-    prompt.returnButton = 1;
-    if (QVPromptUser(prompt) == 1) {
+    if (QVPromptUser(TLMNewerVersionPrompt(displayName(), true)) == 1) {
         const QString ownPath = packagePathOf(fileURL());
         QVSavePanel panel;
         panel.title = localized("Save As...");

@@ -11,7 +11,7 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/TLMLogging.h"
-#include "store/TLMCoordinatedPackageWrite.h"
+#include "store/TLMPackageWriteCoordination.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 
 // Runs `writer` with the package's URL under an exclusive coordinated write. A write that never ran
 // has its reason logged and "unableToPerformCoordinatedFileOperation" collected in the current
-// scope. `accessor` names the caller in the trace lines. The document's own file presenter is not
-// told of the write: the coordinator tells no presenter of anything.
+// scope. `accessor` names the caller in the trace lines. The program's own file presenters do not
+// report the write as a change made by someone else.
 void TLMWritePackageWithCoordination(const QUrl &package, const char *accessor,
                                      const std::function<void(const QUrl &)> &writer);
