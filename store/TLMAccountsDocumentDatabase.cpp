@@ -14,6 +14,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
+
+#include <chrono>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -71,6 +75,13 @@ sqlite3 *TLMAccountsDocument::database()
 {
     if (m_database)
         return m_database;
+    // A synchronous save's worker is compacting or copying the working file, and the save's wait
+    // turns this thread's events: whatever runs in it waits for the worker rather than open the
+    // file underneath it. The worker never waits for this thread.
+    if (const QCoreApplication *application = QCoreApplication::instance();
+        m_savingThreaded && application && QThread::currentThread() == application->thread())
+        while (m_savingThreaded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
     const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
     std::ignore = errors.beginErrorScope(QStringLiteral("openingDatabase"));

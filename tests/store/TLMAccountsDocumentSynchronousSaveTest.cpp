@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -245,6 +247,30 @@ TEST_F(TLMAccountsDocumentSynchronousSave, BackgroundSaveWaitsForASynchronousSav
     EXPECT_FALSE(backgroundSaveStaleMerge);
     EXPECT_TRUE(document.saveInBackgroundTimer().isActive());
     EXPECT_EQ(document.saveInBackgroundTimer().interval(), 100);
+}
+
+// Something run by the save's wait that needs the working database (a timer of the window, say)
+// waits for the worker instead of opening the file it is copying.
+TEST_F(TLMAccountsDocumentSynchronousSave, TheWorkingDatabaseOpensOnlyAfterTheWorker)
+{
+    bool workerWasDone = false;
+    bool opened = false;
+    FileStepRecorder steps([&](FileStepRecorder::FileStep step, const QString &path) {
+        if (step == FileStepRecorder::FileStep::Rename && path == packageDatabasePath() &&
+            document.savingThreaded()) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&] {
+                opened = document.database() != nullptr;
+                workerWasDone = !document.savingThreaded();
+            });
+            // Time for the main thread's wait to run the call while the copy is still going on.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return 0;
+    });
+    EXPECT_TRUE(document.save());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(workerWasDone);
 }
 
 } // namespace
