@@ -310,8 +310,10 @@ void TLMAccountsDocumentController::syncReopenDocumentInline()
     TLMAccountsDocument *document = accountsDocument();
     if (!document || closing)
         return;
-    // The document reloads its records itself, and asks again while saving is held off.
-    document->reopenInPlaceAfterMerge();
+    // The document reloads its records itself, and asks again while saving is held off; the
+    // window then shows what it holds now.
+    if (document->reopenInPlaceAfterMerge())
+        updateMainWindowTitle();
 }
 
 bool TLMAccountsDocumentController::windowShouldClose()
