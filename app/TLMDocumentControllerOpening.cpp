@@ -10,6 +10,7 @@
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/diagnostics/TLMLogging.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
+#include "foundation/text/TLMLocalized.h"
 #include "model/TLMPreferences.h"
 #include "platform/QVFileCoordinator.h"
 #include "sqlite/QVUIIDCreatorsController.h"
@@ -26,11 +27,6 @@
 using namespace QVNSFileManagerAdditions;
 
 namespace {
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 // The name people see for a document: its file name without the package's extension.
 QString displayNameAtPath(const QString &path)
@@ -55,10 +51,12 @@ void setCancelled(QVDocumentStatus *status)
 void TLMDocumentController::presentDocumentCannotBeFound(const QString &path)
 {
     QVPrompt prompt;
-    prompt.statement = QVFormat(localized("The document \"%@\" can't be opened because it can't be found."),
-                                displayNameAtPath(path));
-    prompt.message = QVFormat(localized("The document was located at %@ the last time it was opened."), path);
-    prompt.buttonTitles = {localized("OK")};
+    prompt.statement =
+        QVFormat(TLMLocalized("The document \"%@\" can't be opened because it can't be found."),
+                 displayNameAtPath(path));
+    prompt.message =
+        QVFormat(TLMLocalized("The document was located at %@ the last time it was opened."), path);
+    prompt.buttonTitles = {TLMLocalized("OK")};
     prompt.returnButton = 0;
     std::ignore = QVPromptUser(prompt); // one button: nothing to choose
 }
@@ -66,10 +64,10 @@ void TLMDocumentController::presentDocumentCannotBeFound(const QString &path)
 QString TLMDocumentController::permissionStepsMessage()
 {
     const QString steps =
-        localized("1. Click the \"Go to\" button below.\n\n2. In the file manager, open the "
-                  "properties of the folder.\n\n3. On the Permissions tab, be sure you have "
-                  "read & write permission.");
-    const QString link = QVFormat(localized("Learn more about %@"), localized("permissions"));
+        TLMLocalized("1. Click the \"Go to\" button below.\n\n2. In the file manager, open the "
+                     "properties of the folder.\n\n3. On the Permissions tab, be sure you have "
+                     "read & write permission.");
+    const QString link = QVFormat(TLMLocalized("Learn more about %@"), TLMLocalized("permissions"));
     return QStringLiteral("<html>") +
            QVFormat(QStringLiteral("%@\n\n"), steps).toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) +
            QStringLiteral("<a href=\"%1\">%2</a>")
@@ -81,11 +79,11 @@ void TLMDocumentController::showPermissionAlert(const QString &path)
     const QString name = displayNameAtPath(path);
     QVPrompt prompt;
     prompt.statement = QVFormat(
-        localized(
+        TLMLocalized(
             "The document \"%@\" can't be opened because you don't have permission to make changes to it."),
         name);
     prompt.message = permissionStepsMessage();
-    prompt.buttonTitles = {localized("OK"), QVFormat(localized("Go to %@"), name)};
+    prompt.buttonTitles = {TLMLocalized("OK"), QVFormat(TLMLocalized("Go to %@"), name)};
     prompt.returnButton = 0;
     if (QVPromptUser(prompt) == 1 && m_hooks.revealInFileViewer)
         m_hooks.revealInFileViewer(path);
@@ -227,8 +225,8 @@ TLMAccountsDocument *TLMDocumentController::makeUntitledDocumentOfType(const QSt
 {
     TLMFilePanelRequest request;
     request.kind = TLMFilePanelRequest::Kind::save;
-    request.title = localized("Create Accounts Document");
-    request.prompt = localized("Create");
+    request.title = TLMLocalized("Create Accounts Document");
+    request.prompt = TLMLocalized("Create");
     request.suggestedName = QVFormat(QStringLiteral("%@.%@"), TLMAccountsDocument::defaultSavePanelFileName(),
                                      accountsDocumentExtension);
     QString path = runFilePanel(request);

@@ -6,6 +6,7 @@
 #include "foundation/dates/TLMSharedDateFormatters.h"
 #include "foundation/identifiers/QVUIID.h"
 #include "foundation/text/QVComboBoxCellAdditions.h"
+#include "foundation/text/TLMLocalized.h"
 #include "model/TLMAccount.h"
 #include "model/TLMAccountEntrySplitLineItem.h"
 #include "model/TLMAccountEntryType.h"
@@ -14,11 +15,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 // "%.2f", without the minus sign of a negative zero.
 QString amountText(double amount)
@@ -50,7 +46,7 @@ double converted(const TLMAccountEntry &entry, const TLMCurrency *exportCurrency
 // One spoken piece, "label:  text .  ".
 QString spokenPiece(const char *label, const QString &text)
 {
-    return QStringLiteral("%1:  %2 .  ").arg(localized(label), text);
+    return QStringLiteral("%1:  %2 .  ").arg(TLMLocalized(label), text);
 }
 
 QString spokenAmount(const char *label, double amount)
@@ -91,8 +87,8 @@ QString joined(const QStringList &fields, const QString &delimiter)
 QString TLMAccountEntry::textStringHeaderWithFieldDelimiter(const QString &delimiter)
 {
     QString header =
-        localized("Date%@Account%@Type%@Description%@To/From%@Category%@Notes%@Resolved%@Tax-Deductible%@"
-                  "Amount%@Kind%@Check #%@ID%@Balance");
+        TLMLocalized("Date%@Account%@Type%@Description%@To/From%@Category%@Notes%@Resolved%@Tax-Deductible%@"
+                     "Amount%@Kind%@Check #%@ID%@Balance");
     return header.replace(QStringLiteral("%@"), delimiter);
 }
 
@@ -186,7 +182,7 @@ QString TLMAccountEntry::asSpeakableString() const
         text += spokenPiece(isDebit() ? "To" : "From", m_toFrom);
     if (!m_description.isEmpty())
         text += spokenPiece("Description", m_description);
-    text += localized(cleared() ? "Resolved" : "Unresolved") + QStringLiteral(" .  ");
+    text += TLMLocalized(cleared() ? "Resolved" : "Unresolved") + QStringLiteral(" .  ");
     return text;
 }
 

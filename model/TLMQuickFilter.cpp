@@ -3,6 +3,7 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVDateRange.h"
 #include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/text/TLMLocalized.h"
 #include "model/TLMFilter.h"
 
 #include <QCoreApplication>
@@ -10,11 +11,6 @@
 #include <utility>
 
 namespace {
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 struct TextField
 {
@@ -113,7 +109,7 @@ std::shared_ptr<TLMFilter> TLMQuickFilterMake(const TLMQuickFilterSettings &sett
     auto filter = std::make_shared<TLMFilter>();
     auto group = std::make_shared<TLMFilterConditionGroup>();
     const TextField field = textField(settings.filterType, allAccounts);
-    filter->setName(localized(field.name));
+    filter->setName(TLMLocalized(field.name));
     group->addConditionWithCategory(field.category, 1, TLMFilterConditionQualifierContain,
                                     settings.filterData.isNull() ? QStringLiteral("") : settings.filterData);
     if (const auto range = dateRange(settings, entryDates)) {

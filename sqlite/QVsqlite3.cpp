@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include "foundation/text/TLMLocalized.h"
 #include "sqlite/QVsqlite3StatementCache.h"
 
 #include <sqlite3.h>
@@ -13,11 +14,6 @@
 #include <tuple>
 
 namespace {
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 const char *messageOf(sqlite3 *database)
 {
@@ -27,14 +23,14 @@ const char *messageOf(sqlite3 *database)
 // One titled error, logged, without message or icon.
 void addTitledError(const char *title, const QString &details)
 {
-    QVErrorController::errorControllerForCurrentThread().addErrorWithTitle(localized(title), QString(),
+    QVErrorController::errorControllerForCurrentThread().addErrorWithTitle(TLMLocalized(title), QString(),
                                                                            details, QVariant(), true);
 }
 
 QString statementDetails(const char *sql, sqlite3 *database)
 {
-    return QVFormat(QStringLiteral("%@:  %s\n\n%@:  %s"), localized("Statement"), sql ? sql : "",
-                    localized("Error"), messageOf(database));
+    return QVFormat(QStringLiteral("%@:  %s\n\n%@:  %s"), TLMLocalized("Statement"), sql ? sql : "",
+                    TLMLocalized("Error"), messageOf(database));
 }
 
 int openDatabase(const char *wrapperName, const QString &path, sqlite3 **database, int flags, bool addError)
@@ -47,7 +43,7 @@ int openDatabase(const char *wrapperName, const QString &path, sqlite3 **databas
         QVLog(QStringLiteral("Unable to open database %s (%i)"), path, result);
         if (addError)
             addTitledError("Unable to open a database.",
-                           QVFormat(QStringLiteral("%@:  %s"), localized("Database"), path));
+                           QVFormat(QStringLiteral("%@:  %s"), TLMLocalized("Database"), path));
     }
     return result;
 }
@@ -63,8 +59,8 @@ int closeDatabase(const char *wrapperName, sqlite3 *database, bool addError)
         QVLog(QStringLiteral("%s (%i)"), messageOf(database), result);
         if (addError)
             addTitledError("Unable to close a database.",
-                           QVFormat(QStringLiteral("%@:  %s\n%@:  %s (%i)"), localized("Database"), file,
-                                    localized("Error"), messageOf(database), result));
+                           QVFormat(QStringLiteral("%@:  %s\n%@:  %s (%i)"), TLMLocalized("Database"), file,
+                                    TLMLocalized("Error"), messageOf(database), result));
     }
     return result;
 }
@@ -79,7 +75,7 @@ int openForeign(const char *wrapperName, const QString &path, sqlite3 **database
         *database = nullptr;
         if (addError)
             addTitledError("Unable to open a database.",
-                           QVFormat(QStringLiteral("%@:  %s"), localized("Database"), path));
+                           QVFormat(QStringLiteral("%@:  %s"), TLMLocalized("Database"), path));
         return SQLITE_ERROR;
     }
     return result;

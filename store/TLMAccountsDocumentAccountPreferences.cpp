@@ -15,6 +15,7 @@
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/TLMLogging.h"
+#include "foundation/text/TLMLocalized.h"
 #include "model/TLMAccount.h"
 #include "model/TLMAccountPreferencesKeys.h"
 #include "model/TLMModelPreferences.h"
@@ -47,11 +48,6 @@ QString thisInstallationsUniqueID()
 {
     const TLMModelPreferences *preferences = TLMModelPreferences::sharedPreferences();
     return preferences ? preferences->uniqueID() : QString();
-}
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
 }
 
 // Appends an object for every readable row of that installation; false when the rows cannot be
@@ -92,8 +88,8 @@ std::optional<QList<StoredPreferences>> archivesOf(const PreferencesList &list)
             QVLog(QStringLiteral("Account preferences could not be archived: %@"), reason);
             QVErrorController::errorControllerForCurrentThread().addErrorNamed(
                 QStringLiteral("unableToExecDatabaseStatement"),
-                QVFormat(QStringLiteral("%@:  %@\n\n%@:  %@"), localized("Statement"),
-                         QString::fromLatin1(insertSQL), localized("Error"), reason));
+                QVFormat(QStringLiteral("%@:  %@\n\n%@:  %@"), TLMLocalized("Statement"),
+                         QString::fromLatin1(insertSQL), TLMLocalized("Error"), reason));
             return std::nullopt;
         }
         stored.append({preferences->account(), archive});

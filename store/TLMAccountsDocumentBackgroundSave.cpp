@@ -9,6 +9,7 @@
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/TLMLogging.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
+#include "foundation/text/TLMLocalized.h"
 #include "store/TLMFileErrorDetails.h"
 #include "store/TLMPackageWriteCoordination.h"
 
@@ -22,11 +23,6 @@ using namespace QVNSFileManagerAdditions;
 namespace {
 
 constexpr int busyBackgroundSaveMilliseconds = 100;
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 QVErrorController &errorController()
 {
@@ -81,7 +77,7 @@ bool TLMAccountsDocument::savePrep()
             m_volumeAlertShown = true;
             errorController().addErrorNamed(
                 QStringLiteral("volumeIsNoLongerAvailable"),
-                QVFormat(QStringLiteral("%@:  %@"), localized("Volume"), QFileInfo(volume).fileName()));
+                QVFormat(QStringLiteral("%@:  %@"), TLMLocalized("Volume"), QFileInfo(volume).fileName()));
             return finish(false);
         }
         if (!createAccountsPackageAtPath(path))

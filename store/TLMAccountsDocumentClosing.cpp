@@ -9,6 +9,7 @@
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
+#include "foundation/text/TLMLocalized.h"
 #include "platform/QVNotificationCenter.h"
 #include "store/TLMTrash.h"
 
@@ -20,11 +21,6 @@ const QString TLMAccountsDocumentWillCloseNotification =
     QStringLiteral("TLMAccountsDocumentWillCloseNotification");
 
 namespace {
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 // A package shows its name without the extension, as the document's title does.
 QString displayNameOfPath(const QString &path)
@@ -51,11 +47,11 @@ bool TLMAccountsDocument::canCloseDocument_TL()
     while (TLMPathIsInTrash(fileURL().toLocalFile())) {
         QVPrompt alert;
         alert.statement =
-            QVFormat(localized("The document \"%@\" can't be closed because it's in the Trash."),
+            QVFormat(TLMLocalized("The document \"%@\" can't be closed because it's in the Trash."),
                      displayNameOfPath(fileURL().toLocalFile()));
-        alert.message = localized(
+        alert.message = TLMLocalized(
             "Drag the document out of the Trash and put it somewhere safe, like your Documents folder.");
-        alert.buttonTitles = {localized("OK")};
+        alert.buttonTitles = {TLMLocalized("OK")};
         alert.returnButton = 0;
         // Without anyone to ask the package cannot leave the Trash while the check waits.
         if (QVPromptUser(alert) == QVPrompter::noPrompterCode) {

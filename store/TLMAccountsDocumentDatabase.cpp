@@ -7,6 +7,7 @@
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
+#include "foundation/text/TLMLocalized.h"
 #include "sqlite/QVsqlite3.h"
 #include "store/TLMFileErrorDetails.h"
 #include "store/TLMTemplateDatabase.h"
@@ -25,11 +26,6 @@ using namespace QVNSFileManagerAdditions;
 
 namespace {
 
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
-
 // Makes the package's database and the working copy when they are missing; false (with the error
 // in the current scope) when the working database cannot be opened from them.
 bool preparePackageAndWorkingDatabase(const QString &packagePath, const QString &workingPath)
@@ -41,9 +37,9 @@ bool preparePackageAndWorkingDatabase(const QString &packagePath, const QString 
         if (!TLMCopyTemplateDatabaseToPath(databasePath, &description)) {
             QVLog(QStringLiteral("%@"), description);
             errors.addErrorNamed(QStringLiteral("unableToCreateDocumentDatabase"),
-                                 QVFormat(QStringLiteral("%@:  %@\n%@:  %@\n\n%@"), localized("Source"),
-                                          TLMTemplateDatabasePath(), localized("Destination"), databasePath,
-                                          description));
+                                 QVFormat(QStringLiteral("%@:  %@\n%@:  %@\n\n%@"), TLMLocalized("Source"),
+                                          TLMTemplateDatabasePath(), TLMLocalized("Destination"),
+                                          databasePath, description));
             return false;
         }
     }
@@ -54,7 +50,7 @@ bool preparePackageAndWorkingDatabase(const QString &packagePath, const QString 
     }
     if (!isAccessibleFileAtPath(databasePath)) {
         errors.addErrorNamed(QStringLiteral("databaseNotWritable"),
-                             QVFormat(QStringLiteral("%@:  %@"), localized("Database"), databasePath));
+                             QVFormat(QStringLiteral("%@:  %@"), TLMLocalized("Database"), databasePath));
         return false;
     }
     if (!QFile::exists(workingPath)) {

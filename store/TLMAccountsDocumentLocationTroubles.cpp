@@ -7,6 +7,7 @@
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/files/ZARNSandboxPathAccess.h"
+#include "foundation/text/TLMLocalized.h"
 #include "store/TLMTrash.h"
 
 #include <QCoreApplication>
@@ -24,11 +25,6 @@ constexpr int eventLoopStepMilliseconds = 10;
 // The move command may be refused before its panel shows (its save failed, say); the wait for the
 // panel gives up after this long instead of waiting for ever.
 constexpr int movePanelAppearanceMilliseconds = 2000;
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 void turnEventLoopOneStep()
 {
@@ -59,12 +55,12 @@ void TLMAccountsDocument::handleDocumentNoLongerInSandbox()
     m_handlingDocumentNoLongerInSandbox = true;
 
     QVPrompt alert;
-    alert.statement = QVFormat(localized("The document \"%@\" is no longer accessible."), displayName());
+    alert.statement = QVFormat(TLMLocalized("The document \"%@\" is no longer accessible."), displayName());
     alert.message =
-        QVFormat(localized("Click the <strong>Allow</strong> button in the next window or %@ will "
-                           "not be able to save your work."),
-                 localized("Tallomir"));
-    alert.buttonTitles = {localized("OK")};
+        QVFormat(TLMLocalized("Click the <strong>Allow</strong> button in the next window or %@ will "
+                              "not be able to save your work."),
+                 TLMLocalized("Tallomir"));
+    alert.buttonTitles = {TLMLocalized("OK")};
     alert.returnButton = 0;
     std::ignore = QVPromptUser(alert); // one button: nothing to decide
     // Best effort: a package still out of reach fails the next save, which says so.
@@ -89,11 +85,12 @@ void TLMAccountsDocument::presentItemIsInTrash()
 
     while (TLMPathIsInTrash(fileURL().toLocalFile())) {
         QVPrompt alert;
-        alert.statement = QVFormat(localized("The document \"%@\" is now in the Trash."), displayName());
+        alert.statement = QVFormat(TLMLocalized("The document \"%@\" is now in the Trash."), displayName());
         alert.message = QVFormat(
-            localized("Drag \"%@\" out of the Trash and put it somewhere safe, like your Documents folder."),
+            TLMLocalized(
+                "Drag \"%@\" out of the Trash and put it somewhere safe, like your Documents folder."),
             displayName());
-        alert.buttonTitles = {localized("OK"), localized("Move Document...")};
+        alert.buttonTitles = {TLMLocalized("OK"), TLMLocalized("Move Document...")};
         alert.returnButton = 0;
         const qint64 answer = QVPromptUser(alert);
         if (answer == QVPrompter::noPrompterCode)

@@ -13,6 +13,7 @@
 #include "foundation/diagnostics/TLMLogging.h"
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
+#include "foundation/text/TLMLocalized.h"
 #include "platform/QVFileModificationDate.h"
 #include "platform/QVFileVersions.h"
 #include "store/TLMFileErrorDetails.h"
@@ -30,11 +31,6 @@ using namespace TLMMergeDescription;
 namespace {
 
 constexpr int busyCompletionMilliseconds = 100;
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 QVErrorController &errorController()
 {
@@ -162,7 +158,7 @@ bool TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabaseCompleted_PlaceR
     const auto discard = [&](const char *reason, const char *name) {
         QVLog(QString::fromLatin1(reason), generationValue);
         controller.addErrorNamed(QString::fromLatin1(name),
-                                 QVFormat(QStringLiteral("%@:  %@"), localized("Document"), package));
+                                 QVFormat(QStringLiteral("%@:  %@"), TLMLocalized("Document"), package));
         return false;
     };
 
@@ -228,9 +224,9 @@ void TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabaseCompletedHandleE
         const QVErrorEntryRef scope = controller.beginInvisibleErrorScope();
         std::ignore = controller.beginErrorScope(QStringLiteral("syncingAccountsDocument"));
         controller.addErrorNamed(QStringLiteral("unableToCopyFile"),
-                                 QVFormat(QStringLiteral("%@:  %@\n%@:  %@\n\n%@"), localized("Source"),
+                                 QVFormat(QStringLiteral("%@:  %@\n%@:  %@\n\n%@"), TLMLocalized("Source"),
                                           description.value(errorSourceFilePath).toString(),
-                                          localized("Destination"),
+                                          TLMLocalized("Destination"),
                                           description.value(errorDestinationFilePath).toString(),
                                           description.value(errorDescription).toString()));
         controller.endErrorScope(scope);

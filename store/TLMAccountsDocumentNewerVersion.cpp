@@ -4,6 +4,7 @@
 
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVPrompter.h"
+#include "foundation/text/TLMLocalized.h"
 #include "store/TLMAccountsDocumentApplication.h"
 #include "store/TLMDataVersion.h"
 
@@ -14,11 +15,6 @@
 namespace {
 
 const char *const upgradePageAddress = "https://www.quorvex.example/tallomir/upgrade";
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 // The first number of the running program's short version.
 int runningMajorVersion()
@@ -35,32 +31,33 @@ void TLMAccountsDocument::handleDocumentAtURL(const QUrl &url, const QString &wo
                                               bool hasBeenModifiedByNewerVersionOnAnotherDevice)
 {
     const int databaseMajorVersion = TLMReadAppMajorVersionAtPath(workingDatabasePath);
-    const QString applicationName = localized("Tallomir");
+    const QString applicationName = TLMLocalized("Tallomir");
     const QString displayName = QFileInfo(url.toLocalFile()).completeBaseName();
     const bool onAnotherDevice = hasBeenModifiedByNewerVersionOnAnotherDevice;
     const bool sameMajorVersion = databaseMajorVersion == runningMajorVersion();
     QVPrompt prompt;
     if (!sameMajorVersion) {
         prompt.statement = QVFormat(
-            localized(
+            TLMLocalized(
                 onAnotherDevice
                     ? "The document \"%@\" has been modified by %@ %d on another device and can't be opened."
                     : "The document \"%@\" has been modified by %@ %d and can't be opened."),
             displayName, applicationName, databaseMajorVersion);
-        prompt.message = QVFormat(localized("Upgrade to %@ %d, then try to open the document again."),
+        prompt.message = QVFormat(TLMLocalized("Upgrade to %@ %d, then try to open the document again."),
                                   applicationName, databaseMajorVersion);
-        prompt.buttonTitles = {localized("OK"), localized("Upgrade")};
+        prompt.buttonTitles = {TLMLocalized("OK"), TLMLocalized("Upgrade")};
     } else {
-        prompt.statement = QVFormat(
-            localized(onAnotherDevice ? "The document \"%@\" has been modified by a newer version of %@ on "
+        prompt.statement =
+            QVFormat(TLMLocalized(onAnotherDevice
+                                      ? "The document \"%@\" has been modified by a newer version of %@ on "
                                         "another device and can't be opened."
                                       : "The document \"%@\" has been modified by a newer version of %@ and "
                                         "can't be opened."),
-            displayName, applicationName);
-        prompt.message =
-            QVFormat(localized("Install the most recent version of %@, then try to open the document again."),
-                     applicationName);
-        prompt.buttonTitles = {localized("OK"), localized("Update")};
+                     displayName, applicationName);
+        prompt.message = QVFormat(
+            TLMLocalized("Install the most recent version of %@, then try to open the document again."),
+            applicationName);
+        prompt.buttonTitles = {TLMLocalized("OK"), TLMLocalized("Update")};
     }
     prompt.returnButton = 0;
     if (QVPromptUser(prompt) != 1)

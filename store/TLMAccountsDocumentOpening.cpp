@@ -12,6 +12,7 @@
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "foundation/identifiers/QVKitNames.h"
+#include "foundation/text/TLMLocalized.h"
 #include "platform/QVFileVersions.h"
 #include "platform/QVUserDefaults.h"
 #include "sqlite/QVsqlite3.h"
@@ -34,11 +35,6 @@
 using namespace QVNSFileManagerAdditions;
 
 namespace {
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 void addError(const char *name, const QString &details)
 {
@@ -96,7 +92,7 @@ void showAlert(const QString &statement, const QString &message)
     QVPrompt prompt;
     prompt.statement = statement;
     prompt.message = message;
-    prompt.buttonTitles = {localized("OK")};
+    prompt.buttonTitles = {TLMLocalized("OK")};
     prompt.returnButton = 0;
     std::ignore = QVPromptUser(prompt); // one button: nothing to choose
 }
@@ -114,10 +110,10 @@ public:
     Outcome run()
     {
         if (TLMPathIsInTrash(m_packagePath)) {
-            showAlert(QVFormat(localized("The document \"%@\" can't be opened because it's in the Trash."),
+            showAlert(QVFormat(TLMLocalized("The document \"%@\" can't be opened because it's in the Trash."),
                                displayNameOfPackage(m_packagePath)),
-                      localized("To use the document, first drag it out of the Trash and put it somewhere "
-                                "safe, like your Documents folder."));
+                      TLMLocalized("To use the document, first drag it out of the Trash and put it somewhere "
+                                   "safe, like your Documents folder."));
             return cancelledQuietly;
         }
         takeDeferredWorkingDatabase();
@@ -193,10 +189,11 @@ private:
         if (TLMAccountsDocument::_databaseAtPathIsDamagedBeyondRepair(m_databasePath)) {
             QVLog(QStringLiteral("The database in the document \"%@\" is damaged beyond repair."),
                   m_packagePath);
-            showAlert(QVFormat(localized("The document \"%@\" is damaged and can't be repaired."),
-                               displayNameOfPackage(m_packagePath)),
-                      localized("Please send the errors in the next window to Quorvex Software to get help "
-                                "restoring a backup as soon as possible."));
+            showAlert(
+                QVFormat(TLMLocalized("The document \"%@\" is damaged and can't be repaired."),
+                         displayNameOfPackage(m_packagePath)),
+                TLMLocalized("Please send the errors in the next window to Quorvex Software to get help "
+                             "restoring a backup as soon as possible."));
             return failedAndShown;
         }
         if (QVsqlite3_integrityCheckFile_andAddError(m_databasePath, false))
@@ -240,7 +237,7 @@ private:
     {
         m_document.manageDatabaseIndexes();
         if (!m_document.database()) {
-            addError("unableToOpenDatabase", QVFormat(QStringLiteral("%@:  %@"), localized("Database"),
+            addError("unableToOpenDatabase", QVFormat(QStringLiteral("%@:  %@"), TLMLocalized("Database"),
                                                       m_document.workingDatabasePath()));
             return failedAndShown;
         }

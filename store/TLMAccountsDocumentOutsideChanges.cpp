@@ -11,6 +11,7 @@
 #include "foundation/diagnostics/TLMLogging.h"
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
+#include "foundation/text/TLMLocalized.h"
 #include "platform/QVFileCoordinator.h"
 #include "store/TLMDataVersion.h"
 #include "store/TLMFileErrorDetails.h"
@@ -29,11 +30,6 @@ namespace {
 constexpr int busyRetryMilliseconds = 100;
 // Data versions from this one on were written by a newer program version.
 constexpr int newerDataVersion = 29;
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 QVErrorController &errorController()
 {
@@ -141,7 +137,7 @@ void TLMAccountsDocument::_syncInBackgroundAskUserAboutDatabaseModifiedByNewerVe
     if (QVPromptUser(TLMNewerVersionPrompt(displayName(), true)) == 1) {
         const QString ownPath = packagePathOf(fileURL());
         QVSavePanel panel;
-        panel.title = localized("Save As...");
+        panel.title = TLMLocalized("Save As...");
         panel.nameFieldStringValue = QFileInfo(ownPath).fileName();
         panel.directory = QFileInfo(ownPath).absolutePath();
         panel.allowedFileTypes = {QStringLiteral("tlaccounts")};

@@ -11,6 +11,7 @@
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "foundation/identifiers/QVKitNames.h"
+#include "foundation/text/TLMLocalized.h"
 #include "platform/QVFileCoordinator.h"
 #include "platform/QVFileModificationDate.h"
 #include "platform/QVUserDefaults.h"
@@ -41,11 +42,6 @@ namespace {
 // counts as failed.
 constexpr qint64 packageFolderAccessWaitMilliseconds = 5000;
 
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
-
 void addError(const char *name, const QString &details)
 {
     QVErrorController::errorControllerForCurrentThread().addErrorNamed(QString::fromLatin1(name), details);
@@ -71,7 +67,7 @@ QString &deferredActualPath()
 void reportFolderCreationFailure(const QString &path, const QVError &error)
 {
     QVLog(QStringLiteral("%@"), error.description());
-    addError("unableToCreateDocument", QVFormat(QStringLiteral("%@:  %@\n\n%@"), localized("File"), path,
+    addError("unableToCreateDocument", QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path,
                                                 error.localizedDescription()));
     QVLog(QStringLiteral("Unable to create Accounts package folder."));
 }
@@ -105,7 +101,7 @@ bool readDatabase(const QString &path, QByteArray *data)
         return true;
     QVLog(QStringLiteral("%@"), file.errorString());
     addError("unableToReadDatabase",
-             QVFormat(QStringLiteral("%@:  %@\n\n%@"), localized("File"), path, file.errorString()));
+             QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path, file.errorString()));
     return false;
 }
 
@@ -142,7 +138,7 @@ bool TLMAccountsDocument::createAccountsPackageAtPath(const QString &path)
         QVLog(QStringLiteral(
             "Unable to create Accounts package folder because there's already a file with that "
             "name."));
-        addError("folderIsAFile", QVFormat(QStringLiteral("%@:  %@"), localized("File"), path));
+        addError("folderIsAFile", QVFormat(QStringLiteral("%@:  %@"), TLMLocalized("File"), path));
         return false;
     }
     if (!item.exists()) {
@@ -163,8 +159,8 @@ bool TLMAccountsDocument::createAccountsPackageAtPath(const QString &path)
     if (!TLMCopyTemplateDatabaseToPath(databasePath, &description)) {
         QVLog(QStringLiteral("%@"), description);
         addError("unableToCreateDocumentDatabase",
-                 QVFormat(QStringLiteral("%@:  %@\n%@:  %@\n\n%@"), localized("Source"),
-                          TLMTemplateDatabasePath(), localized("Destination"), databasePath, description));
+                 QVFormat(QStringLiteral("%@:  %@\n%@:  %@\n\n%@"), TLMLocalized("Source"),
+                          TLMTemplateDatabasePath(), TLMLocalized("Destination"), databasePath, description));
         return false;
     }
     return true;

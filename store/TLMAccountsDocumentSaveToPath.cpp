@@ -8,6 +8,7 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
+#include "foundation/text/TLMLocalized.h"
 #include "model/TLMAccount.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "sqlite/QVsqlite3.h"
@@ -24,11 +25,6 @@
 
 namespace {
 
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
-
 // Makes sure a database file can be opened at the path: nothing there gets a copy of the
 // template; a folder there fails.
 bool prepareDatabaseFileAtPath(const QString &path)
@@ -37,7 +33,7 @@ bool prepareDatabaseFileAtPath(const QString &path)
     const QFileInfo file(path);
     if (file.isDir()) {
         errors.addErrorNamed(QStringLiteral("fileIsAFolder"),
-                             QVFormat(QStringLiteral("%@:  %@"), localized("File"), path));
+                             QVFormat(QStringLiteral("%@:  %@"), TLMLocalized("File"), path));
         return false;
     }
     if (file.exists())

@@ -5,6 +5,7 @@
 
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVPrompter.h"
+#include "foundation/text/TLMLocalized.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,11 +15,6 @@
 #endif
 
 namespace {
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 // A package shows its name without the extension, as the document's title does.
 QString displayNameOfPath(const QString &path)
@@ -32,20 +28,20 @@ void TLMAccountsDocument::presentDocumentVolumeNoLongerAvailable(const QVariantM
 {
     QVPrompt alert;
     alert.statement = QVFormat(
-        localized("The document \"%@\" can't be saved because the volume \"%@\" is no longer available."),
+        TLMLocalized("The document \"%@\" can't be saved because the volume \"%@\" is no longer available."),
         displayNameOfPath(paths.value(QStringLiteral("documentPath")).toString()),
         QFileInfo(paths.value(QStringLiteral("volumePath")).toString()).fileName());
     alert.message =
-        localized(
+        TLMLocalized(
             "If the document is on an external or removable drive, make sure it's firmly connected and "
             "accessible from the Finder.  If the document is on a network device, make sure it's mounted "
             "and accessible from the Finder.") +
         QStringLiteral("\n\n") +
         QVFormat(
-            localized("Not sure what to do?  Leave things as-is and get in touch with Quorvex Support at "
-                      "%@.  We'll be happy to help!"),
+            TLMLocalized("Not sure what to do?  Leave things as-is and get in touch with Quorvex Support at "
+                         "%@.  We'll be happy to help!"),
             QStringLiteral(TALLOMIR_SUPPORT_EMAIL));
-    alert.buttonTitles = {localized("OK")};
+    alert.buttonTitles = {TLMLocalized("OK")};
     alert.returnButton = 0;
     std::ignore = QVPromptUser(alert);
 }

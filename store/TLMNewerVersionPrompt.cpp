@@ -1,34 +1,27 @@
 #include "store/TLMNewerVersionPrompt.h"
 
 #include "foundation/diagnostics/QVFormat.h"
+#include "foundation/text/TLMLocalized.h"
 
 #include <QCoreApplication>
 
-namespace {
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
-
-} // namespace
-
 QVPrompt TLMNewerVersionPrompt(const QString &displayName, bool waitingVersion)
 {
-    const QString applicationName = localized("Tallomir");
+    const QString applicationName = TLMLocalized("Tallomir");
     QVPrompt prompt;
-    prompt.statement = QVFormat(
-        localized(waitingVersion ? "A version of the document \"%@\" waiting to sync has been modified by a "
-                                   "newer version of %@ and can't be synced.  The document will be closed."
-                                 : "The document \"%@\" has been modified by a newer version of %@ in the "
-                                   "background and can't be synced.  The document will be closed."),
-        displayName, applicationName);
+    prompt.statement =
+        QVFormat(TLMLocalized(waitingVersion
+                                  ? "A version of the document \"%@\" waiting to sync has been modified by a "
+                                    "newer version of %@ and can't be synced.  The document will be closed."
+                                  : "The document \"%@\" has been modified by a newer version of %@ in the "
+                                    "background and can't be synced.  The document will be closed."),
+                 displayName, applicationName);
     prompt.message =
-        QVFormat(localized("Install the most recent version of %@, then try to open the document "
-                           "again.  You can save the current version of the document to another "
-                           "location by clicking the Save As... button."),
+        QVFormat(TLMLocalized("Install the most recent version of %@, then try to open the document "
+                              "again.  You can save the current version of the document to another "
+                              "location by clicking the Save As... button."),
                  applicationName);
-    prompt.buttonTitles = {localized("Close"), localized("Save As...")};
+    prompt.buttonTitles = {TLMLocalized("Close"), TLMLocalized("Save As...")};
     prompt.escapeButton = 0;
     prompt.returnButton = 1;
     return prompt;

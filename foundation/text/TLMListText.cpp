@@ -2,16 +2,13 @@
 
 #include "foundation/text/TLMListText.h"
 
+#include "foundation/text/TLMLocalized.h"
+
 #include <QCoreApplication>
 
 #include <unicode/dtfmtsym.h>
 
 namespace {
-
-QString localized(const char *text)
-{
-    return QCoreApplication::translate("Tallomir", text);
-}
 
 // "a", "a and b", "a, b and c": the phrases' own list form, without a comma before "and".
 QString joinPhraseItems(const QStringList &items)
@@ -22,7 +19,7 @@ QString joinPhraseItems(const QStringList &items)
     for (qsizetype i = 1; i + 1 < items.size(); ++i)
         text += QStringLiteral(", %1").arg(items[i]);
     if (items.size() > 1)
-        text += QStringLiteral(" %1 %2").arg(localized("and"), items.last());
+        text += QStringLiteral(" %1 %2").arg(TLMLocalized("and"), items.last());
     return text;
 }
 
@@ -32,7 +29,7 @@ QString ordinal(int number)
                                            "9th",  "10th", "11th", "12th", "13th", "14th", "15th", "16th",
                                            "17th", "18th", "19th", "20th", "21st", "22nd", "23rd", "24th",
                                            "25th", "26th", "27th", "28th", "29th", "30th", "31st"};
-    return localized(ordinals[number - 1]);
+    return TLMLocalized(ordinals[number - 1]);
 }
 
 // Standalone names of the user's locale: months January first, weekdays Sunday first.
@@ -64,7 +61,7 @@ QString TLMJoinStringsWithAnd(const QStringList &strings)
     QString text = strings.first();
     for (qsizetype i = 1; i + 1 < strings.size(); ++i)
         text += QStringLiteral(", %1").arg(strings[i]);
-    text += QStringLiteral(", %1 %2").arg(localized("and"), strings.last());
+    text += QStringLiteral(", %1 %2").arg(TLMLocalized("and"), strings.last());
     return text;
 }
 
@@ -86,7 +83,7 @@ QString TLMOrdinalWeekdaysPhrase(uint32_t ordinalMask, uint32_t dayMask)
             ordinals.append(ordinal(bit + 1));
     }
     if (ordinalMask & (1u << 15))
-        ordinals.append(localized("last"));
+        ordinals.append(TLMLocalized("last"));
 
     const QStringList weekdays = standaloneNames(false);
     QStringList days;
@@ -95,11 +92,11 @@ QString TLMOrdinalWeekdaysPhrase(uint32_t ordinalMask, uint32_t dayMask)
             days.append(weekdays[bit]);
     }
     if (dayMask & (1u << 7))
-        days.append(localized("day"));
+        days.append(TLMLocalized("day"));
     if (dayMask & (1u << 8))
-        days.append(localized("weekday"));
+        days.append(TLMLocalized("weekday"));
     if (dayMask & (1u << 9))
-        days.append(localized("weekend day"));
+        days.append(TLMLocalized("weekend day"));
     return joinPhraseItems(ordinals) + QLatin1Char(' ') + joinPhraseItems(days);
 }
 
