@@ -9,6 +9,7 @@
 #include "sqlite/QVsqlite3.h"
 #include "store/TLMAccountsDocument.h"
 #include "store/TestAccountsDocumentWindow.h"
+#include "store/TestOpenPackage.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestFileSteps.h"
 #include "support/TestFiles.h"
@@ -51,13 +52,8 @@ protected:
                 names.append(entry->name());
             shown.append(names.join(QLatin1Char(',')));
         });
-        document.setFileURL(QUrl::fromLocalFile(packagePath()));
-        ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(packagePath()));
-        document.makeWindowControllers();
-        document.setOpeningState(TLMAccountsDocument::openingStateOpen);
-        ASSERT_NE(document.database(), nullptr);
-        ASSERT_TRUE(document.closeDatabase());
-        document.recordDocumentVolume();
+        openNewTestPackage(document, packagePath());
+        ASSERT_FALSE(HasFatalFailure());
         document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
     }
     void TearDown() override

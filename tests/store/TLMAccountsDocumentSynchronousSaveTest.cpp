@@ -5,6 +5,8 @@
 #include "sqlite/QVsqlite3.h"
 #include "store/TLMAccountsDocument.h"
 #include "store/TestAccountsDocumentWindow.h"
+#include "store/TestOpenPackage.h"
+#include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestFileSteps.h"
 #include "support/TestFiles.h"
@@ -71,13 +73,8 @@ protected:
         TestErrorScopes::SetUp();
         TLMAccountsDocument::setWindowControllerFactory(
             [](const QString &nibName) { return std::make_unique<SavingWindowController>(nibName); });
-        document.setFileURL(QUrl::fromLocalFile(packagePath()));
-        ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(packagePath()));
-        document.makeWindowControllers();
-        document.setOpeningState(TLMAccountsDocument::openingStateOpen);
-        ASSERT_NE(document.database(), nullptr);
-        ASSERT_TRUE(document.closeDatabase());
-        document.recordDocumentVolume();
+        openNewTestPackage(document, packagePath());
+        ASSERT_FALSE(HasFatalFailure());
     }
     void TearDown() override
     {
@@ -96,15 +93,6 @@ protected:
         return *static_cast<SavingWindowController *>(document.windowController());
     }
 
-    // Runs SQL on a database file through a connection of the test's own.
-    static void execOnFile(const QString &path, const QByteArray &sql)
-    {
-        sqlite3 *database = nullptr;
-        ASSERT_EQ(sqlite3_open(qPrintable(path), &database), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(database);
-        sqlite3_close(database);
-    }
     static qint64 freePages(const QString &path)
     {
         sqlite3 *database = nullptr;
@@ -145,7 +133,7 @@ TEST_P(TLMAccountsDocumentSynchronousSaveCompacting, UnchangedDocumentIsCopiedOn
     for (int creator = 0; creator < GetParam().creators; ++creator)
         sql +=
             QByteArray("INSERT INTO creators VALUES (randomblob(16),") + QByteArray::number(creator) + ");";
-    execOnFile(document.workingDatabasePath(), sql);
+    execOnFile(document.workingDatabasePath(), sql.constData());
     ASSERT_GT(freePages(document.workingDatabasePath()), 50);
 
     QThread *mainThread = QThread::currentThread();
