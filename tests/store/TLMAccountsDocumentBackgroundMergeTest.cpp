@@ -24,6 +24,7 @@
 
 #include <fcntl.h>
 #include <future>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -127,17 +128,37 @@ protected:
         moveDateOn(working(), ++edits);
     }
 
-    // Saves, and turns the event loop until the merge it started has completed and what the
-    // completion queued has run.
+    // Saves, and waits for the merge it started.
     void saveAndWait()
     {
         document.saveInBackground();
+        waitForMerge();
+    }
+    // Turns the event loop until the merge under way has completed and what the completion
+    // queued has run.
+    void waitForMerge()
+    {
         QElapsedTimer elapsed;
         elapsed.start();
         while (document.savingOrSyncingInBackground() && elapsed.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::processEvents();
         ASSERT_FALSE(document.savingOrSyncingInBackground()) << "the merge never completed";
+    }
+
+    // Starts a save whose merge stops at its start until `release` is set; returns once the merge
+    // thread is there.
+    void startHeldMerge(std::promise<void> &release)
+    {
+        // Shared, since the merge thread may still be leaving set_value when the wait returns.
+        const auto reached = std::make_shared<std::promise<void>>();
+        std::future<void> there = reached->get_future();
+        holdMerge = [reached, &release] {
+            reached->set_value();
+            release.get_future().wait();
+        };
+        document.saveInBackground();
+        there.wait();
     }
 
     static QString count(const QString &path, int number)
@@ -251,14 +272,8 @@ TEST_F(TLMAccountsDocumentBackgroundMerge, AnEditWhileMergingDropsTheResultQuiet
 {
     edit(10001);
     const QByteArray packageBefore = readTestFile(packageDatabase());
-    std::promise<void> reached;
     std::promise<void> release;
-    holdMerge = [&] {
-        reached.set_value();
-        release.get_future().wait();
-    };
-    document.saveInBackground();
-    reached.get_future().wait();
+    startHeldMerge(release);
     edit(10002);
     release.set_value();
     saveAndWait();
@@ -280,14 +295,8 @@ TEST_F(TLMAccountsDocumentBackgroundMerge, ASynchronousSaveMergesItselfAndMakesA
 {
     const QString stray = makeStrayCopy("Accounts 2.db", strayRecords);
     edit(10001);
-    std::promise<void> reached;
     std::promise<void> release;
-    holdMerge = [&] {
-        reached.set_value();
-        release.get_future().wait();
-    };
-    document.saveInBackground();
-    reached.get_future().wait();
+    startHeldMerge(release);
 
     const bool saved = document.save();
     release.set_value();
@@ -298,12 +307,7 @@ TEST_F(TLMAccountsDocumentBackgroundMerge, ASynchronousSaveMergesItselfAndMakesA
     EXPECT_FALSE(QFile::exists(stray));
     const QByteArray placed = readTestFile(packageDatabase());
 
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (document.savingOrSyncingInBackground() && elapsed.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(document.savingOrSyncingInBackground());
+    waitForMerge();
     EXPECT_EQ(readTestFile(packageDatabase()), placed) << "the stale merge placed nothing";
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(window().reopens, 1) << "the stray copy's entry came from elsewhere";
