@@ -60,18 +60,6 @@ void TLMAccountsDocumentController::cancelPendingAfterClose()
 
 namespace {
 
-// The shared menus belong to no window, so that their key equivalents would answer in none: the
-// items that have one join the window too, which makes them answer while it is active.
-void addItemsWithKeyEquivalents(QWidget *window, const QMenu *menu)
-{
-    for (QAction *item : menu->actions()) {
-        if (item->menu())
-            addItemsWithKeyEquivalents(window, item->menu());
-        else if (!item->shortcut().isEmpty())
-            window->addAction(item);
-    }
-}
-
 void removeAllItems(QMenu *menu)
 {
     if (!menu)
@@ -161,11 +149,8 @@ void TLMAccountsDocumentController::awakeFromNib()
     search_Field = form.search_Field;
     form.mainSplitView->setStretchFactor(1, 1);
     mainWindow->layout()->setMenuBar(mainWindow->menuBar());
-    if (ZARNController *controller = ZARNController::sharedController()) {
+    if (ZARNController *controller = ZARNController::sharedController())
         controller->mainMenu().installInMenuBar(mainWindow->menuBar());
-        for (const QMenu *menu : controller->mainMenu().topLevelMenus())
-            addItemsWithKeyEquivalents(mainWindow, menu);
-    }
     mainWindow->setWindowShouldClose([this] { return windowShouldClose(); });
 
     restoreWindowFrame();

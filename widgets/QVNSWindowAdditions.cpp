@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QList>
+#include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <QWidget>
@@ -38,6 +40,23 @@ double measureTitlebarHeight()
     return std::max(height, 0.0);
 }
 
+// The windows a widget of an action stands in: a menu's are those of the menu bars and menus it
+// is shown from, since the menu itself is a pop-up window of its own that is never active.
+void actionWindows(const QWidget *widget, QList<const QWidget *> &windows, int depth = 0)
+{
+    const auto *menu = qobject_cast<const QMenu *>(widget);
+    if (!menu || depth > 8) {
+        windows.append(widget->window());
+        return;
+    }
+    const qsizetype before = windows.size();
+    for (const QObject *object : menu->menuAction()->associatedObjects())
+        if (const auto *shownFrom = qobject_cast<const QWidget *>(object))
+            actionWindows(shownFrom, windows, depth + 1);
+    if (windows.size() == before)
+        windows.append(widget->window());
+}
+
 // The window a shortcut belongs to: its parent's for a shortcut, its widget's for an action.
 const QWidget *shortcutWindow(const QObject *receiver)
 {
@@ -50,13 +69,15 @@ const QWidget *shortcutWindow(const QObject *receiver)
         if (action->shortcutContext() == Qt::ApplicationShortcut)
             if (const auto *parent = qobject_cast<const QWidget *>(action->parent()))
                 return parent->window();
+        QList<const QWidget *> windows;
         for (const QObject *object : action->associatedObjects())
             if (const auto *widget = qobject_cast<const QWidget *>(object))
-                if (widget->window()->isActiveWindow())
-                    return widget->window();
-        for (const QObject *object : action->associatedObjects())
-            if (const auto *widget = qobject_cast<const QWidget *>(object))
-                return widget->window();
+                actionWindows(widget, windows);
+        for (const QWidget *window : std::as_const(windows))
+            if (window->isActiveWindow())
+                return window;
+        if (!windows.isEmpty())
+            return windows.first();
     }
     return nullptr;
 }

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
@@ -123,4 +125,28 @@ TEST(QVNSWindowAdditions, ConstrainWindowToScreen)
     window.move(visible.left() - 500, visible.top() + 10);
     QVConstrainWindowToScreen(&window);
     EXPECT_EQ(window.x(), visible.left() - 500) << "on no screen: left where it is";
+}
+
+// A menu is a pop-up window of its own: its items answer for the window whose menu bar shows it.
+TEST(QVNSWindowAdditions, MenuItemsAnswerForTheWindowShowingTheirMenu)
+{
+    QWidget active, inactive;
+    auto *activeBar = new QMenuBar(&active);
+    auto *inactiveBar = new QMenuBar(&inactive);
+    active.show();
+    inactive.show();
+    QApplication::setActiveWindow(&active);
+    QMenu shared(QStringLiteral("File")), submenu(QStringLiteral("Open Recent"));
+    QAction *item = shared.addAction(QStringLiteral("Close"));
+    QAction *nested = submenu.addAction(QStringLiteral("Clear Menu"));
+    shared.addMenu(&submenu);
+    QMenu onlyInactive(QStringLiteral("Edit"));
+    QAction *elsewhere = onlyInactive.addAction(QStringLiteral("Copy"));
+    activeBar->addMenu(&shared);
+    inactiveBar->addMenu(&shared);
+    inactiveBar->addMenu(&onlyInactive);
+
+    EXPECT_TRUE(performKeyEquivalent(item));
+    EXPECT_TRUE(performKeyEquivalent(nested));
+    EXPECT_FALSE(performKeyEquivalent(elsewhere));
 }
