@@ -752,6 +752,10 @@ private:
     QVUIID m_lastToAccount;
     QList<std::shared_ptr<TLMFilter>> m_smartFolders;
     QList<std::shared_ptr<TLMAccountFolder>> m_folders;
+    // Whether each list was read or changed: only then does an empty list stand for no records
+    // rather than for rows that were never read, and the full writer store it.
+    bool m_smartFoldersKnown = false;
+    bool m_foldersKnown = false;
     std::shared_ptr<TLMAccountSummary> m_selectedSummary;
     double m_statementBalance = 0;
     bool m_displayExpanded = false;

@@ -89,7 +89,8 @@ void roundAmount(QVariant &amount, const QString &what)
         QVLog(QStringLiteral("Amount %@ is not a finite number: left unrounded"), what);
         return;
     }
-    amount = QVRoundToCents(*number);
+    // Rounded as the decimal the old file wrote, not as its nearest double.
+    amount = QVRoundDecimalToPlaces(*number, 2);
 }
 
 // Whole seconds since 1970 into the date number of that moment in the system time zone; a value

@@ -150,8 +150,9 @@ void TLMAccountEntry::initWithDictionary(const QVariantMap &dictionary)
         setModifiedDate(dictionary.value(modifiedDateKey).toDouble());
     if (dictionary.contains(userModifiedDateKey))
         setUserModifiedDate(dictionary.value(userModifiedDateKey).toDouble());
-    if (dictionary.contains(createdDateKey))
-        setCreatedDate(dictionary.value(createdDateKey).toDouble());
+    // Absent, the created date reads as 0: a record read back from a row without the column (a
+    // schedule) was not made at the time of the load.
+    setCreatedDate(dictionary.value(createdDateKey).toDouble());
 
     const QVariant importData = dictionary.value(importIdentificationDataKey);
     if (importData.typeId() == QMetaType::QVariantMap) {

@@ -64,6 +64,7 @@ void TLMAccount::addSmartFolder(const std::shared_ptr<TLMFilter> &filter)
     if (!filter || m_smartFolders.contains(filter))
         return;
     m_smartFolders.append(filter);
+    m_smartFoldersKnown = true;
     filter->setAccount(this);
 }
 
@@ -75,6 +76,7 @@ void TLMAccount::removeSmartFolder(const TLMFilter *filter)
         return;
     (*found)->setAccount(nullptr);
     m_smartFolders.erase(found);
+    m_smartFoldersKnown = true;
     if (smartFolder() == filter)
         m_subAccount = {};
 }
@@ -88,6 +90,7 @@ void TLMAccount::removeSmartFolderAtIndex(qsizetype index)
 void TLMAccount::removeAllSmartFolders()
 {
     m_smartFolders.clear();
+    m_smartFoldersKnown = true;
     if (smartFolder())
         m_subAccount = {};
 }
@@ -95,6 +98,7 @@ void TLMAccount::removeAllSmartFolders()
 void TLMAccount::setSmartFolders(const QList<std::shared_ptr<TLMFilter>> &filters)
 {
     m_smartFolders = filters;
+    m_smartFoldersKnown = true;
     for (const auto &filter : m_smartFolders)
         filter->setAccount(this);
 }
@@ -181,6 +185,7 @@ void TLMAccount::addFolder(const std::shared_ptr<TLMAccountFolder> &folder)
     if (!folder || m_folders.contains(folder))
         return;
     m_folders.append(folder);
+    m_foldersKnown = true;
     folder->setAccount(this);
     for (const auto &entry : folder->entries())
         entry->setAccount(this);
@@ -188,9 +193,11 @@ void TLMAccount::addFolder(const std::shared_ptr<TLMAccountFolder> &folder)
 
 void TLMAccount::removeFolder(const TLMAccountFolder *folder)
 {
+    if (!m_folders.removeIf([folder](const auto &each) { return each.get() == folder; }))
+        return;
+    m_foldersKnown = true;
     // The selection is not owned: it must not outlive the folder's place in the list.
-    if (m_folders.removeIf([folder](const auto &each) { return each.get() == folder; }) &&
-        this->folder() == folder)
+    if (this->folder() == folder)
         m_subAccount = {};
 }
 
@@ -203,6 +210,7 @@ void TLMAccount::removeFolderAtIndex(qsizetype index)
 void TLMAccount::removeAllFolders()
 {
     m_folders.clear();
+    m_foldersKnown = true;
     if (folder())
         m_subAccount = {};
 }
@@ -279,13 +287,13 @@ TLMAccount::SubAccount TLMAccount::subAccountWithIdee(const QVUIID &idee) const
 
 bool TLMAccount::writeOwnedRecordsToSQLite3(sqlite3 *database) const
 {
-    // A list the account holds nothing of leaves its rows (and order) as stored: an account is
-    // written whole also where its lists were never read (the first write of a narrow writer), and
-    // an empty order would only stand for the NULL that a new row has.
-    if (!m_smartFolders.isEmpty() &&
+    // A list never read leaves its rows (and order) as stored: an account is written whole also
+    // where its lists were never read (the first write of a narrow writer). A list read or changed
+    // is written even when empty, so that a removed last folder does not come back at the next load.
+    if (m_smartFoldersKnown &&
         (!writeSmartFoldersToSQLite3(database) || !writeSmartFoldersOrderToSQLite3(database)))
         return false;
-    if (!m_folders.isEmpty() && (!writeFoldersToSQLite3(database) || !writeFoldersOrderToSQLite3(database)))
+    if (m_foldersKnown && (!writeFoldersToSQLite3(database) || !writeFoldersOrderToSQLite3(database)))
         return false;
     for (const auto &schedule : m_schedules) {
         if (!schedule->writeToSQLite3(database))

@@ -42,6 +42,8 @@ TLMAccountsDocument::TLMAccountsDocument()
     m_ideeGenerator.setDelegate(this);
     setWorkingDatabasePath(QString());
     m_currencies = defaultCurrencies();
+    // The empty text, not a null one: the general row stores '' for no filter text.
+    m_allAccountsFilterData = QStringLiteral("");
     const int32_t today = QVNSDateAdditions::dateNumber(QVCurrentDate());
     m_allAccountsDateFilterStartDate = today;
     m_allAccountsDateFilterEndDate = today;

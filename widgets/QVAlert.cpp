@@ -209,7 +209,14 @@ void QVAlert::setButtonTitles(const QStringList &buttonTitles)
 {
     while (!buttonList.isEmpty())
         delete buttonList.takeLast();
-    const QStringList titles = buttonTitles.isEmpty() ? QStringList{tr("OK")} : buttonTitles;
+    // A missing title makes no button, so that the tags count only the buttons shown.
+    QStringList titles;
+    for (const QString &title : buttonTitles) {
+        if (!title.isEmpty())
+            titles.append(title);
+    }
+    if (titles.isEmpty())
+        titles = QStringList{tr("OK")};
     for (qsizetype i = 0; i < titles.size(); ++i) {
         auto *button = new QVAlertButton(alertWindow);
         // A copy of the template's look and key equivalent.

@@ -48,7 +48,8 @@ public:
     static constexpr int pollEventMilliseconds = 1;
     static constexpr int pollSleepMilliseconds = 33;
 
-    // Null when the layout cannot be loaded. A null or empty title list gives one "OK" button.
+    // Null when the layout cannot be loaded. Null and empty button titles are left out, the tags
+    // counting the others; a list with no other title gives one "OK" button.
     static QVAlert *alertWithTitle(const QString &title, const QVariant &statement, const QVariant &message,
                                    const QPixmap &icon, const QStringList &buttonTitles,
                                    QObject *parent = nullptr);

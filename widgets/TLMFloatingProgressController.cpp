@@ -76,7 +76,10 @@ void TLMFloatingProgressController::start()
             area = parentWindow->frameGeometry();
         else if (const QScreen *screen = QGuiApplication::primaryScreen())
             area = screen->availableGeometry();
-        const QRectF centred = QVCenterRectInRect(QRectF(QPointF(), QSizeF(windowWidget->size())), area);
+        // Made integral, so that a centre on half a point goes down to the whole point rather than
+        // being rounded to the nearest one.
+        const QRectF centred =
+            QVIntegralRect(QVCenterRectInRect(QRectF(QPointF(), QSizeF(windowWidget->size())), area));
         windowWidget->move(centred.topLeft().toPoint());
     }
     progressIndicator->setRange(0, 0); // busy

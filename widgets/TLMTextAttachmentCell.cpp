@@ -1,11 +1,11 @@
 #include "widgets/TLMTextAttachmentCell.h"
 
+#include "foundation/numbers/QVGeometry.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
-
-#include <cmath>
 
 TLMTextAttachmentCell::TLMTextAttachmentCell(QObject *parent) : QObject(parent) {}
 
@@ -40,8 +40,5 @@ void TLMTextAttachmentCell::drawObject(QPainter *painter, const QRectF &frame, Q
 
 QRectF TLMTextAttachmentCell::integralRect(const QRectF &rect)
 {
-    if (rect.isEmpty())
-        return {};
-    const double left = std::floor(rect.left()), top = std::floor(rect.top());
-    return QRectF(left, top, std::ceil(rect.right()) - left, std::ceil(rect.bottom()) - top);
+    return QVIntegralRect(rect);
 }

@@ -75,6 +75,14 @@ QPointF QVOffsetPoint(const QPointF &point, double dx, double dy)
     return QPointF(point.x() + dx, point.y() + dy);
 }
 
+QRectF QVIntegralRect(const QRectF &rect)
+{
+    if (rect.isEmpty())
+        return {};
+    const double left = std::floor(rect.left()), top = std::floor(rect.top());
+    return QRectF(left, top, std::ceil(rect.right()) - left, std::ceil(rect.bottom()) - top);
+}
+
 QString QVStringFromSize(const QSizeF &size)
 {
     const auto number = [](double value) {

@@ -1,5 +1,5 @@
 // Rectangle, size and point arithmetic of the kit. A rect is an origin and a size; the functions
-// only add and scale, so they hold whichever way the y axis points.
+// only add, scale and round outward, so they hold whichever way the y axis points.
 #pragma once
 
 #include <QPointF>
@@ -21,6 +21,9 @@ QRectF QVAspectFitRect(const QRectF &rect, const QSizeF &size);
 QSizeF QVMaxSize(const QSizeF &a, const QSizeF &b);
 QSizeF QVMinSize(const QSizeF &a, const QSizeF &b);
 QPointF QVOffsetPoint(const QPointF &point, double dx, double dy);
+// The smallest rect of whole points that holds `rect`: its near edges rounded down, its far edges
+// up. An empty rect gives the zero rect.
+QRectF QVIntegralRect(const QRectF &rect);
 
 // The size text of the platform: width and height in braces, separated by a comma and a blank
 // ("{492, 242}"), each in its shortest form with a decimal point whatever the locale.

@@ -1,9 +1,14 @@
-// Rounding to cents, rounding to multiples and the small numeric helpers.
+// Rounding to cents, decimal rounding, rounding to multiples and the small numeric helpers.
 
 #include "foundation/numbers/QVNumeric.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <string>
 
 double QVRoundToCents(double value)
 {
@@ -15,6 +20,45 @@ double QVRoundToCents(double value)
         return value;
     const auto cents = static_cast<int64_t>(scaled);
     return static_cast<double>(cents) * 0.01;
+}
+
+double QVRoundDecimalToPlaces(double value, int32_t places)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value;
+    // The shortest digits that read back as the value, as d.ddd…e±x.
+    char scientific[64];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific - 1, std::fabs(value),
+                                       std::chars_format::scientific);
+    *written.ptr = '\0';
+    const char *exponentMark = std::strchr(scientific, 'e');
+    std::string digits(static_cast<const char *>(scientific), exponentMark);
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    // The digits kept are those down to the last decimal place; the next one decides the rounding.
+    const int64_t kept = int64_t(std::atoi(exponentMark + 1)) + places + 1;
+    if (kept >= int64_t(digits.size()))
+        return value;
+    if (kept < 0)
+        return 0.0;
+    const bool up = digits[size_t(kept)] >= '5';
+    digits.resize(size_t(kept));
+    if (up) {
+        auto digit = digits.rbegin();
+        for (; digit != digits.rend() && *digit == '9'; ++digit)
+            *digit = '0';
+        if (digit == digits.rend())
+            digits.insert(digits.begin(), '1');
+        else
+            ++*digit;
+    }
+    if (digits.empty())
+        return 0.0;
+    // The kept digits count units of the last place: read them back with that exponent.
+    const std::string decimal = digits + 'e' + std::to_string(-int64_t(places));
+    double rounded = 0;
+    if (std::from_chars(decimal.data(), decimal.data() + decimal.size(), rounded).ec != std::errc())
+        return value;
+    return value < 0 ? -rounded : rounded;
 }
 
 namespace {

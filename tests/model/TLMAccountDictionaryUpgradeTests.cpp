@@ -148,6 +148,24 @@ TEST_F(AccountDictionaryUpgrade, StepFourRoundsOnlyFiniteAmounts)
     EXPECT_EQ(log.lines().filter(QStringLiteral("not a finite number")).size(), 2);
 }
 
+// The amounts are rounded as the decimals they were written as, not as their nearest doubles
+// (1.005 is stored as 1.00499999999999989…).
+TEST_F(AccountDictionaryUpgrade, StepFourRoundsTheWrittenDecimalsHalvesAwayFromZero)
+{
+    const std::pair<double, double> cases[] = {
+        {1.005, 1.01}, {2.675, 2.68}, {-0.125, -0.13}, {-1.005, -1.01}, {10.004, 10.0}, {0.995, 1.0},
+    };
+    for (const auto &[written, rounded] : cases) {
+        SCOPED_TRACE(written);
+        QVariantMap dictionary{
+            {QStringLiteral("startingBalance"), written},
+            {QStringLiteral("entries"), QVariantList{QVariantMap{{QStringLiteral("amount"), written}}}}};
+        TLMAccount::updateAccountDictionaryFromVersion(dictionary, 4);
+        EXPECT_EQ(dictionary.value(QStringLiteral("startingBalance")).toDouble(), rounded);
+        EXPECT_EQ(firstEntry(dictionary).value(QStringLiteral("amount")).toDouble(), rounded);
+    }
+}
+
 TEST_F(AccountDictionaryUpgrade, StepFiveTurnsSecondsIntoDateNumbers)
 {
     // 15 March 2003, 12:00 UTC; morning in New York.

@@ -121,6 +121,31 @@ TEST_F(AccountFolders, TheFullWriterStoresTheOwnedRecords)
     EXPECT_FALSE(errors().hasActualErrors());
 }
 
+// An account whose lists were never read leaves their stored rows and orders alone; one whose
+// lists were emptied stores them empty, the folder rows going without tombstones.
+TEST_F(AccountFolders, TheFullWriterStoresEmptiedListsAndLeavesUnreadOnes)
+{
+    account.addSmartFolder(makeSmartFolder(1, "Big"));
+    ASSERT_TRUE(account.writeToSQLite3(db()));
+    const char *stored = "SELECT (SELECT group_concat(name) FROM folders)||'|'||quote(foldersOrder)||'|'||"
+                         "quote(smartFoldersOrder) FROM accounts";
+
+    TLMAccount unread;
+    unread.setAccountsController(&document);
+    unread.setIdee(account.idee());
+    ASSERT_TRUE(unread.writeToSQLite3(db()));
+    EXPECT_EQ(text(stored), QStringLiteral("Bills,Trips|'3-17,3-18'|'6-1'"));
+
+    account.removeFolder(first.get());
+    account.removeFolderAtIndex(0);
+    account.removeSmartFolderAtIndex(0);
+    ASSERT_TRUE(account.writeToSQLite3(db()));
+    EXPECT_EQ(text("SELECT (SELECT count(*) FROM folders)||'|'||(SELECT count(*) FROM removedfolders)||'|'||"
+                   "quote(foldersOrder)||'|'||quote(smartFoldersOrder) FROM accounts"),
+              QStringLiteral("0|0|''|''"));
+    EXPECT_FALSE(errors().hasActualErrors());
+}
+
 TEST_F(AccountFolders, RemovingAFolderRowAddsATombstoneOnlyWhenAskedTo)
 {
     ASSERT_TRUE(account.writeFoldersToSQLite3(db()));

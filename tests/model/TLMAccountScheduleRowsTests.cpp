@@ -184,6 +184,8 @@ TEST_F(ScheduleRows, ReadingARowGivesBackTheStoredSchedule)
         EXPECT_NE(actual.take(QString::fromLatin1(unstored)), expected.take(QString::fromLatin1(unstored)));
     }
     EXPECT_EQ(actual, expected);
+    // With no column behind it the created date reads as 0, not as the time of the load.
+    EXPECT_EQ(loaded.createdDate(), 0);
     EXPECT_TRUE(TLMAccountSchedule::SQLite3ToScheduleDictionary(nullptr).isEmpty());
 }
 

@@ -278,6 +278,14 @@ TEST_F(TLMAccountsDocumentGeneral, FilterSettingsAreReadBackOnlyWhenThePreferenc
     EXPECT_EQ(text(filterColumns), stored);
 }
 
+// A new document's All Accounts filter text is the empty text, which the row stores as '' like
+// every other document's, not as NULL.
+TEST_F(TLMAccountsDocumentGeneral, ANewDocumentStoresTheEmptyFilterText)
+{
+    ASSERT_TRUE(document->general_Save());
+    EXPECT_EQ(text("SELECT quote(allAccountsFilterData) FROM general"), QStringLiteral("''"));
+}
+
 TEST_F(TLMAccountsDocumentGeneral, SaveStampsTheVersionsAndKeepsPlatformPrinterKeysOut)
 {
     auto euro = std::make_shared<TLMCurrency>();

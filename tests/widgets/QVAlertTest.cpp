@@ -78,6 +78,28 @@ TEST(QVAlert, FirstTitleIsRightmostAndClicksAnswerTheirIndex)
     EXPECT_EQ(lone->runModal(), 0);
 }
 
+// A missing title makes no button: the others keep their order and take the tags in turn.
+TEST(QVAlert, MissingTitlesAreLeftOut)
+{
+    const auto alert = makeAlert({QString(), QStringLiteral("B"), QStringLiteral(""), QStringLiteral("C")});
+    ASSERT_TRUE(alert);
+    ASSERT_EQ(alert->buttons().size(), 2);
+    QVAlertButton *b = alert->buttonAtIndex(0);
+    QVAlertButton *c = alert->buttonAtIndex(1);
+    EXPECT_EQ(b->text(), "B");
+    EXPECT_EQ(QVAlert::tagOf(b), 0);
+    EXPECT_EQ(c->text(), "C");
+    EXPECT_EQ(QVAlert::tagOf(c), 1);
+    EXPECT_EQ(c->x() + c->width(), b->x()) << "B rightmost, C touching it on the left";
+    for (const QVAlertButton *button : alert->window()->findChildren<QVAlertButton *>()) {
+        if (button->objectName() != QStringLiteral("button")) {
+            EXPECT_FALSE(button->text().isEmpty()) << "no blank button";
+        }
+    }
+    clickSoon(alert.get(), 1);
+    EXPECT_EQ(alert->runModal(), 1);
+}
+
 TEST(QVAlert, DelegateRefusesClicksAndEndsRuns)
 {
     {

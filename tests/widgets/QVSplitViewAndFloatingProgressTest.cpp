@@ -42,6 +42,21 @@ TEST(TLMFloatingProgressController, CentredOnItsParentAndHiddenAgain)
     progress.stop();
 }
 
+// A centre that falls on half a point is made integral: the origin goes down to the whole point
+// on both axes (x 100 + 401 / 2, y 120 + 359 / 2).
+TEST(TLMFloatingProgressController, CentredOriginIsRoundedDownToWholePoints)
+{
+    QWidget parent;
+    parent.setGeometry(100, 120, 601, 400);
+    parent.show();
+    TLMFloatingProgressController progress;
+    progress.window()->resize(200, 41);
+    progress.setParentWindow(&parent);
+    progress.start();
+    EXPECT_EQ(progress.window()->pos(), QPoint(300, 299));
+    progress.stop();
+}
+
 TEST(TLMFloatingProgressController, LongerMessageWidensTheWindowByTheFieldsGrowth)
 {
     TLMFloatingProgressController progress;

@@ -1,4 +1,4 @@
-// Rounding to cents with the stored arithmetic, multiples and hexadecimal text.
+// Rounding to cents with the stored arithmetic, decimal rounding, multiples and hexadecimal text.
 
 #include "foundation/numbers/QVNumeric.h"
 
@@ -35,6 +35,33 @@ TEST(QVRoundToCents, NonFiniteAndHugeValuesAreSafe)
               std::numeric_limits<double>::infinity());
     EXPECT_EQ(QVRoundToCents(1e300), 1e300);
     EXPECT_EQ(QVRoundToCents(-1e300), -1e300);
+}
+
+// The decimal the double was written as is rounded, so 1.005 (stored as 1.00499999999999989...)
+// gives 1.01; the answer is the double nearest the rounded decimal.
+TEST(QVRoundDecimalToPlaces, HalvesOfTheWrittenDecimalGoAwayFromZero)
+{
+    struct Row
+    {
+        double in;
+        int32_t places;
+        double out;
+    };
+    const Row rows[] = {
+        {1.005, 2, 1.01},     {-1.005, 2, -1.01},   {2.675, 2, 2.68},
+        {-0.125, 2, -0.13},   {1.0049, 2, 1.0},     {9.995, 2, 10.0},
+        {-99.995, 2, -100.0}, {0.005, 2, 0.01},     {0.0049, 2, 0.0},
+        {1e-7, 2, 0.0},       {2.5, 0, 3.0},        {-2.5, 0, -3.0},
+        {1234.5, -1, 1230.0}, {1235.0, -1, 1240.0}, {123456789.125, 2, 123456789.13},
+        {19.99, 2, 19.99},    {1e21, 2, 1e21},      {1e300, 2, 1e300},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.in << " to " << row.places);
+        EXPECT_EQ(QVRoundDecimalToPlaces(row.in, row.places), row.out);
+    }
+    EXPECT_TRUE(std::isnan(QVRoundDecimalToPlaces(std::numeric_limits<double>::quiet_NaN(), 2)));
+    EXPECT_EQ(QVRoundDecimalToPlaces(-std::numeric_limits<double>::infinity(), 2),
+              -std::numeric_limits<double>::infinity());
 }
 
 TEST(QVNumeric, RoundToNearestMultiple)
