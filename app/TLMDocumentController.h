@@ -27,6 +27,7 @@
 #include <vector>
 
 class TLMAccountsDocument;
+class TLMPackageFileDialog;
 
 // What a file panel asks the user for; the answer is the chosen path, or null when cancelled.
 struct TLMFilePanelRequest
@@ -84,6 +85,8 @@ public:
     // folder ending in ".tlaccounts" is one document.
     void setFilePanelChooser(TLMFilePanelChooser chooser) { m_chooser = std::move(chooser); }
     QString runFilePanel(const TLMFilePanelRequest &request) const;
+    // The dialog that answers a request when no chooser is set, and its modal run.
+    static std::unique_ptr<TLMPackageFileDialog> makeFileDialog(const TLMFilePanelRequest &request);
     static QString runFileDialog(const TLMFilePanelRequest &request);
 
     // The held documents, first one first (at most one).
@@ -161,6 +164,9 @@ private:
     void showPermissionAlert(const QString &path);
     void checkForDocumentAfterOpenPanelClosed();
     void recordLastDocument(const TLMAccountsDocument &document);
+    // Puts the new document built at `building` in place of the item at `path`.
+    [[nodiscard]] static bool swapInReplacement(TLMAccountsDocument &document, const QString &building,
+                                                const QString &path);
 
     struct Held
     {

@@ -9,12 +9,15 @@
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/diagnostics/TLMLogging.h"
+#include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/text/TLMLocalized.h"
 #include "model/TLMPreferences.h"
 #include "platform/QVFileCoordinator.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "store/TLMAccountsDocument.h"
+#include "store/TLMPackageWriteCoordination.h"
+#include "widgets/TLMPackageFileDialog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -216,8 +219,12 @@ TLMAccountsDocument *TLMDocumentController::adopt(std::unique_ptr<TLMAccountsDoc
 void TLMDocumentController::recordLastDocument(const TLMAccountsDocument &document)
 {
     // The last document's bookmark is its path on this platform.
-    if (TLMPreferences *preferences = TLMPreferences::sharedPreferences())
-        preferences->setLastAccountsFileBookmark(document.fileURL().toLocalFile().toUtf8());
+    // The launch opens the document at the stored location; the bookmark is the same path here.
+    const QString path = document.fileURL().toLocalFile();
+    if (TLMPreferences *preferences = TLMPreferences::sharedPreferences()) {
+        preferences->setAccountsFileLocation(path);
+        preferences->setLastAccountsFileBookmark(path.toUtf8());
+    }
 }
 
 TLMAccountsDocument *TLMDocumentController::makeUntitledDocumentOfType(const QString &,
@@ -250,16 +257,31 @@ TLMAccountsDocument *TLMDocumentController::makeUntitledDocumentAtPath(const QSt
     m_untitledDocument = document.get();
     document->setFileType(accountsDocumentType);
 
-    bool made = TLMAccountsDocument::createAccountsPackageAtPath(path);
+    // A document never goes inside another one, and never into what is already at its place: a
+    // replaced item is built whole beside it and swapped in only once complete, so a failure leaves
+    // what was there as it was.
+    const QString outer = TLMPackageFileDialog::enclosingPackage(QFileInfo(path).path());
+    const bool replacing = QVFileManagerPrivate::itemExists(path);
+    const QString building = replacing ? QVFileManagerPrivate::siblingTemporaryPath(path) : path;
+    bool made = outer.isEmpty();
+    if (!made)
+        errors.addErrorNamed(QStringLiteral("unableToCreateDocument"),
+                             QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path,
+                                      TLMLocalized("A document can't be put inside another document.")));
+    made = made && TLMAccountsDocument::createAccountsPackageAtPath(building);
     if (made) {
-        document->setFileURL(QUrl::fromLocalFile(path));
+        document->setFileURL(QUrl::fromLocalFile(building));
         sqlite3 *database = document->database();
         made = database && document->creatorsController().writeToSQLite3(database) &&
                document->currencies_Save() && document->smartFolders_Save() && document->categories_Save() &&
                document->summaries_Save() && document->general_Save();
-        made = made && document->openAccountsFileAtPath(path) == 1 && document->save();
+        made = made && document->openAccountsFileAtPath(building) == 1 && document->save();
     }
+    if (made && replacing)
+        made = swapInReplacement(*document, building, path);
     if (!made) {
+        if (replacing)
+            std::ignore = QVFileManagerPrivate::removeItem(building); // best effort: a hidden leftover
         m_untitledDocument = nullptr;
         document.reset();
         if (status && !status->isError())
@@ -270,4 +292,28 @@ TLMAccountsDocument *TLMDocumentController::makeUntitledDocumentAtPath(const QSt
     }
     recordLastDocument(*document);
     return adopt(std::move(document), true);
+}
+
+bool TLMDocumentController::swapInReplacement(TLMAccountsDocument &document, const QString &building,
+                                              const QString &path)
+{
+    // The built package holds the whole document once its working database is closed.
+    if (!document.closeDatabase())
+        return false;
+    bool swapped = false;
+    TLMWritePackageWithCoordination(
+        QUrl::fromLocalFile(path), "makeUntitledDocumentAtPath", [&](const QUrl &) {
+            QVError error;
+            swapped = QVFileManagerPrivate::replaceItem(building, path, &error);
+            if (!swapped) {
+                QVLog(QStringLiteral("%@"), error.description());
+                QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+                    QStringLiteral("unableToCreateDocument"),
+                    QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path,
+                             error.localizedDescription()));
+            }
+        });
+    if (swapped)
+        document.setFileURL(QUrl::fromLocalFile(path));
+    return swapped;
 }

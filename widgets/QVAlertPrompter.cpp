@@ -3,9 +3,9 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "widgets/QVAlert.h"
 #include "widgets/QVAlertButton.h"
+#include "widgets/TLMPackageFileDialog.h"
 #include "widgets/ZARNWindow.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -15,12 +15,12 @@
 
 namespace {
 
-// The folder panel: Qt's own dialog, which can show the question's text under its file list.
+// The folder panel: the program's file dialog, which can show the question's text under its file
+// list.
 qint64 runFolderPanel(const QVPrompt &prompt)
 {
     auto *window = qobject_cast<ZARNWindow *>(prompt.parentWindow);
-    QFileDialog panel(window, prompt.title, prompt.folderPanelPath);
-    panel.setOption(QFileDialog::DontUseNativeDialog);
+    TLMPackageFileDialog panel(window, prompt.title, prompt.folderPanelPath);
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly);
     if (!prompt.buttonTitles.isEmpty())
@@ -57,15 +57,12 @@ qint64 QVAlertPrompter::prompt(const QVPrompt &prompt)
 
 QString QVAlertPrompter::runSavePanel(const QVSavePanel &savePanel)
 {
-    QFileDialog panel(nullptr, savePanel.title, savePanel.directory);
-    panel.setOption(QFileDialog::DontUseNativeDialog);
+    TLMPackageFileDialog panel(nullptr, savePanel.title, savePanel.directory);
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.selectFile(savePanel.nameFieldStringValue);
     if (!savePanel.allowedFileTypes.isEmpty())
         panel.setDefaultSuffix(savePanel.allowedFileTypes.first());
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-        return QString();
-    return panel.selectedFiles().first();
+    return panel.exec() == QDialog::Accepted ? panel.chosenPath() : QString();
 }
 
 QVPrompt QVAlertPrompter::promptForErrors(QVErrorController &controller, QObject *parentWindow)

@@ -11,7 +11,8 @@ class QVAlertPrompter : public QVPrompter
 {
 public:
     qint64 prompt(const QVPrompt &prompt) override;
-    // Qt's save dialog; a name without an extension takes the first allowed one.
+    // The program's save dialog; a name without an extension takes the first allowed one, and an
+    // existing item is replaced only when the user agrees.
     QString runSavePanel(const QVSavePanel &panel) override;
 
     // Installs one shared prompter and the error display that uses it.

@@ -3,8 +3,12 @@
 
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
+#include "support/TestFiles.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,4 +21,16 @@ inline QString makePackage(const QTemporaryDir &folder, const QString &name, con
     if (sql)
         execOnFile(QDir(path).filePath(QStringLiteral("Accounts.db")), sql);
     return path;
+}
+
+// Every file of the package with its bytes.
+inline QMap<QString, QByteArray> packageBytes(const QString &path)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        files.insert(file, readTestFile(file));
+    }
+    return files;
 }

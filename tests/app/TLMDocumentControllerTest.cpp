@@ -13,7 +13,6 @@
 #include "support/TestPrompter.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocalSocket>
@@ -27,18 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Every file of the package with its bytes.
-QMap<QString, QByteArray> packageBytes(const QString &path)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        files.insert(file, readTestFile(file));
-    }
-    return files;
-}
 
 QUrl urlOf(const QString &path)
 {

@@ -5,7 +5,8 @@ The first start must show the main window of a new "Accounts" document; quitting
 key leaves "Accounts.tlaccounts" in the product folder, whose "Accounts.db" passes SQLite's
 integrity check, holds data version 28 and one general row. A second start opens that same
 package: its window shows again, no second package is made, and the opening adds one record
-creator to the document.
+creator to the document. A third start opens a second document through File > Open..., its path
+typed into the dialog: its window shows, and the opening adds one creator to that document.
 
 Usage: start_test.py <tallomir executable> [screenshot.png]
 With a screenshot path, the screen is grabbed once the first main window shows (xwd and netpbm).
@@ -72,8 +73,9 @@ def grab_screen(environment, path):
         print("note: no screenshot taken (xwd and netpbm are needed)", file=sys.stderr)
 
 
-def run_once(program, environment, screenshot=None):
-    """Starts the program, waits for its main window, quits it with the Quit key."""
+def run_once(program, environment, screenshot=None, then=None):
+    """Starts the program, waits for its main window, does `then` (a function of the window),
+    and quits with the Quit key."""
     log = open(os.path.join(environment["HOME"], "run.log"), "ab")
     process = subprocess.Popen([program], env=environment, stdout=log, stderr=log)
     try:
@@ -86,6 +88,8 @@ def run_once(program, environment, screenshot=None):
         time.sleep(1.0)  # the window fills itself 0.01 seconds after it shows
         if screenshot:
             grab_screen(environment, screenshot)
+        if then:
+            window = then(window)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], env=environment, check=False)
         subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], env=environment, check=True)
         try:
@@ -98,6 +102,24 @@ def run_once(program, environment, screenshot=None):
         if process.poll() is None:
             process.kill()
         log.close()
+
+
+def open_through_dialog(environment, package):
+    """File > Open..., the package's whole path typed into the dialog, Return; answers the window
+    of the document it opened."""
+    def step(window):
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=environment, check=False)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+o"], env=environment, check=True)
+        dialog = wait_for(lambda: visible_window(environment, "Open"), "the Open dialog")
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "windowfocus", "--sync", dialog], env=environment, check=False)
+        subprocess.run(["xdotool", "type", "--delay", "20", package], env=environment, check=True)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], env=environment, check=True)
+        title = os.path.splitext(os.path.basename(package))[0]
+        opened = wait_for(lambda: visible_window(environment, title), f"the window of {title}")
+        time.sleep(1.0)
+        return opened
+    return step
 
 
 def query(database, sql):
@@ -150,11 +172,25 @@ def main():
         run_once(program, environment)
         if check_package(product_folder) != creators + 1:
             fail("the second start did not open the package the first one made")
+
+        # A second document, opened through File > Open... by typing its path.
+        second = os.path.join(environment["HOME"], "Second.tlaccounts")
+        shutil.copytree(os.path.join(product_folder, "Accounts.tlaccounts"), second)
+        second_database = os.path.join(second, "Accounts.db")
+        second_creators = query(second_database, "SELECT count(*) FROM creators")[0][0]
+        run_once(program, environment, then=open_through_dialog(environment, second))
+        if os.listdir(second) != ["Accounts.db"]:
+            fail(f"the second document holds {os.listdir(second)}, not its database alone")
+        if query(second_database, "PRAGMA integrity_check") != [("ok",)]:
+            fail("the second document's Accounts.db fails the integrity check")
+        if query(second_database, "SELECT count(*) FROM creators")[0][0] != second_creators + 1:
+            fail("the second document was not opened")
     finally:
         server.terminate()
         server.wait()
     shutil.rmtree(root, ignore_errors=True)
-    print("the program starts with its main window, quits, and opens its document again")
+    print("the program starts with its main window, quits, opens its document again, "
+          "and opens a second one through File > Open...")
 
 
 if __name__ == "__main__":
