@@ -6,6 +6,7 @@
 
 #include "platform/QVUserDefaults.h"
 #include "store/TLMAccountsDocument.h"
+#include "widgets/TLMPackageFileDialog.h"
 
 #include <QGuiApplication>
 
@@ -13,7 +14,8 @@
 #include <tuple>
 
 const QString TLMDocumentController::accountsDocumentType = QStringLiteral("Accounts");
-const QString TLMDocumentController::accountsDocumentExtension = QStringLiteral("tlaccounts");
+// The file dialogs' own: the dialogs and the controller agree on what a document is.
+const QString &TLMDocumentController::accountsDocumentExtension = TLMPackageFileDialog::packageExtension;
 const QString TLMDocumentController::legacyDocumentType = QStringLiteral("plist");
 
 namespace {

@@ -27,7 +27,6 @@
 #include <vector>
 
 class TLMAccountsDocument;
-class TLMPackageFileDialog;
 
 // What a file panel asks the user for; the answer is the chosen path, or null when cancelled.
 struct TLMFilePanelRequest
@@ -47,7 +46,7 @@ class TLMDocumentController : public QObject
 public:
     // The package's type and extension, and the type of an Accounts file of an earlier version.
     static const QString accountsDocumentType;
-    static const QString accountsDocumentExtension;
+    static const QString &accountsDocumentExtension;
     static const QString legacyDocumentType;
 
     // The one controller, made on first use and kept for the life of the process.
@@ -85,8 +84,6 @@ public:
     // folder ending in ".tlaccounts" is one document.
     void setFilePanelChooser(TLMFilePanelChooser chooser) { m_chooser = std::move(chooser); }
     QString runFilePanel(const TLMFilePanelRequest &request) const;
-    // The dialog that answers a request when no chooser is set, and its modal run.
-    static std::unique_ptr<TLMPackageFileDialog> makeFileDialog(const TLMFilePanelRequest &request);
     static QString runFileDialog(const TLMFilePanelRequest &request);
 
     // The held documents, first one first (at most one).

@@ -12,30 +12,23 @@ QString TLMDocumentController::runFilePanel(const TLMFilePanelRequest &request) 
     return m_chooser ? m_chooser(request) : runFileDialog(request);
 }
 
-std::unique_ptr<TLMPackageFileDialog>
-TLMDocumentController::makeFileDialog(const TLMFilePanelRequest &request)
-{
-    const QString extension = QLatin1Char('.') + accountsDocumentExtension;
-    auto dialog = std::make_unique<TLMPackageFileDialog>(
-        nullptr, request.title,
-        request.directory.isEmpty() ? TLMApplicationSupportFolder() : request.directory);
-    if (request.kind == TLMFilePanelRequest::Kind::open) {
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setNameFilters(
-            {TLMLocalized("Accounts Documents (*%1 *.%2)").arg(extension, legacyDocumentType)});
-    } else {
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setNameFilters({TLMLocalized("Accounts Documents (*%1)").arg(extension)});
-        dialog->setDefaultSuffix(accountsDocumentExtension);
-        dialog->selectFile(request.suggestedName);
-    }
-    if (!request.prompt.isEmpty())
-        dialog->setLabelText(QFileDialog::Accept, request.prompt);
-    return dialog;
-}
-
 QString TLMDocumentController::runFileDialog(const TLMFilePanelRequest &request)
 {
-    const std::unique_ptr<TLMPackageFileDialog> dialog = makeFileDialog(request);
-    return dialog->exec() == QDialog::Accepted ? dialog->chosenPath() : QString();
+    const QString extension = QLatin1Char('.') + accountsDocumentExtension;
+    TLMPackageFileDialog dialog(nullptr, request.title,
+                                request.directory.isEmpty() ? TLMApplicationSupportFolder()
+                                                            : request.directory);
+    if (request.kind == TLMFilePanelRequest::Kind::open) {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(
+            {TLMLocalized("Accounts Documents (*%1 *.%2)").arg(extension, legacyDocumentType)});
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters({TLMLocalized("Accounts Documents (*%1)").arg(extension)});
+        dialog.setDefaultSuffix(accountsDocumentExtension);
+        dialog.selectFile(request.suggestedName);
+    }
+    if (!request.prompt.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    return dialog.exec() == QDialog::Accepted ? dialog.chosenPath() : QString();
 }

@@ -33,7 +33,6 @@ public:
     // The outermost of the path and the folders above it that is a package; null when none is.
     static QString enclosingPackage(const QString &path);
 
-public:
     void accept() override;
     void done(int result) override;
 

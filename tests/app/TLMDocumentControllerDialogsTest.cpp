@@ -4,10 +4,10 @@
 
 #include "app/AppTestPackages.h"
 #include "app/TLMDocumentController.h"
-#include "foundation/diagnostics/QVErrorController.h"
 #include "model/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
+#include "support/TestErrorScopes.h"
 #include "support/TestFileSteps.h"
 #include "support/TestFiles.h"
 #include "support/TestPrompter.h"
@@ -28,11 +28,6 @@
 #include <functional>
 
 namespace {
-
-QVErrorController &errors()
-{
-    return QVErrorController::errorControllerForCurrentThread();
-}
 
 // Everything in the folder, hidden items included.
 QStringList itemsIn(const QString &folder)
@@ -112,7 +107,12 @@ bool holdsMarker(const QString &package)
 
 } // namespace
 
-TEST(TLMDocumentControllerDialogs, RealOpenDialogOpensATypedDocumentAndNewReplacesOne)
+// Each test starts and ends with no collected errors.
+class TLMDocumentControllerDialogs : public TestErrorScopes
+{
+};
+
+TEST_F(TLMDocumentControllerDialogs, RealOpenDialogOpensATypedDocumentAndNewReplacesOne)
 {
     QTemporaryDir folder;
     const QString household = makePackage(folder, "Household", marker);
@@ -145,7 +145,7 @@ TEST(TLMDocumentControllerDialogs, RealOpenDialogOpensATypedDocumentAndNewReplac
     TLMPreferences::sharedPreferences()->initWithDictionary(QVariantMap());
 }
 
-TEST(TLMDocumentControllerDialogs, NewDocumentReplacesWholeOrNotAtAll)
+TEST_F(TLMDocumentControllerDialogs, NewDocumentReplacesWholeOrNotAtAll)
 {
     QTemporaryDir folder;
     const QString old = makePackage(folder, "Old", marker);
