@@ -67,8 +67,8 @@ private:
     int m_tries = 0;
 };
 
-// Types the text into the name field of the program's file dialog, when one is up, and presses
-// Return.
+// Types the text into the name field of the program's file dialog, when one is up and has focus,
+// and presses Return.
 std::function<bool()> typeIntoDialog(const QString &text)
 {
     return [text] {
@@ -76,7 +76,15 @@ std::function<bool()> typeIntoDialog(const QString &text)
         auto *field = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
         if (!field || !dialog->isVisible())
             return false;
+        // A user types only once the dialog is active and the field has focus; typed into a field
+        // without focus, the dialog keeps every partial path it matched as a selection of its own.
+        if (!dialog->isActiveWindow()) {
+            dialog->activateWindow();
+            return false;
+        }
         field->setFocus();
+        if (!field->hasFocus())
+            return false;
         field->clear();
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
