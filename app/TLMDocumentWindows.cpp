@@ -2,11 +2,11 @@
 
 #include "app/TLMDocumentController.h"
 #include "app/TLMLaunchWindow.h"
-#include "app/ZARNApplication.h"
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
 #include "store/TLMAccountsDocument.h"
+#include "widgets/ZARNApplication.h"
 
 #include <QApplication>
 

@@ -1,7 +1,6 @@
 #include "app/TLMStartUp.h"
 
 #include "app/TLMDocumentWindows.h"
-#include "app/ZARNApplication.h"
 #include "app/ZARNController.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVFormat.h"
@@ -12,6 +11,7 @@
 #include "sqlite/QVsqlite3.h"
 #include "sync/TLMMergeIntoWorkingDatabase.h"
 #include "widgets/QVAlertPrompter.h"
+#include "widgets/ZARNApplication.h"
 
 #include <QApplication>
 #include <QDir>

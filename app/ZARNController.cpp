@@ -46,6 +46,7 @@ QString bundleName()
 ZARNController::ZARNController(QObject *parent) : QObject(parent)
 {
     shared = this;
+    TLMApplicationShellServices::install(this);
     menus = new ZARNMainMenu(this);
     clockWatch = new ZARNSystemClockWatch(this);
     connectMenus();
@@ -57,6 +58,34 @@ ZARNController::~ZARNController()
         QVNotificationCenter::defaultCenter().removeObserver(token);
     if (shared == this)
         shared = nullptr;
+    if (TLMApplicationShellServices::shared() == this)
+        TLMApplicationShellServices::install(nullptr);
+}
+
+void ZARNController::installMainMenuInMenuBar(QMenuBar *menuBar)
+{
+    menus->installInMenuBar(menuBar);
+}
+
+QMenu *ZARNController::entryMenu_Categories_Menu()
+{
+    return menus->entryMenu_Categories_Menu();
+}
+
+QMenu *ZARNController::entryMenu_Types_Menu()
+{
+    return menus->entryMenu_Types_Menu();
+}
+
+QMenu *ZARNController::account_Menu_Show_Menu()
+{
+    return menus->account_Menu_Show_Menu();
+}
+
+void ZARNController::launchWindowOpen()
+{
+    if (hooks().launchWindowOpen)
+        hooks().launchWindowOpen();
 }
 
 ZARNController *ZARNController::sharedController()

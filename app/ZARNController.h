@@ -8,6 +8,8 @@
 // hooks below; an empty hook does nothing.
 #pragma once
 
+#include "mainwindow/TLMApplicationShellServices.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -20,6 +22,7 @@
 
 class QAction;
 class QMenu;
+class QMenuBar;
 class QUrl;
 class TLMAccountsDocument;
 class TLMDocumentControllerOpenRequests;
@@ -27,7 +30,8 @@ class TLMPreferences;
 class ZARNMainMenu;
 class ZARNSystemClockWatch;
 
-class ZARNController : public QObject
+// It is also what the document's windows ask of the shell (TLMApplicationShellServices).
+class ZARNController : public QObject, public TLMApplicationShellServices
 {
     Q_OBJECT
 public:
@@ -147,7 +151,15 @@ public:
     // The action of the View › Accounts List items, by tag.
     void view_AccountsList_MenuItem(QAction *sender);
     // Puts the number of due scheduled entries of all open documents on the program's icon.
-    void updateDockTile();
+    void updateDockTile() override;
+
+    // What the document's windows ask of the shell: the main menu and its document submenus, and
+    // the launch window (through its hook).
+    void installMainMenuInMenuBar(QMenuBar *menuBar) override;
+    QMenu *entryMenu_Categories_Menu() override;
+    QMenu *entryMenu_Types_Menu() override;
+    QMenu *account_Menu_Show_Menu() override;
+    void launchWindowOpen() override;
 
     // The menu delegate: a menu about to open is brought up to date; the Help menu is refreshed
     // every 0.1 seconds while it is open, so that its diagnostic items follow the modifier keys.

@@ -4,7 +4,7 @@
 
 #include "BenchRatio.h"
 
-#include "app/ZARNApplication.h"
+#include "widgets/ZARNApplication.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

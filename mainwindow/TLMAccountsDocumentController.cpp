@@ -1,18 +1,17 @@
 #include "mainwindow/TLMAccountsDocumentController.h"
 
-#include "app/ZARNApplication.h"
-#include "app/ZARNController.h"
-#include "app/ZARNMainMenu.h"
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/TLMApplicationShellServices.h"
 #include "model/TLMPreferences.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
 #include "store/TLMAccountsDocument.h"
 #include "widgets/TLMFloatingProgressController.h"
+#include "widgets/ZARNApplication.h"
 
 #include "ui_AccountsDocument.h"
 
@@ -149,8 +148,8 @@ void TLMAccountsDocumentController::awakeFromNib()
     search_Field = form.search_Field;
     form.mainSplitView->setStretchFactor(1, 1);
     mainWindow->layout()->setMenuBar(mainWindow->menuBar());
-    if (ZARNController *controller = ZARNController::sharedController())
-        controller->mainMenu().installInMenuBar(mainWindow->menuBar());
+    if (TLMApplicationShellServices *shell = TLMApplicationShellServices::shared())
+        shell->installMainMenuInMenuBar(mainWindow->menuBar());
     mainWindow->setWindowShouldClose([this] { return windowShouldClose(); });
 
     restoreWindowFrame();
@@ -214,8 +213,8 @@ void TLMAccountsDocumentController::postLoad()
     TLMAccountsDocument *document = accountsDocument();
     if (!document)
         return;
-    if (ZARNController *controller = ZARNController::sharedController())
-        controller->updateDockTile();
+    if (TLMApplicationShellServices *shell = TLMApplicationShellServices::shared())
+        shell->updateDockTile();
     document->setOpeningState(TLMAccountsDocument::openingStateOpen);
     document->updateLastAccountsFileBookmark();
 }
@@ -332,12 +331,12 @@ void TLMAccountsDocumentController::documentWillCloseNotification(const QVNotifi
 
 void TLMAccountsDocumentController::closeAccountsFile()
 {
-    ZARNController *controller = ZARNController::sharedController();
-    if (!controller)
+    TLMApplicationShellServices *shell = TLMApplicationShellServices::shared();
+    if (!shell)
         return;
-    removeAllItems(controller->mainMenu().entryMenu_Categories_Menu());
-    removeAllItems(controller->mainMenu().entryMenu_Types_Menu());
-    removeAllItems(controller->mainMenu().account_Menu_Show_Menu());
+    removeAllItems(shell->entryMenu_Categories_Menu());
+    removeAllItems(shell->entryMenu_Types_Menu());
+    removeAllItems(shell->account_Menu_Show_Menu());
 }
 
 void TLMAccountsDocumentController::close()
@@ -374,9 +373,8 @@ void TLMAccountsDocumentController::close()
                 QCoreApplication::quit();
             return;
         }
-        if (ZARNController *controller = ZARNController::sharedController();
-            controller && controller->hooks().launchWindowOpen)
-            controller->hooks().launchWindowOpen();
+        if (TLMApplicationShellServices *shell = TLMApplicationShellServices::shared())
+            shell->launchWindowOpen();
     });
     afterClose->start(afterCloseDelayMilliseconds);
 }

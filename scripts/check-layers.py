@@ -2,10 +2,13 @@
 """Checks that the program's includes point one way.
 
 Folders form layers, lowest first:
-    platform -> foundation -> sqlite -> model -> store -> interchange, sync -> widgets and windows
+    platform -> foundation -> sqlite -> model -> store -> interchange, sync
+        -> widgets (the kit) -> windows (mainwindow, entries, accounts, ...) -> app (the shell)
 A file may include headers of its own layer and of the layers below it, never of a layer above;
-platform/ includes nothing of ours at all. Units (a header with the sources that implement it) must
-not include each other, directly or through others: every include cycle is reported.
+platform/ includes nothing of ours at all. A window folder reaches another window folder only
+through its interfaces (headers named ...Services.h), so that each can be read alone. Units (a
+header with the sources that implement it) must not include each other, directly or through
+others: every include cycle is reported.
 
 Usage: check-layers.py [source root]. Prints each fault and exits with 1 when there is one.
 """
@@ -14,6 +17,11 @@ import os
 import re
 import sys
 
+WINDOW_FOLDERS = ["mainwindow", "entries", "accounts", "schedules", "filters", "reports", "checks",
+                  "importpreview"]
+# What one window folder may include of another: the interfaces it declares for the others.
+INTERFACE_SUFFIX = "Services.h"
+
 LAYERS = [
     ["platform"],
     ["foundation"],
@@ -21,8 +29,9 @@ LAYERS = [
     ["model"],
     ["store"],
     ["interchange", "sync"],
-    ["widgets", "app", "mainwindow", "entries", "accounts", "schedules", "filters", "reports",
-     "checks", "importpreview"],
+    ["widgets"],
+    WINDOW_FOLDERS,
+    ["app"],
 ]
 LEVEL = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
@@ -64,6 +73,10 @@ def layer_faults(files):
                 faults.append(f"{path}: platform/ includes nothing of ours, but includes {name}")
             elif LEVEL[target] > LEVEL[folder]:
                 faults.append(f"{path}: {folder}/ is below {target}/, but includes {name}")
+            elif (folder in WINDOW_FOLDERS and target in WINDOW_FOLDERS and target != folder
+                  and not name.endswith(INTERFACE_SUFFIX)):
+                faults.append(f"{path}: {folder}/ reaches {target}/ only through its interfaces "
+                              f"(...{INTERFACE_SUFFIX}), but includes {name}")
     return faults
 
 

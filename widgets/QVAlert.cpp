@@ -1,11 +1,11 @@
 #include "widgets/QVAlert.h"
 
-#include "app/ZARNApplication.h"
 #include "foundation/diagnostics/QVSafeBeep.h"
 #include "foundation/diagnostics/QVSoundPlay.h"
 #include "platform/QVUserDefaults.h"
 #include "ui_Alert.h"
 #include "widgets/QVAlertButton.h"
+#include "widgets/ZARNApplication.h"
 #include "widgets/ZARNWindow.h"
 
 #include <QApplication>

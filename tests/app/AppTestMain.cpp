@@ -1,8 +1,8 @@
 // The main function of the programs' tests: the fixed surroundings of every test program
 // (TestEnvironment.h) with the program's application object on the offscreen platform.
 
-#include "app/ZARNApplication.h"
 #include "support/TestEnvironment.h"
+#include "widgets/ZARNApplication.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 // keeps its window unfilled, and the ways the window closes and what the program does after.
 
 #include "mainwindow/TLMAccountsDocumentController.h"
-#include "app/ZARNApplication.h"
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
 #include "foundation/diagnostics/QVErrorController.h"
@@ -13,6 +12,7 @@
 #include "platform/QVUserDefaults.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
+#include "widgets/ZARNApplication.h"
 
 #include <QAction>
 #include <QApplication>

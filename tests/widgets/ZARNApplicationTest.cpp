@@ -2,7 +2,7 @@
 // a sheet, shortcuts of inactive windows, typed text at quit, sheets moving their parent into view,
 // and attention suppressed while a sheet begins.
 
-#include "app/ZARNApplication.h"
+#include "widgets/ZARNApplication.h"
 #include "platform/QVNotificationCenter.h"
 #include "support/TestClickCounter.h"
 #include "widgets/ZARNWindow.h"

@@ -2,7 +2,7 @@
 // to the absolute time of its start, so that stamping an event costs no date arithmetic. Events
 // are handled once each: on their delivery from the window system to a widget.
 
-#include "app/ZARNApplication.h"
+#include "widgets/ZARNApplication.h"
 
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVSafeBeep.h"
