@@ -6,31 +6,21 @@
 
 #include "widgets/ZARNApplication.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace {
 
-ZARNApplication &application()
-{
-    static QTemporaryDir home;
-    static int argc = 1;
-    static char name[] = "bench_application_events";
-    static char *argv[] = {name, nullptr};
-    static std::unique_ptr<ZARNApplication> app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("XDG_CONFIG_HOME", qPrintable(home.filePath(QStringLiteral("config"))), 1);
-        return std::make_unique<ZARNApplication>(argc, argv);
-    }();
-    return *app;
-}
+// Made in main, as in the program: a static application would be destroyed after Qt's own
+// globals at exit, and crash there.
+ZARNApplication *runningApplication = nullptr;
 
 // Key presses and releases, mouse presses, moves, drags and releases, as the window system sends them.
 std::vector<std::unique_ptr<QEvent>> windowSystemEvents(int count)
@@ -74,7 +64,7 @@ std::vector<std::unique_ptr<QEvent>> windowSystemEvents(int count)
 
 void BM_ApplicationNotify(benchmark::State &state)
 {
-    ZARNApplication &app = application();
+    ZARNApplication &app = *runningApplication;
     QWidget window;
     window.resize(100, 100);
     window.show();
@@ -94,3 +84,21 @@ void BM_ApplicationNotify(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ApplicationNotify)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    int applicationArgc = 1;
+    char *applicationArgv[] = {argv[0], nullptr};
+    ZARNApplication application(applicationArgc, applicationArgv);
+    runningApplication = &application;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
