@@ -16,17 +16,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QThread>
 
-#include <chrono>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 namespace {
-
-// How long the waiting main thread sleeps between two turns of its event loop.
-constexpr std::chrono::milliseconds waitSlice{10};
 
 const QString resultKey = QStringLiteral("result");
 const QString errorsKey = QStringLiteral("errors");
@@ -130,19 +128,33 @@ bool TLMAccountsDocument::saveThreaded(const std::function<bool()> &work)
 {
     m_saveThreadedResults = QVariantMap();
     m_savingThreaded = true;
+    // The calling thread turns its events in this loop while the worker runs; the worker ends the
+    // loop as it finishes, so that the end is seen at once.
+    const bool turnsEvents = QCoreApplication::instance() != nullptr;
+    std::optional<QEventLoop> wait;
+    if (turnsEvents)
+        wait.emplace();
     std::thread worker;
     try {
-        worker = std::thread([this, work] { saveThreadedWorker(work); });
+        worker = std::thread([this, work, &wait] {
+            saveThreadedWorker(work);
+            if (wait)
+                QMetaObject::invokeMethod(&*wait, &QEventLoop::quit, Qt::QueuedConnection);
+        });
     } catch (const std::system_error &error) {
         // No worker, nothing saved; the flag must not stay set for the busy checks.
         QVLog(QStringLiteral("%s"), error.what());
         m_savingThreaded = false;
         return false;
     }
-    while (m_savingThreaded) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        std::this_thread::sleep_for(waitSlice);
-    }
+    // Whatever leaves this function, the worker is waited for: a thread left joinable ends the
+    // program.
+    const auto joinWorker = qScopeGuard([&worker] {
+        if (worker.joinable())
+            worker.join();
+    });
+    if (wait)
+        wait->exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     return m_saveThreadedResults.value(resultKey).toBool();
 }
