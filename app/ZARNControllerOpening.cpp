@@ -57,11 +57,14 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
     for (const QString &argument : arguments.mid(1))
         if (!argument.startsWith(QLatin1Char('-')))
             paths << QFileInfo(argument).absoluteFilePath();
-    if (!paths.isEmpty() && TLMDocumentControllerOpenRequests::sendToRunningInstance(paths))
+    const QString requestsName = TLMDocumentControllerOpenRequests::serverName();
+    if (!paths.isEmpty() && TLMDocumentControllerOpenRequests::sendToRunningInstance(paths, requestsName))
         return false;
     openRequests = new TLMDocumentControllerOpenRequests(this);
-    // Without the socket (another instance holds it) this instance runs on its own.
-    std::ignore = openRequests->listen([this](const QString &path) { application_openFile(path); });
+    // Without the socket (another instance holds it, or there is no private folder for it) this
+    // instance runs on its own.
+    std::ignore =
+        openRequests->listen([this](const QString &path) { application_openFile(path); }, requestsName);
 
     TLMDocumentController &controller = documentController();
     launchHooks.openURLOrFilePath = [this](const QString &path) { openURL(QUrl(), path); };

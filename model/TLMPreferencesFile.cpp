@@ -50,8 +50,9 @@ bool save(TLMPreferences &preferences, QVError *error, const QString &path)
                    QVError(QVErrorDomain, 0, QStringLiteral("The preferences have no property-list form.")));
         return false;
     }
+    // The file holds the path of the last document: it is the user's alone.
     return QVNSFileManagerAdditions::writeDataAtomicallyToPath(
-        data, path.isNull() ? TLMPreferencesFilePath() : path, error);
+        data, path.isNull() ? TLMPreferencesFilePath() : path, 0600, error);
 }
 
 } // namespace TLMPreferencesFile

@@ -22,8 +22,9 @@ QStringList candidatePaths();
 QString load(TLMPreferences &preferences, const QStringList &paths = candidatePaths());
 
 // Raises highestBundleVersion to this build's number, then writes the preferences' dictionary with
-// "appVersion" ("<short version> (<build>)") to `path` as an XML property list, atomically: a failed
-// write leaves the old file whole. False, with the reason in `error`, when it fails.
+// "appVersion" ("<short version> (<build>)") to `path` as an XML property list, atomically (a failed
+// write leaves the old file whole) and readable by the user alone (0600), since it names the last
+// document. False, with the reason in `error`, when it fails.
 [[nodiscard]] bool save(TLMPreferences &preferences, QVError *error = nullptr,
                         const QString &path = QString());
 

@@ -357,12 +357,10 @@ QString writeSiblingFile(const QString &destination, const QByteArray &data, std
     }
     int code = writeAll(fd, data.constData(), size_t(data.size()));
     // Best effort: a file system without owners or permissions keeps the file as it made it.
-    if (like) {
+    if (like)
         std::ignore = ::fchown(fd, existing.st_uid, existing.st_gid);
-        std::ignore = ::fchmod(fd, existing.st_mode & 07777);
-    } else if (mode) {
-        std::ignore = ::fchmod(fd, *mode);
-    }
+    if (mode || like)
+        std::ignore = ::fchmod(fd, mode ? *mode : existing.st_mode & 07777);
     if (::close(fd) != 0 && code == 0)
         code = errno;
     if (code != 0) {
@@ -377,14 +375,15 @@ QString writeSiblingFile(const QString &destination, const QByteArray &data, std
     return temporary;
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, QVError *error)
+bool writeFileAtomically(const QString &path, const QByteArray &data, QVError *error,
+                         std::optional<mode_t> mode)
 {
     // A link stays a link: the file it leads to takes the new contents.
     const QFileInfo info(path);
     const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
     if (QFileInfo(target).isDir())
         return fail(error, EISDIR, path);
-    const QString temporary = writeSiblingFile(target, data, std::nullopt, error);
+    const QString temporary = writeSiblingFile(target, data, mode, error);
     return !temporary.isEmpty() && replaceItem(temporary, target, error);
 }
 

@@ -67,14 +67,15 @@ QString siblingTemporaryPath(const QString &destination);
 
 // Writes `data` to a new hidden file beside `destination` (siblingTemporaryPath) and answers its
 // path, or an empty one on failure (nothing is left then). A regular file at `destination` lends the
-// new file its owner, permissions and extended attributes; else the new file gets `mode` whatever
-// the umask, or without one 0666 less the umask.
+// new file its owner and extended attributes, and its permissions unless `mode` is given. The new
+// file gets `mode` whatever the umask; with neither, 0666 less the umask.
 [[nodiscard]] QString writeSiblingFile(const QString &destination, const QByteArray &data,
                                        std::optional<mode_t> mode, QVError *error);
 // `data` as the whole contents of the file at `path` (of the file a link there leads to): a sibling
-// file, synced, then renamed over the path (replaceItem).
+// file (with `mode`, as writeSiblingFile), synced, then renamed over the path (replaceItem).
 // QVNSFileManagerAdditions::writeDataAtomicallyToPath.
-[[nodiscard]] bool writeFileAtomically(const QString &path, const QByteArray &data, QVError *error);
+[[nodiscard]] bool writeFileAtomically(const QString &path, const QByteArray &data, QVError *error,
+                                       std::optional<mode_t> mode = std::nullopt);
 
 // Copies data (and, with `metadata`, permissions, times and extended attributes), folders
 // recursively and links as links. The destination must not exist.

@@ -234,6 +234,13 @@ bool writeDataAtomicallyToPath(const QByteArray &data, const QString &path, QVEr
     return writeFileAtomically(path, data, error);
 }
 
+bool writeDataAtomicallyToPath(const QByteArray &data, const QString &path, mode_t permissions,
+                               QVError *error)
+{
+    resetErrorParameter(error);
+    return writeFileAtomically(path, data, error, permissions);
+}
+
 bool createFileAtPath(const QString &path, const QByteArray &data, mode_t permissions, QVError *error)
 {
     resetErrorParameter(error);

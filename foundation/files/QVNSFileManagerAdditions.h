@@ -49,6 +49,10 @@ bool shouldMoreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destinati
 // contents or the new ones, never a part of either. An existing file keeps its owner, permissions
 // and extended attributes; a new one gets 0666 less the umask.
 [[nodiscard]] bool writeDataAtomicallyToPath(const QByteArray &data, const QString &path, QVError *error);
+// The same for a file that only its owner may read: it ends with exactly `permissions`, whatever
+// the umask and whatever a file it replaces allowed.
+[[nodiscard]] bool writeDataAtomicallyToPath(const QByteArray &data, const QString &path, mode_t permissions,
+                                             QVError *error);
 // The same for a file that must not exist yet (EEXIST, and the item left alone, when something is
 // there), made with exactly `permissions` whatever the umask.
 [[nodiscard]] bool createFileAtPath(const QString &path, const QByteArray &data, mode_t permissions,

@@ -69,6 +69,24 @@ TEST(PreferencesFile, SaveWritesAnXMLPropertyListWithTheAppVersion)
     EXPECT_EQ(read.uniqueID(), preferences.uniqueID());
 }
 
+// The file holds the path of the last document: no one else may read it, whatever the umask and
+// whatever an older file there allowed.
+TEST(PreferencesFile, SavedFileIsTheUsersOwn)
+{
+    QTemporaryDir folder;
+    const QString fresh = folder.filePath("fresh"), older = folder.filePath("older");
+    ASSERT_TRUE(writeTestFile(older, "old contents"));
+    ASSERT_TRUE(QFile::setPermissions(older, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                 QFile::ReadOther));
+    ScopedUmask umask(022);
+    TLMPreferences preferences;
+    for (const QString &path : {fresh, older, older}) {
+        ASSERT_TRUE(TLMPreferencesFile::save(preferences, nullptr, path)) << qPrintable(path);
+        EXPECT_EQ(testPermissions(path), 0600) << qPrintable(path);
+        EXPECT_EQ(QVPropertyListFromFile(path).toMap().value("appVersion"), TLMAppVersionString());
+    }
+}
+
 TEST(PreferencesFile, FailedWriteLeavesTheOldFileWhole)
 {
     QTemporaryDir folder;
