@@ -1,5 +1,6 @@
 #include "platform/QVUserDefaults.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace {
@@ -10,6 +11,19 @@ QSettings &settings()
     thread_local QSettings instance(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorvex"),
                                     QStringLiteral("Tallomir"));
     return instance;
+}
+
+// Writes the settings out, readable by the user alone: they hold the paths of the user's documents.
+// The file is rewritten whole on each write, with the umask's permissions.
+void writeOut()
+{
+    QSettings &written = settings();
+    written.sync();
+    const QFileDevice::Permissions othersMay = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (const QString path = written.fileName(); QFile::permissions(path) & othersMay)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace
@@ -25,13 +39,13 @@ QVariant objectForKey(const QString &key)
 void setObject(const QString &key, const QVariant &value)
 {
     settings().setValue(key, value);
-    settings().sync();
+    writeOut();
 }
 
 void removeObject(const QString &key)
 {
     settings().remove(key);
-    settings().sync();
+    writeOut();
 }
 
 qint64 integerForKey(const QString &key)
@@ -63,7 +77,7 @@ void setBool(const QString &key, bool value)
 
 void synchronize()
 {
-    settings().sync();
+    writeOut();
 }
 
 } // namespace QVUserDefaults
