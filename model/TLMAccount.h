@@ -478,6 +478,10 @@ public:
     // lists. A read that fails leaves the list empty, with the errors in the caller's scope, and
     // is not tried again until uncacheEntries.
     const TLMAccountEntryList &entries();
+    // Reads the own list from the database now, in place of any list held; false when the read
+    // failed, which leaves the list empty and the errors in the caller's scope. The document's
+    // load fails on it: a register shown empty would hide the entries it could not read.
+    [[nodiscard]] bool entries_Load();
     // Replaces the own list; the entries' account is left as it is.
     void setEntries(const TLMAccountEntryList &entries);
     // Forgets the own list, so that the next call reads it again.

@@ -45,9 +45,15 @@ TLMAccount::~TLMAccount()
 
 const TLMAccountEntryList &TLMAccount::entries()
 {
-    if (m_entries)
-        return *m_entries;
-    // Present at once: a read that fails leaves an empty list, which is not read again.
+    // A read that fails leaves an empty list, which is not read again; its errors are in the
+    // caller's scope.
+    if (!m_entries)
+        std::ignore = entries_Load();
+    return *m_entries;
+}
+
+bool TLMAccount::entries_Load()
+{
     m_entries.emplace();
     sqlite3 *database = m_accountsController ? m_accountsController->database() : nullptr;
     if (!database) {
@@ -58,13 +64,13 @@ const TLMAccountEntryList &TLMAccount::entries()
         QVErrorController::errorControllerForCurrentThread().addErrorNamed(
             QStringLiteral("unableToPrepareDatabaseStatement"),
             QVsqlite3_statementErrorDetails(sql, nullptr));
-        return *m_entries;
+        return false;
     }
     // A register that is missing entries or split lines would show wrong balances and could
     // write a wrong amount back: a read that fails keeps none of what it read.
     auto read = TLMAccountEntry::entriesOfAccountWithSQLite3(database, m_idee, QVUIIDNull());
     if (!read)
-        return *m_entries;
+        return false;
     for (const auto &entry : *read)
         entry->setAccount(this);
     *m_entries = std::move(*read);
@@ -74,7 +80,7 @@ const TLMAccountEntryList &TLMAccount::entries()
     invalidateCachedPreferredDebitDescriptions();
     invalidateCachedPreferredTos();
     invalidateCachedPreferredFroms();
-    return *m_entries;
+    return true;
 }
 
 void TLMAccount::setEntries(const TLMAccountEntryList &entries)

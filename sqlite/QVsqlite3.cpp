@@ -39,6 +39,13 @@ int openDatabase(const char *wrapperName, const QString &path, sqlite3 **databas
     int result = sqlite3_open_v2(path.toUtf8().constData(), database, flags, nullptr);
     if (result == SQLITE_OK)
         result = sqlite3_busy_timeout(*database, QVsqlite3BusyTimeoutMilliseconds);
+    if (result == SQLITE_OK && !QVsqlite3_configureForeignDatabase(*database)) {
+        // A file that cannot be opened safely is not opened at all.
+        QVLog(QStringLiteral("Unable to open database %s safely"), path);
+        sqlite3_close(*database);
+        *database = nullptr;
+        result = SQLITE_ERROR;
+    }
     if (result != SQLITE_OK) {
         QVLog(QStringLiteral("Unable to open database %s (%i)"), path, result);
         if (addError)
@@ -61,22 +68,6 @@ int closeDatabase(const char *wrapperName, sqlite3 *database, bool addError)
             addTitledError("Unable to close a database.",
                            QVFormat(QStringLiteral("%@:  %s\n%@:  %s (%i)"), TLMLocalized("Database"), file,
                                     TLMLocalized("Error"), messageOf(database), result));
-    }
-    return result;
-}
-
-int openForeign(const char *wrapperName, const QString &path, sqlite3 **database, int flags, bool addError)
-{
-    const int result = openDatabase(wrapperName, path, database, flags, addError);
-    if (result == SQLITE_OK && !QVsqlite3_configureForeignDatabase(*database)) {
-        // A file that cannot be opened safely is not opened at all.
-        QVLog(QStringLiteral("Unable to open database %s safely"), path);
-        sqlite3_close(*database);
-        *database = nullptr;
-        if (addError)
-            addTitledError("Unable to open a database.",
-                           QVFormat(QStringLiteral("%@:  %s"), TLMLocalized("Database"), path));
-        return SQLITE_ERROR;
     }
     return result;
 }
@@ -167,12 +158,12 @@ int QVsqlite3_open_v2_andAddError(const QString &path, sqlite3 **database, int f
 
 int QVsqlite3_open_v2_foreign(const QString &path, sqlite3 **database, int flags)
 {
-    return openForeign("QVsqlite3_open_v2_foreign", path, database, flags, false);
+    return openDatabase("QVsqlite3_open_v2_foreign", path, database, flags, false);
 }
 
 int QVsqlite3_open_v2_foreign_andAddError(const QString &path, sqlite3 **database, int flags)
 {
-    return openForeign("QVsqlite3_open_v2_foreign_andAddError", path, database, flags, true);
+    return openDatabase("QVsqlite3_open_v2_foreign_andAddError", path, database, flags, true);
 }
 
 bool QVsqlite3_configureForeignDatabase(sqlite3 *database)

@@ -18,12 +18,14 @@ struct sqlite3_stmt;
 // go makes a write fail (and roll back) instead of hanging the program.
 inline constexpr int QVsqlite3BusyTimeoutMilliseconds = 5000;
 
-// Every form opens the connection with the busy timeout above.
+// Every form opens the connection with the busy timeout above, defensive mode on and the schema
+// untrusted (QVsqlite3_configureForeignDatabase): every file the program opens is a document that
+// something else may have written, its own working copy included, so nothing in a file's schema
+// may reach outside the data. A connection that cannot be configured so is not opened at all.
 [[nodiscard]] int QVsqlite3_open_v2(const QString &path, sqlite3 **database, int flags);
 [[nodiscard]] int QVsqlite3_open_v2_andAddError(const QString &path, sqlite3 **database, int flags);
-// Databases this run of the program did not make (backups, peer files, conflict copies, merge and upgrade
-// inputs) are opened with these: as the plain open, then defensive mode on and the schema
-// untrusted, so that nothing in the file's schema can reach outside the data.
+// The same opens, named for callers that open databases this run did not make (backups, peer
+// files, conflict copies, merge and upgrade inputs).
 [[nodiscard]] int QVsqlite3_open_v2_foreign(const QString &path, sqlite3 **database, int flags);
 [[nodiscard]] int QVsqlite3_open_v2_foreign_andAddError(const QString &path, sqlite3 **database, int flags);
 // Sets SQLITE_DBCONFIG_DEFENSIVE on and SQLITE_DBCONFIG_TRUSTED_SCHEMA off; true when both took.

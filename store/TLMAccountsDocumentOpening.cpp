@@ -1,5 +1,6 @@
 // Opening a package: the refusals (in the Trash, not writable, damaged beyond repair, written by a
-// newer version), the private working copy, the damage test, the upgrade, this session's creator,
+// newer version), the private working copy, the damage test, the removal of any trigger or view
+// from the working copy before anything writes to it, the upgrade, this session's creator,
 // the merges of conflict versions and stray copies into the document, the copy back into the
 // package when anything changed, and the load of the records. Saving is held off throughout.
 #include "store/TLMAccountsDocument.h"
@@ -22,6 +23,7 @@
 #include "store/TLMFileErrorDetails.h"
 #include "store/TLMStrayCopies.h"
 #include "store/TLMTrash.h"
+#include "store/TLMTriggersAndViews.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,8 +122,9 @@ public:
         if (isDirectoryAtPath(m_packagePath)) {
             for (const auto step :
                  {&Opening::checkPackage, &Opening::makeWorkingDatabase, &Opening::checkDamage,
-                  &Opening::checkDataVersion, &Opening::addCreator, &Opening::mergeConflictVersions,
-                  &Opening::mergePackageDatabase, &Opening::mergeStrayCopies}) {
+                  &Opening::removeTriggersAndViews, &Opening::checkDataVersion, &Opening::addCreator,
+                  &Opening::mergeConflictVersions, &Opening::mergePackageDatabase,
+                  &Opening::mergeStrayCopies}) {
                 if (const std::optional<Outcome> ending = (this->*step)())
                     return *ending;
             }
@@ -184,18 +187,20 @@ private:
         return std::nullopt;
     }
 
+    Outcome refuseAsDamagedBeyondRepair()
+    {
+        QVLog(QStringLiteral("The database in the document \"%@\" is damaged beyond repair."), m_packagePath);
+        showAlert(QVFormat(TLMLocalized("The document \"%@\" is damaged and can't be repaired."),
+                           displayNameOfPackage(m_packagePath)),
+                  TLMLocalized("Please send the errors in the next window to Quorvex Software to get help "
+                               "restoring a backup as soon as possible."));
+        return failedAndShown;
+    }
+
     Step checkDamage()
     {
-        if (TLMAccountsDocument::_databaseAtPathIsDamagedBeyondRepair(m_databasePath)) {
-            QVLog(QStringLiteral("The database in the document \"%@\" is damaged beyond repair."),
-                  m_packagePath);
-            showAlert(
-                QVFormat(TLMLocalized("The document \"%@\" is damaged and can't be repaired."),
-                         displayNameOfPackage(m_packagePath)),
-                TLMLocalized("Please send the errors in the next window to Quorvex Software to get help "
-                             "restoring a backup as soon as possible."));
-            return failedAndShown;
-        }
+        if (TLMAccountsDocument::_databaseAtPathIsDamagedBeyondRepair(m_databasePath))
+            return refuseAsDamagedBeyondRepair();
         if (QVsqlite3_integrityCheckFile_andAddError(m_databasePath, false))
             return std::nullopt;
         QVLog(QStringLiteral("The database in the document \"%@\" is damaged but might be repairable."),
@@ -213,6 +218,24 @@ private:
         }
     }
 
+    // Before anything writes to the working database: a trigger would run inside the open's own
+    // writes. The package keeps them until the working database is next saved into it.
+    Step removeTriggersAndViews()
+    {
+        sqlite3 *database = m_document.database();
+        if (!database) {
+            addUnableToOpenDatabase();
+            return failedAndShown;
+        }
+        return TLMRemoveTriggersAndViews(database) ? Step() : failedAndShown;
+    }
+
+    void addUnableToOpenDatabase()
+    {
+        addError("unableToOpenDatabase", QVFormat(QStringLiteral("%@:  %@"), TLMLocalized("Database"),
+                                                  m_document.workingDatabasePath()));
+    }
+
     Step checkDataVersion()
     {
         // The identity only fills the document; a database that cannot give it fails the steps after.
@@ -220,9 +243,14 @@ private:
         m_document.backup(m_document.databaseAppVersion());
         std::ignore = m_document.closeDatabase(); // best effort, as above
         const QString workingPath = m_document.workingDatabasePath();
-        const int dataVersion = TLMReadDataVersionAtPath(workingPath);
+        // A working database that was not copied from the package just now (one kept from a peer
+        // sync) has not had the package's damage test.
+        const std::optional<qint64> stored = TLMReadStoredDataVersionAtPath(workingPath);
+        if (!stored)
+            return refuseAsDamagedBeyondRepair();
+        const qint64 dataVersion = *stored;
         if (dataVersion < TLMCurrentDataVersion) {
-            QVLog(QStringLiteral("Data version %i needs an update."), dataVersion);
+            QVLog(QStringLiteral("Data version %lld needs an update."), dataVersion);
             if (!m_document.upgrade(true))
                 return cancelledQuietly;
             m_changed = true;
@@ -237,8 +265,7 @@ private:
     {
         m_document.manageDatabaseIndexes();
         if (!m_document.database()) {
-            addError("unableToOpenDatabase", QVFormat(QStringLiteral("%@:  %@"), TLMLocalized("Database"),
-                                                      m_document.workingDatabasePath()));
+            addUnableToOpenDatabase();
             return failedAndShown;
         }
         // Without its own creator this session could hand out identifiers an earlier one made.

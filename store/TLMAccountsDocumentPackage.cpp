@@ -17,6 +17,7 @@
 #include "platform/QVUserDefaults.h"
 #include "sqlite/QVsqlite3.h"
 #include "store/TLMAccountsDocumentPreferences.h"
+#include "store/TLMDataVersion.h"
 #include "store/TLMFileErrorDetails.h"
 #include "store/TLMTemplateDatabase.h"
 
@@ -278,6 +279,14 @@ bool TLMAccountsDocument::_databaseAtPathIsDamagedBeyondRepair(const QString &pa
     for (const char *check : {"pragma integrity_check(general)", "SELECT * FROM general",
                               "pragma integrity_check(creators)", "SELECT * FROM creators"}) {
         damaged = damaged || QVsqlite3_exec_andAddError(database, check) != SQLITE_OK;
+    }
+    // Without its data version nothing tells which layout the file has: no repair or upgrade can
+    // start from it.
+    if (!damaged && !TLMReadStoredDataVersion(database)) {
+        damaged = true;
+        addError("unableToReadDatabase",
+                 QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path,
+                          TLMLocalized("The document's general row has no data version.")));
     }
     // Best effort: a read-only connection changed nothing, and a failed close adds its own error.
     if (database)

@@ -179,7 +179,10 @@ bool TLMAccountsDocument::accounts_Load()
     static const QByteArray sql = selectFrom(TLMAccountSQLite3ColumnList, "accounts");
     m_accounts.clear();
     TLMAccountsDocumentServices *const document = this;
-    return TLMSQLiteReadRows(database(), sql.constData(), {}, [&](sqlite3_stmt *row) {
+    // After one register fails the others are left to be read when shown: the load fails anyway,
+    // and each would add the same errors.
+    bool registersRead = true;
+    const bool accountsRead = TLMSQLiteReadRows(database(), sql.constData(), {}, [&](sqlite3_stmt *row) {
         QVariantMap dictionary = TLMAccount::SQLite3ToAccountDictionary(row);
         // With its document known while it reads the dictionary, the account takes the document's
         // currency of its code.
@@ -188,8 +191,9 @@ bool TLMAccountsDocument::accounts_Load()
         auto account = std::make_shared<TLMAccount>();
         account->initWithDictionary(dictionary);
         m_accounts.append(account);
-        std::ignore = account->entries(); // a failed read leaves its error in the scope and an empty register
+        registersRead = registersRead && account->entries_Load();
     });
+    return accountsRead && registersRead;
 }
 
 bool TLMAccountsDocument::accounts_Save(sqlite3 *database)
@@ -221,4 +225,3 @@ bool TLMAccountsDocument::accounts_Save()
 {
     return accounts_Save(database());
 }
-

@@ -10,7 +10,7 @@
 
 namespace {
 
-// Opens a file this run did not make, read-only and with its schema distrusted; null when it
+// Opens a file read-only (its schema distrusted, as every connection's is); null when it
 // cannot be opened (the wrapper has added its error). A connection that the library handed back
 // for a failed open is closed here.
 sqlite3 *openForReading(const QString &path)
@@ -26,32 +26,42 @@ sqlite3 *openForReading(const QString &path)
 
 } // namespace
 
-int TLMReadDataVersion(sqlite3 *database)
+std::optional<qint64> TLMReadStoredDataVersion(sqlite3 *database)
 {
     if (!database)
-        return 0;
+        return std::nullopt;
     sqlite3_stmt *statement = nullptr;
-    int version = 0;
+    std::optional<qint64> version;
     if (QVsqlite3_prepare_v2_andAddError(database, "SELECT dataVersion FROM general", -1, &statement) ==
             SQLITE_OK &&
-        QVsqlite3_step(statement) == SQLITE_ROW)
-        version = sqlite3_column_int(statement, 0);
+        QVsqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) == SQLITE_INTEGER)
+        version = sqlite3_column_int64(statement, 0);
     QVsqlite3_finalize(statement);
     return version;
 }
 
-int TLMReadDataVersionAtPath(const QString &path)
+qint64 TLMReadDataVersion(sqlite3 *database)
+{
+    return TLMReadStoredDataVersion(database).value_or(0);
+}
+
+std::optional<qint64> TLMReadStoredDataVersionAtPath(const QString &path)
 {
     if (path.isEmpty())
-        return 0;
+        return std::nullopt;
     sqlite3 *database = openForReading(path);
     if (!database)
-        return 0;
-    const int version = TLMReadDataVersion(database);
+        return std::nullopt;
+    const std::optional<qint64> version = TLMReadStoredDataVersion(database);
     // Best effort: the version is read; a read-only connection that fails to close has changed
     // nothing, and the failure is in the error scope.
     std::ignore = QVsqlite3_close_andAddError(database);
     return version;
+}
+
+qint64 TLMReadDataVersionAtPath(const QString &path)
+{
+    return TLMReadStoredDataVersionAtPath(path).value_or(0);
 }
 
 int TLMReadAppMajorVersionAtPath(const QString &path)

@@ -8,18 +8,26 @@
 
 #include <QString>
 
+#include <optional>
+
 struct sqlite3;
 
 // The current layout of an Accounts database.
 constexpr int TLMCurrentDataVersion = 28;
 
-// The `dataVersion` of the general row on an open connection; 0 without a connection, without a
-// row, or when the value cannot be read.
-[[nodiscard]] int TLMReadDataVersion(sqlite3 *database);
+// The `dataVersion` of the general row on an open connection, read whole (64 bits: a value cut to
+// 32 would turn a newer version into an older or the current one); none without a connection,
+// without a row, or when the value is not an integer (NULL included). A document whose general row
+// gives none is damaged.
+[[nodiscard]] std::optional<qint64> TLMReadStoredDataVersion(sqlite3 *database);
 
-// The same for a file, opened read-only as a foreign database (schema distrusted); 0 for an
-// empty path, a missing file or a file that is not a database.
-[[nodiscard]] int TLMReadDataVersionAtPath(const QString &path);
+// As above, with 0 for none.
+[[nodiscard]] qint64 TLMReadDataVersion(sqlite3 *database);
+
+// The same for a file, opened read-only (schema distrusted); none, or 0, also for an empty path, a
+// missing file or a file that is not a database.
+[[nodiscard]] std::optional<qint64> TLMReadStoredDataVersionAtPath(const QString &path);
+[[nodiscard]] qint64 TLMReadDataVersionAtPath(const QString &path);
 
 // The number before the first "." of the general row's `appVersion` (the whole text when it has
 // no "."), read leniently: "3.2.1" gives 3; 0 when the text does not start with digits or cannot

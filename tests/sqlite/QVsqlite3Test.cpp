@@ -73,22 +73,39 @@ TEST_F(SQLiteUtilities, OpeningAMissingFileWithoutCreateFails)
     EXPECT_EQ(actual().first()->details(), QStringLiteral("Database:  ") + path);
 }
 
-TEST_F(SQLiteUtilities, ForeignDatabasesOpenDefensively)
+// Every database the program opens is a file someone else could have shaped: the working copy as
+// much as a peer's file.
+TEST_F(SQLiteUtilities, EveryOpenIsDefensiveAndDistrustsTheSchema)
 {
+    const struct
+    {
+        const char *name;
+        int (*open)(const QString &, sqlite3 **, int);
+    } wrappers[] = {
+        {"plain", QVsqlite3_open_v2},
+        {"plain, adding errors", QVsqlite3_open_v2_andAddError},
+        {"foreign", QVsqlite3_open_v2_foreign},
+        {"foreign, adding errors", QVsqlite3_open_v2_foreign_andAddError},
+    };
     TestDatabase source("CREATE TABLE t (a);");
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(QVsqlite3_open_v2_foreign(source.path(), &db, SQLITE_OPEN_READWRITE), SQLITE_OK);
-    int defensive = -1;
-    int trusted = -1;
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted);
-    EXPECT_EQ(defensive, 1);
-    EXPECT_EQ(trusted, 0);
-    // Defensive mode refuses direct writes to the schema table.
-    EXPECT_NE(
-        sqlite3_exec(db, "PRAGMA writable_schema=ON; DELETE FROM sqlite_master;", nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    EXPECT_EQ(QVsqlite3_close(db), SQLITE_OK);
+    for (const auto &wrapper : wrappers) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(wrapper.open(source.path(), &db, SQLITE_OPEN_READWRITE), SQLITE_OK) << wrapper.name;
+        int defensive = -1;
+        int trusted = -1;
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted);
+        EXPECT_EQ(defensive, 1) << wrapper.name;
+        EXPECT_EQ(trusted, 0) << wrapper.name;
+        // Defensive mode refuses direct writes to the schema table.
+        EXPECT_NE(sqlite3_exec(db, "PRAGMA writable_schema=ON; DELETE FROM sqlite_master;", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK)
+            << wrapper.name;
+        EXPECT_EQ(QVsqlite3_close(db), SQLITE_OK) << wrapper.name;
+    }
+    EXPECT_EQ(source.text("SELECT count(*) FROM sqlite_master"), QStringLiteral("1"));
+    EXPECT_TRUE(actual().isEmpty());
 }
 
 TEST_F(SQLiteUtilities, IntegrityChecks)

@@ -5,6 +5,7 @@
 
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/TLMApplicationFolders.h"
+#include "model/TLMAccount.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMStrayCopies.h"
@@ -188,27 +189,34 @@ TEST_F(TLMAccountsDocumentOpening,
     const struct
     {
         const char *name;
+        QByteArray dataVersion;
         QByteArray appVersion;
         QString statement;
         QString message;
         QString offer;
     } cases[] = {
-        {"the running major version", QByteArray(TALLOMIR_VERSION),
+        {"the running major version", "29", QByteArray(TALLOMIR_VERSION),
          QStringLiteral(
              "The document \"Accounts\" has been modified by a newer version of Tallomir and can't be "
              "opened."),
          QStringLiteral("Install the most recent version of Tallomir, then try to open the document again."),
          QStringLiteral("Update")},
-        {"a later major version", QByteArray("7.2.1"),
+        {"a data version past 32 bits", "2147483648", QByteArray(TALLOMIR_VERSION),
+         QStringLiteral(
+             "The document \"Accounts\" has been modified by a newer version of Tallomir and can't be "
+             "opened."),
+         QStringLiteral("Install the most recent version of Tallomir, then try to open the document again."),
+         QStringLiteral("Update")},
+        {"a later major version", "29", QByteArray("7.2.1"),
          QStringLiteral("The document \"Accounts\" has been modified by Tallomir 7 and can't be opened."),
          QStringLiteral("Upgrade to Tallomir 7, then try to open the document again."),
          QStringLiteral("Upgrade")},
     };
     for (const auto &c : cases) {
         const QString package = makePackage(packagePath());
-        execOnFile(
-            databaseOf(package),
-            QByteArray("UPDATE general SET dataVersion=29, appVersion='" + c.appVersion + "'").constData());
+        execOnFile(databaseOf(package), QByteArray("UPDATE general SET dataVersion=" + c.dataVersion +
+                                                   ", appVersion='" + c.appVersion + "'")
+                                            .constData());
         const auto before = folderContents(package);
         prompter.asked.clear();
         prompter.answers = {1};
@@ -251,6 +259,10 @@ TEST_F(TLMAccountsDocumentOpening, OlderAndIrreparableDatabasesAreRefusedAndTheP
          true, 1, QString()},
         {"a database without its creators", "DROP TABLE creators", false, 1,
          QStringLiteral("The document \"Accounts\" is damaged and can't be repaired.")},
+        {"a database without its general row", "DELETE FROM general", false, 1,
+         QStringLiteral("The document \"Accounts\" is damaged and can't be repaired.")},
+        {"a database without a data version", "UPDATE general SET dataVersion=NULL", false, 1,
+         QStringLiteral("The document \"Accounts\" is damaged and can't be repaired.")},
     };
     for (const auto &c : cases) {
         const QString package = makePackage(packagePath());
@@ -272,6 +284,96 @@ TEST_F(TLMAccountsDocumentOpening, OlderAndIrreparableDatabasesAreRefusedAndTheP
         EXPECT_TRUE(document.canSaveOrSync()) << c.name;
         QDir(package).removeRecursively();
     }
+}
+
+// One account with two entries of its own.
+constexpr const char *kAccountWithEntries =
+    "INSERT INTO accounts (name,creator,number,version,currency,hidden) VALUES "
+    "('Checking',0,10001,28,'USD',0);"
+    "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,folderCreator) VALUES "
+    "(0,10001,0,20001,20260101,-12.5,2147483647),(0,10001,0,20002,20260102,40,2147483647);";
+
+TEST_F(TLMAccountsDocumentOpening, TriggersAndViewsLeaveTheWorkingCopyBeforeAnythingWritesToIt)
+{
+    const struct
+    {
+        const char *name;
+        const char *object;
+        const char *sql;
+    } cases[] = {
+        {"a trigger that empties the registers when a change is recorded", "wipe",
+         "CREATE TRIGGER wipe AFTER INSERT ON modifications BEGIN DELETE FROM entries; END"},
+        {"a trigger that makes the document newer", "newer",
+         "CREATE TRIGGER newer AFTER UPDATE ON general BEGIN UPDATE general SET dataVersion=29; END"},
+        {"a view", "everything", "CREATE VIEW everything AS SELECT * FROM entries"},
+    };
+    for (const auto &c : cases) {
+        const QString package = makePackage(packagePath());
+        execOnFile(databaseOf(package), kAccountWithEntries);
+        execOnFile(databaseOf(package), c.sql);
+        const auto before = folderContents(package);
+        TestLogCapture log;
+
+        TLMAccountsDocument document;
+        ASSERT_TRUE(open(document, package)) << c.name;
+        ASSERT_EQ(document.accounts().size(), 1) << c.name;
+        EXPECT_EQ(document.accounts().first()->entries().size(), 2) << c.name;
+        // A change recorded after the open leaves the entries where they are.
+        document.updateLastModifiedDate();
+        ASSERT_TRUE(document.closeDatabase());
+        const QString working = document.workingDatabasePath();
+        EXPECT_EQ(textOnFile(working, "SELECT count(*) FROM entries"), QStringLiteral("2")) << c.name;
+        EXPECT_EQ(textOnFile(working, "SELECT dataVersion FROM general"), QStringLiteral("28")) << c.name;
+        EXPECT_EQ(textOnFile(working, "SELECT count(*) FROM sqlite_master WHERE type IN ('trigger','view')"),
+                  QStringLiteral("0"))
+            << c.name;
+        EXPECT_EQ(log.lines().filter(QStringLiteral("\"%1\"").arg(QLatin1String(c.object))).size(), 1)
+            << c.name << "\n"
+            << log.lines().join('\n').toStdString();
+        // The package keeps them until the working copy is first saved into it.
+        EXPECT_EQ(folderContents(package), before) << c.name;
+        ASSERT_TRUE(document._copyWorkingDatabaseToActualDatabaseWithCoordination(false)) << c.name;
+        EXPECT_EQ(textOnFile(databaseOf(package),
+                             "SELECT count(*) FROM sqlite_master WHERE type IN ('trigger','view')"),
+                  QStringLiteral("0"))
+            << c.name;
+        QDir(package).removeRecursively();
+    }
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(shownCount, 0);
+}
+
+TEST_F(TLMAccountsDocumentOpening, EntriesThatCannotBeReadFailTheOpenWithTheErrorsShown)
+{
+    const struct
+    {
+        const char *name;
+        const char *sql;
+    } cases[] = {
+        {"a missing column", "ALTER TABLE entries DROP COLUMN amount"},
+        {"another table of the same name",
+         "DROP TABLE entries; CREATE TABLE entries (accountCreator INTEGER)"},
+    };
+    for (const auto &c : cases) {
+        const QString package = makePackage(packagePath());
+        execOnFile(databaseOf(package), kAccountWithEntries);
+        execOnFile(databaseOf(package), c.sql);
+        const auto before = folderContents(package);
+        shownErrors.clear();
+        shownCount = 0;
+
+        TLMAccountsDocument document;
+        QVDocumentStatus status;
+        EXPECT_FALSE(open(document, package, &status)) << c.name;
+        EXPECT_FALSE(status.isUserCancelled()) << c.name;
+        EXPECT_EQ(shownCount, 1) << c.name;
+        EXPECT_TRUE(shownErrors.contains(QStringLiteral("unableToPrepareDatabaseStatement")))
+            << c.name << ": " << shownErrors.join(", ").toStdString();
+        EXPECT_EQ(folderContents(package), before) << c.name;
+        EXPECT_TRUE(document.canSaveOrSync()) << c.name;
+        QDir(package).removeRecursively();
+    }
+    EXPECT_TRUE(prompter.asked.isEmpty());
 }
 
 TEST_F(TLMAccountsDocumentOpening, EachOpenAddsItsOwnCreatorAndTheGeneratorStartsUnderIt)
@@ -302,8 +404,12 @@ TEST_F(TLMAccountsDocumentOpening, EachOpenAddsItsOwnCreatorAndTheGeneratorStart
 TEST_F(TLMAccountsDocumentOpening, ACreatorThatCannotBeRecordedFailsTheOpen)
 {
     const QString package = makePackage(packagePath());
-    execOnFile(databaseOf(package), "CREATE TRIGGER noNewCreator BEFORE UPDATE OF creator ON general BEGIN "
-                                    "SELECT RAISE(ABORT, 'no'); END");
+    // The general table itself refuses any creator.
+    execOnFile(
+        databaseOf(package),
+        "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql=replace(sql, "
+        "'selectedSubAccountNumber INTEGER', 'selectedSubAccountNumber INTEGER, CHECK (creator IS NULL)') "
+        "WHERE name='general'");
     TLMAccountsDocument document;
     QVDocumentStatus status;
     EXPECT_FALSE(open(document, package, &status));

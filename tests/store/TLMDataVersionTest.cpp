@@ -16,7 +16,7 @@ struct VersionCase
     const char *name;
     const char *schema;    // run on a new database; null: the file holds `fileBytes` instead
     const char *fileBytes; // null with no schema: there is no file at all
-    int dataVersion;
+    qint64 dataVersion;
     int appMajorVersion;
     bool addsErrors; // a failure to open or to prepare is reported; a missing row or value is not
 };
@@ -54,6 +54,15 @@ const VersionCase versionCases[] = {
      "CREATE TABLE general (appVersion TEXT, dataVersion INTEGER); INSERT INTO general VALUES ('beta.2', "
      "29);",
      nullptr, 29, 0, false},
+    // Read whole: cut to 32 bits these would count as older, or as the current version.
+    {"DataVersionPast32Bits",
+     "CREATE TABLE general (appVersion TEXT, dataVersion INTEGER); INSERT INTO general VALUES ('3.0', "
+     "2147483648);",
+     nullptr, 2147483648, 3, false},
+    {"DataVersionThatWouldWrapToTheCurrentOne",
+     "CREATE TABLE general (appVersion TEXT, dataVersion INTEGER); INSERT INTO general VALUES ('3.0', "
+     "4294967324);",
+     nullptr, 4294967324, 3, false},
     {"NullValues",
      "CREATE TABLE general (appVersion TEXT, dataVersion INTEGER); INSERT INTO general VALUES (NULL, NULL);",
      nullptr, 0, 0, false},
