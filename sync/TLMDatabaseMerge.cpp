@@ -329,7 +329,7 @@ TLMDatabaseMergeResult TLMDatabaseMerge::syncDatabase(const QString &receivingPa
     elapsed.start();
     QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
     const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
-    std::ignore = errors.beginErrorScope(QStringLiteral("syncingDatabase"));
+    const QVErrorEntryRef mergeScope = errors.beginErrorScope(QStringLiteral("syncingDatabase"));
     QVLog(QStringLiteral("Began syncDatabaseAtPath:%@ withDatabaseAtPath:%@ options: for sync %i"),
           receivingPath, incomingPath, int(options.saveOrSyncID));
     const TLMDatabaseMergeResult result = mergeFiles(receivingPath, incomingPath, options);
@@ -340,6 +340,10 @@ TLMDatabaseMergeResult TLMDatabaseMerge::syncDatabase(const QString &receivingPa
         QVLog(QStringLiteral("Finished syncDatabaseAtPath:%@ withDatabaseAtPath:%@ options:  (%.2f) (%i)"),
               receivingPath, incomingPath, double(elapsed.elapsed()) / 1000.0,
               int(result == TLMDatabaseMergeResult::merged));
+    // Every failing step reports its own error; should one ever fail without, the user is still
+    // told that the merge did not happen.
+    if (result == TLMDatabaseMergeResult::failed && !QVErrorController::errorScopeContainsError(mergeScope))
+        errors.addErrorNamed(QStringLiteral("unableToMergeDatabases"), incomingPath);
     errors.endErrorScope(scope);
     if (result == TLMDatabaseMergeResult::failed && options.displaysErrors)
         errors.displayErrorsForParentWindow(nullptr);

@@ -87,6 +87,22 @@ TLMMergeInputState checkLayout(sqlite3 *database)
         if (!tables.contains(QString::fromLatin1(table)))
             return TLMMergeInputState::foreign;
     }
+    // Every creator is a 16-byte UUID: identifiers of any other creator cannot be carried across.
+    sqlite3_stmt *creators = nullptr;
+    if (QVsqlite3_prepare_v2(
+            database,
+            "SELECT 1 FROM creators WHERE typeof(creator) != 'blob' OR length(creator) != 16 "
+            "LIMIT 1",
+            -1, &creators) != SQLITE_OK) {
+        sqlite3_finalize(creators);
+        return TLMMergeInputState::foreign;
+    }
+    result = QVsqlite3_step(creators);
+    QVsqlite3_finalize(creators);
+    if (result == SQLITE_ROW)
+        return TLMMergeInputState::foreign;
+    if (result != SQLITE_DONE)
+        return stateOfFailedRead(result);
     sqlite3_stmt *version = nullptr;
     if (QVsqlite3_prepare_v2(database, "SELECT dataVersion FROM general LIMIT 1", -1, &version) !=
         SQLITE_OK) {

@@ -139,6 +139,11 @@ const RefusalCase refusalCases[] = {
     {"incomingTableMissing",
      [](TestDatabase &, TestDatabase &incoming) { incoming.exec("DROP TABLE removedcheckaddresses;"); },
      "unableToMergeForeignDatabase"},
+    {"incomingCreatorOfFiveBytes",
+     [](TestDatabase &, TestDatabase &incoming) {
+         incoming.exec("INSERT INTO creators VALUES (x'0011223344', 1);");
+     },
+     "unableToMergeForeignDatabase"},
     {"incomingNotADatabase", [](TestDatabase &, TestDatabase &incoming) { overwriteWithText(incoming); },
      "unableToMergeForeignDatabase"},
     {"receivingTrigger",
@@ -167,7 +172,8 @@ TEST_F(TLMDatabaseMergeTest, aForeignOrDamagedFileIsRefusedBeforeEitherFileIsWri
         EXPECT_EQ(TLMDatabaseMerge::syncDatabase(receivingFile.path(), incomingFile.path()),
                   TLMDatabaseMergeResult::failed);
 
-        EXPECT_TRUE(errors().containsErrorNamed(QString::fromLatin1(refusal.error)));
+        EXPECT_TRUE(errorsOfMerge().contains(QString::fromLatin1(refusal.error)))
+            << errorsOfMerge().join(' ').toStdString();
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(bytesOf(receivingFile.path()), receivingBytes);
         EXPECT_EQ(bytesOf(incomingFile.path()), incomingBytes);
@@ -196,6 +202,20 @@ TEST_F(TLMDatabaseMergeTest, aFailedStepFailsTheMergeAndLeavesNoHalfOfItsTransac
     EXPECT_FALSE(receiving.inTransaction());
     ASSERT_FALSE(log.lines().isEmpty());
     EXPECT_TRUE(log.lines().last().endsWith(QStringLiteral(") (0)"))) << log.lines().last().toStdString();
+}
+
+TEST_F(TLMDatabaseMergeTest, aMergeThatFailsHalfwayNamesItsErrorInTheMergeScope)
+{
+    execBoth(wholeDocument);
+    incoming.exec("DROP TABLE entries;"
+                  "CREATE TABLE entries (creator integer, number integer, note TEXT);"
+                  "INSERT INTO entries VALUES (0,12,'other columns');");
+
+    EXPECT_EQ(merge(), TLMDatabaseMergeResult::failed);
+
+    EXPECT_TRUE(errorsOfMerge().contains(QStringLiteral("unableToPrepareDatabaseStatement")))
+        << errorsOfMerge().join(' ').toStdString();
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(TLMDatabaseMergeTest, aGenerationThatChangesDuringTheRunCancelsItQuietly)

@@ -8,6 +8,7 @@
 #include "sync/TLMDatabaseMerge.h"
 
 #include <QFile>
+#include <QStringList>
 
 class TestMergeFiles : public TestErrorScopes
 {
@@ -41,12 +42,49 @@ protected:
         return result;
     }
 
+    // The names of the errors collected under the merge's scope "syncingDatabase", at any depth.
+    static QStringList errorsOfMerge() { return errorNamesInScope(errors().errors(), titleOfMergeScope()); }
+
     static QByteArray bytesOf(const QString &path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+private:
+    static QString titleOfMergeScope()
+    {
+        return QVErrorController::errorScopeNamed(QStringLiteral("syncingDatabase"))
+            .value_or(QVariantMap())
+            .value(QStringLiteral("title"))
+            .toString();
+    }
+    static void collectErrorNames(const QVErrorEntryList &entries, QStringList &names)
+    {
+        for (const QVErrorEntryRef &entry : entries) {
+            if (entry->isScope())
+                collectErrorNames(*entry->errors, names);
+            else
+                names.append(entry->name());
+        }
+    }
+    static QStringList errorNamesInScope(const QVErrorEntryList &entries, const QString &title)
+    {
+        for (const QVErrorEntryRef &entry : entries) {
+            if (!entry->isScope())
+                continue;
+            QStringList names;
+            if (!entry->isInvisibleScope() && entry->title() == title)
+                collectErrorNames(*entry->errors, names);
+            else
+                names = errorNamesInScope(*entry->errors, title);
+            if (!names.isEmpty())
+                return names;
+        }
+        return {};
+    }
+
+protected:
     TestDatabase receiving{TestDatabase::TemplateLayout{}};
     TestDatabase incoming{TestDatabase::TemplateLayout{}};
     int shown = 0;
