@@ -5,7 +5,8 @@
 // costs at least: ATTACH it to an empty template copy and INSERT … SELECT every row of its record
 // tables. Goal: the merge within 2× of it. Also measured: the save after one edit (the incoming
 // file is the same document one edit older), and the share of the merge that its five integrity
-// checks take.
+// checks take. And the merge of a document whose categories form one chain 10,000 deep, against
+// the same document with its categories all at the top: goal within 2× of it.
 //
 // Baseline and merge are both timed in elapsed (wall-clock) time, not CPU time: the merge is
 // something the user waits for, and it checks its two inputs at once, each on a connection and
@@ -92,12 +93,12 @@ struct MergeFiles
     QString incoming = folder.filePath(QStringLiteral("incoming copy.db"));
     QString empty = folder.filePath(QStringLiteral("empty copy.db"));
 
-    MergeFiles(const char *receivingSQL, const char *incomingSQL)
+    MergeFiles(const char *receivingSQL, const char *incomingSQL, const char *documentSQL = sharedDocument)
     {
         if (!TLMCopyTemplateDatabaseToPath(receivingOriginal) ||
             !TLMCopyTemplateDatabaseToPath(emptyOriginal))
             qFatal("cannot make the benchmark's database");
-        execOn(receivingOriginal, sharedDocument);
+        execOn(receivingOriginal, documentSQL);
         QFile::copy(receivingOriginal, incomingOriginal);
         execOn(receivingOriginal, receivingSQL);
         execOn(incomingOriginal, incomingSQL);
@@ -177,6 +178,54 @@ void BM_MergeIntegrityCheckShare(benchmark::State &state)
         });
 }
 
+// A document of 1,000 entries whose `categories` categories are one chain, each the child of the
+// one before, or, for the flat list, all top-level; its entries use the categories spread over
+// the whole list.
+QByteArray categoryDocument(qint64 categories, bool chain)
+{
+    const QByteArray count = QByteArray::number(categories);
+    return QByteArray("BEGIN;"
+                      "INSERT INTO creators VALUES (x'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa',0);"
+                      "INSERT INTO accounts (name,creator,number,currency,modifiedDate) "
+                      "VALUES ('Checking',0,1,'USD',100);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<") +
+           count +
+           ") INSERT INTO categories (name,creator,number,parentCreator,parentNumber,modifiedDate) "
+           "SELECT 'Category ' || i,0,i," +
+           (chain ? "CASE WHEN i=1 THEN 2147483647 ELSE 0 END,i-1" : "2147483647,0") +
+           ",100 FROM n;"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
+           "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,categoryCreator,"
+           "categoryNumber,modifiedDate) SELECT 0,1,0,i,20200101+i,-10,0,1+(i*7)%" +
+           count + ",100 FROM n;COMMIT;";
+}
+
+constexpr const char *categoryReceivingSide =
+    "INSERT INTO creators VALUES (x'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb',1);"
+    "UPDATE entries SET modifiedDate=200, description='Mine' WHERE number%10=0;";
+constexpr const char *categoryIncomingSide =
+    "INSERT INTO creators VALUES (x'cccccccccccccccccccccccccccccccc',1);"
+    "UPDATE entries SET modifiedDate=200, description='Theirs' WHERE number%10=5;"
+    "UPDATE categories SET modifiedDate=200, name='Renamed' WHERE number%1000=1;";
+
+// A peer copy whose categories form one chain as deep as the list is long: the category paths are
+// built once each and bounded at the depth the document reads, so the merge costs what the same
+// document costs with its categories all at the top. The baseline is that flat document's merge.
+void BM_MergeDeepCategoryChain(benchmark::State &state)
+{
+    const QByteArray flatDocument = categoryDocument(state.range(0), false);
+    const QByteArray chainDocument = categoryDocument(state.range(0), true);
+    const MergeFiles flat(categoryReceivingSide, categoryIncomingSide, flatDocument.constData());
+    const MergeFiles chain(categoryReceivingSide, categoryIncomingSide, chainDocument.constData());
+    BenchRatio::compareElapsed(
+        state,
+        [&] {
+            flat.freshCopies();
+            chain.freshCopies();
+        },
+        [&] { flat.merge(); }, [&] { chain.merge(); });
+}
+
 } // namespace
 
 BENCHMARK(BM_MergeTwoCopies)->Arg(entryCount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -187,6 +236,11 @@ BENCHMARK(BM_MergeSaveAfterOneEdit)
     ->Iterations(5);
 BENCHMARK(BM_MergeIntegrityCheckShare)
     ->Arg(entryCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_MergeDeepCategoryChain)
+    ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

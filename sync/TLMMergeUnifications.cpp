@@ -1,6 +1,7 @@
 #include "sync/TLMMergeUnifications.h"
 
 #include "foundation/diagnostics/QVLog.h"
+#include "model/TLMAccountEntryCategory.h"
 #include "sync/TLMMergeRun.h"
 #include "sync/TLMMergeStatements.h"
 
@@ -12,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,8 @@ struct KeyedRecord
 {
     QVUIID idee;
     QString key;
+    // false for a record that is never unified, though its identifier still counts as held.
+    bool unifiable = true;
 };
 
 void logSubstitution(const char *duplicate, const KeyedRecord &a, const KeyedRecord &b)
@@ -87,11 +92,13 @@ bool unifyByKey(const QList<KeyedRecord> &receiving, const QList<KeyedRecord> &i
     QHash<QString, QList<qsizetype>> byKey;
     QSet<QPair<qint32, qint32>> receivingIdees;
     for (qsizetype i = 0; i < receiving.size(); ++i) {
-        byKey[receiving.at(i).key.toCaseFolded()].append(i);
+        if (receiving.at(i).unifiable)
+            byKey[receiving.at(i).key.toCaseFolded()].append(i);
         receivingIdees.insert({receiving.at(i).idee.creator, receiving.at(i).idee.number});
     }
     for (const KeyedRecord &b : incoming) {
-        if (keepWhereTheIdentifierIsShared && receivingIdees.contains({b.idee.creator, b.idee.number}))
+        if (!b.unifiable ||
+            (keepWhereTheIdentifierIsShared && receivingIdees.contains({b.idee.creator, b.idee.number})))
             continue;
         for (const qsizetype i : byKey.value(b.key.toCaseFolded())) {
             const KeyedRecord &a = receiving.at(i);
@@ -105,12 +112,28 @@ bool unifyByKey(const QList<KeyedRecord> &receiving, const QList<KeyedRecord> &i
     return true;
 }
 
-// The full path of every category of one database ("Expenses:Home:Rent"), in row order; a parent
-// that is missing, or that leads round in a loop, ends the walk.
+// Where one category row stands: the row above it (none at the top of its tree, at a gap, or where
+// its parent closes a loop), how many levels below the top it is, and the names from the top down
+// to its own, each followed by ":", which the paths of the rows under it start with. Rows deeper
+// than the document reads keep no names.
+struct CategoryAncestry
+{
+    enum class State { unknown, walking, known };
+    State state = State::unknown;
+    std::optional<std::size_t> above;
+    int depth = 0;
+    QString prefix;
+};
+
+// The full path of every category of one database ("Expenses:Home:Rent"), in row order, each built
+// once from its parent's. A missing parent ends a path, and so does one that leads round in a loop:
+// the row whose parent closes the loop stands at the top. Rows more than SQLite3ReadDepth levels
+// deep, which the document never reads, are logged and kept out of the unification.
 bool categoryPaths(TLMMergeRun &run, const char *schema, QList<KeyedRecord> &paths)
 {
     struct Category
     {
+        QVUIID idee;
         QVUIID parent;
         QString name;
     };
@@ -119,33 +142,76 @@ bool categoryPaths(TLMMergeRun &run, const char *schema, QList<KeyedRecord> &pat
     TLMSQLiteStatement categories;
     if (!categories.prepare(run.database(), sql.constData()))
         return false;
-    QList<QPair<QVUIID, Category>> rows;
-    QHash<QPair<qint32, qint32>, Category> byIdee;
+    std::vector<Category> rows;
+    QHash<QPair<qint32, qint32>, std::size_t> byIdee;
     int result;
     while ((result = categories.step()) == SQLITE_ROW) {
-        const QVUIID idee = columnUIID(categories, 0);
-        const Category category{columnUIID(categories, 2), columnText(categories, 4)};
-        rows.append({idee, category});
+        rows.push_back({columnUIID(categories, 0), columnUIID(categories, 2), columnText(categories, 4)});
         // The first row of an identifier is the one a look-up finds.
-        if (!byIdee.contains({idee.creator, idee.number}))
-            byIdee.insert({idee.creator, idee.number}, category);
+        const QPair<qint32, qint32> key{rows.back().idee.creator, rows.back().idee.number};
+        if (!byIdee.contains(key))
+            byIdee.insert(key, rows.size() - 1);
     }
     if (result != SQLITE_DONE)
         return false;
-    for (const auto &[idee, category] : rows) {
-        QString path = category.name;
-        QVUIID parent = category.parent;
-        QSet<QPair<qint32, qint32>> visited{{idee.creator, idee.number}};
-        while (!QVUIIDIsNull(parent) && !visited.contains({parent.creator, parent.number})) {
-            visited.insert({parent.creator, parent.number});
-            const auto found = byIdee.constFind({parent.creator, parent.number});
-            if (found == byIdee.constEnd())
+
+    constexpr int readDepth = TLMAccountEntryCategory::SQLite3ReadDepth;
+    std::vector<CategoryAncestry> ancestries(rows.size());
+    const auto parentRow = [&](std::size_t row) -> std::optional<std::size_t> {
+        const QVUIID &parent = rows[row].parent;
+        if (QVUIIDIsNull(parent))
+            return std::nullopt;
+        const auto found = byIdee.constFind({parent.creator, parent.number});
+        return found == byIdee.constEnd() ? std::nullopt : std::optional<std::size_t>(*found);
+    };
+    // Walks up from `row` to a row already known, the top, a gap or a loop, then fills in the rows
+    // walked through from the top down: no recursion, and every row once.
+    const auto resolve = [&](std::size_t row) {
+        std::vector<std::size_t> walked;
+        std::optional<std::size_t> above;
+        for (std::optional<std::size_t> current = row; current; current = parentRow(*current)) {
+            const CategoryAncestry::State state = ancestries[*current].state;
+            if (state == CategoryAncestry::State::known) {
+                above = current;
                 break;
-            if (!found->name.isNull())
-                path.prepend(found->name + QLatin1Char(':'));
-            parent = found->parent;
+            }
+            if (state == CategoryAncestry::State::walking) {
+                QVLog(QStringLiteral("Category %@ leads round in a loop of parents"),
+                      QVUIIDAdditions::stringFromUIID(rows[*current].idee));
+                break;
+            }
+            ancestries[*current].state = CategoryAncestry::State::walking;
+            walked.push_back(*current);
         }
-        paths.append({idee, path});
+        for (auto index = walked.rbegin(); index != walked.rend(); ++index) {
+            CategoryAncestry &ancestry = ancestries[*index];
+            ancestry.state = CategoryAncestry::State::known;
+            ancestry.above = above;
+            ancestry.depth = above ? ancestries[*above].depth + 1 : 0;
+            if (ancestry.depth <= readDepth) {
+                ancestry.prefix = above ? ancestries[*above].prefix : QString();
+                if (!rows[*index].name.isNull())
+                    ancestry.prefix += rows[*index].name + QLatin1Char(':');
+            } else if (ancestry.depth == readDepth + 1) {
+                QVLog(QStringLiteral("Category %@ is more than %i levels deep; it is not unified, nor "
+                                     "is any category under it"),
+                      QVUIIDAdditions::stringFromUIID(rows[*index].idee), readDepth);
+            }
+            above = *index;
+        }
+    };
+
+    paths.reserve(paths.size() + qsizetype(rows.size()));
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (ancestries[row].state == CategoryAncestry::State::unknown)
+            resolve(row);
+        const CategoryAncestry &ancestry = ancestries[row];
+        if (ancestry.depth > readDepth) {
+            paths.append({rows[row].idee, QString(), false});
+            continue;
+        }
+        paths.append({rows[row].idee,
+                      (ancestry.above ? ancestries[*ancestry.above].prefix : QString()) + rows[row].name});
     }
     return true;
 }

@@ -1,5 +1,8 @@
 #include "TestMergeFiles.h"
 
+#include "model/TLMAccountEntryCategory.h"
+#include "support/TestLogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -83,6 +86,65 @@ TEST_F(TLMMergeUnificationsTest, categoriesOfOnePathIgnoringCaseBecomeOne)
               QStringLiteral("0-2"));
     EXPECT_EQ(incoming.text("SELECT group_concat(number) FROM categories"), QStringLiteral("3"))
         << "a category both files hold under one identifier stays itself";
+}
+
+// A chain of `levels` categories "Level 1" … under creator `creator`, each the child of the one
+// before; the first is a top-level category.
+QByteArray categoryChain(int creator, int levels)
+{
+    return QByteArray("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<") +
+           QByteArray::number(levels) +
+           ") INSERT INTO categories (name,creator,number,parentCreator,parentNumber,modifiedDate) "
+           "SELECT 'Level ' || i," +
+           QByteArray::number(creator) + ",i,CASE WHEN i=1 THEN 2147483647 ELSE " +
+           QByteArray::number(creator) + " END,i-1,1 FROM n;";
+}
+
+TEST_F(TLMMergeUnificationsTest, aCategoryChainIsUnifiedOnlyAsDeepAsTheDocumentReadsCategories)
+{
+    // Levels 1 to readable stand at depths 0 to SQLite3ReadDepth; the rest are never read.
+    constexpr int readable = TLMAccountEntryCategory::SQLite3ReadDepth + 1;
+    constexpr int levels = readable + 200;
+    receiving.exec(categoryChain(0, levels).constData());
+    incoming.exec(categoryChain(1, levels).constData());
+    incoming.exec(
+        "INSERT INTO entries (accountCreator,accountNumber,creator,number,categoryCreator,"
+        "categoryNumber,modifiedDate) VALUES (0,1,1,10,1,50,1),(0,1,1,11,1,101,1),(0,1,1,12,1,102,1);");
+    TestLogCapture log;
+
+    ASSERT_EQ(merge(), TLMDatabaseMergeResult::merged);
+
+    EXPECT_EQ(receiving.text("SELECT group_concat(categoryCreator || '-' || categoryNumber) FROM (SELECT * "
+                             "FROM entries ORDER BY number)"),
+              QStringLiteral("0-50,0-101,1-102"));
+    EXPECT_EQ(receiving.integer("SELECT count(*) FROM categories"), levels + (levels - readable));
+    EXPECT_EQ(
+        receiving.text("SELECT parentCreator || '-' || parentNumber FROM categories WHERE creator=1 AND "
+                       "number=102"),
+        QStringLiteral("0-101"))
+        << "the first level left out hangs under the unified level above it";
+    const QString tooDeep =
+        QStringLiteral("is more than %1 levels deep").arg(TLMAccountEntryCategory::SQLite3ReadDepth);
+    EXPECT_EQ(log.lines().filter(tooDeep).size(), 2) << "once for each file's chain";
+}
+
+TEST_F(TLMMergeUnificationsTest, aLoopOfParentsOrAMissingParentEndsAPathAndTheMergeGoesOn)
+{
+    receiving.exec(
+        "INSERT INTO categories (name,creator,number,parentCreator,parentNumber,modifiedDate) VALUES "
+        "('Home',0,3,2147483647,0,1),('Loop',0,4,0,5,1),('Round',0,5,0,4,1);");
+    incoming.exec(
+        "INSERT INTO categories (name,creator,number,parentCreator,parentNumber,modifiedDate) VALUES "
+        "('Loop',1,1,1,2,1),('Round',1,2,1,1,1),('home',1,3,1,99,1),('Rent',1,4,1,3,1);"
+        "INSERT INTO entries (accountCreator,accountNumber,creator,number,categoryCreator,categoryNumber,"
+        "modifiedDate) VALUES (0,1,1,10,1,4,1);");
+
+    ASSERT_EQ(merge(), TLMDatabaseMergeResult::merged);
+
+    EXPECT_EQ(receiving.text("SELECT parentCreator || '-' || parentNumber FROM categories WHERE name='Rent'"),
+              QStringLiteral("0-3"))
+        << "a path ends where its parent row is missing";
+    EXPECT_EQ(receiving.integer("SELECT count(*) FROM categories"), 4) << "the same loop in both files is one";
 }
 
 TEST_F(TLMMergeUnificationsTest, checkAddressesOfOnePayeeAndAddressBecomeOneButNeverWithoutAnAddress)
