@@ -96,6 +96,15 @@ constexpr const char *speedSettings =
     "PRAGMA syncDatabase.CACHE_SIZE = -32768; PRAGMA syncDatabase.SYNCHRONOUS = 0; "
     "PRAGMA syncDatabase.TEMP_STORE = MEMORY;";
 
+// An index of the receiving database that the run drops again unless it was there before, and the
+// same index of the incoming file, which is a scratch copy.
+bool makeIndexOnBothSides(TLMMergeRun &run, const TLMOpeningIndex &index)
+{
+    QByteArray incoming(index.statement);
+    incoming.replace("IF NOT EXISTS ", "IF NOT EXISTS syncDatabase.");
+    return run.makeIndex(index.name, index.statement) && run.exec(incoming.constData());
+}
+
 // The lookup indexes of the receiving database, each after a checkpoint. An entry is found by its
 // identifier and a split line by its entry on both sides, so that no copy or delete scans a table.
 // The index of entries by type waits for the steps that read it (the removal and restoration of
@@ -124,15 +133,20 @@ bool makeLookupIndexes(TLMMergeRun &run)
             (index.statement && !run.makeIndex(index.name, index.statement, index.replace)))
             return false;
     }
+    // A category too is found by its identifier on both sides, from its classification to its
+    // unification, copy, removal and restoration: a document with thousands of categories would
+    // otherwise scan the table once per category.
+    const TLMOpeningIndex categoriesIndex{
+        "categoriesIdee", "CREATE INDEX IF NOT EXISTS categoriesIdee on categories(creator,number)"};
     for (const TLMOpeningIndex &index : TLMOpeningIndexes) {
         const QByteArray name(index.name);
         if (name != "entriesIdee" && name != "splitLineItemsEntryIdee")
             continue;
-        QByteArray incoming(index.statement);
-        incoming.replace("IF NOT EXISTS ", "IF NOT EXISTS syncDatabase.");
-        if (!run.makeIndex(index.name, index.statement) || !run.exec(incoming.constData()))
+        if (!makeIndexOnBothSides(run, index))
             return false;
     }
+    if (!makeIndexOnBothSides(run, categoriesIndex))
+        return false;
     return run.checkpoint();
 }
 
