@@ -299,7 +299,10 @@ void TLMAccountsDocument::updateLastAccountsFileBookmark()
     const QString path = fileURL().toLocalFile();
     if (TLMAccountsDocumentPreferences *preferences = TLMAccountsDocumentPreferences::sharedPreferences())
         preferences->setAccountsFileLocation(path);
-    // This platform keeps no bookmarks: the path is what the next launch opens.
-    QVUserDefaults::setObject(
-        QVTemporaryDirectoryManager::bundleIdentifier() + QStringLiteral("-lastAccountsFileLocation"), path);
+    // This platform keeps no bookmarks: the path is what the next launch opens. Every save comes
+    // here, and the user defaults are a file rewritten whole: they are written when the path changed.
+    const QString key =
+        QVTemporaryDirectoryManager::bundleIdentifier() + QStringLiteral("-lastAccountsFileLocation");
+    if (QVUserDefaults::objectForKey(key) != QVariant(path))
+        QVUserDefaults::setObject(key, path);
 }

@@ -15,8 +15,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -380,6 +383,20 @@ TEST_F(TLMAccountsDocumentPackage, LastDocumentIsRememberedByItsPath)
                                            QStringLiteral("-lastAccountsFileLocation"))
                   .toString(),
               packagePath());
+
+    // Every save remembers the document again: the unchanged path leaves the settings file alone
+    // (it is rewritten whole, as a new file, when written).
+    const QString settingsFile = QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                           QStringLiteral("Quorvex"), QStringLiteral("Tallomir"))
+                                     .fileName();
+    const auto inode = [&] {
+        struct stat status = {};
+        return ::stat(QFile::encodeName(settingsFile).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    const auto before = inode();
+    ASSERT_NE(before, 0u);
+    document.updateLastAccountsFileBookmark();
+    EXPECT_EQ(inode(), before);
 }
 
 } // namespace
