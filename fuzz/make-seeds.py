@@ -122,6 +122,72 @@ def preferences():
     }, fmt=plistlib.FMT_XML))
 
 
+def keyed_archive_of(root):
+    """A keyed archive of plain property-list values, laid out as the platform's archiver does."""
+    UID = plistlib.UID
+    objects = ["$null"]
+    classes = {}
+
+    def class_uid(name, chain):
+        if name not in classes:
+            objects.append(class_entry(name, chain))
+            classes[name] = UID(len(objects) - 1)
+        return classes[name]
+
+    def add(value):
+        if isinstance(value, dict):
+            at = len(objects)
+            objects.append(None)
+            keys = [add(key) for key in value]
+            values = [add(item) for item in value.values()]
+            objects[at] = {"NS.keys": keys, "NS.objects": values,
+                           "$class": class_uid("NSDictionary", ["NSDictionary", "NSObject"])}
+            return UID(at)
+        if isinstance(value, list):
+            at = len(objects)
+            objects.append(None)
+            items = [add(item) for item in value]
+            objects[at] = {"NS.objects": items, "$class": class_uid("NSArray", ["NSArray", "NSObject"])}
+            return UID(at)
+        objects.append(value)
+        return UID(len(objects) - 1)
+
+    top = add(root)
+    return plistlib.dumps({"$archiver": "NSKeyedArchiver", "$version": 100000, "$top": {"root": top},
+                           "$objects": objects}, fmt=plistlib.FMT_BINARY)
+
+
+# The two settings blobs of a document: an account's preferences (with its tables and columns) and
+# the print settings; then the same keys holding numbers that no integer or date holds.
+def preference_blobs():
+    column = {"identifier": "date", "width": 90, "show": True, "lastIndex": 0}
+    table = {"identifier": "entry", "sortDescending": False, "selectedColumn": "date", "selectedRow": 3,
+             "selectedEntryIndex": 12, "columns": [column, dict(column, identifier="amount", width=-1)],
+             "selectedIdees": [struct.pack("<ii", 3, 41)]}
+    account = {"account": struct.pack("<ii", 3, 7), "displayExpanded": True, "lastEntryDate": 20240131,
+               "lastCheckNumber": 1042, "checkPrintingStartingCheckNumber": 100,
+               "scheduleReminderIntervalStyle": 10, "scheduleReminderLastReminderDate": 729000000.5,
+               "tables": [table, {"identifier": "reconcile", "selectedRow": 0, "columns": []}, {"columns": 5}]}
+    write("preference_blobs", "account.archive", keyed_archive_of(account))
+    write("preference_blobs", "all-accounts.archive", keyed_archive_of(
+        {"account": b"\0" * 8, "tables": [dict(table, identifier="allAccounts")]}))
+    nan, infinity = float("nan"), float("inf")
+    write("preference_blobs", "numbers-out-of-range.archive", keyed_archive_of(
+        dict(account, lastEntryDate=nan, lastCheckNumber=1e300, checkPrintingStartingCheckNumber=-infinity,
+             scheduleReminderIntervalStyle=2**63, scheduleReminderLastReminderDate=infinity,
+             tables=[dict(table, selectedRow=-1e300, selectedEntryIndex=nan)])))
+    write("preference_blobs", "wrong-kinds.archive", keyed_archive_of(
+        {"account": 5, "tables": "none", "lastEntryDate": "today", "lastCheckNumber": [1],
+         "scheduleReminderLastReminderDate": "later"}))
+    write("preference_blobs", "print-info.archive", keyed_archive_of(
+        {"paperName": "na-letter", "paperWidth": 612.0, "paperHeight": 792.0, "orientation": 1,
+         "topMargin": 90.0, "bottomMargin": 90.0, "leftMargin": 72.0, "rightMargin": 72.0,
+         "scalingFactor": 0.75, "printerName": "Office"}))
+    write("preference_blobs", "print-info-out-of-range.archive", keyed_archive_of(
+        {"paperName": "", "paperWidth": nan, "paperHeight": -infinity, "orientation": 1e300,
+         "scalingFactor": 0.0, "topMargin": -1e308}))
+
+
 def xml_dictionaries():
     write("xml_dictionary", "statement.xml", (
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</CODE>"
@@ -328,6 +394,7 @@ if __name__ == "__main__":
     property_lists()
     keyed_archives()
     preferences()
+    preference_blobs()
     xml_dictionaries()
     delimited_texts()
     arithmetic()

@@ -2,6 +2,8 @@
 // of the wrong kind, not finite or out of range reads as none.
 #pragma once
 
+#include "foundation/numbers/QVCheckedNumbers.h"
+
 #include <QVariant>
 
 #include <cmath>
@@ -36,12 +38,8 @@ inline std::optional<int64_t> integerValue(const QVariant &value)
 {
     if (!isNumber(value))
         return std::nullopt;
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        const double number = value.toDouble();
-        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
-            return std::nullopt;
-        return static_cast<int64_t>(number);
-    }
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QVCheckedIntegerFromDouble<int64_t>(value.toDouble());
     if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
         const quint64 number = value.toULongLong();
         if (number > quint64(std::numeric_limits<int64_t>::max()))

@@ -4,6 +4,7 @@
 #include "model/TLMAccountEntry.h"
 
 #include "foundation/diagnostics/QVLog.h"
+#include "foundation/numbers/QVCheckedNumbers.h"
 
 using namespace QVUIIDAdditions;
 
@@ -98,13 +99,14 @@ void TLMAccountEntry::initWithDictionary(const QVariantMap &dictionary)
     if (dictionary.isEmpty())
         return;
     if (const auto value = requiredValue(dictionary, dateKey, Kind::Number))
-        m_date = value->toInt();
+        m_date = QVIntegerFromNumber<int32_t>(*value, m_date, "entry date");
     if (const auto value = requiredValue(dictionary, ideeKey, Kind::Data))
         m_idee = asUIID(value->toByteArray());
     if (const auto value = requiredValue(dictionary, checkNumberKey, Kind::Number))
-        m_checkNumber = value->toInt();
+        m_checkNumber = QVIntegerFromNumber<int32_t>(*value, m_checkNumber, "check number");
     if (const auto value = requiredValue(dictionary, entryFlagsKey, Kind::Number))
-        m_entryFlags = value->toInt();
+        // A bit set: one stored as an unsigned 32-bit number keeps its bits, as it always did.
+        m_entryFlags = int32_t(uint32_t(QVIntegerFromNumber<int64_t>(*value, m_entryFlags, "entry flags")));
     // The links of an entry that is no transfer are stale: keep the fresh null identifiers.
     if (isLinked()) {
         if (const auto value = optionalValue(dictionary, linkedEntryKey, Kind::Data))

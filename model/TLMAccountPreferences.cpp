@@ -6,6 +6,7 @@
 #include "foundation/collections/QVNSDictionaryAdditions.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/numbers/QVCheckedNumbers.h"
 #include "model/TLMAccountPreferencesKeys.h"
 
 namespace Keys = TLMAccountPreferencesKeys;
@@ -110,7 +111,9 @@ void TLMAccountPreferences::setCheckPrintingStartingCheckNumber(qint64 checkNumb
 qint64 TLMAccountPreferences::checkPrintingStartingCheckNumber() const
 {
     const auto found = m_dictionary.constFind(Keys::checkPrintingStartingCheckNumber);
-    return found == m_dictionary.constEnd() ? 100 : QVIntegerValue(*found);
+    return found == m_dictionary.constEnd()
+               ? 100
+               : QVIntegerFromNumber<qint64>(*found, 100, "starting check number");
 }
 
 void TLMAccountPreferences::setScheduleReminderIntervalStyle(qint64 style)
@@ -120,7 +123,8 @@ void TLMAccountPreferences::setScheduleReminderIntervalStyle(qint64 style)
 
 qint64 TLMAccountPreferences::scheduleReminderIntervalStyle() const
 {
-    return QVIntegerValue(m_dictionary.value(Keys::scheduleReminderIntervalStyle));
+    return QVIntegerFromNumber<qint64>(m_dictionary.value(Keys::scheduleReminderIntervalStyle), 0,
+                                       "reminder interval style");
 }
 
 void TLMAccountPreferences::setScheduleReminderLastReminderDate(const QDateTime &date)
@@ -131,6 +135,21 @@ void TLMAccountPreferences::setScheduleReminderLastReminderDate(const QDateTime 
 
 QDateTime TLMAccountPreferences::scheduleReminderLastReminderDate() const
 {
-    return QVDateWithTimeIntervalSinceReferenceDate(
-        m_dictionary.value(Keys::scheduleReminderLastReminderDate).toDouble());
+    const QVariant stored = m_dictionary.value(Keys::scheduleReminderLastReminderDate);
+    if (const std::optional<QDateTime> date =
+            QVCheckedDateWithTimeIntervalSinceReferenceDate(stored.toDouble()))
+        return *date;
+    QVLogUncheckedNumber("last reminder date", stored);
+    return *QVCheckedDateWithTimeIntervalSinceReferenceDate(0);
+}
+
+int32_t TLMAccountPreferences::lastCheckNumber() const
+{
+    return QVIntegerFromNumber<int32_t>(m_dictionary.value(Keys::lastCheckNumber), 0, "last check number");
+}
+
+int32_t TLMAccountPreferences::lastEntryDate() const
+{
+    return QVIntegerFromNumber<int32_t>(m_dictionary.value(Keys::lastEntryDate),
+                                        QVNSDateAdditions::dateNumber(QVCurrentDate()), "last entry date");
 }

@@ -131,8 +131,12 @@ public:
     qint64 scheduleReminderIntervalStyle() const;
     // A null date stores 0 (the reference date).
     void setScheduleReminderLastReminderDate(const QDateTime &date);
-    // The reference date (1 January 2001) when absent.
+    // The reference date (1 January 2001) when absent or not a date.
     QDateTime scheduleReminderLastReminderDate() const;
+    // The number and date of the last entry typed in; a stored value that no 32-bit integer holds
+    // gives the default (0, today's date number).
+    int32_t lastCheckNumber() const;
+    int32_t lastEntryDate() const;
 
 private:
     QVariantMap m_dictionary;

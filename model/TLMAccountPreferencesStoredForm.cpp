@@ -3,8 +3,8 @@
 // older versions wrote, so they are read as property-list values only and never half made.
 #include "model/TLMAccountPreferences.h"
 
-#include "foundation/collections/QVNSArrayAdditions.h"
 #include "foundation/diagnostics/QVLog.h"
+#include "foundation/numbers/QVCheckedNumbers.h"
 #include "model/TLMAccountPreferencesKeys.h"
 #include "model/TLMModelPreferences.h"
 #include "platform/QVKeyedArchive.h"
@@ -47,9 +47,10 @@ void readTable(TLMAccountPreferences &preferences, const QVariantMap &table)
     else
         QVLog(QStringLiteral("No columns defined for account preferences"));
     if (const QVariant row = table.value(Keys::selectedRow); isNumber(row))
-        preferences.setSelectedRow(QVIntegerValue(row), tableIdentifier);
+        preferences.setSelectedRow(QVIntegerFromNumber<qint64>(row, -1, "selected row"), tableIdentifier);
     if (const QVariant index = table.value(Keys::selectedEntryIndex); isNumber(index))
-        preferences.setSelectedEntryIndex(QVIntegerValue(index), tableIdentifier);
+        preferences.setSelectedEntryIndex(QVIntegerFromNumber<qint64>(index, -1, "selected entry index"),
+                                          tableIdentifier);
     if (const QVariant idees = table.value(Keys::selectedIdees); isArray(idees))
         preferences.setSelectedIdees(idees.toList(), tableIdentifier);
     const QVariant column = table.value(Keys::selectedColumn);

@@ -3,6 +3,7 @@
 #include "model/TLMAccountPreferences.h"
 
 #include "foundation/collections/QVNSArrayAdditions.h"
+#include "foundation/numbers/QVCheckedNumbers.h"
 #include "model/TLMAccountPreferencesKeys.h"
 
 namespace Keys = TLMAccountPreferencesKeys;
@@ -74,14 +75,16 @@ qint64 TLMAccountPreferences::selectedRowForTableIdentifier(const QString &table
 {
     if (tableIdentifier.isNull())
         return -1;
-    return QVIntegerValue(tableWithIdentifier(tableIdentifier).value(Keys::selectedRow));
+    return QVIntegerFromNumber<qint64>(tableWithIdentifier(tableIdentifier).value(Keys::selectedRow), -1,
+                                       "selected row");
 }
 
 qint64 TLMAccountPreferences::selectedEntryIndexForTableIdentifier(const QString &tableIdentifier)
 {
     if (tableIdentifier.isNull())
         return -1;
-    return QVIntegerValue(tableWithIdentifier(tableIdentifier).value(Keys::selectedEntryIndex));
+    return QVIntegerFromNumber<qint64>(tableWithIdentifier(tableIdentifier).value(Keys::selectedEntryIndex),
+                                       0, "selected entry index");
 }
 
 std::optional<QVariantList>

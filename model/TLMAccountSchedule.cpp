@@ -5,6 +5,7 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/QVLog.h"
+#include "foundation/numbers/QVCheckedNumbers.h"
 
 #include <algorithm>
 #include <array>
@@ -71,10 +72,9 @@ void TLMAccountSchedule::initWithDictionary(const QVariantMap &dictionary)
     setVoid(false);
 
     for (const RuleKey &rule : ruleKeys) {
-        bool isInteger = false;
-        const int32_t value = dictionary.value(QString::fromLatin1(rule.key)).toInt(&isInteger);
-        if (isInteger)
-            (this->*rule.set)(value);
+        if (const std::optional<int32_t> value =
+                QVCheckedIntegerFromNumber<int32_t>(dictionary.value(QString::fromLatin1(rule.key))))
+            (this->*rule.set)(*value);
         else
             QVLog(QStringLiteral("No %s found for schedule."), rule.key);
     }

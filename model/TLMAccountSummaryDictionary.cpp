@@ -3,6 +3,7 @@
 // forms cannot drift apart.
 #include "model/TLMAccountSummary.h"
 
+#include "foundation/numbers/QVCheckedNumbers.h"
 #include "sqlite/TLMSQLiteRow.h"
 
 #include <sqlite3.h>
@@ -88,10 +89,14 @@ void TLMAccountSummary::setOptionsFromDictionary(const TLMSummaryOptionsDictiona
     present(ideeKey, [this](const QVariant &value) { setIdee(asUIID(value.toByteArray())); });
     present(filterDataKey, [this](const QVariant &value) { setFilterData(value.toString()); });
     present(modifiedDateKey, [this](const QVariant &value) { setModifiedDate(value.toDouble()); });
-    present(subtotalChartStyleKey,
-            [this](const QVariant &value) { setSubtotalChartStyle(int32_t(value.toLongLong())); });
+    present(subtotalChartStyleKey, [this](const QVariant &value) {
+        setSubtotalChartStyle(QVIntegerFromNumber<int32_t>(value, m_subtotalChartStyle, "chart style"));
+    });
     for (const auto &option : integerOptions)
-        present(option.key, [&](const QVariant &value) { (this->*option.set)(value.toInt()); });
+        present(option.key, [&](const QVariant &value) {
+            (this->*option.set)(
+                QVIntegerFromNumber<int32_t>(value, (this->*option.get)(), qPrintable(option.key)));
+        });
     for (const auto &option : switchOptions)
         present(option.key, [&](const QVariant &value) { (this->*option.set)(value.toBool()); });
 }

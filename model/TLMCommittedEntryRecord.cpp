@@ -1,5 +1,7 @@
 #include "model/TLMCommittedEntryRecord.h"
 
+#include "foundation/numbers/QVCheckedNumbers.h"
+
 using namespace QVUIIDAdditions;
 
 namespace {
@@ -23,9 +25,10 @@ TLMCommittedEntryRecord::TLMCommittedEntryRecord(const QVUIID &entry, const QVUI
 }
 
 TLMCommittedEntryRecord::TLMCommittedEntryRecord(const QVariantMap &dictionary)
-    : TLMCommittedEntryRecord(identifierFromValue(dictionary.value(entryKey)),
-                              identifierFromValue(dictionary.value(linkedEntryKey)),
-                              dictionary.value(committedDateKey).toInt())
+    : TLMCommittedEntryRecord(
+          identifierFromValue(dictionary.value(entryKey)),
+          identifierFromValue(dictionary.value(linkedEntryKey)),
+          QVIntegerFromNumber<int32_t>(dictionary.value(committedDateKey), 0, "committed date"))
 {
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVFormat.h"
+#include "foundation/numbers/QVCheckedNumbers.h"
 #include "foundation/numbers/QVNumeric.h"
 #include "foundation/text/QVNSCharacterSetAdditions.h"
 #include "platform/QVLocalizedStandardCompare.h"
@@ -75,7 +76,8 @@ TLMCurrency::TLMCurrency(const QVariantMap &dictionary) : TLMCurrency()
     if (dictionary.contains("rate"))
         setRateOrAddError(*this, dictionary.value("rate").toDouble());
     if (dictionary.contains("lastUpdate"))
-        setLastUpdate(dictionary.value("lastUpdate").toInt());
+        setLastUpdate(
+            QVIntegerFromNumber<int32_t>(dictionary.value("lastUpdate"), 0, "currency update date"));
     ensureSeparatorsAreUnique();
 }
 

@@ -3,6 +3,7 @@
 // reader starts from a new record and takes each key that is present.
 #include "model/TLMFilter.h"
 
+#include "foundation/numbers/QVCheckedNumbers.h"
 #include "model/TLMAccount.h"
 
 using namespace QVUIIDAdditions;
@@ -25,7 +26,7 @@ void readInteger(const QVariantMap &dictionary, const QString &key, int32_t &fie
 {
     const auto found = dictionary.constFind(key);
     if (found != dictionary.constEnd())
-        field = found->toInt();
+        field = QVIntegerFromNumber<int32_t>(*found, field, qPrintable(key));
 }
 
 bool isArray(const QVariant &value)

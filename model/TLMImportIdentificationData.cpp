@@ -1,5 +1,6 @@
 #include "model/TLMImportIdentificationData.h"
 
+#include "foundation/numbers/QVCheckedNumbers.h"
 #include "foundation/numbers/QVNumeric.h"
 
 namespace {
@@ -13,11 +14,14 @@ const QString originalDataHashKey = QStringLiteral("importIdentificationDataOrig
 TLMImportIdentificationData::TLMImportIdentificationData(const QVariantMap &dictionary)
 {
     if (dictionary.contains(versionKey))
-        m_version = dictionary.value(versionKey).toInt();
+        m_version =
+            QVIntegerFromNumber<int32_t>(dictionary.value(versionKey), m_version, "import data version");
     if (dictionary.contains(importedDateKey))
-        m_importedDate = dictionary.value(importedDateKey).toInt();
+        m_importedDate =
+            QVIntegerFromNumber<int32_t>(dictionary.value(importedDateKey), m_importedDate, "imported date");
     if (dictionary.contains(originalDateKey))
-        m_originalDate = dictionary.value(originalDateKey).toInt();
+        m_originalDate =
+            QVIntegerFromNumber<int32_t>(dictionary.value(originalDateKey), m_originalDate, "original date");
     if (dictionary.contains(originalAmountKey))
         setOriginalAmount(dictionary.value(originalAmountKey).toDouble());
     if (dictionary.contains(originalDataHashKey))

@@ -6,6 +6,7 @@
 
 #include "foundation/identifiers/QVKitNames.h"
 #include "foundation/identifiers/QVUIID.h"
+#include "foundation/numbers/QVCheckedNumbers.h"
 #include "platform/QVPropertyListValue.h"
 
 #include <QStringList>
@@ -102,7 +103,8 @@ QVariantMap TLMPreferences::updatePreferencesDictionary(const QVariantMap &given
 {
     QVariantMap dictionary = given;
     const auto found = given.constFind(QStringLiteral("version"));
-    const int version = found == given.constEnd() ? -1 : found->toInt();
+    const int version =
+        found == given.constEnd() ? -1 : QVIntegerFromNumber<int>(*found, 0, "preferences version");
 
     if (version == -1)
         dictionary.insert(QStringLiteral("dateFormat"), 0);

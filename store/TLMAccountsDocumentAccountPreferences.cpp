@@ -9,7 +9,6 @@
 // of its own, on the repaired connection.
 #include "store/TLMAccountsDocument.h"
 
-#include "foundation/collections/QVNSArrayAdditions.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVFormat.h"
@@ -17,7 +16,6 @@
 #include "foundation/diagnostics/TLMLogging.h"
 #include "foundation/text/TLMLocalized.h"
 #include "model/TLMAccount.h"
-#include "model/TLMAccountPreferencesKeys.h"
 #include "model/TLMModelPreferences.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteRow.h"
@@ -26,8 +24,6 @@
 #include <QCoreApplication>
 
 #include <sqlite3.h>
-
-namespace Keys = TLMAccountPreferencesKeys;
 
 namespace {
 
@@ -187,9 +183,8 @@ bool TLMAccountsDocument::accountPreferences_Load()
             continue;
         if (!_accountPreferencesForAccountWithIdee(account->idee()))
             m_accountPreferences.append(preferences);
-        account->setLastCheckNumber(
-            int32_t(QVIntegerValue(preferences->objectForKey(Keys::lastCheckNumber))));
-        account->setLastEntryDate(int32_t(QVIntegerValue(preferences->objectForKey(Keys::lastEntryDate))));
+        account->setLastCheckNumber(preferences->lastCheckNumber());
+        account->setLastEntryDate(preferences->lastEntryDate());
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/collections/QVNSIndexSetAdditions.h"
+#include "foundation/numbers/QVCheckedNumbers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -50,13 +51,13 @@ template <typename T> bool QVObjectsAreEqual(const T &a, const T &b)
 }
 
 // The integer or floating value of a number element; the integer value of a fraction is its whole
-// part, as a cast gives it.
+// part, as a cast gives it. A value with no 64-bit whole part (NaN, 1e300) gives 0, logged.
 template <typename T> qint64 QVIntegerValue(const T &number)
 {
     if constexpr (std::is_same_v<T, QVariant>)
-        return number.typeId() == QMetaType::Double || number.typeId() == QMetaType::Float
-                   ? qint64(number.toDouble())
-                   : number.toLongLong();
+        return QVIntegerFromNumber<qint64>(number, 0, "number");
+    else if constexpr (std::is_floating_point_v<T>)
+        return QVIntegerFromDouble<qint64>(number, 0, "number");
     else
         return qint64(number);
 }

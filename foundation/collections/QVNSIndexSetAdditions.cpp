@@ -2,6 +2,8 @@
 
 #include "foundation/collections/QVNSIndexSetAdditions.h"
 
+#include "foundation/numbers/QVCheckedNumbers.h"
+
 namespace QVNSIndexSetAdditions {
 
 QVIndexSet indexSetFromRowNumbers(const QVariantList &rowNumbers)
@@ -9,7 +11,7 @@ QVIndexSet indexSetFromRowNumbers(const QVariantList &rowNumbers)
     QList<qint64> numbers;
     numbers.reserve(rowNumbers.size());
     for (const QVariant &number : rowNumbers)
-        numbers.append(number.toLongLong());
+        numbers.append(QVIntegerFromNumber<qint64>(number, -1, "row number"));
     return indexSetFromRowNumbers(numbers);
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/dates/QVClock.h"
 
+#include "foundation/numbers/QVCheckedNumbers.h"
+
 #include <QTimeZone>
 
 #include <atomic>
@@ -60,8 +62,10 @@ double QVTimeIntervalSinceReferenceDate(const QDateTime &date)
 
 QDateTime QVDateWithTimeIntervalSinceReferenceDate(double seconds)
 {
-    const auto msecs = qint64(seconds * 1000.0 + (seconds < 0 ? -0.5 : 0.5));
-    return QDateTime::fromMSecsSinceEpoch(kReferenceDateMSecs + msecs);
+    if (const std::optional<QDateTime> date = QVCheckedDateWithTimeIntervalSinceReferenceDate(seconds))
+        return *date;
+    QVLogUncheckedNumber("date", seconds);
+    return {};
 }
 
 void QVSetCurrentDateOverride(std::function<QDateTime()> provider)

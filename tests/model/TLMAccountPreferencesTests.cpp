@@ -12,6 +12,7 @@
 #include "support/TestPreferences.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace Keys = TLMAccountPreferencesKeys;
 using namespace QVUIIDAdditions;
@@ -391,4 +392,47 @@ TEST_F(AccountPreferences, BadBlobsGiveNoObjectAndALogLine)
         ASSERT_EQ(log.lines().size(), 1) << row.name;
         EXPECT_TRUE(log.lines().first().startsWith("Account preferences could not be read: ")) << row.name;
     }
+}
+
+// A blob from a damaged or hostile document may hold any double where a number belongs: each value
+// that no integer or date of its field holds reads as the field's default, with one log line.
+TEST_F(AccountPreferences, StoredNumbersOutOfRangeReadAsTheirDefaults)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QVariantMap table{{Keys::identifier, entry},
+                            {Keys::selectedRow, 1e300},
+                            {Keys::selectedEntryIndex, -std::numeric_limits<double>::infinity()},
+                            {Keys::selectedColumn, "date"},
+                            {Keys::sortDescending, false},
+                            {Keys::columns, QVariantList{}}};
+    const QVariantMap stored{
+        {Keys::account, dataWithUIID(QVUIIDMake(3, 41))},
+        {Keys::tables, QVariantList{table}},
+        {Keys::lastCheckNumber, 1e300},
+        {Keys::lastEntryDate, nan},
+        {Keys::checkPrintingStartingCheckNumber, std::numeric_limits<double>::infinity()},
+        {Keys::scheduleReminderIntervalStyle, -1e300},
+        {Keys::scheduleReminderLastReminderDate, 1e300}};
+    const auto read =
+        TLMAccountPreferences::accountPreferencesWithArchivedData(QVKeyedArchiveDataWithRootObject(stored));
+    ASSERT_TRUE(read);
+    log.clear();
+    EXPECT_EQ(read->lastCheckNumber(), 0);
+    EXPECT_EQ(read->lastEntryDate(), 20261214);
+    EXPECT_EQ(read->checkPrintingStartingCheckNumber(), 100);
+    EXPECT_EQ(read->scheduleReminderIntervalStyle(), 0);
+    EXPECT_EQ(read->scheduleReminderLastReminderDate(), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(log.lines().size(), 5) << log.lines().join('\n').toStdString();
+    // The table's numbers were refused as it was rebuilt: it keeps a new table's values.
+    EXPECT_EQ(read->selectedRowForTableIdentifier(entry), -1);
+    EXPECT_EQ(read->selectedEntryIndexForTableIdentifier(entry), 0);
+
+    // Whole numbers past 32 bits are no check number or date number either.
+    TLMAccountPreferences wide;
+    wide.setObject(qint64(1) << 40 | 7, Keys::lastCheckNumber);
+    wide.setObject(qint64(1) << 40 | 20240131, Keys::lastEntryDate);
+    EXPECT_EQ(wide.lastCheckNumber(), 0);
+    EXPECT_EQ(wide.lastEntryDate(), 20261214);
+    wide.setObject(20240131.0, Keys::lastEntryDate);
+    EXPECT_EQ(wide.lastEntryDate(), 20240131);
 }

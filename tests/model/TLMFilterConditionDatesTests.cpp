@@ -4,8 +4,11 @@
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "model/TestFilterRegister.h"
 #include "support/TestClock.h"
+#include "support/TestLogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -150,6 +153,36 @@ TEST_F(FilterDates, CreationAndChangeDays)
     EXPECT_EQ(TestFilterRegister::names(
                   TLMFilterCondition(80, 1, 1, QStringLiteral("20240117")).filterEntries(small.entries)),
               QStringLiteral("made"));
+}
+
+// A stored creation or change time that is no date (NaN, infinite, past the year 9999) is the day
+// before every day, logged once per reading: it is before any day and after none.
+TEST_F(FilterDates, TimesThatAreNoDateComeBeforeEveryDay)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    TestFilterRegister stored;
+    for (const double time : {std::numeric_limits<double>::quiet_NaN(), infinity, -infinity, 1e300, -1e300}) {
+        auto entry = stored.add(QString::number(time));
+        entry->setCreatedDate(time);
+        entry->setModifiedDate(time);
+    }
+    auto dated = stored.add(QStringLiteral("dated"));
+    dated->setCreatedDate(0);
+    dated->setModifiedDate(0);
+
+    for (const int32_t category : {70, 80}) {
+        SCOPED_TRACE(category);
+        TestLogCapture log;
+        EXPECT_EQ(
+            TestFilterRegister::names(
+                TLMFilterCondition(category, 2, 1, QStringLiteral("10000101")).filterEntries(stored.entries)),
+            QStringLiteral("dated"));
+        EXPECT_EQ(log.lines().size(), 5);
+        EXPECT_EQ(
+            TestFilterRegister::names(
+                TLMFilterCondition(category, 0, 1, QStringLiteral("10000101")).filterEntries(stored.entries)),
+            QStringLiteral("nan,inf,-inf,1e+300,-1e+300"));
+    }
 }
 
 } // namespace

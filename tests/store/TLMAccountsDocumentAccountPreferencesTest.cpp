@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include <sqlite3.h>
 
@@ -256,6 +257,37 @@ TEST_F(TLMAccountsDocumentAccountPreferences, OwnRowsWinAndTheSharedRowGivesChec
     EXPECT_EQ(second->lastCheckNumber(), 7);
     EXPECT_EQ(second->lastEntryDate(), 20240101);
     EXPECT_TRUE(actual().isEmpty());
+}
+
+// The shared row's last check number and entry date reach every account on every open: numbers
+// that no 32-bit integer holds give the defaults (0 and today), never a cast of a NaN or 1e300.
+TEST_F(TLMAccountsDocumentAccountPreferences, SharedNumbersOutOfRangeGiveTheDefaults)
+{
+    const TestClock clock(QDateTime(QDate(2026, 12, 14), QTime(17, 0), Qt::UTC));
+    const auto huge = addAccount({10000, 10001});
+    const auto wide = addAccount({10000, 10002});
+    insertRow({{10000, 10001},
+               shared,
+               archiveFor({10000, 10001}, {{Keys::lastCheckNumber, 1e300},
+                                           {Keys::lastEntryDate, std::numeric_limits<double>::quiet_NaN()}}),
+               1});
+    insertRow({{10000, 10002},
+               shared,
+               archiveFor({10000, 10002}, {{Keys::lastCheckNumber, qint64(1) << 40 | 5},
+                                           {Keys::lastEntryDate, -std::numeric_limits<double>::infinity()}}),
+               1});
+
+    TestLogCapture log;
+    ASSERT_TRUE(document.accountPreferences_Load());
+    EXPECT_EQ(huge->lastCheckNumber(), 0);
+    EXPECT_EQ(huge->lastEntryDate(), 20261214);
+    EXPECT_EQ(wide->lastCheckNumber(), 0);
+    EXPECT_EQ(wide->lastEntryDate(), 20261214);
+    const qsizetype refused =
+        std::count_if(log.lines().cbegin(), log.lines().cend(), [](const QString &line) {
+            return line.contains(QStringLiteral("its default is used"));
+        });
+    EXPECT_EQ(refused, 4);
 }
 
 TEST_F(TLMAccountsDocumentAccountPreferences, AUniqueIDHoldingQuotesLoadsAndSaves)
