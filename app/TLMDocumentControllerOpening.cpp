@@ -12,7 +12,7 @@
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/text/TLMLocalized.h"
-#include "model/TLMPreferences.h"
+#include "model/preferences/TLMPreferences.h"
 #include "platform/QVFileCoordinator.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "store/TLMAccountsDocument.h"

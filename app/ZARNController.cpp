@@ -11,8 +11,8 @@
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/files/TLMApplicationFolders.h"
-#include "model/TLMPreferences.h"
-#include "model/TLMPreferencesFile.h"
+#include "model/preferences/TLMPreferences.h"
+#include "model/preferences/TLMPreferencesFile.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
 

@@ -8,7 +8,7 @@
 #include "app/ZARNMainMenu.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
-#include "model/TLMPreferences.h"
+#include "model/preferences/TLMPreferences.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,7 +2,7 @@
 // benchmark that needs more of the document derives from it and answers that.
 #pragma once
 
-#include "model/TLMAccountsDocumentServices.h"
+#include "model/records/TLMAccountsDocumentServices.h"
 
 class BenchDocument : public TLMAccountsDocumentServices
 {

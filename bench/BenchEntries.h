@@ -2,9 +2,9 @@
 // amounts, every so many of them split in a few lines.
 #pragma once
 
-#include "model/TLMAccount.h"
-#include "model/TLMAccountEntry.h"
-#include "model/TLMAccountEntrySplitLineItem.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntrySplitLineItem.h"
 
 #include <QList>
 

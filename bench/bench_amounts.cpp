@@ -1,6 +1,6 @@
 // Every register row, balance and total shows its amount through its currency's cached formatter,
 // and every typed amount is read back through it: both must stay cheap per row.
-#include "model/TLMCurrency.h"
+#include "model/currencies/TLMCurrency.h"
 
 #include <benchmark/benchmark.h>
 

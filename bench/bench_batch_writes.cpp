@@ -4,7 +4,7 @@
 #include "bench/BenchEntries.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchTemplateDatabase.h"
-#include "model/TLMAccountEntrySplitLineItem.h"
+#include "model/entries/TLMAccountEntrySplitLineItem.h"
 #include "store/TLMAccountsDocument.h"
 
 #include <sqlite3.h>

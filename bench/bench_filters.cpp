@@ -6,9 +6,9 @@
 // The register is a household's: a few payees, one entry in four a check, one in five split in
 // two lines.
 #include "bench/BenchRatio.h"
-#include "model/TLMAccount.h"
-#include "model/TLMAccountEntry.h"
-#include "model/TLMFilter.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/filters/TLMFilter.h"
 
 #include <QLocale>
 #include <QRandomGenerator>

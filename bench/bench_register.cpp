@@ -10,8 +10,8 @@
 #include "bench/BenchDocument.h"
 #include "bench/BenchRatio.h"
 #include "foundation/numbers/QVNumeric.h"
-#include "model/TLMAccount.h"
-#include "model/TLMAccountEntry.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntry.h"
 #include "sqlite/QVsqlite3.h"
 #include "store/TLMTemplateDatabase.h"
 

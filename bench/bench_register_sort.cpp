@@ -11,9 +11,9 @@
 // a collator, is not what users sort in.
 #include "bench/BenchDocument.h"
 #include "bench/BenchRatio.h"
-#include "model/TLMAccount.h"
-#include "model/TLMAccountEntry.h"
-#include "model/TLMAccountEntryCategory.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntryCategory.h"
 
 #include <QHash>
 #include <QLocale>

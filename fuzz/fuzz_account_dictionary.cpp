@@ -3,7 +3,7 @@
 // holds, upgrades to the current version and becomes an account whose own dictionary reads back.
 #include "FuzzSupport.h"
 
-#include "model/TLMAccount.h"
+#include "model/accounts/TLMAccount.h"
 #include "platform/QVPropertyList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

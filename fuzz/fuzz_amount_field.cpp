@@ -9,8 +9,8 @@
 // goes in the field's editing text and how much of it it replaces.
 #include "FuzzSupport.h"
 
-#include "model/TLMCurrency.h"
-#include "model/TLMModelPreferences.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/preferences/TLMModelPreferences.h"
 
 #include <algorithm>
 #include <cmath>

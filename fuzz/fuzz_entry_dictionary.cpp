@@ -3,7 +3,7 @@
 // made through the dictionary form, has the same dictionary as the entry.
 #include "FuzzSupport.h"
 
-#include "model/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntry.h"
 #include "platform/QVPropertyList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

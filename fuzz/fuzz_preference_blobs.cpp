@@ -4,8 +4,8 @@
 // field's range (or as its default), and settings read, stored and read again stay the same.
 #include "FuzzSupport.h"
 
-#include "model/TLMAccountPreferences.h"
-#include "model/TLMAccountPreferencesKeys.h"
+#include "model/preferences/TLMAccountPreferences.h"
+#include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "platform/QVKeyedArchive.h"
 #include "platform/QVPrintInfo.h"
 #include "platform/QVPropertyList.h"

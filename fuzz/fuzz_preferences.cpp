@@ -4,7 +4,7 @@
 // change nothing: by then every value, defaults included, has passed the setters' rules.
 #include "FuzzSupport.h"
 
-#include "model/TLMPreferences.h"
+#include "model/preferences/TLMPreferences.h"
 #include "platform/QVPropertyList.h"
 #include "platform/QVPropertyListValue.h"
 

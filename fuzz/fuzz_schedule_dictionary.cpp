@@ -3,7 +3,7 @@
 // schedule's copy, made through the dictionary form, has the same dictionary as the schedule.
 #include "FuzzSupport.h"
 
-#include "model/TLMAccountSchedule.h"
+#include "model/schedules/TLMAccountSchedule.h"
 #include "platform/QVPropertyList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

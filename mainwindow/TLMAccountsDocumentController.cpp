@@ -6,7 +6,7 @@
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMApplicationShellServices.h"
-#include "model/TLMPreferences.h"
+#include "model/preferences/TLMPreferences.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
 #include "store/TLMAccountsDocument.h"

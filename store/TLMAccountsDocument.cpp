@@ -4,7 +4,7 @@
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/TLMLogging.h"
-#include "model/TLMCurrency.h"
+#include "model/currencies/TLMCurrency.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "sqlite/QVsqlite3.h"
 #include "store/TLMAccountsDocumentApplication.h"

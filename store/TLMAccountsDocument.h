@@ -11,7 +11,7 @@
 
 #include "foundation/files/QVFilePresenter.h"
 #include "foundation/identifiers/QVUIIDGenerator.h"
-#include "model/TLMAccountsDocumentServices.h"
+#include "model/records/TLMAccountsDocumentServices.h"
 #include "platform/QVDocument.h"
 #include "platform/QVMenuItem.h"
 #include "store/TLMAccountsDocumentDatabaseMerger.h"

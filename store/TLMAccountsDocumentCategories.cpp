@@ -3,7 +3,7 @@
 // change of the tree is followed by a recache.
 #include "store/TLMAccountsDocument.h"
 
-#include "model/TLMAccountEntryCategory.h"
+#include "model/entries/TLMAccountEntryCategory.h"
 
 TLMAccountEntryCategoryList TLMAccountsDocument::recacheAllCategories()
 {

@@ -3,8 +3,8 @@
 // a new database. Each query names its columns in the order of the record's reader.
 #include "store/TLMAccountsDocument.h"
 
-#include "model/TLMCheckAddress.h"
-#include "model/TLMCheckTo.h"
+#include "model/checks/TLMCheckAddress.h"
+#include "model/checks/TLMCheckTo.h"
 #include "sqlite/QVsqlite3.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteStatement.h"

@@ -5,7 +5,7 @@
 #include "store/TLMAccountsDocument.h"
 
 #include "foundation/text/QVNSLocaleAdditions.h"
-#include "model/TLMCurrency.h"
+#include "model/currencies/TLMCurrency.h"
 
 #include <QCoreApplication>
 #include <QLocale>

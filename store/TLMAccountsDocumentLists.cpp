@@ -2,10 +2,10 @@
 // All Accounts summary selection, and the smart folders' rows and order.
 #include "store/TLMAccountsDocument.h"
 
-#include "model/TLMAccount.h"
-#include "model/TLMAccountSummary.h"
-#include "model/TLMFilter.h"
-#include "model/TLMRecordOrder.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/filters/TLMFilter.h"
+#include "model/records/TLMRecordOrder.h"
+#include "model/summaries/TLMAccountSummary.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteStatement.h"
 

@@ -9,8 +9,8 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
-#include "model/TLMAccount.h"
-#include "model/TLMCurrency.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/currencies/TLMCurrency.h"
 #include "platform/QVPropertyList.h"
 
 #include <QCoreApplication>

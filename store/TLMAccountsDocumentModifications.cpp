@@ -15,7 +15,7 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/TLMLogging.h"
-#include "model/TLMModelPreferences.h"
+#include "model/preferences/TLMModelPreferences.h"
 #include "sqlite/QVsqlite3.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteRow.h"

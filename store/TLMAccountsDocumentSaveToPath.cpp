@@ -9,7 +9,7 @@
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/text/TLMLocalized.h"
-#include "model/TLMAccount.h"
+#include "model/accounts/TLMAccount.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "sqlite/QVsqlite3.h"
 #include "sqlite/QVsqlite3Savepoint.h"

@@ -1,7 +1,7 @@
 // The All Accounts summaries in the working database, rewritten as a whole.
 #include "store/TLMAccountsDocument.h"
 
-#include "model/TLMAccountSummaryRows.h"
+#include "model/summaries/TLMAccountSummaryRows.h"
 
 bool TLMAccountsDocument::writeSummariesToSQLite3(sqlite3 *database) const
 {

@@ -1,7 +1,7 @@
 #include "sync/TLMMergeAccountRemoval.h"
 
-#include "model/TLMAccount.h"
-#include "model/TLMFilter.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/filters/TLMFilter.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteRow.h"
 #include "sqlite/TLMSQLiteStatement.h"

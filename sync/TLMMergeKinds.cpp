@@ -1,7 +1,7 @@
 #include "sync/TLMMergeKinds.h"
 
-#include "model/TLMAccountEntry.h"
-#include "model/TLMAccountSQLite3Columns.h"
+#include "model/accounts/TLMAccountSQLite3Columns.h"
+#include "model/entries/TLMAccountEntry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "sync/TLMMergeRemovals.h"
 
 #include "foundation/diagnostics/QVLog.h"
-#include "model/TLMFilter.h"
+#include "model/filters/TLMFilter.h"
 #include "sqlite/TLMSQLiteRow.h"
 #include "sync/TLMMergeAccountRemoval.h"
 #include "sync/TLMMergeRun.h"

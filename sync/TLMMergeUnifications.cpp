@@ -1,7 +1,7 @@
 #include "sync/TLMMergeUnifications.h"
 
 #include "foundation/diagnostics/QVLog.h"
-#include "model/TLMAccountEntryCategory.h"
+#include "model/entries/TLMAccountEntryCategory.h"
 #include "sync/TLMMergeRun.h"
 #include "sync/TLMMergeStatements.h"
 

@@ -4,7 +4,7 @@
 #include "widgets/TLMAccountIconAdditions.h"
 
 #include "foundation/numbers/QVGeometry.h"
-#include "model/TLMAccount.h"
+#include "model/accounts/TLMAccount.h"
 #include "widgets/QVNSBitmapImageRepAdditions.h"
 
 #include <QBuffer>

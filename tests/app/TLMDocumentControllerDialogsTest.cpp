@@ -4,7 +4,7 @@
 
 #include "app/AppTestPackages.h"
 #include "app/TLMDocumentController.h"
-#include "model/TLMPreferences.h"
+#include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"

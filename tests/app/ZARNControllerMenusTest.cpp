@@ -7,7 +7,7 @@
 #include "app/ZARNMainMenu.h"
 #include "app/ZARNSystemClockWatch.h"
 #include "foundation/dates/QVClock.h"
-#include "model/TLMPreferences.h"
+#include "model/preferences/TLMPreferences.h"
 
 #include <QAction>
 #include <QMenu>

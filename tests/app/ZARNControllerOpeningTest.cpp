@@ -5,7 +5,7 @@
 #include "app/TLMDocumentController.h"
 #include "app/ZARNController.h"
 #include "foundation/files/TLMApplicationFolders.h"
-#include "model/TLMPreferences.h"
+#include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestFileSteps.h"

@@ -7,7 +7,7 @@
 #include "app/ZARNSystemClockWatch.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/files/TLMApplicationFolders.h"
-#include "model/TLMPreferences.h"
+#include "model/preferences/TLMPreferences.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVPropertyList.h"
 #include "platform/QVUserDefaults.h"

@@ -7,7 +7,7 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
-#include "model/TLMPreferences.h"
+#include "model/preferences/TLMPreferences.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
 #include "store/TLMAccountsDocument.h"

@@ -1,5 +1,5 @@
-#include "model/TLMAccountEntrySplitLineItem.h"
-#include "model/TLMAccountEntryType.h"
+#include "model/entries/TLMAccountEntrySplitLineItem.h"
+#include "model/entries/TLMAccountEntryType.h"
 
 #include "foundation/numbers/QVNumeric.h"
 #include "support/TestDatabase.h"

@@ -2,9 +2,9 @@
 // every statement that writing, touching, reading and removing a split entry runs is traced, then
 // planned, and a full scan of either table fails the test. The same for the category reader and
 // `categories`.
-#include "model/TLMAccount.h"
-#include "model/TLMAccountEntry.h"
-#include "model/TLMAccountEntryCategory.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntryCategory.h"
 #include "support/TestAccountsDocument.h"
 #include "support/TestCategories.h"
 #include "support/TestDatabase.h"

@@ -3,10 +3,10 @@
 // Entries are made with a description and an amount and kept in `entries`, in the order made.
 #pragma once
 
-#include "model/TLMAccount.h"
-#include "model/TLMAccountEntry.h"
-#include "model/TLMAccountEntryCategory.h"
-#include "model/TLMFilterCondition.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntryCategory.h"
+#include "model/filters/TLMFilterCondition.h"
 #include "support/TestAccountsDocument.h"
 #include "support/TestCategories.h"
 

@@ -2,7 +2,7 @@
 // the amount is below zero and a deposit otherwise, and any further flag bits.
 #pragma once
 
-#include "model/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntry.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // installation's rows first and the shared copy behind them, and saved as two rows per object
 // without touching the rows of other installations, all or nothing.
 
-#include "model/TLMAccount.h"
-#include "model/TLMAccountPreferencesKeys.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "platform/QVKeyedArchive.h"
 #include "sqlite/TLMSQLiteStatement.h"
 #include "store/TLMAccountsDocument.h"

@@ -1,7 +1,7 @@
 // The document's lists of check addresses and check payees: loaded whole in their sort orders,
 // saved whole in one savepoint each, and a failed save leaves the database as it was.
-#include "model/TLMCheckAddress.h"
-#include "model/TLMCheckTo.h"
+#include "model/checks/TLMCheckAddress.h"
+#include "model/checks/TLMCheckTo.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabase.h"
 #include "support/TestErrorScopes.h"

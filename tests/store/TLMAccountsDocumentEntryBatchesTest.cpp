@@ -2,10 +2,10 @@
 // modification time per batch, and batches that fail part-way leaving the tables, the transaction
 // state and the records' times as they were.
 
-#include "model/TLMAccount.h"
-#include "model/TLMAccountEntry.h"
-#include "model/TLMAccountSchedule.h"
-#include "model/TLMImportIdentificationData.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMImportIdentificationData.h"
+#include "model/schedules/TLMAccountSchedule.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestClock.h"
 #include "support/TestDatabase.h"

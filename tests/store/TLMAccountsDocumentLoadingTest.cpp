@@ -2,9 +2,9 @@
 // accounts sorted into visible and hidden ones, a failing loader stopping the load, and the files
 // that are no package refused without anything written.
 
-#include "model/TLMAccount.h"
-#include "model/TLMAccountEntry.h"
-#include "model/TLMCurrency.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntry.h"
 #include "platform/QVPropertyList.h"
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMDataVersion.h"

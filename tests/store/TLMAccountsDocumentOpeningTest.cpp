@@ -5,7 +5,7 @@
 
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/TLMApplicationFolders.h"
-#include "model/TLMAccount.h"
+#include "model/accounts/TLMAccount.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMStrayCopies.h"

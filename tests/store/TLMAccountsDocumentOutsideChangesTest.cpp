@@ -4,7 +4,7 @@
 // merge; and the identity read of a database.
 
 #include "foundation/diagnostics/TLMLogging.h"
-#include "model/TLMAccount.h"
+#include "model/accounts/TLMAccount.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "sqlite/QVsqlite3.h"
 #include "store/TLMAccountsDocument.h"

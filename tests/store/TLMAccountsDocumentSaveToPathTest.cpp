@@ -2,9 +2,9 @@
 // from the template, a folder in the way, and a failing write that leaves an existing file as it
 // was.
 
-#include "model/TLMAccount.h"
-#include "model/TLMAccountEntry.h"
-#include "model/TLMCurrency.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntry.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMDataVersion.h"

@@ -2,8 +2,8 @@
 // document, the order of the lists, the base currency, and savers that leave every table as it
 // was when any of their statements fails.
 
-#include "model/TLMAccountEntryCategory.h"
-#include "model/TLMCurrency.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntryCategory.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestClock.h"
 #include "support/TestDatabase.h"

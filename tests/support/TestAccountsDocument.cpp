@@ -1,7 +1,7 @@
 #include "support/TestAccountsDocument.h"
 
 #include "foundation/dates/QVClock.h"
-#include "model/TLMAccountEntryCategory.h"
+#include "model/entries/TLMAccountEntryCategory.h"
 #include "sqlite/QVsqlite3.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "foundation/identifiers/QVUIIDGenerator.h"
-#include "model/TLMAccountsDocumentServices.h"
+#include "model/records/TLMAccountsDocumentServices.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "support/TestDatabase.h"
 

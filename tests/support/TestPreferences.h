@@ -2,7 +2,7 @@
 // shared preferences for the lifetime of the object.
 #pragma once
 
-#include "model/TLMModelPreferences.h"
+#include "model/preferences/TLMModelPreferences.h"
 
 class TestPreferences : public TLMModelPreferences
 {

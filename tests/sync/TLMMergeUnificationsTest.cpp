@@ -1,6 +1,6 @@
 #include "TestMergeFiles.h"
 
-#include "model/TLMAccountEntryCategory.h"
+#include "model/entries/TLMAccountEntryCategory.h"
 #include "support/TestLogCapture.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +144,8 @@ TEST_F(TLMMergeUnificationsTest, aLoopOfParentsOrAMissingParentEndsAPathAndTheMe
     EXPECT_EQ(receiving.text("SELECT parentCreator || '-' || parentNumber FROM categories WHERE name='Rent'"),
               QStringLiteral("0-3"))
         << "a path ends where its parent row is missing";
-    EXPECT_EQ(receiving.integer("SELECT count(*) FROM categories"), 4) << "the same loop in both files is one";
+    EXPECT_EQ(receiving.integer("SELECT count(*) FROM categories"), 4)
+        << "the same loop in both files is one";
 }
 
 TEST_F(TLMMergeUnificationsTest, checkAddressesOfOnePayeeAndAddressBecomeOneButNeverWithoutAnAddress)

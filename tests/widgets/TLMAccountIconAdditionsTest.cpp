@@ -3,7 +3,7 @@
 
 #include "widgets/TLMAccountIconAdditions.h"
 
-#include "model/TLMAccount.h"
+#include "model/accounts/TLMAccount.h"
 #include "widgets/QVNSBitmapImageRepAdditions.h"
 
 #include <QBuffer>

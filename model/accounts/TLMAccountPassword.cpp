@@ -1,0 +1,25 @@
+// The account's password check. A password only locks the account's views: the digest decides
+// whether the account is shown and counted, and nothing of the account's data is encrypted with it.
+#include "model/accounts/TLMAccount.h"
+
+#include "foundation/collections/QVNSDataAdditions.h"
+
+using namespace QVNSDataAdditions;
+
+bool TLMAccount::authenticate(const QString &password)
+{
+    // Digests are compared in constant time, so that the time of a wrong guess tells nothing of
+    // how much of it was right.
+    if (m_password.isNull() || isEqualInConstantTime(m_password, passwordDigest(QString()))) {
+        m_authenticated = true;
+        return true;
+    }
+    if (password.isNull()) {
+        m_authenticated = false;
+        return false;
+    }
+    if (isEqualInConstantTime(passwordDigest(password), m_password))
+        m_authenticated = true;
+    // A wrong password leaves the account as it was: every caller asks a locked account.
+    return m_authenticated;
+}

@@ -1,0 +1,374 @@
+// The entry's rows: reading a row of `entries` with its split lines, writing it (insert or
+// update), touching its modification time, removing it with a tombstone, and rewriting its split
+// lines. Writers group their statements in one savepoint each, so that a failure at any step
+// leaves the database as it was.
+#include "model/entries/TLMAccountEntry.h"
+
+#include "foundation/dates/QVClock.h"
+#include "foundation/diagnostics/QVInvisibleErrorScope.h"
+#include "foundation/numbers/QVNumeric.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/accounts/TLMAccountFolder.h"
+#include "sqlite/QVsqlite3Savepoint.h"
+#include "sqlite/TLMSQLiteRow.h"
+#include "sqlite/TLMSQLiteStatement.h"
+
+#include <sqlite3.h>
+
+using namespace QVUIIDAdditions;
+
+namespace {
+
+constexpr const char *updateSQL = TLMAccountEntry::SQLite3UpdateSQL;
+constexpr const char *insertSQL = TLMAccountEntry::SQLite3InsertSQL;
+
+// The reader of the current layout and the reader of the older one take different column lists of
+// `entries`: from the folder pair on, the same column has another number in each.
+using EntryColumn = TLMAccountEntry::SQLite3Column;
+using OlderEntryColumn = TLMAccountEntry::SQLite3OlderLayoutColumn;
+using SplitLineColumn = TLMAccountEntrySplitLineItem::SQLite3Column;
+static_assert(TLMSQLiteColumnListEndsAt(TLMAccountEntry::SQLite3ColumnList,
+                                        EntryColumn::importIdentificationDataOriginalDataHash));
+static_assert(TLMSQLiteColumnListEndsAt(TLMAccountEntry::SQLite3OlderLayoutColumnList,
+                                        OlderEntryColumn::importIdentificationDataOriginalDataHash));
+
+// The row's NULL text reads as a null QString, which the entry's setters treat as "keep".
+template <typename Column> QString optionalText(const TLMSQLiteRow<Column> &row, Column column)
+{
+    return row.isNull(column) ? QString() : row.text(column);
+}
+
+// Import identification data from its five columns; none when the version is not above 0.
+template <typename Column>
+std::optional<TLMImportIdentificationData> importDataFromRow(const TLMSQLiteRow<Column> &row)
+{
+    const int version = row.integer(Column::importIdentificationDataVersion);
+    if (version <= 0)
+        return std::nullopt;
+    TLMImportIdentificationData data;
+    data.setVersion(version);
+    data.setImportedDate(row.integer(Column::importIdentificationDataImportedDate));
+    data.setOriginalDate(row.integer(Column::importIdentificationDataOriginalDate));
+    data.setOriginalAmount(row.real(Column::importIdentificationDataOriginalAmount));
+    if (!row.isNull(Column::importIdentificationDataOriginalDataHash))
+        data.setOriginalDataHash(row.blob(Column::importIdentificationDataOriginalDataHash));
+    return data;
+}
+
+std::shared_ptr<TLMAccountEntrySplitLineItem> splitLineFromRow(const TLMSQLiteRow<SplitLineColumn> &row)
+{
+    return std::make_shared<TLMAccountEntrySplitLineItem>(
+        row.uiid(SplitLineColumn::categoryCreator), row.text(SplitLineColumn::description),
+        row.text(SplitLineColumn::toFrom), row.real(SplitLineColumn::amount),
+        row.real(SplitLineColumn::exchangedAmount), nullptr);
+}
+
+// The entry's split lines as the row reader reads them: step failures are reported and answer false.
+bool readSplitLines(sqlite3 *database, const QVUIID &idee, TLMAccountEntry::SplitLineItems &lines)
+{
+    static const QByteArray sql = QByteArray("SELECT ") + TLMAccountEntrySplitLineItem::SQLite3ColumnList +
+                                  " FROM splitlineitems WHERE entryCreator=? AND entryNumber=?";
+    TLMSQLiteStatement select;
+    if (!select.prepareCached(database, sql.constData()))
+        return false;
+    select.bindUIID(idee);
+    const TLMSQLiteRow<SplitLineColumn> row(select);
+    int result;
+    while ((result = select.step()) == SQLITE_ROW)
+        lines.append(splitLineFromRow(row));
+    return result == SQLITE_DONE;
+}
+
+} // namespace
+
+bool TLMAccountEntry::initWithSQLite3(sqlite3_stmt *statement)
+{
+    readRowWithSQLite3(statement);
+    if (isSplit()) {
+        QVInvisibleErrorScope scope;
+        SplitLineItems lines;
+        if (!readSplitLines(sqlite3_db_handle(statement), m_idee, lines))
+            return false;
+        for (const auto &line : lines)
+            addSplitLineItem(line);
+    }
+    // A split entry holds its split total.
+    setAmount(amount());
+    return true;
+}
+
+void TLMAccountEntry::readRowWithSQLite3(sqlite3_stmt *statement)
+{
+    // The account pair is set by the collection that loads the entry; the folder pair is used by
+    // the folder's own query.
+    const TLMSQLiteRow<EntryColumn> row(statement);
+    m_idee = row.uiid(EntryColumn::creator);
+    m_date = row.integer(EntryColumn::date);
+    setAmount(row.real(EntryColumn::amount));
+    m_checkNumber = row.integer(EntryColumn::checkNumber);
+    m_entryFlags = row.integer(EntryColumn::entryFlags);
+    m_category = row.uiid(EntryColumn::categoryCreator);
+    m_type = row.uiid(EntryColumn::typeCreator);
+    setDescription(optionalText(row, EntryColumn::description));
+    setToFrom(optionalText(row, EntryColumn::toFrom));
+    if (!row.isNull(EntryColumn::notes))
+        setNotes(row.text(EntryColumn::notes));
+    m_schedule = row.uiid(EntryColumn::scheduleCreator);
+    m_linkedEntry = row.uiid(EntryColumn::linkedEntryCreator);
+    m_linkedAccount = row.uiid(EntryColumn::linkedAccountCreator);
+    setLinkedExchangedAmount(row.real(EntryColumn::linkedExchangedAmount));
+    m_modifiedDate = row.real(EntryColumn::modifiedDate);
+    m_userModifiedDate = row.real(EntryColumn::userModifiedDate);
+    m_checkAddress = row.uiid(EntryColumn::checkAddressCreator);
+    m_createdDate = row.real(EntryColumn::createdDate);
+    m_importIdentificationData = importDataFromRow(row);
+}
+
+std::shared_ptr<TLMAccountEntry> TLMAccountEntry::entryWithSQLite3(sqlite3_stmt *statement)
+{
+    if (!statement)
+        return nullptr;
+    auto entry = std::make_shared<TLMAccountEntry>(WithoutTimes());
+    if (!entry->initWithSQLite3(statement))
+        return nullptr;
+    return entry;
+}
+
+std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
+TLMAccountEntry::entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account)
+{
+    return readEntriesOfAccount(database, account, nullptr);
+}
+
+std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
+TLMAccountEntry::entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account, const QVUIID &folder)
+{
+    return readEntriesOfAccount(database, account, &folder);
+}
+
+std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
+TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const QVUIID &account, const QVUIID *folder)
+{
+    // Both statements run in the order the entries are stored (their rowid, read as the column after
+    // the listed ones), so the lines are handed to their entries as the two reads go along. The
+    // lines of one entry come in the order they were stored, as a read of that entry alone gives them.
+    // A folder's creator and number follow the account's: an entry in no folder has the null
+    // creator with any number.
+    static const QByteArray folderCondition =
+        " AND folderCreator=? AND (folderCreator=" + QByteArray::number(QVUIIDNullCreator) +
+        " OR folderNumber=?)";
+    const auto entriesSQL = [](const QByteArray &condition) {
+        return QByteArray("SELECT ") + SQLite3ColumnList +
+               ",rowid FROM entries WHERE accountCreator=? AND accountNumber=?" + condition +
+               " ORDER BY rowid";
+    };
+    const auto linesSQL = [](const QByteArray &condition) {
+        return "SELECT s." + QByteArray(TLMAccountEntrySplitLineItem::SQLite3ColumnList).replace(",", ",s.") +
+               ",e.rowid FROM entries e JOIN splitlineitems s ON s.entryCreator=e.creator AND "
+               "s.entryNumber=e.number WHERE e.accountCreator=? AND e.accountNumber=? AND e.entryFlags&" +
+               QByteArray::number(SplitFlag) + "!=0" + QByteArray(condition).replace("folder", "e.folder") +
+               " ORDER BY e.rowid,s.rowid";
+    };
+    static const QByteArray allEntriesSQL = entriesSQL({}), allLinesSQL = linesSQL({});
+    static const QByteArray listEntriesSQL = entriesSQL(folderCondition),
+                            listLinesSQL = linesSQL(folderCondition);
+    constexpr int entryRowidColumn = int(EntryColumn::importIdentificationDataOriginalDataHash) + 1;
+    constexpr int lineEntryRowidColumn = int(SplitLineColumn::exchangedAmount) + 1;
+    if (!database)
+        return std::nullopt;
+    QVInvisibleErrorScope scope;
+    TLMSQLiteStatement entries, lines;
+    if (!entries.prepareCached(database, (folder ? listEntriesSQL : allEntriesSQL).constData()) ||
+        !lines.prepareCached(database, (folder ? listLinesSQL : allLinesSQL).constData()))
+        return std::nullopt;
+    entries.bindUIID(account);
+    lines.bindUIID(account);
+    if (folder) {
+        entries.bindUIID(*folder);
+        lines.bindUIID(*folder);
+    }
+    const TLMSQLiteRow<SplitLineColumn> line(lines);
+    int lineResult = lines.step();
+
+    QList<std::shared_ptr<TLMAccountEntry>> read;
+    int entryResult;
+    while ((entryResult = entries.step()) == SQLITE_ROW) {
+        auto entry = std::make_shared<TLMAccountEntry>(WithoutTimes());
+        entry->readRowWithSQLite3(entries);
+        const qint64 rowid = sqlite3_column_int64(entries, entryRowidColumn);
+        while (lineResult == SQLITE_ROW && sqlite3_column_int64(lines, lineEntryRowidColumn) <= rowid) {
+            if (sqlite3_column_int64(lines, lineEntryRowidColumn) == rowid)
+                entry->addSplitLineItem(splitLineFromRow(line));
+            lineResult = lines.step();
+        }
+        if (lineResult != SQLITE_ROW && lineResult != SQLITE_DONE)
+            return std::nullopt;
+        // A split entry holds its split total.
+        entry->setAmount(entry->amount());
+        read.append(entry);
+    }
+    if (entryResult != SQLITE_DONE)
+        return std::nullopt;
+    return read;
+}
+
+QVariantMap TLMAccountEntry::SQLite3ToEntryDictionary(sqlite3_stmt *statement)
+{
+    if (!statement)
+        return {};
+    QVInvisibleErrorScope scope;
+    using Column = OlderEntryColumn;
+    const TLMSQLiteRow<Column> row(statement);
+    QVariantMap dictionary{
+        {QStringLiteral("account"), dataWithUIID(row.uiid(Column::accountCreator))},
+        {QStringLiteral("idee"), dataWithUIID(row.uiid(Column::creator))},
+        {QStringLiteral("date"), row.integer(Column::date)},
+        {QStringLiteral("amount"), QVRoundToCents(row.real(Column::amount))},
+        {QStringLiteral("checkNumber"), row.integer(Column::checkNumber)},
+        {QStringLiteral("entryFlags"), row.integer(Column::entryFlags)},
+        {QStringLiteral("category"), dataWithUIID(row.uiid(Column::categoryCreator))},
+        {QStringLiteral("type"), dataWithUIID(row.uiid(Column::typeCreator))},
+        {QStringLiteral("schedule"), dataWithUIID(row.uiid(Column::scheduleCreator))},
+        {QStringLiteral("linkedEntry"), dataWithUIID(row.uiid(Column::linkedEntryCreator))},
+        {QStringLiteral("linkedAccount"), dataWithUIID(row.uiid(Column::linkedAccountCreator))},
+        {QStringLiteral("linkedExchangedAmount"), QVRoundToCents(row.real(Column::linkedExchangedAmount))},
+        {QStringLiteral("modifiedDate"), row.real(Column::modifiedDate)},
+        {QStringLiteral("userModifiedDate"), row.real(Column::userModifiedDate)},
+        {QStringLiteral("checkAddress"), dataWithUIID(row.uiid(Column::checkAddressCreator))},
+        {QStringLiteral("createdDate"), row.real(Column::createdDate)}};
+    const std::pair<Column, const char *> textColumns[] = {
+        {Column::description, "description"}, {Column::toFrom, "toFrom"}, {Column::notes, "notes"}};
+    for (const auto &[column, key] : textColumns) {
+        if (!row.isNull(column))
+            dictionary.insert(QString::fromLatin1(key), row.text(column));
+    }
+    if (const auto data = importDataFromRow(row))
+        dictionary.insert(QStringLiteral("importIdentificationData"), data->asDictionary());
+
+    // As the row reader: a dictionary with some of its lines would carry a wrong amount.
+    SplitLineItems lines;
+    if (!readSplitLines(sqlite3_db_handle(statement), row.uiid(Column::creator), lines))
+        return {};
+    QVariantList lineDictionaries;
+    for (const auto &line : lines)
+        lineDictionaries.append(line->asDictionary());
+    dictionary.insert(QStringLiteral("splitLineItems"), lineDictionaries);
+    return dictionary;
+}
+
+bool TLMAccountEntry::writeToSQLite3(sqlite3 *database) const
+{
+    return QVsqlite3RunWriterInSavepoint(database, "writeToSQLite3", QVsqlite3ErrorScope::own, [&] {
+        return writeRowToSQLite3(database) && replaceSplitLineItemsInSQLite3(database);
+    });
+}
+
+bool TLMAccountEntry::writeRowToSQLite3(sqlite3 *database) const
+{
+    const int found = TLMSQLiteFindRowWithIdee(database, "entries", m_idee);
+    if (found != SQLITE_ROW && found != SQLITE_DONE)
+        return false;
+    const bool stored = found == SQLITE_ROW;
+
+    TLMSQLiteStatement write;
+    if (!write.prepareCached(database, stored ? updateSQL : insertSQL))
+        return false;
+    write.bindUIID(m_account ? m_account->idee() : QVUIIDNull());
+    if (!stored)
+        write.bindUIID(m_idee);
+    // An entry in no folder stores the null creator with a fresh random number.
+    const TLMAccountFolder *folder = m_account ? m_account->folderWithEntry(this) : nullptr;
+    const TLMImportIdentificationData none;
+    const TLMImportIdentificationData &import =
+        m_importIdentificationData ? *m_importIdentificationData : none;
+    write.bindInteger(m_date)
+        .bindDouble(amount())
+        .bindInteger(m_checkNumber)
+        .bindInteger(m_entryFlags)
+        .bindUIID(m_category)
+        .bindUIID(m_type)
+        .bindText(m_description)
+        .bindText(m_toFrom)
+        .bindText(m_notes)
+        .bindUIID(m_schedule)
+        .bindUIID(m_linkedEntry)
+        .bindUIID(m_linkedAccount)
+        .bindDouble(m_linkedExchangedAmount)
+        .bindUIID(folder ? folder->idee() : QVUIIDNull())
+        .bindDouble(m_modifiedDate)
+        .bindDouble(m_userModifiedDate)
+        .bindUIID(m_checkAddress)
+        .bindDouble(m_createdDate)
+        .bindInteger(import.version())
+        .bindInteger(import.importedDate())
+        .bindInteger(import.originalDate())
+        .bindDouble(import.originalAmount())
+        .bindBlob(import.originalDataHash());
+    if (stored)
+        write.bindUIID(m_idee);
+    return write.stepDone();
+}
+
+bool TLMAccountEntry::updateModifiedDateWithSQLite3(sqlite3 *database)
+{
+    if (!database)
+        return false;
+    QVInvisibleErrorScope scope;
+    return TLMSQLiteTouchRecord(database, "entries", m_idee, m_modifiedDate,
+                                [&] { return writeToSQLite3(database); });
+}
+
+bool TLMAccountEntry::removeFromSQLite3(sqlite3 *database) const
+{
+    return QVsqlite3RunWriterInSavepoint(database, "removeFromSQLite3", QVsqlite3ErrorScope::own, [&] {
+        return removeSplitLineItemsFromSQLite3(database) &&
+               TLMSQLiteDeleteRowAndAddTombstone(database, "entries", "removedentries", m_idee);
+    });
+}
+
+bool TLMAccountEntry::writeSplitLineItemsToSQLite3(sqlite3 *database) const
+{
+    return QVsqlite3RunWriterInSavepoint(database, "writeSplitLineItemsToSQLite3", QVsqlite3ErrorScope::own,
+                                         [&] { return replaceSplitLineItemsInSQLite3(database); });
+}
+
+bool TLMAccountEntry::replaceSplitLineItemsInSQLite3(sqlite3 *database) const
+{
+    const QByteArray insertSQL = QByteArray("INSERT into ") + SQLite3SplitLineItemsTable() + " (" +
+                                 TLMAccountEntrySplitLineItem::SQLite3ColumnList +
+                                 ") VALUES (?,?,?,?,?,?,?,?)";
+    TLMSQLiteStatement insert;
+    if (!deleteSplitLineRows(database) || !insert.prepareCached(database, insertSQL.constData()))
+        return false;
+    for (const auto &line : m_splitLineItems) {
+        insert.bindUIID(m_idee)
+            .bindUIID(line->category())
+            .bindText(line->toFrom())
+            .bindText(line->description())
+            .bindDouble(line->amount())
+            .bindDouble(line->exchangedAmount());
+        if (!insert.stepDone())
+            return false;
+        insert.reset();
+    }
+    return true;
+}
+
+bool TLMAccountEntry::removeSplitLineItemsFromSQLite3(sqlite3 *database) const
+{
+    if (!database)
+        return false;
+    QVInvisibleErrorScope scope;
+    return deleteSplitLineRows(database);
+}
+
+bool TLMAccountEntry::deleteSplitLineRows(sqlite3 *database) const
+{
+    const QByteArray deleteSQL =
+        QByteArray("DELETE FROM ") + SQLite3SplitLineItemsTable() + " WHERE entryCreator=? AND entryNumber=?";
+    TLMSQLiteStatement remove;
+    if (!remove.prepareCached(database, deleteSQL.constData()))
+        return false;
+    remove.bindUIID(m_idee);
+    return remove.stepDone();
+}

@@ -1,0 +1,167 @@
+#include "model/TestRegisterEntries.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/accounts/TLMAccountFolder.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "support/TestAccountsDocument.h"
+#include "support/TestClock.h"
+#include "support/TestCommaLocale.h"
+#include "support/TestErrorScopes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Noon of 15 March 2020 in New York, where the tests run.
+const QDateTime kNow(QDate(2020, 3, 15), QTime(16, 0), Qt::UTC);
+constexpr int32_t kYesterday = 20200314, kToday = 20200315, kTomorrow = 20200316;
+
+class AccountBalances : public TestErrorScopes
+{
+protected:
+    TestClock clock{kNow};
+    TLMAccount account;
+};
+
+// Starting at 100.00: +10.00 yesterday, -5.00 today, +20.00 tomorrow and a void -50.00 yesterday
+// that sorts before the +10.00 entry by its identifier.
+TEST_F(AccountBalances, RunningBalancesInDateOrderWithTodaysBalance)
+{
+    const auto voided = makeRegisterEntry(1, kYesterday, -50, TLMAccountEntry::VoidFlag),
+               plus = makeRegisterEntry(2, kYesterday, 10), minus = makeRegisterEntry(3, kToday, -5),
+               later = makeRegisterEntry(4, kTomorrow, 20);
+    account.setStartingBalance(100);
+    account.setEntries({later, minus, plus});
+    auto folder = std::make_shared<TLMAccountFolder>();
+    folder->setEntries({voided});
+    account.addFolder(folder);
+    account.cacheRunningBalances();
+
+    EXPECT_DOUBLE_EQ(account.balance(), 125);
+    EXPECT_DOUBLE_EQ(account.todaysBalance(), 105);
+    EXPECT_DOUBLE_EQ(voided->cachedRunningBalance(), 100);
+    EXPECT_DOUBLE_EQ(plus->cachedRunningBalance(), 110);
+    EXPECT_DOUBLE_EQ(minus->cachedRunningBalance(), 105);
+    EXPECT_DOUBLE_EQ(later->cachedRunningBalance(), 125);
+
+    // Locked, the balance reads 0.0; every other figure still counts the entries.
+    later->setCleared(true);
+    minus->setCleared(true);
+    account.setAuthenticated(false);
+    EXPECT_DOUBLE_EQ(account.balance(), 0);
+    EXPECT_DOUBLE_EQ(account.todaysBalance(), 105);
+    EXPECT_DOUBLE_EQ(account.resolvedBalance(), 115);
+    EXPECT_DOUBLE_EQ(account.unresolvedBalance(), -115);
+    EXPECT_DOUBLE_EQ(account.depositsTotal(), 30);
+}
+
+TEST_F(AccountBalances, TodaysBalanceAtTheEdgesOfToday)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int32_t> dates;
+        double todays, balance;
+    };
+    const Case cases[] = {
+        {"no entries", {}, 100.01, 100.01},
+        {"every entry after today", {kTomorrow, kTomorrow + 1}, 100.01, 102.01},
+        {"an entry dated today", {kToday}, 101.01, 101.01},
+        {"every entry through today", {kYesterday, kToday}, 102.01, 102.01},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLMAccount fresh;
+        fresh.setStartingBalance(100.01);
+        TLMAccountEntryList entries;
+        for (int i = 0; i < c.dates.size(); ++i)
+            entries.append(makeRegisterEntry(i, c.dates[i], 1));
+        fresh.setEntries(entries);
+        fresh.cacheRunningBalances();
+        EXPECT_DOUBLE_EQ(fresh.todaysBalance(), c.todays);
+        EXPECT_DOUBLE_EQ(fresh.balance(), c.balance);
+        EXPECT_DOUBLE_EQ(fresh.debitsTotal(), 0);
+    }
+}
+
+// A split entry adds its lines' total.
+TEST_F(AccountBalances, ASplitEntryAddsItsLinesTotal)
+{
+    const auto a = makeRegisterEntry(1, kYesterday, 1.1), b = makeRegisterEntry(2, kYesterday, 2.2);
+    const auto split = makeRegisterEntry(3, kToday, 0);
+    split->addSplitLineItemWithCategory(QVUIIDMake(4, 1), QString(), QString(), -1.25);
+    split->addSplitLineItemWithCategory(QVUIIDMake(4, 2), QString(), QString(), -2.5);
+    account.setEntries({split, b, a});
+    account.cacheRunningBalances();
+    EXPECT_DOUBLE_EQ(a->cachedRunningBalance(), 1.1);
+    EXPECT_DOUBLE_EQ(b->cachedRunningBalance(), 3.3);
+    EXPECT_DOUBLE_EQ(split->cachedRunningBalance(), -0.45);
+    EXPECT_DOUBLE_EQ(account.balance(), -0.45);
+}
+
+// Which entries each figure on demand takes.
+TEST_F(AccountBalances, FiguresOnDemand)
+{
+    using F = TLMAccountEntry;
+    account.setStartingBalance(1000);
+    account.setEntries({
+        makeRegisterEntry(1, 20200101, -1, F::ClearedFlag),
+        makeRegisterEntry(2, 20200102, 2, F::ClearedFlag),
+        makeRegisterEntry(3, 20200103, -4, F::ClearedFlag | F::ReconciledFlag),
+        makeRegisterEntry(4, 20200104, 8, F::ClearedFlag | F::ReconciledFlag),
+        makeRegisterEntry(5, 20200105, -16),
+        makeRegisterEntry(6, 20200106, 32),
+        makeRegisterEntry(7, 20200103, -64, F::ClearedFlag | F::VoidFlag),
+    });
+    struct Case
+    {
+        const char *name;
+        double value, expected;
+    };
+    const Case cases[] = {
+        {"resolvedBalance", account.resolvedBalance(), 1005},
+        {"reconciledTotal", account.reconciledTotal(), 1004},
+        {"runningBalanceBeforeDate", account.runningBalanceBeforeDate(20200103), 1001},
+        {"runningBalanceThroughDate", account.runningBalanceThroughDate(20200103), 997},
+        {"debitsTotal", account.debitsTotal(), -21},
+        {"depositsTotal", account.depositsTotal(), 42},
+        {"resolvedUnreconciledDebitsTotal", account.resolvedUnreconciledDebitsTotal(), -1},
+        {"resolvedUnreconciledDepositsTotal", account.resolvedUnreconciledDepositsTotal(), 2},
+        {"resolvedUnreconciledTotal", account.resolvedUnreconciledTotal(), 1},
+        {"resolvedUnreconciledDebitsCount", double(account.resolvedUnreconciledDebitsCount()), 1},
+        {"resolvedUnreconciledDepositsCount", double(account.resolvedUnreconciledDepositsCount()), 1},
+        {"resolvedUnreconciledCount", double(account.resolvedUnreconciledCount()), 2},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(c.value, c.expected) << c.name;
+}
+
+// The statement balance is bound, so a decimal comma cannot change it; a write that fails keeps
+// the previous value.
+TEST_F(AccountBalances, TheStatementBalanceIsStoredOrKeptAsItWas)
+{
+    TestAccountsDocument document{TestDatabase::TemplateLayout{}};
+    account.setAccountsController(&document);
+    account.setIdee(QVUIIDMake(1, 2));
+    ASSERT_TRUE(account.writeToSQLite3(document.database()));
+    {
+        const TestCommaLocale comma;
+        ASSERT_TRUE(comma.isActive()) << comma.failure().toStdString();
+        EXPECT_TRUE(account.setStatementBalance(12.504));
+    }
+    EXPECT_DOUBLE_EQ(account.statementBalance(), 12.5);
+    EXPECT_EQ(document.file().text("SELECT typeof(statementBalance)||':'||statementBalance FROM accounts"),
+              QStringLiteral("real:12.5"));
+
+    document.file().exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON accounts BEGIN SELECT RAISE(ABORT, 'no'); END");
+    EXPECT_FALSE(account.setStatementBalance(99));
+    EXPECT_DOUBLE_EQ(account.statementBalance(), 12.5);
+    EXPECT_TRUE(errors().hasActualErrors());
+    EXPECT_FALSE(document.file().inTransaction());
+
+    TLMAccount orphan;
+    EXPECT_FALSE(orphan.setStatementBalance(5));
+    EXPECT_DOUBLE_EQ(orphan.statementBalance(), 0);
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// TLMSortEntries against a comparison sort through the comparator itself: for every register
+// comparator and its reversed twin, under locales with and without collation keys, the same
+// entries must come out in exactly the same order.
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntryCategory.h"
+
+#include "support/TestAccountsDocument.h"
+#include "support/TestCategories.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+using Entry = TLMAccountEntry;
+using Entries = QList<std::shared_ptr<Entry>>;
+
+constexpr int32_t smallest = std::numeric_limits<int32_t>::min();
+constexpr int32_t largest = std::numeric_limits<int32_t>::max();
+
+// A register in which most keys repeat: each key is drawn from a small pool, so that ties are
+// common and the identifier (itself drawn, so repeated now and then) decides. Texts differ by
+// letter case, accents and digit runs; some entries are void, cleared, tax-deductible or checks,
+// some are split with lines that add up to another entry's amount, some have no account, and some
+// carry import data. The wide register draws keys at the ends of their ranges as well.
+class Register
+{
+public:
+    explicit Register(bool wide)
+    {
+        document.categories().append(std::make_shared<TLMAccountEntryCategory>(TestCategoryDictionary(
+            QStringLiteral("Auto"), 1,
+            {TestCategoryDictionary(QStringLiteral("Fuel"), 2,
+                                    {TestCategoryDictionary(QStringLiteral("diesel"), 4)}),
+             TestCategoryDictionary(QStringLiteral("Insurance 10"), 3),
+             TestCategoryDictionary(QStringLiteral("insurance 9"), 5)})));
+        auto atm = std::make_shared<TLMAccountEntryType>(), check = std::make_shared<TLMAccountEntryType>();
+        atm->setName(QStringLiteral("ATM"));
+        atm->setIdee(QVUIIDMake(1, 50));
+        check->setName(QStringLiteral("atm"));
+        check->setIdee(QVUIIDMake(1, 51));
+        const char *accountNames[] = {"Checking", "checking", "Savings 10", "savings 9"};
+        for (int i = 0; i < 4; ++i) {
+            accounts[i].setName(QString::fromLatin1(accountNames[i]));
+            accounts[i].setAccountsController(&document);
+            accounts[i].setTypes({atm, check});
+        }
+
+        QRandomGenerator random(wide ? 11 : 5);
+        const auto pick = [&random](const auto &pool) { return pool[random.bounded(int(std::size(pool)))]; };
+        const QString texts[] = {"",     "Item 9", "item 9", "ITEM 10", "Item 010", QString::fromUtf8("Café"),
+                                 "cafe", "Cafe",   "x2y10",  "x2y9",    "Zebra",    QString::fromUtf8("Ærø")};
+        const int32_t creators[] = {1, 2, wide ? smallest : 1, wide ? QVUIIDNullCreator : 2};
+        const int32_t numbers[] = {3, 4, 5, 6, 7, wide ? smallest : 8, wide ? largest : 9, wide ? -1 : 10};
+        const int32_t dates[] = {20240101, 20240102, 20231231, wide ? 0 : 20240101,
+                                 wide ? largest : 20240102};
+        const int32_t checkNumbers[] = {99, 100, 5, wide ? smallest : 99, wide ? largest : 100};
+        const double amounts[] = {-12.5, 3.25, 0, -0.0, 7};
+        const double times[] = {0, -0.0, 1.5, 700000000.25};
+        const QVUIID types[] = {QVUIIDNull(), QVUIIDMake(1, 50), QVUIIDMake(1, 51), QVUIIDMake(2, 100)};
+        const QVUIID categories[] = {QVUIIDNull(),     QVUIIDMake(0, 1), QVUIIDMake(0, 2), QVUIIDMake(0, 4),
+                                     QVUIIDMake(0, 3), QVUIIDMake(0, 5), QVUIIDMake(0, 99)};
+        TLMAccount *owners[] = {nullptr, &accounts[0], &accounts[1], &accounts[2], &accounts[3]};
+
+        for (int i = 0; i < 90; ++i) {
+            auto entry = std::make_shared<Entry>();
+            entry->setIdee(QVUIIDMake(pick(creators), pick(numbers)));
+            entry->setAccount(pick(owners));
+            entry->setDate(pick(dates));
+            entry->setDescription(pick(texts));
+            entry->setToFrom(pick(texts));
+            entry->setNotes(pick(texts));
+            entry->setType(pick(types));
+            entry->setCategory(pick(categories));
+            entry->setAmount(pick(amounts));
+            if (random.bounded(5) == 0) {
+                entry->addSplitLineItemWithCategory(QVUIIDMake(0, 2), QString(), QString(), 1.25);
+                entry->addSplitLineItemWithCategory(QVUIIDMake(0, 4), QString(), QString(), 2);
+            }
+            entry->setIsCheck(random.bounded(3) == 0);
+            entry->setCheckNumber(pick(checkNumbers));
+            entry->setVoid(random.bounded(4) == 0);
+            entry->setCleared(random.bounded(2) == 0);
+            entry->setTaxDeductible(random.bounded(3) == 0);
+            entry->setCachedRunningBalance(pick(amounts));
+            entry->setModifiedDate(pick(times));
+            entry->setUserModifiedDate(pick(times));
+            entry->setCreatedDate(pick(times));
+            if (random.bounded(2) == 0) {
+                TLMImportIdentificationData data;
+                data.setOriginalDate(pick(dates));
+                data.setOriginalAmount(pick(amounts));
+                entry->setImportIdentificationData(&data);
+            }
+            entries.append(entry);
+        }
+    }
+
+    TestAccountsDocument document;
+    TLMAccount accounts[4];
+    Entries entries;
+};
+
+QList<const Entry *> order(const Entries &entries)
+{
+    QList<const Entry *> result;
+    for (const auto &entry : entries)
+        result.append(entry.get());
+    return result;
+}
+
+struct ComparatorCase
+{
+    const char *name;
+    Entry::Comparator comparator;
+};
+
+#define COMPARATOR_CASE(name)                                                                                \
+    ComparatorCase                                                                                           \
+    {                                                                                                        \
+#name, &Entry::name                                                                                  \
+    }
+#define COMPARATOR_CASES(name) COMPARATOR_CASE(name), COMPARATOR_CASE(name##_Reversed)
+
+const ComparatorCase comparatorCases[] = {
+    COMPARATOR_CASES(accountIsGreaterThan),
+    COMPARATOR_CASES(checkNumberIsGreaterThan),
+    COMPARATOR_CASES(dateIsGreaterThan),
+    COMPARATOR_CASES(datePrimaryCheckSecondaryIsGreaterThan),
+    COMPARATOR_CASES(descriptionIsGreaterThan),
+    COMPARATOR_CASES(toFromIsGreaterThan),
+    COMPARATOR_CASES(typePrimaryDateSecondaryIsGreaterThan),
+    COMPARATOR_CASES(categoryPrimaryDateSecondaryIsGreaterThan),
+    COMPARATOR_CASES(amountIsGreaterThan),
+    COMPARATOR_CASES(balanceIsGreaterThan),
+    COMPARATOR_CASES(ideeIsGreaterThan),
+    COMPARATOR_CASES(clearedIsGreaterThan),
+    COMPARATOR_CASES(taxDeductibleIsGreaterThan),
+    COMPARATOR_CASES(notesIsGreaterThan),
+    COMPARATOR_CASES(modifiedDateIsGreaterThan),
+    COMPARATOR_CASES(userModifiedDateIsGreaterThan),
+    COMPARATOR_CASES(createdDateIsGreaterThan),
+    COMPARATOR_CASE(importIdentificationDataOriginalDateIsGreaterThan),
+    COMPARATOR_CASE(importIdentificationDataOriginalAmountIsGreaterThan),
+};
+
+// English and Swedish sort through collation keys; the C locale compares without a collator and
+// Canadian French orders accents from the end, so both sort through the comparator.
+class TLMSortEntriesOrder : public ::testing::TestWithParam<const char *>
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QString::fromLatin1(GetParam()))); }
+    void TearDown() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+};
+
+TEST_P(TLMSortEntriesOrder, IsTheComparatorsOrderToTheLastTie)
+{
+    for (const bool wide : {false, true}) {
+        const Register source(wide);
+        for (const ComparatorCase &row : comparatorCases) {
+            SCOPED_TRACE(testing::Message() << row.name << (wide ? " (wide)" : ""));
+            const auto expectTheComparatorsOrder = [&row](const Entries &entries) {
+                Entries expected = entries;
+                std::stable_sort(expected.begin(), expected.end(), [&row](const auto &a, const auto &b) {
+                    return ((*a).*row.comparator)(*b) < 0;
+                });
+                Entries sorted = entries;
+                TLMSortEntries(sorted, row.comparator);
+                EXPECT_EQ(order(sorted), order(expected));
+                return expected;
+            };
+            // In any order, in order already, and in order but for the second half.
+            const Entries sorted = expectTheComparatorsOrder(source.entries);
+            expectTheComparatorsOrder(sorted);
+            Entries halfSorted = sorted;
+            std::reverse(halfSorted.begin() + halfSorted.size() / 2, halfSorted.end());
+            expectTheComparatorsOrder(halfSorted);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TLMSortEntriesOrder, ::testing::Values("en_US", "sv_SE", "C", "fr_CA"),
+                         [](const auto &info) { return std::string(info.param); });
+
+} // namespace
