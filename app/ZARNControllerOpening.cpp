@@ -321,7 +321,9 @@ void ZARNController::deferredOpenFile(const QString &path)
     TLMDocumentController &controller = documentController();
     TLMAccountsDocument *document = controller.frontDocument();
     TLMAccountsDocumentWindowController *window = document ? document->windowController() : nullptr;
-    const bool busy = document && (!document->canSaveOrSync() ||
+    // A synchronous save turns the event loop while its worker runs: the open waits for it, since
+    // opening another document closes this one.
+    const bool busy = document && (!document->canSaveOrSync() || document->savingThreaded() ||
                                    document->openingState() != TLMAccountsDocument::openingStateOpen ||
                                    (window && window->windowHasAttachedSheet()));
     if (busy || QApplication::activeModalWidget()) {

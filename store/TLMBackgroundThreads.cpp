@@ -1,8 +1,12 @@
 #include "store/TLMBackgroundThreads.h"
 
+#include "foundation/diagnostics/QVLog.h"
+
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
+
+#include <exception>
 
 TLMBackgroundThreads::TLMBackgroundThreads(std::function<void()> beforeJoin)
     : m_beforeJoin(std::move(beforeJoin)), m_context(std::make_unique<QObject>())
@@ -41,7 +45,15 @@ void TLMBackgroundThreads::start(std::function<void()> job)
     joinFinished();
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([job = std::move(job), finished] {
-        job();
+        // An exception leaving a thread's function ends the program: a job that fails this way is
+        // logged and counts as finished, and its owner hears nothing from it.
+        try {
+            job();
+        } catch (const std::exception &exception) {
+            QVLog(QStringLiteral("A background job ended with an exception: %s"), exception.what());
+        } catch (...) {
+            QVLog(QStringLiteral("A background job ended with an exception."));
+        }
         finished->store(true);
     });
     const std::lock_guard lock(m_lock);

@@ -58,9 +58,22 @@ bool acceptInput(const QString &path, const char *label)
 bool checkInputsAtOnce(const QString &receivingPath, const QString &incomingPath)
 {
     bool incomingPassed = false;
-    std::thread incomingCheck(
-        [&] { incomingPassed = TLMMergeCheckFileIntegrity(incomingPath, false, false); });
-    const bool receivingPassed = TLMMergeCheckFileIntegrity(receivingPath, false, true);
+    // An exception must neither leave the thread's function nor pass the thread by unjoined:
+    // either ends the program.
+    std::thread incomingCheck([&] {
+        try {
+            incomingPassed = TLMMergeCheckFileIntegrity(incomingPath, false, false);
+        } catch (...) {
+            incomingPassed = false;
+        }
+    });
+    bool receivingPassed = false;
+    try {
+        receivingPassed = TLMMergeCheckFileIntegrity(receivingPath, false, true);
+    } catch (...) {
+        incomingCheck.join();
+        throw;
+    }
     incomingCheck.join();
     if (!receivingPassed) {
         QVLog(QStringLiteral("Database at %@ failed integrity check."), receivingPath);
