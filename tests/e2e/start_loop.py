@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Starts and quits Tallomir many times, to find a start or quit that ends abnormally.
 
 Run by hand (it is no CTest test: it takes minutes). Each round starts the program on one virtual
@@ -52,8 +52,7 @@ def main():
     program = os.path.abspath(sys.argv[1])
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 300
     root = tempfile.mkdtemp(prefix="tallomir-loop-")
-    environment = {
-key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "QT_"))}
+    environment = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "QT_"))}
     for variable, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
                            "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "runtime", "TMPDIR": "tmp"}.items():
         os.makedirs(os.path.join(root, name), mode=0o700)
