@@ -61,7 +61,9 @@ bool wouldReplacePackage(const QString &chosen, const QString &own)
 
 void TLMAccountsDocument::_syncInBackground()
 {
-    if (!canSaveOrSync() || savingThreaded()) {
+    // A merge already under way (a background save's, or an earlier change's) is waited for: a
+    // second one would write into the working file under it, and neither result would be placed.
+    if (!canSaveOrSync() || savingThreaded() || savingOrSyncingInBackground()) {
         singleShotTimer(m_syncInBackgroundTimer, &TLMAccountsDocument::_syncInBackground)
             .start(busyRetryMilliseconds);
         return;
@@ -105,8 +107,10 @@ void TLMAccountsDocument::_syncInBackground()
             std::optional<QVariantMap> work = _preSyncActualDatabaseWithWorkingDatabase();
             if (!work)
                 return;
-            // Another's change is merged whatever the user edits meanwhile: no generation.
+            // Another's change is merged whatever the user edits meanwhile: no generation. Saves
+            // wait for it as for their own merges; its completion clears the mark.
             work->remove(QStringLiteral("saveOrSyncID"));
+            setSavingOrSyncingInBackground(true);
             _syncActualDatabaseWithWorkingDatabaseInBackground(*work);
             done = true;
         },

@@ -73,9 +73,12 @@ void TLMAccountsDocument::saveTimer()
     const TLMAccountsDocumentApplication *application = TLMAccountsDocumentApplication::sharedApplication();
     const TLMAccountsDocumentWindowController *controller = windowController();
     // Qt has no run-loop modes that would keep a tick out of a synchronous save's modal wait, so
-    // a running synchronous save counts as busy too.
+    // a running synchronous save counts as busy too. So does a background save under way: its merge
+    // moves the working file's date back, which the tick would take for an edit, cancel the merge
+    // and start another, again at every tick while merges take longer than one.
     const bool busy = (application && application->hasModalWindow()) || !controller ||
-                      controller->windowHasAttachedSheet() || !canSaveOrSync() || m_savingThreaded;
+                      controller->windowHasAttachedSheet() || !canSaveOrSync() || m_savingThreaded ||
+                      savingOrSyncingInBackground();
     if (busy) {
         if (TLMLoggingLevel >= 2)
             QVLog(QStringLiteral("Rescheduling"));

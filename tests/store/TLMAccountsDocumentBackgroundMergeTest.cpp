@@ -313,6 +313,37 @@ TEST_F(TLMAccountsDocumentBackgroundMerge, ASynchronousSaveMergesItselfAndMakesA
     EXPECT_EQ(window().reopens, 1) << "the stray copy's entry came from elsewhere";
 }
 
+TEST_F(TLMAccountsDocumentBackgroundMerge, ASaveTimerTickDuringAMergeWaitsForIt)
+{
+    // The merge moves the working file's date back, which the tick would take for an edit: it
+    // must not cancel the merge under way and start another, over and over while merges are slow.
+    edit(10001);
+    std::promise<void> release;
+    startHeldMerge(release);
+    document.saveTimer();
+    release.set_value();
+    waitForMerge();
+
+    EXPECT_FALSE(errors().containsErrorNamed(QStringLiteral("unableToSaveNewerSyncInProgress")));
+    EXPECT_EQ(count(packageDatabase(), 10001), QStringLiteral("1"));
+    EXPECT_TRUE(document.saveTimerTimer().isActive()) << "the tick comes again";
+}
+
+TEST_F(TLMAccountsDocumentBackgroundMerge, AnOutsideChangeDuringAMergeWaitsForIt)
+{
+    // A change seen in the package while a save merges: a second merge at once would write into
+    // the working file under the first, which then finds it changed and places nothing.
+    edit(10001);
+    std::promise<void> release;
+    startHeldMerge(release);
+    document._syncInBackground();
+    release.set_value();
+    waitForMerge();
+
+    EXPECT_FALSE(errors().containsErrorNamed(QStringLiteral("unableToSaveWorkingDatabaseModified")));
+    EXPECT_EQ(count(packageDatabase(), 10001), QStringLiteral("1"));
+}
+
 TEST_F(TLMAccountsDocumentBackgroundMerge, APackageChangedWhileMergingIsLeftAsItIs)
 {
     edit(10001);
