@@ -1,11 +1,10 @@
-// A save copies the working database over the package's: for a document of 100,000 entries it
-// must cost at most 1.2× what `cp` and `sync` of the same file cost (the replacement syncs its
-// copy before renaming it over the package's database, so the baseline syncs too).
+// What a save costs against the floor any save into the package must pay, done here in the same
+// run: the working database copied to a sibling inside the package, synced, renamed over
+// "Accounts.db", and the package folder synced so that the rename itself is durable.
 //
-// The save after one edit merges the two instead, on a thread of its own, and places the result in
-// both: for the same document at most 1.2× the same steps by hand (`cp` of both databases to
-// scratch copies, the merge engine on that pair, `cp` and `sync` of the result over the working
-// database and over the package's).
+// The save after one edit (a background save of a document whose working database holds one new
+// entry) must cost at most 1.3× the floor for a document of 100,000 entries and 2× for one of
+// 10,000. The plain copy a save makes when nothing needs merging is measured the same way.
 #include "BenchRatio.h"
 
 #include "platform/QVFileModificationDate.h"
@@ -17,11 +16,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,13 +53,53 @@ bool fillDocument(TLMAccountsDocument &document, const QString &folder, qint64 c
     return filled == SQLITE_DONE && document.closeDatabase();
 }
 
-void copyAndSync(const QString &source, const QString &destination)
+// Copies the whole file from one descriptor to the other in the kernel, by plain reads and writes
+// where the file system cannot.
+bool copyDescriptor(int from, int to)
 {
-    QProcess::execute(QStringLiteral("cp"), {source, destination});
-    QProcess::execute(QStringLiteral("sync"), {destination});
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (copied == 0)
+            return true;
+        if (copied > 0)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return false;
+        break;
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t read = ::read(from, buffer, sizeof buffer);
+        if (read == 0)
+            return true;
+        if (read < 0 || ::write(to, buffer, size_t(read)) != read)
+            return false;
+    }
 }
 
-void BM_SaveCopyAgainstCpAndSync(benchmark::State &state)
+// The floor: `source` copied to a sibling of "Accounts.db" inside `package`, synced, renamed over
+// it, and the package folder synced.
+bool copyIntoPackageDurably(const QByteArray &source, const QByteArray &package)
+{
+    const QByteArray sibling = package + "/.floor.db";
+    const QByteArray destination = package + "/Accounts.db";
+    const int from = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return false;
+    const int to = ::open(sibling.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool done = to >= 0 && copyDescriptor(from, to) && ::fsync(to) == 0;
+    ::close(from);
+    if (to >= 0)
+        done = ::close(to) == 0 && done;
+    done = done && ::rename(sibling.constData(), destination.constData()) == 0;
+    const int folder = ::open(package.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    done = done && folder >= 0 && ::fsync(folder) == 0;
+    if (folder >= 0)
+        ::close(folder);
+    return done;
+}
+
+void BM_SaveCopyAgainstFloor(benchmark::State &state)
 {
     QTemporaryDir folder;
     TLMAccountsDocument document;
@@ -64,18 +107,22 @@ void BM_SaveCopyAgainstCpAndSync(benchmark::State &state)
         state.SkipWithError("no document");
         return;
     }
-
-    const QString copy = folder.filePath(QStringLiteral("copy.db"));
+    const QByteArray working = QFile::encodeName(document.workingDatabasePath());
+    const QByteArray package = QFile::encodeName(document.fileURL().toLocalFile());
     BenchRatio::compareElapsed(
-        state, [] {}, [&] { copyAndSync(document.workingDatabasePath(), copy); },
+        state, [] {},
+        [&] {
+            if (!copyIntoPackageDurably(working, package))
+                state.SkipWithError("floor failed");
+        },
         [&] {
             if (!document._copyWorkingDatabaseToActualDatabase())
                 state.SkipWithError("copy failed");
         });
 }
-BENCHMARK(BM_SaveCopyAgainstCpAndSync)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCopyAgainstFloor)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_SaveMergeAfterOneEditAgainstCpAndMerge(benchmark::State &state)
+void BM_SaveAfterOneEditAgainstFloor(benchmark::State &state)
 {
     TLMInstallDatabaseMerger();
     QTemporaryDir folder;
@@ -87,9 +134,8 @@ void BM_SaveMergeAfterOneEditAgainstCpAndMerge(benchmark::State &state)
     }
     // Without a window the save does not wait for one, and the completion needs no permission.
     const QString working = document.workingDatabasePath();
-    const QString actual = QDir(document.fileURL().toLocalFile()).filePath(QStringLiteral("Accounts.db"));
-    const QString workingCopy = folder.filePath(QStringLiteral("working copy.db"));
-    const QString actualCopy = folder.filePath(QStringLiteral("actual copy.db"));
+    const QByteArray workingPath = QFile::encodeName(working);
+    const QByteArray package = QFile::encodeName(document.fileURL().toLocalFile());
     qint64 number = 0;
     BenchRatio::compareElapsed(
         state,
@@ -103,18 +149,10 @@ void BM_SaveMergeAfterOneEditAgainstCpAndMerge(benchmark::State &state)
             if (QVsqlite3_exec(document.database(), sql.constData()) != SQLITE_OK)
                 state.SkipWithError("edit failed");
             document.updateLastModifiedDate();
-            std::ignore = document.closeDatabase();
-            QFile::remove(workingCopy);
-            QFile::remove(actualCopy);
         },
         [&] {
-            QProcess::execute(QStringLiteral("cp"), {actual, actualCopy});
-            QProcess::execute(QStringLiteral("cp"), {working, workingCopy});
-            if (TLMMergeDatabaseInPlace(workingCopy, actualCopy, -1, {}) !=
-                TLMAccountsDocumentMergeResult::merged)
-                state.SkipWithError("merge failed");
-            copyAndSync(workingCopy, working);
-            copyAndSync(working, actual);
+            if (!copyIntoPackageDurably(workingPath, package))
+                state.SkipWithError("floor failed");
         },
         [&] {
             document.saveInBackground();
@@ -126,11 +164,12 @@ void BM_SaveMergeAfterOneEditAgainstCpAndMerge(benchmark::State &state)
                 state.SkipWithError("save failed");
         });
 }
-BENCHMARK(BM_SaveMergeAfterOneEditAgainstCpAndMerge)
+BENCHMARK(BM_SaveAfterOneEditAgainstFloor)
+    ->Arg(10000)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(10);
 
 } // namespace
 

@@ -189,8 +189,9 @@ public:
     // Copies the working database over the package's, or, when the two must be merged, starts the
     // background merge, which places the result when it completes.
     void saveInBackground();
-    // What every save does first: package present (or its volume reported gone), general row,
-    // account preferences, this machine's modification record.
+    // What every save does first: package present (or its volume reported gone), then in one
+    // transaction of the working database the general row, the account preferences and this
+    // machine's modification record, all written or none.
     [[nodiscard]] bool savePrep();
     // Replaces the package's database by a copy of the working one; coordinated only when asked
     // and the document is open. Only a copy that reached the package records the working date.
@@ -599,6 +600,9 @@ private:
     QString m_documentVolumePath;
     bool m_copyFailureShown = false;
     bool m_volumeAlertShown = false;
+    // The window controller wrote its account preferences inside a preparation that was then
+    // rolled back; it counts them as saved, so the next preparation writes them itself.
+    bool m_accountPreferencesRolledBack = false;
     QTimer &singleShotTimer(std::unique_ptr<QTimer> &timer, void (TLMAccountsDocument::*action)());
 
     // Closing and location troubles.

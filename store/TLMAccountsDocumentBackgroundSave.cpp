@@ -10,6 +10,7 @@
 #include "foundation/diagnostics/TLMLogging.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/text/TLMLocalized.h"
+#include "sqlite/QVsqlite3Savepoint.h"
 #include "store/TLMFileErrorDetails.h"
 #include "store/TLMPackageWriteCoordination.h"
 
@@ -84,12 +85,29 @@ bool TLMAccountsDocument::savePrep()
             return finish(false);
         updateLastAccountsFileBookmark();
     }
-    if (!general_Save())
+    // One transaction for the three writers: one commit, and so one round of syncs of the working
+    // database instead of one per writer, and a failure of any leaves none of them written.
+    sqlite3 *handle = database();
+    if (!handle)
         return finish(false);
-    if (TLMAccountsDocumentWindowController *controller = windowController();
-        controller && !controller->accountPreferences_SaveIfNecessary())
-        return finish(false);
-    return finish(_writeModificationData());
+    bool controllerWrote = false;
+    const bool written = QVsqlite3RunInSavepoint(handle, "savePrep", [&] {
+        if (!general_Save())
+            return false;
+        if (TLMAccountsDocumentWindowController *controller = windowController()) {
+            if (!controller->accountPreferences_SaveIfNecessary())
+                return false;
+            controllerWrote = true;
+            if (m_accountPreferencesRolledBack && !accountPreferences_Save())
+                return false;
+        }
+        return _writeModificationData();
+    });
+    if (written)
+        m_accountPreferencesRolledBack = false;
+    else if (controllerWrote)
+        m_accountPreferencesRolledBack = true;
+    return finish(written);
 }
 
 bool TLMAccountsDocument::_copyWorkingDatabaseToActualDatabase()

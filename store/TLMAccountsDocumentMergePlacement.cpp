@@ -24,7 +24,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 using namespace TLMMergeDescription;
 
@@ -64,6 +68,34 @@ void resolveConflicts(const QString &package, const QVariantList &folded)
         if (TLMStrayCopyStampAtPath(path) == merged)
             std::ignore = QVFileManagerPrivate::removeItem(path); // best effort: merged again next time
     }
+}
+
+// Puts the merged copy in the working database's place in one step (a failure leaves the old
+// working database whole): renamed, or with `keep` (or across file systems) copied beside it and
+// renamed over it.
+bool replaceWorkingDatabase(const QString &merged, const QString &working, bool keep, QVError *error)
+{
+    std::error_code failure;
+    if (!keep) {
+        std::filesystem::rename(QFile::encodeName(merged).constData(), QFile::encodeName(working).constData(),
+                                failure);
+        if (!failure)
+            return true;
+        if (failure != std::errc::cross_device_link) {
+            QVSetError(error, QVError::posixError(failure.value(), working));
+            return false;
+        }
+    }
+    const QString sibling = QVFileManagerPrivate::siblingTemporaryPath(working);
+    if (!QVFileManagerPrivate::platformCopy(merged, sibling, error))
+        return false;
+    std::filesystem::rename(QFile::encodeName(sibling).constData(), QFile::encodeName(working).constData(),
+                            failure);
+    if (!failure)
+        return true;
+    std::ignore = QVFileManagerPrivate::removeItem(sibling); // best effort: the failure is reported
+    QVSetError(error, QVError::posixError(failure.value(), working));
+    return false;
 }
 
 } // namespace
@@ -175,12 +207,22 @@ bool TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabaseCompleted_PlaceR
 
     if (!closeDatabase())
         return false;
-    // Copied beside the working database and renamed over it: a failure or a crash on the way
-    // leaves the old working database whole.
+    // The package takes the merged copy first, durably: copied beside its database, synced,
+    // renamed over it, the package folder synced. The working database then takes the same file by
+    // a rename, with no second copy and no sync: it lives in this run's temporary folder, which no
+    // later run reads, so only the package's copy has to survive a crash.
     const QString merged = description.value(workingDatabaseTempFilePath).toString();
     QVError copyError;
-    if (!QVNSFileManagerAdditions::copyItemAtPathAtomically(merged, m_workingDatabasePath, true,
-                                                            &copyError)) {
+    const bool inPackage =
+        QVNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(merged, actualPath, &copyError);
+    if (!inPackage) {
+        QVLog(QStringLiteral("%@"), copyError.description());
+        controller.addErrorNamed(QStringLiteral("unableToCopyFile"),
+                                 TLMDetailsForCopyItemAt(merged, actualPath, copyError));
+    }
+    // A package that refused the result still gets the working database replaced, by a copy: the
+    // merged copy stays where the error names it.
+    if (!replaceWorkingDatabase(merged, m_workingDatabasePath, !inPackage, &copyError)) {
         QVLog(QStringLiteral("%@"), copyError.description());
         controller.addErrorNamed(QStringLiteral("unableToCopyFile"),
                                  TLMDetailsForCopyItemAt(merged, m_workingDatabasePath, copyError));
@@ -188,8 +230,11 @@ bool TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabaseCompleted_PlaceR
     }
     if (workingDatabaseReplaced)
         *workingDatabaseReplaced = true;
-    if (!_copyWorkingDatabaseToActualDatabase())
+    if (!inPackage)
         return false;
+    updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+    m_copyFailureShown = false;
+    m_volumeAlertShown = false;
     resolveConflicts(package, description.value(conflictVersions).toList());
     return true;
 }

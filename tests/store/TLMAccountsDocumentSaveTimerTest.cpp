@@ -14,6 +14,8 @@
 #include "support/TestFileSteps.h"
 #include "support/TestFiles.h"
 #include "support/TestLogCapture.h"
+#include "support/TestPreferences.h"
+#include "support/TestTableDump.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -230,5 +232,88 @@ TEST_F(TLMAccountsDocumentSaveTimer, FailedCopyIsShownOnceAndRetriedUntilItWorks
     EXPECT_TRUE(packageMatchesWorkingDatabase());
     EXPECT_EQ(shown.size(), 1);
 }
+
+// A failing writer of the save's preparation, made to fail by a trigger named "injected".
+struct FailingWriterCase
+{
+    const char *name;
+    const char *trigger;
+};
+
+// Every writer of the preparation has something to write: a new document identity for the general
+// row, account preferences that the window writes once (as the real window does, which then counts
+// them as saved), and this machine's record.
+class TLMAccountsDocumentSavePreparation : public TLMAccountsDocumentSaveTimer,
+                                           public ::testing::WithParamInterface<FailingWriterCase>
+{
+protected:
+    void SetUp() override
+    {
+        TLMAccountsDocumentSaveTimer::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        document.updateLastModifiedDate();
+        exec("DELETE FROM modifications");
+        document.setDocumentID(QStringLiteral("prepared identity"));
+        document.accountPreferencesForAccountWithIdee({0, 0})->setDisplayExpanded(true);
+        window().saveAccountPreferences = [this] {
+            if (!preferencesPending)
+                return true;
+            if (!document.accountPreferences_Save())
+                return false;
+            preferencesPending = false;
+            return true;
+        };
+    }
+
+    void exec(const char *sql) { ASSERT_EQ(QVsqlite3_exec(document.database(), sql), SQLITE_OK) << sql; }
+    qint64 count(const char *sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(document.database(), sql, -1, &statement, nullptr), SQLITE_OK) << sql;
+        const qint64 value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return value;
+    }
+    QString preparedTables()
+    {
+        sqlite3 *database = document.database();
+        return TestTableDump(database, "general") + TestTableDump(database, "accountPreferences") +
+               TestTableDump(database, "modifications");
+    }
+
+    TestPreferences installation;
+    bool preferencesPending = true;
+};
+
+TEST_P(TLMAccountsDocumentSavePreparation, AFailingWriterLeavesNoneWrittenAndTheNextSaveWritesAll)
+{
+    exec(GetParam().trigger);
+    const QString before = preparedTables();
+    const QByteArray package = readTestFile(packageDatabasePath());
+    document.saveInBackground();
+    EXPECT_EQ(preparedTables(), before);
+    EXPECT_TRUE(sqlite3_get_autocommit(document.database()));
+    EXPECT_EQ(readTestFile(packageDatabasePath()), package);
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_FALSE(document.savingOrSyncingInBackground());
+
+    exec("DROP TRIGGER injected");
+    ASSERT_TRUE(document.savePrep());
+    EXPECT_EQ(count("SELECT count(*) FROM general WHERE documentID = 'prepared identity'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM accountPreferences"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM modifications"), 1);
+    EXPECT_TRUE(sqlite3_get_autocommit(document.database()));
+}
+
+const FailingWriterCase failingWriterCases[] = {
+    {"GeneralRow", "CREATE TRIGGER injected BEFORE UPDATE ON general BEGIN SELECT RAISE(ABORT, 'x'); END"},
+    {"AccountPreferences",
+     "CREATE TRIGGER injected BEFORE INSERT ON accountPreferences BEGIN SELECT RAISE(ABORT, 'x'); END"},
+    {"ModificationRecord",
+     "CREATE TRIGGER injected BEFORE INSERT ON modifications BEGIN SELECT RAISE(ABORT, 'x'); END"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Writers, TLMAccountsDocumentSavePreparation, ::testing::ValuesIn(failingWriterCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

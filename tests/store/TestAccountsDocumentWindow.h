@@ -6,6 +6,8 @@
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMAccountsDocumentApplication.h"
 
+#include <functional>
+
 class TestWindowController : public TLMAccountsDocumentWindowController
 {
 public:
@@ -31,7 +33,12 @@ public:
     void backup() override { ++backups; }
     void showSavingDocument() override {}
     void hideSavingDocument() override {}
-    bool accountPreferences_SaveIfNecessary() override { return true; }
+    // What saving the account preferences does; by default nothing, successfully.
+    std::function<bool()> saveAccountPreferences;
+    bool accountPreferences_SaveIfNecessary() override
+    {
+        return saveAccountPreferences ? saveAccountPreferences() : true;
+    }
     void syncReopenDocumentInline() override { ++reopens; }
     void closeWindow() override { ++windowCloses; }
 };
