@@ -32,8 +32,10 @@ def fail(message):
 def start_display():
     """Xvfb on the first free display; answers the process and the display name."""
     read_end, write_end = os.pipe()
+    # -noreset: by default the server resets when its last client leaves, and a program that
+    # connects during the reset cannot open the display and aborts.
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
