@@ -1,6 +1,6 @@
 #include "model/records/TLMLocalizedStandardSortKeys.h"
 
-#include <QLocale>
+#include "platform/QVLocalizedStandardCompare.h"
 
 #include <unicode/ucol.h>
 
@@ -8,58 +8,20 @@
 #include <cstring>
 #include <limits>
 
-namespace {
-
-struct CollatorClose
+std::unique_ptr<TLMLocalizedStandardSortKeys> TLMLocalizedStandardSortKeys::forDefaultLocale()
 {
-    void operator()(UCollator *collator) const { ucol_close(collator); }
-};
-using CollatorPointer = std::unique_ptr<UCollator, CollatorClose>;
-
-// A collator with the settings localizedStandardCompare gives its QCollator, as QCollator passes
-// them to ICU: the locale's collation, normalised text, case ignored (secondary strength), digit
-// runs by value, punctuation compared. Null when it cannot be made, or when it orders accents
-// from the end of the text: for some texts ICU's keys then disagree with its comparison.
-CollatorPointer openCollator(const QByteArray &name)
-{
+    std::shared_ptr<const UCollator> collator = QVLocalizedStandardCompare::collatorForDefaultLocale();
+    if (!collator)
+        return nullptr;
+    // A collation that orders accents from the end of the text: for some texts ICU's keys then
+    // disagree with its comparison.
     UErrorCode status = U_ZERO_ERROR;
-    CollatorPointer collator(ucol_open(name.constData(), &status));
-    if (U_FAILURE(status))
-        return nullptr;
-    ucol_setAttribute(collator.get(), UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-    ucol_setAttribute(collator.get(), UCOL_STRENGTH, UCOL_SECONDARY, &status);
-    ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
-    ucol_setAttribute(collator.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-    if (U_FAILURE(status))
-        return nullptr;
     const bool accentsFromTheEnd =
         ucol_getAttribute(collator.get(), UCOL_FRENCH_COLLATION, &status) == UCOL_ON;
     if (U_FAILURE(status) || accentsFromTheEnd)
         return nullptr;
-    return collator;
-}
-
-} // namespace
-
-std::unique_ptr<TLMLocalizedStandardSortKeys> TLMLocalizedStandardSortKeys::forDefaultLocale()
-{
-    const QLocale locale;
-    if (locale.language() == QLocale::C)
-        return nullptr;
-    // Opening a collator is costly: each thread keeps the one of the last locale it sorted in.
-    thread_local QByteArray collatorName;
-    thread_local CollatorPointer collator;
-    thread_local bool opened = false;
-    QByteArray name = locale.bcp47Name().toLatin1();
-    name.replace('-', '_');
-    if (!opened || name != collatorName) {
-        collator = openCollator(name);
-        collatorName = name;
-        opened = true;
-    }
-    if (!collator)
-        return nullptr;
-    return std::unique_ptr<TLMLocalizedStandardSortKeys>(new TLMLocalizedStandardSortKeys(collator.get()));
+    return std::unique_ptr<TLMLocalizedStandardSortKeys>(
+        new TLMLocalizedStandardSortKeys(std::move(collator)));
 }
 
 std::optional<uint32_t> TLMLocalizedStandardSortKeys::add(const QString &text)
@@ -111,13 +73,13 @@ std::optional<QByteArray> TLMLocalizedStandardSortKeys::collationKey(const QStri
     const auto length = int32_t(text.size());
     QByteArray bytes(1 + 16 + 3 * length, '\x01');
     auto room = int32_t(bytes.size() - 1);
-    int32_t size =
-        ucol_getSortKey(m_collator, characters, length, reinterpret_cast<uint8_t *>(bytes.data() + 1), room);
+    int32_t size = ucol_getSortKey(m_collator.get(), characters, length,
+                                   reinterpret_cast<uint8_t *>(bytes.data() + 1), room);
     if (size > room) {
         bytes.resize(1 + size);
         room = size;
-        size = ucol_getSortKey(m_collator, characters, length, reinterpret_cast<uint8_t *>(bytes.data() + 1),
-                               room);
+        size = ucol_getSortKey(m_collator.get(), characters, length,
+                               reinterpret_cast<uint8_t *>(bytes.data() + 1), room);
     }
     if (size <= 0 || size > room)
         return std::nullopt;

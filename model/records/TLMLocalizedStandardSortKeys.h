@@ -1,9 +1,9 @@
 // Sort keys of texts shown to people, for sorting many of them in the order of
-// localizedStandardCompare (letter case ignored, digit runs by value, the default locale). The
-// collator turns each distinct text into a collation key, a string of bytes, once; sorting the
-// keys byte by byte gives the collator's own order, and each text's place in that order is then
-// an integer that sorts it as the collator would. One object serves one sort: it follows the
-// default locale of the moment it is made.
+// localizedStandardCompare (letter case ignored, digit runs by value, the default locale, the root
+// collation under the C locale). The comparison's collator turns each distinct text into a collation key, a
+// string of bytes, once; sorting the keys byte by byte gives the collator's own order, and each text's place
+// in that order is then an integer that sorts it as the collator would. One object serves one sort: it
+// follows the default locale of the moment it is made.
 #pragma once
 
 #include <QByteArray>
@@ -21,9 +21,9 @@ class TLMLocalizedStandardSortKeys
 {
 public:
     // Sort keys of the default locale; null where they would not always answer as
-    // localizedStandardCompare does: the C locale (compared without a collator), a locale whose
-    // collator cannot be made, and one that orders accents from the end of the text, whose
-    // collation keys ICU orders unlike its comparison for some texts.
+    // localizedStandardCompare does: a locale whose collator cannot be made, and one that orders
+    // accents from the end of the text, whose collation keys ICU orders unlike its comparison for
+    // some texts.
     static std::unique_ptr<TLMLocalizedStandardSortKeys> forDefaultLocale();
 
     TLMLocalizedStandardSortKeys(const TLMLocalizedStandardSortKeys &) = delete;
@@ -46,11 +46,14 @@ private:
         const char *tail = nullptr;
     };
 
-    explicit TLMLocalizedStandardSortKeys(UCollator *collator) : m_collator(collator) {}
+    explicit TLMLocalizedStandardSortKeys(std::shared_ptr<const UCollator> collator)
+        : m_collator(std::move(collator))
+    {
+    }
     std::optional<QByteArray> collationKey(const QString &text) const;
     static int compare(const Key &a, const Key &b);
 
-    UCollator *m_collator; // the thread's collator for the locale; not owned
+    std::shared_ptr<const UCollator> m_collator; // the comparison's collator of the thread
     QHash<QString, uint32_t> m_numbers;
     std::vector<QByteArray> m_bytes; // by number; a key's tail points into its bytes
     std::vector<Key> m_keys;         // by number

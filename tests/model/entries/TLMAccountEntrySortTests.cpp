@@ -7,6 +7,7 @@
 
 #include "support/TestAccountsDocument.h"
 #include "support/TestCategories.h"
+#include "support/TestPosixLocale.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -150,13 +153,26 @@ const ComparatorCase comparatorCases[] = {
     COMPARATOR_CASE(importIdentificationDataOriginalAmountIsGreaterThan),
 };
 
-// English and Swedish sort through collation keys; the C locale compares without a collator and
-// Canadian French orders accents from the end, so both sort through the comparator.
+// English, Swedish and the C locale (a process started under it) sort through collation keys;
+// Canadian French orders accents from the end, so it sorts through the comparator.
 class TLMSortEntriesOrder : public ::testing::TestWithParam<const char *>
 {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QString::fromLatin1(GetParam()))); }
-    void TearDown() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void SetUp() override
+    {
+        if (std::string(GetParam()) == "C")
+            m_posix.emplace();
+        else
+            QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
+    }
+    void TearDown() override
+    {
+        m_posix.reset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+private:
+    std::optional<TestPosixLocale> m_posix;
 };
 
 TEST_P(TLMSortEntriesOrder, IsTheComparatorsOrderToTheLastTie)
@@ -187,5 +203,55 @@ TEST_P(TLMSortEntriesOrder, IsTheComparatorsOrderToTheLastTie)
 
 INSTANTIATE_TEST_SUITE_P(Locales, TLMSortEntriesOrder, ::testing::Values("en_US", "sv_SE", "C", "fr_CA"),
                          [](const auto &info) { return std::string(info.param); });
+
+// Under the C locale each text column sorts as under US English: case ignored, digit runs by value,
+// letters in the root collation's order.
+TEST(TLMSortEntries, TextColumnsUnderTheCLocaleSortAsInEnglish)
+{
+    TestAccountsDocument document;
+    document.categories().append(
+        std::make_shared<TLMAccountEntryCategory>(TestCategoryDictionary(QStringLiteral("utilities 10"), 1)));
+    document.categories().append(
+        std::make_shared<TLMAccountEntryCategory>(TestCategoryDictionary(QStringLiteral("Utilities 2"), 2)));
+    document.categories().append(
+        std::make_shared<TLMAccountEntryCategory>(TestCategoryDictionary(QString::fromUtf8("Épicerie"), 3)));
+    TLMAccount accounts[3];
+    const char *accountNames[] = {"visa 10", "Visa 2", "Ærø Savings"};
+    for (int i = 0; i < 3; ++i) {
+        accounts[i].setName(QString::fromUtf8(accountNames[i]));
+        accounts[i].setAccountsController(&document);
+    }
+    const char *texts[] = {"ATM withdrawal 109", "atm withdrawal 11", "Zebra", "apple"};
+    Entries entries;
+    for (int i = 0; i < 4; ++i) {
+        auto entry = std::make_shared<Entry>();
+        entry->setIdee(QVUIIDMake(1, i));
+        entry->setAccount(&accounts[i % 3]);
+        entry->setDescription(QString::fromLatin1(texts[i]));
+        entry->setToFrom(QString::fromLatin1(texts[3 - i]));
+        entry->setCategory(QVUIIDMake(0, 1 + i % 3));
+        entries.append(entry);
+    }
+    const auto sorted = [&entries](Entry::Comparator comparator, QString (Entry::*text)() const) {
+        Entries copy = entries;
+        TLMSortEntries(copy, comparator);
+        QStringList result;
+        for (const auto &entry : copy)
+            result.append(((*entry).*text)());
+        return result;
+    };
+    const TestPosixLocale locale;
+    const QStringList byText{"apple", "atm withdrawal 11", "ATM withdrawal 109", "Zebra"};
+    EXPECT_EQ(sorted(&Entry::descriptionIsGreaterThan, &Entry::description), byText);
+    EXPECT_EQ(sorted(&Entry::toFromIsGreaterThan, &Entry::toFrom), byText);
+    EXPECT_EQ(sorted(&Entry::categoryPrimaryDateSecondaryIsGreaterThan, &Entry::categoryFullName),
+              (QStringList{QString::fromUtf8("Épicerie"), "Utilities 2", "utilities 10", "utilities 10"}));
+    Entries byAccount = entries;
+    TLMSortEntries(byAccount, &Entry::accountIsGreaterThan);
+    QStringList accountOrder;
+    for (const auto &entry : byAccount)
+        accountOrder.append(entry->account()->name());
+    EXPECT_EQ(accountOrder, (QStringList{QString::fromUtf8("Ærø Savings"), "Visa 2", "visa 10", "visa 10"}));
+}
 
 } // namespace

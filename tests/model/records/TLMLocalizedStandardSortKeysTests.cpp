@@ -1,12 +1,16 @@
 // The places of texts must order every pair of them as localizedStandardCompare does, in every
-// locale that has sort keys.
+// locale that has sort keys, the C locale among them.
 #include "model/records/TLMLocalizedStandardSortKeys.h"
 
 #include "platform/QVLocalizedStandardCompare.h"
 
+#include "support/TestPosixLocale.h"
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -44,13 +48,31 @@ const QStringList texts = {
     QStringLiteral("ab"),
     QStringLiteral(" 2"),
     QStringLiteral("2"),
+    QStringLiteral("Visa 2"),
+    QStringLiteral("visa 10"),
+    QStringLiteral("ATM withdrawal 109"),
+    QStringLiteral("ATM withdrawal 11"),
 };
 
+// "C" stands for a process started under the C locale.
 class TLMLocalizedStandardSortKeysOrder : public ::testing::TestWithParam<const char *>
 {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QString::fromLatin1(GetParam()))); }
-    void TearDown() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void SetUp() override
+    {
+        if (std::string(GetParam()) == "C")
+            m_posix.emplace();
+        else
+            QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
+    }
+    void TearDown() override
+    {
+        m_posix.reset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+private:
+    std::optional<TestPosixLocale> m_posix;
 };
 
 TEST_P(TLMLocalizedStandardSortKeysOrder, PlacesAgreeWithTheComparison)
@@ -76,13 +98,11 @@ TEST_P(TLMLocalizedStandardSortKeysOrder, PlacesAgreeWithTheComparison)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, TLMLocalizedStandardSortKeysOrder,
-                         ::testing::Values("en_US", "sv_SE", "de_DE", "tr_TR", "ja_JP"),
+                         ::testing::Values("en_US", "sv_SE", "de_DE", "tr_TR", "ja_JP", "C"),
                          [](const auto &info) { return std::string(info.param); });
 
 TEST(TLMLocalizedStandardSortKeys, NoneWhereKeysCouldDisagree)
 {
-    QLocale::setDefault(QLocale::c());
-    EXPECT_FALSE(TLMLocalizedStandardSortKeys::forDefaultLocale());
     QLocale::setDefault(QLocale(QLocale::French, QLocale::Canada));
     EXPECT_FALSE(TLMLocalizedStandardSortKeys::forDefaultLocale());
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
