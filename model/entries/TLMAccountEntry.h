@@ -226,7 +226,12 @@ public:
     TLMAccount *account() const { return m_account; }
     void setAccount(TLMAccount *account) { m_account = account; }
     QVUIID idee() const override { return m_idee; }
-    void setIdee(const QVUIID &idee) override { m_idee = idee; }
+    // What the entry knew of its stored rows belonged to the old identifier.
+    void setIdee(const QVUIID &idee) override
+    {
+        m_idee = idee;
+        m_storedRows = {};
+    }
     int32_t date() const { return m_date; }
     // A negative date number is ignored.
     void setDate(int32_t date);
@@ -440,10 +445,16 @@ private:
     // The entries of the account, of one folder's list when `folder` is given.
     [[nodiscard]] static std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
     readEntriesOfAccount(sqlite3 *database, const QVUIID &account, const QVUIID *folder);
-    // The entry's own row, inserted or updated, inside writeToSQLite3's savepoint.
-    [[nodiscard]] bool writeRowToSQLite3(sqlite3 *database) const;
-    // The split lines' rows replaced by the entry's lines, inside a savepoint of the caller's.
-    [[nodiscard]] bool replaceSplitLineItemsInSQLite3(sqlite3 *database) const;
+    // The entry's own row, inserted or updated, inside writeToSQLite3's savepoint. Says in
+    // `splitLinesMayBeStored` whether rows of split lines may be stored under the identifier.
+    [[nodiscard]] bool writeRowToSQLite3(sqlite3 *database, bool &splitLinesMayBeStored) const;
+    // The entry's whole row, updated (SQLite3UpdateSQL) or inserted (SQLite3InsertSQL).
+    [[nodiscard]] bool stepRowStatement(sqlite3 *database, bool update) const;
+    // The split lines' rows replaced by the entry's lines, inside a savepoint of the caller's;
+    // the old rows are deleted first unless the caller knows there are none.
+    [[nodiscard]] bool replaceSplitLineItemsInSQLite3(sqlite3 *database, bool deleteStoredLines = true) const;
+    // Keeps what a read or write on `database` showed: the row exists, with lines when the entry has some.
+    void learnStoredRows(const sqlite3 *database) const;
     // Deletes the rows of the entry's split lines, in the caller's savepoint and error scope.
     [[nodiscard]] bool deleteSplitLineRows(sqlite3 *database) const;
     void setKind(int32_t kindFlag, bool value);
@@ -470,6 +481,19 @@ private:
     double m_userModifiedDate = 0;
     double m_createdDate = 0;
     std::optional<TLMImportIdentificationData> m_importIdentificationData;
+
+    // What the entry learned of its rows in one database, so that a rewrite there need not look
+    // them up: the row exists, and whether split-line rows may be stored under the identifier.
+    // Set by a read of the row and by a write that reached the database; a failed write leaves it
+    // as it was. Another handle learns nothing from it. The row's existence is checked by the
+    // UPDATE itself (no row changed: written anew), so a row removed behind the entry's back by an
+    // account's removal, a merge or a rolled-back transaction is never lost.
+    struct StoredRows
+    {
+        const sqlite3 *database = nullptr;
+        bool splitLinesMayBeStored = true;
+    };
+    mutable StoredRows m_storedRows;
 };
 
 // Sorts a list of entries by a register comparator, keeping entries the comparator finds equal in

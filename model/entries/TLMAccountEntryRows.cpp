@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <deque>
+
 using namespace QVUIIDAdditions;
 
 namespace {
@@ -79,6 +81,28 @@ bool readSplitLines(sqlite3 *database, const QVUIID &idee, TLMAccountEntry::Spli
     return result == SQLITE_DONE;
 }
 
+// The statements that write a table of split lines, made once per table and thread rather than at
+// every write of an entry.
+struct SplitLineStatements
+{
+    QByteArray table, insert, remove;
+};
+
+const SplitLineStatements &splitLineStatements(const char *table)
+{
+    thread_local std::deque<SplitLineStatements> made;
+    for (const SplitLineStatements &each : made) {
+        if (each.table == table)
+            return each;
+    }
+    const QByteArray name(table);
+    made.push_back({name,
+                    "INSERT into " + name + " (" + TLMAccountEntrySplitLineItem::SQLite3ColumnList +
+                        ") VALUES (?,?,?,?,?,?,?,?)",
+                    "DELETE FROM " + name + " WHERE entryCreator=? AND entryNumber=?"});
+    return made.back();
+}
+
 } // namespace
 
 bool TLMAccountEntry::initWithSQLite3(sqlite3_stmt *statement)
@@ -94,6 +118,7 @@ bool TLMAccountEntry::initWithSQLite3(sqlite3_stmt *statement)
     }
     // A split entry holds its split total.
     setAmount(amount());
+    learnStoredRows(sqlite3_db_handle(statement));
     return true;
 }
 
@@ -205,6 +230,7 @@ TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const QVUIID &account, 
             return std::nullopt;
         // A split entry holds its split total.
         entry->setAmount(entry->amount());
+        entry->learnStoredRows(database);
         read.append(entry);
     }
     if (entryResult != SQLITE_DONE)
@@ -258,23 +284,51 @@ QVariantMap TLMAccountEntry::SQLite3ToEntryDictionary(sqlite3_stmt *statement)
 
 bool TLMAccountEntry::writeToSQLite3(sqlite3 *database) const
 {
-    return QVsqlite3RunWriterInSavepoint(database, "writeToSQLite3", QVsqlite3ErrorScope::own, [&] {
-        return writeRowToSQLite3(database) && replaceSplitLineItemsInSQLite3(database);
-    });
+    const bool written =
+        QVsqlite3RunWriterInSavepoint(database, "writeToSQLite3", QVsqlite3ErrorScope::own, [&] {
+            bool splitLinesMayBeStored = true;
+            if (!writeRowToSQLite3(database, splitLinesMayBeStored))
+                return false;
+            // Lines are written only after a delete of any stored under the identifier, so that no
+            // line left from before can add to the entry's amount.
+            const bool deleteStoredLines = splitLinesMayBeStored || !m_splitLineItems.isEmpty();
+            return replaceSplitLineItemsInSQLite3(database, deleteStoredLines);
+        });
+    // Learned only once the savepoint is released: a failed write leaves what the entry knew.
+    if (written)
+        learnStoredRows(database);
+    return written;
 }
 
-bool TLMAccountEntry::writeRowToSQLite3(sqlite3 *database) const
+bool TLMAccountEntry::writeRowToSQLite3(sqlite3 *database, bool &splitLinesMayBeStored) const
 {
+    if (m_storedRows.database == database) {
+        if (!stepRowStatement(database, true))
+            return false;
+        if (sqlite3_changes(database) > 0) {
+            splitLinesMayBeStored = m_storedRows.splitLinesMayBeStored;
+            return true;
+        }
+        // The row was removed behind the entry's back: stored anew, and no line of the old row
+        // is trusted to be gone.
+        splitLinesMayBeStored = true;
+        return stepRowStatement(database, false);
+    }
     const int found = TLMSQLiteFindRowWithIdee(database, "entries", m_idee);
     if (found != SQLITE_ROW && found != SQLITE_DONE)
         return false;
-    const bool stored = found == SQLITE_ROW;
+    // Every remover of an entry's row removes its lines with it.
+    splitLinesMayBeStored = found == SQLITE_ROW;
+    return stepRowStatement(database, found == SQLITE_ROW);
+}
 
+bool TLMAccountEntry::stepRowStatement(sqlite3 *database, bool update) const
+{
     TLMSQLiteStatement write;
-    if (!write.prepareCached(database, stored ? updateSQL : insertSQL))
+    if (!write.prepareCached(database, update ? updateSQL : insertSQL))
         return false;
     write.bindUIID(m_account ? m_account->idee() : QVUIIDNull());
-    if (!stored)
+    if (!update)
         write.bindUIID(m_idee);
     // An entry in no folder stores the null creator with a fresh random number.
     const TLMAccountFolder *folder = m_account ? m_account->folderWithEntry(this) : nullptr;
@@ -304,7 +358,7 @@ bool TLMAccountEntry::writeRowToSQLite3(sqlite3 *database) const
         .bindInteger(import.originalDate())
         .bindDouble(import.originalAmount())
         .bindBlob(import.originalDataHash());
-    if (stored)
+    if (update)
         write.bindUIID(m_idee);
     return write.stepDone();
 }
@@ -320,25 +374,39 @@ bool TLMAccountEntry::updateModifiedDateWithSQLite3(sqlite3 *database)
 
 bool TLMAccountEntry::removeFromSQLite3(sqlite3 *database) const
 {
-    return QVsqlite3RunWriterInSavepoint(database, "removeFromSQLite3", QVsqlite3ErrorScope::own, [&] {
-        return removeSplitLineItemsFromSQLite3(database) &&
-               TLMSQLiteDeleteRowAndAddTombstone(database, "entries", "removedentries", m_idee);
-    });
+    const bool removed =
+        QVsqlite3RunWriterInSavepoint(database, "removeFromSQLite3", QVsqlite3ErrorScope::own, [&] {
+            return removeSplitLineItemsFromSQLite3(database) &&
+                   TLMSQLiteDeleteRowAndAddTombstone(database, "entries", "removedentries", m_idee);
+        });
+    if (removed)
+        m_storedRows = {};
+    return removed;
 }
 
 bool TLMAccountEntry::writeSplitLineItemsToSQLite3(sqlite3 *database) const
 {
-    return QVsqlite3RunWriterInSavepoint(database, "writeSplitLineItemsToSQLite3", QVsqlite3ErrorScope::own,
-                                         [&] { return replaceSplitLineItemsInSQLite3(database); });
+    const bool written =
+        QVsqlite3RunWriterInSavepoint(database, "writeSplitLineItemsToSQLite3", QVsqlite3ErrorScope::own,
+                                      [&] { return replaceSplitLineItemsInSQLite3(database); });
+    if (written && m_storedRows.database == database)
+        m_storedRows.splitLinesMayBeStored = !m_splitLineItems.isEmpty();
+    return written;
 }
 
-bool TLMAccountEntry::replaceSplitLineItemsInSQLite3(sqlite3 *database) const
+void TLMAccountEntry::learnStoredRows(const sqlite3 *database) const
 {
-    const QByteArray insertSQL = QByteArray("INSERT into ") + SQLite3SplitLineItemsTable() + " (" +
-                                 TLMAccountEntrySplitLineItem::SQLite3ColumnList +
-                                 ") VALUES (?,?,?,?,?,?,?,?)";
+    m_storedRows = {database, !m_splitLineItems.isEmpty()};
+}
+
+bool TLMAccountEntry::replaceSplitLineItemsInSQLite3(sqlite3 *database, bool deleteStoredLines) const
+{
+    if (deleteStoredLines && !deleteSplitLineRows(database))
+        return false;
+    if (m_splitLineItems.isEmpty())
+        return true;
     TLMSQLiteStatement insert;
-    if (!deleteSplitLineRows(database) || !insert.prepareCached(database, insertSQL.constData()))
+    if (!insert.prepareCached(database, splitLineStatements(SQLite3SplitLineItemsTable()).insert.constData()))
         return false;
     for (const auto &line : m_splitLineItems) {
         insert.bindUIID(m_idee)
@@ -364,10 +432,8 @@ bool TLMAccountEntry::removeSplitLineItemsFromSQLite3(sqlite3 *database) const
 
 bool TLMAccountEntry::deleteSplitLineRows(sqlite3 *database) const
 {
-    const QByteArray deleteSQL =
-        QByteArray("DELETE FROM ") + SQLite3SplitLineItemsTable() + " WHERE entryCreator=? AND entryNumber=?";
     TLMSQLiteStatement remove;
-    if (!remove.prepareCached(database, deleteSQL.constData()))
+    if (!remove.prepareCached(database, splitLineStatements(SQLite3SplitLineItemsTable()).remove.constData()))
         return false;
     remove.bindUIID(m_idee);
     return remove.stepDone();

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QRegularExpression>
+
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -362,6 +365,189 @@ TEST_F(EntryRows, AFailedWriteLeavesTheTablesAsTheyWere)
         ASSERT_TRUE(stored->writeToSQLite3(db()));
         stored->addSplitLineItemWithCategory(QVUIIDMake(3, 2), QStringLiteral("new"), QString(), 2);
     }
+}
+
+// The statements a piece of work runs on a connection, each as its verb and table ("SELECT
+// entries", "DELETE splitlineitems"; savepoints as their verb alone), joined by commas.
+class StatementLog
+{
+public:
+    explicit StatementLog(sqlite3 *database) : m_database(database)
+    {
+        sqlite3_trace_v2(database, SQLITE_TRACE_STMT, &StatementLog::record, this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(m_database, 0, nullptr, nullptr); }
+    QString take() { return std::exchange(m_statements, {}).join(','); }
+
+private:
+    static int record(unsigned, void *log, void *statement, void *)
+    {
+        const QStringList words =
+            QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))).split(' ');
+        const QString verb = words.value(0).toUpper();
+        const qsizetype table = words.indexOf(
+            QRegularExpression(QStringLiteral("^(into|FROM)$"), QRegularExpression::CaseInsensitiveOption));
+        const QString name = verb == QLatin1String("UPDATE") ? words.value(1)
+                             : table >= 0                    ? words.value(table + 1)
+                                                             : QString();
+        static_cast<StatementLog *>(log)->m_statements.append(name.isEmpty() ? verb : verb + ' ' + name);
+        return 0;
+    }
+
+    sqlite3 *m_database;
+    QStringList m_statements;
+};
+
+// An entry that knows its row updates it without looking it up first, and deletes split lines only
+// where some may be stored: after a read or a write of its row, on that same connection.
+TEST_F(EntryRows, AnEntryThatKnowsItsRowRewritesItWithoutLookingItUp)
+{
+    const auto split = makeEntry(QVUIIDMake(0, 500));
+    split->addSplitLineItemWithCategory(QVUIIDMake(3, 1), QStringLiteral("one"), QString(), 1);
+    split->addSplitLineItemWithCategory(QVUIIDMake(3, 2), QStringLiteral("two"), QString(), 2);
+    StatementLog log(db());
+    ASSERT_TRUE(entry->writeToSQLite3(db()));
+    EXPECT_EQ(log.take(), QStringLiteral("SAVEPOINT,SELECT entries,INSERT entries,RELEASE"));
+    ASSERT_TRUE(entry->writeToSQLite3(db()));
+    EXPECT_EQ(log.take(), QStringLiteral("SAVEPOINT,UPDATE entries,RELEASE"));
+    // Lines are never inserted over rows that may be stored under the identifier.
+    ASSERT_TRUE(split->writeToSQLite3(db()));
+    EXPECT_EQ(log.take(), QStringLiteral("SAVEPOINT,SELECT entries,INSERT entries,DELETE splitlineitems,"
+                                         "INSERT splitlineitems,INSERT splitlineitems,RELEASE"));
+
+    // Read back, one by one or as the account's register, the rows are known the same way.
+    const auto one = readBack(entry->idee());
+    const auto read = TLMAccountEntry::entriesOfAccountWithSQLite3(db(), account.idee());
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 2);
+    log.take();
+    for (const auto &loaded : {one, read->at(0)}) {
+        ASSERT_TRUE(loaded->writeToSQLite3(db()));
+        EXPECT_EQ(log.take(), QStringLiteral("SAVEPOINT,UPDATE entries,RELEASE"));
+    }
+    ASSERT_TRUE(read->at(1)->writeToSQLite3(db()));
+    EXPECT_EQ(log.take(), QStringLiteral("SAVEPOINT,UPDATE entries,DELETE splitlineitems,"
+                                         "INSERT splitlineitems,INSERT splitlineitems,RELEASE"));
+
+    // Its lines all removed, the entry deletes them once and then knows there are none.
+    split->removeAllSplitLineItems();
+    ASSERT_TRUE(split->writeToSQLite3(db()));
+    EXPECT_EQ(log.take(), QStringLiteral("SAVEPOINT,UPDATE entries,DELETE splitlineitems,RELEASE"));
+    ASSERT_TRUE(split->writeToSQLite3(db()));
+    EXPECT_EQ(log.take(), QStringLiteral("SAVEPOINT,UPDATE entries,RELEASE"));
+    EXPECT_EQ(integer("SELECT count(*) FROM splitlineitems"), 0);
+
+    // A new identifier, or a copy (a new object with the same identifier), knows nothing.
+    const auto copy = entry->copy();
+    entry->setIdee(QVUIIDMake(0, 600));
+    log.take();
+    for (const auto &unknown : {entry, copy}) {
+        ASSERT_TRUE(unknown->writeToSQLite3(db()));
+        const QString ran = log.take();
+        EXPECT_TRUE(ran.startsWith(QStringLiteral("SAVEPOINT,SELECT entries,"))) << ran.toStdString();
+    }
+    EXPECT_EQ(integer("SELECT count(*) FROM entries"), 3);
+    EXPECT_FALSE(errors().hasActualErrors());
+}
+
+// Rows removed by the program's other removers while the entry kept what it knew: the next write
+// stores the whole entry again, with exactly its own lines.
+TEST_F(EntryRows, ARowRemovedBehindTheEntrysBackIsWrittenAgain)
+{
+    const auto copyRemoves = [&] { return entry->copy()->removeFromSQLite3(db()); };
+    const auto accountRemoval = [&] { return account.removeFromSQLite3(db()); };
+    const auto rolledBack = [&] {
+        // The entry's first write undone by the transaction around it.
+        document.file().exec("DELETE FROM entries; DELETE FROM splitlineitems; SAVEPOINT outer");
+        const bool written = entry->writeToSQLite3(db());
+        document.file().exec("ROLLBACK TO outer; RELEASE outer");
+        return written;
+    };
+    const std::pair<const char *, std::function<bool()>> removers[] = {
+        {"a copy of the entry removed", copyRemoves},
+        {"its account removed", accountRemoval},
+        {"its insert rolled back", rolledBack},
+    };
+    entry->addSplitLineItemWithCategory(QVUIIDMake(3, 1), QStringLiteral("one"), QString(), 1);
+    for (const auto &[name, remove] : removers) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(entry->writeToSQLite3(db()));
+        ASSERT_TRUE(remove());
+        ASSERT_EQ(integer("SELECT count(*) FROM entries"), 0);
+        ASSERT_TRUE(entry->writeToSQLite3(db()));
+        EXPECT_EQ(integer("SELECT count(*) FROM entries WHERE description='Groceries'"), 1);
+        EXPECT_EQ(integer("SELECT count(*) FROM splitlineitems"), 1);
+        const auto read = readBack(entry->idee());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->amount(), 1.0);
+        document.file().exec("DELETE FROM entries; DELETE FROM splitlineitems");
+    }
+}
+
+// Lines that came back in a rolled-back transaction, after the entry had deleted them, never add
+// to the lines it writes next.
+TEST_F(EntryRows, LinesBroughtBackByARollbackAreReplaced)
+{
+    entry->addSplitLineItemWithCategory(QVUIIDMake(3, 1), QStringLiteral("old"), QString(), 1);
+    entry->addSplitLineItemWithCategory(QVUIIDMake(3, 2), QStringLiteral("old"), QString(), 2);
+    ASSERT_TRUE(entry->writeToSQLite3(db()));
+    document.file().exec("SAVEPOINT outer");
+    entry->removeAllSplitLineItems();
+    ASSERT_TRUE(entry->writeToSQLite3(db()));
+    document.file().exec("ROLLBACK TO outer; RELEASE outer");
+    entry->addSplitLineItemWithCategory(QVUIIDMake(3, 3), QStringLiteral("new"), QString(), 5);
+    ASSERT_TRUE(entry->writeToSQLite3(db()));
+    EXPECT_EQ(text("SELECT group_concat(description) FROM splitlineitems"), QStringLiteral("new"));
+    EXPECT_EQ(readBack(entry->idee())->amount(), 5.0);
+}
+
+// A failed write keeps what the entry knew, so that the retry deletes what it has to and looks up
+// a row that the failure took back.
+TEST_F(EntryRows, AFailedWriteKeepsWhatTheEntryKnew)
+{
+    entry->addSplitLineItemWithCategory(QVUIIDMake(3, 1), QStringLiteral("one"), QString(), 1);
+    entry->addSplitLineItemWithCategory(QVUIIDMake(3, 2), QStringLiteral("two"), QString(), 2);
+    const auto fresh = makeEntry(QVUIIDMake(0, 700));
+    fresh->addSplitLineItemWithCategory(QVUIIDMake(3, 1), QStringLiteral("one"), QString(), 1);
+    ASSERT_TRUE(entry->writeToSQLite3(db()));
+    entry->removeAllSplitLineItems();
+
+    const char *trigger = "CREATE TRIGGER fail BEFORE %1 BEGIN SELECT RAISE(ABORT,'injected'); END";
+    document.file().exec(
+        QString::fromLatin1(trigger).arg(QLatin1String("DELETE ON splitlineitems")).toUtf8().constData());
+    EXPECT_FALSE(entry->writeToSQLite3(db()));
+    document.file().exec("DROP TRIGGER fail");
+    document.file().exec(
+        QString::fromLatin1(trigger).arg(QLatin1String("INSERT ON splitlineitems")).toUtf8().constData());
+    EXPECT_FALSE(fresh->writeToSQLite3(db()));
+    document.file().exec("DROP TRIGGER fail");
+    EXPECT_TRUE(errors().containsErrorNamed(QStringLiteral("unableToStepDatabaseStatement")));
+
+    StatementLog log(db());
+    ASSERT_TRUE(entry->writeToSQLite3(db()));
+    EXPECT_EQ(log.take(), QStringLiteral("SAVEPOINT,UPDATE entries,DELETE splitlineitems,RELEASE"));
+    ASSERT_TRUE(fresh->writeToSQLite3(db()));
+    EXPECT_TRUE(log.take().startsWith(QStringLiteral("SAVEPOINT,SELECT entries,INSERT entries,")));
+    EXPECT_EQ(integer("SELECT count(*) FROM splitlineitems WHERE entryNumber=10000"), 0);
+    EXPECT_EQ(integer("SELECT count(*) FROM entries"), 2);
+}
+
+// What the entry learned on one connection is not trusted on another: there it looks its row up
+// and deletes the lines stored under its identifier.
+TEST_F(EntryRows, AnotherDatabaseLearnsNothingFromTheFirst)
+{
+    TestAccountsDocument other{TestDatabase::TemplateLayout{}};
+    const auto elsewhere = makeEntry(entry->idee());
+    elsewhere->addSplitLineItemWithCategory(QVUIIDMake(3, 1), QStringLiteral("one"), QString(), 1);
+    ASSERT_TRUE(elsewhere->writeToSQLite3(other.database()));
+    ASSERT_TRUE(entry->writeToSQLite3(db()));
+
+    StatementLog log(other.database());
+    ASSERT_TRUE(entry->writeToSQLite3(other.database()));
+    EXPECT_EQ(log.take(),
+              QStringLiteral("SAVEPOINT,SELECT entries,UPDATE entries,DELETE splitlineitems,RELEASE"));
+    EXPECT_EQ(other.file().text("SELECT count(*) FROM splitlineitems"), QStringLiteral("0"));
+    EXPECT_EQ(other.file().text("SELECT count(*) FROM entries"), QStringLiteral("1"));
 }
 
 TEST_F(EntryRows, AMissingTableIsAPrepareError)
