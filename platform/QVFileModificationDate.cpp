@@ -23,7 +23,11 @@ std::optional<double> QVFileModificationDateAtPath(const QString &path)
 
 bool QVSetFileModificationDateAtPath(const QString &path, double date)
 {
-    if (path.isEmpty() || !std::isfinite(date))
+    // A date no file system holds (casting it to time_t would be undefined) is refused: years 1
+    // to 9999, as everywhere else dates are read.
+    constexpr double earliest = -63113904000.0; // 1 January 1
+    constexpr double latest = 252423993599.0;   // 31 December 9999, 23:59:59
+    if (path.isEmpty() || !std::isfinite(date) || date < earliest || date > latest)
         return false;
     const double seconds = std::floor(date);
     timespec times[2] = {
