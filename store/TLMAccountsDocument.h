@@ -457,6 +457,11 @@ public:
     std::shared_ptr<TLMAccount> accountWithIdee(const QVUIID &idee) const;
     QList<std::shared_ptr<TLMFilter>> &smartFolders() { return m_smartFolders; }
     TLMFilter *smartFolderWithIdee(const QVUIID &idee) const;
+    // Appends a folder not yet in the list; null is ignored.
+    void addSmartFolder(const std::shared_ptr<TLMFilter> &filter);
+    // Takes the folder out of the list; nothing when it is not there or out of range.
+    void removeSmartFolder(const TLMFilter *filter);
+    void removeSmartFolderAtIndex(qsizetype index);
     // Every smart folder's rows, in one savepoint.
     [[nodiscard]] bool writeSmartFoldersToSQLite3(sqlite3 *database) const;
     // The smart folders' order text in the general row.
@@ -467,6 +472,14 @@ public:
     TLMAccountSummary *selectedSummary() const;
     // Not retained: whoever removes the selected summary selects another.
     void selectSummary(TLMAccountSummary *summary) { m_selectedSummary = summary; }
+    // Nothing when the index is out of range.
+    void selectSummaryAtIndex(qsizetype index);
+    // Adds a summary not yet in the list, with no entries of its own (All Accounts gathers them),
+    // and sorts the list by name; null is ignored.
+    void addSummary(const std::shared_ptr<TLMAccountSummary> &summary);
+    // Takes the summary out of the list; when it was selected, the selection falls back to the
+    // first summary rather than pointing at a summary the list no longer holds.
+    void removeSummary(const TLMAccountSummary *summary);
 
     // The document's lists and their tables (TLMAccountsDocumentTables.cpp). A loader replaces
     // its list with the rows of its table and answers true when every row was read; after a
@@ -540,10 +553,26 @@ public:
     // The currencies a new document starts with: the program's US dollar and the local currency,
     // which takes the locale's symbol and separators.
     TLMCurrencyList defaultCurrencies() const;
-    // All Accounts smart folders and summaries (the summaries writer: TLMAccountsDocumentSummaries.cpp).
+    // All Accounts smart folders and summaries (the summaries' rows: TLMAccountsDocumentSummaries.cpp).
+    // The writers leave the lists alone; the forms without a handle use `database()` and answer
+    // false when there is none.
     void removeAllSmartFolders() { m_smartFolders.clear(); }
     // Replaces every All Accounts summary row by the list, in one savepoint.
+    [[nodiscard]] bool writeSummaries();
     [[nodiscard]] bool writeSummariesToSQLite3(sqlite3 *database) const;
+    // Updates the summary's row, or inserts it as an All Accounts summary.
+    [[nodiscard]] bool writeSummary(const TLMAccountSummary &summary);
+    [[nodiscard]] bool writeSummary(const TLMAccountSummary &summary, sqlite3 *database) const;
+    // Sets the summary's modification time to now and stores it; a failure keeps the old time.
+    [[nodiscard]] bool updateSummaryModifiedDate(TLMAccountSummary &summary);
+    [[nodiscard]] bool updateSummaryModifiedDate(TLMAccountSummary &summary, sqlite3 *database) const;
+    // Deletes every All Accounts summary row; an account's stay.
+    [[nodiscard]] bool removeSummariesFromSQLite3(sqlite3 *database) const;
+    // Deletes the summary's row, with its tombstone dated now when bit 0x1 of the style is set
+    // (TLMSummaryTrackRemovesRecord). Leaves the list alone: the caller removes it from the list
+    // once the row is gone.
+    [[nodiscard]] bool removeSummary(const TLMAccountSummary &summary, sqlite3 *database,
+                                     int32_t trackRemovesStyle) const;
 
 private:
     int32_t m_openingState = openingStateOpening;

@@ -1,5 +1,6 @@
-// The document's own lists of accounts, smart folders and summaries: lookups by identifier, the
-// All Accounts summary selection, and the smart folders' rows and order.
+// The document's own lists of accounts, smart folders and summaries: adding and removing, lookups
+// by identifier, the All Accounts summary selection, and the smart folders' rows and order. Each
+// list holds an object once (identity).
 #include "store/TLMAccountsDocument.h"
 
 #include "model/accounts/TLMAccount.h"
@@ -35,6 +36,49 @@ TLMAccountSummary *TLMAccountsDocument::summaryWithIdee(const QVUIID &idee) cons
 TLMAccountSummary *TLMAccountsDocument::selectedSummary() const
 {
     return m_selectedSummary ? m_selectedSummary : m_summaries.value(0).get();
+}
+
+void TLMAccountsDocument::selectSummaryAtIndex(qsizetype index)
+{
+    if (index >= 0 && index < m_summaries.size())
+        m_selectedSummary = m_summaries.at(index).get();
+}
+
+void TLMAccountsDocument::addSmartFolder(const std::shared_ptr<TLMFilter> &filter)
+{
+    if (filter && !m_smartFolders.contains(filter))
+        m_smartFolders.append(filter);
+}
+
+void TLMAccountsDocument::removeSmartFolder(const TLMFilter *filter)
+{
+    m_smartFolders.removeIf([filter](const auto &each) { return each.get() == filter; });
+}
+
+void TLMAccountsDocument::removeSmartFolderAtIndex(qsizetype index)
+{
+    if (index >= 0 && index < m_smartFolders.size())
+        m_smartFolders.removeAt(index);
+}
+
+void TLMAccountsDocument::addSummary(const std::shared_ptr<TLMAccountSummary> &summary)
+{
+    // Twice in the list, a summary would be shown twice and stored as two rows.
+    if (!summary || m_summaries.contains(summary))
+        return;
+    summary->setEntries({});
+    m_summaries.append(summary);
+    std::stable_sort(m_summaries.begin(), m_summaries.end(),
+                     [](const auto &a, const auto &b) { return a->nameIsGreaterThan(*b) < 0; });
+}
+
+void TLMAccountsDocument::removeSummary(const TLMAccountSummary *summary)
+{
+    if (!summary || !m_summaries.removeIf([summary](const auto &each) { return each.get() == summary; }))
+        return;
+    // The selection is not owned: left as it was, it would point at a summary that may be gone.
+    if (m_selectedSummary == summary)
+        m_selectedSummary = nullptr;
 }
 
 bool TLMAccountsDocument::writeSmartFoldersToSQLite3(sqlite3 *database) const

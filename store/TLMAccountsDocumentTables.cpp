@@ -161,6 +161,9 @@ bool TLMAccountsDocument::smartFolders_Save(sqlite3 *database)
 
 bool TLMAccountsDocument::summaries_Load()
 {
+    // The selection is not owned: it would outlive the summary it points at. The general row
+    // selects again once the list is read.
+    m_selectedSummary = nullptr;
     m_summaries.clear();
     auto summaries = TLMAllAccountsSummariesWithSQLite3(database());
     if (!summaries)
