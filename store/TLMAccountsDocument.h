@@ -36,6 +36,7 @@
 class QVUIIDCreatorsController;
 class TLMAccount;
 class TLMAccountSchedule;
+class TLMAccountEntryType;
 class TLMAccountSummary;
 class TLMCheckTo;
 class TLMFilter;
@@ -550,9 +551,30 @@ public:
     // empty when it has none.
     static QString localCurrencyCode();
     void setCurrency(const std::shared_ptr<TLMCurrency> &currency);
-    // The currencies a new document starts with: the program's US dollar and the local currency,
-    // which takes the locale's symbol and separators.
+
+    // The records a new document and a new account start with (TLMAccountsDocumentDefaults.cpp).
+    // Each call makes new records, each but the currencies with the next identifier, in the order
+    // made; nothing is stored in the document or written. The two lists come from the resources;
+    // a missing or unreadable list file is not an error.
+    //
+    // The top-level categories of categories.plist in file order, each followed in identifiers
+    // by its descendants, children sorted by name; empty without the file.
+    TLMAccountEntryCategoryList defaultCategories();
+    // The currencies of currencies.plist sorted by code (the US dollar without the file), then the
+    // local currency when the list lacks it; the local currency takes the locale's symbol and
+    // separators. A locale without a currency adds none.
     TLMCurrencyList defaultCurrencies() const;
+    // The sixteen entry types of a new account, sorted by name.
+    QList<std::shared_ptr<TLMAccountEntryType>> defaultTypes();
+    // The sixteen summaries of a new account or document, sorted by name (" Custom..." first).
+    QList<std::shared_ptr<TLMAccountSummary>> defaultSummaries();
+    // The smart folders "This Year" and "Last Year", each with one date condition.
+    QList<std::shared_ptr<TLMFilter>> defaultSmartFolders();
+    // A new empty list: entry types belong to accounts, never to the document.
+    QList<std::shared_ptr<TLMAccountEntryType>> types() const { return {}; }
+    // The folder the two list files are read from, ":/" unless set; an empty text restores it.
+    static void setDefaultListsFolder(const QString &folder);
+    static QString defaultListsFolder();
     // All Accounts smart folders and summaries (the summaries' rows: TLMAccountsDocumentSummaries.cpp).
     // The writers leave the lists alone; the forms without a handle use `database()` and answer
     // false when there is none.

@@ -155,11 +155,16 @@ TEST_F(DocumentTables, AnEmptyCurrenciesTableGetsTheDefaultsAtOnce)
 {
     open(nullptr);
     ASSERT_TRUE(document.currencies_Load());
-    // The test locale is US English: the default US dollar is the local currency.
-    EXPECT_EQ(currencyCodes(), QStringList{QStringLiteral("USD")});
+    // The test locale is US English: the listed US dollar is the local currency, and every listed
+    // currency is stored at rate 1.
+    const QStringList codes = currencyCodes();
+    EXPECT_EQ(codes.count(QStringLiteral("USD")), 1);
     EXPECT_EQ(document.currency()->description(), QStringLiteral("US Dollar"));
-    EXPECT_EQ(text(document.database(), "SELECT group_concat(code||'/'||rate) FROM currencies"),
-              QStringLiteral("USD/1.0"));
+    EXPECT_EQ(text(document.database(),
+                   "SELECT group_concat(code) FROM (SELECT code FROM currencies ORDER BY code)"),
+              codes.join(QLatin1Char(',')));
+    EXPECT_EQ(text(document.database(), "SELECT count(*) FROM currencies WHERE rate <> 1.0"),
+              QStringLiteral("0"));
     EXPECT_EQ(text(document.database(), "SELECT currency FROM general"), QStringLiteral("USD"));
     EXPECT_EQ(document.lastModifiedDate(), 86400);
     EXPECT_TRUE(actual().isEmpty());
