@@ -194,6 +194,9 @@ public:
     // transaction of the working database the general row, the account preferences and this
     // machine's modification record, all written or none.
     [[nodiscard]] bool savePrep();
+    // The records every save and merge writes first (the general row, the window's account
+    // preferences, this machine's modification record), in one transaction: all or none.
+    [[nodiscard]] bool writeSaveRecords();
     // Replaces the package's database by a copy of the working one; coordinated only when asked
     // and the document is open. Only a copy that reached the package records the working date.
     [[nodiscard]] bool _copyWorkingDatabaseToActualDatabaseWithCoordination(bool coordinate);

@@ -85,11 +85,16 @@ bool TLMAccountsDocument::savePrep()
             return finish(false);
         updateLastAccountsFileBookmark();
     }
+    return finish(writeSaveRecords());
+}
+
+bool TLMAccountsDocument::writeSaveRecords()
+{
     // One transaction for the three writers: one commit, and so one round of syncs of the working
     // database instead of one per writer, and a failure of any leaves none of them written.
     sqlite3 *handle = database();
     if (!handle)
-        return finish(false);
+        return false;
     bool controllerWrote = false;
     const bool written = QVsqlite3RunInSavepoint(handle, "savePrep", [&] {
         if (!general_Save())
@@ -107,7 +112,7 @@ bool TLMAccountsDocument::savePrep()
         m_accountPreferencesRolledBack = false;
     else if (controllerWrote)
         m_accountPreferencesRolledBack = true;
-    return finish(written);
+    return written;
 }
 
 bool TLMAccountsDocument::_copyWorkingDatabaseToActualDatabase()

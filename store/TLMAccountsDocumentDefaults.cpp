@@ -5,6 +5,7 @@
 #include "store/TLMAccountsDocument.h"
 
 #include "foundation/text/QVNSLocaleAdditions.h"
+#include "foundation/text/TLMLocalized.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/entries/TLMAccountEntryType.h"
@@ -14,9 +15,7 @@
 #include "platform/QVPropertyList.h"
 #include "platform/QVPropertyListValue.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -37,15 +36,10 @@ QVariantMap readListFile(const QString &name)
     return root.toMap();
 }
 
-QString localized(const char *english)
-{
-    return QCoreApplication::translate("Tallomir", english);
-}
-
 // The locale of the first language the user reads, as ICU names it.
 QString displayLanguage()
 {
-    return QLocale().uiLanguages().value(0).replace(QLatin1Char('-'), QLatin1Char('_'));
+    return QVNSLocaleAdditions::preferredLanguage().replace(QLatin1Char('-'), QLatin1Char('_'));
 }
 
 // Sorted in place by the record's own name order; records that compare equal keep their order.
@@ -122,7 +116,7 @@ TLMCurrencyList TLMAccountsDocument::defaultCurrencies() const
         // Appended after the sort, so that the user's own currency stands last.
         local = std::make_shared<TLMCurrency>();
         local->setCode(localCode);
-        local->setDescription(localName.isEmpty() ? localized("Local Currency") : localName);
+        local->setDescription(localName.isEmpty() ? TLMLocalized("Local Currency") : localName);
         currencies.append(local);
     }
     const QVariantMap settings = preferredLocaleCurrencySettings();
@@ -164,7 +158,7 @@ QList<std::shared_ptr<TLMAccountEntryType>> TLMAccountsDocument::defaultTypes()
     QList<std::shared_ptr<TLMAccountEntryType>> types;
     for (const Made &made : kTypes) {
         auto type = std::make_shared<TLMAccountEntryType>();
-        type->setName(localized(made.name));
+        type->setName(TLMLocalized(made.name));
         type->setIsDeposit(made.isDeposit);
         type->setIsCheck(made.isCheck);
         type->setIdee(nextIdee());
@@ -214,7 +208,7 @@ QList<std::shared_ptr<TLMAccountSummary>> TLMAccountsDocument::defaultSummaries(
     QList<std::shared_ptr<Summary>> summaries;
     for (const Made &made : kSummaries) {
         auto summary = std::make_shared<Summary>();
-        summary->setName(made.isLocalized ? localized(made.name) : QString::fromUtf8(made.name));
+        summary->setName(made.isLocalized ? TLMLocalized(made.name) : QString::fromUtf8(made.name));
         summary->setIdee(nextIdee());
         summary->setDateRangeStyle(made.dateRangeStyle);
         switch (made.options) {
@@ -263,7 +257,7 @@ QList<std::shared_ptr<TLMFilter>> TLMAccountsDocument::defaultSmartFolders()
     QList<std::shared_ptr<TLMFilter>> folders;
     for (const Made &made : kFolders) {
         auto folder = std::make_shared<TLMFilter>();
-        folder->setName(localized(made.name));
+        folder->setName(TLMLocalized(made.name));
         folder->setIdee(nextIdee());
         auto group = std::make_shared<TLMFilterConditionGroup>();
         group->setIdee(nextIdee());

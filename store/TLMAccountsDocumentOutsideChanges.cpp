@@ -97,12 +97,7 @@ void TLMAccountsDocument::_syncInBackground()
                 done = true;
                 return;
             }
-            if (!general_Save())
-                return;
-            if (TLMAccountsDocumentWindowController *controller = windowController();
-                controller && !controller->accountPreferences_SaveIfNecessary())
-                return;
-            if (!_writeModificationData())
+            if (!writeSaveRecords())
                 return;
             std::optional<QVariantMap> work = _preSyncActualDatabaseWithWorkingDatabase();
             if (!work)

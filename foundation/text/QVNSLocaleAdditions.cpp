@@ -114,15 +114,17 @@ QVariantMap fallbackSettings(const QLocale &current, const QString &failure)
 
 } // namespace
 
+QString preferredLanguage()
+{
+    const QString preferred = qEnvironmentVariable("LANGUAGE").section(QLatin1Char(':'), 0, 0);
+    return preferred.isEmpty() ? QLocale().uiLanguages().value(0) : preferred;
+}
+
 QVariantMap preferredLocaleCurrencySettings()
 {
-    const QLocale current;
-    QString preferred = qEnvironmentVariable("LANGUAGE").section(QLatin1Char(':'), 0, 0);
-    if (preferred.isEmpty())
-        preferred = current.uiLanguages().value(0);
     QString grouping, decimal;
     userMonetarySeparators(&grouping, &decimal);
-    return preferredLocaleCurrencySettings(current, preferred, grouping, decimal);
+    return preferredLocaleCurrencySettings(QLocale(), preferredLanguage(), grouping, decimal);
 }
 
 QVariantMap preferredLocaleCurrencySettings(const QLocale &current, const QString &preferredLanguage,

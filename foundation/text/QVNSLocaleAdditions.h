@@ -8,6 +8,9 @@
 
 namespace QVNSLocaleAdditions {
 
+// The first language the user reads ("fr", "de-CH"): the first of LANGUAGE, else the locale's.
+QString preferredLanguage();
+
 // Nine keys: "language", "country", "localeIdentifier", "currency", "currencySymbol",
 // "currencyDescription", "currencyGroupingSeparator", "currencyDecimalSeparator",
 // "currencySymbolPrecedesAmounts".
