@@ -3,8 +3,9 @@
 // "Accounts.db", and the package folder synced so that the rename itself is durable.
 //
 // The save after one edit (a background save of a document whose working database holds one new
-// entry) must cost at most 1.3× the floor for a document of 100,000 entries and 2× for one of
-// 10,000. The plain copy a save makes when nothing needs merging is measured the same way.
+// entry, into a package this document wrote last) must cost at most 1.3× the floor for a document
+// of 100,000 entries and 2× for one of 10,000. The plain copy a save makes when nothing needs
+// merging is measured the same way.
 #include "BenchRatio.h"
 
 #include "platform/QVFileModificationDate.h"
@@ -135,7 +136,14 @@ void BM_SaveAfterOneEditAgainstFloor(benchmark::State &state)
     // Without a window the save does not wait for one, and the completion needs no permission.
     const QString working = document.workingDatabasePath();
     const QByteArray workingPath = QFile::encodeName(working);
-    const QByteArray package = QFile::encodeName(document.fileURL().toLocalFile());
+    // The floor writes a twin package beside the document's, on the same file system: writing the
+    // document's own would be a change from outside, which the next save has to merge.
+    const QString twin = QDir(folder.path()).filePath(QStringLiteral("Floor.tlaccounts"));
+    if (!QDir().mkpath(twin)) {
+        state.SkipWithError("no floor package");
+        return;
+    }
+    const QByteArray package = QFile::encodeName(twin);
     qint64 number = 0;
     BenchRatio::compareElapsed(
         state,

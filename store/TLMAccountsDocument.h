@@ -10,6 +10,7 @@
 #pragma once
 
 #include "foundation/files/QVFilePresenter.h"
+#include "foundation/files/QVFileStamp.h"
 #include "foundation/identifiers/QVUIIDGenerator.h"
 #include "model/records/TLMAccountsDocumentServices.h"
 #include "platform/QVDocument.h"
@@ -128,6 +129,13 @@ public:
     // The same between two files, `workingPath` in the working database's place. Any thread.
     [[nodiscard]] static int _syncIsNecessaryBetweenDatabaseAtPath(const QString &workingPath,
                                                                    const QString &otherPath);
+    // What a save must do with the package's database at `path`: the necessity bits, except that
+    // changes made only here, to a package database still as this document last wrote it, need no
+    // merge. That database is an earlier state of the working database, so a merge would give the
+    // working database back, at many times the cost of a copy.
+    [[nodiscard]] int saveNecessityWithPackageDatabaseAtPath(const QString &path);
+    // Notes the package database at `path` as written by this document, just now.
+    void recordPackageDatabaseWritten(const QString &path);
 
     QVUIIDCreatorsController &creatorsController() { return *m_creatorsController; }
     QVUIIDGenerator &ideeGenerator() { return m_ideeGenerator; }
@@ -652,6 +660,9 @@ private:
     std::unique_ptr<QTimer> m_saveTimer;
     std::unique_ptr<QTimer> m_saveInBackgroundTimer;
     QString m_documentVolumePath;
+    // The path and stamp of the package database as this document last wrote it.
+    QString m_writtenPackageDatabasePath;
+    std::optional<QVFileStamp> m_writtenPackageDatabaseStamp;
     bool m_copyFailureShown = false;
     bool m_volumeAlertShown = false;
     // The window controller wrote its account preferences inside a preparation that was then

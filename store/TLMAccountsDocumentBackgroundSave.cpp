@@ -135,6 +135,7 @@ bool TLMAccountsDocument::_copyWorkingDatabaseToActualDatabaseWithCoordination(b
             const QString destination = packageDatabasePath(url.toLocalFile());
             QVError error;
             if (copyItemAtPathIntoItemAtPath(m_workingDatabasePath, destination, &error)) {
+                recordPackageDatabaseWritten(destination);
                 copied = true;
                 return;
             }
@@ -193,7 +194,7 @@ void TLMAccountsDocument::saveInBackground()
         setSavingOrSyncingInBackground(false);
     } else {
         TLMWritePackageWithCoordination(fileURL(), "saveInBackground", [&](const QUrl &url) {
-            if (_syncIsNecessaryWithDatabaseAtPath(packageDatabasePath(url.toLocalFile())) != 0) {
+            if (saveNecessityWithPackageDatabaseAtPath(packageDatabasePath(url.toLocalFile())) != 0) {
                 // The two differ: a copy would lose what the package holds. The merge runs on a
                 // thread of its own, and this save stays under way until its completion.
                 const std::optional<QVariantMap> description = _preSyncActualDatabaseWithWorkingDatabase();

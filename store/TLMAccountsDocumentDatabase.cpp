@@ -89,6 +89,11 @@ sqlite3 *TLMAccountsDocument::database()
         // Read-write alone: a missing working file is not made empty here.
         std::ignore = QVsqlite3_open_v2_andAddError(m_workingDatabasePath, &handle, SQLITE_OPEN_READWRITE);
     }
+    // The working file lives in this run's temporary folder, which no later run reads: only an
+    // application crash has to leave it whole, which SQLite's journal does without syncing. The
+    // package's copy is the one made durable, by the save.
+    if (handle && !QVErrorController::errorScopeContainsError(scope))
+        std::ignore = QVsqlite3_exec_andAddError(handle, "PRAGMA synchronous=OFF");
     if (handle && QVErrorController::errorScopeContainsError(scope)) {
         std::ignore = QVsqlite3_close_andAddError(handle);
         handle = nullptr;

@@ -215,7 +215,9 @@ bool TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabaseCompleted_PlaceR
     QVError copyError;
     const bool inPackage =
         QVNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(merged, actualPath, &copyError);
-    if (!inPackage) {
+    if (inPackage) {
+        recordPackageDatabaseWritten(actualPath);
+    } else {
         QVLog(QStringLiteral("%@"), copyError.description());
         controller.addErrorNamed(QStringLiteral("unableToCopyFile"),
                                  TLMDetailsForCopyItemAt(merged, actualPath, copyError));

@@ -73,7 +73,7 @@ bool TLMAccountsDocument::save()
         TLMWritePackageWithCoordination(fileURL(), "save", [&](const QUrl &url) {
             // Asked before the preparation, whose modification record must not take part in the
             // answer.
-            const int necessity = _syncIsNecessaryWithDatabaseAtPath(
+            const int necessity = saveNecessityWithPackageDatabaseAtPath(
                 QDir(url.toLocalFile()).filePath(QStringLiteral("Accounts.db")));
             // The worker compacts and copies the working file, or merges copies of it: the
             // document's connection is closed here, on the thread that owns it.

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <future>
 #include <memory>
@@ -61,6 +62,7 @@ protected:
         merger.mergeDatabaseAtPath = [this](const QString &path, const QString &other, qint64 generation,
                                             const std::function<bool(qint64)> &shouldContinue) {
             // Only the merge thread touches the hook while a merge runs; the test waits meanwhile.
+            ++merges;
             if (const std::function<void()> hold = std::exchange(holdMerge, nullptr))
                 hold();
             return TLMMergeDatabaseInPlace(path, other, generation, shouldContinue);
@@ -180,6 +182,8 @@ protected:
     // Run once, on the merge thread, before the first merge of the engine.
     std::function<void()> holdMerge;
     int edits = 0;
+    // Runs of the engine so far.
+    std::atomic<int> merges = 0;
 };
 
 TEST_F(TLMAccountsDocumentBackgroundMerge, AnEditIsMergedIntoThePackageWithThisInstallationsNewerRecord)
@@ -199,6 +203,38 @@ TEST_F(TLMAccountsDocumentBackgroundMerge, AnEditIsMergedIntoThePackageWithThisI
     EXPECT_EQ(window().reopens, 0) << "nothing came from elsewhere";
     EXPECT_EQ(QVFileModificationDateAtPath(working()),
               document.workingDatabaseModifiedDateBeforeUserInteraction());
+}
+
+TEST_F(TLMAccountsDocumentBackgroundMerge, OnlyAPackageThatSomethingElseWroteIsMergedWithTheEditsMadeHere)
+{
+    // The package as it was before this document ever wrote it: merged.
+    edit(10001);
+    saveAndWait();
+    EXPECT_EQ(merges, 1);
+
+    // Written by that merge and by nothing since: the next edit's save copies.
+    edit(10002);
+    document.saveInBackground();
+    EXPECT_FALSE(document.savingOrSyncingInBackground()) << "a copy ends within the save";
+    EXPECT_EQ(merges, 1);
+    EXPECT_EQ(count(packageDatabase(), 10002), QStringLiteral("1"));
+    EXPECT_EQ(readTestFile(packageDatabase()), readTestFile(working()));
+
+    // The same contents put back by something else, with a date of its own: merged again.
+    const QByteArray contents = readTestFile(packageDatabase());
+    ASSERT_TRUE(QFile::remove(packageDatabase()));
+    ASSERT_TRUE(writeTestFile(packageDatabase(), contents));
+    edit(10003);
+    saveAndWait();
+    EXPECT_EQ(merges, 2);
+    EXPECT_EQ(count(packageDatabase(), 10003), QStringLiteral("1"));
+
+    // And a synchronous save follows the same rule.
+    edit(10004);
+    ASSERT_TRUE(document.save());
+    EXPECT_EQ(merges, 2);
+    EXPECT_EQ(count(packageDatabase(), 10004), QStringLiteral("1"));
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 TEST_F(TLMAccountsDocumentBackgroundMerge, ThePreparationCopiesBothDatabasesAndMovesTheWorkingDateBack)
