@@ -17,6 +17,7 @@
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMPackageWriteCoordination.h"
+#include "store/TLMPermissionSteps.h"
 #include "widgets/TLMPackageFileDialog.h"
 
 #include <QCoreApplication>
@@ -39,9 +40,6 @@ QString displayNameAtPath(const QString &path)
                ? info.completeBaseName()
                : info.fileName();
 }
-
-// The help page behind the permissions link of the permission alerts.
-const char *const permissionsHelpAddress = "https://www.quorvex.example/tallomir/help/permissions";
 
 void setCancelled(QVDocumentStatus *status)
 {
@@ -66,15 +64,7 @@ void TLMDocumentController::presentDocumentCannotBeFound(const QString &path)
 
 QString TLMDocumentController::permissionStepsMessage()
 {
-    const QString steps =
-        TLMLocalized("1. Click the \"Go to\" button below.\n\n2. In the file manager, open the "
-                     "properties of the folder.\n\n3. On the Permissions tab, be sure you have "
-                     "read & write permission.");
-    const QString link = QVFormat(TLMLocalized("Learn more about %@"), TLMLocalized("permissions"));
-    return QStringLiteral("<html>") +
-           QVFormat(QStringLiteral("%@\n\n"), steps).toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) +
-           QStringLiteral("<a href=\"%1\">%2</a>")
-               .arg(QLatin1String(permissionsHelpAddress), link.toHtmlEscaped());
+    return TLMPermissionStepsMessage();
 }
 
 void TLMDocumentController::showPermissionAlert(const QString &path)

@@ -9,6 +9,8 @@
 // also takes a lock, and the vacuum runs on the synchronous save's worker thread.
 #pragma once
 
+#include "foundation/diagnostics/QVError.h"
+#include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/files/QVFilePresenter.h"
 #include "foundation/files/QVFileStamp.h"
 #include "foundation/identifiers/QVUIIDGenerator.h"
@@ -305,6 +307,64 @@ public:
     void setDocumentVolumePath(const QString &path) { m_documentVolumePath = path; }
     // The alert of a document whose volume is gone ("documentPath", "volumePath").
     static void presentDocumentVolumeNoLongerAvailable(const QVariantMap &paths);
+
+    // New documents, writing, moving and renaming (TLMAccountsDocumentNewFile.cpp,
+    // TLMAccountsDocumentWriting.cpp, TLMAccountsDocumentConversion.cpp,
+    // TLMAccountsDocumentMoving.cpp, TLMAccountsDocumentPrintInfo.cpp). Main thread only; the
+    // alerts and panels go through the prompter.
+
+    // A new document's built-in records, in memory: the default currencies, then the smart
+    // folders, summaries and categories numbered from 2000 under the generator's creator; the
+    // user's records are numbered from 10000 afterwards. Nothing is written.
+    void newAccountsFileSetup();
+    // Readies the panel that asks where the document goes: its title and button, the package
+    // extension, the Documents folder in place of a folder in a Trash, and the default name for a
+    // document not saved yet. Always true.
+    bool prepareSavePanel(QVSavePanel &savePanel) const;
+    // The panel's check of the chosen place: a local native file system is accepted at once, any
+    // other only when the volume advice lets the user go on. False: the panel asks again.
+    [[nodiscard]] bool panel(const QVSavePanel &savePanel, const QUrl &url) const;
+    // The advice about a place on an unsuitable volume: true to go on. Without one every place is
+    // accepted.
+    using VolumeAdvice = std::function<bool(const QUrl &url)>;
+    static void setVolumeAdvice(VolumeAdvice advice);
+    // Writes the document as a new package at the URL. The package is built whole under a hidden
+    // name beside the URL and takes the URL's name only once complete, replacing what stood there:
+    // a document never saved gets its built-in records written, is loaded and saved; one with a
+    // working database has it merged into the new package. True when the package is in place and
+    // the document's URL names it. A place the user may not change, or a document there written
+    // by a newer program version, is refused before anything is made, after an alert (`status`
+    // is then the user-cancelled status); other failures leave their errors in the current scope,
+    // the place as it was and the document's URL as before.
+    [[nodiscard]] bool writeToURL(const QUrl &url, QVDocumentStatus *status);
+    // Puts a package holding the document's data at the path (an older Accounts file converted):
+    // written in the session's temporary folder, then moved there; what stood there is set aside
+    // and removed only once the package is in place, or put back. The document's own package,
+    // holding its database, answers true untouched. Errors go to the current scope.
+    [[nodiscard]] bool saveToPath(const QString &path);
+    // Asks whether to convert the older Accounts file at the path and where its new document goes:
+    // the chosen package path, or null when the user cancelled.
+    QString askUserToCreateDocumentForAccountsFile(const QString &path);
+    // The move command: saves, then shows the window's move panel; a failed save shows its errors
+    // (unless the volume is gone, which has its own alert) and offers no move.
+    void moveDocument();
+    // Moves the package to the URL and follows it. What stood there is set aside first, removed
+    // once the package is in place and put back when the move fails; the document's own package
+    // as the destination changes nothing. The handler gets the move's error (none on success),
+    // which is also in the current scope.
+    void moveToURL(const QUrl &url, const std::function<void(const QVError &error)> &completionHandler);
+    // The rename command: the window's title and the display name follow the package's path, the
+    // window asks the new name and moves the package within its folder, and both follow again.
+    void renameDocument();
+    // The document is never flat data: empty, with the not-implemented status.
+    QByteArray dataOfType(const QString &type, QVDocumentStatus *status) const;
+    // Page setup: the document keeps the settings (QVPrintInfo dictionary) in its general row and
+    // the preferences keep them as the next default. False when the general row was not written
+    // (its errors in the current scope); the settings are kept in memory either way.
+    [[nodiscard]] bool setPrintInfo(const QVariantMap &printInfo);
+    // Printing through the document framework makes no print operation (the window controller
+    // prints): false, with the user-cancelled status.
+    bool printOperationWithSettings(const QVariantMap &settings, QVDocumentStatus *status) const;
 
     // Package and working database.
 
@@ -701,6 +761,13 @@ private:
 
     // The general table.
     QVariantMap m_printInfo;
+
+    // Writing a new package: the new document's records written, loaded and saved in the package
+    // at `building`, or the working database merged into it; then the package put at `path`.
+    [[nodiscard]] bool fillNewPackage(const QString &building);
+    [[nodiscard]] bool mergeIntoNewPackage();
+    // The window's title and the display name follow the package's path.
+    void followPackageName();
     [[nodiscard]] bool writeGeneralRow(sqlite3 *database);
 
     // Background merges: their threads go first when the document goes, once told to stop.

@@ -43,6 +43,14 @@ public:
     virtual void moveDocument() {}
     // Whether the move command's panel is attached to the main window.
     virtual bool windowHasMovePanelAttached() const { return false; }
+    // The move panel, attached to the main window: a place chosen in it goes to the document's
+    // moveToURL. Returns at once; without a window nothing is offered.
+    virtual void runMovePanel() {}
+    // The rename command: the document's renameDocument.
+    virtual void renameDocument() {}
+    // Asks the new name in a sheet on the main window and moves the package within its folder
+    // (the document's moveToURL); returns once the sheet is gone. Without a window nothing is asked.
+    virtual void runRenameSheet() {}
     // What the document controller asks of the front document's window controller: closing the
     // window (which closes the document), bringing it to the front, and the menu commands it
     // forwards by action name.

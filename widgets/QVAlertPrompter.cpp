@@ -60,6 +60,8 @@ QString QVAlertPrompter::runSavePanel(const QVSavePanel &savePanel)
     TLMPackageFileDialog panel(nullptr, savePanel.title, savePanel.directory);
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.selectFile(savePanel.nameFieldStringValue);
+    if (!savePanel.prompt.isEmpty())
+        panel.setLabelText(QFileDialog::Accept, savePanel.prompt);
     if (!savePanel.allowedFileTypes.isEmpty())
         panel.setDefaultSuffix(savePanel.allowedFileTypes.first());
     return panel.exec() == QDialog::Accepted ? panel.chosenPath() : QString();

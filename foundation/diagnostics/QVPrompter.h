@@ -35,6 +35,8 @@ struct QVPrompt
 struct QVSavePanel
 {
     QString title;
+    // The confirming button's title (empty: the panel's own).
+    QString prompt;
     // The file name it proposes, and the folder it starts in (empty: the panel's choice).
     QString nameFieldStringValue;
     QString directory;

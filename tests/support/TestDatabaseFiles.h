@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -34,4 +35,27 @@ inline QString textOnFile(const QString &path, const char *sql)
     }
     sqlite3_close(database);
     return text;
+}
+
+// Every row, read-only, its columns' text joined by "|" (empty when the file cannot be read).
+inline QStringList rowsOnFile(const QString &path, const char *sql)
+{
+    sqlite3 *database = nullptr;
+    QStringList rows;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &database, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                QStringList columns;
+                for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                    columns << QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(statement, i)));
+                rows << columns.join(QLatin1Char('|'));
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(database);
+    return rows;
 }
