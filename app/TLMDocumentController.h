@@ -139,9 +139,11 @@ public:
     // user needs no further message. `display` makes the document's window.
     TLMAccountsDocument *openDocumentWithContentsOfURL(const QUrl &url, bool display,
                                                        QVDocumentStatus *status = nullptr);
-    // A new document in the package at `path`, written and loaded; null with the errors shown.
+    // A new document in the package at `path` (the first start's default document): its built-in
+    // records written, loaded and saved; null with the errors shown.
     TLMAccountsDocument *makeUntitledDocumentAtPath(const QString &path, QVDocumentStatus *status = nullptr);
-    // Asks where the new document goes, then as makeUntitledDocumentAtPath.
+    // Asks where the new document goes (the document readies the panel and checks the place),
+    // then as makeUntitledDocumentAtPath.
     TLMAccountsDocument *makeUntitledDocumentOfType(const QString &type, QVDocumentStatus *status = nullptr);
 
     // The alert for a document that is not where it was: "can't be found".
@@ -161,9 +163,14 @@ private:
     void showPermissionAlert(const QString &path);
     void checkForDocumentAfterOpenPanelClosed();
     void recordLastDocument(const TLMAccountsDocument &document);
-    // Puts the new document built at `building` in place of the item at `path`.
-    [[nodiscard]] static bool swapInReplacement(TLMAccountsDocument &document, const QString &building,
-                                                const QString &path);
+    // The steps of a new document: before its place is known (errors cleared, no deferred working
+    // copy, the document made with its built-in records), once it is (its package written at the
+    // path, then held with its window), and when it cannot be made (dropped, its errors shown).
+    std::unique_ptr<TLMAccountsDocument> beginUntitledDocument();
+    TLMAccountsDocument *finishUntitledDocument(std::unique_ptr<TLMAccountsDocument> document,
+                                                const QString &path, QVDocumentStatus *status);
+    TLMAccountsDocument *dropUntitledDocument(std::unique_ptr<TLMAccountsDocument> document,
+                                              QVDocumentStatus *status);
 
     struct Held
     {

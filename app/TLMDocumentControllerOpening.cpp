@@ -1,6 +1,8 @@
 // The one path by which a document is opened, and the making of a new document: the closing of the
 // held document first, the checks of the location (missing, not writable, an unsuitable volume),
-// the read under file coordination, and the record of the last document.
+// the read under file coordination, and the record of the last document. A new document follows
+// the document framework's steps: made with its built-in records, its place asked for and checked,
+// its package written, loaded and saved there, then held with its window.
 
 #include "app/TLMDocumentController.h"
 
@@ -9,14 +11,11 @@
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/diagnostics/TLMLogging.h"
-#include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/text/TLMLocalized.h"
 #include "model/preferences/TLMPreferences.h"
 #include "platform/QVFileCoordinator.h"
-#include "sqlite/QVUIIDCreatorsController.h"
 #include "store/TLMAccountsDocument.h"
-#include "store/TLMPackageWriteCoordination.h"
 #include "store/TLMPermissionSteps.h"
 #include "widgets/TLMPackageFileDialog.h"
 
@@ -217,93 +216,84 @@ void TLMDocumentController::recordLastDocument(const TLMAccountsDocument &docume
     }
 }
 
+std::unique_ptr<TLMAccountsDocument> TLMDocumentController::beginUntitledDocument()
+{
+    QVErrorController::errorControllerForCurrentThread().removeAllErrors();
+    // A new document makes a fresh working copy.
+    TLMAccountsDocument::setDeferredWorkingDatabasePath(QString(), QString());
+    if (m_hooks.cancelPendingTerminate)
+        m_hooks.cancelPendingTerminate();
+    auto document = std::make_unique<TLMAccountsDocument>();
+    document->setFileType(accountsDocumentType);
+    m_untitledDocument = document.get();
+    // Its built-in records exist before anything is written, so that they take their numbers.
+    document->newAccountsFileSetup();
+    return document;
+}
+
 TLMAccountsDocument *TLMDocumentController::makeUntitledDocumentOfType(const QString &,
                                                                        QVDocumentStatus *status)
 {
+    std::unique_ptr<TLMAccountsDocument> document = beginUntitledDocument();
+    QVSavePanel panel;
+    std::ignore = document->prepareSavePanel(panel); // it always readies the panel
     TLMFilePanelRequest request;
     request.kind = TLMFilePanelRequest::Kind::save;
-    request.title = TLMLocalized("Create Accounts Document");
-    request.prompt = TLMLocalized("Create");
-    request.suggestedName = QVFormat(QStringLiteral("%@.%@"), TLMAccountsDocument::defaultSavePanelFileName(),
-                                     accountsDocumentExtension);
-    QString path = runFilePanel(request);
-    if (path.isEmpty()) {
-        setCancelled(status);
-        return nullptr;
+    request.title = panel.title;
+    request.prompt = panel.prompt;
+    request.directory = panel.directory;
+    request.suggestedName = panel.nameFieldStringValue;
+    // A place the document refuses keeps the panel asking, as the platform's panel stays open.
+    for (;;) {
+        QString path = runFilePanel(request);
+        if (path.isEmpty())
+            return dropUntitledDocument(std::move(document), status);
+        if (!path.endsWith(QLatin1Char('.') + accountsDocumentExtension, Qt::CaseInsensitive))
+            path += QLatin1Char('.') + accountsDocumentExtension;
+        if (document->panel(panel, QUrl::fromLocalFile(path)))
+            return finishUntitledDocument(std::move(document), path, status);
+        request.directory = QFileInfo(path).absolutePath();
+        request.suggestedName = QFileInfo(path).fileName();
     }
-    if (!path.endsWith(QLatin1Char('.') + accountsDocumentExtension, Qt::CaseInsensitive))
-        path += QLatin1Char('.') + accountsDocumentExtension;
-    return makeUntitledDocumentAtPath(path, status);
 }
 
 TLMAccountsDocument *TLMDocumentController::makeUntitledDocumentAtPath(const QString &path,
                                                                        QVDocumentStatus *status)
 {
-    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
-    errors.removeAllErrors();
-    // A new document makes a fresh working copy.
-    TLMAccountsDocument::setDeferredWorkingDatabasePath(QString(), QString());
-    auto document = std::make_unique<TLMAccountsDocument>();
-    m_untitledDocument = document.get();
-    document->setFileType(accountsDocumentType);
+    return finishUntitledDocument(beginUntitledDocument(), path, status);
+}
 
-    // A document never goes inside another one, and never into what is already at its place: a
-    // replaced item is built whole beside it and swapped in only once complete, so a failure leaves
-    // what was there as it was.
-    const QString outer = TLMPackageFileDialog::enclosingPackage(QFileInfo(path).path());
-    const bool replacing = QVFileManagerPrivate::itemExists(path);
-    const QString building = replacing ? QVFileManagerPrivate::siblingTemporaryPath(path) : path;
-    bool made = outer.isEmpty();
-    if (!made)
-        errors.addErrorNamed(QStringLiteral("unableToCreateDocument"),
-                             QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path,
-                                      TLMLocalized("A document can't be put inside another document.")));
-    made = made && TLMAccountsDocument::createAccountsPackageAtPath(building);
-    if (made) {
-        document->setFileURL(QUrl::fromLocalFile(building));
-        sqlite3 *database = document->database();
-        made = database && document->creatorsController().writeToSQLite3(database) &&
-               document->currencies_Save() && document->smartFolders_Save() && document->categories_Save() &&
-               document->summaries_Save() && document->general_Save();
-        made = made && document->openAccountsFileAtPath(building) == 1 && document->save();
+TLMAccountsDocument *
+TLMDocumentController::finishUntitledDocument(std::unique_ptr<TLMAccountsDocument> document,
+                                              const QString &path, QVDocumentStatus *status)
+{
+    // A document never goes inside another one.
+    if (!TLMPackageFileDialog::enclosingPackage(QFileInfo(path).path()).isEmpty()) {
+        QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+            QStringLiteral("unableToCreateDocument"),
+            QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path,
+                     TLMLocalized("A document can't be put inside another document.")));
+        return dropUntitledDocument(std::move(document), status);
     }
-    if (made && replacing)
-        made = swapInReplacement(*document, building, path);
-    if (!made) {
-        if (replacing)
-            std::ignore = QVFileManagerPrivate::removeItem(building); // best effort: a hidden leftover
-        m_untitledDocument = nullptr;
-        document.reset();
-        if (status && !status->isError())
-            setCancelled(status);
-        if (!errors.errors().isEmpty())
-            errors.displayErrorsForParentWindow(nullptr);
-        return nullptr;
-    }
+    // The package is built whole beside the chosen place, filled, loaded and saved, and only then
+    // takes the chosen name.
+    if (!document->writeToURL(QUrl::fromLocalFile(path), status))
+        return dropUntitledDocument(std::move(document), status);
     recordLastDocument(*document);
     return adopt(std::move(document), true);
 }
 
-bool TLMDocumentController::swapInReplacement(TLMAccountsDocument &document, const QString &building,
-                                              const QString &path)
+TLMAccountsDocument *
+TLMDocumentController::dropUntitledDocument(std::unique_ptr<TLMAccountsDocument> document,
+                                            QVDocumentStatus *status)
 {
-    // The built package holds the whole document once its working database is closed.
-    if (!document.closeDatabase())
-        return false;
-    bool swapped = false;
-    TLMWritePackageWithCoordination(
-        QUrl::fromLocalFile(path), "makeUntitledDocumentAtPath", [&](const QUrl &) {
-            QVError error;
-            swapped = QVFileManagerPrivate::replaceItem(building, path, &error);
-            if (!swapped) {
-                QVLog(QStringLiteral("%@"), error.description());
-                QVErrorController::errorControllerForCurrentThread().addErrorNamed(
-                    QStringLiteral("unableToCreateDocument"),
-                    QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path,
-                             error.localizedDescription()));
-            }
-        });
-    if (swapped)
-        document.setFileURL(QUrl::fromLocalFile(path));
-    return swapped;
+    m_untitledDocument = nullptr;
+    document->close();
+    document.reset();
+    if (status && !status->isError())
+        setCancelled(status);
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    if (!errors.errors().isEmpty())
+        errors.displayErrorsForParentWindow(nullptr);
+    return nullptr;
 }

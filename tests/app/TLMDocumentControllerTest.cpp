@@ -169,6 +169,11 @@ TEST(TLMDocumentController, NewDocument)
     EXPECT_EQ(textOnFile(database, "SELECT dataVersion FROM general"), "28");
     EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM general"), "1");
     EXPECT_NE(textOnFile(database, "SELECT count(*) FROM currencies"), "0") << "the defaults written";
+    EXPECT_EQ(textOnFile(database, "SELECT name FROM summaries WHERE accountCreator=0 ORDER BY name"),
+              " Custom...");
+    EXPECT_EQ(textOnFile(database, "SELECT min(number) FROM categories"), "2020");
+    ASSERT_FALSE(made->summaries().isEmpty());
+    EXPECT_EQ(made->nextIdee().number, 10000) << "the first record the user adds";
     EXPECT_EQ(launchWindows, 1);
 }
 

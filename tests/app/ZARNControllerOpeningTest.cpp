@@ -100,6 +100,15 @@ TEST(ZARNControllerOpening, LaunchWithoutALastDocumentOpensTheDefaultOne)
         EXPECT_EQ(launch.launchWindows, 0);
         made = documentIDOf(package);
         EXPECT_FALSE(made.isEmpty());
+        // It starts with the built-in records of every new document.
+        const QString database = QDir(package).filePath("Accounts.db");
+        EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM filters WHERE accountCreator=2147483647"), "2");
+        EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM summaries WHERE accountCreator=0"), "16");
+        EXPECT_EQ(textOnFile(database, "SELECT min(number) FROM categories"), "2020");
+        EXPECT_EQ(QDir(TLMApplicationSupportFolder())
+                      .entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList())
+            << "nothing left beside it";
     }
     EXPECT_TRUE(documentController().documents().isEmpty()) << "quit closed it";
     {
