@@ -18,11 +18,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QTimer>
+#include <QUrl>
 
 #include <tuple>
 
@@ -47,6 +49,7 @@ ZARNController::ZARNController(QObject *parent) : QObject(parent)
 {
     shared = this;
     TLMApplicationShellServices::install(this);
+    TLMAccountsDocumentApplication::setSharedApplication(this);
     menus = new ZARNMainMenu(this);
     clockWatch = new ZARNSystemClockWatch(this);
     connectMenus();
@@ -60,6 +63,37 @@ ZARNController::~ZARNController()
         shared = nullptr;
     if (TLMApplicationShellServices::shared() == this)
         TLMApplicationShellServices::install(nullptr);
+    if (TLMAccountsDocumentApplication::sharedApplication() == this)
+        TLMAccountsDocumentApplication::setSharedApplication(nullptr);
+}
+
+bool ZARNController::hasModalWindow() const
+{
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+bool ZARNController::validateMenuItem(const QVMenuItem &)
+{
+    return true;
+}
+
+void ZARNController::checkForUpdates()
+{
+    if (launchHooks.checkForUpdates)
+        launchHooks.checkForUpdates();
+}
+
+void ZARNController::openURL(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+void ZARNController::validateDocumentMenuItems()
+{
+    const bool canMove = launchHooks.documentCanMove && launchHooks.documentCanMove();
+    for (QAction *item : {moveToItem, renameItem})
+        if (item)
+            item->setEnabled(canMove);
 }
 
 void ZARNController::installMainMenuInMenuBar(QMenuBar *menuBar)
@@ -208,15 +242,24 @@ QString ZARNController::legacyAccountsFilePath() const
 bool ZARNController::applicationDidFinishLaunching()
 {
     // URL events are accepted and dropped (getUrl); there is no cloud folder to look up here.
-    // "Move To..." waits, disabled, for the command that moves the document.
+    // "Move To..." and "Rename..." are on while the front document can move.
     QMenu *fileMenu = menus->file_Menu();
-    QAction *moveTo = new QAction(tr("Move To..."), fileMenu);
-    moveTo->setEnabled(false);
-    fileMenu->insertAction(fileMenu->actions().value(moveToMenuItemIndex), moveTo);
-    connect(moveTo, &QAction::triggered, this, [this] {
-        if (launchHooks.moveDocument)
+    QAction *before = fileMenu->actions().value(moveToMenuItemIndex);
+    moveToItem = new QAction(tr("Move To..."), fileMenu);
+    renameItem = new QAction(tr("Rename..."), fileMenu);
+    fileMenu->insertActions(before, {moveToItem, renameItem});
+    connect(moveToItem, &QAction::triggered, this, [this] {
+        validateDocumentMenuItems();
+        if (moveToItem->isEnabled() && launchHooks.moveDocument)
             launchHooks.moveDocument();
     });
+    connect(renameItem, &QAction::triggered, this, [this] {
+        validateDocumentMenuItems();
+        if (renameItem->isEnabled() && launchHooks.renameDocument)
+            launchHooks.renameDocument();
+    });
+    connect(fileMenu, &QMenu::aboutToShow, this, &ZARNController::validateDocumentMenuItems);
+    validateDocumentMenuItems();
 
     if (!constructNecessaryFileStructure())
         return false;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "mainwindow/TLMApplicationShellServices.h"
+#include "store/TLMAccountsDocumentApplication.h"
 
 #include <QDateTime>
 #include <QList>
@@ -30,8 +31,11 @@ class TLMPreferences;
 class ZARNMainMenu;
 class ZARNSystemClockWatch;
 
-// It is also what the document's windows ask of the shell (TLMApplicationShellServices).
-class ZARNController : public QObject, public TLMApplicationShellServices
+// It is also what the document's windows ask of the shell (TLMApplicationShellServices) and what the
+// document store asks of the running application (TLMAccountsDocumentApplication).
+class ZARNController : public QObject,
+                       public TLMApplicationShellServices,
+                       public TLMAccountsDocumentApplication
 {
     Q_OBJECT
 public:
@@ -42,7 +46,7 @@ public:
     static constexpr int decimalSeparatorQuestionBuild = 1001;
     static constexpr int matchingItemsQuestionBuild = 1013;
     static constexpr int whatsNewBuild = 1292;
-    // The index of "Move To..." in the File menu.
+    // The index of "Move To..." in the File menu; "Rename..." follows it.
     static constexpr int moveToMenuItemIndex = 7;
 
     explicit ZARNController(QObject *parent = nullptr);
@@ -97,7 +101,11 @@ public:
         std::function<bool()> checkTemplatesUnavailable;
         std::function<void()> checkForUpdatesInBackground;
         std::function<void()> evaluateWhetherToShowHelpOfferAndRatingPlea;
+        // The front document's Move To... and Rename...; an item is on while `documentCanMove`
+        // answers true.
         std::function<void()> moveDocument;
+        std::function<void()> renameDocument;
+        std::function<bool()> documentCanMove;
         std::function<void(const QString &folder)> revealInFileViewer;
         std::function<void()> checkForUpdates;
         // The open documents' first window controllers.
@@ -161,6 +169,16 @@ public:
     QMenu *account_Menu_Show_Menu() override;
     void launchWindowOpen() override;
 
+    // What the document store asks of the application: whether a modal window is up, the menu
+    // items it leaves to the delegate (all on), the update check (its hook) and web pages and
+    // folders (the desktop's handler).
+    bool hasModalWindow() const override;
+    bool validateMenuItem(const QVMenuItem &item) override;
+    void checkForUpdates() override;
+    void openURL(const QUrl &url) override;
+    // Turns Move To... and Rename... on while the front document can move.
+    void validateDocumentMenuItems();
+
     // The menu delegate: a menu about to open is brought up to date; the Help menu is refreshed
     // every 0.1 seconds while it is open, so that its diagnostic items follow the modifier keys.
     void menuNeedsUpdate(QMenu *menu);
@@ -210,6 +228,8 @@ private:
     int32_t lastDayNumber = 0;
     ZARNSystemClockWatch *clockWatch = nullptr;
     QList<uint64_t> observerTokens;
+    QAction *moveToItem = nullptr;
+    QAction *renameItem = nullptr;
     TLMDocumentControllerOpenRequests *openRequests = nullptr;
 };
 

@@ -73,6 +73,23 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
         firstAccountsDocumentSetup(path);
     };
     launchHooks.reopening = [&controller] { return controller.reopening(); };
+    // Move To... and Rename... go to the front document's window, while a document can move.
+    const auto frontWindow = [&controller]() -> TLMAccountsDocumentWindowController * {
+        TLMAccountsDocument *document = controller.frontDocument();
+        return document ? document->windowController() : nullptr;
+    };
+    launchHooks.documentCanMove = [&controller, frontWindow] {
+        return frontWindow() &&
+               controller.frontDocument()->validateMenuItem({QStringLiteral("moveDocument"), 0});
+    };
+    launchHooks.moveDocument = [frontWindow] {
+        if (TLMAccountsDocumentWindowController *window = frontWindow())
+            window->moveDocument();
+    };
+    launchHooks.renameDocument = [frontWindow] {
+        if (TLMAccountsDocumentWindowController *window = frontWindow())
+            window->renameDocument();
+    };
     launchHooks.numberOfDocuments = [&controller] { return int(controller.documents().size()); };
 
     TLMDocumentController::Hooks &hooks = controller.hooks();

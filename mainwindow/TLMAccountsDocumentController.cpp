@@ -3,6 +3,7 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVPrompter.h"
+#include "foundation/files/QVKitPaths.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMApplicationShellServices.h"
@@ -11,6 +12,7 @@
 #include "platform/QVUserDefaults.h"
 #include "store/TLMAccountsDocument.h"
 #include "widgets/TLMFloatingProgressController.h"
+#include "widgets/TLMPackageFileDialog.h"
 #include "widgets/ZARNApplication.h"
 
 #include "ui_AccountsDocument.h"
@@ -287,6 +289,93 @@ bool TLMAccountsDocumentController::makeWindowFirstResponder()
         if (QWidget *focused = mainWindow->focusWidget())
             focused->clearFocus();
     return true;
+}
+
+void TLMAccountsDocumentController::moveDocument()
+{
+    if (TLMAccountsDocument *document = accountsDocument(); document && !windowHasMovePanelAttached())
+        document->moveDocument();
+}
+
+void TLMAccountsDocumentController::runMovePanel()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document || !mainWindow || movePanelDialog)
+        return;
+    const QFileInfo package(document->fileURL().adjusted(QUrl::StripTrailingSlash).toLocalFile());
+    auto *panel = new TLMPackageFileDialog(mainWindow, tr("Move To..."), package.absolutePath());
+    panel->setObjectName(QStringLiteral("movePanel"));
+    panel->setAccessibleName(tr("Move To"));
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setDefaultSuffix(TLMPackageFileDialog::packageExtension);
+    panel->selectFile(package.fileName());
+    panel->setLabelText(QFileDialog::Accept, tr("Move"));
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    movePanelDialog = panel;
+    connect(panel, &QDialog::finished, this, [this, panel](int result) {
+        TLMAccountsDocument *moved = accountsDocument();
+        if (result != QDialog::Accepted || !moved || panel->chosenPath().isEmpty())
+            return;
+        QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+        const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
+        std::ignore = errors.beginErrorScope(QStringLiteral("movingDocument"));
+        bool failed = false;
+        moved->moveToURL(QUrl::fromLocalFile(panel->chosenPath()),
+                         [&failed](const QVError &error) { failed = !error.isNull(); });
+        errors.endErrorScope(scope);
+        if (failed)
+            errors.displayErrorsForParentWindow(mainWindow);
+    });
+    panel->open();
+}
+
+bool TLMAccountsDocumentController::windowHasMovePanelAttached() const
+{
+    return movePanelDialog && movePanelDialog->isVisible();
+}
+
+void TLMAccountsDocumentController::renameDocument()
+{
+    if (TLMAccountsDocument *document = accountsDocument(); document && !renameDocumentSheet)
+        document->renameDocument();
+}
+
+void TLMAccountsDocumentController::runRenameSheet()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document || !mainWindow || renameDocumentSheet)
+        return;
+    const QString current = document->fileURL().adjusted(QUrl::StripTrailingSlash).toLocalFile();
+    const QDir folder = QFileInfo(current).dir();
+    const QString extension = QLatin1Char('.') + TLMPackageFileDialog::packageExtension;
+    const auto placeOf = [&](const QString &name) { return folder.filePath(name + extension); };
+
+    TLMRenameDocumentSheet sheet;
+    renameDocumentSheet = &sheet;
+    sheet.setNameCheck([&](const QString &name) -> QString {
+        if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+            return tr("A document's name can't contain \"/\".");
+        if (name.startsWith(QLatin1Char('.')))
+            return tr("A document's name can't begin with \".\": it would be hidden.");
+        const QString place = placeOf(name);
+        if (QFileInfo::exists(place) && !QVPathsReferToSameFile(place, current))
+            return QVFormat(tr("The name \"%@\" is already taken. Please choose a different name."), name);
+        return QString();
+    });
+    const QString name = sheet.runForWindow(mainWindow, QFileInfo(current).completeBaseName());
+    renameDocumentSheet = nullptr;
+    if (name.isEmpty() || placeOf(name) == current)
+        return;
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
+    std::ignore = errors.beginErrorScope(QStringLiteral("movingDocument"));
+    bool failed = false;
+    document->moveToURL(QUrl::fromLocalFile(placeOf(name)),
+                        [&failed](const QVError &error) { failed = !error.isNull(); });
+    errors.endErrorScope(scope);
+    if (failed)
+        errors.displayErrorsForParentWindow(mainWindow);
 }
 
 void TLMAccountsDocumentController::syncReopenDocumentInline()

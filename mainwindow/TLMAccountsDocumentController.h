@@ -9,8 +9,10 @@
 // quits (preference quitWhenDocumentIsClosed) or shows the launch window.
 #pragma once
 
+#include "mainwindow/TLMRenameDocumentSheet.h"
 #include "store/TLMAccountsDocumentWindowController.h"
 
+#include <QFileDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -74,6 +76,18 @@ public:
     void syncReopenDocumentInline() override;
     // Takes the focus from any field, which ends its editing.
     bool makeWindowFirstResponder() override;
+    // File > Move To...: the document saves, then the move panel comes up attached to the window
+    // (the program's file dialog, window-modal); the place chosen goes to the document's
+    // moveToURL, and a failed move shows its errors on the window.
+    void moveDocument() override;
+    void runMovePanel() override;
+    bool windowHasMovePanelAttached() const override;
+    QFileDialog *movePanel() const { return movePanelDialog; }
+    // File > Rename...: the rename sheet on the window; a name taken by another item, or one that
+    // is no file name, is refused in the sheet. The package moves within its folder.
+    void renameDocument() override;
+    void runRenameSheet() override;
+    TLMRenameDocumentSheet *renameSheet() const { return renameDocumentSheet; }
     // The document controller's: close() (the document has agreed already), and bringing the
     // window to the front.
     void closeWindow() override { close(); }
@@ -107,6 +121,8 @@ private:
     QTreeView *entryList_Outline = nullptr;
     QLineEdit *search_Field = nullptr;
     TLMFloatingProgressController *progressController = nullptr;
+    QPointer<QFileDialog> movePanelDialog;
+    QPointer<TLMRenameDocumentSheet> renameDocumentSheet;
     bool awakened = false;
     bool closing = false;
     bool accountPreferencesChanged = false;
