@@ -3,16 +3,23 @@
 
 The first start must show the main window of a new "Accounts" document; quitting with the Quit
 key leaves "Accounts.tlaccounts" in the product folder, whose "Accounts.db" passes SQLite's
-integrity check, holds data version 28 and one general row. A second start opens that same
+integrity check, holds data version 28 and one general row, and already holds the built-in
+records of a new document: the smart folders "This Year" and "Last Year", sixteen summaries with
+" Custom..." first, and the categories of the program's list. A second start opens that same
 package: its window shows again, no second package is made, and the opening adds one record
 creator to the document. A third start opens a second document through File > Open..., its path
-typed into the dialog: its window shows, and the opening adds one creator to that document.
+typed into the dialog: its window shows, and the opening adds one creator to that document. A
+fourth start makes a new document with File > New (its key), "Household" typed into the panel
+and Return: a window titled "Household" shows, and once the program has quit "Household.tlaccounts"
+holds the same built-in records.
 
 Usage: start_test.py <tallomir executable> [screenshot.png]
-With a screenshot path, the screen is grabbed once the first main window shows (xwd and netpbm).
+With a screenshot path, the screen is grabbed once the new document's window shows (xwd and
+netpbm).
 """
 
 import os
+import plistlib
 import shutil
 import sqlite3
 import subprocess
@@ -75,16 +82,16 @@ def grab_screen(environment, path):
         print("note: no screenshot taken (xwd and netpbm are needed)", file=sys.stderr)
 
 
-def run_once(program, environment, screenshot=None, then=None):
-    """Starts the program, waits for its main window, does `then` (a function of the window),
-    and quits with the Quit key."""
+def run_once(program, environment, screenshot=None, then=None, title=WINDOW_TITLE):
+    """Starts the program, waits for its main window (titled `title`), does `then` (a function of
+    the window), and quits with the Quit key."""
     log = open(os.path.join(environment["HOME"], "run.log"), "ab")
     process = subprocess.Popen([program], env=environment, stdout=log, stderr=log)
     try:
         def main_window():
             if process.poll() is not None:
                 fail(f"the program ended (status {process.returncode}) before its window showed")
-            return visible_window(environment, WINDOW_TITLE)
+            return visible_window(environment, title)
 
         window = wait_for(main_window, "the main window")
         time.sleep(1.0)  # the window fills itself 0.01 seconds after it shows
@@ -122,6 +129,75 @@ def open_through_dialog(environment, package):
         time.sleep(1.0)
         return opened
     return step
+
+
+def make_through_new(environment, name, screenshot=None):
+    """File > New by its key, `name` typed into the panel, Return; answers the window of the new
+    document, once it shows."""
+    def step(window):
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=environment, check=False)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+n"], env=environment, check=True)
+        panel = wait_for(lambda: visible_window(environment, "Create Accounts Document"),
+                         "the panel of the new document")
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "windowfocus", "--sync", panel], env=environment, check=False)
+        # The panel proposes a name of its own: the typed one replaces it.
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a"], env=environment, check=True)
+        subprocess.run(["xdotool", "type", "--delay", "20", name], env=environment, check=True)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], env=environment, check=True)
+        made = wait_for(lambda: visible_window(environment, name), f"the window of {name}")
+        time.sleep(1.0)
+        if screenshot:
+            grab_screen(environment, screenshot)
+        return made
+    return step
+
+
+def categories_in_list():
+    """The program's category list in the order a new document numbers it: top-level categories
+    in the file's order, each followed by its children by name, in pre-order."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
+                          "categories.plist")
+    with open(source, "rb") as handle:
+        top = plistlib.load(handle)["categories"]
+
+    def walk(category, parent):
+        yield category.get("name", ""), parent
+        for child in sorted(category.get("children", []), key=lambda c: c.get("name", "").casefold()):
+            yield from walk(child, category.get("name", ""))
+
+    return [pair for category in top for pair in walk(category, "")]
+
+
+def check_built_in_records(database, name):
+    """The records every new document starts with, numbered from 2000 in the order made."""
+    folders = query(database, "SELECT name, number FROM filters WHERE accountCreator=2147483647 "
+                              "ORDER BY number")
+    if folders != [("This Year", 2000), ("Last Year", 2002)]:
+        fail(f"{name} holds the smart folders {folders}")
+    summaries = query(database, "SELECT count(*), min(number), max(number) FROM summaries "
+                                "WHERE accountCreator=0 AND accountNumber=0")
+    if summaries != [(16, 2004, 2019)]:
+        fail(f"{name} holds the summaries {summaries}, not 16 numbered 2004 to 2019")
+    first = query(database, "SELECT name FROM summaries WHERE accountCreator=0 ORDER BY name LIMIT 1")
+    if first != [(" Custom...",)]:
+        fail(f"{name}'s first summary is {first}")
+    categories = query(database, "SELECT c.name, coalesce(p.name, ''), c.number FROM categories c "
+                                 "LEFT JOIN categories p ON c.parentCreator=p.creator AND "
+                                 "c.parentNumber=p.number ORDER BY c.number")
+    expected = categories_in_list()
+    if [(c, p) for c, p, _ in categories] != expected:
+        fail(f"{name}'s categories are not the list's in pre-order: {categories[:5]}...")
+    if [n for _, _, n in categories] != list(range(2020, 2020 + len(expected))):
+        fail(f"{name}'s categories are not numbered from 2020 on")
+
+
+def check_document(database, name):
+    if query(database, "PRAGMA integrity_check") != [("ok",)]:
+        fail(f"{name} fails the integrity check")
+    if query(database, "SELECT dataVersion FROM general") != [(28,)]:
+        fail(f"{name} is not one general row of data version 28")
+    check_built_in_records(database, name)
 
 
 def query(database, sql):
@@ -169,8 +245,10 @@ def main():
     environment["DISPLAY"] = display
     try:
         product_folder = os.path.join(root, "data", "Quorvex Software, Inc.", "Tallomir 2")
-        run_once(program, environment, screenshot)
+        run_once(program, environment)
         creators = check_package(product_folder)
+        check_built_in_records(os.path.join(product_folder, "Accounts.tlaccounts", "Accounts.db"),
+                               "the first start's document")
         run_once(program, environment)
         if check_package(product_folder) != creators + 1:
             fail("the second start did not open the package the first one made")
@@ -187,12 +265,24 @@ def main():
             fail("the second document's Accounts.db fails the integrity check")
         if query(second_database, "SELECT count(*) FROM creators")[0][0] != second_creators + 1:
             fail("the second document was not opened")
+
+        # A new document through File > New: the last document (the second) shows first.
+        run_once(program, environment, title="Second",
+                 then=make_through_new(environment, "Household", screenshot))
+        household = os.path.join(product_folder, "Household.tlaccounts")
+        packages = sorted(name for name in os.listdir(product_folder) if name.endswith(".tlaccounts"))
+        if packages != ["Accounts.tlaccounts", "Household.tlaccounts"]:
+            fail(f"the product folder holds {packages}, not the new Household.tlaccounts beside Accounts")
+        if os.listdir(household) != ["Accounts.db"]:
+            fail(f"Household.tlaccounts holds {os.listdir(household)}, not its database alone")
+        check_document(os.path.join(household, "Accounts.db"), "Household.tlaccounts")
     finally:
         server.terminate()
         server.wait()
     shutil.rmtree(root, ignore_errors=True)
-    print("the program starts with its main window, quits, opens its document again, "
-          "and opens a second one through File > Open...")
+    print("the program starts with its main window and a document holding the built-in records, "
+          "quits, opens its document again, opens a second one through File > Open... and makes "
+          "\"Household\" through File > New")
 
 
 if __name__ == "__main__":
