@@ -85,7 +85,11 @@ void ZARNController::checkForUpdates()
 
 void ZARNController::openURL(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    // A folder goes to the file viewer the program reveals folders in.
+    if (url.isLocalFile() && launchHooks.revealInFileViewer)
+        launchHooks.revealInFileViewer(url.toLocalFile());
+    else
+        QDesktopServices::openUrl(url);
 }
 
 void ZARNController::validateDocumentMenuItems()

@@ -16,8 +16,8 @@ function(tallomir_add_test_program folder)
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    # A test's child programs sit in helpers/ and have main functions of their own.
-    list(FILTER test_sources EXCLUDE REGEX "/helpers/")
+    # The child programs that tests start sit in programs/ and have main functions of their own.
+    list(FILTER test_sources EXCLUDE REGEX "/programs/")
     if(NOT test_sources)
         return()
     endif()

@@ -5,6 +5,7 @@
 #include "app/TLMDocumentController.h"
 #include "app/AppTestPackages.h"
 #include "app/TLMDocumentControllerOpenRequests.h"
+#include "app/ZARNController.h"
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
@@ -174,6 +175,33 @@ TEST(TLMDocumentController, NewDocument)
     EXPECT_EQ(textOnFile(database, "SELECT min(number) FROM categories"), "2020");
     ASSERT_FALSE(made->summaries().isEmpty());
     EXPECT_EQ(made->nextIdee().number, 10000) << "the first record the user adds";
+    EXPECT_EQ(launchWindows, 1);
+}
+
+TEST(TLMDocumentController, ANewDocumentInAFolderTheUserMayNotChangeIsRefusedWithGoTo)
+{
+    QTemporaryDir folder;
+    ZARNController delegate;
+    QStringList revealed;
+    delegate.hooks().revealInFileViewer = [&](const QString &path) { revealed << path; };
+    TLMDocumentController controller;
+    int launchWindows = 0;
+    controller.hooks().launchWindowOpen = [&] { ++launchWindows; };
+    controller.setFilePanelChooser([&](const TLMFilePanelRequest &) { return folder.filePath("Household"); });
+    TestPrompter prompter;
+    prompter.answers = {1};
+    {
+        NotWritable notWritable(folder.path());
+        controller.newDocument();
+    }
+    EXPECT_TRUE(controller.documents().isEmpty());
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.asked[0].statement.startsWith(
+        "The document \"Household\" can't be saved because you don't have permission to make changes to"));
+    EXPECT_EQ(revealed, QStringList{folder.path()}) << "Go to shows the folder";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList())
+        << "no package made";
     EXPECT_EQ(launchWindows, 1);
 }
 
