@@ -83,6 +83,70 @@ QRectF QVIntegralRect(const QRectF &rect)
     return QRectF(left, top, std::ceil(rect.right()) - left, std::ceil(rect.bottom()) - top);
 }
 
+QRectF ZARNRectFromSize(const QSizeF &size)
+{
+    return QRectF(0, 0, size.width(), size.height());
+}
+
+namespace {
+
+// Rounds to the nearest whole number, halves to the even neighbour, whatever the rounding mode.
+double roundHalfToEven(double value)
+{
+    const double floor = std::floor(value);
+    const double fraction = value - floor;
+    if (fraction > 0.5)
+        return floor + 1;
+    if (fraction < 0.5)
+        return floor;
+    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+}
+
+} // namespace
+
+QRectF ZARNIntegralRect(const QRectF &rect)
+{
+    return QRectF(roundHalfToEven(rect.x()), roundHalfToEven(rect.y()), roundHalfToEven(rect.width()),
+                  roundHalfToEven(rect.height()));
+}
+
+QPointF ZARNIntegralPoint(const QPointF &point)
+{
+    return QPointF(roundHalfToEven(point.x()), roundHalfToEven(point.y()));
+}
+
+QRectF ZARNScaleRectToFit(const QRectF &rect, const QRectF &frame)
+{
+    const double scale = std::min(frame.width() / rect.width(), frame.height() / rect.height());
+    return QRectF(rect.x(), rect.y(), rect.width() * scale, rect.height() * scale);
+}
+
+QRectF ZARNCenterRectInRect(const QRectF &rect, const QRectF &frame)
+{
+    return QRectF(frame.x() + (frame.width() - rect.width()) / 2,
+                  frame.y() + (frame.height() - rect.height()) / 2, rect.width(), rect.height());
+}
+
+QRectF ZARNAlignRectInRect(const QRectF &rect, unsigned alignment, const QRectF &frame)
+{
+    if (alignment > ZARNAlignBottomRight)
+        return rect;
+    const double left = frame.x(), centre = frame.x() + (frame.width() - rect.width()) * 0.5,
+                 right = frame.x() + frame.width() - rect.width();
+    const double top = frame.y() + frame.height() - rect.height(),
+                 middle = frame.y() + (frame.height() - rect.height()) * 0.5, bottom = frame.y();
+    const double xs[3] = {left, centre, right};
+    const double ys[3] = {top, middle, bottom};
+    return QRectF(xs[alignment % 3], ys[alignment / 3], rect.width(), rect.height());
+}
+
+QPointF ZARNClampPointToRect(const QPointF &point, const QRectF &rect)
+{
+    const double x = point.x() < rect.x() ? rect.x() : std::min(point.x(), rect.x() + rect.width());
+    const double y = point.y() < rect.y() ? rect.y() : std::min(point.y(), rect.y() + rect.height());
+    return QPointF(x, y);
+}
+
 QString QVStringFromSize(const QSizeF &size)
 {
     const auto number = [](double value) {
