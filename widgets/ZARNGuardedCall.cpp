@@ -1,0 +1,27 @@
+// Guarded calls into delegates and models.
+
+#include "widgets/ZARNGuardedCall.h"
+
+void ZARNLogGuardedFailure(const char *what, const char *reason)
+{
+    QVLog(QStringLiteral("%s failed: %s"), what, reason);
+}
+
+ZARNModelExtent ZARNModelExtent::of(const QAbstractItemModel &model, const QModelIndex &parent)
+{
+    return ZARNGuardedCall("the model's extent", ZARNModelExtent{}, [&] {
+        return ZARNModelExtent{model.rowCount(parent), model.columnCount(parent)};
+    });
+}
+
+QVariant ZARNGuardedModelData(const QAbstractItemModel &model, const QModelIndex &parent, int row, int column,
+                              const ZARNModelExtent &extent, int role)
+{
+    if (row < 0 || row >= extent.rows || column < 0 || column >= extent.columns) {
+        QVLog(QStringLiteral("no cell at row %d, column %d of a model of %d rows and %d columns"), row,
+              column, extent.rows, extent.columns);
+        return {};
+    }
+    return ZARNGuardedCall("reading the model", QVariant(),
+                           [&] { return model.data(model.index(row, column, parent), role); });
+}
