@@ -14,14 +14,8 @@ ZARNModelExtent ZARNModelExtent::of(const QAbstractItemModel &model, const QMode
     });
 }
 
-QVariant ZARNGuardedModelData(const QAbstractItemModel &model, const QModelIndex &parent, int row, int column,
-                              const ZARNModelExtent &extent, int role)
+void ZARNLogCellOutsideModel(int row, int column, const ZARNModelExtent &extent)
 {
-    if (row < 0 || row >= extent.rows || column < 0 || column >= extent.columns) {
-        QVLog(QStringLiteral("no cell at row %d, column %d of a model of %d rows and %d columns"), row,
-              column, extent.rows, extent.columns);
-        return {};
-    }
-    return ZARNGuardedCall("reading the model", QVariant(),
-                           [&] { return model.data(model.index(row, column, parent), role); });
+    QVLog(QStringLiteral("no cell at row %d, column %d of a model of %d rows and %d columns"), row, column,
+          extent.rows, extent.columns);
 }

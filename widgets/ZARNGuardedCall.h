@@ -45,7 +45,17 @@ struct ZARNModelExtent
     static ZARNModelExtent of(const QAbstractItemModel &model, const QModelIndex &parent);
 };
 
+void ZARNLogCellOutsideModel(int row, int column, const ZARNModelExtent &extent);
+
 // The data of a cell, or an empty value (and a log line) for a cell outside `extent` or a model
-// that throws.
-QVariant ZARNGuardedModelData(const QAbstractItemModel &model, const QModelIndex &parent, int row, int column,
-                              const ZARNModelExtent &extent, int role = Qt::DisplayRole);
+// that throws. Inline: copies read it for every cell of thousands of rows.
+inline QVariant ZARNGuardedModelData(const QAbstractItemModel &model, const QModelIndex &parent, int row,
+                                     int column, const ZARNModelExtent &extent, int role = Qt::DisplayRole)
+{
+    if (row < 0 || row >= extent.rows || column < 0 || column >= extent.columns) {
+        ZARNLogCellOutsideModel(row, column, extent);
+        return {};
+    }
+    return ZARNGuardedCall("reading the model", QVariant(),
+                           [&] { return model.data(model.index(row, column, parent), role); });
+}

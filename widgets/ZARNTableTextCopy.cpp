@@ -25,6 +25,8 @@ std::vector<int> selectedRows(const QItemSelectionModel &selection, const QModel
             spans.emplace_back(range.top(), range.bottom());
     std::sort(spans.begin(), spans.end());
     std::vector<int> rows;
+    if (!spans.empty())
+        rows.reserve(size_t(spans.back().second - spans.front().first + 1));
     int next = 0;
     for (const auto &[top, bottom] : spans) {
         for (int row = std::max(top, next); row <= bottom; ++row)
@@ -36,11 +38,11 @@ std::vector<int> selectedRows(const QItemSelectionModel &selection, const QModel
 
 namespace {
 
+// The text of a value: text as it is, anything else as the item delegate shows it.
 QString fieldText(const QAbstractItemView &view, const QAbstractItemModel &model, const Row &row, int column,
-                  const ZARNModelExtent &extent)
+                  const QVariant &value)
 {
-    const QVariant value = ZARNGuardedModelData(model, row.parent, row.row, column, extent);
-    if (value.typeId() == QMetaType::QString || !value.isValid())
+    if (value.metaType() == QMetaType::fromType<QString>() || !value.isValid())
         return value.toString();
     const QModelIndex index = model.index(row.row, column, row.parent);
     if (auto *delegate = qobject_cast<const QStyledItemDelegate *>(view.itemDelegateForIndex(index)))
@@ -50,13 +52,20 @@ QString fieldText(const QAbstractItemView &view, const QAbstractItemModel &model
 
 } // namespace
 
-QString stringFromRows(const QAbstractItemView &view, const QList<ZARNTableColumn *> &columns, quint64 style,
-                       const std::vector<Row> &rows)
+namespace {
+
+// The text of `count` rows, the i-th given by `rowAt(i)`.
+template <typename RowAt>
+QString buildText(const QAbstractItemView &view, const QList<ZARNTableColumn *> &columns, quint64 style,
+                  size_t count, const RowAt &rowAt)
 {
     using QVComboBoxCellAdditions::stringByFormattingAsDataFieldWithDelimiter;
     const QString tab = QStringLiteral("\t");
+    const QMetaType textType = QMetaType::fromType<QString>();
     const QAbstractItemModel *model = view.model();
+    // Never null: appending to a null string would share a lent cell's text instead of copying it.
     QString text;
+    text.reserve(256);
     const auto appendField = [&](qsizetype position, const QString &field) {
         if (position > 0)
             text += QLatin1Char('\t');
@@ -72,7 +81,8 @@ QString stringFromRows(const QAbstractItemView &view, const QList<ZARNTableColum
         return text;
     QModelIndex extentParent;
     ZARNModelExtent extent = ZARNModelExtent::of(*model, extentParent);
-    for (const Row &row : rows) {
+    for (size_t i = 0; i < count; ++i) {
+        const Row row = rowAt(i);
         if (row.parent != extentParent) {
             extentParent = row.parent;
             extent = ZARNModelExtent::of(*model, extentParent);
@@ -80,14 +90,43 @@ QString stringFromRows(const QAbstractItemView &view, const QList<ZARNTableColum
         if (!firstLine)
             text += QLatin1Char('\n');
         firstLine = false;
+        const qsizetype lineStart = text.size();
         for (qsizetype position = 0; position < columns.size(); ++position) {
-            QString field = fieldText(view, *model, row, columns[position]->logicalIndex, extent);
-            if (position == 0 && row.level > 0)
-                field.prepend(QString(4 * row.level, QLatin1Char(' ')));
-            appendField(position, field);
+            const int column = columns[position]->logicalIndex;
+            const QVariant value = ZARNGuardedModelData(*model, row.parent, row.row, column, extent);
+            if (position == 0 && row.level > 0) {
+                appendField(position, QString(4 * row.level, QLatin1Char(' ')) +
+                                          fieldText(view, *model, row, column, value));
+            } else if (value.data_ptr().type() == textType) {
+                // Most cells are text: its type is read inline (metaType() is a call per cell), and
+                // the text is read in place and lent to the quoting without sharing, which spares two
+                // reference counts per cell. The value outlives the append.
+                const QString &cell = *static_cast<const QString *>(value.constData());
+                appendField(position, QString::fromRawData(cell.constData(), cell.size()));
+            } else {
+                appendField(position, fieldText(view, *model, row, column, value));
+            }
         }
+        // Room for the other rows at once, as long as the first: copying thousands of rows then
+        // grows the text without moving it again and again.
+        if (i == 0)
+            text.reserve(text.size() + (text.size() - lineStart + 1) * qsizetype(count) * 21 / 20);
     }
     return text;
+}
+
+} // namespace
+
+QString stringFromRows(const QAbstractItemView &view, const QList<ZARNTableColumn *> &columns, quint64 style,
+                       const std::vector<Row> &rows)
+{
+    return buildText(view, columns, style, rows.size(), [&](size_t i) { return rows[i]; });
+}
+
+QString stringFromRows(const QAbstractItemView &view, const QList<ZARNTableColumn *> &columns, quint64 style,
+                       const QModelIndex &parent, const std::vector<int> &rows)
+{
+    return buildText(view, columns, style, rows.size(), [&](size_t i) { return Row{parent, rows[i], 0}; });
 }
 
 QMimeData *mimeDataWithText(const QString &text)

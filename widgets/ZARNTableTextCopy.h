@@ -38,6 +38,9 @@ std::vector<int> selectedRows(const QItemSelectionModel &selection, const QModel
 // the view's item delegate writes values that are not text; a cell the model cannot give is empty.
 QString stringFromRows(const QAbstractItemView &view, const QList<ZARNTableColumn *> &columns, quint64 style,
                        const std::vector<Row> &rows);
+// The same for `rows` of one parent at level 0 (a table's rows).
+QString stringFromRows(const QAbstractItemView &view, const QList<ZARNTableColumn *> &columns, quint64 style,
+                       const QModelIndex &parent, const std::vector<int> &rows);
 
 // Clipboard data holding `text` as plain text and as tab-separated values.
 QMimeData *mimeDataWithText(const QString &text);

@@ -206,15 +206,10 @@ void ZARNTableView::setCopyToClipboardStyle(quint64 style)
 
 QString ZARNTableView::stringFromSelection() const
 {
-    std::vector<ZARNTableTextCopy::Row> rows;
-    if (const QItemSelectionModel *selection = selectionModel()) {
-        const std::vector<int> selected = ZARNTableTextCopy::selectedRows(*selection, rootIndex());
-        rows.reserve(selected.size());
-        const QModelIndex root = rootIndex();
-        for (int row : selected)
-            rows.push_back({root, row, 0});
-    }
-    return ZARNTableTextCopy::stringFromRows(*this, tableColumns(), copyStyle, rows);
+    const std::vector<int> rows = selectionModel()
+                                      ? ZARNTableTextCopy::selectedRows(*selectionModel(), rootIndex())
+                                      : std::vector<int>();
+    return ZARNTableTextCopy::stringFromRows(*this, tableColumns(), copyStyle, rootIndex(), rows);
 }
 
 void ZARNTableView::copy()

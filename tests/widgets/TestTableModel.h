@@ -22,6 +22,8 @@ public:
     std::vector<std::vector<QString>> rows;
     QSet<int> readOnlyColumns;
     int phantomRows = 0;
+    // Each read makes a text of its own, as a model that formats its values does.
+    bool freshTexts = false;
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -35,7 +37,8 @@ public:
     {
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
-        return rows.at(size_t(index.row())).at(size_t(index.column()));
+        const QString &cell = rows.at(size_t(index.row())).at(size_t(index.column()));
+        return freshTexts ? QString(cell.constData(), cell.size()) : cell;
     }
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {

@@ -66,6 +66,10 @@ TEST(ZARNTableViewCopy, TitlesThenSelectedRowsJoinedByTabsWithQuotedFields)
     form.table->setCopyToClipboardStyle(1);
     selectRows(form.table, {1});
     EXPECT_EQ(form.table->stringFromSelection(), QStringLiteral("Bank\t\"say \"\"hi\"\"\"\t3"));
+    form.model.freshTexts = true; // each cell's text goes away once it is read
+    selectRows(form.table, {0, 1, 2});
+    EXPECT_EQ(form.table->stringFromSelection(),
+              QStringLiteral("Grocer\t\"weekly\tshop\"\t12.50\nBank\t\"say \"\"hi\"\"\"\t3\nCafé\tx\t1"));
     form.table->clearSelection();
     EXPECT_EQ(form.table->stringFromSelection(), QString());
     form.table->setCopyToClipboardStyle(2);
