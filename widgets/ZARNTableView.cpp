@@ -34,12 +34,7 @@ quint32 classHighlightStyle = ZARNTableView::initialDefaultHighlightStyle;
 
 std::optional<QVRGBAColor> &classHighlightColor()
 {
-    static std::optional<QVRGBAColor> color = []() -> std::optional<QVRGBAColor> {
-        const QVariant text = QVUserDefaults::objectForKey(QStringLiteral("tableHighlightColor"));
-        if (!text.isValid())
-            return std::nullopt;
-        return QVRGBAColor::colorFromCalibratedRGBString(text.toString());
-    }();
+    static std::optional<QVRGBAColor> color = ZARNTableView::highlightColorFromUserDefaults();
     return color;
 }
 
@@ -59,6 +54,14 @@ quint32 ZARNTableView::defaultHighlightStyle()
     return classHighlightStyle;
 }
 
+std::optional<QVRGBAColor> ZARNTableView::highlightColorFromUserDefaults()
+{
+    const QVariant text = QVUserDefaults::objectForKey(QStringLiteral("tableHighlightColor"));
+    if (!text.isValid())
+        return std::nullopt;
+    return QVRGBAColor::colorFromCalibratedRGBString(text.toString());
+}
+
 void ZARNTableView::setDefaultHighlightColor(const std::optional<QVRGBAColor> &color)
 {
     classHighlightColor() = color;
@@ -73,6 +76,7 @@ ZARNTableView::ZARNTableView(QWidget *parent)
     : QTableView(parent), userSelection(*this), tableHighlightStyle(classHighlightStyle)
 {
     std::ignore = classHighlightColor(); // read once, when the first table is made
+    setObjectName(QStringLiteral("tableView"));
     auto *header = new ZARNNSTableHeaderView(Qt::Horizontal, this);
     header->setSectionsClickable(true);
     header->setHighlightSections(true);
@@ -263,11 +267,13 @@ bool ZARNTableView::validateMenuItem(const QVMenuItem &item) const
     if (item.action == pasteActionName) {
         if (!tableDelegate)
             return true;
-        const std::unique_ptr<QMimeData> pasteboard = clipboardSnapshot();
+        // Validation runs on every row change: the delegate looks at the clipboard's data in place.
+        const QMimeData empty;
+        const QMimeData *pasteboard = QGuiApplication::clipboard()->mimeData();
         return ZARNGuardedCall("the delegate's paste check", std::optional<bool>(false),
                                [&] {
                                    return tableDelegate->canAddDataFromPasteboard(
-                                       *pasteboard, const_cast<ZARNTableView *>(this));
+                                       pasteboard ? *pasteboard : empty, const_cast<ZARNTableView *>(this));
                                })
             .value_or(true);
     }

@@ -49,6 +49,8 @@ public:
     // The selection colour, read from the user default "tableHighlightColor" (a colour text) when
     // first asked; nothing until set.
     static void setDefaultHighlightColor(const std::optional<QVRGBAColor> &color);
+    // The colour text of "tableHighlightColor", read as a colour; nothing without the default.
+    static std::optional<QVRGBAColor> highlightColorFromUserDefaults();
     static std::optional<QVRGBAColor> defaultHighlightColor();
 
     explicit ZARNTableView(QWidget *parent = nullptr);

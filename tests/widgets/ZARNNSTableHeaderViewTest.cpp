@@ -8,6 +8,8 @@
 
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using ZARNNSTableColumnAdditions::dataWidth;
@@ -57,6 +59,28 @@ TEST(ZARNDataWidth, MeasuresEveryRowWithinTheColumnsLimits)
     form.table->columns().column(0)->maxWidth = 1000;
     form.table->setHighlightStyle(0);
     EXPECT_LT(dataWidth(form.table, 0), needed);
+}
+
+TEST(ZARNDataWidth, AnOutlinesTreeColumnCountsEachRowsIndentationAndTheDisclosure)
+{
+    QStandardItemModel flat;
+    flat.appendRow(new QStandardItem(QStringLiteral("Groceries")));
+    QStandardItemModel nested;
+    auto *top = new QStandardItem(QStringLiteral("Home"));
+    auto *middle = new QStandardItem(QStringLiteral("Food"));
+    middle->appendRow(new QStandardItem(QStringLiteral("Groceries")));
+    top->appendRow(middle);
+    nested.appendRow(top);
+    QTreeView flatTree, nestedTree;
+    flatTree.setModel(&flat);
+    nestedTree.setModel(&nested);
+    nestedTree.expandAll();
+    const float indent = float(nestedTree.indentation());
+    EXPECT_EQ(dataWidth(&nestedTree, 0) - dataWidth(&flatTree, 0), 2 * indent) << "level 2 of the same text";
+
+    QTableView table;
+    table.setModel(&flat);
+    EXPECT_EQ(dataWidth(&flatTree, 0) - dataWidth(&table, 0), 16.0f) << "the disclosure band";
 }
 
 TEST(ZARNNSTableHeaderView, DoubleClickAtADividerSizesTheColumnAndTheLastColumnGivesBack)

@@ -4,6 +4,7 @@
 #include "TestTableWindow.h"
 #include "platform/QVMenuItem.h"
 #include "platform/QVNotificationCenter.h"
+#include "platform/QVUserDefaults.h"
 #include "support/TestEventLoop.h"
 #include "support/TestLogCapture.h"
 #include "widgets/QVNSClipViewAdditions.h"
@@ -414,4 +415,19 @@ TEST(ZARNTableViewMends, ADelegateThatThrowsCountsAsNotImplemented)
     QTest::keyClick(form.table, Qt::Key_Return);
     EXPECT_EQ(activated.count(), 1) << "Qt's own handling runs";
     EXPECT_EQ(log.lines().filter(QStringLiteral("no account")).size(), 1);
+}
+
+TEST(ZARNTableViewLook, NewTablesTakeTheClassStyleAndTheColourComesFromTheUserDefaults)
+{
+    ZARNTableView::setDefaultHighlightStyle(84);
+    ZARNTableView recent;
+    ZARNTableView::setDefaultHighlightStyle(ZARNTableView::initialDefaultHighlightStyle);
+    EXPECT_EQ(recent.highlightStyle(), 84u);
+    EXPECT_EQ(ZARNTableView().highlightStyle(), 81u);
+
+    QVUserDefaults::removeObject(QStringLiteral("tableHighlightColor"));
+    EXPECT_FALSE(ZARNTableView::highlightColorFromUserDefaults().has_value());
+    QVUserDefaults::setObject(QStringLiteral("tableHighlightColor"), QStringLiteral("0.2,0.4,0.6,1"));
+    EXPECT_EQ(ZARNTableView::highlightColorFromUserDefaults(), (QVRGBAColor{0.2, 0.4, 0.6, 1.0}));
+    QVUserDefaults::removeObject(QStringLiteral("tableHighlightColor"));
 }
