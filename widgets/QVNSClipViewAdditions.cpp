@@ -27,7 +27,7 @@ void scrollTo(QAbstractScrollArea *area, const QPointF &point)
     area->verticalScrollBar()->setValue(qRound(point.y()));
 }
 
-// The ease-out curve of the platform's animations: a cubic Bézier through (0.58, 1).
+// The standard ease-out curve: a cubic Bézier through (0.58, 1).
 QEasingCurve easeOut()
 {
     QEasingCurve curve(QEasingCurve::BezierSpline);

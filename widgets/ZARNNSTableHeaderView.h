@@ -1,7 +1,7 @@
 // The header of the kit's tables and outlines. A double-click within 10 points of a column's right
 // edge sizes that column to its contents (the nearest edge wins, the leftmost on a tie); where the
 // view lets only its last column absorb changes, the last column gives back what the sized column
-// took, within its limits. With Alt (the Option key) every column is sized, and the header's own
+// took, within its limits. With Alt every column is sized, and the header's own
 // double-click runs as well. Any other double-click is the header's own. A disabled view's header
 // takes no clicks.
 #pragma once

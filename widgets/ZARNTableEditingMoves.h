@@ -10,7 +10,7 @@
 
 namespace ZARNTableEditingMoves {
 
-// How an edit ended: the movements of the design's text system.
+// How an edit ended, by the numbers the kit's editing has always used.
 enum Movement : int { otherMovement = 0, returnMovement = 16, tabMovement = 17, backtabMovement = 18 };
 
 // The movement of an item delegate's end-of-editing hint: Return submits, Tab edits the next item,

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <string>
 
 namespace ZARNTableTextCopy {
 
@@ -63,13 +64,19 @@ QString buildText(const QAbstractItemView &view, const QList<ZARNTableColumn *> 
     const QString tab = QStringLiteral("\t");
     const QMetaType textType = QMetaType::fromType<QString>();
     const QAbstractItemModel *model = view.model();
-    // Never null: appending to a null string would share a lent cell's text instead of copying it.
-    QString text;
-    text.reserve(256);
+    // Written into a plain buffer and made a string once: appending to a string checks its sharing
+    // and room on every field.
+    std::u16string text;
+    const auto append = [&text](const QString &piece) {
+        text.append(reinterpret_cast<const char16_t *>(piece.constData()), size_t(piece.size()));
+    };
     const auto appendField = [&](qsizetype position, const QString &field) {
         if (position > 0)
-            text += QLatin1Char('\t');
-        text += stringByFormattingAsDataFieldWithDelimiter(field, tab);
+            text.push_back(u'\t');
+        append(stringByFormattingAsDataFieldWithDelimiter(field, tab));
+    };
+    const auto result = [&text] {
+        return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
     };
     bool firstLine = true;
     if (style == copyRowsWithTitles) {
@@ -78,7 +85,7 @@ QString buildText(const QAbstractItemView &view, const QList<ZARNTableColumn *> 
         firstLine = false;
     }
     if (!model)
-        return text;
+        return result();
     QModelIndex extentParent;
     ZARNModelExtent extent = ZARNModelExtent::of(*model, extentParent);
     for (size_t i = 0; i < count; ++i) {
@@ -88,9 +95,9 @@ QString buildText(const QAbstractItemView &view, const QList<ZARNTableColumn *> 
             extent = ZARNModelExtent::of(*model, extentParent);
         }
         if (!firstLine)
-            text += QLatin1Char('\n');
+            text.push_back(u'\n');
         firstLine = false;
-        const qsizetype lineStart = text.size();
+        const size_t lineStart = text.size();
         for (qsizetype position = 0; position < columns.size(); ++position) {
             const int column = columns[position]->logicalIndex;
             const QVariant value = ZARNGuardedModelData(*model, row.parent, row.row, column, extent);
@@ -110,9 +117,9 @@ QString buildText(const QAbstractItemView &view, const QList<ZARNTableColumn *> 
         // Room for the other rows at once, as long as the first: copying thousands of rows then
         // grows the text without moving it again and again.
         if (i == 0)
-            text.reserve(text.size() + (text.size() - lineStart + 1) * qsizetype(count) * 21 / 20);
+            text.reserve(text.size() + (text.size() - lineStart + 1) * count * 21 / 20);
     }
-    return text;
+    return result();
 }
 
 } // namespace

@@ -451,17 +451,17 @@ void ZARNTableView::contextMenuEvent(QContextMenuEvent *event)
 
 void ZARNTableView::mouseMoveEvent(QMouseEvent *event)
 {
-    runAsUserInput([this, event] { QTableView::mouseMoveEvent(event); });
+    runAsUserInput([this, event] { QTableView::mouseMoveEvent(event); }, true);
 }
 
 void ZARNTableView::mouseReleaseEvent(QMouseEvent *event)
 {
-    runAsUserInput([this, event] { QTableView::mouseReleaseEvent(event); });
+    runAsUserInput([this, event] { QTableView::mouseReleaseEvent(event); }, true);
 }
 
 void ZARNTableView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    runAsUserInput([this, event] { QTableView::mouseDoubleClickEvent(event); });
+    runAsUserInput([this, event] { QTableView::mouseDoubleClickEvent(event); }, true);
 }
 
 void ZARNTableView::selectAllByUser()

@@ -156,7 +156,7 @@ private:
     void makeActions();
     void selectAllByUser();
     // Runs Qt's handling of a mouse or key event as the user's; `pressed` also reports the change
-    // as a response to a mouse press.
+    // as a response to the mouse (a click changes a selection on its press or on its release).
     void runAsUserInput(const std::function<void()> &handler, bool pressed = false);
     void rightMouseDown(QMouseEvent *event);
     bool clicksBlockedByModalWindow() const;

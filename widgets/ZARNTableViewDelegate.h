@@ -18,7 +18,7 @@ class ZARNTableViewDelegate
 public:
     virtual ~ZARNTableViewDelegate() = default;
 
-    // After a left or right mouse press changed the selection.
+    // After a click (its press, drag or release) changed the selection.
     virtual void tableViewSelectionDidChangeInResponseToUserInput(ZARNTableView *) {}
     // Before a right click selects the unselected row under the pointer; false keeps the selection.
     virtual std::optional<bool> tableViewShouldSelectRow(ZARNTableView *, qint64 row)

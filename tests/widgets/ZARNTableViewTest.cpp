@@ -346,6 +346,12 @@ TEST(ZARNTableViewSelection, OnlyChangesTheUserMakesAreReportedOncePerChange)
     form.table->selectAllAction()->trigger();
     EXPECT_EQ(form.selectedRows(), (QList<int>{0, 1, 2}));
     EXPECT_EQ(delegate.userSelectionChanges, 3);
+
+    // A click in a selection changes it when the button goes up.
+    QTest::mouseClick(form.table->viewport(), Qt::LeftButton, {}, form.cellCentre(0));
+    EXPECT_EQ(form.selectedRows(), QList<int>{0});
+    EXPECT_EQ(delegate.userSelectionChanges, 4);
+    EXPECT_EQ(delegate.pressSelectionChanges, 2);
 }
 
 TEST(ZARNTableViewSelection, RightClickSelectsAnUnselectedRowUnlessTheDelegateRefuses)
