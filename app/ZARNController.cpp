@@ -13,6 +13,7 @@
 #include "foundation/files/TLMApplicationFolders.h"
 #include "model/preferences/TLMPreferences.h"
 #include "model/preferences/TLMPreferencesFile.h"
+#include "widgets/ZARNTableView.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
 
@@ -269,6 +270,7 @@ bool ZARNController::applicationDidFinishLaunching()
         return false;
     Preferences_Init();
     checkAccountsListItem(prefs->accountsListBalanceMode());
+    ZARNTableView::setDefaultHighlightStyle(prefs->listHighlightStyle());
     // Saved at quit.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { std::ignore = Preferences_Save(); });
     Internationalize();
