@@ -79,10 +79,8 @@ bool integrityCheck(sqlite3 *database, const QString &name, bool quick, bool add
     if (name.isEmpty()) {
         sql = QVFormat(QStringLiteral("pragma %@"), pragma);
     } else {
-        // The schema name is quoted as an identifier.
-        QString quoted = name;
-        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        sql = QVFormat(QStringLiteral("pragma \"%@\".%@"), quoted, pragma);
+        sql = QVFormat(QStringLiteral("pragma %@.%@"), QString::fromUtf8(QVsqlite3_quotedIdentifier(name)),
+                       pragma);
     }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *statement = nullptr;
@@ -303,6 +301,13 @@ bool QVsqlite3_copySchema(sqlite3 *source, sqlite3 *destination)
     }
     QVsqlite3_finalize(schema);
     return stepped == SQLITE_DONE;
+}
+
+QByteArray QVsqlite3_quotedIdentifier(const QString &name)
+{
+    QByteArray quoted = name.toUtf8();
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
 }
 
 qint64 QVsqlite3_columnIndexWithName(sqlite3_stmt *statement, const QString &name)

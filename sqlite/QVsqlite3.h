@@ -7,6 +7,7 @@
 
 #include "foundation/collections/QVNotFound.h"
 
+#include <QByteArray>
 #include <QString>
 
 struct sqlite3;
@@ -63,6 +64,10 @@ int QVsqlite3_finalize(sqlite3_stmt *statement);
 // CREATE TABLE and CREATE INDEX texts, each prepared as exactly one statement. A statement that
 // fails is logged and skipped. true when the source's schema was read to its end.
 [[nodiscard]] bool QVsqlite3_copySchema(sqlite3 *source, sqlite3 *destination);
+
+// A name read from a file, quoted as an SQL identifier (UTF-8): between double quotes, each of its
+// own doubled, so that no name can end the identifier and add SQL of its own.
+[[nodiscard]] QByteArray QVsqlite3_quotedIdentifier(const QString &name);
 
 // The index of the first result column named exactly `name`, or QVNotFound.
 [[nodiscard]] qint64 QVsqlite3_columnIndexWithName(sqlite3_stmt *statement, const QString &name);

@@ -1,6 +1,7 @@
 #include "store/TLMTriggersAndViews.h"
 
 #include "foundation/diagnostics/QVLog.h"
+#include "sqlite/QVsqlite3.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteRow.h"
 #include "sqlite/TLMSQLiteStatement.h"
@@ -48,10 +49,8 @@ std::optional<QList<SchemaObject>> triggersAndViews(sqlite3 *database)
 // The name comes from the file: it is quoted as an identifier.
 QByteArray dropStatement(const SchemaObject &object)
 {
-    QString quoted = object.name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     const char *kind = object.type == QLatin1String("view") ? "VIEW" : "TRIGGER";
-    return QByteArray("DROP ") + kind + " IF EXISTS main.\"" + quoted.toUtf8() + '"';
+    return QByteArray("DROP ") + kind + " IF EXISTS main." + QVsqlite3_quotedIdentifier(object.name);
 }
 
 } // namespace

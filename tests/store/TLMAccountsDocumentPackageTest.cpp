@@ -9,6 +9,7 @@
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMAccountsDocumentPreferences.h"
 #include "store/TLMTemplateDatabase.h"
+#include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestFiles.h"
 #include "support/TestLogCapture.h"
@@ -284,27 +285,6 @@ TEST_F(TLMAccountsDocumentPackage, VacuumFailsWithoutACreatorsTable)
     EXPECT_FALSE(actual().isEmpty());
 }
 
-// Overwrites the first page of the named table's storage with bytes that are no b-tree page.
-bool corruptTable(const QString &path, const char *table)
-{
-    sqlite3 *database = nullptr;
-    sqlite3_open(qPrintable(path), &database);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(database,
-                       "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
-                       "WHERE name=?",
-                       -1, &statement, nullptr);
-    sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC);
-    const bool found = sqlite3_step(statement) == SQLITE_ROW;
-    const qint64 rootPage = found ? sqlite3_column_int64(statement, 0) : 0;
-    const qint64 pageSize = found ? sqlite3_column_int64(statement, 1) : 0;
-    sqlite3_finalize(statement);
-    sqlite3_close(database);
-    QFile file(path);
-    return found && file.open(QIODevice::ReadWrite) && file.seek((rootPage - 1) * pageSize) &&
-           file.write(QByteArray(int(pageSize), char(0x5a))) == pageSize;
-}
-
 struct DamageCase
 {
     const char *name;
@@ -328,7 +308,7 @@ TEST_P(TLMAccountsDocumentDamage, GeneralAndCreatorsMustOpenCheckAndRead)
     } else {
         ASSERT_FALSE(makeDatabase(path, 2, c.sql).isEmpty());
         if (c.corrupt) {
-            ASSERT_TRUE(corruptTable(path, c.corrupt));
+            ASSERT_TRUE(corruptTableOnFile(path, c.corrupt));
         }
     }
     const QByteArray before = readTestFile(path);
