@@ -601,8 +601,20 @@ public:
     [[nodiscard]] bool initIdeeGenerator();
     // The automatic backup when one is due.
     void backup(const QString &databaseAppVersion);
-    // Offers the repair of a damaged package database: 1 usable, 0 failed, -1 cancelled.
+    // Damaged documents (TLMAccountsDocumentDamage.cpp). Each answers 1 when the working database
+    // is usable now, 0 when it could not be made so (errors in the current scope) or the user could
+    // not be asked, -1 when the user cancelled or nothing was restored. The package is never
+    // written here.
+    //
+    // Asks whether to repair the damaged working database, restore a backup or cancel.
     int32_t presentDocumentIsDamaged();
+    // Repairs the working database, and shows what it could not keep before the user agrees.
+    int32_t repairDocument();
+    // Restores the most recent usable automatic backup (TLMAccountsDocumentBackupRestore.cpp).
+    int32_t restoreRecentAutomaticBackup();
+    // One line on the working database's accounts and entries for the log of support requests;
+    // null, with the error in the current scope, when it cannot be read.
+    QString diagnosticsStringForSupport();
     // Upgrades the working database from an older data version; false when declined or failed.
     [[nodiscard]] bool upgrade(bool askBeforeUpgrading);
 
@@ -769,6 +781,19 @@ private:
     // The window's title and the display name follow the package's path.
     void followPackageName();
     [[nodiscard]] bool writeGeneralRow(sqlite3 *database);
+
+    // The working database's repair (TLMAccountsDocumentWorkingDatabaseRepair.cpp). A writer
+    // that finds its table damaged inside a transaction that it did not open cannot close the
+    // connection under it: it leaves its tables here, and the transaction's owner repairs them
+    // once its transaction is over.
+    QStringList m_workingDatabaseRepairTables;
+    // Closes the connection, repairs the working file with the tables that may lose their rows and
+    // reopens it; false, with the errors in the current scope, when the file is not repaired.
+    [[nodiscard]] bool repairWorkingDatabase(const QStringList &optionalTables);
+    // Runs `transaction` (a unit that writes in a savepoint of its own) and, when a writer inside it
+    // left tables to repair, repairs them and runs it once more.
+    [[nodiscard]] bool runRepairingWorkingDatabaseOnce(const QString &failure,
+                                                       const std::function<bool(sqlite3 *)> &transaction);
 
     // Background merges: their threads go first when the document goes, once told to stop.
     TLMBackgroundThreads m_backgroundMerges{[this] { cancelSaveOrSync(); }};

@@ -92,22 +92,27 @@ bool TLMAccountsDocument::writeSaveRecords()
 {
     // One transaction for the three writers: one commit, and so one round of syncs of the working
     // database instead of one per writer, and a failure of any leaves none of them written.
-    sqlite3 *handle = database();
-    if (!handle)
-        return false;
+    // A writer that finds its table damaged has the working database repaired once this
+    // transaction has rolled back, and the three run once more.
     bool controllerWrote = false;
-    const bool written = QVsqlite3RunInSavepoint(handle, "savePrep", [&] {
-        if (!general_Save())
-            return false;
-        if (TLMAccountsDocumentWindowController *controller = windowController()) {
-            if (!controller->accountPreferences_SaveIfNecessary())
-                return false;
-            controllerWrote = true;
-            if (m_accountPreferencesRolledBack && !accountPreferences_Save())
-                return false;
-        }
-        return _writeModificationData();
-    });
+    const bool written = runRepairingWorkingDatabaseOnce(
+        QStringLiteral("The save's records could not be written"), [&](sqlite3 *handle) {
+            // A second run follows a first that was rolled back, the controller's write with it.
+            if (controllerWrote)
+                m_accountPreferencesRolledBack = true;
+            return QVsqlite3RunInSavepoint(handle, "savePrep", [&] {
+                if (!general_Save())
+                    return false;
+                if (TLMAccountsDocumentWindowController *controller = windowController()) {
+                    if (!controller->accountPreferences_SaveIfNecessary())
+                        return false;
+                    controllerWrote = true;
+                    if (m_accountPreferencesRolledBack && !accountPreferences_Save())
+                        return false;
+                }
+                return _writeModificationData();
+            });
+        });
     if (written)
         m_accountPreferencesRolledBack = false;
     else if (controllerWrote)

@@ -21,6 +21,7 @@
 #include "store/TLMAccountsDocumentPreferences.h"
 #include "store/TLMDataVersion.h"
 #include "store/TLMFileErrorDetails.h"
+#include "store/TLMPackageWriteCoordination.h"
 #include "store/TLMStrayCopies.h"
 #include "store/TLMTrash.h"
 #include "store/TLMTriggersAndViews.h"
@@ -129,7 +130,7 @@ public:
                     return *ending;
             }
         }
-        if (m_changed && !m_document._copyWorkingDatabaseToActualDatabaseWithCoordination(true))
+        if (m_changed && !copyWorkingDatabaseIntoPackage())
             return failedAndShown;
         removeMergedStrayCopies();
         for (const QVFileVersion &version : m_conflictVersions)
@@ -214,6 +215,9 @@ private:
             QVLog(QStringLiteral("The database in the document \"%@\" can't be repaired."), m_packagePath);
             return Outcome{Ending::shown, true};
         default:
+            // The repaired working database is the document from here on.
+            m_repaired = true;
+            m_changed = true;
             return std::nullopt;
         }
     }
@@ -263,6 +267,9 @@ private:
 
     Step addCreator()
     {
+        const QString diagnostics = m_document.diagnosticsStringForSupport();
+        if (!diagnostics.isEmpty())
+            QVLog(QStringLiteral("%@"), diagnostics);
         m_document.manageDatabaseIndexes();
         if (!m_document.database()) {
             addUnableToOpenDatabase();
@@ -309,7 +316,12 @@ private:
                                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
             if (refuseNewerDatabase(versionDatabase))
                 return failedAndShown;
-            if (m_document._syncIsNecessaryWithDatabaseAtPath(versionDatabase) != 0) {
+            if (m_repaired) {
+                // The package's own database is the damaged one: the version goes into the
+                // repaired working database, which takes the package's place at the end.
+                if (!mergeIntoWorkingDatabase(versionDatabase))
+                    return failedAndShown;
+            } else if (m_document._syncIsNecessaryWithDatabaseAtPath(versionDatabase) != 0) {
                 const auto &merge = TLMAccountsDocument::databaseMerger().syncDatabaseAtPath;
                 if (mergerFailed(bool(merge)) || !merge(m_databasePath, versionDatabase))
                     return failedAndShown;
@@ -333,7 +345,25 @@ private:
         return true;
     }
 
-    Step mergePackageDatabase() { return mergeIntoWorkingDatabase(m_databasePath) ? Step() : failedAndShown; }
+    // A repaired document has nothing to take from the package's database, which is still the
+    // damaged one: the merge would refuse it.
+    Step mergePackageDatabase()
+    {
+        return m_repaired || mergeIntoWorkingDatabase(m_databasePath) ? Step() : failedAndShown;
+    }
+
+    // After a repair, the user chose to replace the package's damaged database, and the copy
+    // holds the package's coordinated write like every save, though the document is not open yet.
+    bool copyWorkingDatabaseIntoPackage()
+    {
+        if (!m_repaired)
+            return m_document._copyWorkingDatabaseToActualDatabaseWithCoordination(true);
+        bool copied = false;
+        TLMWritePackageWithCoordination(
+            m_document.fileURL(), "copyRepairedDatabaseIntoPackage",
+            [&](const QUrl &) { copied = m_document._copyWorkingDatabaseToActualDatabase(); });
+        return copied;
+    }
 
     Step mergeStrayCopies()
     {
@@ -392,6 +422,7 @@ private:
     const QString m_packagePath;
     const QString m_databasePath;
     bool m_changed = false;
+    bool m_repaired = false;
     QList<QVFileVersion> m_conflictVersions;
     QList<std::pair<QString, TLMStrayCopyStamp>> m_mergedStrayCopies;
 };

@@ -9,7 +9,9 @@
 #include "store/TLMAccountsDocument.h"
 #include "support/TestClock.h"
 #include "support/TestDatabase.h"
+#include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
+#include "support/TestFileSteps.h"
 #include "support/TestLogCapture.h"
 #include "support/TestPreferences.h"
 #include "support/TestTableDump.h"
@@ -355,6 +357,24 @@ TEST_F(TLMAccountsDocumentAccountPreferences, SavesIntoTheConnectionItIsGiven)
     EXPECT_FALSE(other.inTransaction());
 }
 
+TEST_F(TLMAccountsDocumentAccountPreferences, ADamagedTableIsRebuiltByTheRepairAndTheSaveGoesOn)
+{
+    insertRow({{10000, 10002}, elsewhere, archiveFor({10000, 10002}, {}), 1});
+    exec("INSERT INTO modifications VALUES ('kept', 5)");
+    std::ignore = document.accountPreferencesForAccountWithIdee({10000, 10001});
+    ASSERT_TRUE(document.closeDatabase());
+    ASSERT_TRUE(corruptTableOnFile(document.workingDatabasePath(), "accountPreferences"));
+
+    EXPECT_TRUE(document.accountPreferences_Save());
+    // The damaged table lost its rows; this installation's are written anew, the rest is whole.
+    EXPECT_EQ(rowsOf({here, shared}).size(), 2);
+    EXPECT_TRUE(rowsOf({elsewhere}).isEmpty());
+    EXPECT_EQ(textOnFile(document.workingDatabasePath(), "SELECT group_concat(clientID) FROM modifications"),
+              QStringLiteral("kept"));
+    EXPECT_EQ(textOnFile(document.workingDatabasePath(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_TRUE(sqlite3_get_autocommit(db()));
+}
+
 struct FailureCase
 {
     const char *name;
@@ -385,7 +405,11 @@ TEST_P(TLMAccountsDocumentAccountPreferencesFailures, LeaveEveryTableAsItWasAndN
         exec(c.injection);
     const QString before = allTables();
 
-    EXPECT_FALSE(document.accountPreferences_Save());
+    {
+        // The repair that a failed delete asks for cannot finish either.
+        const FileStepRecorder steps(refuseRenamesOnto(document.workingDatabasePath()));
+        EXPECT_FALSE(document.accountPreferences_Save());
+    }
     EXPECT_EQ(allTables(), before);
     EXPECT_TRUE(sqlite3_get_autocommit(db()));
     EXPECT_FALSE(actual().isEmpty());

@@ -8,6 +8,7 @@
 #include "support/TestClock.h"
 #include "support/TestDatabase.h"
 #include "support/TestErrorScopes.h"
+#include "support/TestFileSteps.h"
 #include "support/TestLogCapture.h"
 #include "support/TestPreferences.h"
 
@@ -217,6 +218,8 @@ TEST_F(TLMAccountsDocumentModificationRecord, AFailedWriteLeavesTheRowsAndNoTran
     exec("CREATE TRIGGER refuse BEFORE INSERT ON modifications BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     const TestClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0, 30), QTimeZone::utc()));
     TestLogCapture log;
+    // The repair that a failed write asks for cannot finish either.
+    const FileStepRecorder steps(refuseRenamesOnto(document.workingDatabasePath()));
 
     document.updateLastModifiedDate();
     EXPECT_NE(document.lastModifiedDate(), 0);

@@ -6,6 +6,7 @@
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/TLMApplicationFolders.h"
 #include "model/accounts/TLMAccount.h"
+#include "platform/QVFileCoordinator.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMStrayCopies.h"
@@ -240,7 +241,7 @@ TEST_F(TLMAccountsDocumentOpening,
     EXPECT_EQ(shownCount, 0);
 }
 
-TEST_F(TLMAccountsDocumentOpening, OlderAndIrreparableDatabasesAreRefusedAndThePackageStays)
+TEST_F(TLMAccountsDocumentOpening, OlderAndUnreadableDatabasesAreRefusedAndThePackageStays)
 {
     const struct
     {
@@ -252,11 +253,6 @@ TEST_F(TLMAccountsDocumentOpening, OlderAndIrreparableDatabasesAreRefusedAndTheP
     } cases[] = {
         {"an older data version whose upgrade is declined", "UPDATE general SET dataVersion=27", true, 0,
          QString()},
-        {"a damaged database that cannot be repaired",
-         "CREATE TABLE damage(a,b); CREATE INDEX damageIndex ON damage(a); INSERT INTO damage VALUES (1,2);"
-         "PRAGMA writable_schema=ON;"
-         "UPDATE sqlite_master SET sql='CREATE INDEX damageIndex ON damage(b)' WHERE name='damageIndex'",
-         true, 1, QString()},
         {"a database without its creators", "DROP TABLE creators", false, 1,
          QStringLiteral("The document \"Accounts\" is damaged and can't be repaired.")},
         {"a database without its general row", "DELETE FROM general", false, 1,
@@ -460,6 +456,110 @@ TEST_F(TLMAccountsDocumentOpening, PackageThatCannotBeWrittenOrHasNoDatabaseIsRe
         QDir(package).removeRecursively();
     }
     EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+// A damaged package: its database fails the integrity check, the working copy is repaired with the
+// user's agreement, and the repaired copy becomes the package's database.
+class TLMAccountsDocumentOpeningDamaged : public TLMAccountsDocumentOpening
+{
+protected:
+    // A package whose account and entries are whole and whose `damaged` table is not.
+    QString makeDamagedPackage(const char *damaged)
+    {
+        const QString package = makePackage(packagePath());
+        execOnFile(databaseOf(package), kAccountWithEntries);
+        execOnFile(databaseOf(package),
+                   "UPDATE general SET appVersion='" TALLOMIR_VERSION "';"
+                   "INSERT INTO folders (name,creator,number) VALUES ('Archive',0,10009)");
+        EXPECT_TRUE(corruptTableOnFile(databaseOf(package), damaged));
+        return package;
+    }
+};
+
+TEST_F(TLMAccountsDocumentOpeningDamaged,
+       TheRepairedWorkingDatabaseBecomesThePackagesUnderItsCoordinatedWrite)
+{
+    const QString package = makeDamagedPackage("folders");
+    // A working database kept from before (as a peer sync leaves one), older than the package:
+    // the package's database has a record the working one lacks, so that a merge would be due.
+    const QString working = folder.filePath(QStringLiteral("working-1"));
+    ASSERT_TRUE(QFile::copy(databaseOf(package), working));
+    execOnFile(databaseOf(package), "INSERT INTO modifications VALUES ('elsewhere', 100)");
+    QStringList merged;
+    TLMAccountsDocument::setDatabaseMerger({[&](TLMAccountsDocument &document, const QString &path) {
+                                                merged << path;
+                                                return document.closeDatabase();
+                                            },
+                                            [&](const QString &path, const QString &) {
+                                                merged << path;
+                                                return true;
+                                            }});
+    QList<QUrl> coordinatedWrites;
+    const int observer = QVFileCoordinator::addWriteObserver([&](const QUrl &url, bool began) {
+        if (began)
+            coordinatedWrites << url;
+    });
+    prompter.answers = {0, 0}; // Repair, then OK to the loss of the folders
+    TestLogCapture log;
+
+    TLMAccountsDocument document;
+    const bool opened = open(document, package);
+    QVFileCoordinator::removeWriteObserver(observer);
+    ASSERT_TRUE(opened) << qPrintable(shownErrors.join(QLatin1Char(',')));
+    ASSERT_EQ(prompter.asked.size(), 2);
+    EXPECT_TRUE(prompter.asked[1].message.contains(QStringLiteral("Folders, where you've grouped")));
+    // The package's damaged database was never merged: the repaired working database replaced it.
+    EXPECT_FALSE(merged.contains(databaseOf(package))) << qPrintable(merged.join(QLatin1Char(',')));
+    EXPECT_EQ(coordinatedWrites, QList<QUrl>({QUrl::fromLocalFile(package)}));
+    const QString database = databaseOf(package);
+    EXPECT_EQ(textOnFile(database, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(textOnFile(database, "SELECT group_concat(amount) FROM entries"), QStringLiteral("-12.5,40.0"));
+    EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM folders"), QStringLiteral("0"));
+    EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM creators"), QStringLiteral("1"));
+    EXPECT_EQ(QDir(package).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("Accounts.db")}));
+    // The open logs what the repaired document holds.
+    EXPECT_TRUE(log.contains(QStringLiteral("Accounts:  1, Entries:  2, Last Entry Date:  20260102")));
+    EXPECT_EQ(shownCount, 0);
+}
+
+TEST_F(TLMAccountsDocumentOpeningDamaged, DecliningOrFailingTheRepairLeavesThePackageAsItWas)
+{
+    const struct
+    {
+        const char *name;
+        const char *damaged;
+        QList<qint64> answers;
+        int alerts;
+        int shown;
+    } cases[] = {
+        {"cancel at the damage alert", "folders", {2}, 1, 0},
+        {"cancel at the list of losses", "folders", {0, 2}, 2, 0},
+        {"a required table that cannot be salvaged", "entries", {0}, 1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString package = makeDamagedPackage(c.damaged);
+        const auto before = folderContents(package);
+        prompter.asked.clear();
+        prompter.answers = c.answers;
+        shownErrors.clear();
+        shownCount = 0;
+
+        TLMAccountsDocument document;
+        QVDocumentStatus status;
+        EXPECT_FALSE(open(document, package, &status));
+        EXPECT_TRUE(status.isUserCancelled());
+        EXPECT_EQ(prompter.asked.size(), c.alerts);
+        EXPECT_EQ(shownCount, c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(shownErrors.contains(QStringLiteral("unableToRepairDocument")))
+                << qPrintable(shownErrors.join(QLatin1Char(',')));
+        }
+        EXPECT_EQ(folderContents(package), before);
+        EXPECT_TRUE(document.canSaveOrSync());
+        QDir(package).removeRecursively();
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "store/TLMAccountsDocument.h"
 #include "store/TestAccountsDocumentWindow.h"
 #include "store/TestOpenPackage.h"
+#include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestFileSteps.h"
 #include "support/TestFiles.h"
@@ -233,6 +234,26 @@ TEST_F(TLMAccountsDocumentSaveTimer, FailedCopyIsShownOnceAndRetriedUntilItWorks
     EXPECT_EQ(shown.size(), 1);
 }
 
+// A table found damaged inside the preparation's transaction is repaired once that transaction
+// has rolled back, and the preparation runs once more: the save goes through.
+TEST_F(TLMAccountsDocumentSaveTimer, ATableDamagedUnderTheSavesPreparationIsRepairedAndTheSaveGoesOn)
+{
+    TestPreferences installation;
+    ASSERT_EQ(QVsqlite3_exec(document.database(), "INSERT INTO modifications VALUES ('other', 5)"),
+              SQLITE_OK);
+    document.updateLastModifiedDate();
+    edit();
+    ASSERT_TRUE(corruptTableOnFile(document.workingDatabasePath(), "modifications"));
+
+    document.saveInBackground();
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char(';')));
+    EXPECT_TRUE(packageMatchesWorkingDatabase());
+    EXPECT_EQ(textOnFile(packageDatabasePath(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+    // This machine's record is written again; the other machine's went with the damaged table.
+    EXPECT_EQ(textOnFile(packageDatabasePath(), "SELECT group_concat(clientID) FROM modifications"),
+              installation.uniqueIDValue);
+}
+
 // A failing writer of the save's preparation, made to fail by a trigger named "injected".
 struct FailingWriterCase
 {
@@ -290,7 +311,11 @@ TEST_P(TLMAccountsDocumentSavePreparation, AFailingWriterLeavesNoneWrittenAndThe
     exec(GetParam().trigger);
     const QString before = preparedTables();
     const QByteArray package = readTestFile(packageDatabasePath());
-    document.saveInBackground();
+    {
+        // The repair that a failed write asks for cannot finish either.
+        const FileStepRecorder steps(refuseRenamesOnto(document.workingDatabasePath()));
+        document.saveInBackground();
+    }
     EXPECT_EQ(preparedTables(), before);
     EXPECT_TRUE(sqlite3_get_autocommit(document.database()));
     EXPECT_EQ(readTestFile(packageDatabasePath()), package);

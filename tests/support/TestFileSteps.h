@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <functional>
 #include <mutex>
 
@@ -69,3 +70,13 @@ private:
     mutable std::mutex m_lock;
     QList<Step> m_steps;
 };
+
+// A `before` for FileStepRecorder that fails every rename onto `path` (EIO): nothing can take the
+// file's place, so a repair of it cannot finish and the file stays as it was.
+inline std::function<int(QVFileManagerPrivate::FileStep, const QString &)>
+refuseRenamesOnto(const QString &path)
+{
+    return [path](QVFileManagerPrivate::FileStep step, const QString &destination) {
+        return step == QVFileManagerPrivate::FileStep::Rename && destination == path ? EIO : 0;
+    };
+}
