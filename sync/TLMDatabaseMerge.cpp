@@ -7,6 +7,7 @@
 #include "store/TLMOpeningIndexes.h"
 #include "sync/TLMMergeBookkeeping.h"
 #include "sync/TLMMergeClassification.h"
+#include "sync/TLMMergeConnection.h"
 #include "sync/TLMMergeCopies.h"
 #include "sync/TLMMergeCreators.h"
 #include "sync/TLMMergeInputCheck.h"
@@ -313,21 +314,24 @@ TLMDatabaseMergeResult mergeFiles(const QString &receivingPath, const QString &i
 {
     if (!acceptInput(receivingPath, "Database") || !acceptInput(incomingPath, "Sync database"))
         return TLMDatabaseMergeResult::failed;
-    sqlite3 *database = TLMDatabaseMerge::openDatabase(receivingPath, incomingPath, attachName);
+    sqlite3 *database = TLMMergeOpenConnection(receivingPath, incomingPath, attachName);
     if (!database)
         return TLMDatabaseMergeResult::failed;
     QVLog(QStringLiteral("Attached to %@"), incomingPath);
     TLMMergeRun run(database, options.saveOrSyncID, options.saveOrSyncShouldContinue);
     if (!runPhases(run, receivingPath, incomingPath)) {
+        // A repair along the way may have closed the connection for good.
+        sqlite3 *connection = run.database();
         // A step that failed inside a transaction has rolled it back; one left open would keep
         // the attached file from being detached.
-        if (!sqlite3_get_autocommit(database))
-            std::ignore = QVsqlite3_exec(database, "ROLLBACK"); // best effort: the close ends it anyway
-        if (!TLMDatabaseMerge::detachDatabase(attachName, database))
+        if (connection && !sqlite3_get_autocommit(connection))
+            std::ignore = QVsqlite3_exec(connection, "ROLLBACK"); // best effort: the close ends it anyway
+        if (connection && !TLMMergeCloseConnection(attachName, connection))
             QVLog(QStringLiteral("Couldn't detach syncDatabase or close theDatabase"));
         return run.wasCancelled() ? TLMDatabaseMergeResult::cancelled : TLMDatabaseMergeResult::failed;
     }
-    if (!TLMDatabaseMerge::detachDatabase(attachName, database)) {
+    // A repair along the way may have replaced the connection.
+    if (!TLMMergeCloseConnection(attachName, run.database())) {
         QVLog(QStringLiteral("Couldn't detach syncDatabase or close theDatabase"));
         return TLMDatabaseMergeResult::failed;
     }

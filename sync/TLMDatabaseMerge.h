@@ -48,11 +48,4 @@ public:
     [[nodiscard]] static TLMDatabaseMergeResult syncDatabase(const QString &receivingPath,
                                                              const QString &incomingPath,
                                                              const TLMDatabaseMergeOptions &options = {});
-
-    // Opens the receiving file read-write, distrusting its schema, and attaches the incoming file
-    // under `attachName`, one of the program's own names. Null after a failure (reported).
-    [[nodiscard]] static sqlite3 *openDatabase(const QString &receivingPath, const QString &incomingPath,
-                                               const char *attachName);
-    // Detaches `attachName` and closes the connection; true only when both succeeded.
-    [[nodiscard]] static bool detachDatabase(const char *attachName, sqlite3 *database);
 };

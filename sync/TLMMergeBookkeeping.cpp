@@ -3,6 +3,8 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/QVLog.h"
+#include "sqlite/QVsqlite3Repair.h"
+#include "sync/TLMMergeConnection.h"
 #include "sync/TLMMergeKinds.h"
 #include "sync/TLMMergeRun.h"
 #include "sync/TLMMergeStatements.h"
@@ -12,6 +14,8 @@
 #include <sqlite3.h>
 
 namespace {
+
+constexpr const char *attachName = "syncDatabase";
 
 // The statements of one kind's tombstone merge.
 struct TombstoneStatements
@@ -191,17 +195,37 @@ bool recordSyncedDocument(TLMMergeRun &run)
     }) && run.checkpoint();
 }
 
-// Repairing both files and running the failed statement once more needs the document's repair of
-// a damaged database, which the program does not have yet; until then the first failure fails the
-// merge.
-bool retryAfterRepair(TLMMergeRun &, const char *)
+// A statement of the last phase that fails may have met a damaged table, which the files' repair
+// mends by letting that one table lose its rows: the connection is closed, the receiving file and
+// then the incoming file are repaired, both are opened and attached again, and the statement runs
+// once more. Both files are the merge's own scratch copies. The new connection goes without the
+// speed settings of the first; any failure ends the merge.
+bool retryAfterRepair(TLMMergeRun &run, const char *sql, const char *table)
 {
-    return false;
+    sqlite3 *database = run.database();
+    const QString receivingPath = QString::fromUtf8(sqlite3_db_filename(database, "main"));
+    const QString incomingPath = QString::fromUtf8(sqlite3_db_filename(database, attachName));
+    QVLog(QStringLiteral("Repairing the databases of the merge and trying again:  %s"), sql);
+    // Best effort: the repairs that follow need the files closed, and a close that failed is
+    // reported by its own error.
+    std::ignore = TLMMergeCloseConnection(attachName, database);
+    run.setDatabase(nullptr);
+    const QVariantMap options{
+        {k_QVsqlite3_DatabaseRepair_OptionalTables, QStringList{QString::fromLatin1(table)}}};
+    for (const QString &path : {receivingPath, incomingPath}) {
+        if (!QVSQLite3RepairDatabase(path, options).value(k_QVsqlite3_DatabaseRepair_Succeeded).toBool())
+            return false;
+    }
+    sqlite3 *reopened = TLMMergeOpenConnection(receivingPath, incomingPath, attachName);
+    if (!reopened)
+        return false;
+    run.setDatabase(reopened);
+    return run.exec(sql);
 }
 
 bool execOrRepair(TLMMergeRun &run, const char *sql, const char *table)
 {
-    return run.exec(sql) || retryAfterRepair(run, table);
+    return run.exec(sql) || retryAfterRepair(run, sql, table);
 }
 
 bool mergeModifications(TLMMergeRun &run)

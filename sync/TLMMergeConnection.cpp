@@ -1,4 +1,4 @@
-#include "sync/TLMDatabaseMerge.h"
+#include "sync/TLMMergeConnection.h"
 
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/TLMLogging.h"
@@ -7,8 +7,8 @@
 
 #include <sqlite3.h>
 
-sqlite3 *TLMDatabaseMerge::openDatabase(const QString &receivingPath, const QString &incomingPath,
-                                        const char *attachName)
+sqlite3 *TLMMergeOpenConnection(const QString &receivingPath, const QString &incomingPath,
+                                const char *attachName)
 {
     if (TLMLoggingLevel == 2)
         QVLog(QStringLiteral("Opening database at %@"), receivingPath);
@@ -33,7 +33,7 @@ sqlite3 *TLMDatabaseMerge::openDatabase(const QString &receivingPath, const QStr
     return database;
 }
 
-bool TLMDatabaseMerge::detachDatabase(const char *attachName, sqlite3 *database)
+bool TLMMergeCloseConnection(const char *attachName, sqlite3 *database)
 {
     const QByteArray sql = QByteArray("DETACH DATABASE ") + attachName;
     const bool detached = QVsqlite3_exec_andAddError(database, sql.constData()) == SQLITE_OK;

@@ -22,6 +22,8 @@ public:
     }
 
     sqlite3 *database() const { return m_database; }
+    // The connection the run goes on with after it closed its own (null while it has none).
+    void setDatabase(sqlite3 *database) { m_database = database; }
     TLMMergeDecisions &decisions() { return m_decisions; }
 
     // Asks the caller whether to go on when the generation is above 0; false, and the run counts

@@ -1,6 +1,10 @@
 #include "TestMergeFiles.h"
 
 #include "support/TestClock.h"
+#include "support/TestDatabaseFiles.h"
+#include "sync/TLMMergeBookkeeping.h"
+#include "sync/TLMMergeConnection.h"
+#include "sync/TLMMergeRun.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +116,56 @@ TEST_F(TLMMergeBookkeepingTest, theIncomingDocumentIsRecordedAsSyncedTodayAndThe
                        "FROM accountPreferences ORDER BY accountNumber,uniqueID)"),
         QStringLiteral("1oneDD,1twoEE,2oneCC"))
         << "the newer row stays; of equal dates the incoming one";
+}
+
+// The last phase on its own, as the merge runs it: the files' checks come before it, so a table
+// that breaks between them is first met here.
+TEST_F(TLMMergeBookkeepingTest, anUnreadableIncomingTableIsRepairedAndTheStatementRunsOnceMore)
+{
+    receiving.exec("INSERT INTO modifications VALUES ('here',5);"
+                   "INSERT INTO accountPreferences VALUES (0,1,'here',x'aa',5);");
+    incoming.exec("INSERT INTO modifications VALUES ('there',7);"
+                  "INSERT INTO accountPreferences VALUES (0,1,'there',x'bb',7);");
+    receiving.close();
+    incoming.close();
+    ASSERT_TRUE(corruptTableOnFile(incoming.path(), "modifications"));
+
+    sqlite3 *database = TLMMergeOpenConnection(receiving.path(), incoming.path(), "syncDatabase");
+    ASSERT_NE(database, nullptr);
+    TLMMergeRun run(database, -1, {});
+    EXPECT_TRUE(TLMMergeCarryOverBookkeeping(run));
+    ASSERT_NE(run.database(), nullptr);
+    EXPECT_TRUE(TLMMergeCloseConnection("syncDatabase", run.database()));
+    receiving.reopen();
+    incoming.reopen();
+
+    // The incoming machine rows went with the damaged table; everything after the retry ran.
+    EXPECT_EQ(receiving.text("SELECT group_concat(clientID || modifiedDate) FROM modifications"),
+              QStringLiteral("here5.0"));
+    EXPECT_EQ(receiving.text("SELECT group_concat(uniqueID) FROM (SELECT * FROM accountPreferences ORDER BY "
+                             "uniqueID)"),
+              QStringLiteral("here,there"));
+    EXPECT_EQ(incoming.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(receiving.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+TEST_F(TLMMergeBookkeepingTest, aStatementThatFailsAgainAfterTheRepairFailsTheMerge)
+{
+    // A layout the repair keeps: the incoming machine rows name no client.
+    incoming.exec("DROP TABLE modifications; CREATE TABLE modifications (machine TEXT, modifiedDate double);"
+                  "INSERT INTO modifications VALUES ('there',7);");
+
+    EXPECT_EQ(merge(), TLMDatabaseMergeResult::failed);
+    EXPECT_EQ(shown, 1);
+    // The statement's failure before the repair and after it.
+    qsizetype failedStatements = 0;
+    for (const QVErrorEntryRef &entry : actual())
+        failedStatements += entry->title() == QLatin1String("Unable to process database data.") ? 1 : 0;
+    EXPECT_EQ(failedStatements, 2);
+    EXPECT_EQ(errorsOfMerge().size(), 2);
+    // Both files were repaired once, and the receiving one is whole.
+    EXPECT_EQ(receiving.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(incoming.text("SELECT machine FROM modifications"), QStringLiteral("there"));
 }
 
 } // namespace
