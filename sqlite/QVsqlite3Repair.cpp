@@ -129,16 +129,81 @@ private:
                                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) == SQLITE_OK;
     }
 
+    // The new file is scratch until it is copied and synced into place: a crash loses nothing but
+    // the repair, so its writes need neither syncs nor a journal on disk.
+    static void writeWithoutSyncs(sqlite3 *database, const char *schema)
+    {
+        const QByteArray sql =
+            QByteArray("PRAGMA ") + schema + ".synchronous=OFF; PRAGMA " + schema + ".journal_mode=MEMORY";
+        std::ignore = QVsqlite3_exec(database, sql.constData()); // best effort: only slower without
+    }
+
     bool copySchema()
     {
+        writeWithoutSyncs(m_fresh, "main");
         if (!QVsqlite3_copySchema(m_damaged, m_fresh)) {
             addError("unableToConfigureNewDatabase",
                      QVFormat(QStringLiteral("%@:  %@"), TLMLocalized("Database"), m_freshPath));
             return false;
         }
+        if (!setIndexesAside())
+            return false;
         const bool closed = QVsqlite3_close_andAddError(m_fresh) == SQLITE_OK;
         m_fresh = nullptr;
         return closed;
+    }
+
+    // The copied rows must not bring the damaged file's index entries along (the copy of a whole
+    // table takes them over as they are): the new file's indexes are dropped before the rows come
+    // and made again from the rows afterwards, which also costs half of filling them and then
+    // rebuilding them. Indexes SQLite makes for constraints cannot be dropped; they are rebuilt.
+    bool setIndexesAside()
+    {
+        static const char sql[] = "SELECT name,sql FROM sqlite_master WHERE type='index' ORDER BY rowid";
+        sqlite3_stmt *indexes = nullptr;
+        if (QVsqlite3_prepare_v2(m_fresh, sql, -1, &indexes) != SQLITE_OK) {
+            addError("unableToPrepareDatabaseStatement", QVsqlite3_statementErrorDetails(sql, m_fresh));
+            QVsqlite3_finalize(indexes);
+            return false;
+        }
+        QStringList names;
+        int result;
+        while ((result = QVsqlite3_step(indexes)) == SQLITE_ROW) {
+            const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(indexes, 0));
+            const auto *definition = reinterpret_cast<const char *>(sqlite3_column_text(indexes, 1));
+            if (!name)
+                continue;
+            if (definition) {
+                names.append(QString::fromUtf8(name));
+                m_indexDefinitions.append(QByteArray(definition));
+            } else {
+                m_constraintIndexes.append(QString::fromUtf8(name));
+            }
+        }
+        if (result != SQLITE_DONE)
+            addError("unableToStepDatabaseStatement", QVsqlite3_statementErrorDetails(sql, m_fresh));
+        QVsqlite3_finalize(indexes);
+        if (result != SQLITE_DONE)
+            return false;
+        for (const QString &name : std::as_const(names)) {
+            if (!execOrAddError(m_fresh, "DROP INDEX main." + QVsqlite3_quotedIdentifier(name)))
+                return false;
+        }
+        return true;
+    }
+
+    // The indexes built from the rows now in the new file.
+    bool rebuildIndexes()
+    {
+        for (const QByteArray &definition : std::as_const(m_indexDefinitions)) {
+            if (!execOrAddError(m_fresh, definition))
+                return false;
+        }
+        for (const QString &name : std::as_const(m_constraintIndexes)) {
+            if (!execOrAddError(m_fresh, "REINDEX main." + QVsqlite3_quotedIdentifier(name)))
+                return false;
+        }
+        return true;
     }
 
     // Every table of the damaged file but SQLite's own and those of the options, in name order.
@@ -178,11 +243,8 @@ private:
             addError("unableToExecDatabaseStatement",
                      QVsqlite3_statementErrorDetails(sql.constData(), m_damaged));
         QVsqlite3_finalize(attach);
-        // The new file is scratch until it is copied and synced into place: a crash loses nothing
-        // but the repair, so its writes need neither syncs nor a journal on disk.
         if (attached)
-            std::ignore = QVsqlite3_exec(m_damaged, "PRAGMA repairedDatabase.synchronous=OFF; "
-                                                    "PRAGMA repairedDatabase.journal_mode=MEMORY");
+            writeWithoutSyncs(m_damaged, repairedDatabaseName);
         return attached;
     }
 
@@ -231,8 +293,10 @@ private:
         const bool closed = QVsqlite3_close_andAddError(m_damaged) == SQLITE_OK;
         m_damaged = nullptr;
         if (!closed ||
-            QVsqlite3_open_v2_andAddError(m_freshPath, &m_fresh, SQLITE_OPEN_READWRITE) != SQLITE_OK ||
-            !execOrAddError(m_fresh, "REINDEX"))
+            QVsqlite3_open_v2_andAddError(m_freshPath, &m_fresh, SQLITE_OPEN_READWRITE) != SQLITE_OK)
+            return false;
+        writeWithoutSyncs(m_fresh, "main");
+        if (!execOrAddError(m_fresh, "BEGIN") || !rebuildIndexes() || !execOrAddError(m_fresh, "COMMIT"))
             return false;
         const bool freshClosed = QVsqlite3_close_andAddError(m_fresh) == SQLITE_OK;
         m_fresh = nullptr;
@@ -285,6 +349,10 @@ private:
     const QStringList m_skipTables;
     const QStringList m_optionalTables;
     QStringList m_requiredTables;
+    // The new file's indexes: the definitions of those set aside while the rows come, and the names
+    // of those that SQLite keeps for constraints.
+    QList<QByteArray> m_indexDefinitions;
+    QStringList m_constraintIndexes;
     QStringList m_skippedOptionalTables;
     sqlite3 *m_damaged = nullptr;
     sqlite3 *m_fresh = nullptr;

@@ -138,6 +138,21 @@ TEST_F(QVsqlite3Repair, TablesNamedLikeSQLitesOwnAreNeverCopied)
     EXPECT_EQ(textOnFile(path, "SELECT seq FROM sqlite_sequence WHERE name='counted'"), QStringLiteral("2"));
 }
 
+TEST_F(QVsqlite3Repair, IndexesAreBuiltFromTheSalvagedRowsNotCopied)
+{
+    // An index whose entries no longer match its table: its definition was changed underneath it.
+    const QString path = makeDatabase("CREATE TABLE pairs (a, b); CREATE INDEX pairsIndex ON pairs(a);"
+                                      "INSERT INTO pairs VALUES (1,'x'),(2,'y');"
+                                      "PRAGMA writable_schema=ON;"
+                                      "UPDATE sqlite_master SET sql='CREATE INDEX pairsIndex ON pairs(b)' "
+                                      "WHERE name='pairsIndex'");
+    ASSERT_NE(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+
+    EXPECT_TRUE(succeeded(QVSQLite3RepairDatabase(path, {})));
+    EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(textOnFile(path, "SELECT a FROM pairs INDEXED BY pairsIndex WHERE b='y'"), QStringLiteral("2"));
+}
+
 TEST_F(QVsqlite3Repair, AFailureLeavesTheDamagedFileAsItWasAndNothingBehind)
 {
     const QString path = makeDatabase(kSmallDatabase);
