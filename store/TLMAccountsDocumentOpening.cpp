@@ -21,7 +21,6 @@
 #include "store/TLMAccountsDocumentPreferences.h"
 #include "store/TLMDataVersion.h"
 #include "store/TLMFileErrorDetails.h"
-#include "store/TLMPackageWriteCoordination.h"
 #include "store/TLMStrayCopies.h"
 #include "store/TLMTrash.h"
 #include "store/TLMTriggersAndViews.h"
@@ -130,7 +129,10 @@ public:
                     return *ending;
             }
         }
-        if (m_changed && !copyWorkingDatabaseIntoPackage())
+        // After a repair this replaces the package's damaged database, as the user agreed. The
+        // whole open runs under the package's coordinated write, which the document controller
+        // holds.
+        if (m_changed && !m_document._copyWorkingDatabaseToActualDatabaseWithCoordination(true))
             return failedAndShown;
         removeMergedStrayCopies();
         for (const QVFileVersion &version : m_conflictVersions)
@@ -350,19 +352,6 @@ private:
     Step mergePackageDatabase()
     {
         return m_repaired || mergeIntoWorkingDatabase(m_databasePath) ? Step() : failedAndShown;
-    }
-
-    // After a repair, the user chose to replace the package's damaged database, and the copy
-    // holds the package's coordinated write like every save, though the document is not open yet.
-    bool copyWorkingDatabaseIntoPackage()
-    {
-        if (!m_repaired)
-            return m_document._copyWorkingDatabaseToActualDatabaseWithCoordination(true);
-        bool copied = false;
-        TLMWritePackageWithCoordination(
-            m_document.fileURL(), "copyRepairedDatabaseIntoPackage",
-            [&](const QUrl &) { copied = m_document._copyWorkingDatabaseToActualDatabase(); });
-        return copied;
     }
 
     Step mergeStrayCopies()

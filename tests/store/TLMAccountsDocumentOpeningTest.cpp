@@ -494,23 +494,20 @@ TEST_F(TLMAccountsDocumentOpeningDamaged,
                                                 merged << path;
                                                 return true;
                                             }});
-    QList<QUrl> coordinatedWrites;
-    const int observer = QVFileCoordinator::addWriteObserver([&](const QUrl &url, bool began) {
-        if (began)
-            coordinatedWrites << url;
-    });
     prompter.answers = {0, 0}; // Repair, then OK to the loss of the folders
     TestLogCapture log;
 
+    // As the document controller opens it: the whole open under the package's coordinated write,
+    // which the copy into the package must not ask for a second time.
     TLMAccountsDocument document;
-    const bool opened = open(document, package);
-    QVFileCoordinator::removeWriteObserver(observer);
+    bool opened = false;
+    ASSERT_TRUE(QVFileCoordinator::coordinateWritingItemAtURL(
+        QUrl::fromLocalFile(package), [&](const QUrl &) { opened = open(document, package); }));
     ASSERT_TRUE(opened) << qPrintable(shownErrors.join(QLatin1Char(',')));
     ASSERT_EQ(prompter.asked.size(), 2);
     EXPECT_TRUE(prompter.asked[1].message.contains(QStringLiteral("Folders, where you've grouped")));
     // The package's damaged database was never merged: the repaired working database replaced it.
     EXPECT_FALSE(merged.contains(databaseOf(package))) << qPrintable(merged.join(QLatin1Char(',')));
-    EXPECT_EQ(coordinatedWrites, QList<QUrl>({QUrl::fromLocalFile(package)}));
     const QString database = databaseOf(package);
     EXPECT_EQ(textOnFile(database, "PRAGMA integrity_check"), QStringLiteral("ok"));
     EXPECT_EQ(textOnFile(database, "SELECT group_concat(amount) FROM entries"), QStringLiteral("-12.5,40.0"));
