@@ -123,9 +123,10 @@ private:
         if (QVsqlite3_open_v2_foreign_andAddError(m_path, &m_damaged, SQLITE_OPEN_READWRITE) != SQLITE_OK)
             return false;
         const QString folder = QVTemporaryDirectory();
+        if (folder.isEmpty())
+            return false;
         m_freshPath = QDir(folder).filePath(QVCreateUUIDString());
-        return !folder.isEmpty() &&
-               QVsqlite3_open_v2_andAddError(m_freshPath, &m_fresh,
+        return QVsqlite3_open_v2_andAddError(m_freshPath, &m_fresh,
                                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) == SQLITE_OK;
     }
 

@@ -114,7 +114,8 @@ public:
     // Runs a unit of writes on `database`. When the unit finds a table damaged and `database` is
     // the working database, the working database is repaired (the `optionalTables` may lose their
     // rows) and the unit runs once more on the reopened connection; `failure` begins the log line
-    // of a recovery that fails. True when a run wrote.
+    // of a recovery that fails. Inside a transaction the unit did not open, the repair waits for
+    // that transaction's owner (runRepairingWorkingDatabaseOnce). True when a run wrote.
     [[nodiscard]] bool
     _writeRepairingWorkingDatabaseOnce(sqlite3 *database, const QStringList &optionalTables,
                                        const QString &failure,

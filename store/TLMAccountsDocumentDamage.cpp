@@ -244,8 +244,11 @@ int32_t TLMAccountsDocument::repairDocument()
                  displayName()),
         message, "OK");
     const qint64 answer = QVPromptUser(prompt);
-    if (answer == restoreBackup)
-        return restoreRecentAutomaticBackup();
+    if (answer == restoreBackup) {
+        const int32_t restored = restoreRecentAutomaticBackup();
+        errors.endErrorScope(scope);
+        return restored;
+    }
     errors.endErrorScope(scope);
     // Only the user's OK keeps the repair; the package has not been touched either way.
     return answer == choose ? 1 : -1;
