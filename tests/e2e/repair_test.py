@@ -22,8 +22,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from start_test import (WINDOW_TITLE, fail, grab_screen, query, run_once, start_display,  # noqa: E402
-                        visible_window, wait_for)
+from start_test import (WINDOW_TITLE, fail, grab_screen, private_environment, query, run_once,  # noqa: E402
+                        start_display, visible_window, wait_for)
 
 ACCOUNT_WITH_ENTRIES_AND_FOLDER = """
 INSERT INTO accounts (name,creator,number,version,currency,hidden) VALUES ('Checking',0,10001,28,'USD',0);
@@ -134,14 +134,7 @@ def main():
             fail(f"{tool} is missing: run scripts/install-deps.sh")
 
     root = tempfile.mkdtemp(prefix="tallomir-repair-")
-    environment = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "QT_"))}
-    folders = {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-               "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "runtime", "TMPDIR": "tmp"}
-    for variable, name in folders.items():
-        path = os.path.join(root, name)
-        os.makedirs(path, mode=0o700)
-        environment[variable] = path
-    environment["QT_QPA_PLATFORM"] = "xcb"
+    environment = private_environment(root)
 
     server, display = start_display()
     environment["DISPLAY"] = display

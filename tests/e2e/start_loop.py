@@ -52,12 +52,7 @@ def main():
     program = os.path.abspath(sys.argv[1])
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 300
     root = tempfile.mkdtemp(prefix="tallomir-loop-")
-    environment = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "QT_"))}
-    for variable, name in {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-                           "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "runtime", "TMPDIR": "tmp"}.items():
-        os.makedirs(os.path.join(root, name), mode=0o700)
-        environment[variable] = os.path.join(root, name)
-    environment["QT_QPA_PLATFORM"] = "xcb"
+    environment = start_test.private_environment(root)
     package = os.path.join(root, "data", "Quorvex Software, Inc.", "Tallomir 2", "Accounts.tlaccounts")
     random.seed(1)
     server, display = start_test.start_display()

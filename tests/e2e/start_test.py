@@ -36,6 +36,20 @@ def fail(message):
     sys.exit(1)
 
 
+def private_environment(root):
+    """The program's environment for a run of its own: a home, XDG folders and a temporary folder,
+    each private, under `root`, and the X11 platform."""
+    environment = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "QT_"))}
+    folders = {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
+               "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "runtime", "TMPDIR": "tmp"}
+    for variable, name in folders.items():
+        path = os.path.join(root, name)
+        os.makedirs(path, mode=0o700)
+        environment[variable] = path
+    environment["QT_QPA_PLATFORM"] = "xcb"
+    return environment
+
+
 def start_display():
     """Xvfb on the first free display; answers the process and the display name."""
     read_end, write_end = os.pipe()
@@ -232,14 +246,7 @@ def main():
             fail(f"{tool} is missing: run scripts/install-deps.sh")
 
     root = tempfile.mkdtemp(prefix="tallomir-start-")
-    environment = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "QT_"))}
-    folders = {"HOME": "home", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config",
-               "XDG_CACHE_HOME": "cache", "XDG_RUNTIME_DIR": "runtime", "TMPDIR": "tmp"}
-    for variable, name in folders.items():
-        path = os.path.join(root, name)
-        os.makedirs(path, mode=0o700)
-        environment[variable] = path
-    environment["QT_QPA_PLATFORM"] = "xcb"
+    environment = private_environment(root)
 
     server, display = start_display()
     environment["DISPLAY"] = display
