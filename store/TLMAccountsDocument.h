@@ -41,6 +41,7 @@ class TLMAccount;
 class TLMAccountSchedule;
 class TLMAccountEntryType;
 class TLMAccountSummary;
+class TLMAccountFolder;
 class TLMCheckTo;
 class TLMFilter;
 struct sqlite3_stmt;
@@ -157,9 +158,6 @@ public:
     int32_t allAccountsDateFilterEndDate() const { return m_allAccountsDateFilterEndDate; }
     QVUIID currentAccountIdee() const { return m_currentAccountIdee; }
     QVUIID currentSubAccountIdee() const { return m_currentSubAccountIdee; }
-
-    // The cached entries of every account in All Accounts.
-    TLMAccountEntryList entries() const { return m_allAccountsEntries; }
 
     // Save permission and save generations (TLMAccountsDocumentSavePermission.cpp). The counter
     // is the main thread's: every piece of work that must not meet a save raises it once and
@@ -406,8 +404,6 @@ public:
 
     // Record services.
     QVUIID nextIdee() override { return m_ideeGenerator.nextID(); }
-    std::shared_ptr<TLMAccountEntry> entry_LinkedEntry(const TLMAccountEntry &) override { return nullptr; }
-    std::shared_ptr<TLMAccountEntry> entry_SyncToLinkedEntry(TLMAccountEntry &) override { return nullptr; }
     // Batch writers of entries (TLMAccountsDocumentEntryBatches.cpp) and removal rows
     // (TLMAccountsDocumentRemovals.cpp). A failed batch leaves its tables as they were and puts back
     // the modification times it set on the records.
@@ -438,18 +434,6 @@ public:
     // identifier.
     [[nodiscard]] double removedDateForIdee(const QVUIID &idee, const QString &removedTableName,
                                             sqlite3 *database);
-    std::shared_ptr<TLMAccountEntryCategory> categoryWithIdee(const QVUIID &) override { return nullptr; }
-    std::shared_ptr<TLMAccountEntryCategory> categoryWithName(const QString &) override { return nullptr; }
-    std::shared_ptr<TLMAccountEntryCategory> categoryWithFullName(const QString &) override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<TLMAccountEntryCategory> addCategoryWithFullName(const QString &) override
-    {
-        return nullptr;
-    }
-    bool categoryIsInUse(const TLMAccountEntryCategory &) override { return false; }
-    TLMAccountEntryCategoryList allCategories() override { return m_allCategories; }
     TLMCurrencyList &currencies() override { return m_currencies; }
     // The document currency; without one, a new US dollar on each call, kept nowhere.
     std::shared_ptr<TLMCurrency> currency() override;
@@ -680,6 +664,131 @@ public:
     [[nodiscard]] bool removeSummary(const TLMAccountSummary &summary, sqlite3 *database,
                                      int32_t trackRemovesStyle) const;
 
+    // Accounts across the document (TLMAccountsDocumentAccounts.cpp). The lists are new lists in
+    // account order; an account is unlocked while its own `authenticated` is true.
+    QList<std::shared_ptr<TLMAccount>> accounts_All() const { return m_accounts; }
+    QList<std::shared_ptr<TLMAccount>> accounts_Locked() const;
+    QList<std::shared_ptr<TLMAccount>> accounts_Unlocked() const;
+    // Locked accounts included.
+    QList<std::shared_ptr<TLMAccount>> accounts_IncludedInAllAccounts() const;
+    QList<std::shared_ptr<TLMAccount>> accounts_ExcludedFromAllAccounts() const;
+    // The first account of exactly that name, letter case counting.
+    std::shared_ptr<TLMAccount> accountWithName(const QString &name) const;
+    // The first account whose identifier, encoded through the creators controller, is that one; an
+    // account whose creator the controller does not know is skipped.
+    std::shared_ptr<TLMAccount> accountWithEncodedIdee(const QVEncodedUIID &encoded) const;
+    // The first account whose smart folders (folders) hold that very object.
+    std::shared_ptr<TLMAccount> accounts_AccountWithFilter(const TLMFilter *filter) const;
+    std::shared_ptr<TLMAccount> accounts_AccountWithFolder(const TLMAccountFolder *folder) const;
+    // The window's selection, stored in the general row.
+    void setCurrentAccountIdee(const QVUIID &idee) { m_currentAccountIdee = idee; }
+    void setCurrentSubAccountIdee(const QVUIID &idee) { m_currentSubAccountIdee = idee; }
+    // The sub-accounts of All Accounts are the document's smart folders: the list itself, and
+    // null for an index outside it or an unknown identifier.
+    QList<std::shared_ptr<TLMFilter>> &subAccounts() { return m_smartFolders; }
+    TLMFilter *subAccountAtIndex(qsizetype index) const;
+    TLMFilter *subAccountWithIdee(const QVUIID &idee) const { return smartFolderWithIdee(idee); }
+
+    // The two halves of transfers (TLMAccountsDocumentLinkedEntries.cpp). The other half is looked
+    // for in the account the entry names, member of All Accounts or not, and else among the All
+    // Accounts entries.
+    // Null when the entry is not linked or its account is gone.
+    std::shared_ptr<TLMAccount> entry_LinkedAccount(const TLMAccountEntry &entry) const;
+    std::shared_ptr<TLMAccountEntry> entry_LinkedEntry(const TLMAccountEntry &entry) override;
+    // The other halves of the entries that have one, in the entries' order.
+    TLMAccountEntryList entries_LinkedEntries(const TLMAccountEntryList &entries);
+    // Rebuilds the other half from the entry and answers it; the caller stores it.
+    std::shared_ptr<TLMAccountEntry> entry_SyncToLinkedEntry(TLMAccountEntry &entry) override;
+    // Gives each linked entry of the account (of every account) the name of its other half's
+    // account as to/from, and stores the entries that changed in one savepoint. A failed write
+    // puts their old to/froms back, with the errors in the caller's scope; nothing changed is true.
+    [[nodiscard]] bool account_SyncLinkedEntries(TLMAccount &account);
+    [[nodiscard]] bool accounts_SyncLinkedEntries();
+
+    // All Accounts (TLMAccountsDocumentAllAccounts.cpp): its members are the accounts that are
+    // unlocked and not excluded. The entries are cached on first use, in account order, each
+    // account's own list before its folders'; the cache is not kept up to date, so whoever changes
+    // entries or membership resets it.
+    TLMAccountEntryList allAccountsEntries();
+    void resetAllAccountsEntries();
+    TLMAccountEntryList entries() { return allAccountsEntries(); }
+    // The first cached entry with that identifier.
+    std::shared_ptr<TLMAccountEntry> entryWithIdee(const QVUIID &idee);
+    // The cached entry of the earliest (latest) date, the first met among equals; null for none.
+    std::shared_ptr<TLMAccountEntry> allAccountsFirstEntry();
+    std::shared_ptr<TLMAccountEntry> allAccountsLastEntry();
+    // Totals in the document currency, each addend converted from its account's currency and
+    // rounded to cents, the sum rounded again. The balance is 0 while the document is locked.
+    double allAccountsBalance();
+    double allAccountsTodaysBalance();
+    double allAccountsStartingBalance();
+    double allAccountsResolvedBalance();
+    double allAccountsUnresolvedBalance();
+    double allAccountsDebitsTotal();
+    double allAccountsDepositsTotal();
+    // Logs the identifiers that two of the record tables share (TLMAccountsDocumentDuplicateIdees.cpp).
+    void duplicateIdeesDiagnostic();
+
+    // The document password and the All Accounts view settings (TLMAccountsDocumentPassword.cpp,
+    // TLMAccountsDocumentAllAccountsFilter.cpp). A password only locks the views; nothing is
+    // encrypted with it.
+    // A digest (TLMAccount::passwordDigest); an empty one stores the digest of the empty text.
+    void setPassword(const QByteArray &digest);
+    void setAuthenticated(bool authenticated) { m_authenticated = authenticated; }
+    // Whether the document is unlocked afterwards. A null text answers false and changes nothing;
+    // the right password unlocks; a wrong one leaves the document as it was.
+    bool authenticate(const QString &password);
+    QList<std::shared_ptr<TLMAccount>> authenticatedAccounts() const;
+    void setAllAccountsFilterType(int32_t type) { m_allAccountsFilterType = type; }
+    // A null text stores the empty text.
+    void setAllAccountsFilterData(const QString &data);
+    void setAllAccountsResolvedFilterType(int32_t type) { m_allAccountsResolvedFilterType = type; }
+    void setAllAccountsTaxDeductibleFilterType(int32_t type) { m_allAccountsTaxDeductibleFilterType = type; }
+    void setAllAccountsReconciledFilterType(int32_t type) { m_allAccountsReconciledFilterType = type; }
+    void setAllAccountsDateFilterType(int32_t type) { m_allAccountsDateFilterType = type; }
+    void setAllAccountsDateFilterStartDate(int32_t date) { m_allAccountsDateFilterStartDate = date; }
+    void setAllAccountsDateFilterEndDate(int32_t date) { m_allAccountsDateFilterEndDate = date; }
+    // A new quick filter of the All Accounts settings, its entry dates those of the cached entries.
+    std::shared_ptr<TLMFilter> allAccountsFilter();
+
+    // Categories at document level (TLMAccountsDocumentCategories.cpp,
+    // TLMAccountsDocumentCategoryUse.cpp). Lookups walk the flat list, built when there is none;
+    // texts match exactly first, then ignoring letter case.
+    TLMAccountEntryCategoryList allCategories() override;
+    QStringList allCategoriesFullNames();
+    // Null for the null identifier.
+    std::shared_ptr<TLMAccountEntryCategory> categoryWithIdee(const QVUIID &idee) override;
+    // A top-level category; null for an empty text.
+    std::shared_ptr<TLMAccountEntryCategory> categoryWithName(const QString &name) override;
+    std::shared_ptr<TLMAccountEntryCategory> categoryWithFullName(const QString &fullName) override;
+    // The category of that full name, its missing levels made with new identifiers and stored in
+    // one savepoint. When they cannot be stored none of them stays, in the tree or the table, and
+    // the answer is null with the errors in the caller's scope. Null for an empty text.
+    [[nodiscard]] std::shared_ptr<TLMAccountEntryCategory>
+    addCategoryWithFullName(const QString &fullName) override;
+    // The non-empty names of the text split at ":" (Auto, Fuel, Diesel), and the full name of each
+    // level (Auto, Auto:Fuel, Auto:Fuel:Diesel).
+    static QStringList categoryNamesInString(const QString &text);
+    static QStringList categoryFullNamesInString(const QString &text);
+    // Whether an entry, split line, schedule or schedule's split line of any account names it
+    // (locked, hidden and excluded accounts too); the second asks it of the descendants only.
+    bool categoryIsInUse(const TLMAccountEntryCategory &category) override;
+    bool categoryChildrenAreInUse(const TLMAccountEntryCategory &category);
+    // Makes every entry, split line and schedule that names the old category name the new one, and
+    // stores them in one savepoint. After a failure the records in memory are as they were and the
+    // errors are in the caller's scope. The tree, filters and summaries are left alone.
+    [[nodiscard]] bool substituteCategoryIdee(const QVUIID &newIdee, const QVUIID &oldIdee);
+
+    // Currencies, check addresses and identifiers in use (TLMAccountsDocumentCurrencies.cpp,
+    // TLMAccountsDocumentCheckAddressUse.cpp).
+    // Whether an account uses that very currency object.
+    bool currencyIsInUse(const TLMCurrency *currency) const;
+    // Whether an entry of an account's own list names the check address; folders and schedules
+    // are not looked at.
+    bool checkAddressIsInUse(const QVUIID &idee);
+    QVUIID nextID() { return nextIdee(); }
+    int32_t version() const { return 1; }
+
 private:
     int32_t m_openingState = openingStateOpening;
     std::unique_ptr<QVUIIDCreatorsController> m_creatorsController;
@@ -795,6 +904,9 @@ private:
     // left tables to repair, repairs them and runs it once more.
     [[nodiscard]] bool runRepairingWorkingDatabaseOnce(const QString &failure,
                                                        const std::function<bool(sqlite3 *)> &transaction);
+
+    // Accounts, linked entries and All Accounts: whether the cached entries are built.
+    bool m_allAccountsEntriesBuilt = false;
 
     // Background merges: their threads go first when the document goes, once told to stop.
     TLMBackgroundThreads m_backgroundMerges{[this] { cancelSaveOrSync(); }};

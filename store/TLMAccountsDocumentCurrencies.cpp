@@ -1,11 +1,14 @@
 // The document's currencies: the lookup by code, the document currency into which All Accounts
-// totals are converted, and the local currency code. The currencies a new document starts with are
-// in TLMAccountsDocumentDefaults.cpp.
+// totals are converted, the local currency code, and whether an account uses a currency. The
+// currencies a new document starts with are in TLMAccountsDocumentDefaults.cpp.
 #include "store/TLMAccountsDocument.h"
 
+#include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
 
 #include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,4 +48,13 @@ std::shared_ptr<TLMCurrency> TLMAccountsDocument::currencyWithCode(const QString
 QString TLMAccountsDocument::localCurrencyCode()
 {
     return QLocale().currencySymbol(QLocale::CurrencyIsoCode);
+}
+
+bool TLMAccountsDocument::currencyIsInUse(const TLMCurrency *currency) const
+{
+    // Currencies belong to accounts: a code that only entries or schedules mention does not count,
+    // nor does another object of the same code.
+    return currency && std::any_of(m_accounts.begin(), m_accounts.end(), [currency](const auto &account) {
+               return account->currency().get() == currency;
+           });
 }

@@ -9,6 +9,7 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/TLMLogging.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
 #include "platform/QVPropertyList.h"
@@ -49,8 +50,11 @@ int32_t TLMAccountsDocument::openAccountsFileAtPath(const QString &path)
 
     const QFileInfo info(path);
     if (!info.exists() || info.isDir()) {
-        if (loadAccountsData())
+        if (loadAccountsData()) {
+            if (TLMLoggingLevel >= 2)
+                duplicateIdeesDiagnostic();
             return 1;
+        }
         std::ignore = closeDatabase(); // best effort: the load's errors are the ones to show
         return 0;
     }

@@ -180,9 +180,19 @@ TLMAccountEntryPointers TLMAccount::resolvedUnreconciledEntries()
 
 std::shared_ptr<TLMAccountEntry> TLMAccount::entryWithIdee(const QVUIID &idee)
 {
-    for (const auto &entry : allEntries()) {
-        if (QVUIIDEqual(entry->idee(), idee))
-            return entry;
+    // Walked where the lists are, without the copy allEntries makes: the other half of every
+    // transfer shown is looked up here.
+    const auto firstIn = [&](const TLMAccountEntryList &list) -> EntryPointer {
+        const auto found = std::find_if(list.begin(), list.end(), [&](const EntryPointer &entry) {
+            return QVUIIDEqual(entry->idee(), idee);
+        });
+        return found == list.end() ? nullptr : *found;
+    };
+    if (auto found = firstIn(entries()))
+        return found;
+    for (const auto &folder : m_folders) {
+        if (auto found = firstIn(folder->entries()))
+            return found;
     }
     return nullptr;
 }
