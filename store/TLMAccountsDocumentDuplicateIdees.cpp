@@ -24,7 +24,10 @@ const char *const recordTables[] = {
 enum class IdeeColumn { creator, number };
 
 // The identifiers of every row of the table as "creator-number" texts, in identifier order; none
-// when the table cannot be read to its end (the errors are in the caller's scope).
+// when the table cannot be read to its end (the errors are in the caller's scope). The statement is
+// the read's own and is finalized as the read ends, failed or not. The connection's other
+// statements belong to its statement cache, idle until a writer takes them again: finalized here,
+// the cache would hand out statements that no longer exist.
 std::optional<QStringList> identifiersOfTable(sqlite3 *database, const char *table)
 {
     const QByteArray sql = QByteArray("SELECT creator,number FROM ") + table + " ORDER BY creator,number";
@@ -88,10 +91,4 @@ void TLMAccountsDocument::duplicateIdeesDiagnostic()
         QVLog(QStringLiteral("No duplicates found"));
     else
         QVLog(QStringLiteral("%@\n\n"), report);
-
-    // Every statement still open on the connection is finalized, one a failed read left included.
-    if (handle) {
-        while (sqlite3_stmt *statement = sqlite3_next_stmt(handle, nullptr))
-            sqlite3_finalize(statement);
-    }
 }
