@@ -726,6 +726,18 @@ public:
     double allAccountsUnresolvedBalance();
     double allAccountsDebitsTotal();
     double allAccountsDepositsTotal();
+    // All seven at once, the entries walked once, as the All Accounts view shows them together.
+    struct AllAccountsTotals
+    {
+        double balance = 0;
+        double todaysBalance = 0;
+        double startingBalance = 0;
+        double resolvedBalance = 0;
+        double unresolvedBalance = 0;
+        double debitsTotal = 0;
+        double depositsTotal = 0;
+    };
+    AllAccountsTotals allAccountsTotals();
     // Logs the identifiers that two of the record tables share (TLMAccountsDocumentDuplicateIdees.cpp).
     void duplicateIdeesDiagnostic();
 
@@ -905,8 +917,12 @@ private:
     [[nodiscard]] bool runRepairingWorkingDatabaseOnce(const QString &failure,
                                                        const std::function<bool(sqlite3 *)> &transaction);
 
-    // Accounts, linked entries and All Accounts: whether the cached entries are built.
-    bool m_allAccountsEntriesBuilt = false;
+    // The All Accounts cache: each member's lists as they were when it was built, shared with the
+    // accounts (a list an account changes afterwards is copied then), and the one list joined from
+    // them, made when first asked for in m_allAccountsEntries.
+    std::optional<QList<TLMAccountEntryList>> m_allAccountsLists;
+    bool m_allAccountsEntriesJoined = false;
+    const QList<TLMAccountEntryList> &allAccountsLists();
 
     // Background merges: their threads go first when the document goes, once told to stop.
     TLMBackgroundThreads m_backgroundMerges{[this] { cancelSaveOrSync(); }};

@@ -2,6 +2,11 @@
 // built, the lookups among them, and the totals of the All Accounts view in the document currency.
 // Each addend is converted from its account's currency and rounded to cents, as the account's own
 // amounts are, and every total is rounded once more.
+//
+// The cache keeps each member's lists as they were, shared with the account: building it copies
+// no entry, and a list the account changes later is copied by the account then, so the cache stays
+// as it was built. The totals walk those lists; the one joined list is made only for whoever asks
+// for it.
 #include "store/TLMAccountsDocument.h"
 
 #include "foundation/numbers/QVNumeric.h"
@@ -13,6 +18,7 @@
 namespace {
 
 using AccountList = QList<std::shared_ptr<TLMAccount>>;
+using EntryLists = QList<TLMAccountEntryList>;
 
 bool isMember(const TLMAccount &account)
 {
@@ -42,92 +48,126 @@ double membersTotal(const AccountList &accounts, const TLMCurrency &documentCurr
     return total;
 }
 
-// The unrounded sum of the amounts of the entries that have `flag` and are not void, each converted
-// from its account's currency. The cache holds each account's entries together, so the currency is
-// looked up once per run of one account.
-double entriesTotal(const TLMAccountEntryList &entries, const TLMCurrency &documentCurrency, int32_t flag)
+// What the totals take from the entries, each converted from its account's currency and summed
+// unrounded: the cleared entries, the debits and the deposits, void ones left out.
+struct EntrySums
 {
-    double total = 0;
+    double cleared = 0;
+    double debits = 0;
+    double deposits = 0;
+};
+
+EntrySums entrySums(const EntryLists &lists, const TLMCurrency &documentCurrency)
+{
+    constexpr int32_t counted =
+        TLMAccountEntry::ClearedFlag | TLMAccountEntry::DebitFlag | TLMAccountEntry::DepositFlag;
+    EntrySums sums;
+    // The lists hold one account's entries each, so the currency is looked up once per account.
     const TLMAccount *account = nullptr;
     std::shared_ptr<TLMCurrency> currency;
-    for (const auto &entry : entries) {
-        const int32_t flags = entry->entryFlags();
-        if (!(flags & flag) || (flags & TLMAccountEntry::VoidFlag))
-            continue;
-        if (entry->account() != account || !currency) {
-            account = entry->account();
-            currency = account ? account->currency() : nullptr;
+    bool looked = false;
+    for (const auto &list : lists) {
+        const qsizetype count = list.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            // Entries lie apart in memory: asking for one a few places ahead hides the wait for it.
+            if (i + 8 < count)
+                __builtin_prefetch(list.at(i + 8).get());
+            const auto &entry = list.at(i);
+            const int32_t flags = entry->entryFlags();
+            if (!(flags & counted) || (flags & TLMAccountEntry::VoidFlag))
+                continue;
+            if (!looked || entry->account() != account) {
+                account = entry->account();
+                currency = account ? account->currency() : nullptr;
+                looked = true;
+            }
+            const double amount = converted(entry->amount(), currency.get(), documentCurrency);
+            if (flags & TLMAccountEntry::ClearedFlag)
+                sums.cleared += amount;
+            if (flags & TLMAccountEntry::DebitFlag)
+                sums.debits += amount;
+            if (flags & TLMAccountEntry::DepositFlag)
+                sums.deposits += amount;
         }
-        total += converted(entry->amount(), currency.get(), documentCurrency);
     }
-    return total;
+    return sums;
 }
 
 // The entry that `better` prefers to every other, the first met among equals; null for none.
-template <typename Better>
-std::shared_ptr<TLMAccountEntry> bestEntry(const TLMAccountEntryList &entries, Better better)
+template <typename Better> std::shared_ptr<TLMAccountEntry> bestEntry(const EntryLists &lists, Better better)
 {
     std::shared_ptr<TLMAccountEntry> best;
-    for (const auto &entry : entries) {
-        if (!best || better(*entry, *best))
-            best = entry;
+    for (const auto &list : lists) {
+        for (const auto &entry : list) {
+            if (!best || better(*entry, *best))
+                best = entry;
+        }
     }
     return best;
 }
 
 } // namespace
 
+const QList<TLMAccountEntryList> &TLMAccountsDocument::allAccountsLists()
+{
+    if (!m_allAccountsLists) {
+        EntryLists lists;
+        for (const auto &account : std::as_const(m_accounts)) {
+            if (!isMember(*account))
+                continue;
+            lists.push_back(account->entries());
+            for (const auto &folder : account->folders())
+                lists.push_back(std::as_const(folder->entries()));
+        }
+        m_allAccountsLists = std::move(lists);
+    }
+    return *m_allAccountsLists;
+}
+
 TLMAccountEntryList TLMAccountsDocument::allAccountsEntries()
 {
-    if (m_allAccountsEntriesBuilt)
-        return m_allAccountsEntries;
-    // Sized first: the list of a large document is copied once, not grown account by account.
-    qsizetype count = 0;
-    for (const auto &account : std::as_const(m_accounts)) {
-        if (!isMember(*account))
-            continue;
-        count += account->entries().size();
-        for (const auto &folder : account->folders())
-            count += folder->entries().size();
+    if (!m_allAccountsEntriesJoined) {
+        const EntryLists &lists = allAccountsLists();
+        qsizetype count = 0;
+        for (const auto &list : lists)
+            count += list.size();
+        TLMAccountEntryList joined;
+        joined.reserve(count);
+        for (const auto &list : lists)
+            joined.append(list);
+        m_allAccountsEntries = std::move(joined);
+        m_allAccountsEntriesJoined = true;
     }
-    TLMAccountEntryList entries;
-    entries.reserve(count);
-    for (const auto &account : std::as_const(m_accounts)) {
-        if (!isMember(*account))
-            continue;
-        entries.append(account->entries());
-        for (const auto &folder : account->folders())
-            entries.append(folder->entries());
-    }
-    m_allAccountsEntries = std::move(entries);
-    m_allAccountsEntriesBuilt = true;
     return m_allAccountsEntries;
 }
 
 void TLMAccountsDocument::resetAllAccountsEntries()
 {
+    m_allAccountsLists.reset();
     m_allAccountsEntries = {};
-    m_allAccountsEntriesBuilt = false;
+    m_allAccountsEntriesJoined = false;
 }
 
 std::shared_ptr<TLMAccountEntry> TLMAccountsDocument::entryWithIdee(const QVUIID &idee)
 {
-    for (const auto &entry : allAccountsEntries()) {
-        if (QVUIIDEqual(entry->idee(), idee))
-            return entry;
+    for (const auto &list : allAccountsLists()) {
+        for (const auto &entry : list) {
+            if (QVUIIDEqual(entry->idee(), idee))
+                return entry;
+        }
     }
     return nullptr;
 }
 
 std::shared_ptr<TLMAccountEntry> TLMAccountsDocument::allAccountsFirstEntry()
 {
-    return bestEntry(allAccountsEntries(),
+    return bestEntry(allAccountsLists(),
                      [](const TLMAccountEntry &a, const TLMAccountEntry &b) { return a.date() < b.date(); });
 }
 
 std::shared_ptr<TLMAccountEntry> TLMAccountsDocument::allAccountsLastEntry()
 {
-    return bestEntry(allAccountsEntries(),
+    return bestEntry(allAccountsLists(),
                      [](const TLMAccountEntry &a, const TLMAccountEntry &b) { return a.date() > b.date(); });
 }
 
@@ -158,10 +198,8 @@ double TLMAccountsDocument::allAccountsStartingBalance()
 
 double TLMAccountsDocument::allAccountsResolvedBalance()
 {
-    const TLMAccountEntryList entries = allAccountsEntries();
-    const std::shared_ptr<TLMCurrency> documentCurrency = currency();
-    return QVRoundToCents(allAccountsStartingBalance() +
-                          entriesTotal(entries, *documentCurrency, TLMAccountEntry::ClearedFlag));
+    const EntrySums sums = entrySums(allAccountsLists(), *currency());
+    return QVRoundToCents(allAccountsStartingBalance() + sums.cleared);
 }
 
 double TLMAccountsDocument::allAccountsUnresolvedBalance()
@@ -171,12 +209,24 @@ double TLMAccountsDocument::allAccountsUnresolvedBalance()
 
 double TLMAccountsDocument::allAccountsDebitsTotal()
 {
-    const TLMAccountEntryList entries = allAccountsEntries();
-    return QVRoundToCents(entriesTotal(entries, *currency(), TLMAccountEntry::DebitFlag));
+    return QVRoundToCents(entrySums(allAccountsLists(), *currency()).debits);
 }
 
 double TLMAccountsDocument::allAccountsDepositsTotal()
 {
-    const TLMAccountEntryList entries = allAccountsEntries();
-    return QVRoundToCents(entriesTotal(entries, *currency(), TLMAccountEntry::DepositFlag));
+    return QVRoundToCents(entrySums(allAccountsLists(), *currency()).deposits);
+}
+
+TLMAccountsDocument::AllAccountsTotals TLMAccountsDocument::allAccountsTotals()
+{
+    AllAccountsTotals totals;
+    totals.balance = allAccountsBalance();
+    totals.todaysBalance = allAccountsTodaysBalance();
+    totals.startingBalance = allAccountsStartingBalance();
+    const EntrySums sums = entrySums(allAccountsLists(), *currency());
+    totals.resolvedBalance = QVRoundToCents(totals.startingBalance + sums.cleared);
+    totals.unresolvedBalance = QVRoundToCents(totals.balance - totals.resolvedBalance);
+    totals.debitsTotal = QVRoundToCents(sums.debits);
+    totals.depositsTotal = QVRoundToCents(sums.deposits);
+    return totals;
 }

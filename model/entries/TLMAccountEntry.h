@@ -459,12 +459,16 @@ private:
     [[nodiscard]] bool deleteSplitLineRows(sqlite3 *database) const;
     void setKind(int32_t kindFlag, bool value);
 
+    // What walks over many entries read (the account, flags, date, amount and lines, the
+    // identifier) comes first, together: a total or a look-up then reads one stretch of memory per
+    // entry.
     TLMAccount *m_account = nullptr;
-    QVUIID m_idee;
+    int32_t m_entryFlags = 0;
     int32_t m_date = 0;
     double m_amount = 0;
+    SplitLineItems m_splitLineItems;
+    QVUIID m_idee;
     int32_t m_checkNumber = -1;
-    int32_t m_entryFlags = 0;
     QVUIID m_category;
     QVUIID m_type;
     QString m_description = QStringLiteral("");
@@ -475,7 +479,6 @@ private:
     QVUIID m_linkedAccount;
     double m_linkedExchangedAmount = 0;
     QVUIID m_schedule;
-    SplitLineItems m_splitLineItems;
     double m_cachedRunningBalance = 0;
     double m_modifiedDate = 0;
     double m_userModifiedDate = 0;

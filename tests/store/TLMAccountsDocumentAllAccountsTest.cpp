@@ -128,6 +128,12 @@ TEST_F(AllAccounts, TotalsConvertEachMembersAddendIntoTheDocumentCurrency)
     EXPECT_DOUBLE_EQ(document.allAccountsDebitsTotal(), -20.00); // the void debit adds nothing
     EXPECT_DOUBLE_EQ(document.allAccountsDepositsTotal(), 60.00);
 
+    const auto totals = document.allAccountsTotals();
+    EXPECT_EQ(std::vector<double>({totals.balance, totals.todaysBalance, totals.startingBalance,
+                                   totals.resolvedBalance, totals.unresolvedBalance, totals.debitsTotal,
+                                   totals.depositsTotal}),
+              std::vector<double>({160.00, 160.00, 120.00, 180.00, -20.00, -20.00, 60.00}));
+
     // A locked document shows no balance; the other totals do not ask.
     document.setAuthenticated(false);
     EXPECT_EQ(document.allAccountsBalance(), 0.0);
@@ -158,6 +164,7 @@ TEST_F(AllAccounts, EntriesAreCachedForMembersOnlyUntilReset)
     added->setIdee(QVUIIDMake(0, 20099));
     account("Euro").addNewEntry(added);
     EXPECT_EQ(document.entryWithIdee(QVUIIDMake(0, 20099)), nullptr);
+    EXPECT_FALSE(document.allAccountsEntries().contains(added));
     document.resetAllAccountsEntries();
     EXPECT_EQ(document.entryWithIdee(QVUIIDMake(0, 20099)), added);
 }
