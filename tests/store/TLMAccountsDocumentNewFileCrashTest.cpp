@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -30,25 +31,28 @@ TEST_F(TLMAccountsDocumentNewFileCrash, AKilledNewDocumentLeavesNothingOrAWholeD
     const qsizetype shippedCategories = TLMAccountsDocument().defaultCategories().size();
     ASSERT_GT(shippedCategories, 0);
 
-    // How long one document takes to make: the kills fall anywhere within about two of them.
-    QElapsedTimer timed;
-    timed.start();
-    {
+    const auto makeDocument = [&] {
         TLMAccountsDocument document;
         document.newAccountsFileSetup();
         QVDocumentStatus status;
-        ASSERT_TRUE(document.writeToURL(QUrl::fromLocalFile(package), &status));
-    }
+        return document.writeToURL(QUrl::fromLocalFile(package), &status);
+    };
+    // How long one document takes to make: the kills fall anywhere within about two of them.
+    QElapsedTimer timed;
+    timed.start();
+    ASSERT_TRUE(makeDocument());
     const qint64 longestWaitMicroseconds = 2000 * std::max<qint64>(timed.elapsed(), 20);
 
     QRandomGenerator random(20261215);
     int nothing = 0, whole = 0;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
-        // Every other round starts with nothing at the name; the others replace what is there.
-        if (round % 2 == 0) {
+        // Every other round starts with nothing at the name; the others replace a whole document,
+        // which a kill at any moment must leave whole, however slow the machine.
+        if (round % 2 == 0)
             ASSERT_TRUE(QVFileManagerPrivate::removeItem(package));
-        }
+        else if (!QFileInfo::exists(package))
+            ASSERT_TRUE(makeDocument());
         QProcess child;
         child.start(QStringLiteral(TALLOMIR_NEW_DOCUMENTS_CHILD), {package});
         ASSERT_TRUE(child.waitForReadyRead(10000)) << "the child did not start";
