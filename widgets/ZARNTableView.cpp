@@ -5,9 +5,9 @@
 
 #include "foundation/text/TLMLocalized.h"
 #include "platform/QVMenuItem.h"
-#include "platform/QVUserDefaults.h"
 #include "widgets/ZARNGuardedCall.h"
 #include "widgets/ZARNNSTableHeaderView.h"
+#include "widgets/ZARNTableDefaultHighlight.h"
 #include "widgets/ZARNTableEditedCell.h"
 #include "widgets/ZARNTableEditingMoves.h"
 #include "widgets/ZARNTableKeys.h"
@@ -30,14 +30,6 @@ const QString ZARNTableViewKeyDownNotification = QStringLiteral("ZARNTableViewKe
 
 namespace {
 
-quint32 classHighlightStyle = ZARNTableView::initialDefaultHighlightStyle;
-
-std::optional<QVRGBAColor> &classHighlightColor()
-{
-    static std::optional<QVRGBAColor> color = ZARNTableView::highlightColorFromUserDefaults();
-    return color;
-}
-
 const QString copyActionName = QStringLiteral("copy");
 const QString pasteActionName = QStringLiteral("paste");
 const QString selectAllActionName = QStringLiteral("selectAll");
@@ -46,36 +38,33 @@ const QString selectAllActionName = QStringLiteral("selectAll");
 
 void ZARNTableView::setDefaultHighlightStyle(quint32 style)
 {
-    classHighlightStyle = style;
+    ZARNTableDefaultHighlight::setStyle(style);
 }
 
 quint32 ZARNTableView::defaultHighlightStyle()
 {
-    return classHighlightStyle;
+    return ZARNTableDefaultHighlight::style();
 }
 
 std::optional<QVRGBAColor> ZARNTableView::highlightColorFromUserDefaults()
 {
-    const QVariant text = QVUserDefaults::objectForKey(QStringLiteral("tableHighlightColor"));
-    if (!text.isValid())
-        return std::nullopt;
-    return QVRGBAColor::colorFromCalibratedRGBString(text.toString());
+    return ZARNTableDefaultHighlight::colorFromUserDefaults();
 }
 
 void ZARNTableView::setDefaultHighlightColor(const std::optional<QVRGBAColor> &color)
 {
-    classHighlightColor() = color;
+    ZARNTableDefaultHighlight::setColor(color);
 }
 
 std::optional<QVRGBAColor> ZARNTableView::defaultHighlightColor()
 {
-    return classHighlightColor();
+    return ZARNTableDefaultHighlight::color();
 }
 
 ZARNTableView::ZARNTableView(QWidget *parent)
-    : QTableView(parent), userSelection(*this), tableHighlightStyle(classHighlightStyle)
+    : QTableView(parent), userSelection(*this), tableHighlightStyle(ZARNTableDefaultHighlight::style())
 {
-    std::ignore = classHighlightColor(); // read once, when the first table is made
+    std::ignore = ZARNTableDefaultHighlight::color(); // the user default is first read with the first table
     setObjectName(QStringLiteral("tableView"));
     auto *header = new ZARNNSTableHeaderView(Qt::Horizontal, this);
     header->setSectionsClickable(true);

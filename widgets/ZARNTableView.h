@@ -19,6 +19,7 @@
 #include "widgets/ZARNEmptyStringSource.h"
 #include "widgets/ZARNNSTableColumnAdditions.h"
 #include "widgets/ZARNTableColumns.h"
+#include "widgets/ZARNTableDefaultHighlight.h"
 #include "widgets/ZARNTableViewEmptyStringOverlayView.h"
 #include "widgets/ZARNUserSelection.h"
 
@@ -42,12 +43,14 @@ class ZARNTableView : public QTableView, public ZARNEmptyStringSource, public ZA
 public:
     // The selection look of a new table (the drawing reads it): rectangular, bold shadowed text,
     // drawn by the kit. The launch sets it from the preferences.
-    static constexpr quint32 initialDefaultHighlightStyle = 81;
-    static constexpr quint32 boldHighlightedTextStyle = 16;
+    static constexpr quint32 initialDefaultHighlightStyle = ZARNTableDefaultHighlight::initialStyle;
+    static constexpr quint32 boldHighlightedTextStyle = ZARNTableDefaultHighlight::boldWhiteShadowedText;
     static void setDefaultHighlightStyle(quint32 style);
     static quint32 defaultHighlightStyle();
-    // The selection colour, read from the user default "tableHighlightColor" (a colour text) when
-    // first asked; nothing until set.
+    // The colour selections are drawn in instead of the system's accent colour
+    // (ZARNTableDefaultHighlight): the program's once set, else the user default
+    // "tableHighlightColor" (a colour text), read with the first table and at every refresh of the
+    // selection colours; nothing means the system's.
     static void setDefaultHighlightColor(const std::optional<QVRGBAColor> &color);
     // The colour text of "tableHighlightColor", read as a colour; nothing without the default.
     static std::optional<QVRGBAColor> highlightColorFromUserDefaults();
