@@ -6,7 +6,10 @@
 #include "foundation/text/TLMLocalized.h"
 #include "platform/QVMenuItem.h"
 #include "widgets/ZARNGuardedCall.h"
+#include "widgets/ZARNNSColorAdditions.h"
 #include "widgets/ZARNNSTableHeaderView.h"
+#include "widgets/ZARNNSTableViewSelectionColorAdditions.h"
+#include "widgets/ZARNTableCellDelegate.h"
 #include "widgets/ZARNTableDefaultHighlight.h"
 #include "widgets/ZARNTableEditedCell.h"
 #include "widgets/ZARNTableEditingMoves.h"
@@ -76,6 +79,13 @@ ZARNTableView::ZARNTableView(QWidget *parent)
     setSelectionMode(ExtendedSelection);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollMode(ScrollPerPixel);
+    // The kit draws its cells' selection and its drop marks itself (ZARNTableViewDrawing.cpp).
+    cellDelegate = new ZARNTableCellDelegate(*this, this);
+    setItemDelegate(cellDelegate);
+    setDropIndicatorShown(false);
+    // A drop near a row's edge goes between rows, in its middle onto the row.
+    setDragDropOverwriteMode(false);
+    ZARNNSTableViewSelectionColorAdditions::observeApplicationActivation();
     makeActions();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ZARNTableView::validateActions);
     syncEmptyStringOverlayView();
@@ -631,8 +641,12 @@ void ZARNTableView::moveEditing(const QModelIndex &edited, int movement, bool li
 void ZARNTableView::initViewItemOption(QStyleOptionViewItem *option) const
 {
     QTableView::initViewItemOption(option);
-    if (measuring && (tableHighlightStyle & boldHighlightedTextStyle))
-        option->font.setBold(true);
+    // Qt fills alternate rows cell by cell, over the kit's bands and selection: the kit draws them.
+    option->palette.setBrush(QPalette::AlternateBase, Qt::NoBrush);
+    if (tableHighlightStyle & ZARNTableDefaultHighlight::selectionDrawnByKit)
+        option->palette.setBrush(QPalette::Highlight, Qt::NoBrush);
+    else if (const std::optional<QVRGBAColor> color = defaultHighlightColor())
+        option->palette.setColor(QPalette::Highlight, ZARNNSColorAdditions::colorWithRGBAColor(*color));
 }
 
 int ZARNTableView::sizeHintForColumn(int column) const

@@ -10,7 +10,10 @@
 // - a grey text over the table while it has no rows;
 // - editing that moves down with Return and across cells with Tab and Backtab, skipping cells
 //   that cannot be edited and wrapping at the ends;
-// - a header that sizes a column to its contents on a double-click at its right edge.
+// - a header that sizes a column to its contents on a double-click at its right edge;
+// - its own drawing (ZARNRowDrawing, ZARNTableCellDelegate): alternating row backgrounds also
+//   beyond the rows, the selection in the shape and colours of its highlight style with white (bold,
+//   shadowed) text, cells inset by `cellInset`, and the marks of a drop on or between rows.
 // Rows are the model's rows under the root; columns are counted among the shown columns, left to
 // right (see ZARNTableColumns). The delegate is optional and never owned.
 #pragma once
@@ -18,6 +21,7 @@
 #include "foundation/numbers/QVRGBAColor.h"
 #include "widgets/ZARNEmptyStringSource.h"
 #include "widgets/ZARNNSTableColumnAdditions.h"
+#include "widgets/ZARNRowDrawingView.h"
 #include "widgets/ZARNTableColumns.h"
 #include "widgets/ZARNTableDefaultHighlight.h"
 #include "widgets/ZARNTableViewEmptyStringOverlayView.h"
@@ -33,11 +37,16 @@
 #include <vector>
 
 class QAction;
+class QPainter;
 class ZARNNSTableHeaderView;
+class ZARNTableCellDelegate;
 class ZARNTableViewDelegate;
 struct QVMenuItem;
 
-class ZARNTableView : public QTableView, public ZARNEmptyStringSource, public ZARNDataWidthMeasuring
+class ZARNTableView : public QTableView,
+                      public ZARNEmptyStringSource,
+                      public ZARNDataWidthMeasuring,
+                      public ZARNRowDrawingView
 {
     Q_OBJECT
 public:
@@ -64,8 +73,30 @@ public:
     ZARNTableViewDelegate *delegate() const { return tableDelegate; }
     void setDelegate(ZARNTableViewDelegate *delegate);
 
-    quint32 highlightStyle() const { return tableHighlightStyle; }
+    quint32 highlightStyle() const override { return tableHighlightStyle; }
     void setHighlightStyle(quint32 style);
+
+    // Drawing.
+    QSizeF cellInset() const override { return inset; }
+    void setCellInset(const QSizeF &cellInset);
+    // The backgrounds of even and odd rows while `alternatingRowColors()` is on; empty (the
+    // default) means the palette's base and alternate base.
+    QList<QColor> alternatingRowBackgroundColors() const { return rowBackgroundColors; }
+    void setAlternatingRowBackgroundColors(const QList<QColor> &colors);
+    // The row drawing's view of the table.
+    QAbstractItemView *rowDrawingItemView() const override { return const_cast<ZARNTableView *>(this); }
+    int numberOfDrawnRows() const override { return int(numberOfRows()); }
+    int rowAtViewportY(int y) const override { return rowAt(y); }
+    QRectF rectOfRow(int row) const override;
+    bool isRowSelected(int row) const override;
+    double intercellSpacingHeight() const override { return showGrid() ? 1 : 0; }
+    double rowHeightWithoutSpacing() const override;
+    QColor alternatingRowBackgroundColor(bool odd) const override;
+    bool usesAlternatingRowBackgroundColors() const override { return alternatingRowColors(); }
+    QImage customHighlightImageForRow(int row) override;
+    bool highlightsCellContents(const QModelIndex &index, bool selected) const override;
+    int shownColumnPosition(int logicalColumn) const override;
+    int numberOfShownColumns() const override { return numberOfColumns(); }
 
     // Columns.
     ZARNTableColumns &columns() const { return *tableColumnSet; }
@@ -134,8 +165,8 @@ public:
     // Asks the delegate about the delete-backward command; its answer is not used.
     void deleteBackward();
 
-    // Measuring columns (ZARNNSTableColumnAdditions): cells are prepared bold while it runs when the
-    // selection look makes selected text bold.
+    // Measuring columns (ZARNNSTableColumnAdditions): cells are prepared as selected cells while it
+    // runs, so that bold selected text fits.
     bool measuringTableColumnDataWidths() const { return measuring; }
     void setMeasuringTableColumnDataWidths(bool measuringNow) override { measuring = measuringNow; }
     void initDataWidthItemOption(QStyleOptionViewItem *option) const override { initViewItemOption(option); }
@@ -154,6 +185,10 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void initViewItemOption(QStyleOptionViewItem *option) const override;
+    void paintEvent(QPaintEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void makeActions();
@@ -171,6 +206,16 @@ private:
     void moveEditing(const QModelIndex &edited, int movement, bool listShowing,
                      const std::function<void(bool keepMovement)> &endEditing);
     void refreshOverlayGeometry();
+    // Where a drop would go, as the kit marks it: on a row (-1: the whole table) or between two.
+    struct DropMark
+    {
+        bool onRow;
+        int row;
+        int upperRow;
+        int lowerRow;
+    };
+    std::optional<DropMark> dropMarkAt(int row) const;
+    void drawDropMark(QPainter &painter);
 
     ZARNTableViewDelegate *tableDelegate = nullptr;
     ZARNTableColumns *tableColumnSet = nullptr;
@@ -186,6 +231,10 @@ private:
     // The cells of the editors this view opened; few are open at once.
     std::vector<std::pair<QPointer<QWidget>, QPersistentModelIndex>> editorIndexes;
     bool measuring = false;
+    QSizeF inset;
+    QList<QColor> rowBackgroundColors;
+    ZARNTableCellDelegate *cellDelegate = nullptr;
+    std::optional<DropMark> dropMark;
     QAction *copyMenuAction = nullptr;
     QAction *pasteMenuAction = nullptr;
     QAction *selectAllMenuAction = nullptr;

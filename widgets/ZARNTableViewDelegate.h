@@ -1,12 +1,14 @@
 // What a kit table asks the object that runs it: its keys, the user's selection changes, editing
-// moves, and copy and paste of its rows. Every call is optional: the defaults answer nothing
-// (nullopt, or false where the call has no answer of its own), which the table treats as a delegate
-// that does not implement the call. Nothing a delegate does may throw into the table: a call that
+// moves, copy and paste of its rows, and pictures for its selection. Every call is optional: the defaults
+// answer nothing (nullopt, or false where the call has no answer of its own), which the table treats as a
+// delegate that does not implement the call. Nothing a delegate does may throw into the table: a call that
 // throws is logged and counts as not implemented.
 #pragma once
 
 #include <optional>
 
+#include <QImage>
+#include <QRect>
 #include <QtGlobal>
 
 class QMimeData;
@@ -81,4 +83,14 @@ public:
         Q_UNUSED(pasteboard);
         return std::nullopt;
     }
+
+    // Drawing. A picture that stands for the selection of `row` (and for a drop on it): drawn in the
+    // selection's shape in place of its colours and outline. A null image draws the standard way.
+    virtual QImage tableViewCustomHighlightImageForRow(ZARNTableView *, qint64 row)
+    {
+        Q_UNUSED(row);
+        return {};
+    }
+    // Before the table draws `rect` of its viewport.
+    virtual void tableViewWillDrawRect(ZARNTableView *, const QRect &rect) { Q_UNUSED(rect); }
 };

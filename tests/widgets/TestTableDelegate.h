@@ -30,6 +30,8 @@ struct TestTableDelegate : ZARNTableViewDelegate
     std::function<bool(QMimeData &)> writeCopy;
     std::optional<bool> canPaste;
     std::function<std::optional<bool>(const QMimeData &)> pasteData;
+    std::function<QImage(qint64 row)> highlightImage;
+    QList<QRect> drawnRects;
 
     void tableViewSelectionDidChangeInResponseToUserInput(ZARNTableView *) override
     {
@@ -71,4 +73,9 @@ struct TestTableDelegate : ZARNTableViewDelegate
     {
         return pasteData ? pasteData(pasteboard) : std::nullopt;
     }
+    QImage tableViewCustomHighlightImageForRow(ZARNTableView *, qint64 row) override
+    {
+        return highlightImage ? highlightImage(row) : QImage();
+    }
+    void tableViewWillDrawRect(ZARNTableView *, const QRect &rect) override { drawnRects.append(rect); }
 };

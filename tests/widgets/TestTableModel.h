@@ -1,6 +1,7 @@
 // A small editable table model for the kit's table tests: rows of texts, column titles and
-// identifiers in the header data, columns that refuse editing, and rows it claims but does not
-// hold (reading them throws, as a vector's checked access does).
+// identifiers in the header data, columns that refuse editing, columns aligned right, drops taken
+// anywhere, and rows it claims but does not hold (reading them throws, as a vector's checked access
+// does).
 #pragma once
 
 #include "widgets/ZARNTableColumn.h"
@@ -21,6 +22,9 @@ public:
     QStringList titles;
     std::vector<std::vector<QString>> rows;
     QSet<int> readOnlyColumns;
+    QSet<int> rightAlignedColumns;
+    // Every row and the table as a whole take drops of the model's own data type.
+    bool acceptsDrops = false;
     int phantomRows = 0;
     // Each read makes a text of its own, as a model that formats its values does.
     bool freshTexts = false;
@@ -35,6 +39,8 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
+        if (role == Qt::TextAlignmentRole && rightAlignedColumns.contains(index.column()))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
         const QString &cell = rows.at(size_t(index.row())).at(size_t(index.column()));
@@ -53,6 +59,8 @@ public:
         Qt::ItemFlags flags = QAbstractTableModel::flags(index);
         if (!readOnlyColumns.contains(index.column()))
             flags |= Qt::ItemIsEditable;
+        if (acceptsDrops)
+            flags |= Qt::ItemIsDropEnabled;
         return flags;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override

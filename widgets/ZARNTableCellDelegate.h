@@ -1,0 +1,32 @@
+// The cells of kit tables and outlines: Qt's styled cells, prepared the kit's way for selected rows
+// (white text, and with the bold-text bit bold with a shadow: a copy of the text one point lower in
+// black at 0.8 alpha), each inset by the view's cell inset, and the text of the first and last
+// column moved clear of a rounded selection's ends. Where the view draws the selection itself
+// (ZARNRowDrawing), the cells paint none of their own and no focus frame.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class ZARNRowDrawingView;
+
+class ZARNTableCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    ZARNTableCellDelegate(const ZARNRowDrawingView &view, QObject *parent);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    // Qt's size with the cell inset on each side, of the text as selected rows show it.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The rect the cell draws in: the cell's rect inset by the cell inset, and a text cell of the
+    // first or last column narrowed at the rounded selection's end.
+    QRect frameOfCell(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    const ZARNRowDrawingView &view;
+};
