@@ -9,6 +9,7 @@
 // Each should take at most 12 times as long at 100,000 rows as at 10,000.
 
 #include "BenchRatio.h"
+#include "BenchRegisterModel.h"
 
 #include "foundation/text/QVComboBoxCellAdditions.h"
 #include "widgets/ZARNApplication.h"
@@ -30,51 +31,10 @@
 
 namespace {
 
-constexpr int columns = 6;
-using Row = std::array<QString, columns>;
-
-// Rows of a register: date, payee, memo (some with a tab or quotes), category, amount, balance.
-class VectorModel : public QAbstractTableModel
-{
-public:
-    explicit VectorModel(int count)
-    {
-        rows.reserve(size_t(count));
-        for (int i = 0; i < count; ++i)
-            rows.push_back(Row{QStringLiteral("2026-%1-%2").arg(i % 12 + 1).arg(i % 28 + 1),
-                               QStringLiteral("Payee number %1 of the register").arg(i % 997),
-                               i % 10 == 0 ? QStringLiteral("said \"thanks\"\tat %1").arg(i)
-                                           : QStringLiteral("memo %1").arg(i),
-                               QStringLiteral("Household:Groceries"),
-                               QString::number(-(i % 500) - 0.5, 'f', 2),
-                               QString::number(100000 - i, 'f', 2)});
-    }
-
-    std::vector<Row> rows;
-
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(rows.size());
-    }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : columns; }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        return rows[size_t(index.row())][size_t(index.column())];
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return QStringLiteral("Column %1").arg(section);
-        return {};
-    }
-};
-
 // One model with a kit table and a plain table over it, both shown, per size.
 struct Tables
 {
-    VectorModel model;
+    BenchRegisterModel model;
     ZARNTableView kit;
     QTableView plain;
     explicit Tables(int count) : model(count)
@@ -102,7 +62,7 @@ Tables &tables(int count)
     return *entry;
 }
 
-QString plainLoopText(const std::vector<Row> &rows)
+QString plainLoopText(const std::vector<BenchRegisterRow> &rows)
 {
     using QVComboBoxCellAdditions::stringByFormattingAsDataFieldWithDelimiter;
     const QString tab = QStringLiteral("\t");
@@ -110,7 +70,7 @@ QString plainLoopText(const std::vector<Row> &rows)
     for (size_t row = 0; row < rows.size(); ++row) {
         if (row > 0)
             text += QLatin1Char('\n');
-        for (int column = 0; column < columns; ++column) {
+        for (int column = 0; column < benchRegisterColumns; ++column) {
             if (column > 0)
                 text += QLatin1Char('\t');
             text += stringByFormattingAsDataFieldWithDelimiter(rows[row][size_t(column)], tab);

@@ -1,8 +1,9 @@
 // The cells of kit tables and outlines: Qt's styled cells, prepared the kit's way for selected rows
-// (white text, and with the bold-text bit bold with a shadow: a copy of the text one point lower in
-// black at 0.8 alpha), each inset by the view's cell inset, and the text of the first and last
-// column moved clear of a rounded selection's ends. Where the view draws the selection itself
-// (ZARNRowDrawing), the cells paint none of their own and no focus frame.
+// (text in the view's highlighted text colour, white, and with the bold-text bit bold with a
+// shadow: a copy of the text one point lower in black at 0.8 alpha), each inset by the view's cell
+// inset, and the text of the first and last column moved clear of a rounded selection's ends.
+// Where the view draws the selection itself (ZARNRowDrawing), its item options leave out Qt's
+// selection colour and the cells draw no focus frame.
 #pragma once
 
 #include <QStyledItemDelegate>

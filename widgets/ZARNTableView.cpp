@@ -643,6 +643,7 @@ void ZARNTableView::initViewItemOption(QStyleOptionViewItem *option) const
     QTableView::initViewItemOption(option);
     // Qt fills alternate rows cell by cell, over the kit's bands and selection: the kit draws them.
     option->palette.setBrush(QPalette::AlternateBase, Qt::NoBrush);
+    option->palette.setColor(QPalette::HighlightedText, Qt::white);
     if (tableHighlightStyle & ZARNTableDefaultHighlight::selectionDrawnByKit)
         option->palette.setBrush(QPalette::Highlight, Qt::NoBrush);
     else if (const std::optional<QVRGBAColor> color = defaultHighlightColor())
