@@ -169,6 +169,9 @@ public:
     // runs, so that bold selected text fits.
     bool measuringTableColumnDataWidths() const { return measuring; }
     void setMeasuringTableColumnDataWidths(bool measuringNow) override { measuring = measuringNow; }
+    // True while Qt makes the picture of the rows a drag carries: they are drawn without highlighted
+    // text, which would be white on nothing.
+    bool inDragPrep() const { return dragPrep; }
     void initDataWidthItemOption(QStyleOptionViewItem *option) const override { initViewItemOption(option); }
     // Qt's sizing to contents measures as the kit does.
     int sizeHintForColumn(int column) const override;
@@ -189,6 +192,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     void makeActions();
@@ -231,6 +235,7 @@ private:
     // The cells of the editors this view opened; few are open at once.
     std::vector<std::pair<QPointer<QWidget>, QPersistentModelIndex>> editorIndexes;
     bool measuring = false;
+    bool dragPrep = false;
     QSizeF inset;
     QList<QColor> rowBackgroundColors;
     ZARNTableCellDelegate *cellDelegate = nullptr;

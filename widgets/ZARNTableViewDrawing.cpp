@@ -11,6 +11,7 @@
 #include <QDragMoveEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -67,7 +68,7 @@ QImage ZARNTableView::customHighlightImageForRow(int row)
 bool ZARNTableView::highlightsCellContents(const QModelIndex &index, bool selected) const
 {
     Q_UNUSED(index);
-    return selected || measuring;
+    return (selected && !dragPrep) || measuring;
 }
 
 int ZARNTableView::shownColumnPosition(int logicalColumn) const
@@ -125,6 +126,16 @@ void ZARNTableView::drawDropMark(QPainter &painter)
     else
         ZARNRowDrawing::drawDropBetweenRows(painter, *this, dropMark->upperRow, dropMark->lowerRow,
                                             dropLineOffset);
+}
+
+void ZARNTableView::startDrag(Qt::DropActions supportedActions)
+{
+    // Qt makes the drag's picture first and then runs the drag in an event loop of its own, whose
+    // first turn ends the preparation: the table draws as ever while the drag runs.
+    dragPrep = true;
+    QTimer::singleShot(0, this, [this] { dragPrep = false; });
+    QTableView::startDrag(supportedActions);
+    dragPrep = false;
 }
 
 void ZARNTableView::dragMoveEvent(QDragMoveEvent *event)

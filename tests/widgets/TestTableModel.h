@@ -1,6 +1,6 @@
 // A small editable table model for the kit's table tests: rows of texts, column titles and
-// identifiers in the header data, columns that refuse editing, columns aligned right, drops taken
-// anywhere, and rows it claims but does not hold (reading them throws, as a vector's checked access
+// identifiers in the header data, columns that refuse editing, columns aligned right, rows that drag
+// and take drops, and rows it claims but does not hold (reading them throws, as a vector's checked access
 // does).
 #pragma once
 
@@ -23,8 +23,9 @@ public:
     std::vector<std::vector<QString>> rows;
     QSet<int> readOnlyColumns;
     QSet<int> rightAlignedColumns;
-    // Every row and the table as a whole take drops of the model's own data type.
-    bool acceptsDrops = false;
+    // Every row can be dragged, and every row and the table as a whole take drops of the model's own
+    // data type.
+    bool dragsAndDrops = false;
     int phantomRows = 0;
     // Each read makes a text of its own, as a model that formats its values does.
     bool freshTexts = false;
@@ -59,8 +60,8 @@ public:
         Qt::ItemFlags flags = QAbstractTableModel::flags(index);
         if (!readOnlyColumns.contains(index.column()))
             flags |= Qt::ItemIsEditable;
-        if (acceptsDrops)
-            flags |= Qt::ItemIsDropEnabled;
+        if (dragsAndDrops)
+            flags |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
         return flags;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override

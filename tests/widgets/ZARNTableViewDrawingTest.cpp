@@ -3,14 +3,17 @@
 // pictures and drop marks.
 
 #include "TestTableWindow.h"
+#include "platform/QVUserDefaults.h"
 #include "widgets/ZARNNSColorAdditions.h"
 #include "widgets/ZARNNSTableViewSelectionColorAdditions.h"
 #include "widgets/ZARNRowDrawing.h"
 #include "widgets/ZARNTableDefaultHighlight.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -219,12 +222,30 @@ TEST(ZARNTableViewDrawing, RoundedCornersStyleRoundsTheSelectionAndInsetsTheOute
     const int inset = int(std::trunc(drawn.cell(1).height() * 0.125));
     ASSERT_GT(inset, 0);
     // The text's middle band: the background shows white in the rounded corners.
-    const auto text = [&](int column) { return drawn.cell(1, column).adjusted(0, radius + 1, 0, -radius - 1); };
+    const auto text = [&](int column) {
+        return drawn.cell(1, column).adjusted(0, radius + 1, 0, -radius - 1);
+    };
     EXPECT_EQ(whiteInk(rounded, text(0)).left() - whiteInk(square, text(0)).left(), inset)
         << "the first column's text moves right";
     EXPECT_EQ(whiteInk(square, text(2)).right() - whiteInk(rounded, text(2)).right(), inset)
         << "the last column's right-aligned text moves left";
     EXPECT_EQ(whiteInk(rounded, text(1)), whiteInk(square, text(1))) << "a middle column stays";
+}
+
+TEST(ZARNTableViewDrawing, TheUserDefaultColourTakesThePlaceOfTheAccentColour)
+{
+    DrawnTable drawn;
+    ZARNTableDefaultHighlight::useUserDefaultColor();
+    QVUserDefaults::setObject(QStringLiteral("tableHighlightColor"), QStringLiteral("0.8,0.2,0.1,1"));
+    ZARNNSTableViewSelectionColorAdditions::refreshColors();
+    QVUserDefaults::removeObject(QStringLiteral("tableHighlightColor"));
+    drawn.select({1});
+    drawn.focus();
+    const QImage image = drawn.render();
+    float hue = 0, saturation = 0, brightness = 0;
+    QColor::fromRgbF(0.8f, 0.2f, 0.1f).getHsvF(&hue, &saturation, &brightness);
+    const QColor outline = QColor::fromHsvF(hue, saturation, brightness * 0.8f).toRgb();
+    EXPECT_TRUE(near(image.pixelColor(drawn.blankX(), drawn.row(1).top()), outline));
 }
 
 TEST(ZARNTableViewDrawing, WithoutTheKitBitQtDrawsTheSelectionInTheHighlightColourWithWhiteText)
@@ -365,7 +386,7 @@ void leave(ZARNTableView *table)
 TEST(ZARNTableViewDrawing, ADropOnTheWholeTableFramesTheVisibleArea)
 {
     DrawnTable drawn(3);
-    drawn.form.model.acceptsDrops = true;
+    drawn.form.model.dragsAndDrops = true;
     drawn.table->setDragDropMode(QAbstractItemView::DropOnly);
     drawn.focus();
     dragOver(drawn.table, QPoint(200, drawn.row(2).bottom() + 30));
@@ -383,7 +404,7 @@ TEST(ZARNTableViewDrawing, ADropOnTheWholeTableFramesTheVisibleArea)
 TEST(ZARNTableViewDrawing, ADropAfterTheLastRowDrawsTheInsertionLineAtItsBottom)
 {
     DrawnTable drawn(3);
-    drawn.form.model.acceptsDrops = true;
+    drawn.form.model.dragsAndDrops = true;
     drawn.table->setDragDropMode(QAbstractItemView::DropOnly);
     drawn.focus();
     const QRect last = drawn.row(2);
@@ -395,6 +416,79 @@ TEST(ZARNTableViewDrawing, ADropAfterTheLastRowDrawsTheInsertionLineAtItsBottom)
     EXPECT_TRUE(near(image.pixelColor(200, y), outlineColor));
     EXPECT_EQ(image.pixelColor(200, y + 1), QColor(Qt::white)) << "the white line beneath";
     EXPECT_EQ(image.pixelColor(200, y - 2), QColor(Qt::white));
+}
+
+TEST(ZARNTableViewDrawing, ADropOntoARowFillsItFaintlyInsideARoundedOutline)
+{
+    DrawnTable drawn(3);
+    drawn.form.model.dragsAndDrops = true;
+    drawn.table->setDragDropMode(QAbstractItemView::DropOnly);
+    drawn.focus();
+    const QRect row = drawn.row(1);
+    dragOver(drawn.table, row.center());
+    const QImage image = drawn.render();
+    leave(drawn.table);
+    const QColor fill = mix(QColor(Qt::white), QColor::fromHsvF(0.6f, 0.8f, 0.7f).toRgb(), 0.15);
+    EXPECT_TRUE(near(image.pixelColor(drawn.blankX(), row.center().y()), fill)) << "the fill colour at 0.15";
+    EXPECT_TRUE(near(image.pixelColor(drawn.blankX(), row.top()), mix(QColor(Qt::white), outlineColor, 0.9)))
+        << "the outline at 0.9 above the fill";
+    EXPECT_TRUE(near(image.pixelColor(drawn.blankX(), row.top() + 1), mix(fill, outlineColor, 0.9)))
+        << "and over it: two points wide";
+    const QColor corner = image.pixelColor(0, row.top());
+    EXPECT_GE(std::min({corner.red(), corner.green(), corner.blue()}), 200) << "rounded at the corner";
+}
+
+namespace {
+
+struct DraggingTable : ZARNTableView
+{
+    using ZARNTableView::startDrag;
+};
+
+} // namespace
+
+TEST(ZARNTableViewDrawing, ThePictureADragCarriesShowsTheRowsWithoutHighlightedText)
+{
+    BaseColor base;
+    TestTableModel model({QStringLiteral("Payee")}, {{QStringLiteral("Grocer")}, {QStringLiteral("Bank")}});
+    model.dragsAndDrops = true;
+    DraggingTable table;
+    table.setModel(&model);
+    table.setDragEnabled(true);
+    table.resize(200, 120);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    table.selectAll();
+    QPixmap picture;
+    bool preparingDuringTheDrag = true;
+    const auto look = [&] {
+        if (const auto *drag = table.findChild<QDrag *>())
+            picture = drag->pixmap();
+        preparingDuringTheDrag = table.inDragPrep();
+    };
+    // Where the platform runs the drag in a loop of its own, look and end it from there.
+    QTimer::singleShot(20, &table, [&] {
+        look();
+        QTest::keyClick(&table, Qt::Key_Escape);
+    });
+    table.startDrag(Qt::CopyAction);
+    if (picture.isNull())
+        look();
+    EXPECT_FALSE(preparingDuringTheDrag);
+    EXPECT_FALSE(table.inDragPrep());
+    ASSERT_FALSE(picture.isNull());
+    const QImage pixels = picture.toImage();
+    bool dark = false, white = false;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QColor pixel = pixels.pixelColor(x, y);
+            if (pixel.alpha() < 200)
+                continue;
+            dark = dark || std::max({pixel.red(), pixel.green(), pixel.blue()}) < 90;
+            white = white || std::min({pixel.red(), pixel.green(), pixel.blue()}) > 220;
+        }
+    EXPECT_TRUE(dark) << "the text in its own colour";
+    EXPECT_FALSE(white) << "no white text";
 }
 
 TEST(ZARNRowDrawing, DrawingIsSkippedForAbsurdRects)
