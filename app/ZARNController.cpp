@@ -13,6 +13,7 @@
 #include "foundation/files/TLMApplicationFolders.h"
 #include "model/preferences/TLMPreferences.h"
 #include "model/preferences/TLMPreferencesFile.h"
+#include "widgets/ZARNNSTableViewSelectionColorAdditions.h"
 #include "widgets/ZARNTableView.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
@@ -344,6 +345,9 @@ bool ZARNController::applicationDidFinishLaunching()
 
     QVUserDefaults::setInteger(QStringLiteral("useCount"),
                                QVUserDefaults::integerForKey(QStringLiteral("useCount")) + 1);
+    // The kit's selection colours follow the system's from the end of launching on.
+    ZARNNSTableViewSelectionColorAdditions::refreshColors();
+    ZARNNSTableViewSelectionColorAdditions::observeApplicationActivation();
     state = launchedInitState;
     return true;
 }
