@@ -162,6 +162,12 @@ void removeOrphanedAppleDoubleFilesInDirectoryAtURL(const QUrl &url);
 [[nodiscard]] std::shared_ptr<QVFileManagerTemporaryFilePathArray>
 contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error);
 
+// Writes a zip archive at `archivePath` (nothing may be there yet) holding the folder at `item` as
+// its top entry, with everything inside it; files are deflated at the fastest level, links and
+// special files are left out. A failure leaves no archive at the path.
+[[nodiscard]] bool createFileArchiveOfItemAtPath(const QString &item, const QString &archivePath,
+                                                 QVError *error);
+
 void logDebugInfoForFileAtPath(const QString &path);
 // "r" or "-", "w" or "-", "a" or "-" (readable, writable, access(2) with mode 4).
 QString permissionsDescriptionOfItemAtPath(const QString &path);

@@ -1,7 +1,8 @@
-// Zip archives, read with libzip. An archive comes from outside (a backup the user picks), so
-// every entry is checked before anything is written: no absolute names, no "..", no links or
-// special files, a bounded number of entries and bytes. Extraction goes into a new folder of the
-// run's temporary folder and never writes outside it.
+// Zip archives, read and written with libzip. An archive comes from outside (a backup the user
+// picks), so every entry is checked before anything is written: no absolute names, no "..", no
+// links or special files, a bounded number of entries and bytes. Extraction goes into a new folder
+// of the run's temporary folder and never writes outside it. The writer packs a folder the program
+// has just copied itself, with the folder as the archive's top entry.
 
 #include "foundation/files/QVNSFileManagerAdditions.h"
 
@@ -15,7 +16,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -162,7 +165,99 @@ void setTimes(const QString &path, time_t modified)
     ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+QVError archiveWritingError(const QString &archive, const QString &step, int status)
+{
+    return QVError(QString(), 0,
+                   QVFormat(QCoreApplication::translate("QuorvexKit",
+                                                        "Unable to archive %@.  %@ returned status code %i."),
+                            archive, step, status));
+}
+
+// The entry of one item of the tree: its name inside the archive, its permissions and its time.
+// Links and special files are left out: following a link would pack something from outside the
+// folder.
+[[nodiscard]] bool addArchiveEntry(zip_t *archive, const QString &path, const QString &name)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    const QByteArray entryName = name.toUtf8();
+    zip_int64_t index = -1;
+    if (S_ISDIR(st.st_mode)) {
+        index = zip_dir_add(archive, entryName.constData(), ZIP_FL_ENC_UTF_8);
+    } else if (S_ISREG(st.st_mode)) {
+        zip_source_t *source = zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
+        if (!source)
+            return false;
+        index = zip_file_add(archive, entryName.constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return false;
+        }
+        // The fastest level: a backup is made while the user waits for the document to open.
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0)
+            return false;
+    } else {
+        return true;
+    }
+    if (index < 0)
+        return false;
+    const zip_uint32_t attributes = zip_uint32_t(st.st_mode & (S_IFMT | 0777)) << 16;
+    return zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, attributes) ==
+               0 &&
+           zip_file_set_mtime(archive, zip_uint64_t(index), st.st_mtime, 0) == 0;
+}
+
 } // namespace
+
+bool createFileArchiveOfItemAtPath(const QString &item, const QString &archivePath, QVError *error)
+{
+    QVNSErrorAdditions::resetErrorParameter(error);
+    const QFileInfo top(item);
+    if (!top.isDir() || top.isSymLink()) {
+        QVSetError(error, QVError::posixError(ENOTDIR, item));
+        return false;
+    }
+    int status = 0;
+    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_EXCL, &status);
+    if (!archive) {
+        QVSetError(error, archiveWritingError(archivePath, QStringLiteral("zip_open"), status));
+        return false;
+    }
+    const QString topName = top.fileName();
+    bool ok = addArchiveEntry(archive, item, topName + QLatin1Char('/'));
+    QStringList paths;
+    QDirIterator it(item, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    // Names in order, each folder before what it holds, so that the archive lists the same way
+    // wherever it was made.
+    paths.sort();
+    const QDir root(item);
+    for (qsizetype i = 0; ok && i < paths.size(); ++i) {
+        const QString relative = root.relativeFilePath(paths.at(i));
+        const bool isFolder = QFileInfo(paths.at(i)).isDir() && !QFileInfo(paths.at(i)).isSymLink();
+        ok = addArchiveEntry(archive, paths.at(i),
+                             topName + QLatin1Char('/') + relative +
+                                 (isFolder ? QStringLiteral("/") : QString()));
+    }
+    if (!ok) {
+        const int code = zip_error_code_zip(zip_get_error(archive));
+        zip_discard(archive);
+        QVSetError(error, archiveWritingError(archivePath, QStringLiteral("zip_file_add"), code));
+        return false;
+    }
+    // The data is read and compressed here, into a temporary file beside the archive that takes
+    // the archive's name once complete.
+    if (zip_close(archive) != 0) {
+        const int code = zip_error_code_zip(zip_get_error(archive));
+        zip_discard(archive);
+        QVSetError(error, archiveWritingError(archivePath, QStringLiteral("zip_close"), code));
+        return false;
+    }
+    return true;
+}
 
 std::shared_ptr<QVFileManagerTemporaryFilePathArray>
 contentsOfFileArchiveAtPath(const QString &path, bool unarchive, QVError *error)

@@ -1,13 +1,17 @@
 // Zip archives: a package zipped with its parent folder lists its names and extracts back the
-// same; archives that would write outside their folder, or are damaged, are refused whole.
+// same; archives that would write outside their folder, or are damaged, are refused whole. The
+// writer's archives pass the zip tool's own test and read back as the folder they were made from.
 
 #include "foundation/files/QVFileManagerTemporaryFilePathArray.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -272,6 +276,88 @@ TEST_F(Archives, DamagedOrMissingArchivesFail)
         EXPECT_TRUE(error.description().startsWith(QStringLiteral("Unable to unarchive ")))
             << qPrintable(name);
     }
+}
+
+// A package as a document leaves one: its database, private, and a folder of stray copies.
+void makePackage(const QString &package)
+{
+    ASSERT_TRUE(QDir().mkpath(QDir(package).filePath(QStringLiteral("Stray"))));
+    QFile database(QDir(package).filePath(QStringLiteral("Accounts.db")));
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+    // Varied bytes, so that the deflated data is not a trivial run.
+    QByteArray data;
+    for (int i = 0; i < 200000; ++i)
+        data.append(char((i * 7919) % 251));
+    database.write(data);
+    database.close();
+    ASSERT_TRUE(database.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    QFile stray(QDir(package).filePath(QStringLiteral("Stray/Accounts 2.db")));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write("stray");
+}
+
+TEST_F(Archives, AWrittenArchiveHoldsTheFolderAsItsTopEntryAndReadsBackTheSame)
+{
+    const QString package = path(QStringLiteral("Accounts_7_4_2026_1.0.tlaccounts"));
+    makePackage(package);
+    // A link would pack what lies outside the folder: it is left out.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), QDir(package).filePath(QStringLiteral("passwd"))));
+    const QString archive = path(QStringLiteral("backup.zip"));
+
+    QVError error;
+    ASSERT_TRUE(createFileArchiveOfItemAtPath(package, archive, &error)) << qPrintable(error.description());
+
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (!unzip.isEmpty()) {
+        QProcess test;
+        test.start(unzip, {QStringLiteral("-t"), archive});
+        ASSERT_TRUE(test.waitForFinished(30000));
+        EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardOutput().constData();
+    }
+    auto listing = contentsOfFileArchiveAtPath(archive, false, &error);
+    EXPECT_EQ(listing->filePaths(),
+              QStringList({QStringLiteral("Accounts_7_4_2026_1.0.tlaccounts/"),
+                           QStringLiteral("Accounts_7_4_2026_1.0.tlaccounts/Accounts.db"),
+                           QStringLiteral("Accounts_7_4_2026_1.0.tlaccounts/Stray/"),
+                           QStringLiteral("Accounts_7_4_2026_1.0.tlaccounts/Stray/"
+                                          "Accounts 2.db")}));
+    auto extracted = contentsOfFileArchiveAtPath(archive, true, &error);
+    ASSERT_TRUE(error.isNull()) << qPrintable(error.description());
+    ASSERT_EQ(extracted->count(), 1);
+    QFile::remove(QDir(package).filePath(QStringLiteral("passwd")));
+    EXPECT_EQ(tree(extracted->filePathAtIndex(0)), tree(package));
+    EXPECT_EQ(
+        QFileInfo(QDir(extracted->filePathAtIndex(0)).filePath(QStringLiteral("Accounts.db"))).permissions(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    // Deflated, not stored.
+    EXPECT_LT(QFileInfo(archive).size(), 200000);
+}
+
+TEST_F(Archives, AnArchiveIsNeverWrittenOverAnythingOrFromSomethingThatIsNoFolder)
+{
+    const QString package = path(QStringLiteral("Accounts.tlaccounts"));
+    makePackage(package);
+    const QString taken = path(QStringLiteral("taken.zip"));
+    ASSERT_TRUE(writeTestFile(taken, "keep"));
+    const struct
+    {
+        const char *name;
+        QString item;
+        QString archive;
+    } cases[] = {
+        {"an archive already there", package, taken},
+        {"a missing folder", path(QStringLiteral("Missing.tlaccounts")), path(QStringLiteral("missing.zip"))},
+        {"a file", taken, path(QStringLiteral("file.zip"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVError error;
+        EXPECT_FALSE(createFileArchiveOfItemAtPath(c.item, c.archive, &error));
+        EXPECT_FALSE(error.isNull());
+    }
+    EXPECT_EQ(readTestFile(taken), QByteArray("keep"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing.zip"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("file.zip"))));
 }
 
 } // namespace
