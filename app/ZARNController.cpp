@@ -14,9 +14,9 @@
 #include "model/preferences/TLMPreferences.h"
 #include "model/preferences/TLMPreferencesFile.h"
 #include "widgets/ZARNNSTableViewSelectionColorAdditions.h"
-#include "widgets/ZARNTableView.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
+#include "widgets/ZARNTableView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,6 +67,8 @@ ZARNController::~ZARNController()
         TLMApplicationShellServices::install(nullptr);
     if (TLMAccountsDocumentApplication::sharedApplication() == this)
         TLMAccountsDocumentApplication::setSharedApplication(nullptr);
+    if (TLMAccountsDocumentPreferences::sharedPreferences() == this)
+        TLMAccountsDocumentPreferences::setSharedPreferences(nullptr);
 }
 
 bool ZARNController::hasModalWindow() const
@@ -92,6 +94,17 @@ void ZARNController::openURL(const QUrl &url)
         launchHooks.revealInFileViewer(url.toLocalFile());
     else
         QDesktopServices::openUrl(url);
+}
+
+void ZARNController::setAccountsFileLocation(const QString &path)
+{
+    if (prefs)
+        prefs->setAccountsFileLocation(path);
+}
+
+int ZARNController::backupInterval() const
+{
+    return prefs->backupInterval();
 }
 
 void ZARNController::validateDocumentMenuItems()
@@ -142,6 +155,7 @@ void ZARNController::Preferences_Init()
 {
     prefs = TLMPreferences::sharedPreferences();
     std::ignore = TLMPreferencesFile::load(*prefs); // none readable: the defaults stand
+    TLMAccountsDocumentPreferences::setSharedPreferences(this);
 }
 
 bool ZARNController::Preferences_Save()

@@ -10,6 +10,7 @@
 
 #include "mainwindow/TLMApplicationShellServices.h"
 #include "store/TLMAccountsDocumentApplication.h"
+#include "store/TLMAccountsDocumentPreferences.h"
 
 #include <QDateTime>
 #include <QList>
@@ -32,10 +33,12 @@ class ZARNMainMenu;
 class ZARNSystemClockWatch;
 
 // It is also what the document's windows ask of the shell (TLMApplicationShellServices) and what the
-// document store asks of the running application (TLMAccountsDocumentApplication).
+// document store asks of the running application (TLMAccountsDocumentApplication) and, once they
+// are loaded, of its preferences (TLMAccountsDocumentPreferences).
 class ZARNController : public QObject,
                        public TLMApplicationShellServices,
-                       public TLMAccountsDocumentApplication
+                       public TLMAccountsDocumentApplication,
+                       public TLMAccountsDocumentPreferences
 {
     Q_OBJECT
 public:
@@ -63,7 +66,7 @@ public:
 
     // Makes the maker's folder, the product folder and its "Backups" folder (0700), telling the user
     // why when one cannot be had; true when all three exist afterwards.
-    [[nodiscard]] bool constructNecessaryFileStructure();
+    [[nodiscard]] bool constructNecessaryFileStructure() override;
     void Preferences_Init();
     // Writes the preferences file; false when the file could not be written (the reason is logged).
     bool Preferences_Save();
@@ -176,6 +179,9 @@ public:
     bool validateMenuItem(const QVMenuItem &item) override;
     void checkForUpdates() override;
     void openURL(const QUrl &url) override;
+    // What the document store asks of the preferences, installed once they are loaded.
+    void setAccountsFileLocation(const QString &path) override;
+    int backupInterval() const override;
     // Turns Move To... and Rename... on while the front document can move.
     void validateDocumentMenuItems();
 

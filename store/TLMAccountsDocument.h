@@ -584,18 +584,24 @@ public:
     // Appends this session's creator to the creators table, names it in the general row and
     // points the generator at it; false when any of that failed.
     [[nodiscard]] bool initIdeeGenerator();
-    // The automatic backup when one is due.
+    // Automatic backups (TLMAccountsDocumentBackup.cpp). Makes the package's backup when one is
+    // due: before the first use by this program version (`databaseAppVersion`, the version that last
+    // wrote the document, differs from it), else when the newest backup is `backupInterval` whole
+    // days old or there is none. Failures are logged only.
     void backup(const QString &databaseAppVersion);
+    // The document's backups (archives, compressed files and plain package copies), newest first.
+    QStringList backupFilePaths();
     // Damaged documents (TLMAccountsDocumentDamage.cpp). Each answers 1 when the working database
     // is usable now, 0 when it could not be made so (errors in the current scope) or the user could
-    // not be asked, -1 when the user cancelled or nothing was restored. The package is never
-    // written here.
+    // not be asked, -1 when the user cancelled or nothing was restored. Only a restored backup
+    // writes the package.
     //
     // Asks whether to repair the damaged working database, restore a backup or cancel.
     int32_t presentDocumentIsDamaged();
     // Repairs the working database, and shows what it could not keep before the user agrees.
     int32_t repairDocument();
-    // Restores the most recent usable automatic backup (TLMAccountsDocumentBackupRestore.cpp).
+    // Restores the most recent usable automatic backup in place of the working and the package's
+    // database, each replaced whole, once the user agrees (TLMAccountsDocumentBackupRestore.cpp).
     int32_t restoreRecentAutomaticBackup();
     // One line on the working database's accounts and entries for the log of support requests;
     // null, with the error in the current scope, when it cannot be read.

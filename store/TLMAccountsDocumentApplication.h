@@ -1,7 +1,8 @@
 // What the document asks of the running application: whether a modal window is up, and the
 // application delegate's menu validation, to which the document leaves every item it does not
-// decide itself, and the update check and web pages a refused document offers. The application
-// installs itself at start-up; without one, no modal window is up and the delegate enables every item.
+// decide itself, the update check and web pages a refused document offers, and the program's own
+// folders that backups go into. The application installs itself at start-up; without one, no modal
+// window is up, the delegate enables every item and no backup is made.
 #pragma once
 
 #include "platform/QVMenuItem.h"
@@ -20,6 +21,10 @@ public:
     // browser. Nothing happens unless the application does them.
     virtual void checkForUpdates() {}
     virtual void openURL(const QUrl &) {}
+
+    // Makes sure the program's folders, the backups folder among them, exist; false, after the
+    // user has been told why, when one cannot be had.
+    [[nodiscard]] virtual bool constructNecessaryFileStructure() = 0;
 
     // The installed application; null until one is installed.
     static TLMAccountsDocumentApplication *sharedApplication();

@@ -12,6 +12,8 @@ public:
 
     // The location of the last document opened; an empty path clears it.
     virtual void setAccountsFileLocation(const QString &path) = 0;
+    // Whole days between two periodic backups of a document.
+    virtual int backupInterval() const = 0;
 
     // The installed preferences; null until the application (or a test) installs them.
     static TLMAccountsDocumentPreferences *sharedPreferences();

@@ -125,7 +125,7 @@ TEST_F(TLMAccountsDocumentDamage, AnUnreadableGeneralRowAsksNothing)
     EXPECT_TRUE(prompter.asked.isEmpty());
 }
 
-TEST_F(TLMAccountsDocumentDamage, RestoringABackupFindsNoneYetAndChangesNothing)
+TEST_F(TLMAccountsDocumentDamage, RestoringWithoutAnyBackupChangesNothing)
 {
     damage({"folders"});
     const QByteArray before = readTestFile(working());

@@ -349,6 +349,7 @@ public:
     RecordingPreferences() { setSharedPreferences(this); }
     ~RecordingPreferences() override { setSharedPreferences(nullptr); }
     void setAccountsFileLocation(const QString &path) override { location = path; }
+    int backupInterval() const override { return 7; }
     QString location;
 };
 

@@ -3,6 +3,7 @@
 // that makes one such controller for the lifetime of the object.
 #pragma once
 
+#include "foundation/files/TLMApplicationFolders.h"
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMAccountsDocumentApplication.h"
 
@@ -70,10 +71,13 @@ public:
 
     int updateChecks = 0;
     QList<QUrl> openedURLs;
+    // Whether the program's folders can be had; without them no backup is made.
+    bool makesFolders = false;
 
     bool hasModalWindow() const override { return modalWindow; }
     void checkForUpdates() override { ++updateChecks; }
     void openURL(const QUrl &url) override { openedURLs.append(url); }
+    bool constructNecessaryFileStructure() override { return makesFolders && TLMMakeApplicationFolders(); }
     bool validateMenuItem(const QVMenuItem &item) override
     {
         askedActions.append(item.action);

@@ -1,0 +1,41 @@
+#include "store/TLMDocumentBackupFolder.h"
+
+#include "foundation/files/QVNSFileManagerAdditions.h"
+
+#include <QDir>
+
+namespace {
+
+// The identities the program makes are UUID texts; anything much shorter is no identity.
+constexpr qsizetype shortestIdentity = 8;
+
+bool allowedInIdentity(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-');
+}
+
+} // namespace
+
+QString TLMBackupIdentity(const QString &documentID)
+{
+    QString identity;
+    for (const QChar c : documentID) {
+        if (allowedInIdentity(c))
+            identity.append(c);
+    }
+    return identity.size() >= shortestIdentity ? identity : QString();
+}
+
+QString TLMDocumentBackupFolderInFolder(const QString &backupsFolder, const QString &identity)
+{
+    if (identity.isEmpty())
+        return QString();
+    for (const QString &name :
+         QVNSFileManagerAdditions::contentsOfDirectoryAtPath(backupsFolder, false, nullptr)) {
+        if (name.contains(identity))
+            return QDir(backupsFolder).filePath(name);
+    }
+    return QString();
+}
