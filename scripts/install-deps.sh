@@ -14,6 +14,9 @@ packages=(
     libsqlite3-dev sqlite3
     libicu-dev
     libzip-dev
+    # The backup benchmark measures against the zip tool, and the backup tests check archives with
+    # unzip's own test.
+    zip unzip
     libgtest-dev libgmock-dev libbenchmark-dev
     tzdata locales
     python3
