@@ -1,7 +1,7 @@
 // Automatic backups made by the open: their folder and names, when a periodic one is due, the
 // plain copy kept when compression fails, a folder renamed with its document, a file in the
-// folder's place, identities that would lead outside the backups folder, and the coordinated read
-// of an open document.
+// folder's place, identities that would lead outside the backups folder, work folders that killed
+// backups left, and the coordinated read of an open document.
 
 #include "TestAccountsDocumentWindow.h"
 
@@ -29,7 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -297,6 +299,29 @@ TEST_F(TLMAccountsDocumentBackup, APackageThatCannotBeCompressedStaysAsItsPlainC
               readTestFile(packageDatabase()));
     EXPECT_TRUE(log.contains(
         QStringLiteral("Created automatic backup at %1.").arg(QDir(documentFolder()).filePath(plain))));
+}
+
+TEST_F(TLMAccountsDocumentBackup, AWorkFolderLeftADayAgoGoesAtTheNextBackup)
+{
+    const QDateTime now(QDate(2026, 7, 4), QTime(10, 0));
+    const TestClock clock(now);
+    ASSERT_TRUE(QDir().mkpath(documentFolder()));
+    const QString abandoned = QDir(documentFolder()).filePath(QStringLiteral(".backup-abandoned"));
+    const QString recent = QDir(documentFolder()).filePath(QStringLiteral(".backup-recent"));
+    for (const auto &[path, modified] :
+         {std::pair{abandoned, now.addDays(-2)}, std::pair{recent, now.addSecs(-60)}}) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        const struct timespec times[2] = {{modified.toSecsSinceEpoch(), 0}, {modified.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    TLMAccountsDocument document;
+    prepare(document);
+
+    document.backup(QStringLiteral("0.9"));
+
+    EXPECT_EQ(QDir(documentFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral(".backup-recent"),
+                           QStringLiteral("Accounts_7_4_2026_Before_1.0.tlaccounts.zip")}));
 }
 
 TEST_F(TLMAccountsDocumentBackup, AnOpenDocumentCopiesItsPackageUnderACoordinatedRead)
