@@ -13,9 +13,9 @@
 #include "foundation/files/TLMApplicationFolders.h"
 #include "model/preferences/TLMPreferences.h"
 #include "model/preferences/TLMPreferencesFile.h"
-#include "widgets/ZARNNSTableViewSelectionColorAdditions.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
+#include "widgets/ZARNNSTableViewSelectionColorAdditions.h"
 #include "widgets/ZARNTableView.h"
 
 #include <QAction>
