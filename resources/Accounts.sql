@@ -1,8 +1,10 @@
 -- The layout of an empty Accounts database at data version 28. The build runs this script
--- through the sqlite3 tool to make the template "Accounts.db" that every new document copies.
--- The program never creates these tables itself, so a column missing here is missing from
--- every new document: add a column here, in the place its readers expect, before any code
--- reads or writes it. docs/schema.md says where each column order comes from.
+-- through the sqlite3 tool to make the template "Accounts.db" that every new document copies,
+-- and the upgrade of an older document makes each of these tables that the document lacks from
+-- its text here. A column missing here is missing from every new document: add it here before
+-- any code reads or writes it. Each table holds its columns in the order that the upgrade leaves
+-- in an older document, so that new and upgraded documents have one layout; docs/schema.md says
+-- where each column order comes from.
 
 BEGIN;
 
@@ -42,7 +44,7 @@ CREATE TABLE general (
 -- The creator UUIDs; a record identifier's creator is a row's number.
 CREATE TABLE creators (creator BLOB, number INTEGER);
 
--- Accounts, in the column order of the account writer and reader.
+-- Accounts, in the order of the upgrade's second rebuild of the table and the columns added after it.
 CREATE TABLE accounts (
     name VARCHAR(64) NOT NULL DEFAULT NULL,
     creator INTEGER,
@@ -54,8 +56,6 @@ CREATE TABLE accounts (
     startingBalance DOUBLE,
     currency VARCHAR(16),
     startingCheckNumber INTEGER,
-    selectedSummaryCreator INTEGER,
-    selectedSummaryNumber INTEGER,
     password BLOB DEFAULT NULL,
     descriptionsStyle INTEGER DEFAULT NULL,
     descriptionsSomeSelectionCount INTEGER DEFAULT NULL,
@@ -83,9 +83,6 @@ CREATE TABLE accounts (
     OFXImport_SwapOptions_Memo INTEGER,
     OFXImport_SwapOptions_TransactionType INTEGER,
     OFXImport_SwapOptions_ReferenceNumber INTEGER,
-    OFXImport_FindDuplicates INTEGER DEFAULT 1,
-    OFXImport_FindDuplicatesStyle INTEGER DEFAULT 0,
-    OFXImport_FindDuplicatesCompareTo INTEGER DEFAULT 0,
     QIFImportEncoding INTEGER,
     QIFImportDateFormat INTEGER,
     QIFImportDecimalSeparator VARCHAR(4),
@@ -96,9 +93,6 @@ CREATE TABLE accounts (
     QIFImport_SwapOptions_ToFrom INTEGER,
     QIFImport_SwapOptions_Category INTEGER,
     QIFImport_SwapOptions_Description INTEGER,
-    QIFImport_FindDuplicates INTEGER DEFAULT 1,
-    QIFImport_FindDuplicatesStyle INTEGER DEFAULT 0,
-    QIFImport_FindDuplicatesCompareTo INTEGER DEFAULT 0,
     textImportEncoding INTEGER,
     textImportDataLayout TEXT DEFAULT NULL,
     textImportSkipFirstRows INTEGER,
@@ -111,9 +105,6 @@ CREATE TABLE accounts (
     textImportEntryKindRuleFieldName TEXT,
     textImportEntryKindRuleFieldIndex INTEGER,
     textImportEntryKindRuleValue TEXT,
-    textImportFindDuplicates INTEGER DEFAULT 1,
-    textImportFindDuplicatesStyle INTEGER DEFAULT 0,
-    textImportFindDuplicatesCompareTo INTEGER DEFAULT 0,
     textExportExportType INTEGER DEFAULT NULL,
     textExportEncoding INTEGER,
     lastFromAccountCreator INTEGER DEFAULT NULL,
@@ -131,6 +122,17 @@ CREATE TABLE accounts (
     reconciledDate INTEGER,
     reconciledBalance DOUBLE,
     checkPrintingTemplateID TEXT,
+    OFXImport_FindDuplicates INTEGER DEFAULT 1,
+    OFXImport_FindDuplicatesStyle INTEGER DEFAULT 0,
+    QIFImport_FindDuplicates INTEGER DEFAULT 1,
+    QIFImport_FindDuplicatesStyle INTEGER DEFAULT 0,
+    textImportFindDuplicates INTEGER DEFAULT 1,
+    textImportFindDuplicatesStyle INTEGER DEFAULT 0,
+    OFXImport_FindDuplicatesCompareTo INTEGER DEFAULT 0,
+    QIFImport_FindDuplicatesCompareTo INTEGER DEFAULT 0,
+    textImportFindDuplicatesCompareTo INTEGER DEFAULT 0,
+    selectedSummaryCreator INTEGER,
+    selectedSummaryNumber INTEGER,
     hidden integer,
     excludedFromAllAccounts integer,
     schedulesDisabled integer
@@ -141,7 +143,7 @@ CREATE TABLE preferreddepositdescriptions (name TEXT, accountCreator integer, ac
 CREATE TABLE preferredtos (name TEXT, accountCreator integer, accountNumber integer);
 CREATE TABLE preferredfroms (name TEXT, accountCreator integer, accountNumber integer);
 
--- Entries, in the column order of the entry writer and reader.
+-- Entries, with the columns that the upgrade adds in the order it adds them.
 CREATE TABLE entries (
     accountCreator integer,
     accountNumber integer,
@@ -168,7 +170,6 @@ CREATE TABLE entries (
     folderCreator integer,
     folderNumber integer,
     modifiedDate double,
-    userModifiedDate double,
     checkAddressCreator integer,
     checkAddressNumber integer,
     createdDate double,
@@ -176,7 +177,8 @@ CREATE TABLE entries (
     importIdentificationDataImportedDate INTEGER,
     importIdentificationDataOriginalDate INTEGER,
     importIdentificationDataOriginalAmount DOUBLE,
-    importIdentificationDataOriginalDataHash BLOB DEFAULT NULL
+    importIdentificationDataOriginalDataHash BLOB DEFAULT NULL,
+    userModifiedDate double
 );
 
 CREATE TABLE splitlineitems (
@@ -255,7 +257,6 @@ CREATE TABLE schedules (
     linkedAccountNumber integer,
     linkedExchangedAmount double,
     modifiedDate double,
-    userModifiedDate double,
     repeatIntervalType integer,
     repeatInterval integer,
     customIntervalType integer,
@@ -263,7 +264,8 @@ CREATE TABLE schedules (
     customIntervalData integer,
     repeatUntilType integer,
     repeatUntil integer,
-    alternateDayStyle integer
+    alternateDayStyle integer,
+    userModifiedDate double
 );
 
 CREATE TABLE schedulesplitlineitems (
@@ -331,7 +333,6 @@ CREATE TABLE summaries (
     showResolved integer,
     showTaxDeductible integer,
     showChecks integer,
-    subtotalChartStyle integer,
     subtotalDescriptions integer,
     subtotalTypes integer,
     subtotalToFroms integer,
@@ -341,7 +342,8 @@ CREATE TABLE summaries (
     filter integer,
     filterType integer,
     filterData TEXT,
-    modifiedDate double
+    modifiedDate double,
+    subtotalChartStyle integer
 );
 
 -- Per-machine view settings of each account; "Shared OS X Mac" rows are the shared copy.

@@ -40,6 +40,8 @@ public:
         return sqlite3_column_type(m_statement, index(column)) == SQLITE_NULL;
     }
     int integer(Column column) const { return sqlite3_column_int(m_statement, index(column)); }
+    // The whole 64 bits, for rowids.
+    qint64 integer64(Column column) const { return sqlite3_column_int64(m_statement, index(column)); }
     double real(Column column) const { return sqlite3_column_double(m_statement, index(column)); }
     // The UTF-8 text of the column; NULL reads as the text of no bytes.
     QString text(Column column) const

@@ -606,8 +606,18 @@ public:
     // One line on the working database's accounts and entries for the log of support requests;
     // null, with the error in the current scope, when it cannot be read.
     QString diagnosticsStringForSupport();
-    // Upgrades the working database from an older data version; false when declined or failed.
-    [[nodiscard]] bool upgrade(bool askBeforeUpgrading);
+    // Schema upgrade (TLMAccountsDocumentUpgrade.cpp). Brings the closed database file at `path`,
+    // of data version 9 to 27, to the current version in place, through a connection of its own;
+    // callers pass a copy (the working database, a restore candidate, a merge's scratch copy),
+    // never the package's own file. True when the file needed nothing (version 28 or later: it is
+    // neither opened nor repaired) or was upgraded; false when the user declined the question (only
+    // asked with `askBeforeUpgrading`), when the version is older than 9 or cannot be read (the
+    // file is left as it was), or when a step failed (the steps done stay, the version does not
+    // change). A failure's errors are in the caller's error scope under "upgradingDatabase"; with
+    // `askBeforeUpgrading` they have also been shown.
+    [[nodiscard]] static bool upgrade(const QString &path, bool askBeforeUpgrading);
+    // Asks whether to update a document of that data version; true at once for a version above 27.
+    [[nodiscard]] static bool handleWillBeUpgradedByTallomir(int dataVersion);
 
     // Loading the document's data (TLMAccountsDocumentLoading.cpp). Loads the package or working
     // database at the path: 1 when loaded, 0 when the load failed (errors in the current scope, the

@@ -257,7 +257,7 @@ private:
         const qint64 dataVersion = *stored;
         if (dataVersion < TLMCurrentDataVersion) {
             QVLog(QStringLiteral("Data version %lld needs an update."), dataVersion);
-            if (!m_document.upgrade(true))
+            if (!TLMAccountsDocument::upgrade(workingPath, true))
                 return cancelledQuietly;
             m_changed = true;
         } else if (dataVersion > TLMCurrentDataVersion) {

@@ -1,8 +1,175 @@
-// The upgrade of an older data version. There is no upgrade yet: it is declined, and an older
-// document is not opened.
+// Bringing a database of an older data version (9 to 27) to the current layout: the frame around
+// the numbered steps (TLMUpgradeSteps.h), and the question that the open puts to the user first.
+//
+// The frame reads the version, asks when asked to, repairs the file, runs the steps from the
+// version found on a connection of its own, makes the tables of the template that no step makes,
+// and stamps the current version. A version it does not know how to upgrade (below 9, or none that
+// can be read) is refused before anything is written: stamping such a file would pass a layout it
+// does not have for the current one.
 #include "store/TLMAccountsDocument.h"
 
-bool TLMAccountsDocument::upgrade(bool)
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVFormat.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/QVPrompter.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "foundation/text/TLMLocalized.h"
+#include "sqlite/QVsqlite3.h"
+#include "sqlite/QVsqlite3Repair.h"
+#include "sqlite/TLMSQLiteStatement.h"
+#include "store/TLMDataVersion.h"
+#include "store/TLMOpeningIndexes.h"
+#include "store/TLMUpgradeConnection.h"
+#include "store/TLMUpgradeSteps.h"
+#include "store/TLMUpgradeTemplateTables.h"
+
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <iterator>
+#include <tuple>
+
+namespace {
+
+constexpr int newestUpgradableVersion = TLMCurrentDataVersion - 1;
+
+// Each step with the first data version it takes; a version starts at the last step whose first
+// version it has reached, so that 25 starts at step 24.
+struct NumberedStep
 {
+    int firstVersion;
+    bool (*run)(TLMUpgradeConnection &connection);
+};
+
+constexpr NumberedStep numberedSteps[] = {
+    {9, TLMUpgradeStep9},   {10, TLMUpgradeStep10}, {11, TLMUpgradeStep11}, {12, TLMUpgradeStep12},
+    {13, TLMUpgradeStep13}, {14, TLMUpgradeStep14}, {15, TLMUpgradeStep15}, {16, TLMUpgradeStep16},
+    {17, TLMUpgradeStep17}, {18, TLMUpgradeStep18}, {19, TLMUpgradeStep19}, {20, TLMUpgradeStep20},
+    {21, TLMUpgradeStep21}, {22, TLMUpgradeStep22}, {23, TLMUpgradeStep23}, {24, TLMUpgradeStep24},
+    {26, TLMUpgradeStep26}, {27, TLMUpgradeStep27},
+};
+
+// An index of the upgrade's own, for the steps that look up a schedule's split lines; the layout
+// has none, so it goes again at the end.
+constexpr const char *scheduleLinesIndex = "CREATE INDEX IF NOT EXISTS upgradeScheduleSplitLinesEntryIdee on "
+                                           "schedulesplitlineitems(entryCreator,entryNumber)";
+constexpr const char *dropScheduleLinesIndex = "DROP INDEX IF EXISTS upgradeScheduleSplitLinesEntryIdee";
+
+enum class Outcome { current, upgraded, declined, failed };
+
+void addError(const char *name, const QString &details)
+{
+    QVErrorController::errorControllerForCurrentThread().addErrorNamed(QString::fromLatin1(name), details);
+}
+
+// The per-row statements of the steps find their rows through indexes, never by scanning a table
+// once per row: the opening indexes of the tables the file has, and the schedules' split lines.
+// Best effort: an index on a table that an older layout lacks cannot be made, and the opening
+// makes it later.
+void makeLookupIndexes(const TLMUpgradeConnection &connection)
+{
+    for (const TLMOpeningIndex &index : TLMOpeningIndexes)
+        std::ignore = QVsqlite3_exec(connection.database(), index.statement);
+    std::ignore = QVsqlite3_exec(connection.database(), scheduleLinesIndex);
+}
+
+bool stampCurrentVersion(const TLMUpgradeConnection &connection)
+{
+    constexpr const char *sql = "UPDATE general SET dataVersion=?";
+    TLMSQLiteStatement stamp;
+    if (!stamp.prepare(connection.database(), sql) || !stamp.bindInteger(TLMCurrentDataVersion).stepDone())
+        return false;
+    // Without its general row the file would still not say which layout it has.
+    if (sqlite3_changes(connection.database()) == 1)
+        return true;
+    addError("unableToReadDatabase", QVFormat(QStringLiteral("%@:  %s"), TLMLocalized("Statement"), sql));
     return false;
+}
+
+bool runSteps(TLMUpgradeConnection &connection, qint64 version)
+{
+    makeLookupIndexes(connection);
+    // A step runs unless a later one already takes the version found.
+    for (size_t i = 0; i < std::size(numberedSteps); ++i) {
+        const bool later = i + 1 < std::size(numberedSteps) && numberedSteps[i + 1].firstVersion <= version;
+        if (!later && !numberedSteps[i].run(connection))
+            return false;
+    }
+    return connection.exec(dropScheduleLinesIndex) && TLMMakeMissingTemplateTables(connection) &&
+           stampCurrentVersion(connection);
+}
+
+Outcome upgradeFile(const QString &path, bool askBeforeUpgrading)
+{
+    const qint64 version = TLMReadDataVersionAtPath(path);
+    if (TLMLoggingLevel >= 2)
+        QVLog(QStringLiteral("Found version %lld"), version);
+    if (version > newestUpgradableVersion) {
+        if (TLMLoggingLevel >= 2)
+            QVLog(QStringLiteral("No issues upgrading database at %@"), path);
+        return Outcome::current;
+    }
+    if (version < TLMOldestUpgradableDataVersion) {
+        QVLog(QStringLiteral("Data version %lld can't be updated."), version);
+        addError("unableToUpgradeDataVersion",
+                 QVFormat(QStringLiteral("%@:  %lld"), TLMLocalized("Data version"), version));
+        return Outcome::failed;
+    }
+    if (askBeforeUpgrading && !TLMAccountsDocument::handleWillBeUpgradedByTallomir(int(version)))
+        return Outcome::declined;
+    QVLog(QStringLiteral("Updating database from version %lld to version %i."), version,
+          TLMCurrentDataVersion);
+    // Its result is not examined: a file that is not damaged comes out of the repair as it was,
+    // and a step that meets damage fails on its own.
+    std::ignore = QVSQLite3RepairDatabase(
+        path, {{k_QVsqlite3_DatabaseRepair_OptionalTables,
+                QStringList{QStringLiteral("accountpreferences"), QStringLiteral("modifications"),
+                            QStringLiteral("synceddocuments")}}});
+    TLMUpgradeConnection connection(path);
+    if (!connection.open() || !runSteps(connection, version) || !connection.close())
+        return Outcome::failed;
+    if (TLMLoggingLevel >= 2)
+        QVLog(QStringLiteral("No issues upgrading database at %@"), path);
+    return Outcome::upgraded;
+}
+
+} // namespace
+
+bool TLMAccountsDocument::upgrade(const QString &path, bool askBeforeUpgrading)
+{
+    if (TLMLoggingLevel >= 2)
+        QVLog(QStringLiteral("Upgrading database at %@"), path);
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
+    std::ignore = errors.beginErrorScope(QStringLiteral("upgradingDatabase"));
+    const Outcome outcome = upgradeFile(path, askBeforeUpgrading);
+    const bool failedWithErrors =
+        outcome == Outcome::failed && QVErrorController::errorScopeContainsError(scope);
+    errors.endErrorScope(scope);
+    // Only the open asks, and it says nothing more after a failed upgrade: the errors are shown
+    // here. Callers that do not ask carry the errors on with their own.
+    if (failedWithErrors && askBeforeUpgrading)
+        errors.displayErrorsForParentWindow(nullptr);
+    return outcome == Outcome::current || outcome == Outcome::upgraded;
+}
+
+bool TLMAccountsDocument::handleWillBeUpgradedByTallomir(int dataVersion)
+{
+    if (dataVersion > newestUpgradableVersion)
+        return true;
+    QVLog(QStringLiteral("Asking if it's OK to update from version %i."), dataVersion);
+    QVPrompt question;
+    question.statement =
+        QVFormat(TLMLocalized("This document needs to be updated to work with this version of %@."),
+                 TLMLocalized("Tallomir"));
+    question.message =
+        QStringLiteral("<html>") +
+        TLMLocalized("Click the <strong>Update</strong> button to safely update the document, or "
+                     "click the <strong>Cancel</strong> button to close the document without making "
+                     "any changes.");
+    question.buttonTitles = {TLMLocalized("Update"), TLMLocalized("Cancel")};
+    question.returnButton = 0;
+    question.escapeButton = 1;
+    return QVPromptUser(question) == 0;
 }

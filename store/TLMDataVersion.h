@@ -14,6 +14,8 @@ struct sqlite3;
 
 // The current layout of an Accounts database.
 constexpr int TLMCurrentDataVersion = 28;
+// The oldest layout that the upgrade brings to the current one.
+constexpr int TLMOldestUpgradableDataVersion = 9;
 
 // The `dataVersion` of the general row on an open connection, read whole (64 bits: a value cut to
 // 32 would turn a newer version into an older or the current one); none without a connection,

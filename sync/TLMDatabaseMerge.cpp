@@ -3,6 +3,7 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "sqlite/QVsqlite3.h"
+#include "store/TLMAccountsDocument.h"
 #include "store/TLMDataVersion.h"
 #include "store/TLMOpeningIndexes.h"
 #include "sync/TLMMergeBookkeeping.h"
@@ -33,12 +34,19 @@ void addFileError(const char *name, const QString &path)
 }
 
 // A file must be an Accounts database of the current version before anything is written;
-// `label` names it in the log ("Database", "Sync database").
-bool acceptInput(const QString &path, const char *label)
+// `label` names it in the log ("Database", "Sync database"). Callers pass scratch copies: one of an
+// older version is upgraded in place, without asking, and then checked again.
+bool acceptInput(const QString &path, const char *label, bool upgradeOlder = true)
 {
     switch (TLMMergeCheckInputFile(path)) {
     case TLMMergeInputState::accountsDatabase:
         return true;
+    case TLMMergeInputState::olderDataVersion:
+        if (upgradeOlder) {
+            QVLog(QStringLiteral("%s at %@ is of an older data version: upgrading it first."), label, path);
+            return TLMAccountsDocument::upgrade(path, false) && acceptInput(path, label, false);
+        }
+        [[fallthrough]];
     case TLMMergeInputState::foreign:
         QVLog(QStringLiteral("%s at %@ is no Accounts database of data version %i."), label, path,
               TLMCurrentDataVersion);

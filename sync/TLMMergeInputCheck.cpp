@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace {
@@ -83,6 +85,26 @@ TLMMergeInputState checkLayout(sqlite3 *database)
         return stateOfFailedRead(result);
     if (hasCode)
         return TLMMergeInputState::foreign;
+    // The version first: an older layout lacks tables that the current one has.
+    sqlite3_stmt *version = nullptr;
+    if (QVsqlite3_prepare_v2(database, "SELECT dataVersion FROM general LIMIT 1", -1, &version) !=
+        SQLITE_OK) {
+        sqlite3_finalize(version);
+        return TLMMergeInputState::foreign;
+    }
+    result = QVsqlite3_step(version);
+    // Read whole: a value cut to 32 bits could pass for the current version.
+    const std::optional<qint64> dataVersion =
+        result == SQLITE_ROW && sqlite3_column_type(version, 0) == SQLITE_INTEGER
+            ? std::optional(TLMSQLiteRow<VersionColumn>(version).integer64(VersionColumn::dataVersion))
+            : std::nullopt;
+    QVsqlite3_finalize(version);
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        return stateOfFailedRead(result);
+    if (dataVersion && *dataVersion >= TLMOldestUpgradableDataVersion && *dataVersion < TLMCurrentDataVersion)
+        return TLMMergeInputState::olderDataVersion;
+    if (dataVersion != TLMCurrentDataVersion)
+        return TLMMergeInputState::foreign;
     for (const char *table : mergedTables) {
         if (!tables.contains(QString::fromLatin1(table)))
             return TLMMergeInputState::foreign;
@@ -103,19 +125,7 @@ TLMMergeInputState checkLayout(sqlite3 *database)
         return TLMMergeInputState::foreign;
     if (result != SQLITE_DONE)
         return stateOfFailedRead(result);
-    sqlite3_stmt *version = nullptr;
-    if (QVsqlite3_prepare_v2(database, "SELECT dataVersion FROM general LIMIT 1", -1, &version) !=
-        SQLITE_OK) {
-        sqlite3_finalize(version);
-        return TLMMergeInputState::foreign;
-    }
-    result = QVsqlite3_step(version);
-    const bool current = result == SQLITE_ROW && TLMSQLiteRow<VersionColumn>(version).integer(
-                                                     VersionColumn::dataVersion) == TLMCurrentDataVersion;
-    QVsqlite3_finalize(version);
-    if (result != SQLITE_ROW && result != SQLITE_DONE)
-        return stateOfFailedRead(result);
-    return current ? TLMMergeInputState::accountsDatabase : TLMMergeInputState::foreign;
+    return TLMMergeInputState::accountsDatabase;
 }
 
 } // namespace

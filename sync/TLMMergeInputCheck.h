@@ -1,14 +1,17 @@
 // What a merge asks of its files: before it writes anything, that each is an Accounts database of
-// the current data version (a SQLite file with every table the merge reads, its general row, only
-// 16-byte creators, and no trigger or view that a write could set off) and that its pages can be read; before
-// and after, that a file passes its integrity check. Each is read through a read-only connection of its own
-// that distrusts the file's schema; the layout check reports nothing.
+// the current data version, or of an older one that the merge upgrades first (a SQLite file with every table
+// the merge reads, its general row, only 16-byte creators, and no trigger or view that a write could set off)
+// and that its pages can be read; before and after, that a file passes its integrity check. Each is read
+// through a read-only connection of its own that distrusts the file's schema; the layout check reports
+// nothing.
 #pragma once
 
 #include <QString>
 
 enum class TLMMergeInputState {
     accountsDatabase,
+    // An Accounts database of data version 9 to 27, which the upgrade brings to the current one.
+    olderDataVersion,
     // Not a SQLite file, a table or the general row missing, a creator that is no UUID, another
     // data version, a trigger or a view.
     foreign,

@@ -252,7 +252,7 @@ TEST_F(TLMAccountsDocumentOpening, OlderAndUnreadableDatabasesAreRefusedAndThePa
         QString statement; // empty: no alert
     } cases[] = {
         {"an older data version whose upgrade is declined", "UPDATE general SET dataVersion=27", true, 0,
-         QString()},
+         QStringLiteral("This document needs to be updated to work with this version of Tallomir.")},
         {"a database without its creators", "DROP TABLE creators", false, 1,
          QStringLiteral("The document \"Accounts\" is damaged and can't be repaired.")},
         {"a database without its general row", "DELETE FROM general", false, 1,
@@ -265,6 +265,7 @@ TEST_F(TLMAccountsDocumentOpening, OlderAndUnreadableDatabasesAreRefusedAndThePa
         execOnFile(databaseOf(package), c.sql);
         const auto before = folderContents(package);
         prompter.asked.clear();
+        prompter.answers = {1}; // Cancel, when the upgrade asks
         shownCount = 0;
 
         TLMAccountsDocument document;

@@ -1,5 +1,7 @@
 #include "TestMergeFiles.h"
 
+#include "store/TestUpgradeFixtures.h"
+#include "support/TestDatabaseFiles.h"
 #include "support/TestLogCapture.h"
 #include "support/TestTableDump.h"
 #include "sync/TLMMergeKinds.h"
@@ -127,8 +129,8 @@ const RefusalCase refusalCases[] = {
          incoming.exec("CREATE VIEW everything AS SELECT * FROM entries;");
      },
      "unableToMergeForeignDatabase"},
-    {"incomingOlderDataVersion",
-     [](TestDatabase &, TestDatabase &incoming) { incoming.exec("UPDATE general SET dataVersion=27;"); },
+    {"incomingDataVersionTooOldToUpgrade",
+     [](TestDatabase &, TestDatabase &incoming) { incoming.exec("UPDATE general SET dataVersion=8;"); },
      "unableToMergeForeignDatabase"},
     {"incomingNewerDataVersion",
      [](TestDatabase &, TestDatabase &incoming) { incoming.exec("UPDATE general SET dataVersion=29;"); },
@@ -178,6 +180,48 @@ TEST_F(TLMDatabaseMergeTest, aForeignOrDamagedFileIsRefusedBeforeEitherFileIsWri
         EXPECT_EQ(bytesOf(receivingFile.path()), receivingBytes);
         EXPECT_EQ(bytesOf(incomingFile.path()), incomingBytes);
     }
+}
+
+TEST_F(TLMDatabaseMergeTest, aFileOfAnOlderDataVersionIsUpgradedInPlaceFirstAndMerged)
+{
+    for (const int version : {21, 27}) {
+        SCOPED_TRACE(version);
+        errors().removeAllErrors();
+        shown = 0;
+        TestDatabase receivingFile{TestDatabase::TemplateLayout{}, wholeDocument};
+        receivingFile.close();
+        const QString incomingPath = receivingFile.folder() + QStringLiteral("/older.db");
+        buildTestUpgradeFixture(version, incomingPath);
+
+        EXPECT_EQ(TLMDatabaseMerge::syncDatabase(receivingFile.path(), incomingPath),
+                  TLMDatabaseMergeResult::merged);
+
+        EXPECT_EQ(textOnFile(incomingPath, "SELECT dataVersion FROM general"), QStringLiteral("28"));
+        EXPECT_EQ(textOnFile(receivingFile.path(),
+                             "SELECT group_concat(name) FROM (SELECT name FROM accounts "
+                             "ORDER BY name)"),
+                  QStringLiteral("Cash Box,Checking,Checking,Savings"));
+        EXPECT_EQ(textOnFile(receivingFile.path(), "SELECT count(*) FROM entries WHERE toFrom='Market'"),
+                  QStringLiteral("2"));
+        EXPECT_TRUE(actual().isEmpty());
+        EXPECT_EQ(shown, 0);
+    }
+}
+
+TEST_F(TLMDatabaseMergeTest, anOlderFileWhoseUpgradeFailsFailsTheMergeWithTheUpgradesErrorsShownOnce)
+{
+    incoming.close();
+    QFile::remove(incoming.path());
+    buildTestUpgradeFixture(22, incoming.path(), "DROP TABLE folders");
+    incoming.reopen();
+    const QByteArray receivingBytes = bytesOf(receiving.path());
+
+    EXPECT_EQ(merge(), TLMDatabaseMergeResult::failed);
+
+    EXPECT_FALSE(errorsOfMerge().isEmpty());
+    EXPECT_FALSE(errorsOfMerge().contains(QStringLiteral("unableToMergeForeignDatabase")));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(bytesOf(receiving.path()), receivingBytes);
 }
 
 TEST_F(TLMDatabaseMergeTest, aFailedStepFailsTheMergeAndLeavesNoHalfOfItsTransaction)

@@ -4,6 +4,7 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "store/TLMAccountsDocument.h"
+#include "store/TestUpgradeFixtures.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestFiles.h"
@@ -125,6 +126,43 @@ TEST_F(TLMOpeningStrayCopies, AStrayCopyFromANewerVersionRefusesTheOpenAndStays)
         prompter.asked[0].statement.endsWith(QStringLiteral("on another device and can't be opened.")))
         << prompter.asked[0].statement.toStdString();
     EXPECT_EQ(readTestFile(stray), strayBytes);
+}
+
+TEST_F(TLMOpeningStrayCopies, AStrayCopyOfAnOlderDataVersionIsUpgradedMergedAndRemoved)
+{
+    const QString stray = inPackage("accounts 2.db");
+    buildTestUpgradeFixture(27, stray);
+
+    TLMAccountsDocument document;
+    ASSERT_TRUE(open(document));
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_FALSE(QFile::exists(stray));
+    for (const QString &database : {document.workingDatabasePath(), inPackage("Accounts.db")}) {
+        EXPECT_EQ(
+            textOnFile(database, "SELECT group_concat(name) FROM (SELECT name FROM accounts ORDER BY name)"),
+            QStringLiteral("Cash Box,Checking,Savings"))
+            << database.toStdString();
+        EXPECT_EQ(textOnFile(database, "SELECT dataVersion FROM general"), QStringLiteral("28"));
+        // Step 27 put the entry of shifted values right before the merge took it.
+        EXPECT_EQ(textOnFile(database, "SELECT checkAddressNumber FROM entries WHERE amount=-7.25"),
+                  QStringLiteral("4242"));
+    }
+}
+
+TEST_F(TLMOpeningStrayCopies, AStrayCopyWhoseUpgradeFailsRefusesTheOpenAndEveryFileStays)
+{
+    const QString stray = inPackage("accounts 2.db");
+    buildTestUpgradeFixture(22, stray, "DROP TABLE folders");
+    const QByteArray strayBytes = readTestFile(stray);
+    const QByteArray packageBytes = readTestFile(inPackage("Accounts.db"));
+
+    TLMAccountsDocument document;
+    EXPECT_FALSE(open(document));
+    // The merge shows its errors, and the open the same ones again.
+    EXPECT_GE(shown, 1);
+    EXPECT_EQ(readTestFile(stray), strayBytes);
+    EXPECT_EQ(readTestFile(inPackage("Accounts.db")), packageBytes);
 }
 
 } // namespace

@@ -1,0 +1,620 @@
+// Steps 22 to 27 of the upgrade: the layouts of data versions 22 to 27 brought on to the current
+// one. Each statement is one of the program's own texts; values that vary are bound, and the
+// column names of the rebuilds come from the lists below.
+#include "store/TLMUpgradeSteps.h"
+
+#include "foundation/dates/QVClock.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVFormat.h"
+#include "foundation/identifiers/QVUIID.h"
+#include "foundation/text/TLMLocalized.h"
+#include "platform/QVLocalizedStandardCompare.h"
+#include "sqlite/TLMSQLiteRow.h"
+#include "sqlite/TLMSQLiteStatement.h"
+#include "store/TLMUpgradeAccountsColumns.h"
+#include "store/TLMUpgradeConnection.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+
+using namespace QVUIIDAdditions;
+
+namespace {
+
+constexpr int32_t folderRenumbering = 1000000;
+constexpr int linkedEntryFlag = 0x4;
+
+bool execAll(const TLMUpgradeConnection &connection, std::initializer_list<const char *> statements)
+{
+    for (const char *sql : statements) {
+        if (!connection.exec(sql))
+            return false;
+    }
+    return true;
+}
+
+// A read of the general row that must find it: a file without one cannot say what it selected.
+bool stepToRequiredRow(TLMSQLiteStatement &statement, const char *sql)
+{
+    const int result = statement.step();
+    if (result == SQLITE_DONE)
+        QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+            QStringLiteral("unableToReadDatabase"),
+            QVFormat(QStringLiteral("%@:  %s"), TLMLocalized("Statement"), sql));
+    return result == SQLITE_ROW;
+}
+
+// The identifiers of a comma-separated list; no text gives an empty list, and an element without
+// "-" reads as a null identifier.
+QList<QVUIID> identifiersOfList(const std::optional<QString> &list)
+{
+    QList<QVUIID> identifiers;
+    if (!list)
+        return identifiers;
+    for (const QString &element : list->split(QLatin1Char(',')))
+        identifiers.append(asUIID(element));
+    return identifiers;
+}
+
+QVUIID elementAtPosition(const QList<QVUIID> &list, qint64 position)
+{
+    return position >= 0 && position < list.size() ? list[position] : QVUIIDNull();
+}
+
+// A folder list with every number raised by the renumbering, whatever its creator; a number past
+// the largest 32-bit one wraps around, as the identifier's own arithmetic does.
+QString renumberedFoldersOrder(const QString &list)
+{
+    QStringList elements;
+    for (const QString &element : list.split(QLatin1Char(','))) {
+        QVUIID idee = asUIID(element);
+        idee.number = int32_t(uint32_t(idee.number) + uint32_t(folderRenumbering));
+        elements.append(stringFromUIID(idee));
+    }
+    return elements.join(QLatin1Char(','));
+}
+
+enum class NamedColumn { creator, number, name };
+constexpr const char *namedColumnList = "creator,number,name";
+static_assert(TLMSQLiteColumnListEndsAt<NamedColumn>(namedColumnList, NamedColumn::name));
+
+// The identifiers of the summaries the statement selects, by name as people sort them; summaries
+// without a name are left out.
+QList<QVUIID> summariesByName(TLMSQLiteStatement &select, bool &read)
+{
+    QList<std::pair<QVUIID, QString>> summaries;
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+        const TLMSQLiteRow<NamedColumn> row(select);
+        if (!row.isNull(NamedColumn::name))
+            summaries.append({row.uiid(NamedColumn::creator), row.text(NamedColumn::name)});
+    }
+    read = result == SQLITE_DONE;
+    std::stable_sort(summaries.begin(), summaries.end(), [](const auto &a, const auto &b) {
+        return QVLocalizedStandardCompare::localizedStandardCompare(a.second, b.second) < 0;
+    });
+    QList<QVUIID> identifiers;
+    for (const auto &summary : summaries)
+        identifiers.append(summary.first);
+    return identifiers;
+}
+
+bool setGeneralSelection(const TLMUpgradeConnection &connection, const char *sql, const QVUIID &idee)
+{
+    TLMSQLiteStatement update;
+    return update.prepare(connection.database(), sql) && update.bindUIID(idee).stepDone();
+}
+
+enum class FoldersOrderColumn { rowid, foldersOrder };
+
+bool renumberFolders(const TLMUpgradeConnection &connection)
+{
+    if (!execAll(connection,
+                 {"UPDATE folders SET number = number + 1000000 WHERE creator != 2147483647",
+                  "UPDATE removedFolders SET number = number + 1000000",
+                  "UPDATE entries SET folderNumber = folderNumber + 1000000 WHERE folderCreator != "
+                  "2147483647"}))
+        return false;
+    TLMSQLiteStatement select;
+    TLMSQLiteStatement update;
+    if (!select.prepare(connection.database(), "SELECT rowid,foldersOrder FROM accounts") ||
+        !update.prepare(connection.database(), "UPDATE accounts SET foldersOrder=? WHERE rowid=?"))
+        return false;
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+        const TLMSQLiteRow<FoldersOrderColumn> row(select);
+        if (row.isNull(FoldersOrderColumn::foldersOrder))
+            continue;
+        if (!update.bindText(renumberedFoldersOrder(row.text(FoldersOrderColumn::foldersOrder)))
+                 .bindInteger(row.integer64(FoldersOrderColumn::rowid))
+                 .stepDone())
+            return false;
+        update.reset();
+    }
+    return result == SQLITE_DONE;
+}
+
+bool addSelectionColumns(const TLMUpgradeConnection &connection)
+{
+    const char *generalColumns[] = {"selectedSummaryCreator",    "selectedSummaryNumber",
+                                    "selectedAccountCreator",    "selectedAccountNumber",
+                                    "selectedSubAccountCreator", "selectedSubAccountNumber"};
+    for (const char *column : generalColumns) {
+        if (!connection.exec(
+                (QByteArray("ALTER TABLE general ADD COLUMN ") + column + " integer").constData()))
+            return false;
+    }
+    return execAll(connection, {"ALTER TABLE accounts ADD COLUMN selectedSummaryCreator integer",
+                                "ALTER TABLE accounts ADD COLUMN selectedSummaryNumber integer"});
+}
+
+enum class PositionColumn { position };
+enum class PositionAndListColumn { position, list };
+enum class AccountListsColumn { smartFoldersOrder, foldersOrder };
+
+std::optional<QString> textOrNone(sqlite3_stmt *statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+
+// The document's selected summary, by its position among the document's summaries sorted by name.
+bool convertSelectedSummary(const TLMUpgradeConnection &connection)
+{
+    constexpr const char *positionSQL = "SELECT selectedSummary FROM general";
+    TLMSQLiteStatement position;
+    if (!position.prepare(connection.database(), positionSQL) || !stepToRequiredRow(position, positionSQL))
+        return false;
+    const qint64 selected = TLMSQLiteRow<PositionColumn>(position).integer(PositionColumn::position);
+    TLMSQLiteStatement summaries;
+    if (!summaries.prepare(
+            connection.database(),
+            "SELECT creator,number,name FROM summaries WHERE accountCreator=0 AND accountNumber=0"))
+        return false;
+    bool read = false;
+    const QList<QVUIID> byName = summariesByName(summaries, read);
+    return read && setGeneralSelection(connection,
+                                       "UPDATE general SET selectedSummaryCreator=?,selectedSummaryNumber=?",
+                                       elementAtPosition(byName, selected));
+}
+
+// The selected account, by its position in the accounts order; answers its position, or nullopt
+// after a failure.
+std::optional<qint64> convertSelectedAccount(const TLMUpgradeConnection &connection, QVUIID &account)
+{
+    constexpr const char *sql = "SELECT selectedAccount,accountsOrder FROM general";
+    TLMSQLiteStatement select;
+    if (!select.prepare(connection.database(), sql) || !stepToRequiredRow(select, sql))
+        return std::nullopt;
+    const qint64 position =
+        TLMSQLiteRow<PositionAndListColumn>(select).integer(PositionAndListColumn::position);
+    account = elementAtPosition(
+        identifiersOfList(
+            textOrNone(select, TLMSQLiteRow<PositionAndListColumn>::index(PositionAndListColumn::list))),
+        position);
+    if (!setGeneralSelection(connection,
+                             "UPDATE general SET selectedAccountCreator=?,selectedAccountNumber=?", account))
+        return std::nullopt;
+    return position;
+}
+
+// The selected sub-account: a smart folder or folder of the selected account, by its position in
+// the account's smart folders followed by its folders; without a selected account, a smart folder
+// of the whole document.
+bool convertSelectedSubAccount(const TLMUpgradeConnection &connection, qint64 accountPosition,
+                               const QVUIID &account)
+{
+    std::optional<QString> list;
+    qint64 position = -1;
+    if (accountPosition >= 0) {
+        TLMSQLiteStatement lists;
+        if (!lists.prepare(
+                connection.database(),
+                "SELECT smartFoldersOrder,foldersOrder FROM accounts WHERE creator=? AND number=?"))
+            return false;
+        const int found = lists.bindUIID(account).step();
+        if (found != SQLITE_ROW && found != SQLITE_DONE)
+            return false;
+        if (found == SQLITE_ROW) {
+            const std::optional<QString> smartFolders = textOrNone(
+                lists, TLMSQLiteRow<AccountListsColumn>::index(AccountListsColumn::smartFoldersOrder));
+            const std::optional<QString> folders =
+                textOrNone(lists, TLMSQLiteRow<AccountListsColumn>::index(AccountListsColumn::foldersOrder));
+            list = smartFolders && folders ? *smartFolders + QLatin1Char(',') + *folders
+                   : smartFolders          ? smartFolders
+                                           : folders;
+            constexpr const char *sql = "SELECT selectedSubAccount FROM general";
+            TLMSQLiteStatement select;
+            if (!select.prepare(connection.database(), sql) || !stepToRequiredRow(select, sql))
+                return false;
+            position = TLMSQLiteRow<PositionColumn>(select).integer(PositionColumn::position);
+        }
+    } else {
+        constexpr const char *sql = "SELECT selectedSubAccount,smartFoldersOrder FROM general";
+        TLMSQLiteStatement select;
+        if (!select.prepare(connection.database(), sql) || !stepToRequiredRow(select, sql))
+            return false;
+        position = TLMSQLiteRow<PositionAndListColumn>(select).integer(PositionAndListColumn::position);
+        list = textOrNone(select, TLMSQLiteRow<PositionAndListColumn>::index(PositionAndListColumn::list));
+    }
+    return setGeneralSelection(connection,
+                               "UPDATE general SET selectedSubAccountCreator=?,selectedSubAccountNumber=?",
+                               elementAtPosition(identifiersOfList(list), position));
+}
+
+enum class AccountSummaryColumn { creator, number, selectedSummary };
+constexpr const char *accountSummaryColumnList = "creator,number,selectedSummary";
+static_assert(TLMSQLiteColumnListEndsAt<AccountSummaryColumn>(accountSummaryColumnList,
+                                                              AccountSummaryColumn::selectedSummary));
+
+// Each account's selected summary, by its position among the account's summaries sorted by name.
+bool convertAccountsSelectedSummaries(const TLMUpgradeConnection &connection)
+{
+    TLMSQLiteStatement accounts;
+    TLMSQLiteStatement summaries;
+    TLMSQLiteStatement update;
+    if (!accounts.prepare(connection.database(), "SELECT creator,number,selectedSummary FROM accounts") ||
+        !summaries.prepare(
+            connection.database(),
+            "SELECT creator,number,name FROM summaries WHERE accountCreator=? AND accountNumber=?") ||
+        !update.prepare(
+            connection.database(),
+            "UPDATE accounts SET selectedSummaryCreator=?,selectedSummaryNumber=? WHERE creator=? AND "
+            "number=?"))
+        return false;
+    int result;
+    while ((result = accounts.step()) == SQLITE_ROW) {
+        const TLMSQLiteRow<AccountSummaryColumn> row(accounts);
+        const QVUIID account = row.uiid(AccountSummaryColumn::creator);
+        bool read = false;
+        const QList<QVUIID> byName = summariesByName(summaries.bindUIID(account), read);
+        if (!read)
+            return false;
+        const QVUIID selected = elementAtPosition(byName, row.integer(AccountSummaryColumn::selectedSummary));
+        if (!update.bindUIID(selected).bindUIID(account).stepDone())
+            return false;
+        summaries.reset();
+        update.reset();
+    }
+    return result == SQLITE_DONE;
+}
+
+// The general table's current form, column by column.
+constexpr TLMUpgradeColumn generalColumns[] = {
+    {"creator", "BINARY DEFAULT NULL"},
+    {"currency", "VARCHAR(16) DEFAULT NULL"},
+    {"password", "BLOB DEFAULT NULL"},
+    {"allAccountsFilterType", "INTEGER"},
+    {"allAccountsFilterData", "VARCHAR(64)"},
+    {"allAccountsResolvedFilterType", "INTEGER"},
+    {"allAccountsTaxDeductibleFilterType", "INTEGER"},
+    {"allAccountsReconciledFilterType", "INTEGER"},
+    {"allAccountsDateFilterType", "INTEGER"},
+    {"allAccountsDateFilterStartDate", "INTEGER"},
+    {"allAccountsDateFilterEndDate", "INTEGER"},
+    {"appVersion", "VARCHAR(16) DEFAULT NULL"},
+    {"dataVersion", "INTEGER DEFAULT NULL"},
+    {"accountsOrder", "VARCHAR(256)"},
+    {"smartFoldersOrder", "VARCHAR(256)"},
+    {"creatorCreatedInode", "INTEGER DEFAULT NULL"},
+    {"creatorCreatedTimeSeconds", "INTEGER DEFAULT NULL"},
+    {"creatorCreatedTimeNanoseconds", "INTEGER"},
+    {"creatorCreatedVolumeID", "BINARY DEFAULT NULL"},
+    {"printInfo", "BINARY"},
+    {"documentID", "TEXT"},
+    {"modifiedDate", "DOUBLE"},
+    {"databaseChecksum", "TEXT"},
+    {"selectedSummaryCreator", "INTEGER"},
+    {"selectedSummaryNumber", "INTEGER"},
+    {"selectedAccountCreator", "INTEGER"},
+    {"selectedAccountNumber", "INTEGER"},
+    {"selectedSubAccountCreator", "INTEGER"},
+    {"selectedSubAccountNumber", "INTEGER"},
+};
+
+// The accounts table's columns after those of its first rebuild.
+constexpr TLMUpgradeColumn laterAccountsColumns[] = {
+    {"checkPrintingTemplateID", "TEXT"},
+    {"OFXImport_FindDuplicates", "INTEGER DEFAULT 1"},
+    {"OFXImport_FindDuplicatesStyle", "INTEGER DEFAULT 0"},
+    {"QIFImport_FindDuplicates", "INTEGER DEFAULT 1"},
+    {"QIFImport_FindDuplicatesStyle", "INTEGER DEFAULT 0"},
+    {"textImportFindDuplicates", "INTEGER DEFAULT 1"},
+    {"textImportFindDuplicatesStyle", "INTEGER DEFAULT 0"},
+    {"OFXImport_FindDuplicatesCompareTo", "INTEGER DEFAULT 0"},
+    {"QIFImport_FindDuplicatesCompareTo", "INTEGER DEFAULT 0"},
+    {"textImportFindDuplicatesCompareTo", "INTEGER DEFAULT 0"},
+    {"selectedSummaryCreator", "INTEGER"},
+    {"selectedSummaryNumber", "INTEGER"},
+};
+
+// Rebuilds a table with exactly these columns, in one transaction: the old table renamed, the new
+// one made and filled from it, the old one dropped. A failure leaves the transaction open for the
+// close to roll back, and the table as it was.
+bool rebuildTable(const TLMUpgradeConnection &connection, const char *table,
+                  const QList<TLMUpgradeColumn> &columns)
+{
+    QByteArray definition;
+    QByteArray names;
+    for (const TLMUpgradeColumn &column : columns) {
+        const QByteArray separator = definition.isEmpty() ? QByteArray() : QByteArrayLiteral(", ");
+        definition += separator + column.name + ' ' + column.type;
+        names += separator + column.name;
+    }
+    const QByteArray name(table);
+    const QByteArray rename = "ALTER TABLE " + name + " RENAME TO " + name + "Temp";
+    const QByteArray create = "CREATE TABLE " + name + " (" + definition + ")";
+    const QByteArray copy =
+        "INSERT INTO " + name + " (" + names + ") SELECT " + names + " FROM " + name + "Temp";
+    const QByteArray drop = "DROP TABLE " + name + "Temp";
+    return execAll(connection, {"BEGIN", rename.constData(), create.constData(), copy.constData(),
+                                drop.constData(), "END"});
+}
+
+QList<TLMUpgradeColumn> currentAccountsColumns()
+{
+    QList<TLMUpgradeColumn> columns;
+    // The first rebuild's types, written in capitals as the current layout has them.
+    static const QList<QByteArray> capitals = [] {
+        QList<QByteArray> types;
+        for (const TLMUpgradeColumn &column : TLMUpgradeAccountsColumns)
+            types.append(QByteArray(column.type).toUpper());
+        return types;
+    }();
+    for (size_t i = 0; i < TLMUpgradeAccountsColumns.size(); ++i) {
+        if (QByteArray(TLMUpgradeAccountsColumns[i].name) != "selectedSummary")
+            columns.append(
+                TLMUpgradeColumn{TLMUpgradeAccountsColumns[i].name, capitals[qsizetype(i)].constData()});
+    }
+    for (const TLMUpgradeColumn &column : laterAccountsColumns)
+        columns.append(column);
+    return columns;
+}
+
+enum class ExchangeAccountColumn { creator, number, currency };
+enum class ExchangeColumn {
+    rowid,
+    amount,
+    entryFlags,
+    creator,
+    number,
+    accountCreator,
+    accountNumber,
+    linkedAccountCreator,
+    linkedAccountNumber
+};
+constexpr const char *exchangeColumnList = "rowid,amount,entryFlags,creator,number,accountCreator,"
+                                           "accountNumber,linkedAccountCreator,linkedAccountNumber";
+static_assert(TLMSQLiteColumnListEndsAt<ExchangeColumn>(exchangeColumnList,
+                                                        ExchangeColumn::linkedAccountNumber));
+
+using AccountKey = QPair<qint32, qint32>;
+
+// The exchanged amounts of one table of transfers (entries or schedules) and of its split lines.
+bool fillExchangedAmounts(const TLMUpgradeConnection &connection,
+                          const QHash<AccountKey, QString> &currencies, const char *selectSQL,
+                          const char *updateSQL, const char *updateLinesSQL)
+{
+    TLMSQLiteStatement select;
+    TLMSQLiteStatement update;
+    TLMSQLiteStatement updateLines;
+    if (!select.prepare(connection.database(), selectSQL) ||
+        !update.prepare(connection.database(), updateSQL) ||
+        !updateLines.prepare(connection.database(), updateLinesSQL))
+        return false;
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+        const TLMSQLiteRow<ExchangeColumn> row(select);
+        const QVUIID account = row.uiid(ExchangeColumn::accountCreator);
+        const QVUIID linkedAccount = row.uiid(ExchangeColumn::linkedAccountCreator);
+        const auto currency = currencies.constFind({account.creator, account.number});
+        const auto linkedCurrency = currencies.constFind({linkedAccount.creator, linkedAccount.number});
+        // A transfer between two currencies keeps what it was exchanged at.
+        if ((row.integer(ExchangeColumn::entryFlags) & linkedEntryFlag) && !QVUIIDIsNull(account) &&
+            !QVUIIDIsNull(linkedAccount) && currency != currencies.cend() &&
+            linkedCurrency != currencies.cend() && *currency != *linkedCurrency)
+            continue;
+        if (!update.bindDouble(row.real(ExchangeColumn::amount))
+                 .bindInteger(row.integer64(ExchangeColumn::rowid))
+                 .stepDone() ||
+            !updateLines.bindUIID(row.uiid(ExchangeColumn::creator)).stepDone())
+            return false;
+        update.reset();
+        updateLines.reset();
+    }
+    return result == SQLITE_DONE;
+}
+
+enum class ShiftedEntryColumn {
+    checkAddressCreator,
+    checkAddressNumber,
+    createdDate,
+    importIdentificationDataVersion,
+    importIdentificationDataImportedDate,
+    importIdentificationDataOriginalDate,
+    importIdentificationDataOriginalAmount,
+    rowid
+};
+constexpr const char *shiftedEntryColumnList =
+    "checkAddressCreator,checkAddressNumber,createdDate,importIdentificationDataVersion,"
+    "importIdentificationDataImportedDate,importIdentificationDataOriginalDate,"
+    "importIdentificationDataOriginalAmount,rowid";
+static_assert(TLMSQLiteColumnListEndsAt<ShiftedEntryColumn>(shiftedEntryColumnList,
+                                                            ShiftedEntryColumn::rowid));
+
+enum class ShiftedScheduleColumn {
+    userModifiedDate,
+    repeatIntervalType,
+    repeatInterval,
+    customIntervalType,
+    customIntervalQualifier,
+    customIntervalData,
+    repeatUntilType,
+    repeatUntil,
+    rowid
+};
+constexpr const char *shiftedScheduleColumnList =
+    "userModifiedDate,repeatIntervalType,repeatInterval,customIntervalType,customIntervalQualifier,"
+    "customIntervalData,repeatUntilType,repeatUntil,rowid";
+static_assert(TLMSQLiteColumnListEndsAt<ShiftedScheduleColumn>(shiftedScheduleColumnList,
+                                                               ShiftedScheduleColumn::rowid));
+
+bool shiftEntriesRight(const TLMUpgradeConnection &connection, double now)
+{
+    TLMSQLiteStatement select;
+    TLMSQLiteStatement update;
+    if (!select.prepare(
+            connection.database(),
+            "SELECT checkAddressCreator,checkAddressNumber,createdDate,importIdentificationDataVersion,"
+            "importIdentificationDataImportedDate,importIdentificationDataOriginalDate,"
+            "importIdentificationDataOriginalAmount,rowid FROM entries WHERE userModifiedDate=0x7FFFFFFF") ||
+        !update.prepare(connection.database(),
+                        "UPDATE entries SET modifiedDate=?,userModifiedDate=?,checkAddressCreator=?,"
+                        "checkAddressNumber=?,createdDate=?,importIdentificationDataVersion=?,"
+                        "importIdentificationDataImportedDate=?,importIdentificationDataOriginalDate=?,"
+                        "importIdentificationDataOriginalAmount=?,importIdentificationDataOriginalDataHash=? "
+                        "WHERE rowid=?"))
+        return false;
+    using C = ShiftedEntryColumn;
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+        const TLMSQLiteRow<C> row(select);
+        // The hash was written where the original amount belongs: its bytes, whatever it holds.
+        const QByteArray hash = row.isNull(C::importIdentificationDataOriginalAmount)
+                                    ? QByteArray()
+                                    : row.blob(C::importIdentificationDataOriginalAmount);
+        if (!update.bindDouble(now)
+                 .bindDouble(now)
+                 .bindInteger(QVUIIDNullCreator)
+                 .bindInteger(row.integer(C::checkAddressCreator))
+                 .bindDouble(row.real(C::checkAddressNumber))
+                 .bindInteger(row.integer(C::createdDate))
+                 .bindInteger(row.integer(C::importIdentificationDataVersion))
+                 .bindInteger(row.integer(C::importIdentificationDataImportedDate))
+                 .bindDouble(row.real(C::importIdentificationDataOriginalDate))
+                 .bindBlob(hash)
+                 .bindInteger(row.integer64(C::rowid))
+                 .stepDone())
+            return false;
+        update.reset();
+    }
+    return result == SQLITE_DONE;
+}
+
+bool shiftSchedulesRight(const TLMUpgradeConnection &connection, double now)
+{
+    TLMSQLiteStatement select;
+    TLMSQLiteStatement update;
+    if (!select.prepare(connection.database(),
+                        "SELECT userModifiedDate,repeatIntervalType,repeatInterval,customIntervalType,"
+                        "customIntervalQualifier,customIntervalData,repeatUntilType,repeatUntil,rowid FROM "
+                        "schedules WHERE userModifiedDate < 25 AND alternateDayStyle IS NULL") ||
+        !update.prepare(
+            connection.database(),
+            "UPDATE schedules SET modifiedDate=?,userModifiedDate=?,repeatIntervalType=?,"
+            "repeatInterval=?,customIntervalType=?,customIntervalQualifier=?,customIntervalData=?,"
+            "repeatUntilType=?,repeatUntil=?,alternateDayStyle=? WHERE rowid=?"))
+        return false;
+    using C = ShiftedScheduleColumn;
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+        const TLMSQLiteRow<C> row(select);
+        update.bindDouble(now).bindDouble(now);
+        for (const C column :
+             {C::userModifiedDate, C::repeatIntervalType, C::repeatInterval, C::customIntervalType,
+              C::customIntervalQualifier, C::customIntervalData, C::repeatUntilType, C::repeatUntil})
+            update.bindInteger(row.integer(column));
+        if (!update.bindInteger(row.integer64(C::rowid)).stepDone())
+            return false;
+        update.reset();
+    }
+    return result == SQLITE_DONE;
+}
+
+} // namespace
+
+bool TLMUpgradeStep22(TLMUpgradeConnection &connection)
+{
+    if (!renumberFolders(connection) || !addSelectionColumns(connection) ||
+        !convertSelectedSummary(connection))
+        return false;
+    QVUIID account = QVUIIDNull();
+    const std::optional<qint64> accountPosition = convertSelectedAccount(connection, account);
+    if (!accountPosition || !convertSelectedSubAccount(connection, *accountPosition, account) ||
+        !convertAccountsSelectedSummaries(connection))
+        return false;
+    return rebuildTable(connection, "general",
+                        QList<TLMUpgradeColumn>(std::begin(generalColumns), std::end(generalColumns))) &&
+           rebuildTable(connection, "accounts", currentAccountsColumns());
+}
+
+bool TLMUpgradeStep23(TLMUpgradeConnection &connection)
+{
+    if (!connection.exec("BEGIN"))
+        return false;
+    QHash<AccountKey, QString> currencies;
+    {
+        TLMSQLiteStatement accounts;
+        if (!accounts.prepare(connection.database(), "SELECT creator,number,currency FROM accounts"))
+            return false;
+        int result;
+        while ((result = accounts.step()) == SQLITE_ROW) {
+            const TLMSQLiteRow<ExchangeAccountColumn> row(accounts);
+            if (!row.isNull(ExchangeAccountColumn::currency))
+                currencies.insert(
+                    {row.integer(ExchangeAccountColumn::creator), row.integer(ExchangeAccountColumn::number)},
+                    row.text(ExchangeAccountColumn::currency));
+        }
+        if (result != SQLITE_DONE)
+            return false;
+    }
+    return fillExchangedAmounts(
+               connection, currencies,
+               "SELECT "
+               "rowid,amount,entryFlags,creator,number,accountCreator,accountNumber,linkedAccountCreator,"
+               "linkedAccountNumber FROM entries",
+               "UPDATE entries SET linkedExchangedAmount=? WHERE rowid=?",
+               "UPDATE splitlineitems SET exchangedAmount=amount WHERE entryCreator=? AND entryNumber=?") &&
+           fillExchangedAmounts(
+               connection, currencies,
+               "SELECT "
+               "rowid,amount,entryFlags,creator,number,accountCreator,accountNumber,linkedAccountCreator,"
+               "linkedAccountNumber FROM schedules",
+               "UPDATE schedules SET linkedExchangedAmount=? WHERE rowid=?",
+               "UPDATE schedulesplitlineitems SET exchangedAmount=amount WHERE entryCreator=? AND "
+               "entryNumber=?") &&
+           connection.exec("END");
+}
+
+bool TLMUpgradeStep24(TLMUpgradeConnection &connection)
+{
+    return execAll(connection, {"ALTER TABLE accounts ADD COLUMN hidden integer",
+                                "ALTER TABLE accounts ADD COLUMN excludedFromAllAccounts integer",
+                                "ALTER TABLE accounts ADD COLUMN schedulesDisabled integer",
+                                "ALTER TABLE summaries ADD COLUMN subtotalChartStyle integer",
+                                "UPDATE summaries SET subtotalChartStyle=1"});
+}
+
+bool TLMUpgradeStep26(TLMUpgradeConnection &connection)
+{
+    return execAll(connection, {"ALTER TABLE entries ADD COLUMN userModifiedDate double",
+                                "UPDATE entries SET userModifiedDate = modifiedDate",
+                                "ALTER TABLE schedules ADD COLUMN userModifiedDate double",
+                                "UPDATE schedules SET userModifiedDate = modifiedDate"});
+}
+
+bool TLMUpgradeStep27(TLMUpgradeConnection &connection)
+{
+    const double now = QVTimeIntervalSinceReferenceDate();
+    return shiftEntriesRight(connection, now) && shiftSchedulesRight(connection, now);
+}

@@ -1,0 +1,592 @@
+// The upgrade of older data versions: the fixtures of versions 9 to 27 built from their scripts,
+// the layout every one of them ends with, what each step changes in their rows, the versions that
+// need nothing and those that are refused, the question, the failures, and the statements the steps
+// run.
+
+#include "TestUpgradeFixtures.h"
+#include "foundation/dates/QVClock.h"
+#include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "model/accounts/TLMAccount.h"
+#include "store/TLMAccountsDocument.h"
+#include "store/TLMTemplateDatabase.h"
+#include "store/TLMUpgradeConnection.h"
+#include "store/TLMUpgradeSteps.h"
+#include "support/TestClock.h"
+#include "support/TestDatabaseFiles.h"
+#include "support/TestErrorScopes.h"
+#include "support/TestFiles.h"
+#include "support/TestLogCapture.h"
+#include "support/TestPrompter.h"
+
+#include <QDir>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+// Every table of a database file (names in lower case) with its columns in order, each as
+// "name type notnull default primary-key" from PRAGMA table_info.
+QMap<QString, QStringList> layoutOf(const QString &path)
+{
+    QMap<QString, QStringList> layout;
+    for (const QString &table : rowsOnFile(path, "SELECT name FROM sqlite_master WHERE type='table'")) {
+        const QByteArray sql = "SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || "
+                               "coalesce(dflt_value, '-') || ' ' || pk FROM pragma_table_info('" +
+                               table.toUtf8() + "') ORDER BY cid";
+        layout.insert(table.toLower(), rowsOnFile(path, sql.constData()));
+    }
+    return layout;
+}
+
+// Records every statement that any connection runs while it lives: its text (parameters as
+// written, never their values) and how many rows of a table it stepped through by scanning the
+// whole table.
+class TestStatementRecorder
+{
+public:
+    struct Run
+    {
+        QString sql;
+        int fullScanSteps;
+    };
+
+    TestStatementRecorder()
+    {
+        current() = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&install));
+    }
+    ~TestStatementRecorder()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&install));
+        current() = nullptr;
+    }
+    TestStatementRecorder(const TestStatementRecorder &) = delete;
+    TestStatementRecorder &operator=(const TestStatementRecorder &) = delete;
+
+    QList<Run> runs;
+
+    int runsOf(const QString &sql) const
+    {
+        return int(std::count_if(runs.cbegin(), runs.cend(), [&](const Run &run) { return run.sql == sql; }));
+    }
+    QSet<QString> texts() const
+    {
+        QSet<QString> texts;
+        for (const Run &run : runs)
+            texts.insert(run.sql);
+        return texts;
+    }
+
+private:
+    static TestStatementRecorder *&current()
+    {
+        static TestStatementRecorder *recorder = nullptr;
+        return recorder;
+    }
+    static int install(sqlite3 *database, const char **, const void *)
+    {
+        sqlite3_trace_v2(database, SQLITE_TRACE_PROFILE, &profile, nullptr);
+        return SQLITE_OK;
+    }
+    static int profile(unsigned, void *, void *statement, void *)
+    {
+        auto *handle = static_cast<sqlite3_stmt *>(statement);
+        if (TestStatementRecorder *recorder = current())
+            recorder->runs.append({QString::fromUtf8(sqlite3_sql(handle)),
+                                   sqlite3_stmt_status(handle, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1)});
+        return 0;
+    }
+};
+
+class TLMAccountsDocumentUpgrade : public TestErrorScopes
+{
+protected:
+    void SetUp() override
+    {
+        TestErrorScopes::SetUp();
+        QVErrorController::setDisplayHandler([this](QVErrorController &, QObject *) { ++shown; });
+    }
+    void TearDown() override
+    {
+        QVErrorController::setDisplayHandler(nullptr);
+        TestErrorScopes::TearDown();
+    }
+
+    // A fixture built into a new file of its own, with `sql` run on it.
+    QString fixture(int version, const char *sql = nullptr)
+    {
+        const QString path = folder.filePath(QStringLiteral("v%1-%2.db").arg(version).arg(++files));
+        buildTestUpgradeFixture(version, path, sql);
+        return path;
+    }
+    QMap<QString, QStringList> templateLayout()
+    {
+        const QString path = folder.filePath(QStringLiteral("template-%1.db").arg(++files));
+        EXPECT_TRUE(TLMCopyTemplateDatabaseToPath(path));
+        return layoutOf(path);
+    }
+    static QStringList errorNames()
+    {
+        QStringList names;
+        for (const QVErrorEntryRef &entry : errors().actualErrors())
+            names.append(entry->name());
+        return names;
+    }
+
+    QTemporaryDir folder;
+    TestPrompter prompter;
+    int shown = 0;
+    int files = 0;
+};
+
+TEST_F(TLMAccountsDocumentUpgrade, EveryFixtureBuildsIntoAnIntactDatabaseOfItsVersion)
+{
+    for (const int version : testUpgradeFixtureVersions) {
+        SCOPED_TRACE(version);
+        const QString path = fixture(version);
+        EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        EXPECT_EQ(textOnFile(path, "SELECT dataVersion FROM general"), QString::number(version));
+        EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM general"), QStringLiteral("1"));
+    }
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, EveryVersionEndsWithTheTemplatesTablesColumnsAndDeclaredTypes)
+{
+    const QMap<QString, QStringList> expected = templateLayout();
+    ASSERT_TRUE(expected.contains(QStringLiteral("accounts")));
+    // Versions 24 and 25 start at the same step.
+    const struct
+    {
+        int fixture;
+        const char *sql;
+    } cases[] = {{9, nullptr},  {18, nullptr}, {21, nullptr},
+                 {22, nullptr}, {24, nullptr}, {24, "UPDATE general SET dataVersion=25"},
+                 {27, nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql ? c.sql : QByteArray::number(c.fixture).constData());
+        const QString path = fixture(c.fixture, c.sql);
+        ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false)) << errorNames().join(' ').toStdString();
+        const QMap<QString, QStringList> layout = layoutOf(path);
+        EXPECT_EQ(layout.keys(), expected.keys());
+        for (auto table = expected.cbegin(); table != expected.cend(); ++table)
+            EXPECT_EQ(layout.value(table.key()), table.value()) << table.key().toStdString();
+        EXPECT_EQ(textOnFile(path, "SELECT dataVersion FROM general"), QStringLiteral("28"));
+        EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        EXPECT_EQ(shown, 0);
+    }
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, TheOldestVersionComesOutWithWhatEveryStepChanges)
+{
+    const QString path = fixture(9);
+    ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false)) << errorNames().join(' ').toStdString();
+    const double startOf20250111 =
+        QVTimeIntervalSinceReferenceDate(QVNSDateAdditions::dateWithDateNumber(20250111));
+    const struct
+    {
+        const char *what;
+        const char *sql;
+        QStringList rows;
+    } expectations[] = {
+        {"step 12 renames the skipped rows and drops what it does not know",
+         "SELECT name, textImportSkipFirstRows FROM accounts ORDER BY number",
+         {"Checking|1", "Savings|2", "Cash Box|0"}},
+        {"step 13 keeps the records of existing accounts and of the whole document",
+         "SELECT 'e' || group_concat(number) FROM entries UNION ALL "
+         "SELECT 's' || group_concat(number) FROM schedules UNION ALL "
+         "SELECT 'm' || group_concat(number) FROM summaries UNION ALL "
+         "SELECT 't' || group_concat(number) FROM types UNION ALL "
+         "SELECT 'f' || group_concat(number) FROM filters UNION ALL "
+         "SELECT 'g' || group_concat(number) FROM filterconditiongroups UNION ALL "
+         "SELECT 'o' || group_concat(number) FROM folders",
+         {"e20001,20002,20003,20004,20005,20006,20007,20008", "s30001", "m2010,2011,2012,2020,2021",
+          "t2030,2032", "f2000,2002", "g2001,2003", "o1010060,7"}},
+        {"step 13 takes the lines of the records it removes",
+         "SELECT count(*) FROM splitlineitems WHERE entryNumber=20009 UNION ALL "
+         "SELECT count(*) FROM schedulesplitlineitems UNION ALL "
+         "SELECT count(*) FROM filterconditions WHERE conditiongroupNumber=2041",
+         {"0", "0", "0"}},
+        {"step 13 empties the completion lists of the missing account",
+         "SELECT count(*) FROM preferredtos WHERE accountNumber=10009 UNION ALL "
+         "SELECT count(*) FROM preferredfroms WHERE accountNumber=10009 UNION ALL "
+         "SELECT count(*) FROM preferreddebitdescriptions WHERE accountNumber=10009 UNION ALL "
+         "SELECT count(*) FROM preferredtos",
+         {"0", "0", "0", "2"}},
+        {"step 16 gives every entry a null check address",
+         "SELECT count(*) FROM entries WHERE checkAddressCreator != 2147483647",
+         {"0"}},
+        {"step 17 takes the earlier of the last change and the start of the day",
+         "SELECT number, createdDate FROM entries WHERE number IN (20001, 20002, 20003) ORDER BY number",
+         {"20001|780000000.0", "20002|0.0",
+          QStringLiteral("20003|%1").arg(QString::number(startOf20250111, 'f', 1))}},
+        {"step 21 moves the retired categories to the Entry category",
+         "SELECT category || '/' || qualifier FROM filterconditions ORDER BY rowid",
+         {"90/130", "90/140", "90/160", "90/150", "10/5"}},
+        {"step 22 renumbers folders but those of the null creator",
+         "SELECT number, folderNumber FROM entries WHERE number IN (20005, 20008) ORDER BY number",
+         {"20005|1010060", "20008|7"}},
+        {"step 22 raises every element of a folders order",
+         "SELECT foldersOrder FROM accounts WHERE number=10002",
+         {"0-1010060,2147483647-1000007"}},
+        {"step 22 selects Cash of Cash, bills and Audit at position 2, then Savings and its Archive",
+         "SELECT selectedSummaryCreator, selectedSummaryNumber, selectedAccountCreator, "
+         "selectedAccountNumber, selectedSubAccountCreator, selectedSubAccountNumber FROM general",
+         {"0|2010|0|10002|0|1010060"}},
+        {"step 22 selects each account's summary by name, or none out of range",
+         "SELECT number, selectedSummaryCreator, CASE WHEN selectedSummaryCreator = 2147483647 THEN '' "
+         "ELSE selectedSummaryNumber END FROM accounts ORDER BY number",
+         {"10001|0|2021", "10002|2147483647|", "10003|2147483647|"}},
+        {"step 23 leaves transfers between two currencies and fills in the others",
+         "SELECT number, linkedExchangedAmount FROM entries ORDER BY number",
+         {"20001|-12.5", "20002|40.0", "20003|-30.0", "20004|-90.0", "20005|100.0", "20006|-20.0",
+          "20007|20.0", "20008|5.0"}},
+        {"step 23 fills in the split lines",
+         "SELECT count(*) FROM splitlineitems WHERE exchangedAmount IS NOT amount",
+         {"0"}},
+        {"step 24 gives every summary the chart style 1",
+         "SELECT DISTINCT subtotalChartStyle FROM summaries",
+         {"1"}},
+        {"step 26 copies the last change",
+         "SELECT count(*) FROM entries WHERE userModifiedDate IS NOT modifiedDate UNION ALL "
+         "SELECT count(*) FROM schedules WHERE userModifiedDate IS NOT modifiedDate",
+         {"0", "0"}},
+    };
+    for (const auto &e : expectations)
+        EXPECT_EQ(rowsOnFile(path, e.sql), e.rows) << e.what;
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, StepTwentyTwoTakesTheDocumentsSmartFoldersWithoutASelectedAccount)
+{
+    const QString path = fixture(22, "UPDATE general SET selectedAccount=-1, selectedSubAccount=1");
+    ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false));
+    EXPECT_EQ(rowsOnFile(path, "SELECT selectedAccountCreator, selectedSubAccountCreator, "
+                               "selectedSubAccountNumber FROM general"),
+              QStringList{QStringLiteral("2147483647|0|2002")});
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, StepEighteenAddsAnEmptyCreationDateOnlyWhereItIsMissing)
+{
+    const QString with = fixture(18);
+    const QString without = fixture(18, "ALTER TABLE entries DROP COLUMN createdDate");
+    ASSERT_TRUE(TLMAccountsDocument::upgrade(with, false));
+    ASSERT_TRUE(TLMAccountsDocument::upgrade(without, false));
+    EXPECT_EQ(textOnFile(with, "SELECT group_concat(createdDate) FROM entries WHERE number < 20003"),
+              QStringLiteral("780000000.0,0.0"));
+    EXPECT_EQ(textOnFile(without, "SELECT count(*) FROM entries WHERE createdDate IS NULL"),
+              QStringLiteral("8"));
+    EXPECT_EQ(
+        textOnFile(without, "SELECT count(*) FROM pragma_table_info('entries') WHERE name='createdDate'"),
+        QStringLiteral("1"));
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, StepSixteenKeepsTheLatestTombstoneOfEachRecord)
+{
+    const QString path = fixture(9);
+    TLMUpgradeConnection connection(path);
+    ASSERT_TRUE(connection.open());
+    for (const auto step : {TLMUpgradeStep9, TLMUpgradeStep10, TLMUpgradeStep11, TLMUpgradeStep12,
+                            TLMUpgradeStep13, TLMUpgradeStep14, TLMUpgradeStep15})
+        ASSERT_TRUE(step(connection));
+    ASSERT_TRUE(connection.exec("INSERT INTO removedaccounts VALUES (0,1,10),(0,1,30),(0,1,20),(0,2,5);"
+                                "INSERT INTO removedtypes VALUES (3,4,1),(3,4,1)"));
+    ASSERT_TRUE(TLMUpgradeStep16(connection));
+    ASSERT_TRUE(connection.close());
+    EXPECT_EQ(rowsOnFile(path, "SELECT creator, number, removedDate FROM removedaccounts ORDER BY number"),
+              (QStringList{QStringLiteral("0|1|30.0"), QStringLiteral("0|2|5.0")}));
+    EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM removedtypes"), QStringLiteral("1"));
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, StepTwentySevenPutsRowsOneColumnToTheLeftRightAsChangedNow)
+{
+    const QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone(QByteArrayLiteral("UTC")));
+    const TestClock clock(now);
+    const QString path = fixture(27);
+    const QStringList ordinary =
+        rowsOnFile(path, "SELECT * FROM entries WHERE number != 20010 ORDER BY rowid");
+    const QStringList ordinarySchedules =
+        rowsOnFile(path, "SELECT * FROM schedules WHERE number != 30003 ORDER BY rowid");
+    ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false));
+
+    const QString changed = QString::number(QVTimeIntervalSinceReferenceDate(now), 'f', 1);
+    EXPECT_EQ(rowsOnFile(path,
+                         "SELECT modifiedDate, userModifiedDate, checkAddressCreator, checkAddressNumber, "
+                         "createdDate, importIdentificationDataVersion, "
+                         "importIdentificationDataImportedDate, importIdentificationDataOriginalDate, "
+                         "importIdentificationDataOriginalAmount, "
+                         "hex(importIdentificationDataOriginalDataHash) FROM entries WHERE number=20010"),
+              QStringList{changed + QLatin1Char('|') + changed +
+                          QStringLiteral("|2147483647|4242|770000000.0|1|20250101|20241230|-12.5|CAFE")});
+    EXPECT_EQ(rowsOnFile(path,
+                         "SELECT modifiedDate, userModifiedDate, repeatIntervalType, repeatInterval, "
+                         "customIntervalType, customIntervalQualifier, customIntervalData, "
+                         "repeatUntilType, repeatUntil, alternateDayStyle FROM schedules WHERE number=30003"),
+              QStringList{changed + QLatin1Char('|') + changed + QStringLiteral("|3|1|0|0|0|1|20261231|2")});
+    EXPECT_EQ(rowsOnFile(path, "SELECT * FROM entries WHERE number != 20010 ORDER BY rowid"), ordinary);
+    EXPECT_EQ(rowsOnFile(path, "SELECT * FROM schedules WHERE number != 30003 ORDER BY rowid"),
+              ordinarySchedules);
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, CurrentAndNewerVersionsAnswerYesUntouchedAndUnrepaired)
+{
+    for (const int version : {28, 29}) {
+        SCOPED_TRACE(version);
+        const QString path = fixture(
+            27, QByteArray("UPDATE general SET dataVersion=" + QByteArray::number(version)).constData());
+        const QByteArray before = readTestFile(path);
+        TestLogCapture log;
+        EXPECT_TRUE(TLMAccountsDocument::upgrade(path, true));
+        EXPECT_EQ(readTestFile(path), before);
+        EXPECT_TRUE(log.lines().filter(QStringLiteral("repair")).isEmpty())
+            << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(prompter.asked.isEmpty());
+        EXPECT_TRUE(errorNames().isEmpty());
+    }
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, VersionsBelowNineAndUnreadableOnesAreRefusedUntouched)
+{
+    const struct
+    {
+        const char *name;
+        const char *sql;
+        const char *version;
+    } cases[] = {
+        {"version 5", "UPDATE general SET dataVersion=5", "5"},
+        {"version 8", "UPDATE general SET dataVersion=8", "8"},
+        {"no version", "UPDATE general SET dataVersion=NULL", "0"},
+        {"no general row", "DELETE FROM general", "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors().removeAllErrors();
+        shown = 0;
+        const QString path = fixture(9, c.sql);
+        const QByteArray before = readTestFile(path);
+        EXPECT_FALSE(TLMAccountsDocument::upgrade(path, true));
+        EXPECT_EQ(readTestFile(path), before);
+        EXPECT_TRUE(prompter.asked.isEmpty());
+        EXPECT_EQ(shown, 1);
+        const QVErrorEntryList refused = errors().actualErrors();
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_EQ(refused[0]->name(), QStringLiteral("unableToUpgradeDataVersion"));
+        EXPECT_EQ(refused[0]->details(), QStringLiteral("Data version:  ") + QLatin1String(c.version));
+    }
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, TheQuestionNamesTheProgramAndDecliningChangesNothing)
+{
+    const QString path = fixture(21);
+    const QByteArray before = readTestFile(path);
+    prompter.answers = {1};
+    TestLogCapture log;
+
+    EXPECT_FALSE(TLMAccountsDocument::upgrade(path, true));
+
+    ASSERT_EQ(prompter.asked.size(), 1);
+    const QVPrompt &question = prompter.asked[0];
+    EXPECT_EQ(question.statement,
+              QStringLiteral("This document needs to be updated to work with this version of Tallomir."));
+    EXPECT_EQ(
+        question.message,
+        QStringLiteral("<html>Click the <strong>Update</strong> button to safely update the document, or "
+                       "click the <strong>Cancel</strong> button to close the document without making any "
+                       "changes."));
+    EXPECT_EQ(question.buttonTitles, (QStringList{QStringLiteral("Update"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(question.returnButton, 0);
+    EXPECT_EQ(question.escapeButton, 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("Asking if it's OK to update from version 21.")));
+    EXPECT_EQ(readTestFile(path), before);
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(errorNames().isEmpty());
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, AFailedStepEndsTheChainKeepsTheVersionAndShowsItsErrorsOnlyWhenItAsked)
+{
+    for (const bool ask : {false, true}) {
+        SCOPED_TRACE(ask);
+        errors().removeAllErrors();
+        shown = 0;
+        // Step 22 renumbers the folders first.
+        const QString path = fixture(21, "DROP TABLE folders");
+        EXPECT_FALSE(TLMAccountsDocument::upgrade(path, ask));
+        EXPECT_EQ(prompter.asked.size(), ask ? 1 : 0);
+        prompter.asked.clear();
+        EXPECT_EQ(shown, ask ? 1 : 0);
+        EXPECT_FALSE(errorNames().isEmpty());
+        // The steps before stay done; the version does not change.
+        EXPECT_EQ(textOnFile(path, "SELECT dataVersion FROM general"), QStringLiteral("21"));
+        EXPECT_EQ(textOnFile(path, "SELECT group_concat(DISTINCT category) FROM filterconditions"),
+                  QStringLiteral("90,10"));
+    }
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, StepTwentyTwoNeedsTheGeneralRowToReadTheSelections)
+{
+    const QString path = fixture(22);
+    TLMUpgradeConnection connection(path);
+    ASSERT_TRUE(connection.open());
+    ASSERT_TRUE(connection.exec("DELETE FROM general"));
+    EXPECT_FALSE(TLMUpgradeStep22(connection));
+    EXPECT_EQ(errorNames(), QStringList{QStringLiteral("unableToReadDatabase")});
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, PerRowStatementsOfTheStepsFindTheirRowsThroughIndexes)
+{
+    const QString path = fixture(9);
+    TestStatementRecorder recorder;
+    ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false));
+    // Statements that run once per entry, schedule or split line, or look them up one by one.
+    int perRow = 0;
+    for (const TestStatementRecorder::Run &run : recorder.runs) {
+        const QString condition = run.sql.section(QLatin1String(" WHERE "), 1);
+        const bool looksUpOneRow =
+            condition.contains(QLatin1Char('?')) &&
+            (run.sql.contains(QLatin1String("entries")) || run.sql.contains(QLatin1String("schedules")) ||
+             run.sql.contains(QLatin1String("splitlineitems")));
+        if (!looksUpOneRow)
+            continue;
+        ++perRow;
+        EXPECT_EQ(run.fullScanSteps, 0) << run.sql.toStdString();
+    }
+    EXPECT_GT(perRow, 20);
+    // Three rows of one missing account: one DELETE.
+    EXPECT_EQ(recorder.runsOf(
+                  QStringLiteral("DELETE FROM preferredtos WHERE accountCreator=? AND accountNumber=?")),
+              1);
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, TheStatementsAreTheSameWhateverTheDocumentHolds)
+{
+    // Values go in bound: another document's selections and records give no statement of their own.
+    QList<QSet<QString>> texts;
+    for (const char *sql : {"UPDATE general SET selectedSummary=0, selectedAccount=0, selectedSubAccount=1",
+                            "UPDATE general SET selectedSummary=1, selectedAccount=2, selectedSubAccount=0;"
+                            "UPDATE accounts SET selectedSummary=1"}) {
+        const QString path = fixture(9, sql);
+        TestStatementRecorder recorder;
+        ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false));
+        texts.append(recorder.texts());
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+}
+
+// Opening a package of an older data version: the open asks first.
+class TLMAccountsDocumentUpgradeOpening : public TLMAccountsDocumentUpgrade
+{
+protected:
+    void SetUp() override
+    {
+        TLMAccountsDocumentUpgrade::SetUp();
+        // The merge engine lives above the store; these packages have nothing to merge.
+        TLMAccountsDocument::setDatabaseMerger(
+            {[](TLMAccountsDocument &document, const QString &) { return document.closeDatabase(); },
+             [](const QString &, const QString &) { return true; }});
+    }
+    void TearDown() override
+    {
+        TLMAccountsDocument::setDatabaseMerger({});
+        TLMAccountsDocumentUpgrade::TearDown();
+    }
+
+    // A package whose database is the fixture of `version`, with `sql` run on it.
+    QString package(int version, const char *sql = nullptr)
+    {
+        const QString path = folder.filePath(QStringLiteral("Accounts%1.tlaccounts").arg(++files));
+        EXPECT_TRUE(QDir().mkpath(path));
+        buildTestUpgradeFixture(version, QDir(path).filePath(QStringLiteral("Accounts.db")), sql);
+        return path;
+    }
+    static QString databaseOf(const QString &package)
+    {
+        return QDir(package).filePath(QStringLiteral("Accounts.db"));
+    }
+
+    bool open(TLMAccountsDocument &document, const QString &package, QVDocumentStatus &status)
+    {
+        document.setWorkingDatabasePath(folder.filePath(QStringLiteral("working-%1").arg(++files)));
+        return document.readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status);
+    }
+};
+
+TEST_F(TLMAccountsDocumentUpgradeOpening, CancelKeepsThePackageAndUpdateOpensTheCurrentLayout)
+{
+    const QString cancelled = package(21);
+    const QByteArray before = readTestFile(databaseOf(cancelled));
+    prompter.answers = {1};
+    {
+        TLMAccountsDocument document;
+        QVDocumentStatus status;
+        EXPECT_FALSE(open(document, cancelled, status));
+        EXPECT_TRUE(status.isUserCancelled());
+    }
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].buttonTitles.value(0), QStringLiteral("Update"));
+    EXPECT_EQ(readTestFile(databaseOf(cancelled)), before);
+    EXPECT_EQ(QDir(cancelled).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Accounts.db")});
+    EXPECT_EQ(shown, 0);
+
+    prompter.asked.clear();
+    const QString updated = package(21);
+    TLMAccountsDocument document;
+    QVDocumentStatus status;
+    ASSERT_TRUE(open(document, updated, status)) << errorNames().join(' ').toStdString();
+    EXPECT_EQ(prompter.asked.size(), 1);
+    QStringList names;
+    for (const auto &account : document.accounts())
+        names.append(account->name());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Cash Box"), QStringLiteral("Checking"),
+                                  QStringLiteral("Savings")}));
+    const QString database = databaseOf(updated);
+    EXPECT_EQ(textOnFile(database, "SELECT dataVersion FROM general"), QStringLiteral("28"));
+    EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM pragma_table_info('general')"),
+              QStringLiteral("29"));
+    EXPECT_EQ(
+        rowsOnFile(database, "SELECT name FROM pragma_table_info('accounts') ORDER BY cid DESC LIMIT 3"),
+        (QStringList{QStringLiteral("schedulesDisabled"), QStringLiteral("excludedFromAllAccounts"),
+                     QStringLiteral("hidden")}));
+    EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM entries WHERE userModifiedDate IS NOT modifiedDate"),
+              QStringLiteral("0"));
+    EXPECT_EQ(shown, 0);
+}
+
+TEST_F(TLMAccountsDocumentUpgradeOpening, AFailedOrRefusedUpgradeShowsItsErrorsOnceAndLeavesThePackage)
+{
+    const struct
+    {
+        const char *name;
+        int version;
+        const char *sql;
+        qsizetype questions;
+    } cases[] = {
+        {"a step fails", 21, "DROP TABLE folders", 1},
+        {"version 5", 9, "UPDATE general SET dataVersion=5", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors().removeAllErrors();
+        shown = 0;
+        prompter.asked.clear();
+        const QString path = package(c.version, c.sql);
+        const QByteArray before = readTestFile(databaseOf(path));
+        TLMAccountsDocument document;
+        QVDocumentStatus status;
+        EXPECT_FALSE(open(document, path, status));
+        EXPECT_TRUE(status.isUserCancelled());
+        EXPECT_EQ(prompter.asked.size(), c.questions);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(readTestFile(databaseOf(path)), before);
+        EXPECT_TRUE(document.canSaveOrSync());
+    }
+}
+
+} // namespace
