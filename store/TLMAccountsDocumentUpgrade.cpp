@@ -19,6 +19,7 @@
 #include "sqlite/TLMSQLiteStatement.h"
 #include "store/TLMDataVersion.h"
 #include "store/TLMOpeningIndexes.h"
+#include "store/TLMTriggersAndViews.h"
 #include "store/TLMUpgradeConnection.h"
 #include "store/TLMUpgradeSteps.h"
 #include "store/TLMUpgradeTemplateTables.h"
@@ -50,7 +51,7 @@ constexpr NumberedStep numberedSteps[] = {
     {26, TLMUpgradeStep26}, {27, TLMUpgradeStep27},
 };
 
-// An index of the upgrade's own, for the steps that look up a schedule's split lines; the layout
+// An index of the upgrade's own, for the step that removes a schedule's split lines; the layout
 // has none, so it goes again at the end.
 constexpr const char *scheduleLinesIndex = "CREATE INDEX IF NOT EXISTS upgradeScheduleSplitLinesEntryIdee on "
                                            "schedulesplitlineitems(entryCreator,entryNumber)";
@@ -63,14 +64,16 @@ void addError(const char *name, const QString &details)
     QVErrorController::errorControllerForCurrentThread().addErrorNamed(QString::fromLatin1(name), details);
 }
 
-// The per-row statements of the steps find their rows through indexes, never by scanning a table
-// once per row: the opening indexes of the tables the file has, and the schedules' split lines.
-// Best effort: an index on a table that an older layout lacks cannot be made, and the opening
-// makes it later.
+// The statements that remove the split lines of one entry or schedule find them through indexes,
+// never by scanning the table once per record: the opening index of the entries' split lines, and
+// one of the upgrade's own on the schedules'. Best effort: a table that an older layout lacks has
+// no index, and the opening makes the entries' index later in any case.
 void makeLookupIndexes(const TLMUpgradeConnection &connection)
 {
-    for (const TLMOpeningIndex &index : TLMOpeningIndexes)
-        std::ignore = QVsqlite3_exec(connection.database(), index.statement);
+    for (const TLMOpeningIndex &index : TLMOpeningIndexes) {
+        if (qstrcmp(index.name, "splitLineItemsEntryIdee") == 0)
+            std::ignore = QVsqlite3_exec(connection.database(), index.statement);
+    }
     std::ignore = QVsqlite3_exec(connection.database(), scheduleLinesIndex);
 }
 
@@ -120,14 +123,28 @@ Outcome upgradeFile(const QString &path, bool askBeforeUpgrading)
         return Outcome::declined;
     QVLog(QStringLiteral("Updating database from version %lld to version %i."), version,
           TLMCurrentDataVersion);
-    // Its result is not examined: a file that is not damaged comes out of the repair as it was,
-    // and a step that meets damage fails on its own.
-    std::ignore = QVSQLite3RepairDatabase(
-        path, {{k_QVsqlite3_DatabaseRepair_OptionalTables,
-                QStringList{QStringLiteral("accountpreferences"), QStringLiteral("modifications"),
-                            QStringLiteral("synceddocuments")}}});
+    // A damaged file is repaired first; the repair's result is not examined: a step that meets
+    // damage fails on its own. A sound file is not: the repair would copy every row of it into a
+    // fresh file and give the same rows, at the cost of a whole copy of a large register. The check
+    // reads the file through the upgrade's own connection, whose cache then holds it for the steps.
+    // A sound file's triggers and views go all the same, as the repair would drop them: none may
+    // run inside the steps' writes.
     TLMUpgradeConnection connection(path);
-    if (!connection.open() || !runSteps(connection, version) || !connection.close())
+    if (!connection.open())
+        return Outcome::failed;
+    const bool sound = QVsqlite3_integrityCheck(connection.database(), QString(), true);
+    if (!sound) {
+        connection.abandon();
+        std::ignore = QVSQLite3RepairDatabase(
+            path, {{k_QVsqlite3_DatabaseRepair_OptionalTables,
+                    QStringList{QStringLiteral("accountpreferences"), QStringLiteral("modifications"),
+                                QStringLiteral("synceddocuments")}}});
+        if (!connection.open())
+            return Outcome::failed;
+    } else if (!TLMRemoveTriggersAndViews(connection.database())) {
+        return Outcome::failed;
+    }
+    if (!runSteps(connection, version) || !connection.close())
         return Outcome::failed;
     if (TLMLoggingLevel >= 2)
         QVLog(QStringLiteral("No issues upgrading database at %@"), path);

@@ -8,14 +8,15 @@
 #include <sqlite3.h>
 
 #include <tuple>
+#include <utility>
 
 namespace {
 
 // The journal in memory rather than off: a connection that distrusts its file's schema ignores a
 // journal turned off, and the rebuilds of the general and accounts tables must be able to roll
-// back. A large page cache keeps the row walks of big registers off the disk.
+// back. A page cache that holds a large register whole reads each page once.
 constexpr const char *connectionSettings = "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
-                                           "PRAGMA cache_size = -32768; PRAGMA temp_store = MEMORY;";
+                                           "PRAGMA cache_size = -65536; PRAGMA temp_store = MEMORY;";
 
 } // namespace
 
@@ -34,6 +35,8 @@ bool TLMUpgradeConnection::close()
 {
     if (!m_database)
         return true;
+    if (!applyEntryChanges())
+        return false;
     const int closed = QVsqlite3_close_andAddError(m_database);
     if (closed != SQLITE_OK)
         return false;
@@ -43,6 +46,7 @@ bool TLMUpgradeConnection::close()
 
 void TLMUpgradeConnection::abandon()
 {
+    m_entryChanges.clear();
     if (!m_database)
         return;
     // The cache's idle statements first: it would finalize them a second time.
@@ -73,4 +77,49 @@ bool TLMUpgradeConnection::hasTable(const QString &name) const
     return table.prepare(m_database, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? "
                                      "COLLATE NOCASE") &&
            table.bindText(name).step() == SQLITE_ROW;
+}
+
+TLMUpgradeFunction::TLMUpgradeFunction(const TLMUpgradeConnection &connection, const char *name,
+                                       int argumentCount, Body body, void *context)
+    : m_database(connection.database()), m_name(name), m_argumentCount(argumentCount)
+{
+    m_defined = sqlite3_create_function_v2(m_database, name, argumentCount,
+                                           SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, context,
+                                           body, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!m_defined)
+        QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+            QStringLiteral("unableToExecDatabaseStatement"),
+            QVsqlite3_statementErrorDetails(name, m_database));
+}
+
+TLMUpgradeFunction::~TLMUpgradeFunction()
+{
+    if (m_defined)
+        sqlite3_create_function_v2(m_database, m_name, m_argumentCount, SQLITE_UTF8, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+}
+
+void TLMUpgradeConnection::changeEveryEntry(EntryChange change)
+{
+    m_entryChanges.push_back(std::move(change));
+}
+
+bool TLMUpgradeConnection::applyEntryChanges()
+{
+    if (m_entryChanges.empty())
+        return true;
+    const std::vector<EntryChange> changes = std::move(m_entryChanges);
+    m_entryChanges.clear();
+    std::vector<std::unique_ptr<TLMUpgradeFunction>> functions;
+    QByteArray sql = "UPDATE entries SET ";
+    for (const EntryChange &change : changes) {
+        if (change.function) {
+            functions.push_back(std::make_unique<TLMUpgradeFunction>(
+                *this, change.function, change.argumentCount, change.body, change.context.get()));
+            if (!functions.back()->isDefined())
+                return false;
+        }
+        sql += (&change == &changes.front() ? QByteArray() : QByteArrayLiteral(",")) + change.assignment;
+    }
+    return exec(sql.constData());
 }

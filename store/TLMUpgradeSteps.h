@@ -5,9 +5,12 @@
 // step 25.
 //
 // Each step answers false after a failure, which it has added to the current error scope; the
-// chain ends there. Values go into the statements as bound parameters. Nothing wraps the chain in
-// a transaction: each statement commits by itself, except the runs between "BEGIN" and "END"
-// (steps 17, 22 and 23), so that a failure leaves the completed steps in the file.
+// chain ends there. Values that vary go into the statements as bound parameters. Nothing wraps the
+// chain in a transaction: each statement commits by itself, except the runs between "BEGIN" and
+// "END" (steps 22 and 23). The changes that steps 16, 17, 22, 23 and 26 make to every entry are
+// made together in one pass over the register, before step 27 reads them
+// (TLMUpgradeConnection::changeEveryEntry); a failure before that pass leaves them out, in a copy
+// that the caller then discards.
 #pragma once
 
 class TLMUpgradeConnection;
@@ -36,7 +39,8 @@ class TLMUpgradeConnection;
 // Check addresses: every entry gets a null one; their tables; and one tombstone per identifier,
 // the latest, in each tombstone table.
 [[nodiscard]] bool TLMUpgradeStep16(TLMUpgradeConnection &connection);
-// Creation dates of entries: the earlier of the last change and the start of the entry's day.
+// Creation dates of entries: the earlier of the last change and the start of the entry's day in
+// the system time zone.
 [[nodiscard]] bool TLMUpgradeStep17(TLMUpgradeConnection &connection);
 // An empty creation date column for a file that lacks one.
 [[nodiscard]] bool TLMUpgradeStep18(TLMUpgradeConnection &connection);

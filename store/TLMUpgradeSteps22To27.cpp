@@ -17,12 +17,14 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 using namespace QVUIIDAdditions;
@@ -115,14 +117,15 @@ bool setGeneralSelection(const TLMUpgradeConnection &connection, const char *sql
 
 enum class FoldersOrderColumn { rowid, foldersOrder };
 
-bool renumberFolders(const TLMUpgradeConnection &connection)
+bool renumberFolders(TLMUpgradeConnection &connection)
 {
-    if (!execAll(connection,
-                 {"UPDATE folders SET number = number + 1000000 WHERE creator != 2147483647",
-                  "UPDATE removedFolders SET number = number + 1000000",
-                  "UPDATE entries SET folderNumber = folderNumber + 1000000 WHERE folderCreator != "
-                  "2147483647"}))
+    if (!execAll(connection, {"UPDATE folders SET number = number + 1000000 WHERE creator != 2147483647",
+                              "UPDATE removedFolders SET number = number + 1000000"}))
         return false;
+    // The entries' folders with the other changes of every entry.
+    connection.changeEveryEntry(
+        "folderNumber=CASE WHEN folderCreator != 2147483647 THEN folderNumber + 1000000 "
+        "ELSE folderNumber END");
     TLMSQLiteStatement select;
     TLMSQLiteStatement update;
     if (!select.prepare(connection.database(), "SELECT rowid,foldersOrder FROM accounts") ||
@@ -382,57 +385,36 @@ QList<TLMUpgradeColumn> currentAccountsColumns()
 }
 
 enum class ExchangeAccountColumn { creator, number, currency };
-enum class ExchangeColumn {
-    rowid,
-    amount,
-    entryFlags,
-    creator,
-    number,
-    accountCreator,
-    accountNumber,
-    linkedAccountCreator,
-    linkedAccountNumber
-};
-constexpr const char *exchangeColumnList = "rowid,amount,entryFlags,creator,number,accountCreator,"
-                                           "accountNumber,linkedAccountCreator,linkedAccountNumber";
-static_assert(TLMSQLiteColumnListEndsAt<ExchangeColumn>(exchangeColumnList,
-                                                        ExchangeColumn::linkedAccountNumber));
 
 using AccountKey = QPair<qint32, qint32>;
+using Currencies = QHash<AccountKey, QString>;
 
-// The exchanged amounts of one table of transfers (entries or schedules) and of its split lines.
-bool fillExchangedAmounts(const TLMUpgradeConnection &connection,
-                          const QHash<AccountKey, QString> &currencies, const char *selectSQL,
-                          const char *updateSQL, const char *updateLinesSQL)
+// upgradeKeepsExchange(entryFlags, accountCreator, accountNumber, linkedAccountCreator,
+// linkedAccountNumber): whether an entry or schedule is a transfer between two accounts of different
+// currencies, which keeps what it was exchanged at. The context holds the currency of every account
+// that has one.
+void keepsExchange(sqlite3_context *context, int, sqlite3_value **values)
 {
-    TLMSQLiteStatement select;
-    TLMSQLiteStatement update;
-    TLMSQLiteStatement updateLines;
-    if (!select.prepare(connection.database(), selectSQL) ||
-        !update.prepare(connection.database(), updateSQL) ||
-        !updateLines.prepare(connection.database(), updateLinesSQL))
-        return false;
-    int result;
-    while ((result = select.step()) == SQLITE_ROW) {
-        const TLMSQLiteRow<ExchangeColumn> row(select);
-        const QVUIID account = row.uiid(ExchangeColumn::accountCreator);
-        const QVUIID linkedAccount = row.uiid(ExchangeColumn::linkedAccountCreator);
-        const auto currency = currencies.constFind({account.creator, account.number});
-        const auto linkedCurrency = currencies.constFind({linkedAccount.creator, linkedAccount.number});
-        // A transfer between two currencies keeps what it was exchanged at.
-        if ((row.integer(ExchangeColumn::entryFlags) & linkedEntryFlag) && !QVUIIDIsNull(account) &&
-            !QVUIIDIsNull(linkedAccount) && currency != currencies.cend() &&
-            linkedCurrency != currencies.cend() && *currency != *linkedCurrency)
-            continue;
-        if (!update.bindDouble(row.real(ExchangeColumn::amount))
-                 .bindInteger(row.integer64(ExchangeColumn::rowid))
-                 .stepDone() ||
-            !updateLines.bindUIID(row.uiid(ExchangeColumn::creator)).stepDone())
-            return false;
-        update.reset();
-        updateLines.reset();
-    }
-    return result == SQLITE_DONE;
+    const auto &currencies = *static_cast<const Currencies *>(sqlite3_user_data(context));
+    const QVUIID account = QVUIIDMake(sqlite3_value_int(values[1]), sqlite3_value_int(values[2]));
+    const QVUIID linkedAccount = QVUIIDMake(sqlite3_value_int(values[3]), sqlite3_value_int(values[4]));
+    const auto currency = currencies.constFind({account.creator, account.number});
+    const auto linkedCurrency = currencies.constFind({linkedAccount.creator, linkedAccount.number});
+    sqlite3_result_int(context, (sqlite3_value_int(values[0]) & linkedEntryFlag) && !QVUIIDIsNull(account) &&
+                                    !QVUIIDIsNull(linkedAccount) && currency != currencies.cend() &&
+                                    linkedCurrency != currencies.cend() && *currency != *linkedCurrency);
+}
+
+// Only transfers are asked.
+constexpr const char *keepsExchangeCall =
+    "(entryFlags & 4 AND upgradeKeepsExchange(entryFlags,accountCreator,"
+    "accountNumber,linkedAccountCreator,linkedAccountNumber))";
+
+// upgradeIsKeptEntry(entryCreator, entryNumber): whether a split line's entry keeps its exchange.
+void isKeptEntry(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const auto &kept = *static_cast<const QSet<AccountKey> *>(sqlite3_user_data(context));
+    sqlite3_result_int(context, kept.contains({sqlite3_value_int(values[0]), sqlite3_value_int(values[1])}));
 }
 
 enum class ShiftedEntryColumn {
@@ -562,7 +544,7 @@ bool TLMUpgradeStep23(TLMUpgradeConnection &connection)
 {
     if (!connection.exec("BEGIN"))
         return false;
-    QHash<AccountKey, QString> currencies;
+    auto currencies = std::make_shared<Currencies>();
     {
         TLMSQLiteStatement accounts;
         if (!accounts.prepare(connection.database(), "SELECT creator,number,currency FROM accounts"))
@@ -571,29 +553,53 @@ bool TLMUpgradeStep23(TLMUpgradeConnection &connection)
         while ((result = accounts.step()) == SQLITE_ROW) {
             const TLMSQLiteRow<ExchangeAccountColumn> row(accounts);
             if (!row.isNull(ExchangeAccountColumn::currency))
-                currencies.insert(
+                currencies->insert(
                     {row.integer(ExchangeAccountColumn::creator), row.integer(ExchangeAccountColumn::number)},
                     row.text(ExchangeAccountColumn::currency));
         }
         if (result != SQLITE_DONE)
             return false;
     }
-    return fillExchangedAmounts(
-               connection, currencies,
-               "SELECT "
-               "rowid,amount,entryFlags,creator,number,accountCreator,accountNumber,linkedAccountCreator,"
-               "linkedAccountNumber FROM entries",
-               "UPDATE entries SET linkedExchangedAmount=? WHERE rowid=?",
-               "UPDATE splitlineitems SET exchangedAmount=amount WHERE entryCreator=? AND entryNumber=?") &&
-           fillExchangedAmounts(
-               connection, currencies,
-               "SELECT "
-               "rowid,amount,entryFlags,creator,number,accountCreator,accountNumber,linkedAccountCreator,"
-               "linkedAccountNumber FROM schedules",
-               "UPDATE schedules SET linkedExchangedAmount=? WHERE rowid=?",
-               "UPDATE schedulesplitlineitems SET exchangedAmount=amount WHERE entryCreator=? AND "
-               "entryNumber=?") &&
-           connection.exec("END");
+    // Every record but a transfer between two currencies takes its own amount, and so do its split
+    // lines: each table in one statement. The entries' amounts go with the other changes of every
+    // entry. Their split lines take their own amounts unless their entry keeps its exchange: the few
+    // entries that do are read first, where a look-up of each line's entry would read the register
+    // once more.
+    const TLMUpgradeFunction keeps(connection, "upgradeKeepsExchange", 5, keepsExchange, currencies.get());
+    if (!keeps.isDefined())
+        return false;
+    QSet<AccountKey> keptEntries;
+    {
+        TLMSQLiteStatement kept;
+        if (!kept.prepare(
+                connection.database(),
+                (QByteArray("SELECT creator,number FROM entries WHERE ") + keepsExchangeCall).constData()))
+            return false;
+        int result;
+        while ((result = kept.step()) == SQLITE_ROW) {
+            const QVUIID entry = QVsqlite3_column_UIID(kept, 0);
+            keptEntries.insert({entry.creator, entry.number});
+        }
+        if (result != SQLITE_DONE)
+            return false;
+    }
+    const TLMUpgradeFunction isKept(connection, "upgradeIsKeptEntry", 2, isKeptEntry, &keptEntries);
+    const QByteArray schedules =
+        QByteArray("UPDATE schedules SET linkedExchangedAmount=amount WHERE NOT ") + keepsExchangeCall;
+    const QByteArray scheduleLines =
+        QByteArray("UPDATE schedulesplitlineitems SET exchangedAmount=amount WHERE "
+                   "(entryCreator,entryNumber) IN (SELECT creator,number FROM "
+                   "schedules WHERE NOT ") +
+        keepsExchangeCall + ")";
+    if (!isKept.isDefined() ||
+        !connection.exec("UPDATE splitlineitems SET exchangedAmount=amount WHERE NOT "
+                         "upgradeIsKeptEntry(entryCreator,entryNumber)") ||
+        !connection.exec(scheduleLines.constData()) || !connection.exec(schedules.constData()))
+        return false;
+    connection.changeEveryEntry({QByteArray("linkedExchangedAmount=CASE WHEN ") + keepsExchangeCall +
+                                     " THEN linkedExchangedAmount ELSE amount END",
+                                 "upgradeKeepsExchange", 5, keepsExchange, currencies});
+    return connection.exec("END");
 }
 
 bool TLMUpgradeStep24(TLMUpgradeConnection &connection)
@@ -607,14 +613,19 @@ bool TLMUpgradeStep24(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep26(TLMUpgradeConnection &connection)
 {
-    return execAll(connection, {"ALTER TABLE entries ADD COLUMN userModifiedDate double",
-                                "UPDATE entries SET userModifiedDate = modifiedDate",
-                                "ALTER TABLE schedules ADD COLUMN userModifiedDate double",
-                                "UPDATE schedules SET userModifiedDate = modifiedDate"});
+    if (!execAll(connection, {"ALTER TABLE entries ADD COLUMN userModifiedDate double",
+                              "ALTER TABLE schedules ADD COLUMN userModifiedDate double",
+                              "UPDATE schedules SET userModifiedDate = modifiedDate"}))
+        return false;
+    connection.changeEveryEntry("userModifiedDate = modifiedDate");
+    return true;
 }
 
 bool TLMUpgradeStep27(TLMUpgradeConnection &connection)
 {
+    // It reads what the changes of every entry write.
+    if (!connection.applyEntryChanges())
+        return false;
     const double now = QVTimeIntervalSinceReferenceDate();
     return shiftEntriesRight(connection, now) && shiftSchedulesRight(connection, now);
 }

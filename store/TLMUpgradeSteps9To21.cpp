@@ -44,12 +44,12 @@ constexpr const char *tombstoneTables[] = {"removedaccounts",  "removedcategorie
 // An account's identifier as a key of the set of accounts that exist.
 using AccountKey = QPair<qint32, qint32>;
 
-// Step 13's records: the row query of each table, the account whose records are the whole
-// document's, and the rows that belong to a record and go with it. A record's own row is removed
-// by its rowid.
-enum class RecordColumn { rowid, creator, number, accountCreator, accountNumber };
-constexpr const char *recordColumnList = "rowid,creator,number,accountCreator,accountNumber";
-static_assert(TLMSQLiteColumnListEndsAt<RecordColumn>(recordColumnList, RecordColumn::accountNumber));
+// Step 13's records: the query of each table for the records of accounts that no longer exist
+// (the whole document's summaries, of account 0/0, and smart folders, of 2147483647/0, stay), and
+// the rows that belong to a record and go with it. A record's own row is removed by its rowid.
+enum class RecordColumn { rowid, creator, number };
+constexpr const char *recordColumnList = "rowid,creator,number";
+static_assert(TLMSQLiteColumnListEndsAt<RecordColumn>(recordColumnList, RecordColumn::number));
 
 enum class Removal { rowOnly, withSplitLines, withScheduleSplitLines, asSmartFolder };
 
@@ -57,28 +57,34 @@ struct RecordTable
 {
     const char *select;
     const char *removeRow;
-    // Records of this account belong to the whole document and stay; null: every record is tested.
-    const AccountKey *documentAccount;
     Removal removal;
 };
 
-constexpr AccountKey wholeDocumentSummaries{0, 0};
-constexpr AccountKey wholeDocumentSmartFolders{QVUIIDNullCreator, 0};
-
 const RecordTable recordTables[] = {
-    {"SELECT rowid,creator,number,accountCreator,accountNumber FROM entries",
-     "DELETE FROM entries WHERE rowid=?", nullptr, Removal::withSplitLines},
-    {"SELECT rowid,creator,number,accountCreator,accountNumber FROM schedules",
-     "DELETE FROM schedules WHERE rowid=?", nullptr, Removal::withScheduleSplitLines},
-    {"SELECT rowid,creator,number,accountCreator,accountNumber FROM summaries",
-     "DELETE FROM summaries WHERE rowid=?", &wholeDocumentSummaries, Removal::rowOnly},
-    {"SELECT rowid,creator,number,accountCreator,accountNumber FROM types", "DELETE FROM types WHERE rowid=?",
-     nullptr, Removal::rowOnly},
-    {"SELECT rowid,creator,number,accountCreator,accountNumber FROM filters", nullptr,
-     &wholeDocumentSmartFolders, Removal::asSmartFolder},
-    {"SELECT rowid,creator,number,accountCreator,accountNumber FROM folders",
-     "DELETE FROM folders WHERE rowid=?", nullptr, Removal::rowOnly},
+    {"SELECT rowid,creator,number FROM entries WHERE upgradeAccountIsMissing(accountCreator,accountNumber)",
+     "DELETE FROM entries WHERE rowid=?", Removal::withSplitLines},
+    {"SELECT rowid,creator,number FROM schedules WHERE upgradeAccountIsMissing(accountCreator,accountNumber)",
+     "DELETE FROM schedules WHERE rowid=?", Removal::withScheduleSplitLines},
+    {"SELECT rowid,creator,number FROM summaries WHERE upgradeAccountIsMissing(accountCreator,accountNumber) "
+     "AND NOT (accountCreator=0 AND accountNumber=0)",
+     "DELETE FROM summaries WHERE rowid=?", Removal::rowOnly},
+    {"SELECT rowid,creator,number FROM types WHERE upgradeAccountIsMissing(accountCreator,accountNumber)",
+     "DELETE FROM types WHERE rowid=?", Removal::rowOnly},
+    {"SELECT rowid,creator,number FROM filters WHERE upgradeAccountIsMissing(accountCreator,accountNumber) "
+     "AND NOT (accountCreator=2147483647 AND accountNumber=0)",
+     nullptr, Removal::asSmartFolder},
+    {"SELECT rowid,creator,number FROM folders WHERE upgradeAccountIsMissing(accountCreator,accountNumber)",
+     "DELETE FROM folders WHERE rowid=?", Removal::rowOnly},
 };
+
+// upgradeAccountIsMissing(accountCreator, accountNumber): whether no account has that identifier;
+// the context is the set of the accounts' identifiers.
+void accountIsMissing(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const auto &accounts = *static_cast<const QSet<AccountKey> *>(sqlite3_user_data(context));
+    sqlite3_result_int(context,
+                       !accounts.contains({sqlite3_value_int(values[0]), sqlite3_value_int(values[1])}));
+}
 
 const char *splitLinesRemoval(Removal removal)
 {
@@ -112,7 +118,7 @@ const CompletionTable completionTables[] = {
 enum class AccountColumn { creator, number };
 
 // The identifiers of the accounts, read once: step 13 deletes records, never accounts, so the set
-// answers the existence test of every record without a statement per record.
+// answers the existence test of every record without a look-up per record.
 bool readAccounts(const TLMUpgradeConnection &connection, QSet<AccountKey> &accounts)
 {
     TLMSQLiteStatement select;
@@ -127,9 +133,8 @@ bool readAccounts(const TLMUpgradeConnection &connection, QSet<AccountKey> &acco
 }
 
 // Every record of the table whose account is missing goes, with the rows that belong to it. The
-// records are found in one walk and removed after it.
-bool removeRecordsOfMissingAccounts(const TLMUpgradeConnection &connection, const RecordTable &table,
-                                    const QSet<AccountKey> &accounts)
+// records are found in one pass and removed after it.
+bool removeRecordsOfMissingAccounts(const TLMUpgradeConnection &connection, const RecordTable &table)
 {
     QList<std::pair<qint64, QVUIID>> missing;
     {
@@ -139,10 +144,6 @@ bool removeRecordsOfMissingAccounts(const TLMUpgradeConnection &connection, cons
         int result;
         while ((result = select.step()) == SQLITE_ROW) {
             const TLMSQLiteRow<RecordColumn> row(select);
-            const AccountKey account{row.integer(RecordColumn::accountCreator),
-                                     row.integer(RecordColumn::accountNumber)};
-            if ((table.documentAccount && account == *table.documentAccount) || accounts.contains(account))
-                continue;
             missing.append({row.integer64(RecordColumn::rowid), row.uiid(RecordColumn::creator)});
         }
         if (result != SQLITE_DONE)
@@ -202,13 +203,19 @@ bool removeCompletionsOfMissingAccounts(const TLMUpgradeConnection &connection, 
     return true;
 }
 
-// The number of pages the file could give back; -1 when it cannot be read.
-qint64 freePages(const TLMUpgradeConnection &connection)
+// Whether the file has much room to give back: a tenth of its pages or more free. One that has
+// less (the repair before the steps has just written it anew) is compact already, and a VACUUM
+// would only copy it once more. A file whose counts cannot be read is compacted.
+bool isWorthCompacting(const TLMUpgradeConnection &connection)
 {
+    enum class PagesColumn { free, total };
     TLMSQLiteStatement count;
-    if (!count.prepare(connection.database(), "PRAGMA freelist_count") || count.step() != SQLITE_ROW)
-        return -1;
-    return sqlite3_column_int64(count, 0);
+    if (!count.prepare(connection.database(), "SELECT (SELECT freelist_count FROM pragma_freelist_count), "
+                                              "(SELECT page_count FROM pragma_page_count)") ||
+        count.step() != SQLITE_ROW)
+        return true;
+    const TLMSQLiteRow<PagesColumn> row(count);
+    return row.integer64(PagesColumn::free) * 10 >= row.integer64(PagesColumn::total);
 }
 
 // The seconds since 1 January 2001 of the start of a date number's day in the system time zone;
@@ -219,9 +226,19 @@ double startOfDay(int32_t dateNumber)
     return day.isValid() ? QVTimeIntervalSinceReferenceDate(day) : qQNaN();
 }
 
-enum class CreationColumn { rowid, date, modifiedDate };
-constexpr const char *creationColumnList = "rowid,date,modifiedDate";
-static_assert(TLMSQLiteColumnListEndsAt<CreationColumn>(creationColumnList, CreationColumn::modifiedDate));
+// upgradeCreatedDate(date, modifiedDate): the earlier of the last change (none reads as 0) and the
+// start of the entry's day; the last change alone for a date that names no day. Entries share
+// their days: the context keeps each day's start once worked out.
+void creationDate(sqlite3_context *context, int, sqlite3_value **values)
+{
+    auto &dayStarts = *static_cast<QHash<int32_t, double> *>(sqlite3_user_data(context));
+    const int32_t date = sqlite3_value_int(values[0]);
+    const double modified = sqlite3_value_double(values[1]);
+    auto start = dayStarts.constFind(date);
+    if (start == dayStarts.cend())
+        start = dayStarts.insert(date, startOfDay(date));
+    sqlite3_result_double(context, qIsNaN(*start) ? modified : std::min(modified, *start));
+}
 
 enum class TableInfoColumn { cid, name };
 
@@ -277,16 +294,17 @@ bool TLMUpgradeStep12(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
 {
-    // A file that has no free pages is compact already (the repair before the steps has just
-    // written it anew): a VACUUM would only copy it once more.
-    const qint64 free = freePages(connection);
-    if (free != 0 && !connection.execAddingNamedError("VACUUM"))
+    if (isWorthCompacting(connection) && !connection.execAddingNamedError("VACUUM"))
         return false;
     QSet<AccountKey> accounts;
     if (!readAccounts(connection, accounts))
         return false;
+    const TLMUpgradeFunction accountIsMissingFunction(connection, "upgradeAccountIsMissing", 2,
+                                                      accountIsMissing, &accounts);
+    if (!accountIsMissingFunction.isDefined())
+        return false;
     for (const RecordTable &table : recordTables) {
-        if (!removeRecordsOfMissingAccounts(connection, table, accounts))
+        if (!removeRecordsOfMissingAccounts(connection, table))
             return false;
     }
     for (const CompletionTable &table : completionTables) {
@@ -314,14 +332,11 @@ bool TLMUpgradeStep16(TLMUpgradeConnection &connection)
                               "ALTER TABLE entries ADD COLUMN checkAddressNumber integer"}))
         return false;
     // Every entry's check address becomes a null identifier: the null creator and a random number.
-    TLMSQLiteStatement nullCreator;
-    if (!nullCreator.prepare(connection.database(), "UPDATE entries SET checkAddressCreator=?") ||
-        !nullCreator.bindInteger(QVUIIDNullCreator).stepDone())
-        return false;
+    static_assert(QVUIIDNullCreator == 2147483647);
+    connection.changeEveryEntry("checkAddressCreator=2147483647,checkAddressNumber=random()");
     if (!execAll(
             connection,
-            {"UPDATE entries SET checkAddressNumber=random()",
-             "CREATE TABLE checkaddresses (creator integer,number integer,address TEXT,checkTo "
+            {"CREATE TABLE checkaddresses (creator integer,number integer,address TEXT,checkTo "
              "TEXT,modifiedDate double)",
              "CREATE TABLE checktos (checkTo TEXT,lastCheckAddressCreator integer,lastCheckAddressNumber "
              "integer,modifiedDate double)",
@@ -343,35 +358,9 @@ bool TLMUpgradeStep17(TLMUpgradeConnection &connection)
 {
     if (!connection.execAddingNamedError("ALTER TABLE entries ADD COLUMN createdDate double"))
         return false;
-    TLMSQLiteStatement select;
-    TLMSQLiteStatement update;
-    // The rows are addressed by rowid: no look-up of an identifier per entry.
-    if (!select.prepare(connection.database(), "SELECT rowid,date,modifiedDate FROM entries") ||
-        !update.prepare(connection.database(), "UPDATE entries SET createdDate=? WHERE rowid=?") ||
-        !connection.execAddingNamedError("BEGIN"))
-        return false;
-    // Entries share their days: each day's start is worked out once.
-    QHash<int32_t, double> dayStarts;
-    bool updated = true;
-    int result;
-    while ((result = select.step()) == SQLITE_ROW) {
-        const TLMSQLiteRow<CreationColumn> row(select);
-        const double modified = row.real(CreationColumn::modifiedDate); // NULL reads as 0
-        const int32_t date = row.integer(CreationColumn::date);
-        auto start = dayStarts.constFind(date);
-        if (start == dayStarts.cend())
-            start = dayStarts.insert(date, startOfDay(date));
-        // A date that names no day leaves the last change as the creation.
-        const double created = qIsNaN(*start) ? modified : std::min(modified, *start);
-        if (!update.bindDouble(created).bindInteger(row.integer64(CreationColumn::rowid)).stepDone()) {
-            updated = false;
-            break;
-        }
-        update.reset();
-    }
-    // What was written stays, as every completed statement of the upgrade does.
-    const bool ended = connection.execAddingNamedError("END");
-    return updated && result == SQLITE_DONE && ended;
+    connection.changeEveryEntry({"createdDate=upgradeCreatedDate(date,modifiedDate)", "upgradeCreatedDate", 2,
+                                 creationDate, std::make_shared<QHash<int32_t, double>>()});
+    return true;
 }
 
 bool TLMUpgradeStep18(TLMUpgradeConnection &connection)

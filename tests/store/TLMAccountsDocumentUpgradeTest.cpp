@@ -334,6 +334,38 @@ TEST_F(TLMAccountsDocumentUpgrade, StepTwentySevenPutsRowsOneColumnToTheLeftRigh
               ordinarySchedules);
 }
 
+TEST_F(TLMAccountsDocumentUpgrade, OnlyADamagedFileIsRepairedAndNoTriggerRunsInTheSteps)
+{
+    const struct
+    {
+        const char *name;
+        const char *sql;
+        const char *damagedTable;
+        bool repaired;
+    } cases[] = {
+        {"a sound file", nullptr, nullptr, false},
+        {"a damaged table the repair may empty", nullptr, "modifications", true},
+        {"a trigger that would empty the accounts",
+         "CREATE TRIGGER wipe AFTER UPDATE ON entries BEGIN DELETE FROM accounts; END", nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fixture(21, c.sql);
+        if (c.damagedTable) {
+            ASSERT_TRUE(corruptTableOnFile(path, c.damagedTable));
+        }
+        TestLogCapture log;
+        ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false)) << errorNames().join(' ').toStdString();
+        EXPECT_EQ(log.lines().filter(QStringLiteral("Attempting to repair database")).size(),
+                  c.repaired ? 1 : 0);
+        EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM accounts"), QStringLiteral("3"));
+        EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')"),
+                  QStringLiteral("0"));
+        EXPECT_EQ(textOnFile(path, "SELECT dataVersion FROM general"), QStringLiteral("28"));
+    }
+}
+
 TEST_F(TLMAccountsDocumentUpgrade, CurrentAndNewerVersionsAnswerYesUntouchedAndUnrepaired)
 {
     for (const int version : {28, 29}) {
@@ -440,27 +472,34 @@ TEST_F(TLMAccountsDocumentUpgrade, StepTwentyTwoNeedsTheGeneralRowToReadTheSelec
 
 TEST_F(TLMAccountsDocumentUpgrade, PerRowStatementsOfTheStepsFindTheirRowsThroughIndexes)
 {
-    const QString path = fixture(9);
-    TestStatementRecorder recorder;
-    ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false));
-    // Statements that run once per entry, schedule or split line, or look them up one by one.
+    // Statements that run once per entry, schedule or split line: each must find its rows without
+    // reading the whole table, or a large register's upgrade takes hours.
     int perRow = 0;
-    for (const TestStatementRecorder::Run &run : recorder.runs) {
-        const QString condition = run.sql.section(QLatin1String(" WHERE "), 1);
-        const bool looksUpOneRow =
-            condition.contains(QLatin1Char('?')) &&
-            (run.sql.contains(QLatin1String("entries")) || run.sql.contains(QLatin1String("schedules")) ||
-             run.sql.contains(QLatin1String("splitlineitems")));
-        if (!looksUpOneRow)
-            continue;
-        ++perRow;
-        EXPECT_EQ(run.fullScanSteps, 0) << run.sql.toStdString();
+    for (const int version : {9, 27}) {
+        SCOPED_TRACE(version);
+        const QString path = fixture(version);
+        TestStatementRecorder recorder;
+        ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false));
+        for (const TestStatementRecorder::Run &run : recorder.runs) {
+            const QString condition = run.sql.section(QLatin1String(" WHERE "), 1);
+            const bool looksUpOneRecord =
+                condition.contains(QLatin1Char('?')) &&
+                (run.sql.contains(QLatin1String("entries")) || run.sql.contains(QLatin1String("schedules")) ||
+                 run.sql.contains(QLatin1String("splitlineitems")));
+            if (!looksUpOneRecord)
+                continue;
+            ++perRow;
+            EXPECT_EQ(run.fullScanSteps, 0) << run.sql.toStdString();
+        }
+        if (version == 9) {
+            // Three rows of one missing account: one DELETE.
+            EXPECT_EQ(recorder.runsOf(QStringLiteral(
+                          "DELETE FROM preferredtos WHERE accountCreator=? AND accountNumber=?")),
+                      1);
+        }
     }
-    EXPECT_GT(perRow, 20);
-    // Three rows of one missing account: one DELETE.
-    EXPECT_EQ(recorder.runsOf(
-                  QStringLiteral("DELETE FROM preferredtos WHERE accountCreator=? AND accountNumber=?")),
-              1);
+    // The removals of step 13 and the rows that step 27 puts right.
+    EXPECT_GE(perRow, 6);
 }
 
 TEST_F(TLMAccountsDocumentUpgrade, TheStatementsAreTheSameWhateverTheDocumentHolds)

@@ -232,7 +232,9 @@ TEST_F(ScheduleRows, AReadThatCannotTakeEveryRowAnswersNothing)
     }
 }
 
-// The loader's list names the table's 28 columns in table order, and its enum counts them.
+// The loader's list names each of the table's 28 columns once, and its enum counts them. The
+// table holds them in the order an upgraded document has (userModifiedDate last); the loader
+// takes them in its own list's order.
 TEST_F(ScheduleRows, TheLoadersColumnListNamesEveryColumnOfTheTable)
 {
     const QByteArray sql = QByteArray("SELECT ") + TLMAccountSchedule::SQLite3ColumnList + " FROM schedules";
@@ -245,7 +247,10 @@ TEST_F(ScheduleRows, TheLoadersColumnListNamesEveryColumnOfTheTable)
     EXPECT_EQ(selected.size(), int(TLMAccountSchedule::SQLite3Column::alternateDayStyle) + 1);
     EXPECT_EQ(QString::fromLatin1(TLMAccountSchedule::SQLite3ColumnList).count(QLatin1String("schedules.")),
               28);
-    EXPECT_EQ(selected.join(','), text("SELECT group_concat(name) FROM pragma_table_info('schedules')"));
+    QStringList columns = text("SELECT group_concat(name) FROM pragma_table_info('schedules')").split(',');
+    selected.sort();
+    columns.sort();
+    EXPECT_EQ(selected, columns);
 }
 
 TEST_F(ScheduleRows, RemovingLeavesOneTombstoneAndTheCommittedRows)
