@@ -165,11 +165,11 @@ QString databaseInCandidate(const QString &candidate)
     return QDir(candidate).filePath(QStringLiteral("Accounts.db"));
 }
 
-// The schema upgrade of a backup's database to the current data version, without asking. The store
-// cannot upgrade a database file yet, so a backup of an older data version cannot be used.
-bool upgradeBackupDatabase(const QString &)
+// The schema upgrade of a backup's database (a copy unpacked for the restore) to the current data
+// version, without asking: the user has agreed to the restore.
+bool upgradeBackupDatabase(const QString &database)
 {
-    return false;
+    return TLMAccountsDocument::upgrade(database, false);
 }
 
 // Whether the backup's database can take the document's place, at the current data version. A

@@ -225,13 +225,11 @@ TEST_F(TLMAccountsDocumentBackupRestore, SkipsEachUnusableBackupInTurnAndOffersT
     }
 }
 
-TEST_F(TLMAccountsDocumentBackupRestore, ABackupOfAnotherDataVersionIsSkippedLikeOneThatCannotBeUpgraded)
+TEST_F(TLMAccountsDocumentBackupRestore, ANewerBackupIsSkippedLikeOneThatCannotBeUpgradedAndAnOlderOneIsUpgraded)
 {
     // A newer one would put a database that this program refuses in the document's place.
-    const QString newer =
-        zipPackage(QStringLiteral("Accounts_7_20_2026_1.0"), QStringLiteral("Newer"), 0, 29);
-    const QString older =
-        zipPackage(QStringLiteral("Accounts_7_19_2026_1.0"), QStringLiteral("Older"), 1, 27);
+    zipPackage(QStringLiteral("Accounts_7_20_2026_1.0"), QStringLiteral("Newer"), 0, 29);
+    zipPackage(QStringLiteral("Accounts_7_19_2026_1.0"), QStringLiteral("Older"), 1, 27);
     zipPackage(QStringLiteral("Accounts_7_18_2026_1.0"), QStringLiteral("Usable"), 2);
     prompter.answers = {ok};
     TestLogCapture log;
@@ -241,9 +239,9 @@ TEST_F(TLMAccountsDocumentBackupRestore, ABackupOfAnotherDataVersionIsSkippedLik
     EXPECT_EQ(
         std::count_if(log.lines().cbegin(), log.lines().cend(),
                       [](const QString &l) { return l.startsWith(QLatin1String("Couldn't upgrade ")); }),
-        2);
-    EXPECT_EQ(accountIn(packageDatabase()), QStringLiteral("Usable"));
-    EXPECT_EQ(accountIn(working()), QStringLiteral("Usable"));
+        1);
+    EXPECT_EQ(accountIn(packageDatabase()), QStringLiteral("Older"));
+    EXPECT_EQ(accountIn(working()), QStringLiteral("Older"));
     EXPECT_EQ(textOnFile(packageDatabase(), "SELECT dataVersion FROM general"), QStringLiteral("28"));
 }
 

@@ -49,10 +49,11 @@ TEST_F(TLMAccountsDocumentNewFileCrash, AKilledNewDocumentLeavesNothingOrAWholeD
         SCOPED_TRACE(round);
         // Every other round starts with nothing at the name; the others replace a whole document,
         // which a kill at any moment must leave whole, however slow the machine.
-        if (round % 2 == 0)
+        if (round % 2 == 0) {
             ASSERT_TRUE(QVFileManagerPrivate::removeItem(package));
-        else if (!QFileInfo::exists(package))
+        } else if (!QFileInfo::exists(package)) {
             ASSERT_TRUE(makeDocument());
+        }
         QProcess child;
         child.start(QStringLiteral(TALLOMIR_NEW_DOCUMENTS_CHILD), {package});
         ASSERT_TRUE(child.waitForReadyRead(10000)) << "the child did not start";
