@@ -189,6 +189,7 @@ void ZARNWindow::QVsetAttachedSheet(ZARNWindow *sheet)
         qApp->removeEventFilter(this);
     }
     repaintBackground();
+    Q_EMIT attachedSheetChanged(sheet);
 }
 
 QList<ZARNWindow *> ZARNWindow::sheets() const

@@ -86,6 +86,11 @@ public:
     // when the popover refused to close.
     bool makeFirstResponder(QWidget *responder);
 
+Q_SIGNALS:
+    // After a sheet was attached (or, with null, detached): what the window's controls look like
+    // depends on it.
+    void attachedSheetChanged(ZARNWindow *sheet);
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
