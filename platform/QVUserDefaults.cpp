@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSettings>
 
+const QString QVUserDefaultsDidChangeNotification = QStringLiteral("QVUserDefaultsDidChangeNotification");
+
 namespace {
 
 QSettings &settings()
@@ -26,6 +28,15 @@ void writeOut()
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+void postChange(const QString &key, const QVariant &value)
+{
+    QVariantMap info{{QStringLiteral("key"), key}};
+    if (value.isValid())
+        info.insert(QStringLiteral("value"), value);
+    QVNotificationCenter::defaultCenter().postNotification(QVUserDefaultsDidChangeNotification, nullptr,
+                                                           info);
+}
+
 } // namespace
 
 namespace QVUserDefaults {
@@ -38,14 +49,20 @@ QVariant objectForKey(const QString &key)
 
 void setObject(const QString &key, const QVariant &value)
 {
+    const QVariant before = settings().value(key);
     settings().setValue(key, value);
     writeOut();
+    if (before != value)
+        postChange(key, value);
 }
 
 void removeObject(const QString &key)
 {
+    const bool had = settings().contains(key);
     settings().remove(key);
     writeOut();
+    if (had)
+        postChange(key, QVariant());
 }
 
 qint64 integerForKey(const QString &key)
@@ -81,3 +98,16 @@ void synchronize()
 }
 
 } // namespace QVUserDefaults
+
+QVNotificationCenter::Token QVUserDefaults::observeKey(const QString &key,
+                                                       std::function<void(const QVariant &value)> observer,
+                                                       const void *owner)
+{
+    return QVNotificationCenter::defaultCenter().addObserver(
+        QVUserDefaultsDidChangeNotification, nullptr,
+        [key, observer = std::move(observer)](const QVNotification &notification) {
+            if (notification.userInfo.value(QStringLiteral("key")).toString() == key)
+                observer(notification.userInfo.value(QStringLiteral("value")));
+        },
+        owner);
+}
