@@ -156,3 +156,27 @@ TEST(ZARNChiseledTextView, NoDisabledLookAndNoScrolling)
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
     EXPECT_GT(view.verticalScrollBar()->value(), 0);
 }
+
+TEST(ZARNChiseledTextField, DrawsTheShadowOnePointBelowTheText)
+{
+    ZARNChiseledTextField field;
+    field.setShadowActiveColor(Qt::red);
+    field.setActiveColor(Qt::black);
+    field.setStringValue(QStringLiteral("Total"));
+    field.resize(field.sizeHint());
+    QImage picture(field.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    field.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The lowest row with text and the lowest with shadow alone.
+    int lowestText = -1, lowestShadow = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qAlpha(pixel) > 200 && qRed(pixel) < 60)
+                lowestText = y;
+            else if (qAlpha(pixel) > 200 && qRed(pixel) > 200 && qGreen(pixel) < 60)
+                lowestShadow = y;
+        }
+    ASSERT_GE(lowestText, 0);
+    EXPECT_EQ(lowestShadow, lowestText + 1) << "the shadow shows one point below the text";
+}
