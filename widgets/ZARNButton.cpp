@@ -122,10 +122,10 @@ bool ZARNButton::event(QEvent *event)
         }
         break;
     case QEvent::ParentChange:
+    case QEvent::Show: // an ancestor may have moved it into another window meanwhile
         followWindow();
         setLayersNeedDisplay();
         break;
-    case QEvent::Show:
     case QEvent::Hide:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:

@@ -113,13 +113,16 @@ Follower::Follower(QWidget *control, std::function<void(bool)> activate)
 
 void Follower::follow()
 {
+    QWidget *top = control->window();
+    const bool followsWindow = top != control && !qobject_cast<ZARNWindow *>(top);
+    if (followsWindow ? observed == top : !observed && became)
+        return;
     if (observed)
         observed->removeEventFilter(this);
     observed = nullptr;
     disconnect(became);
     disconnect(resigned);
-    QWidget *top = control->window();
-    if (top != control && !qobject_cast<ZARNWindow *>(top)) {
+    if (followsWindow) {
         observed = top;
         top->installEventFilter(this);
         return;

@@ -176,7 +176,8 @@ QPointF ZARNChiseledTextField::textOrigin() const
 
 bool ZARNChiseledTextField::event(QEvent *event)
 {
-    if (event->type() == QEvent::ParentChange)
+    // An ancestor may have moved the control into another window before it shows.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         follower->follow();
     return QWidget::event(event);
 }

@@ -111,7 +111,8 @@ void ZARNChiseledTextView::scrollContentsBy(int dx, int dy)
 
 bool ZARNChiseledTextView::event(QEvent *event)
 {
-    if (event->type() == QEvent::ParentChange)
+    // An ancestor may have moved the control into another window before it shows.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         follower->follow();
     return QTextEdit::event(event);
 }

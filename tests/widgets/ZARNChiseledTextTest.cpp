@@ -114,6 +114,16 @@ TEST(ZARNChiseledTextField, FollowsTheWindowOrTheProgram)
 
     QApplication::setActiveWindow(&plainWindow);
     EXPECT_TRUE(inPlain->isActive());
+    // Moved into the plain window with its container, the field follows that window once shown.
+    auto *container = new QWidget;
+    auto *moved = new ZARNChiseledTextField(QStringLiteral("Moved"), container);
+    container->setParent(&plainWindow);
+    container->show();
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(moved->isActive());
+    QApplication::setActiveWindow(&plainWindow);
+    EXPECT_TRUE(moved->isActive());
+
     QDialog sheet(&plainWindow);
     sheet.setWindowModality(Qt::WindowModal);
     sheet.show();
