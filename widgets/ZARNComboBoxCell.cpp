@@ -124,7 +124,10 @@ void ZARNComboBoxCell::textEdited(const QString &text)
 
 bool ZARNComboBoxCell::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == combo && event->type() == QEvent::MouseButtonPress)
-        scrollToItemWithStringValue(combo->lineEdit()->text());
+    // The list scrolls to the current item as it opens; the data source's item goes to the top
+    // once it is open.
+    if (watched == combo && event->type() == QEvent::MouseButtonPress && source)
+        QMetaObject::invokeMethod(
+            this, [this] { scrollToItemWithStringValue(combo->lineEdit()->text()); }, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }

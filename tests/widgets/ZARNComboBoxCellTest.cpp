@@ -3,6 +3,8 @@
 
 #include "widgets/ZARNComboBoxCell.h"
 
+#include "support/TestEventLoop.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -116,4 +118,13 @@ TEST(ZARNComboBoxCell, SettingTheTextScrollsItsItemToTheTop)
     cell.setStringValue(QStringLiteral("Item 60"));
     EXPECT_EQ(combo.lineEdit()->text(), QStringLiteral("Item 60"));
     EXPECT_EQ(combo.view()->indexAt(QPoint(5, 1)).row(), 60);
+
+    combo.setCurrentIndex(0);
+    combo.lineEdit()->setText(QStringLiteral("Item 40"));
+    combo.show();
+    QTest::mouseClick(&combo, Qt::LeftButton, {}, QPoint(combo.width() - 5, combo.height() / 2));
+    ASSERT_TRUE(TestSpinEventLoop(1000, [&] { return combo.view()->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(combo.view()->indexAt(QPoint(5, 1)).row(), 40) << "opening the list scrolls to the text's item";
+    combo.hidePopup();
 }
