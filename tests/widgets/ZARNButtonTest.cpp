@@ -134,7 +134,7 @@ TEST(ZARNButton, PressedPictureKeepsTransparentCorners)
 TEST(ZARNButton, DelegateMayRefuseTheShortcut)
 {
     // Clicks from one Ctrl+Backspace, with the delegate and window active or not.
-    const auto clicksOfOnePress = [](ZARNButtonDelegate *delegate, bool active) {
+    const auto clicksOfOnePress = [](ZARNButtonDelegate *delegate, bool active, int expected) {
         QWidget window, other;
         auto *button = new ZARNButton(QStringLiteral("Remove"), &window);
         button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backspace));
@@ -144,17 +144,21 @@ TEST(ZARNButton, DelegateMayRefuseTheShortcut)
         QApplication::setActiveWindow(active ? &window : &other);
         QSignalSpy clicks(button, &QAbstractButton::clicked);
         QTest::keyClick(&window, Qt::Key_Backspace, Qt::ControlModifier);
+        // A click comes 0.1 s after the key; a loaded machine may take longer, so a test that
+        // expects one waits for it, and then a little more for a second.
+        if (expected > 0)
+            clicks.wait(2000);
         clicks.wait(250);
         return clicks.size();
     };
     RefusingDelegate refusing;
-    EXPECT_EQ(clicksOfOnePress(&refusing, true), 0);
+    EXPECT_EQ(clicksOfOnePress(&refusing, true, 0), 0);
     EXPECT_EQ(refusing.asked, 1);
     RefusingDelegate silent;
     silent.answer = std::nullopt;
-    EXPECT_EQ(clicksOfOnePress(&silent, true), 1) << "a delegate without an answer lets it fire";
-    EXPECT_EQ(clicksOfOnePress(nullptr, true), 1);
-    EXPECT_EQ(clicksOfOnePress(nullptr, false), 0) << "never in a window that is not active";
+    EXPECT_EQ(clicksOfOnePress(&silent, true, 1), 1) << "a delegate without an answer lets it fire";
+    EXPECT_EQ(clicksOfOnePress(nullptr, true, 1), 1);
+    EXPECT_EQ(clicksOfOnePress(nullptr, false, 0), 0) << "never in a window that is not active";
 }
 
 TEST(ZARNButton, MovesToBackWhenOnAndHandsOnTheFocus)
