@@ -1,0 +1,279 @@
+// The kit's outline view driven offscreen: Alt-clicks on the disclosure band, batch expanding,
+// indented copy, hidden and default columns, centring, the disabled look and its keys.
+
+#include "widgets/ZARNOutlineView.h"
+#include "platform/QVNotificationCenter.h"
+#include "platform/QVUserDefaults.h"
+#include "widgets/QVNSTableViewAdditions.h"
+#include "widgets/ZARNOutlineViewDataSource.h"
+#include "widgets/ZARNOutlineViewDelegate.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList identifiers = {"name", "memo", "amount", "date", "payee"};
+
+struct RecordingDelegate : ZARNOutlineViewDelegate
+{
+    int selectionChanges = 0;
+    int returns = 0;
+    QList<QModelIndex> clicked;
+    void outlineViewUserDidChangeSelection(ZARNOutlineView *) override { ++selectionChanges; }
+    void outlineViewDidClickItem(ZARNOutlineView *, const QModelIndex &item) override
+    {
+        clicked.append(item);
+    }
+    std::optional<bool> outlineViewReturnKey(ZARNOutlineView *) override
+    {
+        ++returns;
+        return true;
+    }
+};
+
+// Parents "p<i>" with children "p<i>.<j>"; "p0.0" has two children of its own.
+struct TestOutlineWindow
+{
+    QWidget window;
+    ZARNOutlineViewDataSource source;
+    ZARNOutlineView *outline = nullptr;
+    RecordingDelegate delegate;
+
+    explicit TestOutlineWindow(int parents = 4, int children = 2, QSize size = QSize(520, 300))
+    {
+        source.setColumnIdentifiers(identifiers);
+        for (int parent = 0; parent < parents; ++parent) {
+            auto item = std::make_shared<ZARNOutlineViewItem>();
+            fill(*item, QStringLiteral("p%1").arg(parent));
+            for (int child = 0; child < children; ++child) {
+                auto leaf = std::make_shared<ZARNOutlineViewItem>();
+                fill(*leaf, QStringLiteral("p%1.%2").arg(parent).arg(child));
+                item->addChild(leaf);
+            }
+            source.root().addChild(item);
+        }
+        for (int grandchild = 0; grandchild < 2 && parents > 0 && children > 0; ++grandchild) {
+            auto leaf = std::make_shared<ZARNOutlineViewItem>();
+            fill(*leaf, QStringLiteral("p0.0.%1").arg(grandchild));
+            source.root().children()[0]->children()[0]->addChild(leaf);
+        }
+        source.reloadData();
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        outline = new ZARNOutlineView;
+        outline->setObjectName(QStringLiteral("outline"));
+        layout->addWidget(outline);
+        outline->setModel(&source);
+        outline->setDelegate(&delegate);
+        window.resize(size);
+        window.show();
+        std::ignore = QTest::qWaitForWindowExposed(&window);
+    }
+    ~TestOutlineWindow() { outline->setDelegate(nullptr); }
+
+    static void fill(ZARNOutlineViewItem &item, const QString &name)
+    {
+        item.setObject(name, "name");
+        item.setObject(name + " memo", "memo");
+        item.setObject(QStringLiteral("1.00"), "amount");
+        item.setObject(QStringLiteral("1/2/26"), "date");
+        item.setObject(QStringLiteral("payee"), "payee");
+    }
+    QModelIndex parentItem(int parent) const { return source.index(parent, 0); }
+    // A point in the disclosure band of a row, or right of it in the first column.
+    QPoint disclosurePoint(qint64 row) const
+    {
+        const QRectF rect = outline->rectOfRow(int(row));
+        const int left = outline->header()->sectionViewportPosition(outline->outlineTableColumn());
+        return QPoint(left + int(outline->levelForRow(row) * outline->indentation()) + 8,
+                      int(rect.center().y()));
+    }
+    QPoint cellPoint(qint64 row) const { return outline->visualRect(outline->itemAtRow(row)).center(); }
+    QStringList shownIdentifiers() const
+    {
+        QStringList shown;
+        for (const ZARNTableColumn *column : outline->tableColumns())
+            shown.append(column->identifier);
+        return shown;
+    }
+};
+
+} // namespace
+
+TEST(ZARNOutlineViewTest, altClickOnTheDisclosureOfASelectedRowExpandsOrCollapsesTheSelection)
+{
+    TestOutlineWindow window;
+    ZARNOutlineView &outline = *window.outline;
+    outline.selectionModel()->select(window.parentItem(0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    outline.selectionModel()->select(window.parentItem(2),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(outline.selectedRowIndexes(), (std::vector<qint64>{0, 2}));
+
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, Qt::AltModifier, window.disclosurePoint(2));
+    EXPECT_TRUE(outline.isExpanded(window.parentItem(0)));
+    EXPECT_TRUE(outline.isExpanded(window.parentItem(2)));
+    EXPECT_FALSE(outline.isExpanded(window.parentItem(1)));
+    EXPECT_TRUE(outline.selectionModel()->isRowSelected(0, {}));
+    EXPECT_TRUE(outline.selectionModel()->isRowSelected(2, {}));
+    EXPECT_EQ(outline.selectionModel()->selectedRows().size(), 2);
+    EXPECT_FALSE(outline.batchExpandingOrCollapsingSelection().has_value());
+    EXPECT_EQ(window.delegate.selectionChanges, 0);
+    EXPECT_EQ(outline.numberOfRows(), 4 + 2 + 2);
+
+    // p2 is row 5 now (p0, p0.0, p0.1, p1 before it); expanded, so the click collapses both.
+    ASSERT_EQ(outline.rowForItem(window.parentItem(2)), 4);
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, Qt::AltModifier, window.disclosurePoint(4));
+    EXPECT_FALSE(outline.isExpanded(window.parentItem(0)));
+    EXPECT_FALSE(outline.isExpanded(window.parentItem(2)));
+    EXPECT_EQ(outline.numberOfRows(), 4);
+}
+
+TEST(ZARNOutlineViewTest, altClickOnAnUnselectedRowIsAnOrdinaryClick)
+{
+    TestOutlineWindow window;
+    ZARNOutlineView &outline = *window.outline;
+    outline.selectionModel()->select(window.parentItem(0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, Qt::AltModifier, window.cellPoint(3));
+    EXPECT_EQ(outline.selectedRowIndexes(), std::vector<qint64>{3});
+    EXPECT_FALSE(outline.isExpanded(window.parentItem(0)));
+    EXPECT_EQ(window.delegate.selectionChanges, 1);
+    ASSERT_EQ(window.delegate.clicked.size(), 1);
+    EXPECT_EQ(window.delegate.clicked.first(), window.parentItem(3));
+
+    // Qt's own branch click still expands the clicked row alone.
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, Qt::AltModifier, window.disclosurePoint(1));
+    EXPECT_FALSE(outline.isExpanded(window.parentItem(0)));
+}
+
+TEST(ZARNOutlineViewTest, copyIndentsEachRowByItsLevel)
+{
+    TestOutlineWindow window;
+    ZARNOutlineView &outline = *window.outline;
+    outline.expand(window.parentItem(0));
+    outline.expand(window.source.index(0, 0, window.parentItem(0)));
+    ASSERT_EQ(outline.levelForRow(2), 2);
+    outline.selectionModel()->select(outline.itemAtRow(2),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    outline.selectionModel()->select(outline.itemAtRow(0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    outline.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "p0\tp0 memo\t1.00\t1/2/26\tpayee\n        p0.0.0\tp0.0.0 memo\t1.00\t1/2/26\tpayee");
+
+    outline.setPretendAllIsSelected(true);
+    EXPECT_EQ(outline.stringFromSelection().count('\n'), int(outline.numberOfRows()) - 1);
+}
+
+TEST(ZARNOutlineViewTest, hidingTheOutlineColumnMovesTheTreeAndTheLastColumnStays)
+{
+    TestOutlineWindow window;
+    ZARNOutlineView &outline = *window.outline;
+    EXPECT_EQ(outline.outlineTableColumn(), 0);
+    outline.hideColumn(0);
+    EXPECT_EQ(outline.outlineTableColumn(), 1);
+    outline.hideColumnWithIdentifier("payee");
+    EXPECT_EQ(outline.outlineTableColumn(), 1);
+    outline.hideColumn(1);
+    outline.hideColumn(1);
+    EXPECT_EQ(window.shownIdentifiers(), QStringList{"memo"});
+    outline.hideColumn(0);
+    EXPECT_EQ(window.shownIdentifiers(), QStringList{"memo"});
+    EXPECT_EQ(outline.outlineTableColumn(), 1);
+}
+
+TEST(ZARNOutlineViewTest, restoringTheDefaultColumnsBringsBackTheirOrderAndWidths)
+{
+    TestOutlineWindow window;
+    ZARNOutlineView &outline = *window.outline;
+    QHeaderView *header = outline.header();
+    outline.hideColumnWithIdentifier("payee");
+    header->moveSection(header->visualIndex(2), 0); // amount first
+    const int widths[] = {90, 110, 70, 60};
+    for (int position = 0; position < 4; ++position)
+        header->resizeSection(outline.columns().logicalIndex(position), widths[position]);
+    const QStringList saved = window.shownIdentifiers();
+    ASSERT_EQ(saved, (QStringList{"amount", "name", "memo", "date"}));
+    outline.saveDefaultTableColumns();
+
+    outline.hideColumnWithIdentifier("name");
+    outline.hideColumnWithIdentifier("date");
+    outline.showColumnWithIdentifier("payee");
+    header->resizeSection(outline.columns().logicalIndex(0), 200);
+    outline.restoreDefaultTableColumns();
+
+    EXPECT_EQ(window.shownIdentifiers(), saved);
+    for (int position = 0; position < 4; ++position)
+        EXPECT_EQ(header->sectionSize(outline.columns().logicalIndex(position)), widths[position])
+            << position;
+    EXPECT_NE(outline.hiddenTableColumnWithIdentifier("payee"), nullptr);
+    EXPECT_EQ(outline.defaultTableColumns(), saved);
+}
+
+TEST(ZARNOutlineViewTest, centresARowHalfHiddenUnderTheHeaderButNotAVisibleOne)
+{
+    QVUserDefaults::setBool(QVNSTableViewAdditions::animateWhenCenteringSelectionKey, false);
+    TestOutlineWindow window(60, 0);
+    ZARNOutlineView &outline = *window.outline;
+    QScrollBar *bar = outline.verticalScrollBar();
+    outline.selectionModel()->select(window.parentItem(2),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QVNSTableViewAdditions::centerSelectionIfNotInVisibleArea(outline);
+    EXPECT_EQ(bar->value(), 0);
+
+    const int height = int(outline.rowHeightWithoutSpacing());
+    outline.selectionModel()->clearSelection();
+    outline.selectionModel()->select(window.parentItem(30),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    bar->setValue(height * 30 + height / 2);
+    QVNSTableViewAdditions::centerSelectionIfNotInVisibleArea(outline);
+    EXPECT_NEAR(outline.visualRect(window.parentItem(30)).center().y(), outline.viewport()->height() / 2, 1);
+    QVUserDefaults::removeObject(QVNSTableViewAdditions::animateWhenCenteringSelectionKey);
+}
+
+TEST(ZARNOutlineViewTest, aDisabledOutlineLooksGreyRefusesFocusAndRestoresItsLook)
+{
+    TestOutlineWindow window(40, 0);
+    ZARNOutlineView &outline = *window.outline;
+    const QColor text = outline.palette().color(QPalette::Active, QPalette::Text);
+    ASSERT_TRUE(outline.verticalScrollBar()->isEnabled());
+
+    outline.setEnabled(false);
+    EXPECT_EQ(outline.palette().color(QPalette::Active, QPalette::Text), QColor::fromRgbF(0.5, 0.5, 0.5));
+    EXPECT_EQ(outline.palette().color(QPalette::Active, QPalette::Base), QColor::fromRgbF(0.94, 0.94, 0.94));
+    EXPECT_FALSE(outline.verticalScrollBar()->isEnabled());
+    EXPECT_EQ(outline.focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, {}, window.cellPoint(1));
+    EXPECT_TRUE(outline.selectedRowIndexes().empty());
+
+    outline.setEnabled(true);
+    EXPECT_EQ(outline.palette().color(QPalette::Active, QPalette::Text), text);
+    EXPECT_TRUE(outline.verticalScrollBar()->isEnabled());
+    EXPECT_NE(outline.focusPolicy(), Qt::NoFocus);
+}
+
+TEST(ZARNOutlineViewTest, keysGoToTheDelegateAndAreAnnounced)
+{
+    TestOutlineWindow window;
+    ZARNOutlineView &outline = *window.outline;
+    QStringList announced;
+    const auto token = QVNotificationCenter::defaultCenter().addObserver(
+        ZARNOutlineViewKeyDownNotification, &outline,
+        [&](const QVNotification &note) { announced.append(note.userInfo.value("characters").toString()); });
+    outline.setFocus();
+    QTest::keyClick(&outline, Qt::Key_Return);
+    QTest::keyClick(&outline, Qt::Key_Down);
+    EXPECT_EQ(window.delegate.returns, 1);
+    EXPECT_EQ(announced, (QStringList{"\r", ""}));
+    EXPECT_EQ(window.delegate.selectionChanges, 1);
+    QVNotificationCenter::defaultCenter().removeObserver(token);
+}

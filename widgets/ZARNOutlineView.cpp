@@ -1,0 +1,563 @@
+// The kit's outline view. Calls into the delegate go through the guarded calls, so that nothing the
+// program answers throws into Qt's event handling.
+
+#include "widgets/ZARNOutlineView.h"
+
+#include "widgets/ZARNGuardedCall.h"
+#include "widgets/ZARNNSTableHeaderView.h"
+#include "widgets/ZARNOutlineViewDelegate.h"
+#include "widgets/ZARNTableCellDelegate.h"
+#include "widgets/ZARNTableKeys.h"
+#include "widgets/ZARNTableTextCopy.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSet>
+
+#include <algorithm>
+#include <numeric>
+
+const QString ZARNOutlineViewKeyDownNotification = QStringLiteral("ZARNOutlineViewKeyDownNotification");
+
+namespace {
+
+quint32 outlineDefaultHighlightStyle = ZARNOutlineView::initialDefaultHighlightStyle;
+
+// The width of the strip where an Alt-click expands or collapses the selection.
+constexpr int disclosureBandWidth = 16;
+
+} // namespace
+
+void ZARNOutlineView::setDefaultHighlightStyle(quint32 style)
+{
+    outlineDefaultHighlightStyle = style;
+}
+
+quint32 ZARNOutlineView::defaultHighlightStyle()
+{
+    return outlineDefaultHighlightStyle;
+}
+
+ZARNOutlineView::ZARNOutlineView(QWidget *parent)
+    : QTreeView(parent), userSelection(*this), outlineHighlightStyle(outlineDefaultHighlightStyle)
+{
+    setObjectName(QStringLiteral("outlineView"));
+    auto *header = new ZARNNSTableHeaderView(Qt::Horizontal, this);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(true);
+    header->setStretchLastSection(false);
+    setHeader(header);
+    tableColumnSet = new ZARNTableColumns(header);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    cellDelegate = new ZARNTableCellDelegate(*this, this);
+    setItemDelegate(cellDelegate);
+    setDropIndicatorShown(false);
+    connect(this, &QTreeView::expanded, this, [this] { rowsMayHaveChanged(); });
+    connect(this, &QTreeView::collapsed, this, [this] { rowsMayHaveChanged(); });
+}
+
+ZARNOutlineView::~ZARNOutlineView() = default;
+
+void ZARNOutlineView::setModel(QAbstractItemModel *model)
+{
+    QTreeView::setModel(model);
+    tableColumnSet->modelDidChange();
+    rowsMayHaveChanged();
+    if (model) {
+        const auto changed = [this] { rowsMayHaveChanged(); };
+        connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+        connect(model, &QAbstractItemModel::rowsMoved, this, changed);
+        connect(model, &QAbstractItemModel::modelReset, this, changed);
+        connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+        setTreePosition(tableColumnSet->logicalIndex(0));
+    }
+}
+
+// Rows.
+
+void ZARNOutlineView::rebuildVisibleRows() const
+{
+    if (visibleRowsValid)
+        return;
+    visibleRows.clear();
+    visibleLevels.clear();
+    rowOfItemValid = false;
+    visibleRowsValid = true;
+    const QAbstractItemModel *source = model();
+    if (!source)
+        return;
+    // Depth first, as the outline shows its rows: a row, then its children while it is expanded.
+    std::vector<std::pair<QModelIndex, int>> pending; // parent, next child row
+    const auto walk = [&](const QModelIndex &root) {
+        pending.push_back({root, 0});
+        while (!pending.empty()) {
+            auto &[parent, next] = pending.back();
+            if (next >= source->rowCount(parent)) {
+                pending.pop_back();
+                continue;
+            }
+            const QModelIndex item = source->index(next++, 0, parent);
+            visibleRows.push_back(item);
+            visibleLevels.push_back(int(pending.size()) - 1);
+            if (isExpanded(item) && source->hasChildren(item))
+                pending.push_back({item, 0});
+        }
+    };
+    walk(rootIndex());
+}
+
+qint64 ZARNOutlineView::numberOfRows() const
+{
+    rebuildVisibleRows();
+    return qint64(visibleRows.size());
+}
+
+QModelIndex ZARNOutlineView::itemAtRow(qint64 row) const
+{
+    rebuildVisibleRows();
+    return row >= 0 && row < qint64(visibleRows.size()) ? visibleRows[size_t(row)] : QModelIndex();
+}
+
+qint64 ZARNOutlineView::rowForItem(const QModelIndex &item) const
+{
+    rebuildVisibleRows();
+    if (!rowOfItemValid) {
+        rowOfItem.clear();
+        rowOfItem.reserve(qsizetype(visibleRows.size()));
+        for (size_t row = 0; row < visibleRows.size(); ++row)
+            rowOfItem.insert(visibleRows[row], qint64(row));
+        rowOfItemValid = true;
+    }
+    return rowOfItem.value(item.siblingAtColumn(0), -1);
+}
+
+int ZARNOutlineView::levelForRow(qint64 row) const
+{
+    rebuildVisibleRows();
+    return row >= 0 && row < qint64(visibleLevels.size()) ? visibleLevels[size_t(row)] : -1;
+}
+
+// Selection.
+
+void ZARNOutlineView::setPretendAllIsSelected(bool pretend)
+{
+    pretendAll = pretend;
+    viewport()->update();
+}
+
+std::vector<qint64> ZARNOutlineView::selectedRowIndexes() const
+{
+    if (pretendAll) {
+        std::vector<qint64> all(static_cast<size_t>(numberOfRows()));
+        std::iota(all.begin(), all.end(), qint64(0));
+        return all;
+    }
+    if (batchRows)
+        return *batchRows;
+    std::vector<qint64> rows;
+    if (!selectionModel() || !selectionModel()->hasSelection())
+        return rows;
+    // One look-up per selected item, then one walk of the rows: the selection of a tree holds a
+    // range per parent, which asking row by row would scan again for every row.
+    QSet<QModelIndex> selected;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            selected.insert(model()->index(row, 0, range.parent()));
+    rebuildVisibleRows();
+    for (size_t row = 0; row < visibleRows.size() && rows.size() < size_t(selected.size()); ++row)
+        if (selected.contains(visibleRows[row]))
+            rows.push_back(qint64(row));
+    return rows;
+}
+
+void ZARNOutlineView::batchExpandOrCollapse(bool expand, const std::vector<qint64> &rows)
+{
+    savedBatchSelection = selectedRowIndexes();
+    batchRows = rows;
+    QList<QModelIndex> items;
+    items.reserve(qsizetype(rows.size()));
+    for (qint64 row : rows)
+        items.append(itemAtRow(row));
+    // With a layout pending, Qt only records each expansion; the rows are laid out once below.
+    scheduleDelayedItemsLayout();
+    for (const QModelIndex &item : std::as_const(items)) {
+        if (!item.isValid())
+            continue;
+        if (expand)
+            QTreeView::expand(item);
+        else
+            QTreeView::collapse(item);
+    }
+    executeDelayedItemsLayout();
+    rowsMayHaveChanged();
+    batchRows.reset();
+    savedBatchSelection.reset();
+    viewport()->update();
+}
+
+// Columns.
+
+int ZARNOutlineView::outlineTableColumn() const
+{
+    const int position = treePosition();
+    return position >= 0 ? position : tableColumnSet->logicalIndex(0);
+}
+
+void ZARNOutlineView::hideColumn(int column)
+{
+    const int logical = tableColumnSet->logicalIndex(column);
+    if (logical < 0 || numberOfColumns() < 2)
+        return;
+    if (logical == outlineTableColumn())
+        setTreePosition(tableColumnSet->logicalIndex(column == 0 ? 1 : 0));
+    std::ignore = tableColumnSet->hideColumn(column);
+}
+
+void ZARNOutlineView::hideColumnWithIdentifier(const QString &identifier)
+{
+    const int position = tableColumnSet->columnWithIdentifier(identifier);
+    if (position >= 0)
+        hideColumn(position);
+}
+
+ZARNTableColumn *ZARNOutlineView::hiddenTableColumnWithIdentifier(const QString &identifier) const
+{
+    return tableColumnSet->hiddenTableColumnWithIdentifier(identifier);
+}
+
+void ZARNOutlineView::showColumnWithIdentifier(const QString &identifier)
+{
+    std::ignore = tableColumnSet->showColumnWithIdentifier(identifier);
+}
+
+void ZARNOutlineView::saveDefaultTableColumns()
+{
+    QStringList identifiers;
+    for (const ZARNTableColumn *column : tableColumns()) {
+        identifiers.append(column->identifier);
+        defaultColumnWidths.insert(column->identifier, header()->sectionSize(column->logicalIndex));
+    }
+    defaultColumns = identifiers;
+}
+
+QStringList ZARNOutlineView::defaultTableColumns() const
+{
+    if (defaultColumns)
+        return *defaultColumns;
+    QStringList identifiers;
+    for (const ZARNTableColumn *column : tableColumns())
+        identifiers.append(column->identifier);
+    return identifiers;
+}
+
+void ZARNOutlineView::restoreDefaultTableColumns()
+{
+    if (!defaultColumns)
+        return;
+    QHeaderView *columnHeader = header();
+    const ZARNTableColumn *outline = tableColumnSet->column(outlineTableColumn());
+    const QString outlineIdentifier = outline ? outline->identifier : QString();
+    const int sorted = columnHeader->sortIndicatorSection();
+    const Qt::SortOrder order = columnHeader->sortIndicatorOrder();
+    // Qt keeps an outline column of its own while columns go and come, so no stand-in column is
+    // needed: the columns that are not defaults go, then each default comes to the right end in
+    // its order.
+    for (int position = numberOfColumns() - 1; position >= 0; --position)
+        if (!defaultColumns->contains(tableColumnSet->tableColumns().at(position)->identifier))
+            std::ignore = tableColumnSet->hideColumn(position);
+    for (const QString &identifier : std::as_const(*defaultColumns)) {
+        if (tableColumnSet->hiddenTableColumnWithIdentifier(identifier)) {
+            std::ignore = tableColumnSet->showColumnWithIdentifier(identifier);
+            continue;
+        }
+        const int position = tableColumnSet->columnWithIdentifier(identifier);
+        if (position < 0)
+            continue;
+        const int logical = tableColumnSet->logicalIndex(position);
+        columnHeader->moveSection(columnHeader->visualIndex(logical), columnHeader->count() - 1);
+    }
+    const int outlinePosition = tableColumnSet->columnWithIdentifier(outlineIdentifier);
+    setTreePosition(tableColumnSet->logicalIndex(outlinePosition >= 0 ? outlinePosition : 0));
+    for (const ZARNTableColumn *column : tableColumns())
+        if (const auto width = defaultColumnWidths.constFind(column->identifier);
+            width != defaultColumnWidths.cend())
+            columnHeader->resizeSection(column->logicalIndex, *width);
+    if (sorted >= 0 && !columnHeader->isSectionHidden(sorted))
+        columnHeader->setSortIndicator(sorted, order);
+}
+
+ZARNNSTableHeaderView *ZARNOutlineView::tableHeaderView() const
+{
+    return qobject_cast<ZARNNSTableHeaderView *>(header());
+}
+
+void ZARNOutlineView::setHeaderViewHeight(float height)
+{
+    header()->setFixedHeight(int(height));
+    updateGeometries();
+}
+
+// Copy.
+
+QString ZARNOutlineView::stringFromSelection() const
+{
+    std::vector<ZARNTableTextCopy::Row> rows;
+    const std::vector<qint64> selected = selectedRowIndexes();
+    rows.reserve(selected.size());
+    for (qint64 row : selected) {
+        const QModelIndex item = itemAtRow(row);
+        rows.push_back({item.parent(), item.row(), levelForRow(row)});
+    }
+    return ZARNTableTextCopy::stringFromRows(*this, tableColumns(), copyStyle, rows);
+}
+
+void ZARNOutlineView::copy()
+{
+    QGuiApplication::clipboard()->setMimeData(ZARNTableTextCopy::mimeDataWithText(stringFromSelection()));
+}
+
+// Keys.
+
+void ZARNOutlineView::runAsUserInput(const std::function<void()> &handler)
+{
+    if (userSelection.runAsUserInput(handler) && outlineDelegate)
+        ZARNGuardedCall("the delegate's selection notice",
+                        [this] { outlineDelegate->outlineViewUserDidChangeSelection(this); });
+}
+
+void ZARNOutlineView::keyPressEvent(QKeyEvent *event)
+{
+    if (state() == EditingState && !hasFocus()) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    const ZARNTableKeys::DelegateAnswers answers{
+        [this]() -> std::optional<bool> {
+            return outlineDelegate ? outlineDelegate->outlineViewReturnKey(this) : std::nullopt;
+        },
+        [this]() -> std::optional<bool> {
+            return outlineDelegate ? outlineDelegate->outlineViewDeleteBackward(this) : std::nullopt;
+        },
+    };
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        event->accept();
+    } else if (ZARNTableKeys::keyDown(*this, *event, answers)) {
+        event->accept();
+    } else {
+        runAsUserInput([this, event] { QTreeView::keyPressEvent(event); });
+    }
+    ZARNTableKeys::postKeyDown(ZARNOutlineViewKeyDownNotification, *this, *event);
+}
+
+void ZARNOutlineView::deleteBackward()
+{
+    if (outlineDelegate)
+        std::ignore = ZARNGuardedCall("the delegate's delete key", std::optional<bool>(),
+                                      [this] { return outlineDelegate->outlineViewDeleteBackward(this); });
+}
+
+// Clicks.
+
+bool ZARNOutlineView::isInDisclosureBand(const QPoint &viewportPoint, qint64 row) const
+{
+    const QModelIndex item = itemAtRow(row);
+    if (!item.isValid())
+        return false;
+    const int outlineLeft = header()->sectionViewportPosition(outlineTableColumn());
+    const int left = outlineLeft + int(double(levelForRow(row)) * indentation());
+    return viewportPoint.x() >= left && viewportPoint.x() < left + disclosureBandWidth;
+}
+
+bool ZARNOutlineView::altClickOnSelectedDisclosure(const QMouseEvent &event, qint64 *row) const
+{
+    if (event.button() != Qt::LeftButton || !(event.modifiers() & Qt::AltModifier))
+        return false;
+    const QPoint point = event.position().toPoint();
+    const qint64 clicked = rowAtViewportY(point.y());
+    if (clicked < 0 || !isInDisclosureBand(point, clicked) || !selectionModel())
+        return false;
+    const QModelIndex item = itemAtRow(clicked);
+    if (!selectionModel()->isRowSelected(item.row(), item.parent()))
+        return false;
+    *row = clicked;
+    return true;
+}
+
+void ZARNOutlineView::mousePressEvent(QMouseEvent *event)
+{
+    if (!isEnabled())
+        return;
+    qint64 row = -1;
+    if (altClickOnSelectedDisclosure(*event, &row)) {
+        pendingAltClickRow = row;
+        event->accept();
+        return;
+    }
+    pendingAltClickRow = -1;
+    if (outlineDelegate) {
+        const QModelIndex item = itemAtRow(rowAtViewportY(event->position().toPoint().y()));
+        ZARNGuardedCall("the delegate's click notice",
+                        [&] { outlineDelegate->outlineViewDidClickItem(this, item); });
+    }
+    if (event->button() == Qt::RightButton && outlineDelegate) {
+        const QModelIndex item = itemAtRow(rowAtViewportY(event->position().toPoint().y()));
+        if (item.isValid() && selectionModel() &&
+            !selectionModel()->isRowSelected(item.row(), item.parent())) {
+            const std::optional<bool> select =
+                ZARNGuardedCall("the delegate's selection question", std::optional<bool>(),
+                                [&] { return outlineDelegate->outlineViewShouldSelectItem(this, item); });
+            if (select == false) {
+                event->accept();
+                return;
+            }
+        }
+    }
+    runAsUserInput([this, event] { QTreeView::mousePressEvent(event); });
+}
+
+void ZARNOutlineView::mouseReleaseEvent(QMouseEvent *event)
+{
+    qint64 row = -1;
+    if (pendingAltClickRow >= 0 && altClickOnSelectedDisclosure(*event, &row) && row == pendingAltClickRow) {
+        pendingAltClickRow = -1;
+        const bool expand = !isExpanded(itemAtRow(row));
+        batchExpandOrCollapse(expand, selectedRowIndexes());
+        event->accept();
+        return;
+    }
+    pendingAltClickRow = -1;
+    runAsUserInput([this, event] { QTreeView::mouseReleaseEvent(event); });
+}
+
+void ZARNOutlineView::mouseMoveEvent(QMouseEvent *event)
+{
+    runAsUserInput([this, event] { QTreeView::mouseMoveEvent(event); });
+}
+
+void ZARNOutlineView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!isEnabled())
+        return;
+    runAsUserInput([this, event] { QTreeView::mouseDoubleClickEvent(event); });
+}
+
+// Enabling.
+
+void ZARNOutlineView::saveState()
+{
+    savedPalette = palette();
+    // Qt has disabled the outline already; a scroll bar's own state is its state within it.
+    savedVerticalScrollerEnabled = verticalScrollBar()->isEnabledTo(this);
+    savedHorizontalScrollerEnabled = horizontalScrollBar()->isEnabledTo(this);
+}
+
+void ZARNOutlineView::applyEnabledLook(bool enabled)
+{
+    if (!enabled) {
+        saveState();
+        QPalette grey = palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            grey.setColor(group, QPalette::Text, QColor::fromRgbF(0.5, 0.5, 0.5));
+            grey.setColor(group, QPalette::Base, QColor::fromRgbF(0.94, 0.94, 0.94));
+            grey.setColor(group, QPalette::AlternateBase, QColor::fromRgbF(0.94, 0.94, 0.94));
+        }
+        setPalette(grey);
+        setFocusPolicy(Qt::NoFocus);
+    } else {
+        if (savedPalette)
+            setPalette(*savedPalette);
+        savedPalette.reset();
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    verticalScrollBar()->setEnabled(enabled && savedVerticalScrollerEnabled);
+    horizontalScrollBar()->setEnabled(enabled && savedHorizontalScrollerEnabled);
+}
+
+void ZARNOutlineView::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        applyEnabledLook(isEnabled());
+}
+
+// Drags.
+
+void ZARNOutlineView::startDrag(Qt::DropActions supportedActions)
+{
+    // Qt starts a drag only once the pointer moved QApplication::startDragDistance(), so the
+    // delegate's picture is the drag's picture from the start.
+    const QModelIndexList items = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    QPoint offset;
+    dragPrep = true;
+    const QPixmap pixmap =
+        outlineDelegate && !items.isEmpty()
+            ? ZARNGuardedCall(
+                  "the delegate's drag picture", QPixmap(),
+                  [&] { return outlineDelegate->outlineViewDragImageForRows(this, items, offset); })
+            : QPixmap();
+    const QPoint start = mapFromGlobal(QCursor::pos());
+    if (outlineDelegate)
+        ZARNGuardedCall("the delegate's drag notice",
+                        [&] { outlineDelegate->outlineViewBeganDragAt(this, start); });
+    Qt::DropAction result = Qt::IgnoreAction;
+    if (pixmap.isNull() || items.isEmpty()) {
+        dragPrep = false;
+        QTreeView::startDrag(supportedActions);
+    } else {
+        QMimeData *data = model()->mimeData(selectedIndexes());
+        dragPrep = false;
+        if (data) {
+            auto *drag = new QDrag(this);
+            drag->setMimeData(data);
+            drag->setPixmap(pixmap);
+            drag->setHotSpot(offset);
+            result = drag->exec(supportedActions, defaultDropAction());
+        }
+    }
+    if (outlineDelegate)
+        ZARNGuardedCall("the delegate's drag notice", [&] {
+            outlineDelegate->outlineViewEndedDragAt(this, mapFromGlobal(QCursor::pos()), result);
+        });
+}
+
+void ZARNOutlineView::dragEnterEvent(QDragEnterEvent *event)
+{
+    autoExpanded.clear();
+    disconnect(autoExpandConnection);
+    autoExpandConnection = connect(this, &QTreeView::expanded, this,
+                                   [this](const QModelIndex &item) { autoExpanded.append(item); });
+    QTreeView::dragEnterEvent(event);
+}
+
+void ZARNOutlineView::collapseAutoExpanded(bool deposited)
+{
+    disconnect(autoExpandConnection);
+    if (shouldCollapseAutoExpandedItemsForDeposited(deposited))
+        for (const QPersistentModelIndex &item : std::as_const(autoExpanded))
+            if (item.isValid())
+                collapse(item);
+    autoExpanded.clear();
+}
+
+void ZARNOutlineView::dropEvent(QDropEvent *event)
+{
+    QTreeView::dropEvent(event);
+    collapseAutoExpanded(event->isAccepted());
+}
+
+void ZARNOutlineView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QTreeView::dragLeaveEvent(event);
+    collapseAutoExpanded(false);
+}

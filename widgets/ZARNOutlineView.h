@@ -1,0 +1,229 @@
+// The kit's outline view, the base of the register and the accounts list: a tree over any item
+// model that shares with ZARNTableView its keys ("ZARNOutlineViewKeyDownNotification" after every
+// key), the user's selection changes, hidden columns, header, cell insets, Copy and its drawing
+// (ZARNRowDrawing), and adds
+// - the outline column (Qt's tree position), which moves to a neighbour when it is hidden; the last
+//   shown column cannot be hidden;
+// - a saved default column set (order, visibility, widths) that can be restored;
+// - disclosure indicators drawn from the delegate's images or the kit's own, left of the first cell;
+// - expanding or collapsing a set of rows at once (batchExpandOrCollapse), also by an Alt-click in
+//   the disclosure band of a selected row, while `selectedRowIndexes` reports that set;
+// - Copy with four spaces before the first field for each level of a row;
+// - a disabled look: grey text on a light grey ground and disabled scroll bars, restored after;
+// - drags whose picture the delegate may give, and auto-expanded rows collapsed after a drop.
+// Rows are the visible rows from the top, as ZARNRowDrawingView counts them. The delegate is
+// optional and never owned.
+#pragma once
+
+#include "widgets/ZARNNSTableColumnAdditions.h"
+#include "widgets/ZARNRowDrawingView.h"
+#include "widgets/ZARNTableColumns.h"
+#include "widgets/ZARNTableDefaultHighlight.h"
+#include "widgets/ZARNUserSelection.h"
+
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QTreeView>
+
+#include <optional>
+#include <vector>
+
+class ZARNNSTableHeaderView;
+class ZARNTableCellDelegate;
+class ZARNOutlineViewDelegate;
+
+class ZARNOutlineView : public QTreeView, public ZARNDataWidthMeasuring, public ZARNRowDrawingView
+{
+    Q_OBJECT
+public:
+    // The selection look of a new outline, kept apart from the table's; the launch sets both.
+    static constexpr quint32 initialDefaultHighlightStyle = 81;
+    static void setDefaultHighlightStyle(quint32 style);
+    static quint32 defaultHighlightStyle();
+
+    explicit ZARNOutlineView(QWidget *parent = nullptr);
+    ~ZARNOutlineView() override;
+
+    void setModel(QAbstractItemModel *model) override;
+    ZARNOutlineViewDelegate *delegate() const { return outlineDelegate; }
+    void setDelegate(ZARNOutlineViewDelegate *delegate) { outlineDelegate = delegate; }
+
+    // Rows: the visible rows from the top.
+    qint64 numberOfRows() const;
+    QModelIndex itemAtRow(qint64 row) const;
+    // The visible row of an item; -1 when it is not shown.
+    qint64 rowForItem(const QModelIndex &item) const;
+    int levelForRow(qint64 row) const;
+
+    // Selection. While `pretendAllIsSelected`, every row; while a batch expand or collapse runs, its
+    // rows; else the rows holding a selected cell. Ascending.
+    std::vector<qint64> selectedRowIndexes() const;
+    bool pretendAllIsSelected() const { return pretendAll; }
+    void setPretendAllIsSelected(bool pretend);
+    const std::optional<std::vector<qint64>> &batchExpandingOrCollapsingSelection() const
+    {
+        return batchRows;
+    }
+    const std::optional<std::vector<qint64>> &savedBatchExpandingOrCollapsingSelection() const
+    {
+        return savedBatchSelection;
+    }
+    // Expands (or collapses) the items of `rows` directly, laid out once at the end.
+    void batchExpandOrCollapse(bool expand, const std::vector<qint64> &rows);
+
+    // Columns.
+    ZARNTableColumns &columns() const { return *tableColumnSet; }
+    int numberOfColumns() const { return tableColumnSet->count(); }
+    QList<ZARNTableColumn *> tableColumns() const { return tableColumnSet->tableColumns(); }
+    // The logical index of the column holding the tree.
+    int outlineTableColumn() const;
+    // Hides the shown column at `column`; the outline moves to a neighbour first when it is the
+    // outline column. Nothing for an index outside the columns or the last shown column.
+    void hideColumn(int column);
+    void hideColumnWithIdentifier(const QString &identifier);
+    ZARNTableColumn *hiddenTableColumnWithIdentifier(const QString &identifier) const;
+    QList<ZARNTableColumn *> hiddenTableColumns() const { return tableColumnSet->hiddenTableColumns(); }
+    void showColumnWithIdentifier(const QString &identifier);
+    // Remembers the shown columns, their order and their widths.
+    void saveDefaultTableColumns();
+    // The saved columns' identifiers; the shown ones when none were saved.
+    QStringList defaultTableColumns() const;
+    // Brings back the saved columns in their order and widths, hiding every other; the outline
+    // column stays when it is among them, else the first saved column takes the tree. Nothing
+    // without a saved set.
+    void restoreDefaultTableColumns();
+    ZARNNSTableHeaderView *tableHeaderView() const;
+    void setHeaderViewHeight(float height);
+
+    // Drawing.
+    quint32 highlightStyle() const override { return outlineHighlightStyle; }
+    void setHighlightStyle(quint32 style);
+    bool highlightsSelection() const override { return drawsSelection; }
+    void setHighlightsSelection(bool highlights);
+    bool highlightFollowsIndentation() const { return followsIndentation; }
+    void setHighlightFollowsIndentation(bool follows);
+    QSizeF cellInset() const override { return inset; }
+    void setCellInset(const QSizeF &cellInset);
+    QList<QColor> alternatingRowBackgroundColors() const { return rowBackgroundColors; }
+    void setAlternatingRowBackgroundColors(const QList<QColor> &colors);
+    bool drawRectDisabled() const { return drawingDisabled; }
+    void setDrawRectDisabled(bool disabled) { drawingDisabled = disabled; }
+    QString emptyString() const { return plainEmptyString; }
+    void setEmptyString(const QString &text) { plainEmptyString = text; }
+
+    // The row drawing's view of the outline.
+    Kind rowDrawingKind() const override { return Kind::outline; }
+    QAbstractItemView *rowDrawingItemView() const override { return const_cast<ZARNOutlineView *>(this); }
+    int numberOfDrawnRows() const override { return int(numberOfRows()); }
+    int rowAtViewportY(int y) const override;
+    QRectF rectOfRow(int row) const override;
+    bool isRowSelected(int row) const override;
+    double intercellSpacingHeight() const override { return 0; }
+    double rowHeightWithoutSpacing() const override;
+    QColor alternatingRowBackgroundColor(bool odd) const override;
+    bool usesAlternatingRowBackgroundColors() const override { return alternatingRowColors(); }
+    QImage customHighlightImageForRow(int row) override;
+    bool highlightsCellContents(const QModelIndex &index, bool selected) const override;
+    int shownColumnPosition(int logicalColumn) const override
+    {
+        return tableColumnSet->position(logicalColumn);
+    }
+    int numberOfShownColumns() const override { return numberOfColumns(); }
+    double highlightIndentationOfRow(int row) const override;
+
+    // Copy.
+    quint64 copyToClipboardStyle() const { return copyStyle; }
+    void setCopyToClipboardStyle(quint64 style) { copyStyle = style; }
+    QString stringFromSelection() const;
+    // Always replaces the clipboard with the selected rows as plain and tab-separated text.
+    void copy();
+
+    // Keys and editing.
+    int returnKeyBehavior() const { return returnBehavior; }
+    void setReturnKeyBehavior(int behavior) { returnBehavior = behavior; }
+    void deleteBackward();
+    bool measuringTableColumnDataWidths() const { return measuring; }
+    void setMeasuringTableColumnDataWidths(bool measuringNow) override { measuring = measuringNow; }
+    void initDataWidthItemOption(QStyleOptionViewItem *option) const override { initViewItemOption(option); }
+
+    // Drags. Whether rows Qt expanded while hovering a drag are collapsed after an accepted drop (no
+    // by default for an outline made in code) and after a failed one (yes).
+    void setShouldCollapseAutoExpandedItemsForDeposits(bool collapse) { collapseForDeposits = collapse; }
+    void setShouldCollapseAutoExpandedItemsForFailedDeposits(bool collapse)
+    {
+        collapseForFailedDeposits = collapse;
+    }
+    bool shouldCollapseAutoExpandedItemsForDeposited(bool deposited) const
+    {
+        return deposited ? collapseForDeposits : collapseForFailedDeposits;
+    }
+    bool inDragPrep() const { return dragPrep; }
+
+    // The strip of a row where an Alt-click expands or collapses the selection: 16 points at the
+    // row's indentation in the outline column.
+    bool isInDisclosureBand(const QPoint &viewportPoint, qint64 row) const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void initViewItemOption(QStyleOptionViewItem *option) const override;
+
+private:
+    void rowsMayHaveChanged() { visibleRowsValid = false; }
+    void rebuildVisibleRows() const;
+    void runAsUserInput(const std::function<void()> &handler);
+    void saveState();
+    void applyEnabledLook(bool enabled);
+    bool altClickOnSelectedDisclosure(const QMouseEvent &event, qint64 *row) const;
+    void collapseAutoExpanded(bool deposited);
+
+    ZARNOutlineViewDelegate *outlineDelegate = nullptr;
+    ZARNTableColumns *tableColumnSet = nullptr;
+    ZARNTableCellDelegate *cellDelegate = nullptr;
+    ZARNUserSelection userSelection;
+    quint32 outlineHighlightStyle;
+    bool drawsSelection = true;
+    bool followsIndentation = true;
+    bool drawingDisabled = false;
+    bool pretendAll = false;
+    bool measuring = false;
+    bool dragPrep = false;
+    bool collapseForDeposits = false;
+    bool collapseForFailedDeposits = true;
+    quint64 copyStyle = 1;
+    int returnBehavior = 1;
+    QSizeF inset;
+    QList<QColor> rowBackgroundColors;
+    QString plainEmptyString;
+    std::optional<std::vector<qint64>> batchRows;
+    std::optional<std::vector<qint64>> savedBatchSelection;
+    // The saved default columns by identifier, in order, and each one's width.
+    std::optional<QStringList> defaultColumns;
+    QHash<QString, int> defaultColumnWidths;
+    // The colours and scroll bar states kept while the outline is disabled.
+    std::optional<QPalette> savedPalette;
+    bool savedVerticalScrollerEnabled = true;
+    bool savedHorizontalScrollerEnabled = true;
+    // Rows Qt expanded while a drag hovered over them.
+    QList<QPersistentModelIndex> autoExpanded;
+    QMetaObject::Connection autoExpandConnection;
+    // The visible rows and their levels, rebuilt when rows are shown or hidden.
+    mutable std::vector<QModelIndex> visibleRows;
+    mutable std::vector<int> visibleLevels;
+    mutable QHash<QModelIndex, qint64> rowOfItem; // made on first use
+    mutable bool visibleRowsValid = false;
+    mutable bool rowOfItemValid = false;
+    qint64 pendingAltClickRow = -1;
+};
+
+extern const QString ZARNOutlineViewKeyDownNotification;
