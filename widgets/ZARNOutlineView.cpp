@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
 
 const QString ZARNOutlineViewKeyDownNotification = QStringLiteral("ZARNOutlineViewKeyDownNotification");
@@ -57,7 +58,6 @@ ZARNOutlineView::ZARNOutlineView(QWidget *parent)
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollMode(ScrollPerPixel);
     setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
     cellDelegate = new ZARNTableCellDelegate(*this, this);
     setItemDelegate(cellDelegate);
     setDropIndicatorShown(false);
@@ -90,6 +90,7 @@ void ZARNOutlineView::rebuildVisibleRows() const
     if (visibleRowsValid)
         return;
     visibleRows.clear();
+    visibleParents.clear();
     visibleLevels.clear();
     rowOfItemValid = false;
     visibleRowsValid = true;
@@ -108,6 +109,7 @@ void ZARNOutlineView::rebuildVisibleRows() const
             }
             const QModelIndex item = source->index(next++, 0, parent);
             visibleRows.push_back(item);
+            visibleParents.push_back(parent);
             visibleLevels.push_back(int(pending.size()) - 1);
             if (isExpanded(item) && source->hasChildren(item))
                 pending.push_back({item, 0});
@@ -167,16 +169,50 @@ std::vector<qint64> ZARNOutlineView::selectedRowIndexes() const
     std::vector<qint64> rows;
     if (!selectionModel() || !selectionModel()->hasSelection())
         return rows;
-    // One look-up per selected item, then one walk of the rows: the selection of a tree holds a
-    // range per parent, which asking row by row would scan again for every row.
-    QSet<QModelIndex> selected;
+    // The selection of a tree holds a range per parent, which asking row by row would scan again
+    // for every row: the ranges are sorted by parent once, and each row looks at its parent's.
+    using Spans = std::vector<std::pair<int, int>>;
+    QHash<QModelIndex, Spans> spansByParent;
     for (const QItemSelectionRange &range : selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            selected.insert(model()->index(row, 0, range.parent()));
+        if (range.isValid())
+            spansByParent[range.parent()].emplace_back(range.top(), range.bottom());
+    for (Spans &spans : spansByParent) {
+        // Sorted and merged, so that the one span starting at or before a row decides.
+        std::sort(spans.begin(), spans.end());
+        Spans merged;
+        for (const auto &span : spans)
+            if (!merged.empty() && span.first <= merged.back().second + 1)
+                merged.back().second = std::max(merged.back().second, span.second);
+            else
+                merged.push_back(span);
+        spans = std::move(merged);
+    }
+    const auto holds = [](const Spans *spans, int row) {
+        if (!spans)
+            return false;
+        const auto after = std::upper_bound(spans->begin(), spans->end(), std::make_pair(row, INT_MAX));
+        return after != spans->begin() && std::prev(after)->second >= row;
+    };
     rebuildVisibleRows();
-    for (size_t row = 0; row < visibleRows.size() && rows.size() < size_t(selected.size()); ++row)
-        if (selected.contains(visibleRows[row]))
+    QModelIndex lastParent;
+    const Spans *lastSpans = nullptr;
+    const Spans *rootSpans = nullptr;
+    if (const auto root = spansByParent.constFind(rootIndex()); root != spansByParent.cend())
+        rootSpans = &*root;
+    for (size_t row = 0; row < visibleRows.size(); ++row) {
+        const QModelIndex &parent = visibleParents[row];
+        const Spans *spans = rootSpans;
+        if (parent != rootIndex()) {
+            if (parent != lastParent) {
+                lastParent = parent;
+                const auto found = spansByParent.constFind(parent);
+                lastSpans = found == spansByParent.cend() ? nullptr : &*found;
+            }
+            spans = lastSpans;
+        }
+        if (holds(spans, visibleRows[row].row()))
             rows.push_back(qint64(row));
+    }
     return rows;
 }
 
@@ -313,11 +349,12 @@ QString ZARNOutlineView::stringFromSelection() const
 {
     std::vector<ZARNTableTextCopy::Row> rows;
     const std::vector<qint64> selected = selectedRowIndexes();
+    rebuildVisibleRows();
     rows.reserve(selected.size());
-    for (qint64 row : selected) {
-        const QModelIndex item = itemAtRow(row);
-        rows.push_back({item.parent(), item.row(), levelForRow(row)});
-    }
+    for (qint64 row : selected)
+        if (row >= 0 && row < qint64(visibleRows.size()))
+            rows.push_back(
+                {visibleParents[size_t(row)], visibleRows[size_t(row)].row(), visibleLevels[size_t(row)]});
     return ZARNTableTextCopy::stringFromRows(*this, tableColumns(), copyStyle, rows);
 }
 

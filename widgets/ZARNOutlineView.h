@@ -219,6 +219,7 @@ private:
     QMetaObject::Connection autoExpandConnection;
     // The visible rows and their levels, rebuilt when rows are shown or hidden.
     mutable std::vector<QModelIndex> visibleRows;
+    mutable std::vector<QModelIndex> visibleParents;
     mutable std::vector<int> visibleLevels;
     mutable QHash<QModelIndex, qint64> rowOfItem; // made on first use
     mutable bool visibleRowsValid = false;

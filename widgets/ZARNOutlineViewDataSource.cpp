@@ -121,6 +121,9 @@ Qt::ItemFlags ZARNOutlineViewDataSource::flags(const QModelIndex &index) const
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsEditable;
     if (item->selectable())
         flags |= Qt::ItemIsSelectable;
+    // Views then never ask a leaf for children while they lay out their rows.
+    if (item->children().empty())
+        flags |= Qt::ItemNeverHasChildren;
     return flags;
 }
 

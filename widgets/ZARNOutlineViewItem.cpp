@@ -21,9 +21,15 @@ std::shared_ptr<ZARNOutlineViewItem> ZARNOutlineViewItem::childWithIdentifier(co
 
 int ZARNOutlineViewItem::indexOfChild(const ZARNOutlineViewItem *child) const
 {
+    if (child && child->lastIndexInParent < childItems.size() &&
+        childItems[child->lastIndexInParent].get() == child)
+        return int(child->lastIndexInParent);
     const auto found = std::find_if(childItems.begin(), childItems.end(),
                                     [child](const auto &candidate) { return candidate.get() == child; });
-    return found == childItems.end() ? -1 : int(found - childItems.begin());
+    if (found == childItems.end())
+        return -1;
+    child->lastIndexInParent = size_t(found - childItems.begin());
+    return int(child->lastIndexInParent);
 }
 
 void ZARNOutlineViewItem::addChild(const std::shared_ptr<ZARNOutlineViewItem> &child)
@@ -43,6 +49,7 @@ void ZARNOutlineViewItem::insertChild(const std::shared_ptr<ZARNOutlineViewItem>
         return;
     childItems.insert(childItems.begin() + index, child);
     child->parentItem = this;
+    child->lastIndexInParent = size_t(index);
 }
 
 void ZARNOutlineViewItem::removeChild(const std::shared_ptr<ZARNOutlineViewItem> &child)

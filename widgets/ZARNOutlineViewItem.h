@@ -31,7 +31,8 @@ public:
     ZARNOutlineViewItem *parent() const { return parentItem; }
     // The first child named `identifier`; null for an empty identifier or when none is.
     std::shared_ptr<ZARNOutlineViewItem> childWithIdentifier(const QString &identifier) const;
-    // Where `child` is among the children; -1 when it is not one.
+    // Where `child` is among the children; -1 when it is not one. Quick for a child whose place has
+    // not changed since last asked: models ask it for every index's parent.
     int indexOfChild(const ZARNOutlineViewItem *child) const;
 
     void addChild(const std::shared_ptr<ZARNOutlineViewItem> &child);
@@ -47,6 +48,8 @@ private:
     std::vector<std::shared_ptr<ZARNOutlineViewItem>> childItems;
     QHash<QString, QVariant> dictionary;
     ZARNOutlineViewItem *parentItem = nullptr;
+    // Where this item was last found among its parent's children; checked before it is used.
+    mutable size_t lastIndexInParent = 0;
     bool isSelectable = true;
     QString itemIdentifier;
 };

@@ -277,3 +277,35 @@ TEST(ZARNOutlineViewTest, keysGoToTheDelegateAndAreAnnounced)
     EXPECT_EQ(window.delegate.selectionChanges, 1);
     QVNotificationCenter::defaultCenter().removeObserver(token);
 }
+
+TEST(ZARNOutlineViewTest, drawsItsOwnDisclosureIndicatorsAndTheSelection)
+{
+    TestOutlineWindow window;
+    ZARNOutlineView &outline = *window.outline;
+    outline.setAlternatingRowColors(true);
+    outline.expand(window.parentItem(0));
+    outline.selectionModel()->select(window.parentItem(1),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QImage picture = outline.viewport()->grab().toImage();
+    // Set TALLOMIR_TEST_PICTURES to a folder to look at the picture.
+    if (const QByteArray folder = qgetenv("TALLOMIR_TEST_PICTURES"); !folder.isEmpty())
+        picture.save(QString::fromLocal8Bit(folder) + "/outline.png");
+
+    const auto inkIn = [&](int row) {
+        const QRectF rect = outline.rectOfRow(row);
+        const int right = int(outline.indentation());
+        int ink = 0;
+        for (int y = int(rect.top()) + 2; y < int(rect.bottom()) - 2; ++y)
+            for (int x = 0; x < right; ++x)
+                ink += qGray(picture.pixel(x, y)) < 160;
+        return ink;
+    };
+    EXPECT_GT(inkIn(0), 0) << "an expanded parent shows its indicator";
+    EXPECT_EQ(inkIn(1), 0) << "a child has none";
+    const QRectF selected = outline.rectOfRow(int(outline.rowForItem(window.parentItem(1))));
+    const QColor fill = picture.pixelColor(outline.viewport()->width() - 3, int(selected.center().y()));
+    const QColor base =
+        picture.pixelColor(outline.viewport()->width() - 3, int(outline.rectOfRow(1).center().y()));
+    EXPECT_NE(fill, base);
+    EXPECT_GT(fill.saturation(), 60) << "the selection is filled in the highlight colour";
+}
