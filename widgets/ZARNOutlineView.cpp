@@ -7,12 +7,14 @@
 #include "widgets/ZARNNSTableHeaderView.h"
 #include "widgets/ZARNOutlineViewDelegate.h"
 #include "widgets/ZARNTableCellDelegate.h"
+#include "widgets/ZARNTableEditingMoves.h"
 #include "widgets/ZARNTableKeys.h"
 #include "widgets/ZARNTableTextCopy.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -597,4 +599,85 @@ void ZARNOutlineView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     QTreeView::dragLeaveEvent(event);
     collapseAutoExpanded(false);
+}
+
+// Editing.
+
+bool ZARNOutlineView::isEditableAtColumn(qint64 column, const QModelIndex &item) const
+{
+    const int logical = tableColumnSet->logicalIndex(int(std::clamp<qint64>(column, -1, INT_MAX)));
+    const ZARNTableColumn *tableColumn = tableColumnSet->column(logical);
+    if (!tableColumn || !item.isValid() || !model())
+        return false;
+    const bool allowed = ZARNGuardedCall("the model's flags", false, [&] {
+        const Qt::ItemFlags flags = model()->flags(item.siblingAtColumn(logical));
+        return flags.testFlag(Qt::ItemIsEditable) && flags.testFlag(Qt::ItemIsEnabled);
+    });
+    if (!allowed)
+        return false;
+    if (outlineDelegate)
+        if (const std::optional<bool> answer =
+                ZARNGuardedCall("the delegate's editing question", std::optional<bool>(), [&] {
+                    return outlineDelegate->outlineViewShouldEditTableColumn(
+                        const_cast<ZARNOutlineView *>(this), *tableColumn, item.siblingAtColumn(0));
+                }))
+            return *answer;
+    return tableColumn->editable;
+}
+
+bool ZARNOutlineView::editColumn(qint64 column, qint64 row, bool select)
+{
+    const QModelIndex item = itemAtRow(row);
+    const int logical = tableColumnSet->logicalIndex(int(std::clamp<qint64>(column, -1, INT_MAX)));
+    if (!item.isValid() || logical < 0)
+        return false;
+    const QModelIndex cell = item.siblingAtColumn(logical);
+    QTreeView::edit(cell);
+    QWidget *editor = indexWidget(cell);
+    if (!editor)
+        return false;
+    editor->setFocus(Qt::OtherFocusReason);
+    if (auto *field = qobject_cast<QLineEdit *>(editor->focusProxy() ? editor->focusProxy() : editor)) {
+        if (select)
+            field->selectAll();
+        else
+            field->deselect();
+    }
+    return true;
+}
+
+void ZARNOutlineView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    using namespace ZARNTableEditingMoves;
+    const QModelIndex edited = currentIndex();
+    const int movement = movementForHint(hint);
+    const int editedColumn = tableColumnSet->position(edited.column());
+    const qint64 editedRow = rowForItem(edited);
+    const bool moves = movement == tabMovement || movement == backtabMovement ||
+                       (movement == returnMovement && returnBehavior == 1);
+    std::optional<Cell> target;
+    if (moves && edited.isValid() && editedColumn >= 0 && editedRow >= 0)
+        target =
+            targetCell(movement, Cell{editedColumn, int(editedRow)}, numberOfColumns(), int(numberOfRows()),
+                       [this](int column, int row) { return isEditableAtColumn(column, itemAtRow(row)); });
+    if (!target) {
+        QTreeView::closeEditor(editor, hint);
+        return;
+    }
+    // Qt's own move would go to the next index of the model; the kit's goes where the table's would.
+    QTreeView::closeEditor(
+        editor, hint == QAbstractItemDelegate::SubmitModelCache ? hint : QAbstractItemDelegate::NoHint);
+    if (movement == tabMovement && outlineDelegate) {
+        qint64 column = target->column, row = target->row;
+        ZARNGuardedCall("the delegate's Tab", [&] {
+            outlineDelegate->tableViewWillTabToColumn(this, column, row, editedColumn, editedRow);
+        });
+        if (column < 0 || column >= numberOfColumns() || row < 0 || row >= numberOfRows())
+            return;
+        target = Cell{int(column), int(row)};
+    }
+    const QModelIndex item = itemAtRow(target->row);
+    selectionModel()->setCurrentIndex(item.siblingAtColumn(tableColumnSet->logicalIndex(target->column)),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    std::ignore = editColumn(target->column, target->row, true);
 }

@@ -142,6 +142,12 @@ public:
     int returnKeyBehavior() const { return returnBehavior; }
     void setReturnKeyBehavior(int behavior) { returnBehavior = behavior; }
     void deleteBackward();
+    // Whether the item's cell in the shown column may be edited: the model's flags allowing it, and
+    // then the delegate's answer, or else the column's own flag.
+    bool isEditableAtColumn(qint64 column, const QModelIndex &item) const;
+    // Starts editing the cell of a visible row, its text selected when `select`; answers whether it
+    // did. Editing then moves as in the kit's tables: Return down, Tab and Backtab across.
+    bool editColumn(qint64 column, qint64 row, bool select = true);
     bool measuringTableColumnDataWidths() const { return measuring; }
     void setMeasuringTableColumnDataWidths(bool measuringNow) override { measuring = measuringNow; }
     void initDataWidthItemOption(QStyleOptionViewItem *option) const override { initViewItemOption(option); }
@@ -177,6 +183,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void initViewItemOption(QStyleOptionViewItem *option) const override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void rowsMayHaveChanged() { visibleRowsValid = false; }

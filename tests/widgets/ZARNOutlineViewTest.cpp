@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -308,4 +309,26 @@ TEST(ZARNOutlineViewTest, drawsItsOwnDisclosureIndicatorsAndTheSelection)
         picture.pixelColor(outline.viewport()->width() - 3, int(outline.rectOfRow(1).center().y()));
     EXPECT_NE(fill, base);
     EXPECT_GT(fill.saturation(), 60) << "the selection is filled in the highlight colour";
+}
+
+TEST(ZARNOutlineViewTest, editingMovesAcrossCellsWithTabAndDownWithReturn)
+{
+    TestOutlineWindow window;
+    ZARNOutlineView &outline = *window.outline;
+    outline.columns().column(2)->editable = false; // amount
+    outline.setFocus();
+    outline.selectionModel()->setCurrentIndex(window.source.index(0, 1), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(outline.editColumn(1, 0));
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(outline.currentIndex(), window.source.index(0, 3)) << "the amount is skipped";
+    field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    field->setText("2/2/26");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents(); // Qt ends an edit on Return in a queued call
+    EXPECT_EQ(window.source.index(0, 3).data().toString(), "2/2/26");
+    EXPECT_EQ(outline.currentIndex(), window.source.index(1, 3));
+    EXPECT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr);
 }
