@@ -63,7 +63,12 @@ ZARNOutlineView::ZARNOutlineView(QWidget *parent)
     cellDelegate = new ZARNTableCellDelegate(*this, this);
     setItemDelegate(cellDelegate);
     setDropIndicatorShown(false);
-    connect(this, &QTreeView::expanded, this, [this] { rowsMayHaveChanged(); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &item) {
+        rowsMayHaveChanged();
+        // Rows that open while a drag hovers are Qt's auto-expanding.
+        if (state() == DraggingState)
+            autoExpanded.append(item);
+    });
     connect(this, &QTreeView::collapsed, this, [this] { rowsMayHaveChanged(); });
 }
 
@@ -573,15 +578,11 @@ void ZARNOutlineView::startDrag(Qt::DropActions supportedActions)
 void ZARNOutlineView::dragEnterEvent(QDragEnterEvent *event)
 {
     autoExpanded.clear();
-    disconnect(autoExpandConnection);
-    autoExpandConnection = connect(this, &QTreeView::expanded, this,
-                                   [this](const QModelIndex &item) { autoExpanded.append(item); });
     QTreeView::dragEnterEvent(event);
 }
 
 void ZARNOutlineView::collapseAutoExpanded(bool deposited)
 {
-    disconnect(autoExpandConnection);
     if (shouldCollapseAutoExpandedItemsForDeposited(deposited))
         for (const QPersistentModelIndex &item : std::as_const(autoExpanded))
             if (item.isValid())

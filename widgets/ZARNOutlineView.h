@@ -223,7 +223,6 @@ private:
     bool savedHorizontalScrollerEnabled = true;
     // Rows Qt expanded while a drag hovered over them.
     QList<QPersistentModelIndex> autoExpanded;
-    QMetaObject::Connection autoExpandConnection;
     // The visible rows and their levels, rebuilt when rows are shown or hidden.
     mutable std::vector<QModelIndex> visibleRows;
     mutable std::vector<QModelIndex> visibleParents;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
@@ -331,4 +332,66 @@ TEST(ZARNOutlineViewTest, editingMovesAcrossCellsWithTabAndDownWithReturn)
     EXPECT_EQ(window.source.index(0, 3).data().toString(), "2/2/26");
     EXPECT_EQ(outline.currentIndex(), window.source.index(1, 3));
     EXPECT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr);
+}
+
+TEST(ZARNOutlineViewTest, aRightClickSelectsOnlyWhatTheDelegateAllows)
+{
+    struct RefusingDelegate : RecordingDelegate
+    {
+        std::optional<bool> outlineViewShouldSelectItem(ZARNOutlineView *, const QModelIndex &item) override
+        {
+            return item.row() != 2;
+        }
+    };
+    TestOutlineWindow window;
+    RefusingDelegate refusing;
+    ZARNOutlineView &outline = *window.outline;
+    outline.setDelegate(&refusing);
+    outline.selectionModel()->select(window.parentItem(0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::mouseClick(outline.viewport(), Qt::RightButton, {}, window.cellPoint(2));
+    EXPECT_EQ(outline.selectedRowIndexes(), std::vector<qint64>{0});
+    QTest::mouseClick(outline.viewport(), Qt::RightButton, {}, window.cellPoint(3));
+    EXPECT_EQ(outline.selectedRowIndexes(), std::vector<qint64>{3});
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, {}, QPoint(20, outline.viewport()->height() - 5));
+    ASSERT_FALSE(refusing.clicked.isEmpty());
+    EXPECT_FALSE(refusing.clicked.last().isValid()) << "below the last row the item is none";
+    outline.setDelegate(&window.delegate);
+}
+
+TEST(ZARNOutlineViewTest, rowsExpandedWhileADragHoversAreCollapsedAfterItAsTheFlagsSay)
+{
+    TestOutlineWindow window;
+    ZARNOutlineView &outline = *window.outline;
+    outline.setDragDropMode(QAbstractItemView::DropOnly);
+    QMimeData data;
+    data.setData(window.source.mimeTypes().value(0), QByteArray()); // a type the model decodes, no rows
+    const QPoint at = window.cellPoint(1);
+    const QModelIndex hovered = window.parentItem(1);
+    const auto dragOver = [&](bool dropIt) {
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(outline.viewport(), &enter);
+        outline.expand(hovered); // as Qt's auto-expanding does while the drag hovers
+        if (dropIt) {
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(outline.viewport(), &drop);
+            return drop.isAccepted();
+        }
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(outline.viewport(), &leave);
+        return false;
+    };
+
+    ASSERT_TRUE(dragOver(true));
+    EXPECT_TRUE(outline.isExpanded(hovered)) << "an outline made in code keeps them after a drop";
+    outline.collapse(hovered);
+    outline.setShouldCollapseAutoExpandedItemsForDeposits(true);
+    ASSERT_TRUE(dragOver(true));
+    EXPECT_FALSE(outline.isExpanded(hovered));
+
+    EXPECT_FALSE(dragOver(false));
+    EXPECT_FALSE(outline.isExpanded(hovered)) << "a drag that ends without a drop collapses them";
+    outline.setShouldCollapseAutoExpandedItemsForFailedDeposits(false);
+    dragOver(false);
+    EXPECT_TRUE(outline.isExpanded(hovered));
 }
