@@ -173,8 +173,8 @@ public:
     void launchWindowOpen() override;
 
     // What the document store asks of the application: whether a modal window is up, the menu
-    // items it leaves to the delegate (all on), the update check (its hook) and web pages and
-    // folders (the desktop's handler).
+    // items it leaves to the delegate (all on), the update check (its hook), web pages and
+    // folders (the desktop's handler), and where the first launch's converted document goes.
     bool hasModalWindow() const override;
     bool validateMenuItem(const QVMenuItem &item) override;
     void checkForUpdates() override;
@@ -182,6 +182,8 @@ public:
     // What the document store asks of the preferences, installed once they are loaded.
     void setAccountsFileLocation(const QString &path) override;
     int backupInterval() const override;
+    // The document controller's first-document path, cleared there.
+    QString takeFirstDocumentFilePath() override;
     // Turns Move To... and Rename... on while the front document can move.
     void validateDocumentMenuItems();
 

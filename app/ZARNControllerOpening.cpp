@@ -208,6 +208,14 @@ void ZARNController::firstAccountsDocumentSetup(const QString &path)
     offerToMoveFirstAccountsDocument();
 }
 
+QString ZARNController::takeFirstDocumentFilePath()
+{
+    TLMDocumentController &controller = documentController();
+    const QString path = controller.firstDocumentFilePath();
+    controller.setFirstDocumentFilePath(QString());
+    return path;
+}
+
 void ZARNController::offerToMoveFirstAccountsDocument()
 {
     TLMDocumentController &controller = documentController();

@@ -621,11 +621,32 @@ public:
 
     // Loading the document's data (TLMAccountsDocumentLoading.cpp). Loads the package or working
     // database at the path: 1 when loaded, 0 when the load failed (errors in the current scope, the
-    // working database closed), -1 when the user declined to convert an older Accounts file.
+    // working database closed), -1 when the user declined to convert an older Accounts file. An
+    // older Accounts file is converted into a new package at the first-document path or where the
+    // user chooses, all or nothing: after a failure nothing new is left there.
     [[nodiscard]] int32_t openAccountsFileAtPath(const QString &path);
     // Loads every document-level table into the model, writes the general row back and sorts the
     // accounts into visible and hidden ones; false at the first loader that fails.
     [[nodiscard]] bool loadAccountsData();
+
+    // Accounts files of earlier versions, single property lists (TLMAccountsDocumentLegacyFile.cpp).
+    // They come from outside: a value of the wrong kind counts as absent, and a reference made
+    // from it names no record. Main thread only.
+    //
+    // Fills the model of a new document from the file (accounts, categories, currencies, smart
+    // folders, summaries, the older preferences' account preferences, the All Accounts settings,
+    // the password), each record with a new identifier and every reference by number rewritten into
+    // the identifier it names. A file that is no property-list dictionary changes nothing.
+    void load_PreDatabase(const QString &path);
+    void load_PreDatabase(QVariantMap file);
+    // Every category of the trees (a dictionary's descendants under "children") in pre-order.
+    static QVariantList load_PreDatabase_Categories(const QVariantList &categories);
+    static QVariantList load_PreDatabase_CategoryChildren(const QVariantMap &category);
+    // Rewrites a file of the first generation into a copy in the run's temporary folder, its
+    // accounts in the current form and the currency rates rebased on the local currency (left as
+    // they are, and logged, when that cannot be done); the copy's path, or null with the reason
+    // logged. The file itself is only read.
+    QString upgrade1xTo2x(const QString &path);
 
     // What the loaders and savers use of the lists. Categories (TLMAccountsDocumentCategories.cpp):
     // the top-level list, and the flat list built anew from it.

@@ -29,12 +29,11 @@ QVErrorController &errorController()
     return QVErrorController::errorControllerForCurrentThread();
 }
 
+// The name people see for the older file: its name without its extension ("Old" for "Old.plist").
 QString displayNameAtPath(const QString &path)
 {
     const QFileInfo info(path);
-    return info.suffix().compare(QStringLiteral("tlaccounts"), Qt::CaseInsensitive) == 0
-               ? info.completeBaseName()
-               : info.fileName();
+    return info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
 }
 
 void addFileError(const char *name, const QString &details, const QVError &error)

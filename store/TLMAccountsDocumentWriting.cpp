@@ -74,24 +74,6 @@ bool holdsNewerDocument(const QString &path)
     return QFileInfo(database).isFile() && TLMReadDataVersionAtPath(database) > TLMCurrentDataVersion;
 }
 
-// Puts the finished package at `building` in place of whatever is at `path`, in one step.
-bool placePackage(const QString &building, const QString &path)
-{
-    bool placed = false;
-    TLMWritePackageWithCoordination(QUrl::fromLocalFile(path), "writeToURL", [&](const QUrl &) {
-        QVError error;
-        placed = QVFileManagerPrivate::replaceItem(building, path, &error);
-        if (!placed) {
-            QVLog(QStringLiteral("%@"), error.description());
-            QVErrorController::errorControllerForCurrentThread().addErrorNamed(
-                QStringLiteral("unableToCreateDocument"),
-                QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path,
-                         error.localizedDescription()));
-        }
-    });
-    return placed;
-}
-
 } // namespace
 
 bool TLMAccountsDocument::writeToURL(const QUrl &url, QVDocumentStatus *status)
@@ -129,7 +111,7 @@ bool TLMAccountsDocument::writeToURL(const QUrl &url, QVDocumentStatus *status)
     setFileURL(QUrl::fromLocalFile(building));
     const bool neverSaved = !QFile::exists(m_workingDatabasePath);
     const bool written = neverSaved ? fillNewPackage(building) : mergeIntoNewPackage();
-    if (!written || !placePackage(building, path)) {
+    if (!written || !TLMPlacePackageWithCoordination(building, path, "writeToURL")) {
         std::ignore = QVFileManagerPrivate::removeItem(building); // best effort: a hidden leftover
         setFileURL(formerURL);
         return false;

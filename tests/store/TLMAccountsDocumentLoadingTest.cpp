@@ -1,6 +1,7 @@
 // Loading the document's data: every table into the model, the general row stamped on the way, the
 // accounts sorted into visible and hidden ones, a failing loader stopping the load, and the files
-// that are no package refused without anything written.
+// that are neither a package nor an Accounts file of an earlier version refused without anything
+// written.
 
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
@@ -171,8 +172,8 @@ TEST_F(DocumentLoading, FilesThatAreNoPackageAreRefusedAndNothingIsWritten)
         {"no dictionary", QVariantList{account}, "not valid"},
         {"no accounts", QVariantMap{{QStringLiteral("currency"), QStringLiteral("USD")}}, "not valid"},
         {"an empty accounts list", QVariantMap{{QStringLiteral("accounts"), QVariantList()}}, "not valid"},
-        {"an earlier version's file", QVariantMap{{QStringLiteral("accounts"), QVariantList{account}}},
-         "Unable to convert the Accounts file of an earlier version at %1."},
+        {"accounts that are no dictionaries",
+         QVariantMap{{QStringLiteral("accounts"), QVariantList{QVariantList{account}, 7}}}, "not valid"},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);

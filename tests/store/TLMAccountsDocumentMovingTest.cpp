@@ -313,9 +313,8 @@ TEST_F(TLMAccountsDocumentMoving, TheConversionAsksWhereTheNewDocumentGoes)
         prompter.chosen = c.chosen;
         EXPECT_EQ(document.askUserToCreateDocumentForAccountsFile(legacy), c.answer) << c.name;
         ASSERT_EQ(prompter.asked.size(), 1) << c.name;
-        EXPECT_EQ(
-            prompter.asked[0].statement,
-            "Tallomir needs to upgrade the data in \"Accounts.plist\" and create a new Accounts document.");
+        EXPECT_EQ(prompter.asked[0].statement,
+                  "Tallomir needs to upgrade the data in \"Accounts\" and create a new Accounts document.");
         EXPECT_EQ(prompter.asked[0].buttonTitles, QStringList({"Continue", "Cancel"}));
         ASSERT_EQ(prompter.panels.size(), c.panels) << c.name;
         for (const QVSavePanel &panel : prompter.panels) {
