@@ -333,6 +333,63 @@ def account_dictionaries():
          "currency": "USD", "types": [1], "balance": "many", "textImportDataLayout": 7}, fmt=plistlib.FMT_XML))
 
 
+# Accounts files of earlier versions: accounts that transfer to each other, categories with children,
+# a schedule, summaries and smart folders; the first generation's form; values of the wrong kind;
+# and categories deeper than a document keeps.
+def legacy_entry(number, **more):
+    return dict({"number": number, "date": 20240105, "checkNumber": 0, "amount": -10.0, "toFrom": "Shop",
+                 "description": "entry %d" % number}, **more)
+
+
+def legacy_accounts_files():
+    types = [{"number": 1, "name": "ATM"}, {"number": 2, "name": "Deposit", "isDeposit": True}]
+    lines = [{"category": 3, "amount": -4.0, "description": "food"}, {"category": 9, "amount": -6.0}]
+    schedule = dict(legacy_entry(9, entryFlags=5, linkedAccount=2, linkedEntry=7), repeatIntervalType=4,
+                    repeatInterval=1, repeatUntilType=1, committedDates=[20231201, 20240101])
+    checking = {"version": 9, "number": 1, "name": "Checking", "startingBalance": 100.0, "password": "",
+                "types": types, "defaultDebitType": 1, "defaultDepositType": 2, "lastToAccount": 2,
+                "entryFilterData": [1, 2], "reconcileFilterData": 3,
+                "entries": [legacy_entry(1, entryFlags=1, cleared=True, type=1, category=2),
+                            legacy_entry(2, entryFlags=1, cleared=True, type=-1, splitLineItems=lines),
+                            legacy_entry(3, entryFlags=5, linkedEntry=1, linkedAccount=2)],
+                "schedules": [schedule],
+                "folders": [{"name": "Archive", "entries": [legacy_entry(10, entryFlags=1, linkedEntry=1,
+                                                                          linkedAccount=2)]}, {"name": "Empty"}],
+                "accountSummaries": [{"name": "Mine", "filterData": [2], "groupEntryDetailsByAccount": False}],
+                "smartFolders": [{"name": "Small", "conditionGroups": [{"conditions": [{"data": 5}]}]}]}
+    savings = {"version": 9, "number": 2, "name": "Savings", "password": "secret",
+               "entries": [legacy_entry(1, entryFlags=6, linkedEntry=3, linkedAccount=1, amount=10.0)]}
+    document = {"accounts": [checking, savings],
+                "categories": [{"number": 1, "name": "Auto", "children": [{"number": 2, "name": "Fuel"}]},
+                               {"number": 3, "name": "Food"}],
+                "accountSummaries": [{"name": "All", "filterData": "1,2"}, {"name": "Other"}],
+                "selectedAccountSummary": 1,
+                "smartFolders": [{"name": "Big", "conditionGroups": [{"conditions": [{"data": [100, 200]}]}]}],
+                "currencies": [{"code": "USD", "rate": 1.0}, {"code": "EUR", "rate": 0.9}],
+                "currency": {"code": "EUR"}, "password": "open sesame",
+                "allAccountsFilter": {"allAccountsFilterData": 4, "allAccountsFilterType": 2}}
+    write("legacy_accounts_file", "two-accounts.xml", plistlib.dumps(document, fmt=plistlib.FMT_XML))
+    write("legacy_accounts_file", "two-accounts.bplist", plistlib.dumps(document, fmt=plistlib.FMT_BINARY))
+    first = {"version": 3, "number": 1, "name": "Checking", "startingBalance": 10.555,
+             "entries": [{"number": 1, "isDebit": True, "date": 1047729600, "amount": 12.345},
+                         {"number": 2, "entryFlags": 0x4C, "transferEntry": 1, "transferAccount": 2}],
+             "accountSummaries": [{"startDate": 1047729600}]}
+    write("legacy_accounts_file", "first-generation.xml", plistlib.dumps(
+        {"accounts": [first, dict(first, number=2, name="Savings")]}, fmt=plistlib.FMT_XML))
+    write("legacy_accounts_file", "wrong-kinds.xml", plistlib.dumps({
+        "accounts": [[1], {"version": "9", "number": 2**40, "types": {"a": 1}, "defaultDebitType": [1],
+                           "entries": [legacy_entry(1, type={"n": 1}, category=2**33, entryFlags={},
+                                                    linkedEntry=b"\0\0\0\0\1\0\0\0", splitLineItems=[1])],
+                           "folders": {"name": "x"}, "schedules": [{"committedDates": "x"}], "password": 5}],
+        "categories": {"number": 1}, "currencies": [5], "currency": "USD", "selectedAccountSummary": "1",
+        "smartFolders": [{"conditionGroups": {"conditions": 1}}], "password": b"raw"}, fmt=plistlib.FMT_XML))
+    deep = {"number": 0, "name": "level 0"}
+    for level in range(1, 120):
+        deep = {"number": level, "name": "level %d" % level, "children": [deep]}
+    write("legacy_accounts_file", "deep-categories.bplist", plistlib.dumps(
+        {"accounts": [legacy_entry(1)], "categories": [deep]}, fmt=plistlib.FMT_BINARY))
+
+
 def zip_bytes(entries):
     """A zip archive of (ZipInfo or name, data) pairs; a plain name gets a fixed date, so that the
     seeds come out the same every time."""
@@ -404,4 +461,5 @@ if __name__ == "__main__":
     entry_dictionaries()
     schedule_dictionaries()
     account_dictionaries()
+    legacy_accounts_files()
     zip_archives()

@@ -332,6 +332,8 @@ private:
     {
         schedule.insert(ideeKey, newIdee());
         prepareEntryFields(schedule, types);
+        // The committed occurrences are made from the dates alone: the format has no identifiers.
+        schedule.remove(QStringLiteral("committedEntries"));
         QVariantList committed;
         for (const QVariant &date : schedule.value(QStringLiteral("committedDates")).toList()) {
             // Each occurrence's entry is a null identifier of its own.
@@ -345,6 +347,12 @@ private:
 
     void prepareAccount(QVariantMap &account, qsizetype position)
     {
+        // An account of an older form is brought to the current one before its references are
+        // read: the older forms name the other half of a transfer by keys of their own, which the
+        // upgrade turns into the keys read here, so that no value of the file is ever taken for an
+        // identifier. One without a version is read as it is (the upgrade would drop its number).
+        if (integerValue(account.value(QStringLiteral("version"))).value_or(0) != 0)
+            TLMAccount::updateAccountDictionary(&account);
         const QByteArray idee = newIdee();
         account.insert(ideeKey, idee);
         bringToTextForm(account, QStringLiteral("entryFilterData"));
@@ -383,6 +391,9 @@ private:
             folder.insert(ideeKey, newIdee());
             editEach(folder, entriesKey,
                      [&](QVariantMap &entry) { prepareEntry(entry, types, idee, number); });
+            // A folder without entries has none: there are no stored ones to read.
+            if (!folder.contains(entriesKey))
+                folder.insert(entriesKey, QVariantList());
         });
         account.insert(QStringLiteral("modDate"), 0.0);
     }

@@ -1,5 +1,6 @@
 // The delegate's opening of documents: the launch's last or default document, a missing one, the
-// move offered after converting an earlier version's file, and the system's deferred opens.
+// first launch's conversion of an earlier version's file and the move offered after it, and the
+// system's deferred opens.
 
 #include "app/AppTestPackages.h"
 #include "app/TLMDocumentController.h"
@@ -118,6 +119,38 @@ TEST(ZARNControllerOpening, LaunchWithoutALastDocumentOpensTheDefaultOne)
         EXPECT_EQ(documentIDOf(package), made) << "the second launch opens the same package";
     }
     EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+TEST(ZARNControllerOpening, TheFirstLaunchConvertsTheAccountsFileOfAnEarlierVersion)
+{
+    const QString product = TLMApplicationSupportFolder();
+    ASSERT_TRUE(QDir().mkpath(product));
+    const QString legacy = QDir(product).filePath("Accounts.plist");
+    const QString package = QDir(product).filePath("Accounts.tlaccounts");
+    QDir(package).removeRecursively();
+    QFile::remove(legacy);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALLOMIR_SOURCE_DIR "/tests/store/fixtures/Old.plist"), legacy));
+    const QByteArray bytes = readTestFile(legacy);
+    TestPrompter prompter;
+    prompter.answers = {1}; // the offer to move the new document: Cancel
+    {
+        Launch launch{QString()};
+        ASSERT_TRUE(launch.controller.applicationDidFinishLaunching());
+
+        // No question where the new document goes: the product folder is its first place.
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].statement, "Where would you like to keep your Accounts document?");
+        ASSERT_EQ(documentController().documents().size(), 1);
+        EXPECT_EQ(documentController().frontDocument()->fileURL(), QUrl::fromLocalFile(package));
+        EXPECT_EQ(documentController().firstDocumentFilePath(), QString()) << "taken";
+        EXPECT_EQ(launch.launchWindows, 0);
+        EXPECT_EQ(
+            textOnFile(QDir(package).filePath("Accounts.db"), "SELECT group_concat(name) FROM accounts"),
+            "Checking,Savings");
+    }
+    EXPECT_EQ(readTestFile(legacy), bytes);
+    QFile::remove(legacy);
+    QDir(package).removeRecursively();
 }
 
 TEST(ZARNControllerOpening, MoveAfterConversion)

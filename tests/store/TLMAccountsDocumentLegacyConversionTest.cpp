@@ -186,7 +186,7 @@ TEST_F(LegacyConversion, TheFileBecomesANewPackageThatOpensAsADocument)
     EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM summaries"), "1");
     EXPECT_EQ(textOnFile(database, "SELECT name FROM filters WHERE accountCreator=2147483647"),
               "Large Debits");
-    EXPECT_EQ(textOnFile(database, "SELECT name FROM folders"), "Archive");
+    EXPECT_EQ(rowsOnFile(database, "SELECT name FROM folders ORDER BY name"), QStringList({"Archive", "Empty"}));
 
     // The loaded document, and the package opened afresh.
     EXPECT_EQ(document.accounts().size(), 2);

@@ -174,6 +174,23 @@ TEST_F(LegacyFile, ReferencesByNumberBecomeTheIdentifiersOfTheRecordsTheyName)
     EXPECT_TRUE(QVUIIDIsNull(checking.lastFromAccount())) << "an account the file does not have";
 }
 
+TEST_F(LegacyFile, AnAccountOfAnOlderFormLinksItsTransfersToo)
+{
+    // Its transfers are named by the keys of the older form, and its flags by its older bits.
+    QVariantMap file = twoAccounts();
+    QVariantList accounts = file["accounts"].toList();
+    accounts[1] =
+        account(2, "Savings", {entry(1, {{"entryFlags", 4}, {"transferEntry", 3}, {"transferAccount", 1}})},
+                {{"version", 5}});
+    file["accounts"] = accounts;
+
+    document.load_PreDatabase(file);
+
+    EXPECT_EQ(entryOf("Checking", 3)->linkedEntry(), entryOf("Savings", 1)->idee());
+    EXPECT_EQ(entryOf("Savings", 1)->linkedEntry(), entryOf("Checking", 3)->idee());
+    EXPECT_EQ(entryOf("Savings", 1)->linkedAccount(), accountNamed("Checking").idee());
+}
+
 TEST_F(LegacyFile, ListsTheFileLacksKeepANewDocumentsDefaults)
 {
     const struct
@@ -363,6 +380,20 @@ TEST_F(LegacyFile, ValuesOfTheWrongKindCountAsAbsent)
          [&] {
              EXPECT_TRUE(QVUIIDIsNull(accountNamed("Checking").lastToAccount()));
              EXPECT_TRUE(QVUIIDIsNull(entryOf("Checking", 3)->linkedAccount()));
+         }},
+        {"an identifier where an older account's other half belongs",
+         [](QVariantMap &file) {
+             QVariantList accounts = file["accounts"].toList();
+             const QByteArray idee = dataWithUIID(QVUIIDMake(0, 10001));
+             accounts[1] =
+                 account(2, "Savings",
+                         {entry(1, {{"entryFlags", 4}, {"transferEntry", idee}, {"transferAccount", idee}})},
+                         {{"version", 5}});
+             file["accounts"] = accounts;
+         },
+         [&] {
+             EXPECT_TRUE(QVUIIDIsNull(entryOf("Savings", 1)->linkedEntry()));
+             EXPECT_TRUE(QVUIIDIsNull(entryOf("Savings", 1)->linkedAccount()));
          }},
         {"an array among the accounts",
          [](QVariantMap &file) {
