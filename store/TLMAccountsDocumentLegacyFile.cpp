@@ -158,6 +158,31 @@ void digestPassword(QVariantMap &owner)
         owner.erase(found);
 }
 
+// A rate that no currency takes (not a number above zero) counts as absent: the currency keeps
+// its default rather than refuse it with an error.
+void checkRate(QVariantMap &currency)
+{
+    const QString rate = QStringLiteral("rate");
+    if (!currency.contains(rate))
+        return;
+    const std::optional<double> value = finiteValue(currency.value(rate));
+    if (value && *value > 0)
+        return;
+    QVLog(QStringLiteral("Currency %@ has no rate it can take: it keeps its default."),
+          currency.value(QStringLiteral("code")).toString());
+    currency.remove(rate);
+}
+
+void checkCurrencyRate(QVariantMap &owner, const QString &key)
+{
+    const auto found = owner.find(key);
+    if (found == owner.end() || found->typeId() != QMetaType::QVariantMap)
+        return;
+    QVariantMap currency = found->toMap();
+    checkRate(currency);
+    *found = currency;
+}
+
 // Records that references name: each one's number and new identifier, in the file's order. A
 // record without a number of its own is never named.
 struct Numbered
@@ -235,6 +260,8 @@ public:
         editEach(m_file, accountSummariesKey, [this](QVariantMap &summary) { prepareSummary(summary); });
         editEach(m_file, smartFoldersKey, [this](QVariantMap &filter) { prepareFilter(filter); });
         digestPassword(m_file);
+        checkCurrencyRate(m_file, QStringLiteral("currency"));
+        editEach(m_file, QStringLiteral("currencies"), checkRate);
 
         const QVariant older = TLMPreferences::updateData().value(olderPreferencesKey);
         const bool hasOlder = older.typeId() == QMetaType::QVariantMap;
@@ -370,6 +397,7 @@ private:
             }
         }
         digestPassword(account);
+        checkCurrencyRate(account, QStringLiteral("currency"));
         const QVariant startingBalance = account.value(QStringLiteral("startingBalance"));
         if (finiteValue(startingBalance))
             account.insert(QStringLiteral("balance"), startingBalance);

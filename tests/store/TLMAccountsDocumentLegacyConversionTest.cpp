@@ -186,7 +186,8 @@ TEST_F(LegacyConversion, TheFileBecomesANewPackageThatOpensAsADocument)
     EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM summaries"), "1");
     EXPECT_EQ(textOnFile(database, "SELECT name FROM filters WHERE accountCreator=2147483647"),
               "Large Debits");
-    EXPECT_EQ(rowsOnFile(database, "SELECT name FROM folders ORDER BY name"), QStringList({"Archive", "Empty"}));
+    EXPECT_EQ(rowsOnFile(database, "SELECT name FROM folders ORDER BY name"),
+              QStringList({"Archive", "Empty"}));
 
     // The loaded document, and the package opened afresh.
     EXPECT_EQ(document.accounts().size(), 2);
@@ -353,6 +354,7 @@ TEST_F(LegacyConversion, AConversionThatFailsLeavesNothingNewAtThePlace)
         QVDocumentStatus status;
 
         EXPECT_FALSE(converting.readFromURL(QUrl::fromLocalFile(legacy), QStringLiteral("plist"), &status));
+        EXPECT_FALSE(status.isUserCancelled()) << "the open answered 0, not -1";
 
         EXPECT_TRUE(shown.contains(QString::fromLatin1(c.error))) << shown.join(',').toStdString();
         QStringList expected{"Old.plist"};

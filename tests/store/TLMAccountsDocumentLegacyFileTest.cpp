@@ -402,12 +402,24 @@ TEST_F(LegacyFile, ValuesOfTheWrongKindCountAsAbsent)
              file["accounts"] = accounts;
          },
          [&] { EXPECT_EQ(document.accounts().size(), 2); }},
+        {"a rate no currency takes",
+         [](QVariantMap &file) {
+             file["currency"] = QVariantMap{{"code", "EUR"}, {"rate", 0}};
+             file["currencies"] = QVariantList{QVariantMap{{"code", "EUR"}, {"rate", -2}}};
+         },
+         [&] {
+             EXPECT_TRUE(actual().isEmpty()) << "the currency takes its default rate, no error";
+             ASSERT_NE(document.currency(), nullptr);
+             EXPECT_EQ(document.currency()->code(), "EUR");
+             EXPECT_EQ(document.currency()->rate(), 1.0);
+         }},
         {"a number where the password belongs", [](QVariantMap &file) { file["password"] = 5; },
          [&] { EXPECT_TRUE(document.authenticated()); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TLMPreferences::updateData().clear();
+        errors().removeAllErrors();
         document.accounts().clear();
         document.setPassword({});
         document.setAuthenticated(true);
