@@ -62,6 +62,8 @@ public:
     FirstDocumentPath &operator=(const FirstDocumentPath &) = delete;
     bool hasModalWindow() const override { return false; }
     bool validateMenuItem(const QVMenuItem &) override { return true; }
+    // No backups in these tests.
+    bool constructNecessaryFileStructure() override { return false; }
     QString takeFirstDocumentFilePath() override { return std::exchange(m_path, QString()); }
     QString m_path;
 };
