@@ -50,15 +50,10 @@ void setCancelled(QVDocumentStatus *status)
 
 void TLMDocumentController::presentDocumentCannotBeFound(const QString &path)
 {
-    QVPrompt prompt;
-    prompt.statement =
+    QVShowOKAlert(
         QVFormat(TLMLocalized("The document \"%@\" can't be opened because it can't be found."),
-                 displayNameAtPath(path));
-    prompt.message =
-        QVFormat(TLMLocalized("The document was located at %@ the last time it was opened."), path);
-    prompt.buttonTitles = {TLMLocalized("OK")};
-    prompt.returnButton = 0;
-    std::ignore = QVPromptUser(prompt); // one button: nothing to choose
+                 displayNameAtPath(path)),
+        QVFormat(TLMLocalized("The document was located at %@ the last time it was opened."), path));
 }
 
 QString TLMDocumentController::permissionStepsMessage()

@@ -2,6 +2,7 @@
 // side, one in twenty new there and one in a hundred removed, one entry in five split in three
 // lines. Every copy and removal finds its rows through an index, so the merge grows linearly with
 // the register.
+#include "BenchSQL.h"
 #include "store/TLMTemplateDatabase.h"
 #include "sync/TLMDatabaseMerge.h"
 
@@ -19,19 +20,7 @@ void execWithCount(const QString &path, const char *sql, qint64 count)
     sqlite3 *database = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         qFatal("cannot open the benchmark's database");
-    const char *next = sql;
-    while (next && *next) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(database, next, -1, &statement, &next) != SQLITE_OK)
-            qFatal("cannot prepare %s", sqlite3_errmsg(database));
-        if (!statement)
-            break;
-        if (sqlite3_bind_parameter_count(statement) > 0)
-            sqlite3_bind_int64(statement, 1, count);
-        if (sqlite3_step(statement) != SQLITE_DONE)
-            qFatal("cannot run %s", sqlite3_errmsg(database));
-        sqlite3_finalize(statement);
-    }
+    BenchExecOrDie(database, sql, count);
     sqlite3_close(database);
 }
 

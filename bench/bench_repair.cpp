@@ -3,6 +3,7 @@
 // into a new one (VACUUM INTO) in the same round. Goals: at most 3× the rebuild, and at most 12×
 // the time for 10× the entries (compare the two sizes' times).
 #include "BenchRatio.h"
+#include "BenchSQL.h"
 
 #include "sqlite/QVsqlite3Repair.h"
 #include "store/TLMTemplateDatabase.h"
@@ -29,23 +30,6 @@ INSERT INTO modifications VALUES ('bench',100);
 COMMIT;
 )sql";
 
-void execOrDie(sqlite3 *database, const char *sql, qint64 count = 0)
-{
-    const char *next = sql;
-    while (next && *next) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(database, next, -1, &statement, &next) != SQLITE_OK)
-            qFatal("cannot prepare %s", sqlite3_errmsg(database));
-        if (!statement)
-            break;
-        if (sqlite3_bind_parameter_count(statement) > 0)
-            sqlite3_bind_int64(statement, 1, count);
-        if (sqlite3_step(statement) != SQLITE_DONE)
-            qFatal("cannot run %s", sqlite3_errmsg(database));
-        sqlite3_finalize(statement);
-    }
-}
-
 sqlite3 *openOrDie(const QString &path)
 {
     sqlite3 *database = nullptr;
@@ -62,7 +46,7 @@ void BM_RepairRegister(benchmark::State &state)
     if (!TLMCopyTemplateDatabaseToPath(original))
         qFatal("cannot make the benchmark's database");
     sqlite3 *database = openOrDie(original);
-    execOrDie(database, registerRows, state.range(0));
+    BenchExecOrDie(database, registerRows, state.range(0));
     sqlite3_close(database);
 
     const QString copy = folder.filePath(QStringLiteral("Accounts.db"));

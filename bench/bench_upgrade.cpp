@@ -8,6 +8,7 @@
 // Both are timed in elapsed (wall-clock) time: the user waits for the upgrade, which reads and
 // writes the file.
 #include "BenchRatio.h"
+#include "BenchSQL.h"
 
 #include "store/TLMAccountsDocument.h"
 
@@ -33,23 +34,6 @@ INSERT INTO splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNum
     WHERE creator=1 AND number%10=0;
 COMMIT;
 )sql";
-
-void execOrDie(sqlite3 *database, const char *sql, qint64 count = 0)
-{
-    const char *next = sql;
-    while (next && *next) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(database, next, -1, &statement, &next) != SQLITE_OK)
-            qFatal("cannot prepare %s", sqlite3_errmsg(database));
-        if (!statement)
-            break;
-        if (sqlite3_bind_parameter_count(statement) > 0)
-            sqlite3_bind_int64(statement, 1, count);
-        if (sqlite3_step(statement) != SQLITE_DONE)
-            qFatal("cannot run %s", sqlite3_errmsg(database));
-        sqlite3_finalize(statement);
-    }
-}
 
 sqlite3 *openOrDie(const QString &path, int flags = SQLITE_OPEN_READWRITE)
 {
@@ -94,7 +78,7 @@ void copyEveryTable(const QString &source, const QString &destination)
         copy += create + ";INSERT INTO fresh." + name + " SELECT * FROM main." + name + ";";
     }
     copy += "COMMIT;";
-    execOrDie(database, copy.constData());
+    BenchExecOrDie(database, copy.constData());
     sqlite3_close(database);
 }
 
@@ -103,8 +87,8 @@ void BM_UpgradeFromDataVersion9(benchmark::State &state)
     QTemporaryDir folder;
     const QString original = folder.filePath(QStringLiteral("original.db"));
     sqlite3 *database = openOrDie(original, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    execOrDie(database, fixtureScript().constData());
-    execOrDie(database, registerRows, state.range(0));
+    BenchExecOrDie(database, fixtureScript().constData());
+    BenchExecOrDie(database, registerRows, state.range(0));
     sqlite3_close(database);
 
     const QString copy = folder.filePath(QStringLiteral("Accounts.db"));

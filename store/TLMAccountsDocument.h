@@ -656,6 +656,9 @@ public:
     // empty when it has none.
     static QString localCurrencyCode();
     void setCurrency(const std::shared_ptr<TLMCurrency> &currency);
+    // A document that names no currency of its own takes the locale's, else US dollars, else its
+    // first (made when it has none).
+    void chooseCurrencyIfNone();
 
     // The records a new document and a new account start with (TLMAccountsDocumentDefaults.cpp).
     // Each call makes new records, each but the currencies with the next identifier, in the order

@@ -42,16 +42,6 @@ void addError(const char *name, const QString &details = QString())
     QVErrorController::errorControllerForCurrentThread().addErrorNamed(QString::fromLatin1(name), details);
 }
 
-void showAlert(const QString &statement, const QString &message)
-{
-    QVPrompt prompt;
-    prompt.statement = statement;
-    prompt.message = message;
-    prompt.buttonTitles = {TLMLocalized("OK")};
-    prompt.returnButton = 0;
-    std::ignore = QVPromptUser(prompt); // one button: nothing to choose
-}
-
 // What one backup was unpacked into; everything goes when the next backup is tried and at the end.
 class Attempt
 {
@@ -227,8 +217,8 @@ int32_t TLMAccountsDocument::restoreRecentAutomaticBackup()
                               "that can be restored."),
                  TLMLocalized("Tallomir"), displayName());
     if (backups.isEmpty()) {
-        showAlert(cannotFind,
-                  TLMLocalized("Try repairing the document or restoring your own backup instead."));
+        QVShowOKAlert(cannotFind,
+                      TLMLocalized("Try repairing the document or restoring your own backup instead."));
         QVLog(QStringLiteral("No suitable backups for the document \"%@\" could be found."), documentPath);
         return -1;
     }
@@ -260,7 +250,7 @@ int32_t TLMAccountsDocument::restoreRecentAutomaticBackup()
     if (candidate.isEmpty()) {
         QVLog(QStringLiteral("Unable to find a backup of the document \"%@\" that can be restored."),
               documentPath);
-        showAlert(cannotFind, TLMLocalized("Try repairing the document instead."));
+        QVShowOKAlert(cannotFind, TLMLocalized("Try repairing the document instead."));
         return -1;
     }
 

@@ -58,3 +58,19 @@ bool TLMAccountsDocument::currencyIsInUse(const TLMCurrency *currency) const
                return account->currency().get() == currency;
            });
 }
+
+void TLMAccountsDocument::chooseCurrencyIfNone()
+{
+    if (m_currency)
+        return;
+    std::shared_ptr<TLMCurrency> chosen = currencyWithCode(localCurrencyCode());
+    if (!chosen)
+        chosen = currencyWithCode(QStringLiteral("USD"));
+    if (!chosen && m_currencies.isEmpty()) {
+        chosen = std::make_shared<TLMCurrency>();
+        m_currencies.append(chosen);
+    }
+    if (!chosen)
+        chosen = m_currencies.first();
+    setCurrency(chosen);
+}

@@ -221,12 +221,8 @@ int32_t TLMAccountsDocument::repairDocument()
     }
 
     if (sentences.isEmpty()) {
-        QVPrompt prompt;
-        prompt.statement = QVFormat(TLMLocalized("The document \"%@\" has been repaired."), displayName());
-        prompt.message = TLMLocalized("No data was lost during the repair.");
-        prompt.buttonTitles = {TLMLocalized("OK")};
-        prompt.returnButton = 0;
-        std::ignore = QVPromptUser(prompt); // one button: nothing to choose
+        QVShowOKAlert(QVFormat(TLMLocalized("The document \"%@\" has been repaired."), displayName()),
+                      TLMLocalized("No data was lost during the repair."));
         errors.endErrorScope(scope);
         return 1;
     }

@@ -562,18 +562,7 @@ void TLMAccountsDocument::load_PreDatabase(QVariantMap file)
             sortList(m_currencies, &TLMCurrency::codeIsGreaterThan);
         }
     }
-    if (!m_currency) {
-        std::shared_ptr<TLMCurrency> chosen = currencyWithCode(localCurrencyCode());
-        if (!chosen)
-            chosen = currencyWithCode(QStringLiteral("USD"));
-        if (!chosen && m_currencies.isEmpty()) {
-            chosen = std::make_shared<TLMCurrency>();
-            m_currencies.append(chosen);
-        }
-        if (!chosen)
-            chosen = m_currencies.first();
-        setCurrency(chosen);
-    }
+    chooseCurrencyIfNone();
 
     if (file.contains(smartFoldersKey)) {
         removeAllSmartFolders();

@@ -178,18 +178,7 @@ bool TLMAccountsDocument::loadAccountsData()
         sqlite3_exec(handle, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     if (!categories_Load() || !currencies_Load())
         return false;
-    if (!m_currency) {
-        std::shared_ptr<TLMCurrency> chosen = currencyWithCode(localCurrencyCode());
-        if (!chosen)
-            chosen = currencyWithCode(QStringLiteral("USD"));
-        if (!chosen && m_currencies.isEmpty()) {
-            chosen = std::make_shared<TLMCurrency>();
-            m_currencies.append(chosen);
-        }
-        if (!chosen)
-            chosen = m_currencies.first();
-        setCurrency(chosen);
-    }
+    chooseCurrencyIfNone();
     if (!smartFolders_Load() || !summaries_Load() || !checkAddresses_Load() || !checkTos_Load() ||
         !accounts_Load())
         return false;

@@ -89,16 +89,6 @@ QString displayNameOfPackage(const QString &packagePath)
     return QFileInfo(packagePath).completeBaseName();
 }
 
-void showAlert(const QString &statement, const QString &message)
-{
-    QVPrompt prompt;
-    prompt.statement = statement;
-    prompt.message = message;
-    prompt.buttonTitles = {TLMLocalized("OK")};
-    prompt.returnButton = 0;
-    std::ignore = QVPromptUser(prompt); // one button: nothing to choose
-}
-
 // The steps of one open, on the document and its package.
 class Opening
 {
@@ -112,10 +102,11 @@ public:
     Outcome run()
     {
         if (TLMPathIsInTrash(m_packagePath)) {
-            showAlert(QVFormat(TLMLocalized("The document \"%@\" can't be opened because it's in the Trash."),
-                               displayNameOfPackage(m_packagePath)),
-                      TLMLocalized("To use the document, first drag it out of the Trash and put it somewhere "
-                                   "safe, like your Documents folder."));
+            QVShowOKAlert(
+                QVFormat(TLMLocalized("The document \"%@\" can't be opened because it's in the Trash."),
+                         displayNameOfPackage(m_packagePath)),
+                TLMLocalized("To use the document, first drag it out of the Trash and put it somewhere "
+                             "safe, like your Documents folder."));
             return cancelledQuietly;
         }
         takeDeferredWorkingDatabase();
@@ -193,10 +184,11 @@ private:
     Outcome refuseAsDamagedBeyondRepair()
     {
         QVLog(QStringLiteral("The database in the document \"%@\" is damaged beyond repair."), m_packagePath);
-        showAlert(QVFormat(TLMLocalized("The document \"%@\" is damaged and can't be repaired."),
-                           displayNameOfPackage(m_packagePath)),
-                  TLMLocalized("Please send the errors in the next window to Quorvex Software to get help "
-                               "restoring a backup as soon as possible."));
+        QVShowOKAlert(
+            QVFormat(TLMLocalized("The document \"%@\" is damaged and can't be repaired."),
+                     displayNameOfPackage(m_packagePath)),
+            TLMLocalized("Please send the errors in the next window to Quorvex Software to get help "
+                         "restoring a backup as soon as possible."));
         return failedAndShown;
     }
 

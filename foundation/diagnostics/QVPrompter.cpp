@@ -1,5 +1,7 @@
 #include "foundation/diagnostics/QVPrompter.h"
 
+#include "foundation/text/TLMLocalized.h"
+
 #include <atomic>
 
 namespace {
@@ -28,4 +30,14 @@ QString QVRunSavePanel(const QVSavePanel &panel)
 {
     QVPrompter *prompter = installedPrompter;
     return prompter ? prompter->runSavePanel(panel) : QString();
+}
+
+void QVShowOKAlert(const QString &statement, const QString &message)
+{
+    QVPrompt prompt;
+    prompt.statement = statement;
+    prompt.message = message;
+    prompt.buttonTitles = {TLMLocalized("OK")};
+    prompt.returnButton = 0;
+    std::ignore = QVPromptUser(prompt); // one button: nothing to choose
 }

@@ -61,5 +61,7 @@ void QVSetPrompter(QVPrompter *prompter);
 QVPrompter *QVSharedPrompter();
 // Asks the installed prompter; noPrompterCode without one.
 qint64 QVPromptUser(const QVPrompt &prompt);
+// Tells the user something with a single "OK" button, which Return chooses.
+void QVShowOKAlert(const QString &statement, const QString &message);
 // Runs the installed prompter's save panel; empty (cancelled) without one.
 QString QVRunSavePanel(const QVSavePanel &panel);
