@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+
 #include <tuple>
 #include <utility>
 
@@ -14,9 +16,10 @@ namespace {
 
 // The journal in memory rather than off: a connection that distrusts its file's schema ignores a
 // journal turned off, and the rebuilds of the general and accounts tables must be able to roll
-// back. A page cache that holds a large register whole reads each page once.
+// back. The page cache keeps its default size: the register is read once, in order, and a cache
+// large enough to hold it whole costs more in fresh memory than it saves.
 constexpr const char *connectionSettings = "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
-                                           "PRAGMA cache_size = -65536; PRAGMA temp_store = MEMORY;";
+                                           "PRAGMA temp_store = MEMORY;";
 
 } // namespace
 
@@ -104,6 +107,50 @@ void TLMUpgradeConnection::changeEveryEntry(EntryChange change)
     m_entryChanges.push_back(std::move(change));
 }
 
+namespace {
+
+// The column that an assignment of the program's own ("name=expression") sets.
+QByteArray assignedColumn(const QByteArray &assignment)
+{
+    return assignment.left(assignment.indexOf('=')).trimmed();
+}
+
+QByteArray assignedExpression(const QByteArray &assignment)
+{
+    return assignment.mid(assignment.indexOf('=') + 1).trimmed();
+}
+
+QByteArray columnText(sqlite3_stmt *statement, int column)
+{
+    return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
+}
+
+} // namespace
+
+bool TLMUpgradeConnection::readEntriesLayout(EntriesLayout &layout) const
+{
+    TLMSQLiteStatement table;
+    if (!table.prepare(m_database, "SELECT sql FROM sqlite_master WHERE type='table' AND name='entries'") ||
+        table.step() != SQLITE_ROW)
+        return false;
+    layout.definition = columnText(table, 0);
+    TLMSQLiteStatement indexes;
+    if (!indexes.prepare(m_database, "SELECT sql FROM sqlite_master WHERE type='index' AND "
+                                     "tbl_name='entries' AND sql IS NOT NULL"))
+        return false;
+    int result;
+    while ((result = indexes.step()) == SQLITE_ROW)
+        layout.indexes.append(columnText(indexes, 0));
+    if (result != SQLITE_DONE)
+        return false;
+    TLMSQLiteStatement columns;
+    if (!columns.prepare(m_database, "SELECT name FROM pragma_table_info('entries')"))
+        return false;
+    while ((result = columns.step()) == SQLITE_ROW)
+        layout.columns.append(columnText(columns, 0));
+    return result == SQLITE_DONE && !layout.columns.isEmpty() && layout.definition.contains('(');
+}
+
 bool TLMUpgradeConnection::applyEntryChanges()
 {
     if (m_entryChanges.empty())
@@ -111,7 +158,8 @@ bool TLMUpgradeConnection::applyEntryChanges()
     const std::vector<EntryChange> changes = std::move(m_entryChanges);
     m_entryChanges.clear();
     std::vector<std::unique_ptr<TLMUpgradeFunction>> functions;
-    QByteArray sql = "UPDATE entries SET ";
+    // As in an UPDATE, every expression reads the row as it was, and the last assignment of a column wins.
+    QHash<QByteArray, QByteArray> expressions;
     for (const EntryChange &change : changes) {
         if (change.function) {
             functions.push_back(std::make_unique<TLMUpgradeFunction>(
@@ -119,7 +167,35 @@ bool TLMUpgradeConnection::applyEntryChanges()
             if (!functions.back()->isDefined())
                 return false;
         }
-        sql += (&change == &changes.front() ? QByteArray() : QByteArrayLiteral(",")) + change.assignment;
+        expressions.insert(assignedColumn(change.assignment), assignedExpression(change.assignment));
     }
-    return exec(sql.constData());
+    EntriesLayout layout;
+    if (!readEntriesLayout(layout)) {
+        QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+            QStringLiteral("unableToExecDatabaseStatement"),
+            QVsqlite3_statementErrorDetails("SELECT sql FROM sqlite_master", m_database));
+        return false;
+    }
+    // The register is written once into a table of its final width rather than updated in place:
+    // every row gained columns since the file was written, and growing each row where it stands
+    // splits and moves nearly every page, several times the cost of writing the rows afresh. The
+    // rowids are kept; the indexes are made again once the rows are in.
+    QByteArray names = "rowid";
+    QByteArray values = "rowid";
+    for (const QByteArray &column : std::as_const(layout.columns)) {
+        names += ',' + column;
+        values += ',' + expressions.value(column, column);
+    }
+    const QByteArray rename = "ALTER TABLE entries RENAME TO upgradeFormerEntries";
+    const QByteArray create = "CREATE TABLE entries " + layout.definition.mid(layout.definition.indexOf('('));
+    const QByteArray copy =
+        "INSERT INTO entries (" + names + ") SELECT " + values + " FROM upgradeFormerEntries";
+    QList<QByteArray> statements = {"BEGIN", rename, create, copy, "DROP TABLE upgradeFormerEntries"};
+    statements.append(layout.indexes);
+    statements.append("END");
+    for (const QByteArray &statement : std::as_const(statements)) {
+        if (!exec(statement.constData()))
+            return false;
+    }
+    return true;
 }

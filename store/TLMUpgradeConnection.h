@@ -7,11 +7,12 @@
 // Several steps change a column of every entry, each from columns that none of them changes (the
 // check address, the creation date, the folder, the exchanged amount, the user's last change).
 // Run one after the other, each would rewrite the whole register; the connection instead collects
-// them and makes them in one UPDATE, which gives the same rows, when a step reads what they wrote
+// them and makes them in one pass, which gives the same rows, when a step reads what they wrote
 // and when the connection closes.
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -77,8 +78,8 @@ public:
     // cannot be read.
     [[nodiscard]] bool hasTable(const QString &name) const;
 
-    // A change of every entry, left for the one pass: an assignment of the program's own
-    // ("createdDate=upgradeCreatedDate(date,modifiedDate)"), and the function it calls, if any,
+    // A change of every entry, left for the one pass: an assignment of one column, of the program's
+    // own ("createdDate=upgradeCreatedDate(date,modifiedDate)"), and the function it calls, if any,
     // with the context the function needs, which the connection keeps until the pass.
     struct EntryChange
     {
@@ -94,10 +95,18 @@ public:
     {
         changeEveryEntry(EntryChange{assignment, nullptr, 0, nullptr, {}});
     }
-    // Makes the changes left so far in one UPDATE of every entry; true when there were none.
+    // Makes the changes left so far in one pass over every entry; true when there were none.
     [[nodiscard]] bool applyEntryChanges();
 
 private:
+    struct EntriesLayout
+    {
+        QByteArray definition;     // the table's CREATE TABLE text
+        QList<QByteArray> columns; // its columns in order
+        QList<QByteArray> indexes; // the CREATE INDEX texts of its own indexes
+    };
+    [[nodiscard]] bool readEntriesLayout(EntriesLayout &layout) const;
+
     QString m_path;
     sqlite3 *m_database = nullptr;
     std::vector<EntryChange> m_entryChanges;

@@ -333,7 +333,8 @@ bool TLMUpgradeStep16(TLMUpgradeConnection &connection)
         return false;
     // Every entry's check address becomes a null identifier: the null creator and a random number.
     static_assert(QVUIIDNullCreator == 2147483647);
-    connection.changeEveryEntry("checkAddressCreator=2147483647,checkAddressNumber=random()");
+    connection.changeEveryEntry("checkAddressCreator=2147483647");
+    connection.changeEveryEntry("checkAddressNumber=random()");
     if (!execAll(
             connection,
             {"CREATE TABLE checkaddresses (creator integer,number integer,address TEXT,checkTo "

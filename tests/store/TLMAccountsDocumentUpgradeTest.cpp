@@ -184,6 +184,27 @@ TEST_F(TLMAccountsDocumentUpgrade, EveryVersionEndsWithTheTemplatesTablesColumns
     }
 }
 
+TEST_F(TLMAccountsDocumentUpgrade, TheRegisterWrittenAfreshKeepsItsRowidsAndIndexes)
+{
+    const QString path =
+        fixture(9, "CREATE INDEX entriesByDate ON entries(date); DELETE FROM entries WHERE rowid = "
+                   "(SELECT min(rowid) FROM entries)");
+    const char *identities = "SELECT group_concat(rowid || ':' || creator || '/' || number, ' ') FROM "
+                             "(SELECT rowid, creator, number FROM entries ORDER BY rowid)";
+    const QStringList before = textOnFile(path, identities).split(u' ');
+    ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false));
+    // The steps remove some entries (those of missing accounts); every one left keeps its rowid.
+    const QStringList after = textOnFile(path, identities).split(u' ');
+    EXPECT_GT(after.size(), 2);
+    for (const QString &entry : after)
+        EXPECT_TRUE(before.contains(entry)) << qPrintable(entry);
+    EXPECT_EQ(textOnFile(path, "SELECT sql FROM sqlite_master WHERE name='entriesByDate'"),
+              QStringLiteral("CREATE INDEX entriesByDate ON entries(date)"));
+    EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'upgrade%Entries'"),
+              QStringLiteral("0"));
+    EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
 TEST_F(TLMAccountsDocumentUpgrade, TheOldestVersionComesOutWithWhatEveryStepChanges)
 {
     const QString path = fixture(9);
