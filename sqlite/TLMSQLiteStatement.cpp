@@ -150,8 +150,10 @@ void TLMSQLiteStatement::reset()
 {
     // sqlite3_reset keeps the values bound before: cleared, no value of the row before can reach
     // the next row, not even through the raw handle.
-    sqlite3_reset(m_statement);
-    sqlite3_clear_bindings(m_statement);
+    if (m_statement) { // a statement whose prepare failed has nothing to reset
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
     m_boundBytes.clear();
     m_parameter = 0;
     m_bindFailed = false;

@@ -20,6 +20,7 @@ TEST_F(Statement, FailuresAreNamedErrors)
     TLMSQLiteStatement statement;
     EXPECT_FALSE(statement.prepare(db.handle(), "INSERT INTO missing (a) VALUES (?)"));
     EXPECT_TRUE(errors().containsErrorNamed(QStringLiteral("unableToPrepareDatabaseStatement")));
+    statement.reset(); // nothing to reset, and no crash
 
     errors().removeAllErrors();
     ASSERT_TRUE(statement.prepare(db.handle(), "SELECT 1"));
