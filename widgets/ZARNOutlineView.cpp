@@ -346,7 +346,8 @@ ZARNNSTableHeaderView *ZARNOutlineView::tableHeaderView() const
 
 void ZARNOutlineView::setHeaderViewHeight(float height)
 {
-    header()->setFixedHeight(int(height));
+    // The header's height comes off the viewport's at once, as the table's does.
+    header()->setFixedHeight(qRound(height));
     updateGeometries();
 }
 

@@ -93,6 +93,7 @@ public:
     // without a saved set.
     void restoreDefaultTableColumns();
     ZARNNSTableHeaderView *tableHeaderView() const;
+    // The header's height, to the nearest pixel; the rows are laid out below it at once.
     void setHeaderViewHeight(float height);
 
     // Drawing.

@@ -395,3 +395,20 @@ TEST(ZARNOutlineViewTest, rowsExpandedWhileADragHoversAreCollapsedAfterItAsTheFl
     dragOver(false);
     EXPECT_TRUE(outline.isExpanded(hovered));
 }
+
+TEST(ZARNOutlineViewTest, aNewHeaderHeightLaysTheRowsOutBelowIt)
+{
+    TestOutlineWindow window(60, 0);
+    ZARNOutlineView &outline = *window.outline;
+    const int viewportBottom = outline.viewport()->geometry().bottom();
+    for (const auto &[height, expected] : {std::pair{40.0f, 40}, {17.6f, 18}, {52.0f, 52}}) {
+        outline.setHeaderViewHeight(height);
+        EXPECT_EQ(outline.header()->height(), expected) << height;
+        EXPECT_EQ(outline.viewport()->geometry().top(), outline.header()->geometry().bottom() + 1) << height;
+        EXPECT_EQ(outline.viewport()->geometry().bottom(), viewportBottom) << height;
+        EXPECT_EQ(outline.header()->geometry().width(), outline.viewport()->width()) << height;
+    }
+    // The scroll range follows the shorter viewport.
+    const int rowHeight = int(outline.rowHeightWithoutSpacing());
+    EXPECT_EQ(outline.verticalScrollBar()->maximum(), 60 * rowHeight - outline.viewport()->height());
+}
