@@ -15,6 +15,7 @@
 // optional and never owned.
 #pragma once
 
+#include "widgets/ZARNEmptyStringSource.h"
 #include "widgets/ZARNNSTableColumnAdditions.h"
 #include "widgets/ZARNRowDrawingView.h"
 #include "widgets/ZARNTableColumns.h"
@@ -32,7 +33,10 @@ class ZARNNSTableHeaderView;
 class ZARNTableCellDelegate;
 class ZARNOutlineViewDelegate;
 
-class ZARNOutlineView : public QTreeView, public ZARNDataWidthMeasuring, public ZARNRowDrawingView
+class ZARNOutlineView : public QTreeView,
+                        public ZARNDataWidthMeasuring,
+                        public ZARNRowDrawingView,
+                        public ZARNEmptyStringSource
 {
     Q_OBJECT
 public:
@@ -49,7 +53,7 @@ public:
     void setDelegate(ZARNOutlineViewDelegate *delegate) { outlineDelegate = delegate; }
 
     // Rows: the visible rows from the top.
-    qint64 numberOfRows() const;
+    qint64 numberOfRows() const override;
     QModelIndex itemAtRow(qint64 row) const;
     // The visible row of an item; -1 when it is not shown.
     qint64 rowForItem(const QModelIndex &item) const;
@@ -109,8 +113,12 @@ public:
     void setAlternatingRowBackgroundColors(const QList<QColor> &colors);
     bool drawRectDisabled() const { return drawingDisabled; }
     void setDrawRectDisabled(bool disabled) { drawingDisabled = disabled; }
-    QString emptyString() const { return plainEmptyString; }
+    // The texts drawn while the outline has no rows, as the kit's tables show theirs: the styled one
+    // as it is, else the plain one grey and bold. Setting one does not redraw.
+    QString emptyString() const override { return plainEmptyString; }
     void setEmptyString(const QString &text) { plainEmptyString = text; }
+    QString emptyAttributedString() const override { return styledEmptyString; }
+    void setEmptyAttributedString(const QString &text) { styledEmptyString = text; }
 
     // The row drawing's view of the outline.
     Kind rowDrawingKind() const override { return Kind::outline; }
@@ -213,6 +221,7 @@ private:
     QSizeF inset;
     QList<QColor> rowBackgroundColors;
     QString plainEmptyString;
+    QString styledEmptyString;
     std::optional<std::vector<qint64>> batchRows;
     std::optional<std::vector<qint64>> savedBatchSelection;
     // The saved default columns by identifier, in order, and each one's width.

@@ -7,6 +7,7 @@
 #include "widgets/ZARNGuardedCall.h"
 #include "widgets/ZARNOutlineViewDelegate.h"
 #include "widgets/ZARNRowDrawing.h"
+#include "widgets/ZARNTableViewEmptyStringOverlayView.h"
 
 #include <QHeaderView>
 #include <QPaintEvent>
@@ -137,15 +138,13 @@ void ZARNOutlineView::paintEvent(QPaintEvent *event)
         if (drawsSelection && (outlineHighlightStyle & ZARNTableDefaultHighlight::selectionDrawnByKit))
             filled = ZARNRowDrawing::highlightRows(painter, *this,
                                                    ZARNRowDrawing::selectedRowsNearClip(*this, clip));
-        if (numberOfRows() == 0 && !plainEmptyString.isEmpty()) {
-            QFont bold = font();
-            bold.setBold(true);
-            bold.setPointSize(15);
-            painter.setFont(bold);
-            painter.setPen(QColor::fromRgbF(0.5, 0.5, 0.5));
-            painter.drawText(viewport()->rect().adjusted(10, 0, -10, 0), Qt::AlignCenter | Qt::TextWordWrap,
-                             plainEmptyString);
-        }
+        // An outline has no overlay: it draws the text itself, as the tables' overlay does.
+        if (numberOfRows() == 0)
+            if (const QString text = ZARNTableViewEmptyStringOverlayView::attributedEmptyString(
+                    plainEmptyString, styledEmptyString);
+                !text.isNull())
+                ZARNTableViewEmptyStringOverlayView::drawEmptyString(painter, text,
+                                                                     QRectF(viewport()->rect()));
     }
     QTreeView::paintEvent(event);
     if (filled.empty())

@@ -412,3 +412,41 @@ TEST(ZARNOutlineViewTest, aNewHeaderHeightLaysTheRowsOutBelowIt)
     const int rowHeight = int(outline.rowHeightWithoutSpacing());
     EXPECT_EQ(outline.verticalScrollBar()->maximum(), 60 * rowHeight - outline.viewport()->height());
 }
+
+TEST(ZARNOutlineViewTest, anEmptyOutlineDrawsItsStyledOrPlainEmptyText)
+{
+    const QColor grey(128, 128, 128), red(255, 0, 0);
+    const QString styled =
+        QStringLiteral("<p align=\"center\" style=\"color:#ff0000; font-size:20pt\">None</p>");
+    struct Case
+    {
+        const char *name;
+        int parents;
+        QString plain;
+        QString styled;
+        int greyInk; // 0: none, 1: some
+        int redInk;
+    };
+    const Case cases[] = {
+        {"plain text, grey", 0, QStringLiteral("No Entries"), {}, 1, 0},
+        {"styled text wins", 0, QStringLiteral("No Entries"), styled, 0, 1},
+        {"a text taller than the view is not drawn", 0, QStringLiteral("word ").repeated(600), {}, 0, 0},
+        {"an outline with rows draws none", 1, QStringLiteral("No Entries"), styled, 0, 0},
+    };
+    for (const Case &c : cases) {
+        TestOutlineWindow window(c.parents, 0, QSize(300, 160));
+        ZARNOutlineView &outline = *window.outline;
+        outline.setEmptyString(c.plain);
+        outline.setEmptyAttributedString(c.styled);
+        EXPECT_EQ(outline.emptyAttributedString(), c.styled) << c.name;
+        const QImage picture = outline.viewport()->grab().toImage();
+        int greyInk = 0, redInk = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                greyInk += picture.pixelColor(x, y) == grey;
+                redInk += picture.pixelColor(x, y) == red;
+            }
+        EXPECT_EQ(greyInk > 0, c.greyInk > 0) << c.name;
+        EXPECT_EQ(redInk > 0, c.redInk > 0) << c.name;
+    }
+}
