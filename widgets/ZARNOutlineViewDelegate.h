@@ -11,9 +11,11 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 
 #include <optional>
 
+class QPainter;
 class ZARNOutlineView;
 struct ZARNTableColumn;
 
@@ -42,6 +44,15 @@ public:
     }
     // Before the outline draws `rect` of its viewport.
     virtual void tableViewWillDrawRect(ZARNOutlineView *, const QRect &rect) { Q_UNUSED(rect); }
+    // Before the item's row is drawn, with the row's rectangle in the viewport: what the delegate
+    // paints lies under the row's indicator and cells (and over the selection's fill).
+    virtual void outlineViewWillDrawItem(ZARNOutlineView *, QPainter &painter, const QModelIndex &item,
+                                         const QRectF &rect)
+    {
+        Q_UNUSED(painter);
+        Q_UNUSED(item);
+        Q_UNUSED(rect);
+    }
     // The disclosure indicators of an item; null: the kit's "expanded" and "collapsed" images.
     virtual QImage outlineViewExpandedIndicatorForItem(ZARNOutlineView *, const QModelIndex &item)
     {

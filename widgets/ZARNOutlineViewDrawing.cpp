@@ -153,6 +153,22 @@ void ZARNOutlineView::paintEvent(QPaintEvent *event)
     ZARNRowDrawing::outlineRows(painter, *this, filled);
 }
 
+void ZARNOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    if (outlineDelegate) {
+        const int row = rowAtViewportY(option.rect.center().y());
+        const QRectF rect = rectOfRow(row);
+        painter->save();
+        ZARNGuardedCall("the delegate's row drawing notice", [&] {
+            outlineDelegate->outlineViewWillDrawItem(const_cast<ZARNOutlineView *>(this), *painter,
+                                                     index.siblingAtColumn(0), rect);
+        });
+        painter->restore();
+    }
+    QTreeView::drawRow(painter, option, index);
+}
+
 void ZARNOutlineView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
 {
     // Qt's arrows are not drawn: an expandable row shows the delegate's indicator or the kit's.

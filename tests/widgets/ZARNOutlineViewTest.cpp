@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -449,4 +450,45 @@ TEST(ZARNOutlineViewTest, anEmptyOutlineDrawsItsStyledOrPlainEmptyText)
         EXPECT_EQ(greyInk > 0, c.greyInk > 0) << c.name;
         EXPECT_EQ(redInk > 0, c.redInk > 0) << c.name;
     }
+}
+
+TEST(ZARNOutlineViewTest, theDelegateDrawsUnderEachRowBeforeItIsDrawn)
+{
+    struct PaintingDelegate : RecordingDelegate
+    {
+        QList<QPair<QModelIndex, QRectF>> drawn;
+        QModelIndex painted;
+        void outlineViewWillDrawItem(ZARNOutlineView *, QPainter &painter, const QModelIndex &item,
+                                     const QRectF &rect) override
+        {
+            drawn.append({item, rect});
+            if (item == painted)
+                painter.fillRect(rect, QColor(0, 200, 0));
+        }
+    };
+    TestOutlineWindow window;
+    PaintingDelegate painting;
+    ZARNOutlineView &outline = *window.outline;
+    outline.setDelegate(&painting);
+    outline.expand(window.parentItem(1));
+    painting.painted = window.source.index(0, 0, window.parentItem(1)); // p1.0, row 2
+    const QImage picture = outline.viewport()->grab().toImage();
+    outline.setDelegate(&window.delegate);
+
+    ASSERT_EQ(painting.drawn.size(), outline.numberOfRows());
+    for (int row = 0; row < int(outline.numberOfRows()); ++row) {
+        EXPECT_EQ(painting.drawn[row].first, outline.itemAtRow(row)) << row;
+        EXPECT_EQ(painting.drawn[row].second, outline.rectOfRow(row)) << row;
+    }
+    const QRectF row = outline.rectOfRow(2);
+    EXPECT_EQ(picture.pixelColor(outline.viewport()->width() - 3, int(row.center().y())), QColor(0, 200, 0));
+    EXPECT_NE(picture.pixelColor(outline.viewport()->width() - 3, int(outline.rectOfRow(1).center().y())),
+              QColor(0, 200, 0));
+    // The cells are drawn over the delegate's paint.
+    const QRect name = outline.visualRect(outline.itemAtRow(2));
+    int ink = 0;
+    for (int y = name.top(); y <= name.bottom(); ++y)
+        for (int x = name.left(); x <= name.right(); ++x)
+            ink += qGray(picture.pixel(x, y)) < 100;
+    EXPECT_GT(ink, 0);
 }
