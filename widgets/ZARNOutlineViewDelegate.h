@@ -64,7 +64,7 @@ public:
         Q_UNUSED(item);
         return {};
     }
-    // Whether the register marks the item's indentation; asked by the program's own outlines.
+    // Whether an expandable item shows its disclosure indicator; without an answer it does.
     virtual std::optional<bool> outlineViewShouldShowIndentationMarkerForItem(ZARNOutlineView *,
                                                                               const QModelIndex &item)
     {

@@ -171,14 +171,20 @@ void ZARNOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &opt
 
 void ZARNOutlineView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
 {
-    // Qt's arrows are not drawn: an expandable row shows the delegate's indicator or the kit's.
+    // Qt's arrows are not drawn: an expandable row shows the delegate's indicator or the kit's,
+    // unless the delegate keeps the row's marker hidden.
     if (!model() || !model()->hasChildren(index))
+        return;
+    auto *self = const_cast<ZARNOutlineView *>(this);
+    if (outlineDelegate &&
+        ZARNGuardedCall("the delegate's indentation marker question", std::optional<bool>(), [&] {
+            return outlineDelegate->outlineViewShouldShowIndentationMarkerForItem(self, index);
+        }) == false)
         return;
     const bool open = isExpanded(index);
     QImage image;
     if (outlineDelegate)
         image = ZARNGuardedCall("the delegate's indicator", QImage(), [&] {
-            auto *self = const_cast<ZARNOutlineView *>(this);
             return open ? outlineDelegate->outlineViewExpandedIndicatorForItem(self, index)
                         : outlineDelegate->outlineViewCollapsedIndicatorForItem(self, index);
         });

@@ -492,3 +492,39 @@ TEST(ZARNOutlineViewTest, theDelegateDrawsUnderEachRowBeforeItIsDrawn)
             ink += qGray(picture.pixel(x, y)) < 100;
     EXPECT_GT(ink, 0);
 }
+
+TEST(ZARNOutlineViewTest, anItemWhoseIndentationMarkerTheDelegateHidesShowsNoIndicator)
+{
+    struct HidingDelegate : RecordingDelegate
+    {
+        QModelIndex hidden;
+        std::optional<bool> outlineViewShouldShowIndentationMarkerForItem(ZARNOutlineView *,
+                                                                          const QModelIndex &item) override
+        {
+            if (item == hidden)
+                return false;
+            return item.row() == 2 ? std::optional<bool>(true) : std::nullopt;
+        }
+    };
+    TestOutlineWindow window;
+    HidingDelegate hiding;
+    ZARNOutlineView &outline = *window.outline;
+    outline.setDelegate(&hiding);
+    outline.expand(window.parentItem(3));
+    hiding.hidden = window.parentItem(1);
+    const QImage picture = outline.viewport()->grab().toImage();
+    outline.setDelegate(&window.delegate);
+
+    const auto inkIn = [&](int row) {
+        const QRectF rect = outline.rectOfRow(row);
+        int ink = 0;
+        for (int y = int(rect.top()) + 2; y < int(rect.bottom()) - 2; ++y)
+            for (int x = 0; x < int(outline.indentation()); ++x)
+                ink += qGray(picture.pixel(x, y)) < 160;
+        return ink;
+    };
+    EXPECT_GT(inkIn(0), 0) << "no answer: shown";
+    EXPECT_EQ(inkIn(1), 0) << "hidden";
+    EXPECT_GT(inkIn(2), 0) << "shown";
+    EXPECT_GT(inkIn(3), 0) << "expanded and shown";
+}
