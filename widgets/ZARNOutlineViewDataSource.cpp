@@ -5,6 +5,13 @@
 
 #include "widgets/ZARNTableColumn.h"
 
+namespace {
+
+// How many rows ahead of the one asked for an item is fetched.
+constexpr size_t prefetchDistance = 4;
+
+} // namespace
+
 ZARNOutlineViewDataSource::ZARNOutlineViewDataSource(QObject *parent)
     : QAbstractItemModel(parent), rootItem(std::make_unique<ZARNOutlineViewItem>())
 {
@@ -57,6 +64,12 @@ QModelIndex ZARNOutlineViewDataSource::index(int row, int column, const QModelIn
     if (!parentItem || row < 0 || row >= int(parentItem->children().size()) || column < 0 ||
         column >= identifiers.size())
         return {};
+    // Views walk rows in order, asking each one's flags next: the items a few rows on are fetched
+    // into the cache meanwhile, as a large tree's items lie far apart in memory.
+    const auto &children = parentItem->children();
+    for (size_t ahead = row == 0 ? 1 : size_t(row) + prefetchDistance;
+         ahead <= size_t(row) + prefetchDistance && ahead < children.size(); ++ahead)
+        __builtin_prefetch(children[ahead].get());
     return createIndex(row, column, const_cast<ZARNOutlineViewItem *>(parentItem));
 }
 

@@ -9,6 +9,24 @@ ZARNOutlineViewItem::~ZARNOutlineViewItem()
     removeChildren();
 }
 
+void ZARNOutlineViewItem::setObject(const QVariant &value, const QString &key)
+{
+    for (auto &[existingKey, existingValue] : dictionary)
+        if (existingKey == key) {
+            existingValue = value;
+            return;
+        }
+    dictionary.emplace_back(key, value);
+}
+
+QVariant ZARNOutlineViewItem::objectForKey(const QString &key) const
+{
+    for (const auto &[existingKey, value] : dictionary)
+        if (existingKey == key)
+            return value;
+    return {};
+}
+
 std::shared_ptr<ZARNOutlineViewItem> ZARNOutlineViewItem::childWithIdentifier(const QString &identifier) const
 {
     if (identifier.isEmpty())

@@ -4,7 +4,6 @@
 // tree. Invalid arguments are ignored: adding nothing, inserting past the end, removing past it.
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -14,13 +13,13 @@
 class ZARNOutlineViewItem
 {
 public:
-    ZARNOutlineViewItem() { dictionary.reserve(10); }
+    ZARNOutlineViewItem() = default;
     ZARNOutlineViewItem(const ZARNOutlineViewItem &) = delete;
     ZARNOutlineViewItem &operator=(const ZARNOutlineViewItem &) = delete;
     ~ZARNOutlineViewItem();
 
-    void setObject(const QVariant &value, const QString &key) { dictionary.insert(key, value); }
-    QVariant objectForKey(const QString &key) const { return dictionary.value(key); }
+    void setObject(const QVariant &value, const QString &key);
+    QVariant objectForKey(const QString &key) const;
 
     bool selectable() const { return isSelectable; }
     void setSelectable(bool selectable) { isSelectable = selectable; }
@@ -45,11 +44,14 @@ public:
     void removeChildAtIndex(quint64 index);
 
 private:
+    // What a view asks of every row as it lays its rows out comes first, together.
     std::vector<std::shared_ptr<ZARNOutlineViewItem>> childItems;
-    QHash<QString, QVariant> dictionary;
     ZARNOutlineViewItem *parentItem = nullptr;
     // Where this item was last found among its parent's children; checked before it is used.
     mutable size_t lastIndexInParent = 0;
     bool isSelectable = true;
+    // An item holds a value for each of a few columns: kept in one small block searched in order,
+    // as a hash table would take kilobytes of each item and scatter a large tree over memory.
+    std::vector<std::pair<QString, QVariant>> dictionary;
     QString itemIdentifier;
 };
