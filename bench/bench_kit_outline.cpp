@@ -5,6 +5,8 @@
 // - every row as indented text, against a plain walk of the model building the same text (at most
 //   1.5).
 // Each should take at most 12 times as long at 10,000 parents as at 1,000.
+// The batch expand is also measured over a tree computed from row numbers, which holds nothing in
+// memory: there Qt's row layout alone sets the growth, apart from where the tree model's items lie.
 
 #include "BenchRatio.h"
 
@@ -84,9 +86,71 @@ void selectEveryParent(ZARNOutlineView &outline)
     outline.selectionModel()->select(parents, QItemSelectionModel::ClearAndSelect);
 }
 
-void BM_BatchExpandEveryParent(benchmark::State &state)
+// Parents at the root, `childrenPerParent` leaves under each, every answer computed: an index's
+// internal id is 0 at the root and its parent's row + 1 below.
+class ComputedTree : public QAbstractItemModel
 {
-    Outlines &o = outlines(int(state.range(0)));
+public:
+    explicit ComputedTree(int parents) : parents(parents) {}
+    QModelIndex index(int row, int column, const QModelIndex &parent) const override
+    {
+        if (column < 0 || column >= columnCount({}) || row < 0 || row >= rowCount(parent))
+            return {};
+        return createIndex(row, column, parent.isValid() ? quintptr(parent.row() + 1) : quintptr(0));
+    }
+    QModelIndex parent(const QModelIndex &child) const override
+    {
+        if (!child.isValid() || child.internalId() == 0)
+            return {};
+        return createIndex(int(child.internalId() - 1), 0, quintptr(0));
+    }
+    int rowCount(const QModelIndex &parent) const override
+    {
+        if (!parent.isValid())
+            return parents;
+        return parent.internalId() == 0 && parent.column() == 0 ? childrenPerParent : 0;
+    }
+    int columnCount(const QModelIndex &) const override { return int(columnIdentifiers.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return QStringLiteral("%1.%2.%3").arg(index.internalId()).arg(index.row()).arg(index.column());
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (index.internalId() != 0)
+            flags |= Qt::ItemNeverHasChildren;
+        return flags;
+    }
+
+private:
+    int parents;
+};
+
+struct ComputedOutlines
+{
+    ComputedTree model;
+    ZARNOutlineView kit;
+    QTreeView plain;
+    explicit ComputedOutlines(int parents) : model(parents)
+    {
+        for (QTreeView *tree : {static_cast<QTreeView *>(&kit), &plain}) {
+            tree->setModel(&model);
+            tree->setUniformRowHeights(true);
+            tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+            tree->resize(800, 600);
+            tree->show();
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+std::map<int, std::unique_ptr<ComputedOutlines>> madeComputedOutlines;
+
+template <typename Trees> void compareExpandingEveryParent(benchmark::State &state, Trees &o)
+{
     BenchRatio::compare(
         state,
         [&] {
@@ -95,6 +159,19 @@ void BM_BatchExpandEveryParent(benchmark::State &state)
             selectEveryParent(o.kit);
         },
         [&] { o.plain.expandAll(); }, [&] { o.kit.batchExpandOrCollapse(true, o.kit.selectedRowIndexes()); });
+}
+
+void BM_BatchExpandEveryParentOfComputedTree(benchmark::State &state)
+{
+    auto &entry = madeComputedOutlines[int(state.range(0))];
+    if (!entry)
+        entry = std::make_unique<ComputedOutlines>(int(state.range(0)));
+    compareExpandingEveryParent(state, *entry);
+}
+
+void BM_BatchExpandEveryParent(benchmark::State &state)
+{
+    compareExpandingEveryParent(state, outlines(int(state.range(0))));
 }
 
 // The text the outline copies, by a walk of the model: four spaces a level before the first field.
@@ -142,6 +219,11 @@ void BM_CopyEveryRow(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_BatchExpandEveryParent)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchExpandEveryParentOfComputedTree)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyEveryRow)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -163,5 +245,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     madeOutlines.clear();
+    madeComputedOutlines.clear();
     return 0;
 }

@@ -137,6 +137,8 @@ Qt::ItemFlags ZARNOutlineViewDataSource::flags(const QModelIndex &index) const
     // Views then never ask a leaf for children while they lay out their rows.
     if (item->children().empty())
         flags |= Qt::ItemNeverHasChildren;
+    else // the view may go on to its children next
+        __builtin_prefetch(item->children().data());
     return flags;
 }
 
