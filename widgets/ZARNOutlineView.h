@@ -5,7 +5,9 @@
 // - the outline column (Qt's tree position), which moves to a neighbour when it is hidden; the last
 //   shown column cannot be hidden;
 // - a saved default column set (order, visibility, widths) that can be restored;
-// - disclosure indicators drawn from the delegate's images or the kit's own, left of the first cell;
+// - disclosure indicators drawn from the delegate's images or the kit's own, left of the first cell,
+//   unless the delegate hides an item's marker; the delegate may draw under each row first;
+// - the tables' empty text, drawn by the outline itself while it has no rows;
 // - expanding or collapsing a set of rows at once (batchExpandOrCollapse), also by an Alt-click in
 //   the disclosure band of a selected row, while `selectedRowIndexes` reports that set;
 // - Copy with four spaces before the first field for each level of a row;
