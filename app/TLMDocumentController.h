@@ -48,6 +48,8 @@ public:
     static const QString accountsDocumentType;
     static const QString &accountsDocumentExtension;
     static const QString legacyDocumentType;
+    // The launch window's list reads back this many recent documents, and one more.
+    static constexpr int maximumRecentDocumentCount = 10;
 
     // The one controller, made on first use and kept for the life of the process.
     static TLMDocumentController &sharedDocumentController();

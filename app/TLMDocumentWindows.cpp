@@ -2,6 +2,7 @@
 
 #include "app/TLMDocumentController.h"
 #include "app/TLMLaunchWindow.h"
+#include "app/TLMRecentDocumentsModel.h"
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
@@ -30,7 +31,11 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
     actions.documentIsOpen = [&controller] {
         return controller.hooks().numberOfDocuments && controller.hooks().numberOfDocuments() > 0;
     };
+    actions.openRecentDocument = [&controller](int row) { controller.openRecentDocument(row); };
+    actions.revealRecentDocument = [&controller](int row) { controller.revealRecentDocument(row); };
     TLMLaunchWindow *launchWindow = new TLMLaunchWindow(actions);
+    launchWindow->setRecentDocumentsModel(
+        new TLMRecentDocumentsModel(controller.recentDocuments(), launchWindow));
     QObject::connect(&controller, &QObject::destroyed, launchWindow, [launchWindow] { delete launchWindow; });
     controller.hooks().launchWindowOpen = [launchWindow] { launchWindow->launchWindow_Open(); };
     controller.hooks().launchWindowClose = [launchWindow] { launchWindow->launchWindow_Close(); };

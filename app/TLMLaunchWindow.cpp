@@ -1,12 +1,17 @@
 #include "app/TLMLaunchWindow.h"
 
+#include "app/TLMLaunchWindowView.h"
+#include "app/TLMRecentDocumentCellDelegate.h"
 #include "foundation/diagnostics/QVFormat.h"
+#include "widgets/ZARNTableView.h"
 
 #include <QApplication>
-#include <QFont>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
-#include <QIcon>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -15,13 +20,16 @@
 
 namespace {
 
-constexpr int iconSize = 128;
+constexpr int windowWidth = 780;
+constexpr int windowHeight = 460;
 
-QPushButton *addButton(QBoxLayout *layout, const QString &title, bool enabled)
+QPushButton *addButton(QBoxLayout *layout, const QString &name, const QString &title, bool enabled)
 {
     QPushButton *button = new QPushButton(title);
+    button->setObjectName(name);
+    button->setAccessibleName(title);
     button->setEnabled(enabled);
-    button->setMinimumWidth(120);
+    button->setMinimumWidth(96);
     layout->addWidget(button);
     return button;
 }
@@ -33,35 +41,62 @@ TLMLaunchWindow::TLMLaunchWindow(Actions launchActions, QWidget *parent)
 {
     setObjectName(QStringLiteral("launchWindow"));
     setWindowTitle(QStringLiteral("Tallomir"));
+    setFixedSize(windowWidth, windowHeight);
 
-    QVBoxLayout *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(40, 30, 40, 24);
-    layout->setSpacing(10);
+    QVBoxLayout *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    view = new TLMLaunchWindowView;
+    frame->addWidget(view);
 
-    QLabel *icon = new QLabel;
-    icon->setPixmap(QApplication::windowIcon().pixmap(iconSize, iconSize));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-
-    QLabel *name = new QLabel(QStringLiteral("Tallomir"));
-    QFont nameFont = name->font();
-    nameFont.setPointSize(nameFont.pointSize() * 2);
-    nameFont.setBold(true);
-    name->setFont(nameFont);
-    name->setAlignment(Qt::AlignCenter);
-    layout->addWidget(name);
-
+    QHBoxLayout *columns = new QHBoxLayout(view);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    QVBoxLayout *left = new QVBoxLayout;
+    left->setContentsMargins(28, 0, 24, 24);
+    // Below the logo, which the view draws.
+    left->addSpacing(windowHeight - 226);
     launchWindow_Version_Field = new QLabel(versionText());
-    launchWindow_Version_Field->setAlignment(Qt::AlignCenter);
-    layout->addWidget(launchWindow_Version_Field);
-    layout->addSpacing(16);
-
+    launchWindow_Version_Field->setObjectName(QStringLiteral("launchWindow_Version_Field"));
+    launchWindow_Version_Field->setAccessibleName(tr("Version"));
+    launchWindow_Version_Field->setContentsMargins(4, 0, 0, 0);
+    left->addWidget(launchWindow_Version_Field);
+    left->addStretch(1);
     QHBoxLayout *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    newAccountsFileButton = addButton(buttons, tr("New…"), bool(actions.newAccountsFile));
-    openAccountsFileButton = addButton(buttons, tr("Open…"), bool(actions.openAccountsFile));
-    quitApplicationButton = addButton(buttons, tr("Quit"), bool(actions.quit));
-    layout->addLayout(buttons);
+    buttons->setSpacing(10);
+    newAccountsFileButton = addButton(buttons, QStringLiteral("launchWindow_NewAccountsFile_Button"),
+                                      tr("New…"), bool(actions.newAccountsFile));
+    openAccountsFileButton = addButton(buttons, QStringLiteral("launchWindow_OpenAccountsFile_Button"),
+                                       tr("Open…"), bool(actions.openAccountsFile));
+    getHelpButton = addButton(buttons, QStringLiteral("launchWindow_GetHelp_Button"), tr("Help"), false);
+    quitApplicationButton =
+        addButton(buttons, QStringLiteral("launchWindow_Quit_Button"), tr("Quit"), bool(actions.quit));
+    buttons->addStretch(1);
+    left->addLayout(buttons);
+    columns->addLayout(left, 1);
+
+    launchWindow_RecentDocuments_Table = new ZARNTableView;
+    ZARNTableView *table = launchWindow_RecentDocuments_Table;
+    table->setObjectName(QStringLiteral("launchWindow_RecentDocuments_Table"));
+    table->setAccessibleName(tr("Recent Documents"));
+    table->setFixedWidth(TLMLaunchWindowView::recentDocumentsStripWidth);
+    table->setFrameShape(QFrame::NoFrame);
+    table->horizontalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(TLMRecentDocumentCellDelegate::rowHeight);
+    table->setShowGrid(false);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setHighlightStyle(recentDocumentsHighlightStyle);
+    table->setEmptyString(tr("No Recent Documents"));
+    table->setItemDelegate(new TLMRecentDocumentCellDelegate(*table, table));
+    QPalette strip = table->palette();
+    strip.setColor(QPalette::Base, QColor::fromRgbF(0.85, 0.85, 0.85));
+    table->setPalette(strip);
+    table->setDelegate(this);
+    table->viewport()->installEventFilter(this);
+    columns->addWidget(table);
 
     connect(newAccountsFileButton, &QPushButton::clicked, this,
             &TLMLaunchWindow::launchWindow_NewAccountsFile_Button);
@@ -70,7 +105,15 @@ TLMLaunchWindow::TLMLaunchWindow(Actions launchActions, QWidget *parent)
     connect(quitApplicationButton, &QPushButton::clicked, this, &TLMLaunchWindow::launchWindow_Quit_Button);
 }
 
-TLMLaunchWindow::~TLMLaunchWindow() = default;
+TLMLaunchWindow::~TLMLaunchWindow()
+{
+    launchWindow_RecentDocuments_Table->setDelegate(nullptr);
+}
+
+void TLMLaunchWindow::setRecentDocumentsModel(QAbstractItemModel *model)
+{
+    launchWindow_RecentDocuments_Table->setModel(model);
+}
 
 QString TLMLaunchWindow::versionText() const
 {
@@ -82,7 +125,14 @@ void TLMLaunchWindow::launchWindow_Open()
 {
     if (actions.documentIsOpen && actions.documentIsOpen())
         return;
-    adjustSize();
+    ZARNTableView *table = launchWindow_RecentDocuments_Table;
+    table->clearSelection();
+    table->reloadData();
+    const bool hasRows = table->model() && table->model()->rowCount(table->rootIndex()) > 0;
+    if (hasRows) {
+        table->selectRow(0);
+        table->setCurrentIndex(table->model()->index(0, 0, table->rootIndex()));
+    }
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = geometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -91,7 +141,10 @@ void TLMLaunchWindow::launchWindow_Open()
     show();
     raise();
     activateWindow();
-    newAccountsFileButton->setFocus();
+    if (hasRows)
+        table->setFocus();
+    else
+        newAccountsFileButton->setFocus();
 }
 
 void TLMLaunchWindow::launchWindow_Close()
@@ -132,4 +185,58 @@ void TLMLaunchWindow::launchWindow_Quit_Button()
             quit();
         },
         false);
+}
+
+void TLMLaunchWindow::launchWindow_RecentDocuments_DoubleAction(Qt::KeyboardModifiers modifiers)
+{
+    ZARNTableView *table = launchWindow_RecentDocuments_Table;
+    const QModelIndexList selected =
+        table->selectionModel() ? table->selectionModel()->selectedRows() : QModelIndexList();
+    if (selected.isEmpty() || !table->model())
+        return;
+    int row = selected.first().row();
+    for (const QModelIndex &index : selected)
+        row = std::min(row, index.row());
+    if (row >= table->model()->rowCount(table->rootIndex()))
+        return;
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        if (actions.revealRecentDocument)
+            actions.revealRecentDocument(row);
+        return;
+    }
+    if (!actions.openRecentDocument)
+        return;
+    launchWindow_Close();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    actions.openRecentDocument(row);
+    if (!actions.documentIsOpen || !actions.documentIsOpen())
+        launchWindow_Open();
+}
+
+std::optional<bool> TLMLaunchWindow::tableViewReturnKey(ZARNTableView *table)
+{
+    if (table != launchWindow_RecentDocuments_Table || !table->selectionModel() ||
+        !table->selectionModel()->hasSelection())
+        return false;
+    launchWindow_RecentDocuments_DoubleAction();
+    return true;
+}
+
+bool TLMLaunchWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt selects the row on the press; the double-click opens it once the table has seen it.
+    if (watched == launchWindow_RecentDocuments_Table->viewport() &&
+        event->type() == QEvent::MouseButtonDblClick) {
+        const auto *click = static_cast<QMouseEvent *>(event);
+        if (click->button() == Qt::LeftButton &&
+            launchWindow_RecentDocuments_Table->indexAt(click->position().toPoint()).isValid()) {
+            const Qt::KeyboardModifiers modifiers = click->modifiers();
+            const QPointer<TLMLaunchWindow> self(this);
+            QTimer::singleShot(0, this, [self, modifiers] {
+                if (self)
+                    self->launchWindow_RecentDocuments_DoubleAction(modifiers);
+            });
+        }
+    }
+    return ZARNWindow::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #include "app/ZARNController.h"
 
+#include "app/TLMDocumentController.h"
+#include "app/TLMRecentDocuments.h"
 #include "app/ZARNMainMenu.h"
 #include "app/ZARNSystemClockWatch.h"
 #include "foundation/dates/QVClock.h"
@@ -55,6 +57,8 @@ ZARNController::ZARNController(QObject *parent) : QObject(parent)
     menus = new ZARNMainMenu(this);
     clockWatch = new ZARNSystemClockWatch(this);
     connectMenus();
+    recentDocumentList = new TLMRecentDocuments(TLMDocumentController::maximumRecentDocumentCount, this);
+    refreshRecentDocuments();
 }
 
 ZARNController::~ZARNController()

@@ -29,6 +29,7 @@ class QUrl;
 class TLMAccountsDocument;
 class TLMDocumentControllerOpenRequests;
 class TLMPreferences;
+class TLMRecentDocuments;
 class ZARNMainMenu;
 class ZARNSystemClockWatch;
 
@@ -171,6 +172,16 @@ public:
     QMenu *entryMenu_Types_Menu() override;
     QMenu *account_Menu_Show_Menu() override;
     void launchWindowOpen() override;
+    void noteNewRecentDocumentURL(const QUrl &url) override;
+
+    // The recent documents (ZARNControllerRecentDocuments.cpp): rebuilt from the user defaults when
+    // the controller is made and when the list is cleared, grown as documents load.
+    TLMRecentDocuments &recentDocuments() const { return *recentDocumentList; }
+    void refreshRecentDocuments();
+    bool addRecentDocumentURL(const QUrl &url);
+    // The launch window's rows: opened through openURL, or their folder shown.
+    void openRecentDocument(int row);
+    void revealRecentDocument(int row);
 
     // What the document store asks of the application: whether a modal window is up, the menu
     // items it leaves to the delegate (all on), the update check (its hook), web pages and
@@ -239,6 +250,7 @@ private:
     QAction *moveToItem = nullptr;
     QAction *renameItem = nullptr;
     TLMDocumentControllerOpenRequests *openRequests = nullptr;
+    TLMRecentDocuments *recentDocumentList = nullptr;
 };
 
 extern const QString TLMLanguageAndRegionSettingsDidChangeNotification;

@@ -106,6 +106,8 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
         setPendingOpenFilePath(path);
         deferredOpenFile(path);
     };
+    hooks.addRecentDocumentURL = [this](const QUrl &url) { std::ignore = addRecentDocumentURL(url); };
+    hooks.refreshRecentDocuments = [this] { refreshRecentDocuments(); };
     hooks.revealInFileViewer = [this](const QString &path) {
         if (launchHooks.revealInFileViewer)
             launchHooks.revealInFileViewer(path);
@@ -137,6 +139,14 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
     open->setData(int(openTag));
     open->setShortcut(QKeySequence::Open);
     fileMenu->insertAction(menus->openRecent_Menu()->menuAction(), open);
+    // Close: the front window closes as its close button would close it.
+    QAction *close = new QAction(tr("Close"), fileMenu);
+    close->setShortcut(QKeySequence::Close);
+    fileMenu->insertAction(menus->import_Menu()->menuAction(), close);
+    connect(close, &QAction::triggered, this, [] {
+        if (QWidget *window = QApplication::activeWindow())
+            window->close();
+    });
     connect(fileMenu, &QMenu::triggered, this, [this](QAction *item) {
         if (item->menu() == nullptr && item->data().isValid())
             main_File_Menu(ZARNMainMenu::tagOf(item));

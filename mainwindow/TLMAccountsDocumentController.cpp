@@ -219,6 +219,8 @@ void TLMAccountsDocumentController::postLoad()
         shell->updateDockTile();
     document->setOpeningState(TLMAccountsDocument::openingStateOpen);
     document->updateLastAccountsFileBookmark();
+    if (TLMApplicationShellServices *shell = TLMApplicationShellServices::shared())
+        shell->noteNewRecentDocumentURL(document->fileURL());
 }
 
 void TLMAccountsDocumentController::lock()

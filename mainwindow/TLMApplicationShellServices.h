@@ -7,6 +7,7 @@
 
 class QMenu;
 class QMenuBar;
+class QUrl;
 
 class TLMApplicationShellServices
 {
@@ -27,4 +28,6 @@ public:
     virtual void updateDockTile() = 0;
     // Shows the launch window, when the program goes on without a document.
     virtual void launchWindowOpen() = 0;
+    // A document has loaded: it goes to the front of the recent documents.
+    virtual void noteNewRecentDocumentURL(const QUrl &) {}
 };
