@@ -1,0 +1,110 @@
+// The segmented control: one selected segment at a time found by its tag, the user's choice told by
+// tag, and the single-segment cell that draws its segment one point wider; and the buttons' picture
+// operations and the button that assistive technology does not see.
+
+#include "widgets/QVSegmentedControl.h"
+#include "widgets/QVNSButtonAdditions.h"
+#include "widgets/ZARNButtonNoAccessibility.h"
+
+#include <QAccessible>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+TEST(QVSegmentedControl, SegmentsAreFoundAndChosenByTag)
+{
+    QVSegmentedControl control;
+    const struct
+    {
+        const char *label;
+        int tag;
+    } segments[] = {{"Register", 0}, {"Reconcile", 1}, {"Schedules", 2}, {"Summaries", 3}};
+    for (const auto &segment : segments)
+        control.addSegment(QString::fromLatin1(segment.label), segment.tag);
+    control.show();
+    EXPECT_EQ(control.segmentCount(), 4);
+    EXPECT_EQ(control.selectedSegment(), -1);
+    EXPECT_EQ(control.selectedSegmentTag(), 0);
+    EXPECT_EQ(control.segmentWithTag(2), 2);
+    EXPECT_EQ(control.segmentWithTag(10), -1);
+
+    EXPECT_TRUE(control.selectSegmentWithTag(3));
+    EXPECT_EQ(control.selectedSegmentTag(), 3);
+    EXPECT_FALSE(control.selectSegmentWithTag(11));
+    EXPECT_EQ(control.selectedSegmentTag(), 3) << "an unknown tag changes nothing";
+
+    QSignalSpy chosen(&control, &QVSegmentedControl::segmentSelected);
+    QToolButton *reconcile = control.findChild<QToolButton *>("segment1");
+    ASSERT_NE(reconcile, nullptr);
+    EXPECT_EQ(reconcile->accessibleName(), "Reconcile");
+    QTest::mouseClick(reconcile, Qt::LeftButton);
+    EXPECT_EQ(control.selectedSegment(), 1);
+    EXPECT_FALSE(control.segmentButton(3)->isChecked()) << "one segment at a time";
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][0].toInt(), 1);
+    control.setSelectedSegment(0);
+    EXPECT_EQ(chosen.count(), 1) << "the program's choice is not the user's";
+}
+
+TEST(QVSegmentedControl, TheSingleSegmentCellDrawsOnePointWider)
+{
+    const QRect frame(3, 2, 40, 20);
+    EXPECT_EQ(TLMSegmentedCell().drawingFrameForSegment(0, frame), frame);
+    EXPECT_EQ(TLMSingleSegmentedCell().drawingFrameForSegment(0, frame), QRect(3, 2, 41, 20));
+
+    QVSegmentedControl standard;
+    QVSegmentedControl single;
+    single.setCell(std::make_unique<TLMSingleSegmentedCell>());
+    for (QVSegmentedControl *control : {&standard, &single}) {
+        control->addSegment(QStringLiteral("All Accounts"), 10);
+        control->show();
+    }
+    EXPECT_EQ(single.segmentButton(0)->sizeHint().width(), standard.segmentButton(0)->sizeHint().width() + 1);
+    single.cell().setBackgroundColor(Qt::yellow);
+    EXPECT_EQ(single.cell().backgroundColor(), QColor(Qt::yellow));
+    // The background is kept, not painted.
+    const QImage drawn = single.grab().toImage();
+    EXPECT_NE(drawn.pixelColor(drawn.width() / 2, 1), QColor(Qt::yellow));
+}
+
+TEST(QVNSButtonAdditions, PicturesAreTakenAgainOnlyWhenThereIsOne)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    QPixmap other(16, 16);
+    other.fill(Qt::blue);
+    const QIcon alternate(other);
+
+    QPushButton bare;
+    QVNSButtonAdditions::setAlternateImage(&bare, alternate);
+    QVNSButtonAdditions::recacheImage(&bare);
+    QVNSButtonAdditions::redisplayImage(&bare);
+    EXPECT_TRUE(bare.icon().isNull());
+    EXPECT_EQ(QVNSButtonAdditions::alternateImage(&bare).cacheKey(), alternate.cacheKey())
+        << "left untouched";
+
+    QPushButton pictured;
+    pictured.setIcon(QIcon(picture));
+    QVNSButtonAdditions::setAlternateImage(&pictured, alternate);
+    const qint64 before = pictured.icon().cacheKey();
+    QVNSButtonAdditions::recacheImage(&pictured);
+    EXPECT_NE(pictured.icon().cacheKey(), before) << "a fresh picture";
+    EXPECT_EQ(pictured.icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_FALSE(QVNSButtonAdditions::alternateImage(&pictured).isNull());
+    QVNSButtonAdditions::redisplayImage(&pictured);
+    EXPECT_EQ(pictured.icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+}
+
+TEST(ZARNButtonNoAccessibility, IsHiddenFromAssistiveTechnology)
+{
+    QWidget window;
+    auto *hidden = new ZARNButtonNoAccessibility(&window);
+    auto *seen = new QPushButton(QStringLiteral("Deposit"), &window);
+    window.show();
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(hidden)->state().invisible);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(seen)->state().invisible);
+    EXPECT_TRUE(hidden->accessibilityIsIgnored());
+}
