@@ -34,7 +34,8 @@ void TLMTextAttachmentCell::drawObject(QPainter *painter, const QRectF &frame, Q
     if (image.isNull())
         return;
     // The offset points up; the text is drawn with y pointing down.
-    const QRectF placed = integralRect(frame.translated(baselineOffset.x(), -baselineOffset.y()));
+    const QPointF offset = cellBaselineOffset();
+    const QRectF placed = integralRect(frame.translated(offset.x(), -offset.y()));
     painter->drawImage(placed, image);
 }
 

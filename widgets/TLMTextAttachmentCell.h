@@ -23,7 +23,7 @@ public:
     explicit TLMTextAttachmentCell(QObject *parent = nullptr);
 
     // The offset from the baseline, x to the right and y upwards; (0, 0) at first.
-    QPointF cellBaselineOffset() const { return baselineOffset; }
+    virtual QPointF cellBaselineOffset() const { return baselineOffset; }
     void setCellBaselineOffset(const QPointF &offset) { baselineOffset = offset; }
 
     // Makes this cell draw the attachments of `document`.

@@ -1,0 +1,141 @@
+// The table delegate proxy and the view-based table: calls forwarded to the target as the target
+// answers them, cell widgets asked only through the proxy and again when rows come, rows and the
+// selection drawn the standard way; and the attachment cell's centred baseline.
+
+#include "widgets/ZARNViewBasedTableView.h"
+#include "widgets/ZARNTableViewDelegateProxy.h"
+#include "widgets/ZARNTextAttachmentCell.h"
+
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTextFormat>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Gives a label for the "name" column and nothing for the others; answers Return only.
+struct CellTarget : ZARNTableViewDelegateProxyTarget
+{
+    int asked = 0;
+    int returns = 0;
+
+    QWidget *viewBasedTableView(ZARNTableView *, const ZARNTableColumn &column, qint64 row) override
+    {
+        ++asked;
+        if (column.identifier != QLatin1String("name"))
+            return nullptr;
+        auto *label = new QLabel(QStringLiteral("cell %1").arg(row));
+        label->setObjectName(QStringLiteral("cell%1").arg(row));
+        return label;
+    }
+    std::optional<bool> tableViewReturnKey(ZARNTableView *) override
+    {
+        ++returns;
+        return true;
+    }
+};
+
+void fill(QStandardItemModel &model, int rows)
+{
+    model.setColumnCount(2);
+    model.setHeaderData(0, Qt::Horizontal, QStringLiteral("name"), ZARNTableColumn::identifierRole);
+    model.setHeaderData(1, Qt::Horizontal, QStringLiteral("amount"), ZARNTableColumn::identifierRole);
+    for (int row = 0; row < rows; ++row)
+        model.appendRow(
+            {new QStandardItem(QStringLiteral("n%1").arg(row)), new QStandardItem(QStringLiteral("1"))});
+}
+
+} // namespace
+
+TEST(ZARNTableViewDelegateProxy, ForwardsWhatTheTargetAnswersAndNothingElse)
+{
+    ZARNTableViewDelegateProxy proxy;
+    ZARNTableView table;
+    EXPECT_EQ(proxy.tableViewReturnKey(&table), std::nullopt) << "no target";
+    CellTarget target;
+    proxy.setTarget(&target);
+    EXPECT_EQ(proxy.target(), &target);
+    EXPECT_EQ(proxy.tableViewReturnKey(&table), true);
+    EXPECT_EQ(target.returns, 1);
+    EXPECT_EQ(proxy.tableViewDeleteBackward(&table), std::nullopt) << "the target does not answer it";
+    QMimeData pasteboard;
+    EXPECT_FALSE(proxy.addDataToPasteboard(pasteboard, &table));
+    ZARNTableColumn name;
+    name.identifier = QStringLiteral("name");
+    std::unique_ptr<QWidget> cell(proxy.tableViewViewForTableColumn(&table, name, 4));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->objectName(), "cell4");
+}
+
+TEST(ZARNViewBasedTableView, AsksTheProxyForCellWidgetsAndDrawsTheStandardWay)
+{
+    CellTarget target;
+    ZARNTableViewDelegateProxy proxy;
+    proxy.setTarget(&target);
+    QStandardItemModel model;
+    fill(model, 3);
+
+    // A table whose delegate is the target itself is never asked for cells.
+    ZARNViewBasedTableView plain;
+    plain.setDelegate(&target);
+    plain.setModel(&model);
+    EXPECT_EQ(target.asked, 0);
+    plain.setDelegate(nullptr);
+
+    ZARNViewBasedTableView table;
+    table.setDelegate(&proxy);
+    table.setModel(&model);
+    table.resize(300, 200);
+    table.show();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_NE(table.indexWidget(model.index(row, 0)), nullptr) << row;
+        EXPECT_EQ(table.indexWidget(model.index(row, 1)), nullptr) << "drawn as a standard cell";
+    }
+    model.appendRow({new QStandardItem(QStringLiteral("n3")), new QStandardItem(QStringLiteral("2"))});
+    QTRY_VERIFY(table.indexWidget(model.index(3, 0)) != nullptr);
+    EXPECT_EQ(table.indexWidget(model.index(3, 0))->objectName(), "cell3");
+
+    QTest::keyClick(&table, Qt::Key_Return);
+    EXPECT_EQ(target.returns, 1) << "keys still reach the delegate";
+
+    table.selectRow(1);
+    const QRect cell = table.visualRect(model.index(1, 1));
+    const QImage drawn = table.viewport()->grab().toImage();
+    const QColor pixel = drawn.pixelColor(cell.center() + QPoint(cell.width() / 4, 0));
+    const QColor active = table.palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor inactive = table.palette().color(QPalette::Inactive, QPalette::Highlight);
+    EXPECT_TRUE(pixel == active || pixel == inactive) << qPrintable(pixel.name());
+}
+
+TEST(ZARNTextAttachmentCell, CentringOverridesTheBaselineOffset)
+{
+    ZARNTextAttachmentCell cell;
+    EXPECT_EQ(cell.cellBaselineOffset(), QPointF(0, 0));
+    cell.zarnSetCellBaselineOffset(QPointF(0, -3));
+    EXPECT_EQ(cell.cellBaselineOffset(), QPointF(0, -3));
+
+    QImage red(4, 4, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QTextCharFormat format;
+    format.setProperty(TLMTextAttachmentCell::imageProperty, red);
+    const auto drawnTop = [&] {
+        QImage canvas(30, 30, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        cell.drawObject(&painter, QRectF(10, 10, 4, 4), nullptr, 0, format);
+        painter.end();
+        for (int y = 0; y < 30; ++y)
+            if (canvas.pixelColor(11, y) == QColor(Qt::red))
+                return y;
+        return -1;
+    };
+    EXPECT_EQ(drawnTop(), 13) << "three points lower";
+    cell.zarnSetCenterCellBaselineOffset(true);
+    EXPECT_EQ(cell.cellBaselineOffset(), QPointF(0, 0));
+    EXPECT_EQ(drawnTop(), 10);
+    cell.zarnSetCenterCellBaselineOffset(false);
+    EXPECT_EQ(cell.cellBaselineOffset(), QPointF(0, -3)) << "the offset was kept";
+}
