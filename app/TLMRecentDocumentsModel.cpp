@@ -1,6 +1,7 @@
 #include "app/TLMRecentDocumentsModel.h"
 
 #include "app/TLMDocumentArtwork.h"
+#include "app/ZARNController.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/dates/TLMSharedDateFormatters.h"
@@ -37,6 +38,17 @@ TLMRecentDocumentsModel::TLMRecentDocumentsModel(TLMRecentDocuments &recentDocum
         beginResetModel();
         endResetModel();
     });
+    // The dates follow the region settings.
+    localeObservation = QVNotificationCenter::defaultCenter().addObserver(
+        TLMLanguageAndRegionSettingsDidChangeNotification, nullptr, [this](const QVNotification &) {
+            beginResetModel();
+            endResetModel();
+        });
+}
+
+TLMRecentDocumentsModel::~TLMRecentDocumentsModel()
+{
+    QVNotificationCenter::defaultCenter().removeObserver(localeObservation);
 }
 
 int TLMRecentDocumentsModel::rowCount(const QModelIndex &parent) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/TLMRecentDocuments.h"
+#include "platform/QVNotificationCenter.h"
 
 #include <QAbstractListModel>
 
@@ -26,7 +27,9 @@ class TLMRecentDocumentsModel : public QAbstractListModel
 public:
     enum Role { nameRole = Qt::UserRole + 1, folderRole, lastOpenedRole };
 
+    // The rows follow the list, and the region settings (TLMLanguageAndRegionSettingsDidChangeNotification).
     explicit TLMRecentDocumentsModel(TLMRecentDocuments &documents, QObject *parent = nullptr);
+    ~TLMRecentDocumentsModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     // Display and tool tip: the three lines; decoration: the document icon.
@@ -36,4 +39,5 @@ public:
 
 private:
     TLMRecentDocuments &documents;
+    QVNotificationCenter::Token localeObservation = 0;
 };

@@ -59,6 +59,8 @@ ZARNController::ZARNController(QObject *parent) : QObject(parent)
     connectMenus();
     recentDocumentList = new TLMRecentDocuments(TLMDocumentController::maximumRecentDocumentCount, this);
     refreshRecentDocuments();
+    connect(qApp, &QCoreApplication::aboutToQuit, recentDocumentList,
+            [this] { recentDocumentList->stopWatching(); });
 }
 
 ZARNController::~ZARNController()

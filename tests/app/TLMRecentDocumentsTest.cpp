@@ -1,11 +1,12 @@
 // The recent documents: the order of adding with one record per file, the rows' three lines, what
 // is stored and what is read back (bounded, and never trusting a record that names no absolute
-// path), and a document that moves while it is listed.
+// path), and a document that moves while it is listed; new region settings redraw the rows.
 
 #include "app/TLMRecentDocuments.h"
 #include "app/AppTestPackages.h"
 #include "app/TLMDocumentController.h"
 #include "app/TLMRecentDocumentsModel.h"
+#include "app/ZARNController.h"
 #include "platform/QVUserDefaults.h"
 #include "support/TestClock.h"
 
@@ -176,6 +177,11 @@ TEST_F(RecentDocumentsTest, AMovedDocumentShowsAtItsNewPlace)
     EXPECT_EQ(storedList().value(0).toMap().value(TLMRecentDocuments::bookmarkDataKey).toByteArray(),
               moved.toUtf8())
         << "the next start finds it there";
+
+    const int resets = reset.count();
+    QVNotificationCenter::defaultCenter().postNotification(TLMLanguageAndRegionSettingsDidChangeNotification,
+                                                           nullptr);
+    EXPECT_EQ(reset.count(), resets + 1) << "new region settings redraw the dates";
 }
 
 } // namespace
