@@ -33,6 +33,7 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
     };
     actions.openRecentDocument = [&controller](int row) { controller.openRecentDocument(row); };
     actions.revealRecentDocument = [&controller](int row) { controller.revealRecentDocument(row); };
+    actions.updateDockTile = [&controller] { controller.updateDockTile(); };
     TLMLaunchWindow *launchWindow = new TLMLaunchWindow(actions);
     launchWindow->setRecentDocumentsModel(
         new TLMRecentDocumentsModel(controller.recentDocuments(), launchWindow));

@@ -145,6 +145,8 @@ void TLMLaunchWindow::launchWindow_Open()
         table->setFocus();
     else
         newAccountsFileButton->setFocus();
+    if (actions.updateDockTile)
+        actions.updateDockTile();
 }
 
 void TLMLaunchWindow::launchWindow_Close()

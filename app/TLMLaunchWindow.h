@@ -33,6 +33,8 @@ public:
         // The recent document at `row`: opened, or its folder shown.
         std::function<void(int row)> openRecentDocument;
         std::function<void(int row)> revealRecentDocument;
+        // Brings the badge up to date once the window shows.
+        std::function<void()> updateDockTile;
     };
     // The table's selection look: rounded, bold white shadowed text, drawn by the kit.
     static constexpr quint32 recentDocumentsHighlightStyle = 84;

@@ -62,8 +62,14 @@ TEST(ZARNControllerRecentDocuments, RowsOpenThroughTheOpenPath)
         QTRY_COMPARE(listedPaths(controller), QStringList({b, a, gone}));
         ASSERT_TRUE(documentController().closeOpenDocument());
 
-        // The last row's document is gone.
-        window->launchWindow_Open();
+        // The last row's document is gone. The launch window's showing brings the badge up to date.
+        int badgeUpdates = 0;
+        controller.hooks().pendingScheduledEntryCounts = [&badgeUpdates] {
+            ++badgeUpdates;
+            return QList<int>();
+        };
+        controller.hooks().launchWindowOpen();
+        EXPECT_EQ(badgeUpdates, 1);
         table->selectRow(2);
         QTest::keyClick(table, Qt::Key_Return);
         ASSERT_EQ(prompter.asked.size(), 1);
@@ -71,6 +77,7 @@ TEST(ZARNControllerRecentDocuments, RowsOpenThroughTheOpenPath)
                   "The document \"Gone\" can't be opened because it can't be found.");
         EXPECT_TRUE(documentController().documents().isEmpty());
         EXPECT_TRUE(window->isVisible()) << "the launch window comes back";
+        EXPECT_EQ(badgeUpdates, 2);
         EXPECT_TRUE(controller.applicationShouldTerminate());
     }
     TLMPreferences::sharedPreferences()->initWithDictionary(QVariantMap());
