@@ -60,16 +60,18 @@ TEST(ZARNControllerRecentDocuments, RowsOpenThroughTheOpenPath)
         EXPECT_EQ(documentController().frontDocument()->fileURL(), QUrl::fromLocalFile(b));
         EXPECT_FALSE(window->isVisible());
         QTRY_COMPARE(listedPaths(controller), QStringList({b, a, gone}));
-        ASSERT_TRUE(documentController().closeOpenDocument());
 
-        // The last row's document is gone. The launch window's showing brings the badge up to date.
+        // Closing its window brings the launch window back, which brings the badge up to date.
         int badgeUpdates = 0;
         controller.hooks().pendingScheduledEntryCounts = [&badgeUpdates] {
             ++badgeUpdates;
             return QList<int>();
         };
-        controller.hooks().launchWindowOpen();
+        ASSERT_TRUE(documentController().closeOpenDocument());
+        QTRY_VERIFY(window->isVisible());
         EXPECT_EQ(badgeUpdates, 1);
+
+        // The last row's document is gone.
         table->selectRow(2);
         QTest::keyClick(table, Qt::Key_Return);
         ASSERT_EQ(prompter.asked.size(), 1);
