@@ -43,6 +43,11 @@ ZARNButton::ZARNButton(const QString &text, QWidget *parent) : ZARNButton(parent
     setText(text);
 }
 
+QPixmap ZARNButton::pressedPicture(const QPixmap &picture)
+{
+    return darkened(picture);
+}
+
 void ZARNButton::setDimsInBackground(bool dimsInBackground)
 {
     dims = dimsInBackground;

@@ -38,6 +38,9 @@ public:
     // the On picture of the icon. Hides QAbstractButton::setIcon: call it on a ZARNButton.
     void setIcon(const QIcon &icon);
 
+    // The picture darkened by 20 % black over its opaque pixels only: the pressed look of a picture.
+    static QPixmap pressedPicture(const QPixmap &picture);
+
     // The opacity the button is drawn at now: 0.7 while it dims, else 1.0.
     double layerOpacity() const;
     // Works out the opacity again and repaints.
