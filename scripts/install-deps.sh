@@ -14,6 +14,8 @@ packages=(
     libsqlite3-dev sqlite3
     libicu-dev
     libzip-dev
+    # Speech: the synthesizer and the audio library that plays its sound.
+    libespeak-ng-dev libpcaudio-dev
     # The backup benchmark measures against the zip tool, and the backup tests check archives with
     # unzip's own test.
     zip unzip
