@@ -174,9 +174,11 @@ TEST(ZARNChiseledTextPopUpButton, HoverFocusAndTheRingFollowTheShape)
     EXPECT_NE(inside, atEdge) << "and not across it";
     EXPECT_EQ(drawn.pixelColor(0, 0).alpha(), button->grab().toImage().pixelColor(0, 0).alpha());
 
+    const QImage activeIdle = button->image(State::idle);
     QApplication::setActiveWindow(&w.other);
     EXPECT_FALSE(button->isActive());
     EXPECT_EQ(button->shownState(), State::idle);
+    EXPECT_NE(button->image(State::idle), activeIdle) << "the title in its inactive colours";
     button->clearFocus();
     w.enter();
     EXPECT_EQ(button->shownState(), State::idle) << "no hover in a window that is not key";

@@ -108,6 +108,20 @@ TEST(ZARNImageAndTextCell, ImagesAreFittedIntoTheBoxUpAndDown)
     }
 }
 
+TEST(ZARNImageAndTextCell, ImagesAreDrawnUpright)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::blue);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.setPixelColor(x, y, Qt::red);
+    CellTable t(20, image);
+    const QImage canvas = t.rendered();
+    const QPoint box = t.cellRect(0).topLeft() + QPoint(2, 2);
+    EXPECT_EQ(canvas.pixelColor(box + QPoint(8, 1)), QColor(Qt::red)) << "the top stays on top";
+    EXPECT_EQ(canvas.pixelColor(box + QPoint(8, 14)), QColor(Qt::blue));
+}
+
 TEST(ZARNImageAndTextCell, EditingStartsPastTheImageAndThePadding)
 {
     // Where an editor starts in the row without an image, and in the row with a 32-point one.
