@@ -121,6 +121,7 @@ void ZARNChiseledTextPopUpButton::loadBackgroundImages()
     leftCapMouseOver = named("chiseledPopUp_LeftCap_MouseOver");
     middleMouseOver = named("chiseledPopUp_Middle_MouseOver");
     rightCapMouseOver = named("chiseledPopUp_RightCap_MouseOver");
+    arrow = named("chiseledPopUp_DownArrow");
 }
 
 QString ZARNChiseledTextPopUpButton::title() const
@@ -137,7 +138,7 @@ void ZARNChiseledTextPopUpButton::setTitle(const QString &title)
     const int height = heightFollowsTitle ? titleField->height() + 4 : before.height();
     const int width =
         int(std::trunc(titleField->width() + widthOf(leftCapMouseDown) + widthOf(rightCapMouseDown)) +
-            widthOf(named("chiseledPopUp_DownArrow")) - 4.0);
+            widthOf(arrow) - 4.0);
     QPoint origin = before.topLeft();
     if (anchorMask & 1)
         origin.setX(before.x() + before.width() - width);
@@ -263,7 +264,6 @@ QImage ZARNChiseledTextPopUpButton::constructImage(State state)
     titleField->render(painter.get(), titleField->pos(), QRegion(), QWidget::RenderFlags());
 
     // The arrow follows the title, centred on the picture's height, with the title's shadow under it.
-    const QList<QImage> arrow = named("chiseledPopUp_DownArrow");
     if (!arrow.isEmpty()) {
         const QSizeF arrowSize = ZARNNSImageAdditions::size(arrow);
         const double x = titleField->x() + titleField->width();

@@ -111,6 +111,8 @@ private:
     QList<QImage> arrowIdle, arrowMouseOver, arrowMouseDown;
     QList<QImage> leftCapMouseDown, middleMouseDown, rightCapMouseDown;
     QList<QImage> leftCapMouseOver, middleMouseOver, rightCapMouseOver;
+    // The arrow every picture draws, tinted.
+    QList<QImage> arrow;
     QImage idleImage, mouseOverImage, mouseDownImage;
     QImage shown, alternate;
     State shownKind = State::idle;
