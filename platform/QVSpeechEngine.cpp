@@ -287,6 +287,12 @@ QVector<qint16> QVSpeechEngine::synthesize(const QString &text, const QString &v
     return SpeechBackend::shared().synthesize(text, voice);
 }
 
+QVSpeechEngine::QVSpeechEngine()
+{
+    // The shared synthesizer is made first, so that it outlives engines kept in statics.
+    SpeechBackend::shared();
+}
+
 QVSpeechEngine::~QVSpeechEngine()
 {
     stop();

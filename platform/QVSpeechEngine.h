@@ -49,7 +49,7 @@ public:
     // when nothing can be synthesized.
     static QVector<qint16> synthesize(const QString &text, const QString &voice = QString());
 
-    QVSpeechEngine() = default;
+    QVSpeechEngine();
     ~QVSpeechEngine();
     QVSpeechEngine(const QVSpeechEngine &) = delete;
     QVSpeechEngine &operator=(const QVSpeechEngine &) = delete;

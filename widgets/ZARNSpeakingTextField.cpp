@@ -1,6 +1,7 @@
 #include "widgets/ZARNSpeakingTextField.h"
 
 #include "foundation/text/TLMLocalized.h"
+#include "widgets/ZARNSpeechSynthesizer.h"
 
 namespace {
 
@@ -33,7 +34,12 @@ ZARNSpeakingTextField::ZARNSpeakingTextField(QWidget *parent) : QLineEdit(parent
 
 QVSpeechEngine &ZARNSpeakingTextField::speechSynthesizer()
 {
-    static QVSpeechEngine engine;
+    // The shared queue routes the speech layer's log lines into the program's log.
+    static QVSpeechEngine &engine = []() -> QVSpeechEngine & {
+        ZARNSpeechSynthesizer::shared();
+        static QVSpeechEngine fields;
+        return fields;
+    }();
     return engine;
 }
 
