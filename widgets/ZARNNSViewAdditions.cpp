@@ -3,6 +3,7 @@
 #include "widgets/ZARNNSViewAdditions.h"
 
 #include "widgets/QVNSClipViewAdditions.h"
+#include "widgets/ZARNTabView.h"
 
 #include <QAbstractScrollArea>
 #include <QLayout>
@@ -134,6 +135,11 @@ QWidget *tabViewItemWithIdentifier(const QTabWidget *tabView, const QString &ide
         if (tabView->widget(index)->objectName() == identifier)
             return tabView->widget(index);
     return nullptr;
+}
+
+ZARNTabViewItem *tabViewItemWithIdentifier(const ZARNTabView *tabView, const QString &identifier)
+{
+    return tabView ? tabView->tabViewItemWithIdentifier(identifier) : nullptr;
 }
 
 } // namespace ZARNNSViewAdditions

@@ -12,6 +12,8 @@
 
 class QTabWidget;
 class QWidget;
+class ZARNTabView;
+class ZARNTabViewItem;
 
 namespace ZARNNSViewAdditions {
 
@@ -49,5 +51,7 @@ bool removeConstraintsWithAttribute(QWidget *view, ZARNLayoutAttribute attribute
 
 // The page of the tab widget whose object name is `identifier`; null when none has it.
 QWidget *tabViewItemWithIdentifier(const QTabWidget *tabView, const QString &identifier);
+// The kit's tab view's item of that identifier; null when none has it.
+ZARNTabViewItem *tabViewItemWithIdentifier(const ZARNTabView *tabView, const QString &identifier);
 
 } // namespace ZARNNSViewAdditions
