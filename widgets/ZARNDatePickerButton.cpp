@@ -7,6 +7,7 @@
 #include "widgets/ZARNApplicationActivation.h"
 #include "widgets/ZARNNSImageAdditions.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -176,7 +177,7 @@ QImage ZARNDatePickerButton::compositeImage(int controlSize, bool pressed)
 
 void ZARNDatePickerButton::setControlSize(int controlSize)
 {
-    size = controlSize;
+    sizeOfControl = controlSize;
     const QImage idle = compositeImage(controlSize, false);
     QIcon pictures(QPixmap::fromImage(idle));
     pictures.addPixmap(QPixmap::fromImage(compositeImage(controlSize, true)), QIcon::Active);
@@ -238,7 +239,7 @@ void ZARNDatePickerButton::openDatePickerAtLocation(const QPoint &location)
         return;
     savedWindowFirstResponder = window()->focusWidget();
 
-    const QRect buttonFrame(mapToGlobal(QPoint(0, 0)), QWidget::size());
+    const QRect buttonFrame(mapToGlobal(QPoint(0, 0)), size());
     popUp->setGeometry(
         datePickerWindowFrame(location, datePickerWindowSize(), buttonFrame, screen->availableGeometry()));
     savedDate = dateValue();
@@ -272,6 +273,9 @@ void ZARNDatePickerButton::closeDatePicker()
     if (popUp->isVisible())
         popUp->hide();
     Q_EMIT willCloseDatePicker(this);
+    // Where the window system made the pop-up the active window, the button's window takes that back.
+    if (QApplication::activeWindow() == popUp)
+        window()->activateWindow();
     if (savedWindowFirstResponder && savedWindowFirstResponder->window() == window()) {
         savedWindowFirstResponder->setFocus(Qt::PopupFocusReason);
         savedWindowFirstResponder = nullptr;

@@ -55,7 +55,7 @@ public:
 
     // 0 regular, 1 small, 2 mini, 3 large: the pictures and the button's size.
     void setControlSize(int controlSize);
-    int controlSize() const { return size; }
+    int controlSize() const { return sizeOfControl; }
     // The button's picture: the base with the calendar glyph over it, pressed or not.
     static QImage compositeImage(int controlSize, bool pressed);
 
@@ -103,5 +103,5 @@ private:
     QDate savedDate;
     QPointer<QEventLoop> tracking;
     bool settingDate = false;
-    int size = 0;
+    int sizeOfControl = 0;
 };

@@ -51,6 +51,12 @@ void ZARNTabBar::paintEvent(QPaintEvent *)
     }
 }
 
+void ZARNTabBar::tabLayoutChange()
+{
+    QTabBar::tabLayoutChange();
+    owner->layOutTabBar();
+}
+
 ZARNTabView::ZARNTabView(QWidget *parent) : QStackedWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -294,6 +300,9 @@ void ZARNTabView::layOutTabBar()
     if (!bar)
         return;
     const QSize hint = bar->sizeHint();
+    if (bar->geometry() == QRect((width() - std::min(hint.width(), width())) / 2, 0,
+                                 std::min(hint.width(), width()), hint.height()))
+        return;
     bar->setGeometry((width() - std::min(hint.width(), width())) / 2, 0, std::min(hint.width(), width()),
                      hint.height());
 }

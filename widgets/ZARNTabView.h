@@ -33,6 +33,7 @@ public:
 protected:
     QSize tabSizeHint(int index) const override;
     void paintEvent(QPaintEvent *event) override;
+    void tabLayoutChange() override;
 
 private:
     ZARNTabView *owner;
@@ -82,6 +83,8 @@ public:
     bool showsTabBar() const;
     void setShowsTabBar(bool shows);
     ZARNTabBar *tabBar() const { return bar; }
+    // Centres the tab bar at the top at the width its tabs ask for.
+    void layOutTabBar();
 
     // Not owned; it must outlive its use.
     ZARNTabViewDelegate *delegate() const { return tabDelegate; }
@@ -98,7 +101,6 @@ protected:
 private:
     void replacePage(ZARNTabViewItem *item, QWidget *page);
     void growWindow(qreal dW, qreal dH, quint64 mode, bool constrainToScreen);
-    void layOutTabBar();
     QList<QWidget *> paneChildren(const ZARNTabViewItem *item) const;
 
     std::vector<std::unique_ptr<ZARNTabViewItem>> items;

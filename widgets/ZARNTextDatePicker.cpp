@@ -62,7 +62,7 @@ void ZARNTextDatePicker::setObjectValue(const QVariant &value)
 
 void ZARNTextDatePicker::setControlSize(int controlSize)
 {
-    size = controlSize;
+    sizeOfControl = controlSize;
     const qreal regular = QApplication::font().pointSizeF();
     // Small and mini controls take the smaller system size, two points below the regular one.
     const qreal points = controlSize == 1 || controlSize == 2 ? regular - 2 : regular;
@@ -77,7 +77,7 @@ void ZARNTextDatePicker::setShowsDatePickerButton(bool shows)
     if (shows && !button) {
         button = new ZARNDatePickerButton(this);
         button->setObjectName(QStringLiteral("datePickerButton"));
-        button->setControlSize(size);
+        button->setControlSize(sizeOfControl);
         button->setDateValue(field->date());
         connect(button, &ZARNDatePickerButton::action, this,
                 [this] { datePickerDateValueDidChange(QDateTime(button->dateValue(), field->time())); });

@@ -64,7 +64,7 @@ public:
     bool enablesOnMouseDown() const { return enablesOnClick; }
     void setEnablesOnMouseDown(bool enables) { enablesOnClick = enables; }
     // 0 regular, 1 small, 2 mini, 3 large.
-    int controlSize() const { return size; }
+    int controlSize() const { return sizeOfControl; }
     void setControlSize(int controlSize);
 
     ZARNDatePicker *datePicker() const { return field; }
@@ -73,7 +73,7 @@ public:
     // The button is made on the first call with true and stays.
     void setShowsDatePickerButton(bool shows);
     void sizeToFit();
-    QSize sizeHint() const override { return QWidget::size(); }
+    QSize sizeHint() const override { return size(); }
 
     void resetFocus() { field->resetFocus(); }
 
@@ -119,5 +119,5 @@ private:
     bool showsButton = false;
     qint64 controlTag = 0;
     bool enablesOnClick = false;
-    int size = 0;
+    int sizeOfControl = 0;
 };
