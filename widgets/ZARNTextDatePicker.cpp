@@ -8,6 +8,7 @@
 #include "widgets/ZARNNSViewAdditions.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
 
 ZARNTextDatePicker::ZARNTextDatePicker(QWidget *parent) : QWidget(parent)
@@ -81,13 +82,24 @@ void ZARNTextDatePicker::setShowsDatePickerButton(bool shows)
         button->setDateValue(field->date());
         connect(button, &ZARNDatePickerButton::action, this,
                 [this] { datePickerDateValueDidChange(QDateTime(button->dateValue(), field->time())); });
+        button->datePicker()->setLocale(field->locale());
         button->show();
         QWidget::setTabOrder(field, button);
+        if (nextKeyView)
+            QWidget::setTabOrder(button, nextKeyView);
     }
     showsButton = shows;
     if (button)
         button->setVisible(shows);
     sizeToFit();
+}
+
+void ZARNTextDatePicker::setNextKeyView(QWidget *view)
+{
+    if (!view || isAncestorOf(view))
+        return;
+    nextKeyView = view;
+    QWidget::setTabOrder(button ? static_cast<QWidget *>(button) : field, view);
 }
 
 void ZARNTextDatePicker::sizeToFit()
@@ -112,6 +124,8 @@ void ZARNTextDatePicker::dateFormatLocaleDidChange()
     field->setLocale(QLocale(dateFormatLocaleIdentifier()));
     field->setDisplayFormat(displayFormat());
     field->setDateValue(date);
+    if (button)
+        button->datePicker()->setLocale(field->locale());
     sizeToFit();
     if (parentWidget())
         parentWidget()->updateGeometry();

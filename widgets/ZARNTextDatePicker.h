@@ -76,6 +76,9 @@ public:
     QSize sizeHint() const override { return size(); }
 
     void resetFocus() { field->resetFocus(); }
+    // Tab from the control's last part (the calendar button when there is one, else the field)
+    // goes to `view`, unless `view` is a part of the control.
+    void setNextKeyView(QWidget *view);
 
     // The key-equivalent table: storing replaces an entry of the same key and mask and appends.
     void setValue(const QDateTime &value, const QString &keyEquivalent, Qt::KeyboardModifiers modifierMask);
@@ -116,6 +119,7 @@ private:
     ZARNDatePicker *field = nullptr;
     ZARNDatePickerButton *button = nullptr; // a child, made once
     std::vector<ZARNDatePickerKeyEquivalent> keyEquivalents;
+    QPointer<QWidget> nextKeyView;
     bool showsButton = false;
     qint64 controlTag = 0;
     bool enablesOnClick = false;

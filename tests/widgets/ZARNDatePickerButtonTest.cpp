@@ -87,6 +87,33 @@ TEST(ZARNDatePickerButton, ArrowKeysMoveADayOrAWeekAndTheFieldFollows)
     EXPECT_TRUE(window.picker->datePicker()->hasFocus()) << "the focus goes back to the field";
 }
 
+TEST(ZARNDatePickerButton, ADoubleClickOnADayClosesTheCalendarAndOneOnTheMonthHeaderDoesNot)
+{
+    CalendarWindow window;
+    bool openAfterHeader = false;
+    window.whileOpen([&] {
+        QCalendarWidget *calendar = window.button->datePicker();
+        auto *next = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_nextmonth"));
+        ASSERT_NE(next, nullptr);
+        QTest::mouseDClick(next, Qt::LeftButton);
+        openAfterHeader = window.button->isDatePickerWindowVisible();
+        // The 20th of the month shown: the cell showing "20" below the first row.
+        auto *view = calendar->findChild<QTableView *>();
+        QModelIndex twentieth;
+        for (int row = 1; row < view->model()->rowCount() && !twentieth.isValid(); ++row)
+            for (int column = 0; column < view->model()->columnCount(); ++column)
+                if (view->model()->index(row, column).data().toString() == QStringLiteral("20"))
+                    twentieth = view->model()->index(row, column);
+        ASSERT_TRUE(twentieth.isValid());
+        const QPoint cell = view->visualRect(twentieth).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+    });
+    EXPECT_TRUE(openAfterHeader);
+    EXPECT_FALSE(window.button->isDatePickerWindowVisible());
+    EXPECT_EQ(window.picker->dateValue().date().day(), 20);
+}
+
 TEST(ZARNDatePickerButton, EscapePutsBackTheOpeningDate)
 {
     CalendarWindow window;
@@ -169,6 +196,20 @@ TEST(ZARNDatePickerButton, ThePopUpOpensAboveOrToTheLeftWhenThereIsNoRoom)
         << "asked to open left of the screen: right of the button";
 }
 
+TEST(ZARNDatePickerButton, TabRunsFromTheFieldThroughTheButtonToTheNextKeyView)
+{
+    CalendarWindow window;
+    auto *next = new QPushButton(QStringLiteral("Next"), &window.window);
+    next->move(20, 80);
+    next->show();
+    window.picker->setNextKeyView(next);
+    window.picker->datePicker()->setCurrentSectionIndex(2);
+    QTest::keyClick(window.picker->datePicker(), Qt::Key_Tab);
+    EXPECT_TRUE(window.button->hasFocus());
+    QTest::keyClick(window.button, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+}
+
 TEST(ZARNDatePickerButton, ThePicturesAreTheBaseWithTheCalendarOverIt)
 {
     for (const int controlSize : {0, 2}) {
@@ -183,4 +224,16 @@ TEST(ZARNDatePickerButton, ThePicturesAreTheBaseWithTheCalendarOverIt)
         const QPoint centre(idle.width() / 2, idle.height() / 2);
         EXPECT_EQ(idle.pixel(centre), pressed.pixel(centre)) << "the glyph is the same on both bases";
     }
+}
+
+TEST(ZARNDatePickerButton, ASmallControlTakesTheMiniPicturesAndTheSmallerFont)
+{
+    CalendarWindow window;
+    const qreal regular = window.picker->datePicker()->font().pointSizeF();
+    window.picker->setControlSize(1);
+    EXPECT_EQ(window.button->size(), QSize(29, 19));
+    EXPECT_EQ(window.picker->datePicker()->font().pointSizeF(), regular - 2);
+    EXPECT_EQ(window.button->x(), window.picker->datePicker()->width());
+    EXPECT_EQ(window.picker->size(), QSize(window.picker->datePicker()->width() + 29,
+                                           std::max(window.picker->datePicker()->height(), 19)));
 }

@@ -277,6 +277,17 @@ TEST(ZARNTextDatePicker, TheFieldFollowsTheUsersShortDateOrder)
     }
     EXPECT_EQ(posted, 2);
     EXPECT_EQ(window.field->text(), QStringLiteral("1/5/2024"));
+
+    // A change made while the program was in the background shows when it becomes active again.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale saved = icu::Locale::getDefault();
+    QApplication::setActiveWindow(nullptr);
+    icu::Locale::setDefault(icu::Locale("de_CH"), status);
+    QApplication::setActiveWindow(&window.window);
+    EXPECT_EQ(window.field->text(), QStringLiteral("05.01.2024"));
+    icu::Locale::setDefault(saved, status);
+    ZARNTextDatePicker::refreshDateFormatLocaleIfNeeded();
+    EXPECT_EQ(window.field->text(), QStringLiteral("1/5/2024"));
     QVNotificationCenter::defaultCenter().removeObserver(token);
 }
 
