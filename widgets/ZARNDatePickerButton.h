@@ -82,9 +82,6 @@ public:
     void okButton();
     void cancelButton();
 
-    // No key press fires the button itself.
-    QString keyEquivalent() const { return QStringLiteral("blerg"); }
-
 Q_SIGNALS:
     // The calendar's action: the user changed the date in it.
     void action();

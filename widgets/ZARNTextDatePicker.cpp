@@ -120,9 +120,13 @@ void ZARNTextDatePicker::sizeToFit()
 
 void ZARNTextDatePicker::dateFormatLocaleDidChange()
 {
+    // A new format shows the same date: nothing for the action or the calendar to hear of.
     const QDateTime date = field->dateValue();
-    field->setLocale(QLocale(dateFormatLocaleIdentifier()));
-    field->setDisplayFormat(displayFormat());
+    {
+        const QSignalBlocker quiet(field);
+        field->setLocale(QLocale(dateFormatLocaleIdentifier()));
+        field->setDisplayFormat(displayFormat());
+    }
     field->setDateValue(date);
     if (button)
         button->datePicker()->setLocale(field->locale());

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -48,20 +49,39 @@ struct CalendarWindow
         return button->datePickerWindow()->calendar()->findChild<QTableView *>();
     }
 
-    // Opens the calendar with a click on the button and runs `steps` inside its loop; the click
-    // returns once the calendar has closed. A calendar left open is closed, so that no test hangs.
-    void whileOpen(const std::function<void()> &steps)
+    // Runs `steps` once the event loop turns, from a timer that goes with the window.
+    void soon(const std::function<void()> &steps)
     {
-        QTimer::singleShot(0, [this, steps] {
+        auto *timer = new QTimer(&window);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, &window, steps);
+        timer->start(0);
+        pending = timer;
+    }
+
+    // Opens the calendar with `open` and runs `steps` inside its loop; `open` returns once the
+    // calendar has closed. A calendar left open is closed, so that no test hangs.
+    void whileOpen(const std::function<void()> &steps, const std::function<void()> &open = {})
+    {
+        soon([this, steps] {
             steps();
             if (button->isDatePickerWindowVisible()) {
                 ADD_FAILURE() << "the calendar stayed open";
                 button->okButton();
             }
         });
-        QTest::mouseClick(button, Qt::LeftButton);
+        if (open)
+            open();
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
+        if (pending && pending->isActive()) {
+            ADD_FAILURE() << "the calendar did not open";
+            pending->stop();
+        }
         QApplication::processEvents();
     }
+
+    QPointer<QTimer> pending;
 };
 
 } // namespace
@@ -162,11 +182,12 @@ TEST(ZARNDatePickerButton, CTypedInTheFieldOpensTheCalendarBelowTheControl)
 {
     CalendarWindow window;
     QRect opened;
-    QTimer::singleShot(0, [&] {
-        opened = window.button->datePickerWindow()->geometry();
-        window.button->okButton();
-    });
-    QTest::keyClick(window.picker->datePicker(), 'c');
+    window.whileOpen(
+        [&] {
+            opened = window.button->datePickerWindow()->geometry();
+            window.button->okButton();
+        },
+        [&] { QTest::keyClick(window.picker->datePicker(), 'c'); });
     EXPECT_EQ(opened.topLeft(), window.picker->mapToGlobal(QPoint(0, window.picker->height())));
     EXPECT_EQ(opened.size(), window.button->datePickerWindowSize());
 }
