@@ -10,6 +10,7 @@
 #include "platform/QVUserDefaults.h"
 #include "widgets/QVNSBitmapImageRepAdditions.h"
 #include "widgets/QVNSWindowAdditions.h"
+#include "widgets/TLMSheetHooks.h"
 #include "widgets/ZARNWindow.h"
 
 #include <QEnterEvent>
@@ -213,6 +214,7 @@ void ZARNApplication::moveAnimated(QWidget *window, const QPoint &origin, bool w
 
 void ZARNApplication::beginSheet(ZARNWindow *sheet, ZARNWindow *parent, bool shortCircuit)
 {
+    TLMSheetWillOpenHook(parent);
     const bool remembered = shortCircuitAttention;
     if (shortCircuit)
         shortCircuitAttention = true;
@@ -298,6 +300,8 @@ void ZARNApplication::endSheet(ZARNWindow *sheet)
     // Back where it was, unless the user moved or resized it while the sheet was up.
     if (parent && parent->frame() == parent->postAttachedSheetFrame())
         moveAnimated(parent, parent->preAttachedSheetOrigin(), false);
+    if (parent)
+        TLMSheetDidCloseHook(parent);
 }
 
 bool ZARNApplication::requestUserAttention(QWidget *window)

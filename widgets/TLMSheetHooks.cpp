@@ -1,0 +1,5 @@
+#include "widgets/TLMSheetHooks.h"
+
+void TLMSheetWillOpenHook(QWidget *) {}
+
+void TLMSheetDidCloseHook(QWidget *) {}
