@@ -138,6 +138,26 @@ TEST(TLMResizeWindowKeepingSubviews, InALayoutTheWidgetTakesTheFieldsPlace)
     EXPECT_TRUE(field->isHidden());
 }
 
+TEST(TLMResizeViewKeepingSubviews, InALayoutTheLayoutGivesTheNewHeight)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit;
+    field->setFixedHeight(22);
+    auto *button = new QPushButton(QStringLiteral("OK"));
+    layout->addWidget(field);
+    layout->addWidget(button);
+    window.setGeometry(100, 100, 300, 150);
+    window.show();
+    const QRect before = window.geometry();
+    const int buttonToBottom = window.height() - button->y();
+    TLMResizeViewKeepingSubviews(field, &window, QSizeF(0, 62.9));
+    layout->activate();
+    EXPECT_EQ(window.geometry(), before.adjusted(0, 0, 0, 40));
+    EXPECT_EQ(field->height(), 62);
+    EXPECT_EQ(window.height() - button->y(), buttonToBottom);
+}
+
 TEST(TLMResizeViewKeepingSubviews, HeightChangesByWholePointsKeepingTheOthers)
 {
     const struct
