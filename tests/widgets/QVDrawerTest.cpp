@@ -33,6 +33,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override { keys.append(event->key()); }
 };
 
+class PaintCounter : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
 } // namespace
 
 TEST(QVDrawer, OpensOnAnEdgeOfTheSplitterAndCloses)
@@ -130,6 +140,34 @@ TEST(QVDrawerView, KeysAndFullScreenGoToTheParentWindow)
     EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
     view.toggleFullScreen();
     EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+}
+
+// The drawer here is a window of its own that never becomes active, so only the parent window's
+// activation can repaint it.
+TEST(QVDrawerView, RepaintsWhenItsWindowBecomesActiveOrInactive)
+{
+    QWidget window, other;
+    QVDrawerView view;
+    view.setAttribute(Qt::WA_ShowWithoutActivating);
+    view.resize(100, 100);
+    auto *list = new PaintCounter(&view);
+    list->resize(100, 100);
+    view.setDrawerParentWindow(&window);
+    for (QWidget *shown : {&window, &other, static_cast<QWidget *>(&view)})
+        shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QApplication::processEvents();
+    for (QWidget *active : {&window, &other}) {
+        const int before = list->paints;
+        QApplication::setActiveWindow(active);
+        QApplication::processEvents();
+        EXPECT_GT(list->paints, before);
+    }
+    view.setDrawerParentWindow(nullptr);
+    const int before = list->paints;
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    EXPECT_EQ(list->paints, before) << "no longer tied to the window";
 }
 
 TEST(QVDrawerFrameView, RoundsTheCornersAwayFromTheWindow)
