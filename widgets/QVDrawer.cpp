@@ -3,6 +3,8 @@
 #include <QSplitter>
 #include <QWidget>
 
+#include <algorithm>
+
 QVDrawer::QVDrawer(QObject *parent) : QObject(parent) {}
 
 QVDrawer::~QVDrawer() = default;
