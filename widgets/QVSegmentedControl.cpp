@@ -103,7 +103,7 @@ int QVSegmentedControl::selectedSegment() const
 
 int QVSegmentedControl::selectedSegmentTag() const
 {
-    return group->checkedButton() ? group->checkedId() : 0;
+    return group->checkedButton() ? group->checkedId() : -1;
 }
 
 void QVSegmentedControl::setSelectedSegment(int segment)

@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QButtonGroup;
+class QShortcut;
 class QHBoxLayout;
 class QToolButton;
 
@@ -28,7 +30,7 @@ public:
     QString labelForSegment(int segment) const;
     void setEnabledForSegment(bool enabled, int segment);
 
-    // The selected segment's index, -1 for none; its tag, 0 for none.
+    // The selected segment's index, -1 for none; its tag, -1 for none.
     int selectedSegment() const;
     int selectedSegmentTag() const;
     void setSelectedSegment(int segment);
@@ -41,11 +43,30 @@ public:
     // Takes the cell; the segments are laid out again for it.
     void setCell(std::unique_ptr<TLMSegmentedCell> cell);
 
+    // Key equivalents: a key (its text, letter case ignored) with exactly these modifiers selects
+    // the segment with `tag` as a click on it would, while the control's window is the active
+    // window. Binding the same key and modifiers again replaces the earlier binding.
+    void setKeyEquivalent(const QString &key, Qt::KeyboardModifiers modifiers, int tag);
+    // The tag bound to the key and modifiers; -1 when none is.
+    int segmentTagForKeyEquivalent(const QString &key, Qt::KeyboardModifiers modifiers) const;
+    // Fires the binding of the key: false when there is none; true when its segment was selected
+    // already (nothing is sent) or has now been selected and `segmentSelected` sent.
+    bool performKeyEquivalent(const QString &key, Qt::KeyboardModifiers modifiers);
+
 Q_SIGNALS:
     // The user selected the segment with `tag`.
     void segmentSelected(int tag);
 
 private:
+    struct KeyEquivalent
+    {
+        QString key;
+        Qt::KeyboardModifiers modifiers;
+        int tag;
+        QShortcut *shortcut;
+    };
+    std::vector<KeyEquivalent> keyEquivalents;
+
     QHBoxLayout *row = nullptr;
     QButtonGroup *group = nullptr;
     std::unique_ptr<TLMSegmentedCell> segmentCell;

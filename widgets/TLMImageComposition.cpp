@@ -7,6 +7,7 @@
 #include "widgets/QVNSBitmapImageRepAdditions.h"
 #include "widgets/ZARNImageUtilities.h"
 #include "widgets/ZARNNSImageAdditions.h"
+#include "widgets/ZARNShading.h"
 
 #include <QFontMetricsF>
 
@@ -63,7 +64,65 @@ QImage textBadge(const QList<QImage> &badge, const QString &text)
     return canvas;
 }
 
+// The label of a shaded image on a 40 × 20 canvas, at the canvas's right edge and fitted to it:
+// invisible left of x = 4, fading in up to x = 32 and whole from there on.
+QImage fadedLabel(const QImage &label)
+{
+    static const ZARNShading fade = [] {
+        ZARNShading shading;
+        shading.setStartColorComponents({0, 0, 0, 0});
+        shading.setEndColorComponents({0, 0, 0, 1});
+        shading.setStartPoint(QPointF(4, 0));
+        shading.setEndPoint(QPointF(32, 0));
+        return shading;
+    }();
+    const QRectF box(0, 0, 40, 20);
+    QImage canvas = QVNSBitmapImageRepAdditions::bitmapImageRepWithSize(box.size(), 0);
+    if (canvas.isNull() || label.isNull())
+        return canvas;
+    const QRectF fitted = ZARNAlignRectInRect(ZARNScaleRectToFit(ZARNRectFromSize(pointSize(label)), box),
+                                              ZARNAlignMiddleRight, box);
+    const QRectF labelRect(ZARNIntegralPoint(fitted.topLeft()), fitted.size());
+    const auto painter = QVNSBitmapImageRepAdditions::lockFocus(canvas);
+    const QRectF drawn = flipped(labelRect, box.height());
+    painter->save();
+    painter->setClipRect(drawn);
+    ZARNShading shading = fade;
+    shading.drawShading(*painter);
+    painter->fillRect(QRectF(32, 0, 8, 20), QColor::fromRgbF(1, 1, 1, 1));
+    painter->restore();
+    // The label keeps only the alpha below it: the ramp fades it in from the left.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    ZARNNSImageAdditions::drawInRect(*painter, imageWithImageRep(label), drawn,
+                                     ZARNRectFromSize(pointSize(label)), QPainter::CompositionMode_SourceIn,
+                                     1.0f);
+    painter->end();
+    return canvas;
+}
+
 } // namespace
+
+QImage TLMShadedImage(const QImage &base, const QImage &label, const QImage &topImage, const QColor &tint,
+                      const QImage &overlay)
+{
+    if (base.isNull())
+        return {};
+    const QSizeF size = pointSize(base);
+    QImage canvas = QVNSBitmapImageRepAdditions::bitmapImageRepWithSize(size, 0);
+    if (canvas.isNull())
+        return {};
+    const auto painter = QVNSBitmapImageRepAdditions::lockFocus(canvas);
+    draw(*painter, imageWithImageRep(base), ZARNRectFromSize(size), size.height());
+    const QImage faded = fadedLabel(label);
+    draw(*painter, imageWithImageRep(faded), QRectF(QPointF(4, 8), pointSize(faded)), size.height());
+    if (!topImage.isNull()) {
+        if (!overlay.isNull() && tint.isValid())
+            drawAtOrigin(*painter, ZARNTintedImage(imageWithImageRep(overlay), tint), size.height());
+        draw(*painter, imageWithImageRep(topImage), ZARNRectFromSize(size), size.height());
+    }
+    painter->end();
+    return canvas;
+}
 
 QFont TLMStarburstBadgeFont()
 {

@@ -13,6 +13,12 @@
 #include <QPointF>
 #include <QString>
 
+// `base` with `label` fading in from the left in a 40 × 20 box at (4, 8) from its bottom left, and,
+// when a top image is given, `overlay` in `tint` (when both are given) and `topImage` stretched over
+// the whole. Null without a base.
+QImage TLMShadedImage(const QImage &base, const QImage &label, const QImage &topImage, const QColor &tint,
+                      const QImage &overlay);
+
 // A 64 × 64 image holding `image` scaled to fit (up as well as down), centred and made whole
 // points, with `cornerImage` at its own size in the top left corner. Null without an image.
 QImage TLMScaledImageInRect(const QImage &image, const QImage &cornerImage);

@@ -21,6 +21,9 @@ public:
     QColor backgroundColor() const;
     void setBackgroundColor(const QColor &color);
 
+    // Whether the cell paints every pixel of its segments; the standard cell does not.
+    virtual bool isOpaque() const { return false; }
+
     // The frame a segment is drawn in, given the frame it was laid out in.
     virtual QRect drawingFrameForSegment(int segment, const QRect &frame) const;
     // Draws the segment described by `option` in its drawing frame.
@@ -36,4 +39,11 @@ class TLMSingleSegmentedCell : public TLMSegmentedCell
 {
 public:
     QRect drawingFrameForSegment(int segment, const QRect &frame) const override;
+};
+
+// The cell of layouts that put a segmented control over a background it covers whole.
+class ZARNOpaqueSegmentedCell : public TLMSegmentedCell
+{
+public:
+    bool isOpaque() const override { return true; }
 };

@@ -7,6 +7,7 @@
 #include "widgets/ZARNButtonNoAccessibility.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -27,7 +28,7 @@ TEST(QVSegmentedControl, SegmentsAreFoundAndChosenByTag)
     control.show();
     EXPECT_EQ(control.segmentCount(), 4);
     EXPECT_EQ(control.selectedSegment(), -1);
-    EXPECT_EQ(control.selectedSegmentTag(), 0);
+    EXPECT_EQ(control.selectedSegmentTag(), -1);
     EXPECT_EQ(control.segmentWithTag(2), 2);
     EXPECT_EQ(control.segmentWithTag(10), -1);
 
@@ -107,4 +108,63 @@ TEST(ZARNButtonNoAccessibility, IsHiddenFromAssistiveTechnology)
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(hidden)->state().invisible);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(seen)->state().invisible);
     EXPECT_TRUE(hidden->accessibilityIsIgnored());
+}
+
+TEST(QVSegmentedControl, KeyEquivalentsBindOnceAndFireOnlyOnAChange)
+{
+    QVSegmentedControl control;
+    EXPECT_EQ(control.segmentWithTag(0), -1) << "no segments";
+    for (int tag : {0, 3, 5})
+        control.addSegment(QString::number(tag), tag);
+
+    control.setKeyEquivalent("1", Qt::ControlModifier, 3);
+    control.setKeyEquivalent("1", Qt::ControlModifier, 5);
+    control.setKeyEquivalent("1", Qt::ControlModifier | Qt::ShiftModifier, 0);
+    control.setKeyEquivalent("a", Qt::ControlModifier, 3);
+    EXPECT_EQ(control.segmentTagForKeyEquivalent("1", Qt::ControlModifier), 5) << "rebinding replaces";
+    EXPECT_EQ(control.segmentTagForKeyEquivalent("1", Qt::ControlModifier | Qt::ShiftModifier), 0);
+    EXPECT_EQ(control.segmentTagForKeyEquivalent("A", Qt::ControlModifier), 3) << "letter case ignored";
+    EXPECT_EQ(control.segmentTagForKeyEquivalent("1", Qt::AltModifier), -1);
+    EXPECT_EQ(control.segmentTagForKeyEquivalent("1", Qt::ControlModifier | Qt::KeypadModifier), 5)
+        << "the keypad is not a modifier of its own";
+
+    QSignalSpy chosen(&control, &QVSegmentedControl::segmentSelected);
+    EXPECT_FALSE(control.performKeyEquivalent("2", Qt::ControlModifier));
+    EXPECT_TRUE(control.performKeyEquivalent("1", Qt::ControlModifier));
+    EXPECT_EQ(control.selectedSegmentTag(), 5);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][0].toInt(), 5);
+    EXPECT_TRUE(control.performKeyEquivalent("1", Qt::ControlModifier)) << "already selected";
+    EXPECT_EQ(chosen.count(), 1) << "and nothing sent again";
+}
+
+TEST(QVSegmentedControl, AKeyEquivalentWorksOnlyInTheActiveWindow)
+{
+    QWidget window;
+    window.setObjectName("segmentWindow");
+    auto *control = new QVSegmentedControl(&window);
+    control->setObjectName("segments");
+    for (int tag : {0, 1, 2})
+        control->addSegment(QString::number(tag), tag);
+    control->setKeyEquivalent("2", Qt::ControlModifier, 1);
+    QWidget other;
+    other.setObjectName("otherWindow");
+    window.show();
+    other.show();
+
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    QTest::keyClick(&other, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(control->selectedSegmentTag(), -1) << "another window is active";
+
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(control->selectedSegmentTag(), 1);
+}
+
+TEST(QVSegmentedControl, TheOpaqueCellSaysSo)
+{
+    EXPECT_FALSE(TLMSegmentedCell().isOpaque());
+    EXPECT_TRUE(ZARNOpaqueSegmentedCell().isOpaque());
 }

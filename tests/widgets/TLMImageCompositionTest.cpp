@@ -145,3 +145,31 @@ TEST(TLMImageFromImageArray, LaterImagesOverEarlierOnesInTheFirstsSize)
     EXPECT_EQ(composed.pixel(10, 5), red);
     EXPECT_TRUE(TLMImageFromImageArray({}).isNull());
 }
+
+TEST(TLMShadedImage, TheLabelFadesInFromTheLeftOverTheBase)
+{
+    EXPECT_TRUE(TLMShadedImage(QImage(), filled(40, 20, white), QImage(), QColor(), QImage()).isNull());
+
+    const QImage base = filled(60, 40, green);
+    const QImage shaded = TLMShadedImage(base, filled(40, 20, white), QImage(), QColor(), QImage());
+    ASSERT_EQ(shaded.size(), base.size());
+    // The label's box: 4 points in, 8 up from the bottom, 40 × 20; y down, rows 12 to 31.
+    EXPECT_EQ(shaded.pixel(6, 20), green) << "the label is invisible at its left end";
+    EXPECT_EQ(shaded.pixel(40, 20), white) << "and whole from 32 points into it";
+    const QColor middle = QColor::fromRgba(shaded.pixel(20, 20));
+    EXPECT_GT(middle.red(), 40) << "fading in between";
+    EXPECT_LT(middle.red(), 215);
+    EXPECT_EQ(shaded.pixel(40, 5), green) << "above the box";
+    EXPECT_EQ(shaded.pixel(40, 35), green) << "below the box";
+
+    // A top image covers the whole; the overlay is tinted under it only with a tint.
+    const QImage top = filled(30, 20, clear);
+    const QImage overlay = filled(10, 10, white);
+    const QImage tinted = TLMShadedImage(base, QImage(), top, QColor(Qt::red), overlay);
+    EXPECT_EQ(tinted.pixel(2, 37), red) << "the overlay in the tint at the bottom left";
+    EXPECT_EQ(tinted.pixel(20, 20), green);
+    const QImage untinted = TLMShadedImage(base, QImage(), top, QColor(), overlay);
+    EXPECT_EQ(untinted.pixel(2, 37), green) << "no tint, no overlay";
+    const QImage covered = TLMShadedImage(base, QImage(), filled(30, 20, blue), QColor(), QImage());
+    EXPECT_EQ(covered.pixel(59, 0), blue) << "the top image stretched over the whole";
+}
