@@ -24,6 +24,11 @@ TLMChiseledTextField::TLMChiseledTextField(const QString &text, QWidget *parent)
 
 QColor TLMChiseledTextField::classColor(ZARNChiseledColor which) const
 {
+    return schemeColor(which);
+}
+
+QColor TLMChiseledTextField::schemeColor(ZARNChiseledColor which)
+{
     switch (which) {
     case ZARNChiseledColor::active:
         return grey(0.96, 1.0);
@@ -53,6 +58,11 @@ void TLMChiseledTextField_2::initShadow()
 }
 
 QColor TLMChiseledTextField_2::classColor(ZARNChiseledColor which) const
+{
+    return schemeColor(which);
+}
+
+QColor TLMChiseledTextField_2::schemeColor(ZARNChiseledColor which)
 {
     switch (which) {
     case ZARNChiseledColor::active:

@@ -13,6 +13,9 @@ public:
     explicit TLMChiseledTextField(QWidget *parent = nullptr);
     explicit TLMChiseledTextField(const QString &text, QWidget *parent = nullptr);
 
+    // The scheme's five colours, which the etched pop-up buttons of the same scheme share.
+    static QColor schemeColor(ZARNChiseledColor which);
+
 protected:
     QColor classColor(ZARNChiseledColor which) const override;
 };
@@ -22,6 +25,8 @@ class TLMChiseledTextField_2 : public TLMChiseledTextField
     Q_OBJECT
 public:
     explicit TLMChiseledTextField_2(QWidget *parent = nullptr);
+
+    static QColor schemeColor(ZARNChiseledColor which);
 
 protected:
     QColor classColor(ZARNChiseledColor which) const override;

@@ -4,6 +4,8 @@
 
 #include "widgets/ZARNChiseledTextPopUpButton.h"
 #include "tests/support/TestClickCounter.h"
+#include "widgets/TLMChiseledTextField.h"
+#include "widgets/TLMChiseledTextPopUpButton.h"
 #include "widgets/ZARNChiseledTextField.h"
 #include "widgets/ZARNNSImageAdditions.h"
 #include "widgets/ZARNWindow.h"
@@ -238,4 +240,34 @@ TEST(ZARNChiseledTextPopUpButton, AChangeOfScreenDrawsThePicturesAgain)
     EXPECT_NE(button->image(State::mouseOver).cacheKey(), over);
     EXPECT_EQ(button->shownState(), State::idle);
     EXPECT_EQ(button->image(State::idle).devicePixelRatio(), w.window.devicePixelRatioF());
+}
+
+TEST(TLMChiseledTextPopUpButton, SchemesTakeTheirFieldsColoursAndDrawInThem)
+{
+    using P = ZARNChiseledPopUpColor;
+    using F = ZARNChiseledColor;
+    const std::pair<P, F> labelColours[] = {{P::active, F::active},
+                                            {P::shadowActive, F::shadowActive},
+                                            {P::inactive, F::inactive},
+                                            {P::shadowInactive, F::shadowInactive},
+                                            {P::disabled, F::disabled}};
+    TLMChiseledTextPopUpButton first;
+    TLMChiseledTextPopUpButton_2 second;
+    ZARNChiseledTextPopUpButton plain;
+    for (const auto &[popUp, field] : labelColours) {
+        EXPECT_EQ(first.classColor(popUp), TLMChiseledTextField::schemeColor(field));
+        EXPECT_EQ(second.classColor(popUp), TLMChiseledTextField_2::schemeColor(field));
+    }
+    EXPECT_EQ(first.classColor(P::active), QColor::fromRgbF(0.96f, 0.96f, 0.96f, 1.0f));
+    EXPECT_EQ(second.classColor(P::shadowActive), QColor::fromRgbF(0.05f, 0.05f, 0.05f, 0.9f));
+    for (P highlight : {P::highlight, P::shadowHighlight})
+        EXPECT_EQ(second.classColor(highlight), plain.classColor(highlight)) << "the button's own";
+
+    for (ZARNChiseledTextPopUpButton *button : {static_cast<ZARNChiseledTextPopUpButton *>(&first),
+                                                static_cast<ZARNChiseledTextPopUpButton *>(&plain)}) {
+        button->addItemWithTitle(QStringLiteral("Balance"));
+        button->selectItemAtIndex(0);
+    }
+    using State = ZARNChiseledTextPopUpButton::State;
+    EXPECT_NE(first.image(State::idle), plain.image(State::idle)) << "the title is drawn in the scheme";
 }
