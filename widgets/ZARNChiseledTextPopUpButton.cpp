@@ -322,24 +322,15 @@ void ZARNChiseledTextPopUpButton::deactivate()
 
 void ZARNChiseledTextPopUpButton::followWindow()
 {
-    QWidget *top = window();
-    QWindow *handle = top->windowHandle();
-    if (top == followedWindow && handle == followedHandle)
-        return;
-    for (const QMetaObject::Connection &connection : std::as_const(windowConnections))
-        disconnect(connection);
-    windowConnections.clear();
-    followedWindow = top;
-    followedHandle = handle;
-    if (auto *kitWindow = qobject_cast<ZARNWindow *>(top))
-        windowConnections.append(connect(kitWindow, &ZARNWindow::attachedSheetChanged, this,
-                                         [this] { windowIsKey() ? activate() : deactivate(); }));
-    if (handle)
+    const bool moved = watch.follow(
+        this, [this] { windowIsKey() ? activate() : deactivate(); },
         // Another screen may have another pixel ratio: the pictures are drawn again for it.
-        windowConnections.append(connect(handle, &QWindow::screenChanged, this, [this] {
+        [this] {
             updateImages();
             show(State::idle);
-        }));
+        });
+    if (!moved)
+        return;
     windowIsKey() ? activate() : deactivate();
     updateImages();
 }

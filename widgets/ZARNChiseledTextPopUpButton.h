@@ -10,6 +10,7 @@
 #pragma once
 
 #include "widgets/ZARNPopUpButton.h"
+#include "widgets/ZARNWindowWatch.h"
 
 #include <QImage>
 #include <QList>
@@ -124,7 +125,5 @@ private:
     qint32 anchorMask = 1;
     // The widget a click on the disabled button was handed to, for its release.
     QPointer<QWidget> clickReceiver;
-    QPointer<QWidget> followedWindow;
-    QPointer<QWindow> followedHandle;
-    QList<QMetaObject::Connection> windowConnections;
+    ZARNWindowWatch watch;
 };

@@ -89,6 +89,7 @@ ZARNImageView::DashGaps ZARNImageView::dashGaps(double length, int radius)
 ZARNImageView::ZARNImageView(QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { update(); });
 }
 
 QColor ZARNImageView::defaultImageStringColor()
@@ -253,22 +254,9 @@ void ZARNImageView::changeEvent(QEvent *event)
 
 void ZARNImageView::followWindow()
 {
-    QWidget *top = window();
-    QWindow *handle = top->windowHandle();
-    if (top == followedWindow && handle == followedHandle)
-        return;
-    for (const QMetaObject::Connection &connection : std::as_const(windowConnections))
-        disconnect(connection);
-    windowConnections.clear();
-    followedWindow = top;
-    followedHandle = handle;
     const auto redraw = [this] { update(); };
-    if (auto *kitWindow = qobject_cast<ZARNWindow *>(top))
-        windowConnections.append(connect(kitWindow, &ZARNWindow::attachedSheetChanged, this, redraw));
-    if (handle)
-        windowConnections.append(connect(handle, &QWindow::screenChanged, this, redraw));
-    windowConnections.append(connect(qApp, &QGuiApplication::applicationStateChanged, this, redraw));
-    update();
+    if (watch.follow(this, redraw, redraw))
+        update();
 }
 
 ZARNImageViewNoAccessibility::ZARNImageViewNoAccessibility(QWidget *parent) : QLabel(parent)

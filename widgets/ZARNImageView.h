@@ -8,6 +8,7 @@
 #pragma once
 
 #include "widgets/ZARNImageScaling.h"
+#include "widgets/ZARNWindowWatch.h"
 
 #include <QFrame>
 #include <QImage>
@@ -83,9 +84,7 @@ private:
     QList<QImage> placeholderImage;
     QString hint;
     QString richHint;
-    QPointer<QWidget> followedWindow;
-    QPointer<QWindow> followedHandle;
-    QList<QMetaObject::Connection> windowConnections;
+    ZARNWindowWatch watch;
 };
 
 class ZARNImageViewNoAccessibility : public QLabel
