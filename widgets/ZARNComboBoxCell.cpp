@@ -1,21 +1,13 @@
 #include "widgets/ZARNComboBoxCell.h"
 
+#include "foundation/text/QVComboBoxCellAdditions.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 
-namespace {
-
-// `typed` followed by the rest of `value`, when `value` begins with it (letter case ignored).
-QString completion(const QString &typed, const QString &value)
-{
-    if (!value.startsWith(typed, Qt::CaseInsensitive))
-        return QString();
-    return typed + value.mid(typed.size());
-}
-
-} // namespace
+using QVComboBoxCellAdditions::stringByCompletingTypedString;
 
 ZARNComboBoxCell::ZARNComboBoxCell(QComboBox *comboBox) : QObject(comboBox), combo(comboBox)
 {
@@ -61,9 +53,9 @@ QString ZARNComboBoxCell::completedString(const QString &typed)
         return QString();
     if (source)
         if (const std::optional<QString> proposed = source->comboBoxCellCompletedString(this, typed))
-            return proposed->isNull() ? QString() : completion(typed, *proposed);
+            return proposed->isNull() ? QString() : stringByCompletingTypedString(typed, *proposed);
     for (const QString &value : values)
-        if (const QString completed = completion(typed, value); !completed.isNull())
+        if (const QString completed = stringByCompletingTypedString(typed, value); !completed.isNull())
             return completed;
     return QString();
 }

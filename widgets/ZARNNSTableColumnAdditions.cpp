@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -42,7 +43,8 @@ Limits limitsOf(const QHeaderView *header, int logicalColumn)
             return {column->minWidth, column->maxWidth};
     if (header)
         return {double(header->minimumSectionSize()), double(header->maximumSectionSize())};
-    return {0, 0};
+    // A view without a header (a list) has one column of no limits.
+    return {0, std::numeric_limits<double>::infinity()};
 }
 
 // The tree column of an outline: its logical index, -1 for any other view.

@@ -101,4 +101,15 @@ QByteArray SHA1(const QString &text);
 int compareToVersionString(const QString &version, const QString &other);
 int compareToVersionString_Reversed(const QString &version, const QString &other);
 
+// Items of the completing combo box's list. An item is disabled (a section header, never chosen)
+// when its text ends with four ZERO WIDTH SPACE characters.
+extern const QString disabledItemMark;
+bool isDisabledInComboBoxes(const QString &item);
+// Completion that keeps what the user typed: `typed` followed by the rest of `completion` when
+// `completion` begins with `typed` (letter case ignored); null otherwise.
+QString stringByCompletingTypedString(const QString &typed, const QString &completion);
+// `value` given back the letter case of `typed`: `typed` itself when the two are equal but for
+// case, `typed` followed by the rest of `value` when `value` begins with it, else `value`.
+QString stringKeepingTypedCase(const QString &value, const QString &typed);
+
 } // namespace QVComboBoxCellAdditions

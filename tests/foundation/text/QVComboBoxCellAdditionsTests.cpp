@@ -220,3 +220,51 @@ TEST_F(HomeFolders, MatchesWholeFolderNamesOnly)
 }
 
 } // namespace
+
+TEST(ComboBoxItems, DisabledMarkAndTypedCase)
+{
+    const QString mark = disabledItemMark;
+    const struct
+    {
+        QString item;
+        bool disabled;
+    } disabledCases[] = {
+        {QStringLiteral("Recent") + mark, true},
+        {QStringLiteral("Recent") + mark + QStringLiteral(" "), false},
+        {QStringLiteral("Recent") + QString(3, QChar(0x200B)), false},
+        {mark, true},
+        {QString(), false},
+    };
+    for (const auto &c : disabledCases)
+        EXPECT_EQ(isDisabledInComboBoxes(c.item), c.disabled) << c.item.toStdString();
+
+    const struct
+    {
+        const char *typed;
+        QString completion;
+        QString completed;
+    } completionCases[] = {
+        {"ab", QStringLiteral("Abc"), QStringLiteral("abc")},
+        {"AB", QStringLiteral("abd"), QStringLiteral("ABd")},
+        {"ab", QStringLiteral("ab"), QStringLiteral("ab")},
+        {"ab", QStringLiteral("Xab"), QString()},
+        {"ab", QString(), QString()},
+    };
+    for (const auto &c : completionCases)
+        EXPECT_EQ(stringByCompletingTypedString(QString::fromLatin1(c.typed), c.completion), c.completed)
+            << c.typed << " " << c.completion.toStdString();
+
+    const struct
+    {
+        QString value;
+        const char *typed;
+        QString kept;
+    } caseCases[] = {
+        {QStringLiteral("Groceries"), "groceries", QStringLiteral("groceries")},
+        {QStringLiteral("Groceries"), "gro", QStringLiteral("groceries")},
+        {QStringLiteral("Groceries"), "x", QStringLiteral("Groceries")},
+        {QStringLiteral("Gas"), "", QStringLiteral("Gas")},
+    };
+    for (const auto &c : caseCases)
+        EXPECT_EQ(stringKeepingTypedCase(c.value, QString::fromLatin1(c.typed)), c.kept) << c.typed;
+}

@@ -1,0 +1,236 @@
+#include "widgets/QVComboBox.h"
+
+#include "widgets/QVComboBoxListWindow.h"
+#include "widgets/QVNSComboBoxAdditions.h"
+#include "widgets/ZARNNSViewAdditions.h"
+#include "widgets/ZARNTableView.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTableView>
+
+#include <optional>
+
+namespace {
+
+bool isDeleteToEndOfLine(const QKeyEvent *event)
+{
+    return event->matches(QKeySequence::DeleteEndOfLine) ||
+           (event->key() == Qt::Key_K && event->modifiers() == Qt::ControlModifier);
+}
+
+// Keys and commands of the field that cut or delete text.
+bool isDeletingCommand(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+           event->matches(QKeySequence::Delete) || event->matches(QKeySequence::Backspace) ||
+           event->matches(QKeySequence::DeleteStartOfWord) || event->matches(QKeySequence::DeleteEndOfWord) ||
+           isDeleteToEndOfLine(event) || event->matches(QKeySequence::DeleteCompleteLine) ||
+           event->matches(QKeySequence::Cut);
+}
+
+} // namespace
+
+QVComboBox::QVComboBox(QWidget *parent) : QLineEdit(parent), comboBoxCell(new QVComboBoxCell(this))
+{
+    connect(this, &QLineEdit::textEdited, this, &QVComboBox::textEdited);
+    connect(this, &QLineEdit::returnPressed, comboBoxCell, &QVComboBoxCell::endEditing);
+    QVNSComboBoxAdditions::passClicksWhenDisabled(this);
+    syncFieldEditorFrame();
+}
+
+void QVComboBox::setFormatter(QVComboBoxFormatter *formatter)
+{
+    const QVariant value = objectValue();
+    currentFormatter = formatter;
+    setObjectValue(value);
+}
+
+QVariant QVComboBox::objectValue() const
+{
+    if (!currentFormatter)
+        return text();
+    return currentFormatter->objectValueForString(text()).value_or(QVariant());
+}
+
+void QVComboBox::setObjectValue(const QVariant &value)
+{
+    setText(currentFormatter ? currentFormatter->stringForObjectValue(value) : value.toString());
+}
+
+void QVComboBox::becomeFirstResponder()
+{
+    formatterBeforeEditing = currentFormatter;
+    if (currentFormatter != formatterWhileEditing)
+        setFormatter(formatterWhileEditing);
+    objectValueAtFocus = objectValue();
+    stringValueAtFocus = text();
+}
+
+void QVComboBox::textDidEndEditing()
+{
+    comboBoxCell->endEditing();
+    QVComboBoxFormatter *restored = formatterBeforeEditing;
+    formatterBeforeEditing = nullptr;
+    if (currentFormatter != restored)
+        setFormatter(restored);
+}
+
+void QVComboBox::restoreSavedValue()
+{
+    if (objectValueAtFocus.isValid())
+        setObjectValue(objectValueAtFocus);
+    else
+        setText(stringValueAtFocus);
+}
+
+void QVComboBox::cancelOperation()
+{
+    restoreSavedValue();
+    const qint64 mode = comboBoxCell->viewMode();
+    if (mode != 0 && mode != 2)
+        return;
+    if (auto *table = ZARNNSViewAdditions::superviewOfClass<QTableView>(this))
+        table->setFocus(Qt::OtherFocusReason);
+}
+
+void QVComboBox::cut()
+{
+    const QVComboBoxCellFieldEditor::Scope cutting(comboBoxCell->fieldEditor());
+    QLineEdit::cut();
+}
+
+void QVComboBox::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    // The list's closing gives the focus back; editing went on meanwhile.
+    if (event->reason() == Qt::PopupFocusReason || editing)
+        return;
+    editing = true;
+    becomeFirstResponder();
+    if (auto *table = ZARNNSViewAdditions::superviewOfClass<ZARNTableView>(this))
+        table->setEditedCell(this);
+}
+
+void QVComboBox::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason && comboBoxCell->isListShowing())
+        return;
+    if (!editing)
+        return;
+    editing = false;
+    textDidEndEditing();
+}
+
+void QVComboBox::keyPressEvent(QKeyEvent *event)
+{
+    const QVComboBoxCurrentEventScope current(
+        comboBoxCell->currentEvent(),
+        {QVComboBoxCurrentEvent::Type::keyDown, event->key(), event->text(), false});
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (event->key() == Qt::Key_Escape) {
+        if (comboBoxCell->isListShowing())
+            comboBoxCell->setListShowing(false);
+        else
+            cancelOperation();
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Down && event->modifiers() & Qt::AltModifier) ||
+        event->key() == Qt::Key_F4) {
+        comboBoxCell->popUp();
+        event->accept();
+        return;
+    }
+    if (plain && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+        comboBoxCell->listKeyPressed(event->key());
+        event->accept();
+        return;
+    }
+    std::optional<QVComboBoxCellFieldEditor::Scope> deleting;
+    if (isDeletingCommand(event))
+        deleting.emplace(comboBoxCell->fieldEditor());
+    if (isDeleteToEndOfLine(event) && !isReadOnly()) {
+        // Not every platform's key bindings give the field Ctrl+K.
+        setSelection(cursorPosition(), int(text().size()) - cursorPosition());
+        del();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void QVComboBox::mousePressEvent(QMouseEvent *event)
+{
+    const QVComboBoxCurrentEventScope current(
+        comboBoxCell->currentEvent(), {QVComboBoxCurrentEvent::Type::leftMouseDown, 0, QString(), true});
+    if (event->button() == Qt::LeftButton && comboBoxCell->isListButtonPoint(event->position().toPoint())) {
+        if (comboBoxCell->isListShowing()) {
+            comboBoxCell->setListShowing(false);
+        } else {
+            setFocus(Qt::MouseFocusReason);
+            comboBoxCell->popUp();
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void QVComboBox::textEdited(const QString &text)
+{
+    const QVComboBoxCurrentEvent &current = comboBoxCell->currentEvent();
+    // Only typing at the end completes; deleting never does.
+    const bool typedAtEnd = current.isKeyDown() && !current.characters.isEmpty() &&
+                            current.characters.front().isPrint() && cursorPosition() == text.size();
+    if (typedAtEnd && !comboBoxCell->isDeleting()) {
+        const QString completed = comboBoxCell->completedString(text);
+        if (completed.size() > text.size() && completed.startsWith(text)) {
+            setText(completed);
+            setSelection(int(text.size()), int(completed.size() - text.size()));
+        }
+    }
+    comboBoxCell->textDidChange();
+}
+
+void QVComboBox::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    if (comboBoxCell->isTableStyle())
+        return;
+    // The list button's arrow, in the strip right of the text.
+    const QRect title = comboBoxCell->titleRectForBounds(rect());
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = QRect(title.right() + 1, 0, width() - title.right() - 1, height()).adjusted(4, 4, -4, -4);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
+}
+
+void QVComboBox::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    syncFieldEditorFrame();
+}
+
+void QVComboBox::showEvent(QShowEvent *event)
+{
+    QLineEdit::showEvent(event);
+    syncFieldEditorFrame();
+}
+
+void QVComboBox::syncFieldEditorFrame()
+{
+    const bool tableStyle = comboBoxCell->isTableStyle();
+    if (hasFrame() == tableStyle)
+        setFrame(!tableStyle);
+    const QRect title = comboBoxCell->titleRectForBounds(rect());
+    if (tableStyle)
+        setTextMargins(title.left(), 0, std::max(0, width() - title.right() - 1), 0);
+    else
+        setTextMargins(0, 0, std::max(0, width() - title.right() - 1), 0);
+}

@@ -1,0 +1,99 @@
+// The completing combo box's list: a one-column list in a pop-up frame below the field. Like a
+// completer's pop-up it leaves the keyboard to the field: keys that choose in the list (arrows,
+// pages, Home, End, Return, Escape) go to the cell, every other key goes on to the field, so the user
+// types on while the list is open. Clicks choose through the cell as well; the list never selects
+// by itself. Rows are painted by QVComboBoxItemDelegate.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QFrame>
+#include <QStyledItemDelegate>
+
+#include <optional>
+
+class QListView;
+
+// What the list asks of the box it belongs to (QVComboBoxCell): its items and highlight, and what
+// to do with the user's keys and clicks.
+class QVComboBoxListOwner
+{
+public:
+    virtual ~QVComboBoxListOwner() = default;
+    virtual qint64 numberOfItems() const = 0;
+    virtual std::optional<QString> itemStringAtIndex(qint64 index) const = 0;
+    virtual bool shouldSelectItemAtIndex(qint64 index) const = 0;
+    virtual qint64 indentationForItemAtIndex(qint64 index) const = 0;
+    virtual QString substringToHighlight() const = 0;
+    virtual void listKeyPressed(int key) = 0;
+    virtual void listRowPressed(qint64 row) = 0;
+    virtual void listRowReleased(qint64 row) = 0;
+    virtual void listClosed() = 0;
+    virtual void listRowsShown() = 0;
+};
+
+class QVComboBoxListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    explicit QVComboBoxListModel(QVComboBoxListOwner *cell, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Disabled items are neither enabled nor selectable.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void reload();
+
+private:
+    QVComboBoxListOwner *cell;
+};
+
+// Paints an item: indented as the data source says, the owner's `substringToHighlight` in bold
+// (QVBoldFontCache) in enabled items, disabled items greyed.
+class QVComboBoxItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit QVComboBoxItemDelegate(QVComboBoxListOwner *cell, QObject *parent = nullptr);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    // The text's width with its bold part, without the indentation (the widening adds the largest).
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    static constexpr int textMargin = 4;
+
+private:
+    QVComboBoxListOwner *cell;
+};
+
+class QVComboBoxListWindow : public QFrame
+{
+    Q_OBJECT
+public:
+    // A pop-up window of `field`, which it is made a child of (so that the field keeps editing while
+    // the list is open).
+    QVComboBoxListWindow(QVComboBoxListOwner *cell, QWidget *field);
+
+    QListView *listView() const { return list; }
+    QVComboBoxListModel *listModel() const { return model; }
+    // The rows shown at most before the list scrolls.
+    static constexpr int numberOfVisibleItems = 10;
+    int rowHeight() const;
+    // Places the window below the field at the field's width, high enough for the visible rows.
+    void placeBelowField();
+    // Scrolls `row` to the top, now or as soon as the list is laid out.
+    void scrollRowToTop(int row);
+    void selectRow(int row);
+    int selectedRow() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QVComboBoxListOwner *cell;
+    QWidget *field;
+    QListView *list;
+    QVComboBoxListModel *model;
+    int pendingTopRow = -1;
+};
