@@ -6,7 +6,6 @@
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/text/QVComboBoxCellAdditions.h"
 #include "widgets/ZARNGuardedCall.h"
-#include "widgets/ZARNNSTableColumnAdditions.h"
 #include "widgets/ZARNNSViewAdditions.h"
 
 #include <QGuiApplication>
@@ -149,6 +148,27 @@ qint64 QVComboBoxCell::indentationForItemAtIndex(qint64 index) const
         .value_or(0);
 }
 
+qint64 QVComboBoxCell::deepestIndentation() const
+{
+    if (!dataSourceUsed || !source)
+        return 0;
+    if (deepestKnown)
+        return *deepestKnown;
+    auto *self = const_cast<QVComboBoxCell *>(this);
+    qint64 deepest = 0;
+    const qint64 count = numberOfItems();
+    for (qint64 index = 0; index < count; ++index) {
+        const std::optional<qint64> indentation =
+            ZARNGuardedCall("the combo box's indentation", std::optional<qint64>(),
+                            [&] { return source->comboBoxCellIndentationForItemAtIndex(self, index); });
+        if (!indentation)
+            break; // a source that does not answer
+        deepest = std::max(deepest, *indentation);
+    }
+    deepestKnown = deepest;
+    return deepest;
+}
+
 qint64 QVComboBoxCell::indexOfSelectedItem() const
 {
     return list->selectedRow();
@@ -157,7 +177,7 @@ qint64 QVComboBoxCell::indexOfSelectedItem() const
 void QVComboBoxCell::setSubstringToHighlight(const QString &substring)
 {
     highlight = substring;
-    list->listView()->viewport()->update();
+    list->highlightChanged();
 }
 
 void QVComboBoxCell::setViewMode(qint64 viewMode)
@@ -437,9 +457,10 @@ void QVComboBoxCell::scrollItemAtIndexToTop(qint64 index)
 
 void QVComboBoxCell::reloadData()
 {
+    deepestKnown.reset();
     itemCount.reset();
     itemCache.clear();
-    list->listModel()->reload();
+    list->itemsChanged();
     // A closed list is measured as it opens.
     if (isListShowing())
         doTableViewMagic();
@@ -450,16 +471,12 @@ void QVComboBoxCell::doTableViewMagic()
     doingMagic = true;
     QRect frame = list->geometry();
     QListView *view = list->listView();
-    qint64 width = 2 * view->x() + qint64(ZARNNSTableColumnAdditions::dataWidth(view, 0));
+    qint64 width = 2 * view->x() + list->widestItemWidth();
     if (numberOfItems() > QVComboBoxListWindow::numberOfVisibleItems)
         width += view->verticalScrollBar()->sizeHint().width();
     width = std::max(width, initialListWidth);
     if (dataSourceUsed && source) {
-        qint64 deepest = 0;
-        const qint64 count = numberOfItems();
-        for (qint64 index = 0; index < count; ++index)
-            deepest = std::max(deepest, indentationForItemAtIndex(index));
-        width += deepest;
+        width += deepestIndentation();
     }
     frame.setWidth(int(width));
     for (const QScreen *screen : QGuiApplication::screens()) {

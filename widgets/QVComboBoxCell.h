@@ -84,6 +84,9 @@ public:
     // The item's indentation in points (0 without an answer).
     qint64 indentationForItemAtIndex(qint64 index) const override;
     qint64 indexOfSelectedItem() const;
+    // The largest indentation over all items (until the next reload); 0 when the data source does
+    // not answer.
+    qint64 deepestIndentation() const;
 
     // The owner's part.
     QVComboBoxCellDelegate *delegate() const { return cellDelegate; }
@@ -173,6 +176,7 @@ private:
     // Items as last read: the count, and each item once it was asked for (nothing: not read yet).
     mutable std::optional<qint64> itemCount;
     mutable std::vector<std::optional<std::optional<QString>>> itemCache;
+    mutable std::optional<qint64> deepestKnown;
     QString highlight;
     QVComboBoxCurrentEvent event;
     QVComboBoxCellFieldEditor editor;

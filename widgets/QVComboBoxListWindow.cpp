@@ -5,6 +5,7 @@
 
 #include "foundation/text/QVComboBoxCellAdditions.h"
 #include "widgets/QVNSFontAdditions.h"
+#include "widgets/ZARNNSTableColumnAdditions.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -130,22 +132,56 @@ void QVComboBoxItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->restore();
 }
 
+QVComboBoxTextWidths::QVComboBoxTextWidths(const QFont &font)
+    : measuredFont(font), metrics(font), advances(tableSize, -1.0)
+{
+}
+
+int QVComboBoxTextWidths::width(const QString &text)
+{
+    qreal sum = 0;
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        // Zero-width spaces mark disabled items and add nothing.
+        if (code == 0x200B)
+            continue;
+        if (code >= tableSize || character.isMark() || code < 0x20)
+            return int(std::ceil(metrics.horizontalAdvance(text)));
+        qreal &advance = advances[code];
+        if (advance < 0)
+            advance = metrics.horizontalAdvance(character);
+        sum += advance;
+    }
+    return int(std::ceil(sum + qreal(text.size() + 7) / 8.0));
+}
+
 QSize QVComboBoxItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QString text = cell->itemStringAtIndex(index.row()).value_or(QString());
-    const QFontMetrics metrics(option.font);
+    const int height = option.fontMetrics.height() + 2;
+    const int row = index.row();
+    if (!plainWidths || plainWidths->font() != option.font) {
+        widths.clear();
+        plainWidths.emplace(option.font);
+        boldWidths.emplace(QVBoldFontCache::cachedBoldFontForFont(option.font));
+    }
+    if (widths.empty())
+        widths.assign(size_t(std::max(cell->numberOfItems(), qint64(0))), -1);
+    if (row >= 0 && size_t(row) < widths.size() && widths[size_t(row)] >= 0)
+        return {widths[size_t(row)], height};
+    const QString text = cell->itemStringAtIndex(row).value_or(QString());
     const HighlightRuns runs = highlightRuns(text, cell->substringToHighlight());
-    int width = metrics.horizontalAdvance(runs.before);
+    int width = plainWidths->width(runs.before);
     if (!runs.bold.isEmpty())
-        width +=
-            QFontMetrics(QVBoldFontCache::cachedBoldFontForFont(option.font)).horizontalAdvance(runs.bold) +
-            metrics.horizontalAdvance(runs.after);
-    return {width + 2 * textMargin, metrics.height() + 2};
+        width += boldWidths->width(runs.bold) + plainWidths->width(runs.after);
+    width += 2 * textMargin;
+    if (row >= 0 && size_t(row) < widths.size())
+        widths[size_t(row)] = width;
+    return {width, height};
 }
 
 QVComboBoxListWindow::QVComboBoxListWindow(QVComboBoxListOwner *cell, QWidget *field)
     : QFrame(field, Qt::Popup), cell(cell), field(field), list(new QListView(this)),
-      model(new QVComboBoxListModel(cell, this))
+      model(new QVComboBoxListModel(cell, this)), itemDelegate(new QVComboBoxItemDelegate(cell, this))
 {
     setObjectName(QStringLiteral("comboBoxListWindow"));
     setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -157,7 +193,7 @@ QVComboBoxListWindow::QVComboBoxListWindow(QVComboBoxListOwner *cell, QWidget *f
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setItemDelegate(new QVComboBoxItemDelegate(cell, list));
+    list->setItemDelegate(itemDelegate);
     list->setModel(model);
     installEventFilter(this);
     list->viewport()->installEventFilter(this);
@@ -182,6 +218,29 @@ void QVComboBoxListWindow::scrollRowToTop(int row)
         return;
     list->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtTop);
     pendingTopRow = -1;
+}
+
+int QVComboBoxListWindow::widestItemWidth()
+{
+    if (!widest || widestFont != list->font()) {
+        widest = int(ZARNNSTableColumnAdditions::dataWidth(list, 0));
+        widestFont = list->font();
+    }
+    return *widest;
+}
+
+void QVComboBoxListWindow::itemsChanged()
+{
+    widest.reset();
+    itemDelegate->forgetWidths();
+    model->reload();
+}
+
+void QVComboBoxListWindow::highlightChanged()
+{
+    widest.reset();
+    itemDelegate->forgetWidths();
+    list->viewport()->update();
 }
 
 void QVComboBoxListWindow::selectRow(int row)

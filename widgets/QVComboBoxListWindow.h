@@ -6,10 +6,12 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QStyledItemDelegate>
 
 #include <optional>
+#include <vector>
 
 class QListView;
 
@@ -46,6 +48,25 @@ private:
     QVComboBoxListOwner *cell;
 };
 
+// Widths of text in one font, quick for the plain Latin text of payee and category names: the
+// advances of its characters are summed from a table filled once per character, where shaping every
+// item of a list of many thousands would take most of the time the list needs to open. Kerning moves
+// such text by a fraction of a point a pair, so the sum is padded by a point per eight characters.
+// Any other text is measured in full.
+class QVComboBoxTextWidths
+{
+public:
+    explicit QVComboBoxTextWidths(const QFont &font);
+    const QFont &font() const { return measuredFont; }
+    int width(const QString &text);
+
+private:
+    static constexpr int tableSize = 0x250;
+    QFont measuredFont;
+    QFontMetricsF metrics;
+    std::vector<qreal> advances;
+};
+
 // Paints an item: indented as the data source says, the owner's `substringToHighlight` in bold
 // (QVBoldFontCache) in enabled items, disabled items greyed.
 class QVComboBoxItemDelegate : public QStyledItemDelegate
@@ -59,9 +80,16 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     static constexpr int textMargin = 4;
+    // Forgets the measured widths: the items, the highlight or the font changed.
+    void forgetWidths() const { widths.clear(); }
 
 private:
     QVComboBoxListOwner *cell;
+    // Each row's width once measured (-1: not yet), for the font they were measured in; the list
+    // is measured every time it opens.
+    mutable std::vector<int> widths;
+    mutable std::optional<QVComboBoxTextWidths> plainWidths;
+    mutable std::optional<QVComboBoxTextWidths> boldWidths;
 };
 
 class QVComboBoxListWindow : public QFrame
@@ -82,6 +110,12 @@ public:
     // Scrolls `row` to the top, now or as soon as the list is laid out.
     void scrollRowToTop(int row);
     void selectRow(int row);
+    // The width the widest item needs (ZARNNSTableColumnAdditions::dataWidth), measured again only
+    // when the items, the highlight or the font changed since.
+    int widestItemWidth();
+    // The items or the highlight changed.
+    void itemsChanged();
+    void highlightChanged();
     int selectedRow() const;
 
 protected:
@@ -95,5 +129,8 @@ private:
     QWidget *field;
     QListView *list;
     QVComboBoxListModel *model;
+    QVComboBoxItemDelegate *itemDelegate;
     int pendingTopRow = -1;
+    std::optional<int> widest;
+    QFont widestFont;
 };
