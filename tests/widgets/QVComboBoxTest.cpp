@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -472,4 +473,85 @@ TEST(QVComboBox, AClickOnADisabledBoxReachesTheControlBehindIt)
     box->setEnabled(true);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(pressed.count(), 1) << "an enabled box keeps its clicks";
+}
+
+TEST(QVComboBox, ReturnWithTheListOpenInATableRowChoosesAndKeepsEditing)
+{
+    // The table edits its cells with boxes, as the split tables do.
+    class BoxEditors : public QStyledItemDelegate
+    {
+    public:
+        QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                              const QModelIndex &) const override
+        {
+            auto *box = new QVComboBox(parent);
+            box->setObjectName(QStringLiteral("categoryBox"));
+            box->cell()->setObjectValues({QStringLiteral("Rent"), QStringLiteral("Repairs")});
+            box->cell()->setAutomaticallyPopsUp(true);
+            return box;
+        }
+    } editors;
+    QStandardItemModel model(3, 1);
+    ZARNTableView table;
+    table.setModel(&model);
+    table.setItemDelegate(&editors);
+    table.resize(300, 200);
+    table.show();
+    QApplication::setActiveWindow(&table);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    ASSERT_TRUE(table.editColumn(0, 0, true));
+    QVComboBox *box = table.findChild<QVComboBox *>(QStringLiteral("categoryBox"));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_R);
+    ASSERT_TRUE(box->isListShowing()) << "typing opened the list";
+    EXPECT_EQ(table.editedCell(), box);
+    QWidget *list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(box->text(), QStringLiteral("Repairs"));
+    EXPECT_FALSE(box->isListShowing());
+    EXPECT_EQ(QApplication::focusWidget(), box) << "editing stays in the row";
+    EXPECT_EQ(table.currentIndex().row(), 0);
+}
+
+TEST(QVComboBox, ClicksOnTheListButtonOpenTheListAndClicksOnTheTextEdit)
+{
+    Form form({QStringLiteral("Rent"), QStringLiteral("Repairs")});
+    form.box->setText(QStringLiteral("Rent"));
+    QTest::mouseClick(form.box, Qt::LeftButton, {}, QPoint(10, form.box->height() / 2));
+    EXPECT_FALSE(form.cell()->isListShowing());
+    QTest::mouseClick(form.box, Qt::LeftButton, {}, QPoint(form.box->width() - 5, form.box->height() / 2));
+    EXPECT_TRUE(form.cell()->isListShowing());
+}
+
+TEST(QVComboBox, TheDelegateMayCloseTheListWhileTheUserTypes)
+{
+    class Closing : public QVComboBoxCellDelegate
+    {
+    public:
+        int willPopUp = 0;
+        std::optional<bool> comboBoxCellShouldAutomaticallyDismiss(QVComboBoxCell *cell) override
+        {
+            return cell->stringValue().startsWith(QStringLiteral("rep"), Qt::CaseInsensitive);
+        }
+        void comboBoxCellWillPopUp(QVComboBoxCell *cell) override
+        {
+            ++willPopUp;
+            cell->setSubstringToHighlight(cell->stringValue());
+        }
+    } delegate;
+    Form form({QStringLiteral("Rent"), QStringLiteral("Repairs")});
+    form.cell()->setDelegate(&delegate);
+    form.cell()->setAutomaticallyPopsUp(true);
+    form.type(QStringLiteral("r"));
+    EXPECT_TRUE(form.cell()->isListShowing());
+    EXPECT_EQ(delegate.willPopUp, 1);
+    EXPECT_EQ(form.cell()->substringToHighlight(), QStringLiteral("rent"));
+    form.type(QStringLiteral("e"));
+    EXPECT_TRUE(form.cell()->isListShowing());
+    form.type(QStringLiteral("p"));
+    EXPECT_FALSE(form.cell()->isListShowing());
+    EXPECT_EQ(form.box->text(), QStringLiteral("repairs"));
 }
