@@ -145,7 +145,7 @@ public:
     // ending 20 points before the right edge (where the list button is).
     QRect titleRectForBounds(const QRect &bounds) const;
     // Whether a click at `point` of the control is on the list button.
-    bool isListButtonPoint(const QPoint &point) const;
+    bool isListButtonPoint(const QPoint &point) const override;
 
     // The list's rows as they are chosen from, for the list window.
     void listKeyPressed(int key) override;

@@ -31,6 +31,8 @@ public:
     virtual void listRowReleased(qint64 row) = 0;
     virtual void listClosed() = 0;
     virtual void listRowsShown() = 0;
+    // Whether a point of the field is on its list button.
+    virtual bool isListButtonPoint(const QPoint &point) const = 0;
 };
 
 class QVComboBoxListModel : public QAbstractListModel

@@ -522,8 +522,11 @@ TEST(QVComboBox, ClicksOnTheListButtonOpenTheListAndClicksOnTheTextEdit)
     form.box->setText(QStringLiteral("Rent"));
     QTest::mouseClick(form.box, Qt::LeftButton, {}, QPoint(10, form.box->height() / 2));
     EXPECT_FALSE(form.cell()->isListShowing());
-    QTest::mouseClick(form.box, Qt::LeftButton, {}, QPoint(form.box->width() - 5, form.box->height() / 2));
+    const QPoint button(form.box->width() - 5, form.box->height() / 2);
+    QTest::mouseClick(form.box, Qt::LeftButton, {}, button);
     EXPECT_TRUE(form.cell()->isListShowing());
+    QTest::mouseClick(form.box, Qt::LeftButton, {}, button);
+    EXPECT_FALSE(form.cell()->isListShowing()) << "a second click closes it";
 }
 
 TEST(QVComboBox, TheDelegateMayCloseTheListWhileTheUserTypes)
