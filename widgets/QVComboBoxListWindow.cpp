@@ -206,9 +206,14 @@ int QVComboBoxListWindow::rowHeight() const
 
 void QVComboBoxListWindow::placeBelowField()
 {
+    // Measured before its first showing, the list must already have the font it will be shown in.
+    ensurePolished();
+    list->ensurePolished();
     const int rows = std::clamp(model->rowCount(), 1, numberOfVisibleItems);
     const QPoint origin = field->mapToGlobal(QPoint(0, field->height()));
     setGeometry(QRect(origin, QSize(field->width(), rows * rowHeight() + 2 * frameWidth())));
+    // A hidden window gets its resize event only when shown; the widening reads the list's place now.
+    list->setGeometry(contentsRect());
 }
 
 void QVComboBoxListWindow::scrollRowToTop(int row)

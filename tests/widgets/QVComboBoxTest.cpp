@@ -300,6 +300,30 @@ TEST(QVComboBox, TheListWidensToItsWidestItemAndStaysOnTheScreen)
         EXPECT_GT(window->width(), form.box->width());
         EXPECT_GE(form.list()->viewport()->width(), form.list()->fontMetrics().horizontalAdvance(wide));
     }
+    {
+        // Indented items widen the list by the deepest indentation.
+        class Indenting : public ListSource
+        {
+        public:
+            std::optional<qint64> comboBoxCellIndentationForItemAtIndex(QVComboBoxCell *,
+                                                                        qint64 index) override
+            {
+                return index == 1 ? 40 : 0;
+            }
+        } indenting;
+        indenting.items = {QStringLiteral("Short"), wide};
+        ListSource flat;
+        flat.items = indenting.items;
+        Form form(flat.items);
+        form.cell()->setDataSource(&flat);
+        form.cell()->setUsesDataSource(true);
+        form.press(Qt::Key_F4);
+        const int flatWidth = form.cell()->listWindow()->width();
+        form.press(Qt::Key_Escape);
+        form.cell()->setDataSource(&indenting);
+        form.press(Qt::Key_F4);
+        EXPECT_EQ(form.cell()->listWindow()->width(), flatWidth + 40);
+    }
     Form form({QStringLiteral("Short"), wide}, QPoint(screen.right() - 200, 40));
     form.press(Qt::Key_F4);
     QVComboBoxListWindow *window = form.cell()->listWindow();
@@ -336,6 +360,8 @@ TEST(QVComboBox, TypingOpensTheListOnlyWhenAllowedAndScrollsToTheMatch)
         form.type(QStringLiteral("item 05"));
         EXPECT_EQ(form.cell()->isListShowing(), c.opens) << c.name;
         EXPECT_EQ(form.box->text(), QStringLiteral("item 050")) << c.name;
+        EXPECT_EQ(form.box->selectedText(), QStringLiteral("0"))
+            << c.name << ": the completed tail stays selected";
         if (c.opens)
             EXPECT_EQ(form.topRow(), 49) << c.name << ": one item above the match";
     }
