@@ -20,6 +20,8 @@
 #include <exception>
 
 using QVComboBoxCellAdditions::isDisabledInComboBoxes;
+using QVComboBoxCellAdditions::listSpellingOfString;
+using QVComboBoxCellAdditions::stringByCompletingFromItems;
 using QVComboBoxCellAdditions::stringByCompletingTypedString;
 using QVComboBoxCellAdditions::stringKeepingTypedCase;
 
@@ -226,13 +228,8 @@ QString QVComboBoxCell::completedString(const QString &typed) const
                                 [&] { return source->comboBoxCellCompletedString(self, typed); }))
             return stringByCompletingTypedString(typed, *completion);
     }
-    const qint64 count = numberOfItems();
-    for (qint64 index = 0; index < count; ++index) {
-        const std::optional<QString> item = itemStringAtIndex(index);
-        if (item && item->startsWith(typed, Qt::CaseInsensitive))
-            return stringByCompletingTypedString(typed, *item);
-    }
-    return {};
+    return stringByCompletingFromItems(typed, numberOfItems(),
+                                       [this](qint64 index) { return itemStringAtIndex(index); });
 }
 
 std::optional<qint64> QVComboBoxCell::lookUp(const QString &text) const
@@ -322,14 +319,8 @@ void QVComboBoxCell::endEditing()
             return;
         }
     }
-    QString spelling = text;
-    const qint64 count = numberOfItems();
-    for (qint64 index = 0; index < count; ++index) {
-        const std::optional<QString> item = itemStringAtIndex(index);
-        if (item && item->compare(text, Qt::CaseInsensitive) == 0)
-            spelling = *item;
-    }
-    setStringValue(spelling);
+    setStringValue(listSpellingOfString(text, numberOfItems(),
+                                        [this](qint64 index) { return itemStringAtIndex(index); }));
 }
 
 void QVComboBoxCell::QVpopUp()

@@ -9,6 +9,15 @@
 
 using QVComboBoxCellAdditions::stringByCompletingTypedString;
 
+namespace {
+
+QVComboBoxCellAdditions::QVComboBoxItemAtIndex itemsOf(const QList<QString> &values)
+{
+    return [&values](qint64 index) { return std::optional<QString>(values.at(index)); };
+}
+
+} // namespace
+
 ZARNComboBoxCell::ZARNComboBoxCell(QComboBox *comboBox) : QObject(comboBox), combo(comboBox)
 {
     combo->setEditable(true);
@@ -54,10 +63,7 @@ QString ZARNComboBoxCell::completedString(const QString &typed)
     if (source)
         if (const std::optional<QString> proposed = source->comboBoxCellCompletedString(this, typed))
             return proposed->isNull() ? QString() : stringByCompletingTypedString(typed, *proposed);
-    for (const QString &value : values)
-        if (const QString completed = stringByCompletingTypedString(typed, value); !completed.isNull())
-            return completed;
-    return QString();
+    return QVComboBoxCellAdditions::stringByCompletingFromItems(typed, values.size(), itemsOf(values));
 }
 
 void ZARNComboBoxCell::endEditing()
@@ -75,9 +81,10 @@ void ZARNComboBoxCell::endEditing()
         }
     bool answered = false;
     const QList<QString> values = listValues(answered);
-    for (const QString &value : values)
-        if (value.compare(text, Qt::CaseInsensitive) == 0)
-            combo->lineEdit()->setText(value);
+    if (const QString spelling =
+            QVComboBoxCellAdditions::listSpellingOfString(text, values.size(), itemsOf(values));
+        spelling != text)
+        combo->lineEdit()->setText(spelling);
     previousText = combo->lineEdit()->text();
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // Stands for a character set: answers whether a character (a Unicode code point) belongs to it.
 using QVCharacterPredicate = std::function<bool(char32_t)>;
@@ -111,5 +112,12 @@ QString stringByCompletingTypedString(const QString &typed, const QString &compl
 // `value` given back the letter case of `typed`: `typed` itself when the two are equal but for
 // case, `typed` followed by the rest of `value` when `value` begins with it, else `value`.
 QString stringKeepingTypedCase(const QString &value, const QString &typed);
+// The items of a list, read one at a time by index; nothing for an item that cannot be read.
+using QVComboBoxItemAtIndex = std::function<std::optional<QString>(qint64 index)>;
+// `typed` completed from the first item (the lowest index) that begins with it; null when none does.
+QString stringByCompletingFromItems(const QString &typed, qint64 count,
+                                    const QVComboBoxItemAtIndex &itemAtIndex);
+// The list's spelling of `text`: the last item that equals it but for letter case; `text` when none does.
+QString listSpellingOfString(const QString &text, qint64 count, const QVComboBoxItemAtIndex &itemAtIndex);
 
 } // namespace QVComboBoxCellAdditions

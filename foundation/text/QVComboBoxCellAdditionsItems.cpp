@@ -27,4 +27,24 @@ QString stringKeepingTypedCase(const QString &value, const QString &typed)
     return value;
 }
 
+QString stringByCompletingFromItems(const QString &typed, qint64 count,
+                                    const QVComboBoxItemAtIndex &itemAtIndex)
+{
+    for (qint64 index = 0; index < count; ++index)
+        if (const std::optional<QString> item = itemAtIndex(index);
+            item && item->startsWith(typed, Qt::CaseInsensitive))
+            return stringByCompletingTypedString(typed, *item);
+    return QString();
+}
+
+QString listSpellingOfString(const QString &text, qint64 count, const QVComboBoxItemAtIndex &itemAtIndex)
+{
+    QString spelling = text;
+    for (qint64 index = 0; index < count; ++index)
+        if (const std::optional<QString> item = itemAtIndex(index);
+            item && item->compare(text, Qt::CaseInsensitive) == 0)
+            spelling = *item;
+    return spelling;
+}
+
 } // namespace QVComboBoxCellAdditions

@@ -268,3 +268,28 @@ TEST(ComboBoxItems, DisabledMarkAndTypedCase)
     for (const auto &c : caseCases)
         EXPECT_EQ(stringKeepingTypedCase(c.value, QString::fromLatin1(c.typed)), c.kept) << c.typed;
 }
+
+TEST(ComboBoxItems, CompletionAndSpellingFromTheList)
+{
+    // Item 2 cannot be read.
+    const QStringList items = {QStringLiteral("Abc"), QStringLiteral("abd"), QString(),
+                               QStringLiteral("ABD")};
+    const QVComboBoxItemAtIndex itemAt = [&](qint64 index) {
+        return index == 2 ? std::nullopt : std::optional<QString>(items.at(index));
+    };
+    const struct
+    {
+        const char *text;
+        QString completed;
+        QString spelling;
+    } cases[] = {
+        {"ab", QStringLiteral("abc"), QStringLiteral("ab")},
+        {"abd", QStringLiteral("abd"), QStringLiteral("ABD")},
+        {"x", QString(), QStringLiteral("x")},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(stringByCompletingFromItems(text, items.size(), itemAt), c.completed) << c.text;
+        EXPECT_EQ(listSpellingOfString(text, items.size(), itemAt), c.spelling) << c.text;
+    }
+}
