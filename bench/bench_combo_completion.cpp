@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -177,6 +178,18 @@ Keystroke matchingKeystroke(const Boxes &b)
     return {name.left(5), name.mid(5, 1)};
 }
 
+// The rounds alternate: BenchRatio prepares before the baseline and again before the work, and each
+// gets its own field focused with its list open, since the two lists cannot be open at once.
+std::function<void()> alternatingPreparation(const std::function<void()> &forBaseline,
+                                             const std::function<void()> &forWork)
+{
+    auto round = std::make_shared<int>(0);
+    return [=] {
+        closePopups();
+        ((*round)++ % 2 == 0 ? forBaseline : forWork)();
+    };
+}
+
 void BM_MatchingKeystroke(benchmark::State &state)
 {
     Boxes &b = boxes(int(state.range(0)));
@@ -184,21 +197,22 @@ void BM_MatchingKeystroke(benchmark::State &state)
     QListView *list = b.box->cell()->tableView();
     BenchRatio::compare(
         state,
-        [&] {
-            closePopups();
-            b.box->setText(QString());
-            b.box->setFocus();
-            typeInto(b.box, keystroke.before);
-            b.completerField->setText(QString());
-            b.completerField->setFocus();
-            typeInto(b.completerField, keystroke.before);
-        },
+        alternatingPreparation(
+            [&] {
+                b.completerField->setText(QString());
+                b.completerField->setFocus();
+                typeInto(b.completerField, keystroke.before);
+            },
+            [&] {
+                b.box->setText(QString());
+                b.box->setFocus();
+                typeInto(b.box, keystroke.before);
+            }),
         [&] {
             typeInto(b.completerField, keystroke.key);
             b.completer.popup()->viewport()->repaint();
         },
         [&] {
-            b.box->setFocus();
             typeInto(b.box, keystroke.key);
             list->viewport()->repaint();
         });
@@ -261,19 +275,16 @@ void BM_TwelveLettersMatchingNothing(benchmark::State &state)
     const QString text = QStringLiteral("qxzjvqxzjvqx");
     BenchRatio::compare(
         state,
-        [&] {
-            closePopups();
-            b.box->setText(QString());
-            b.completerField->setText(QString());
-        },
-        [&] {
-            b.completerField->setFocus();
-            typeInto(b.completerField, text);
-        },
-        [&] {
-            b.box->setFocus();
-            typeInto(b.box, text);
-        });
+        alternatingPreparation(
+            [&] {
+                b.completerField->setText(QString());
+                b.completerField->setFocus();
+            },
+            [&] {
+                b.box->setText(QString());
+                b.box->setFocus();
+            }),
+        [&] { typeInto(b.completerField, text); }, [&] { typeInto(b.box, text); });
     closePopups();
 }
 
