@@ -238,6 +238,7 @@ TEST(QVComboBox, ChoosingKeepsTheTypedCaseOnlyWhileTyping)
         EXPECT_EQ(form.box->text(), QStringLiteral("groceries"));
         form.press(Qt::Key_Return);
         EXPECT_EQ(form.box->text(), QStringLiteral("Groceries")) << "Return takes the item's spelling";
+        EXPECT_EQ(form.box->selectedText(), QStringLiteral("Groceries"));
         EXPECT_FALSE(form.cell()->isListShowing());
     }
     {
@@ -247,6 +248,7 @@ TEST(QVComboBox, ChoosingKeepsTheTypedCaseOnlyWhileTyping)
         form.press(Qt::Key_F4);
         form.clickRow(0);
         EXPECT_EQ(form.box->text(), QStringLiteral("Groceries")) << "a click in the list";
+        EXPECT_EQ(form.box->selectedText(), QStringLiteral("Groceries"));
         EXPECT_EQ(activated.count(), 1);
         EXPECT_FALSE(form.cell()->isListShowing());
     }
@@ -583,4 +585,27 @@ TEST(QVComboBox, TheDelegateMayCloseTheListWhileTheUserTypes)
     form.type(QStringLiteral("p"));
     EXPECT_FALSE(form.cell()->isListShowing());
     EXPECT_EQ(form.box->text(), QStringLiteral("repairs"));
+}
+
+TEST(QVComboBox, TheDelegateProposesTheTextAfterAChoice)
+{
+    class Proposing : public QVComboBoxCellDelegate
+    {
+    public:
+        QString original;
+        std::optional<QString> comboBoxCellProposedStringValue(QVComboBoxCell *, const QString &proposed,
+                                                               const QString &originalText,
+                                                               qint64 index) override
+        {
+            original = originalText;
+            return QStringLiteral("%1 (%2)").arg(proposed).arg(index);
+        }
+    } delegate;
+    Form form({QStringLiteral("Rent"), QStringLiteral("Repairs")});
+    form.cell()->setDelegate(&delegate);
+    form.type(QStringLiteral("x"));
+    form.press(Qt::Key_F4);
+    form.press(Qt::Key_Down);
+    EXPECT_EQ(form.box->text(), QStringLiteral("Rent (0)"));
+    EXPECT_EQ(delegate.original, QStringLiteral("x"));
 }
