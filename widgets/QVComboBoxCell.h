@@ -160,7 +160,7 @@ Q_SIGNALS:
 
 private:
     void loadItems() const;
-    // The platform part of choosing: the list selects the row, the field shows the item.
+    // Choosing as such: the list selects the row and the field shows the item as it is spelt.
     void selectItemWithoutKeepingCase(qint64 index);
     qint64 nextSelectableRow(qint64 from, int step) const;
     std::optional<qint64> lookUp(const QString &text) const;
