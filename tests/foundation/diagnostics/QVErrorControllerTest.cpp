@@ -3,7 +3,9 @@
 #include "support/TestErrorScopes.h"
 #include "support/TestLogCapture.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -121,6 +123,34 @@ TEST_F(ErrorScopes, EveryNameOfTheTableHasATitle)
             errors().errorScopeDescriptionNamed(name)->value(QStringLiteral("title")).toString().isEmpty())
             << qPrintable(name);
     }
+}
+
+// An error the table lacks is shown with its bare name as the title; every name the program adds
+// of the families below must have its own entry.
+TEST_F(ErrorScopes, EveryErrorTheProgramAddsIsInTheTable)
+{
+    const QRegularExpression errorName(
+        QStringLiteral("\"((?:unableTo|fileDoes|fileIs|folderIs)[A-Z][A-Za-z]*)\""));
+    QStringList missing;
+    int found = 0;
+    for (const char *folder : {"platform", "foundation", "sqlite", "model", "store", "interchange", "sync",
+                               "widgets", "app", "mainwindow"}) {
+        QDirIterator files(QStringLiteral(TALLOMIR_SOURCE_DIR "/") + QLatin1String(folder),
+                           {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const QRegularExpressionMatch &match : errorName.globalMatch(text)) {
+                ++found;
+                if (!errors().errorNamed(match.captured(1)) && !missing.contains(match.captured(1)))
+                    missing.append(match.captured(1));
+            }
+        }
+    }
+    EXPECT_GT(found, 20);
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QStringLiteral(", ")));
 }
 
 TEST_F(ErrorScopes, UnknownScopeNameLogsAndAnswersNil)
