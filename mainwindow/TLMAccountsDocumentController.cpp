@@ -2,15 +2,18 @@
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVFormat.h"
+#include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/files/QVKitPaths.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMApplicationShellServices.h"
 #include "model/preferences/TLMPreferences.h"
+#include "model/preferences/TLMPreferencesNotifications.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
 #include "store/TLMAccountsDocument.h"
+#include "widgets/QVSegmentedControl.h"
 #include "widgets/TLMFloatingProgressController.h"
 #include "widgets/TLMPackageFileDialog.h"
 #include "widgets/ZARNApplication.h"
@@ -21,6 +24,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -93,6 +97,10 @@ TLMAccountsDocumentController::~TLMAccountsDocumentController()
 {
     if (willCloseObservation)
         QVNotificationCenter::defaultCenter().removeObserver(willCloseObservation);
+    for (const uint64_t observation : std::as_const(notificationObservations))
+        QVNotificationCenter::defaultCenter().removeObserver(observation);
+    delete accountModeControl_;
+    delete allAccountsModeControl_;
     delete mainWindow;
 }
 
@@ -146,13 +154,32 @@ void TLMAccountsDocumentController::awakeFromNib()
     Ui::AccountsDocument form;
     form.setupUi(mainWindow);
     accountsDrawer_Accounts_Outline = form.VRE_accountsDrawer_Accounts_Outline;
+    accountsDrawer_View = form.VRE_accountsDrawer_View;
     entryList_Outline = form.entryList_Outline;
     search_Field = form.search_Field;
+    accountBalance_Field = form.accountBalance_Field;
+    // The mode controls live outside the window and go into it with their view.
+    accountModeControl_ = new QVSegmentedControl;
+    accountModeControl_->setObjectName(QStringLiteral("accountModeControl"));
+    accountModeControl_->addSegment(tr("Register"), 0);
+    accountModeControl_->addSegment(tr("Reconcile"), 1);
+    accountModeControl_->addSegment(tr("Schedules"), 2);
+    accountModeControl_->addSegment(tr("Summaries"), 3);
+    allAccountsModeControl_ = new QVSegmentedControl;
+    allAccountsModeControl_->setObjectName(QStringLiteral("allAccountsModeControl"));
+    allAccountsModeControl_->addSegment(tr("Entries"), 10);
+    allAccountsModeControl_->addSegment(tr("Summary"), 11);
     form.mainSplitView->setStretchFactor(1, 1);
     mainWindow->layout()->setMenuBar(mainWindow->menuBar());
     if (TLMApplicationShellServices *shell = TLMApplicationShellServices::shared())
         shell->installMainMenuInMenuBar(mainWindow->menuBar());
     mainWindow->setWindowShouldClose([this] { return windowShouldClose(); });
+    registerForNotifications();
+    updateTableFonts();
+    updateTableRowHeights();
+    updateImageTints();
+    initButtonImages();
+    resetColoredBalanceAndTotalFieldsAndBackgrounds();
 
     restoreWindowFrame();
     updateMainWindowTitle();
@@ -187,15 +214,6 @@ void TLMAccountsDocumentController::saveWindowFrame() const
         QVUserDefaults::setObject(windowFrameAutosaveName, mainWindow->saveGeometry());
 }
 
-void TLMAccountsDocumentController::updateMainWindowTitle()
-{
-    const TLMAccountsDocument *document = accountsDocument();
-    if (!mainWindow || !document)
-        return;
-    // The framework's name (from the package), not the document's own, which follows this title.
-    mainWindow->setWindowTitle(document->QVDocument::displayName());
-}
-
 void TLMAccountsDocumentController::showWindow()
 {
     if (!mainWindow)
@@ -215,12 +233,158 @@ void TLMAccountsDocumentController::postLoad()
     TLMAccountsDocument *document = accountsDocument();
     if (!document)
         return;
-    if (TLMApplicationShellServices *shell = TLMApplicationShellServices::shared())
+    TLMApplicationShellServices *shell = TLMApplicationShellServices::shared();
+    // 1, 2: what the document last showed.
+    currentAccount_ = document->accountWithIdee(document->currentAccountIdee()).get();
+    if (currentAccount_ && currentAccount_->hidden() && !showHiddenAccounts_)
+        toggleHiddenAccounts();
+    if (currentAccount_)
+        currentSubAccount_ = currentAccount_->subAccountWithIdee(document->currentSubAccountIdee());
+    else if (TLMFilter *smartFolder = document->subAccountWithIdee(document->currentSubAccountIdee()))
+        currentSubAccount_ = smartFolder;
+    else
+        currentSubAccount_ = std::monostate();
+    // 3 to 5: the lists and menus.
+    AccountsList_Redraw();
+    installContextMenus();
+    entryMenu_Types_Menu_Populate();
+    entryMenu_Categories_Menu_Populate();
+    // 6: the account to show, or the sheet for a first account.
+    if (!document->accounts().isEmpty()) {
+        AccountsList_Redraw();
+        expandDisplayExpandedAccounts();
+        if (currentAccount_) {
+            selectAccount(currentAccount_, currentSubAccount_);
+            if (entryList_Outline)
+                entryList_Outline->setFocus();
+        } else {
+            selectAllAccountsWithSubAccount(currentSubAccount_);
+            allAccounts_Entries_Enter();
+        }
+    } else {
+        Account_Add();
+    }
+    // 7 to 10.
+    AccountBalance_Field_Update();
+    Reconcile_UpdateBalances();
+    if (TLMPreferences::sharedPreferences()->showAccountsDrawer() && !isAccountsDrawerOpen())
+        toggleAccountsDrawer();
+    centerAccountsSelectionInVisibleArea();
+    if (shell)
         shell->updateDockTile();
+    // 11 to 14.
+    if (shell)
+        shell->noteNewRecentDocumentURL(document->fileURL());
+    observePreferencesNotifications();
     document->setOpeningState(TLMAccountsDocument::openingStateOpen);
     document->updateLastAccountsFileBookmark();
-    if (TLMApplicationShellServices *shell = TLMApplicationShellServices::shared())
-        shell->noteNewRecentDocumentURL(document->fileURL());
+    resolveDuplicateCategories();
+}
+
+void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccount::SubAccount subAccount)
+{
+    // The accounts list's selection and the register follow with the drawer's selection.
+    currentAccount_ = account;
+    currentSubAccount_ = subAccount;
+    if (account)
+        accounts_Enter();
+    else
+        allAccounts_Enter();
+    updateMainWindowTitle();
+    updateAccountButtonImages();
+}
+
+void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::SubAccount subAccount)
+{
+    selectAccount(nullptr, subAccount);
+}
+
+namespace {
+
+void placeModeControl(QWidget *window, QVSegmentedControl *shown, QVSegmentedControl *other)
+{
+    if (!window || !shown)
+        return;
+    if (other && other->parent()) {
+        other->hide();
+        other->setParent(nullptr);
+    }
+    if (shown->parent())
+        return;
+    if (auto *bar = window->findChild<QHBoxLayout *>(QStringLiteral("accountBarLayout"))) {
+        bar->insertWidget(0, shown);
+        shown->show();
+    }
+}
+
+} // namespace
+
+void TLMAccountsDocumentController::accounts_Enter()
+{
+    placeModeControl(mainWindow, accountModeControl_, allAccountsModeControl_);
+}
+
+void TLMAccountsDocumentController::allAccounts_Enter()
+{
+    placeModeControl(mainWindow, allAccountsModeControl_, accountModeControl_);
+}
+
+// Steps that other parts of the window fill in.
+void TLMAccountsDocumentController::toggleHiddenAccounts()
+{
+    showHiddenAccounts_ = !showHiddenAccounts_; // the list follows with the View menu
+}
+void TLMAccountsDocumentController::AccountsList_Redraw() {}                  // with the accounts list
+void TLMAccountsDocumentController::installContextMenus() {}                  // with the lists' menus
+void TLMAccountsDocumentController::entryMenu_Types_Menu_Populate() {}        // with the Entry menu
+void TLMAccountsDocumentController::entryMenu_Categories_Menu_Populate() {}   // with the Entry menu
+void TLMAccountsDocumentController::expandDisplayExpandedAccounts() {}        // with the accounts list
+void TLMAccountsDocumentController::allAccounts_Entries_Enter() {}            // with the All Accounts view
+void TLMAccountsDocumentController::Account_Add() {}                          // with the account sheet
+void TLMAccountsDocumentController::AccountBalance_Field_Update() {}          // with the balance fields
+void TLMAccountsDocumentController::Reconcile_UpdateBalances() {}             // with reconciliation
+void TLMAccountsDocumentController::toggleAccountsDrawer() {}                 // with the accounts drawer
+void TLMAccountsDocumentController::centerAccountsSelectionInVisibleArea() {} // with the accounts list
+void TLMAccountsDocumentController::resolveDuplicateCategories() {}           // with duplicate categories
+
+void TLMAccountsDocumentController::observePreferencesNotifications()
+{
+    QVNotificationCenter &center = QVNotificationCenter::defaultCenter();
+    notificationObservations.append(center.addObserver(
+        TLMPreferencesWindowWillOpenNotification, nullptr,
+        [this](const QVNotification &) { preferencesWindowWillOpen(); }, this));
+    notificationObservations.append(center.addObserver(
+        TLMPreferencesWindowDidCloseNotification, nullptr,
+        [this](const QVNotification &) { preferencesWindowDidClose(); }, this));
+    notificationObservations.append(center.addObserver(
+        TLMPreferencesDidChangeNotification, nullptr,
+        [this](const QVNotification &) { preferencesDidChange(); }, this));
+}
+
+void TLMAccountsDocumentController::setupCustomComboBoxBehavior()
+{
+    // The entry and schedule sheets bring these boxes; a box not built yet is skipped.
+    static const char *const boxes[] = {"depositSheet_From_Box",
+                                        "depositSheet_Category_Box",
+                                        "depositSheet_Description_Box",
+                                        "debitSheet_To_Box",
+                                        "debitSheet_Category_Box",
+                                        "debitSheet_Description_Box",
+                                        "schedule_DepositSheet_From_Box",
+                                        "schedule_DepositSheet_Category_Box",
+                                        "schedule_DepositSheet_Description_Box",
+                                        "schedule_DebitSheet_To_Box",
+                                        "schedule_DebitSheet_Category_Box",
+                                        "schedule_DebitSheet_Description_Box",
+                                        "multipleChangeSheet_ToFrom_Box",
+                                        "multipleChangeSheet_Category_Box",
+                                        "multipleChangeSheet_Description_Box"};
+    const TLMPreferences *preferences = TLMPreferences::sharedPreferences();
+    const bool popsUp = preferences->showMatchingItemsInEntryDetailMenus() &&
+                        preferences->automaticallyPopUpEntryDetailMenus();
+    for (const char *name : boxes)
+        if (QWidget *box = mainWindow ? mainWindow->findChild<QWidget *>(QLatin1String(name)) : nullptr)
+            box->setProperty("automaticallyPopsUp", popsUp);
 }
 
 void TLMAccountsDocumentController::lock()
@@ -262,8 +426,13 @@ void TLMAccountsDocumentController::showSavingDocument()
     if (!progressController) {
         progressController = new TLMFloatingProgressController(this);
         progressController->setMessage(tr("Saving Document"));
+        progressController->setParentWindow(mainWindow);
     }
-    progressController->setParentWindow(mainWindow);
+    if (mainWindow && progressController->window()) {
+        QRect frame(QPoint(), progressController->window()->frameGeometry().size());
+        frame.moveCenter(mainWindow->frameGeometry().center());
+        progressController->setWindowOrigin(frame.topLeft());
+    }
     progressController->start();
 }
 
@@ -422,25 +591,60 @@ void TLMAccountsDocumentController::documentWillCloseNotification(const QVNotifi
 
 void TLMAccountsDocumentController::closeAccountsFile()
 {
-    TLMApplicationShellServices *shell = TLMApplicationShellServices::shared();
-    if (!shell)
-        return;
-    removeAllItems(shell->entryMenu_Categories_Menu());
-    removeAllItems(shell->entryMenu_Types_Menu());
-    removeAllItems(shell->account_Menu_Show_Menu());
+    try {
+        // 1, 2: the clock observations and the reminder and day-change timers come with the
+        // schedules; there is nothing of them to stop yet.
+        TLMApplicationShellServices *shell = TLMApplicationShellServices::shared();
+        if (!shell)
+            return;
+        removeAllItems(shell->entryMenu_Categories_Menu());
+        entryMenu_Types_Menu_Clear();
+        removeAllItems(shell->account_Menu_Show_Menu());
+    } catch (const std::exception &exception) {
+        QVLog(QStringLiteral("%s"), exception.what());
+    }
+}
+
+void TLMAccountsDocumentController::entryMenu_Types_Menu_Clear()
+{
+    if (TLMApplicationShellServices *shell = TLMApplicationShellServices::shared())
+        removeAllItems(shell->entryMenu_Types_Menu());
+}
+
+void TLMAccountsDocumentController::detachTables()
+{
+    for (QTreeView *table : {accountsDrawer_Accounts_Outline, entryList_Outline})
+        if (table) {
+            table->setModel(nullptr);
+            table->reset();
+        }
 }
 
 void TLMAccountsDocumentController::close()
 {
     if (closing)
         return;
+    // 1: nothing more is to come to this controller.
     postLoadTimer.stop();
+    expandingCollapsingTimer.stop();
     if (willCloseObservation) {
         QVNotificationCenter::defaultCenter().removeObserver(willCloseObservation);
         willCloseObservation = 0;
     }
+    for (const uint64_t observation : std::as_const(notificationObservations))
+        QVNotificationCenter::defaultCenter().removeObserver(observation);
+    notificationObservations.clear();
+    for (const QMetaObject::Connection &connection : std::as_const(applicationConnections))
+        disconnect(connection);
+    applicationConnections.clear();
+    // 2 to 4.
     closing = true;
     closeAccountsFile();
+    savePreferences();
+    // 5: the statement popover comes with reconciliation. 6: the accounts list, now without rows.
+    if (accountsDrawer_Accounts_Outline)
+        accountsDrawer_Accounts_Outline->reset();
+    // 7: the window goes.
     saveWindowFrame();
     hideSavingDocument();
     if (mainWindow) {
@@ -449,6 +653,8 @@ void TLMAccountsDocumentController::close()
         mainWindow->menuBar()->clear();
         mainWindow->close();
     }
+    // 8, 9.
+    detachTables();
     const TLMPreferences *preferences = TLMPreferences::sharedPreferences();
     const bool quit = preferences ? preferences->quitWhenDocumentIsClosed() : true;
     cancelPendingAfterClose();

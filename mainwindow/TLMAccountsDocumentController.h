@@ -10,19 +10,35 @@
 #pragma once
 
 #include "mainwindow/TLMRenameDocumentSheet.h"
+#include "mainwindow/TLMShowHideAccountsItem.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntryCategory.h"
 #include "store/TLMAccountsDocumentWindowController.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QFileDialog>
+#include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QTreeView;
+class QVSegmentedControl;
+class TLMAccountEntry;
+class TLMAccountPreferences;
+class TLMRegisterOutline;
+class ZARNWindow;
 class TLMAccountsDocument;
 class TLMAccountsDocumentWindow;
 class TLMFloatingProgressController;
@@ -110,6 +126,138 @@ public:
     // Set when the register view state changed and is to be stored (the registers set it).
     void setSaveAccountPreferences(bool save) { saveAccountPreferences = save; }
 
+    // What the window shows: an account (null for the All Accounts view) and, under it, a folder,
+    // a smart folder or the account itself.
+    TLMAccount *currentAccount() const { return currentAccount_; }
+    TLMAccount::SubAccount currentSubAccount() const { return currentSubAccount_; }
+    bool showHiddenAccounts() const { return showHiddenAccounts_; }
+    // The frame the drawer toggle keeps; an origin x of 2^63 means none is kept.
+    static constexpr double noSavedFrameOriginX = 9223372036854775808.0;
+    QRectF noAccountsDrawerMainWindowFrame() const { return noAccountsDrawerMainWindowFrame_; }
+    TLMShowHideAccountsItem &showHideAccountsItem() { return showHideAccountsItem_; }
+    int accountBalanceMode() const { return accountBalanceMode_; }
+    void setAccountBalanceMode(int mode) { accountBalanceMode_ = mode; }
+    int allAccountsAccountBalanceMode() const { return allAccounts_AccountBalanceMode; }
+    void setAllAccountsAccountBalanceMode(int mode) { allAccounts_AccountBalanceMode = mode; }
+    QVSegmentedControl *accountModeControl() const { return accountModeControl_; }
+    QVSegmentedControl *allAccountsModeControl() const { return allAccountsModeControl_; }
+
+    // Shows an account (or, with none, every account) and one of its sub-accounts.
+    virtual void selectAccount(TLMAccount *account, TLMAccount::SubAccount subAccount);
+    virtual void selectAllAccountsWithSubAccount(TLMAccount::SubAccount subAccount);
+    // Put the account view's or the All Accounts view's mode control into the window.
+    virtual void accounts_Enter();
+    virtual void allAccounts_Enter();
+
+    // Fonts, colours and images shared by every window, built on first use and dropped when the
+    // preferences change (the folder images stay).
+    static QFont regularTableFont();
+    static QFont allAccountsListFont();
+    static QFont accountsListTotalFont();
+    static QFont accountsListFont();
+    static float regularTableFontHeight();
+    static float allAccountsListFontHeight();
+    static float accountsListFontHeight();
+    static QColor futureDebitsColor();
+    static QColor futureDepositsColor();
+    static QImage smartFolderImage();
+    static QImage folderImage();
+    static void updateClassTableFonts();
+    static void updateTableColors();
+    // The font of a family preference ("quorvex-default": the system's family) at a weight on the
+    // kit's 0–15 scale; the application font at `fallbackSize` when the family gives none.
+    static QFont tableFont(const QString &family, int kitWeight, qreal size, qreal fallbackSize);
+    // A colour with its alpha multiplied, hue, saturation and value kept.
+    static QColor colorWithAlphaMultiplied(const QColor &color, double factor);
+
+    // Row heights from a measured text height h.
+    struct RowHeights
+    {
+        int rowHeight = 0;
+        qint64 baselineAdjustment = 0;
+    };
+    static RowHeights registerRowHeightsForTextHeight(double h);
+    static RowHeights accountsListRowHeightsForTextHeight(double h2);
+    static double measuredTextHeight(const QFont &font);
+
+    void updateTableFonts();
+    void updateTableRowHeights();
+    int regularTableRowHeight() const { return regularTableRowHeight_; }
+    int accountsListRowHeight() const { return accountsListRowHeight_; }
+    qint64 regularTableFontBaselineAdjustment() const { return regularTableFontBaselineAdjustment_; }
+    qint64 allAccountsListFontBaselineAdjustment() const { return allAccountsListFontBaselineAdjustment_; }
+    qint64 accountsListFontBaselineAdjustment() const { return accountsListFontBaselineAdjustment_; }
+    void updateImageTints();
+    void initButtonImages();
+    void updateAccountButtonImages();
+    void updateAllAccountsButtonImages();
+    void resetColoredBalanceAndTotalFieldsAndBackgrounds();
+    static QBrush activeLabelTextColorOfHeight(int height);
+    static QBrush inactiveLabelTextColorOfHeight(int height);
+
+    // Sheets of the window: the wrapper the reminder sheet uses, and the hooks every sheet calls.
+    void beginSheet(ZARNWindow *sheet);
+    void endSheet(ZARNWindow *sheet);
+    void RememberFirstResponder() {}
+    void RestoreFirstResponder() {}
+
+    // The view preferences of what is shown: {0, 0} in the All Accounts view, else the current
+    // account's; null without a current account.
+    std::shared_ptr<TLMAccountPreferences> currentAccountPreferences();
+    void savePreferences();
+    void registerForNotifications();
+
+    // A menu with one item for each category (its data is the category), children in submenus.
+    // Each item's triggered signal goes to `action` of `target`.
+    static QMenu *menuForCategories(const TLMAccountEntryCategoryList &categories, QObject *target,
+                                    const char *action, QWidget *parent = nullptr);
+
+    // The register on screen, which reports its expanded and collapsed entries here; their flags
+    // are written together once the user's action has ended.
+    static constexpr int expandingCollapsingDelayMilliseconds = 10;
+    void setCurrentOutlineViewController(TLMRegisterOutline *outline)
+    {
+        currentOutlineViewController = outline;
+    }
+    void entryExpandedOrCollapsed(const std::shared_ptr<TLMAccountEntry> &entry);
+    void finishExpandingCollapsingEntries();
+    const QList<std::shared_ptr<TLMAccountEntry>> &expandingCollapsingEntries() const
+    {
+        return expandingCollapsingEntries_;
+    }
+    TLMFloatingProgressController *savingDocumentPanel() const { return progressController; }
+
+protected:
+    // Steps of postLoad and close whose work belongs to other parts of the window; each says
+    // where it is filled in.
+    virtual void toggleHiddenAccounts();
+    virtual void AccountsList_Redraw();
+    virtual void installContextMenus();
+    virtual void entryMenu_Types_Menu_Populate();
+    virtual void entryMenu_Categories_Menu_Populate();
+    virtual void expandDisplayExpandedAccounts();
+    virtual void allAccounts_Entries_Enter();
+    virtual void Account_Add();
+    virtual void AccountBalance_Field_Update();
+    virtual void Reconcile_UpdateBalances();
+    virtual void toggleAccountsDrawer();
+    virtual bool isAccountsDrawerOpen() const { return false; }
+    virtual void centerAccountsSelectionInVisibleArea();
+    virtual void observePreferencesNotifications();
+    virtual void resolveDuplicateCategories();
+    virtual void entryMenu_Types_Menu_Clear();
+    virtual void setupCustomComboBoxBehavior();
+    virtual void detachTables();
+    // Handlers of the application's notifications.
+    virtual void applicationWillResignActive() {}
+    virtual void applicationDidResignActive() {}
+    virtual void applicationDidBecomeActive() {}
+    virtual void userInputNotification() {}
+    virtual void languageAndRegionSettingsDidChange() {}
+    virtual void preferencesWindowWillOpen() {}
+    virtual void preferencesWindowDidClose() {}
+    virtual void preferencesDidChange() {}
+
 private:
     void observeDocument(TLMAccountsDocument *document);
     void saveWindowFrame() const;
@@ -129,4 +277,26 @@ private:
     bool saveAccountPreferences = false;
     QTimer postLoadTimer;
     uint64_t willCloseObservation = 0;
+
+    TLMAccount *currentAccount_ = nullptr;
+    TLMAccount::SubAccount currentSubAccount_;
+    bool showHiddenAccounts_ = false;
+    QRectF noAccountsDrawerMainWindowFrame_{noSavedFrameOriginX, 0, 0, 0};
+    QList<std::shared_ptr<TLMAccountEntry>> expandingCollapsingEntries_;
+    QTimer expandingCollapsingTimer;
+    TLMRegisterOutline *currentOutlineViewController = nullptr;
+    TLMShowHideAccountsItem showHideAccountsItem_;
+    QVSegmentedControl *accountModeControl_ = nullptr;
+    QVSegmentedControl *allAccountsModeControl_ = nullptr;
+    QWidget *accountsDrawer_View = nullptr;
+    QLabel *accountBalance_Field = nullptr;
+    int accountBalanceMode_ = 0;
+    int allAccounts_AccountBalanceMode = 0;
+    int regularTableRowHeight_ = 0;
+    int accountsListRowHeight_ = 0;
+    qint64 regularTableFontBaselineAdjustment_ = 0;
+    qint64 allAccountsListFontBaselineAdjustment_ = 0;
+    qint64 accountsListFontBaselineAdjustment_ = 0;
+    QList<uint64_t> notificationObservations;
+    QList<QMetaObject::Connection> applicationConnections;
 };

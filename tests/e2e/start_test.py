@@ -20,6 +20,7 @@ netpbm).
 
 import os
 import plistlib
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -83,7 +84,9 @@ def wait_for(predicate, what):
 
 
 def visible_window(environment, title):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+    """A visible window titled `title`; a document's window may follow its name with what it shows
+    ("Accounts:  All Accounts")."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}(:  .*)?$"],
                            env=environment, capture_output=True, text=True)
     ids = found.stdout.split()
     return ids[0] if ids else None

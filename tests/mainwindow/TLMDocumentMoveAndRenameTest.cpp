@@ -215,8 +215,8 @@ TEST_F(TLMDocumentMoveAndRename, RenamingHouseholdToHomeRenamesThePackageAndTheT
     EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(home));
     EXPECT_EQ(itemsIn(folder.path()), QStringList({"Home.tlaccounts", "Other", "Other.tlaccounts"}));
     EXPECT_EQ(window()->window(), mainWindow) << "the same window";
-    EXPECT_EQ(mainWindow->windowTitle(), "Home");
-    EXPECT_EQ(document->displayName(), "Home");
+    EXPECT_EQ(mainWindow->windowTitle(), "Home:  All Accounts");
+    EXPECT_EQ(document->displayName(), "Home:  All Accounts");
     EXPECT_EQ(textOnFile(QDir(home).filePath("Accounts.db"), "PRAGMA integrity_check"), "ok");
     EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
 
@@ -262,7 +262,7 @@ TEST_F(TLMDocumentMoveAndRename, MovingToAnotherFolderKeepsTheWindowAndTitle)
     typeIntoMovePanel(moved);
     QTRY_COMPARE_WITH_TIMEOUT(document->fileURL(), QUrl::fromLocalFile(moved), 5000);
     EXPECT_EQ(window()->window(), mainWindow);
-    EXPECT_EQ(mainWindow->windowTitle(), "Household");
+    EXPECT_EQ(mainWindow->windowTitle(), "Household:  All Accounts");
     EXPECT_EQ(itemsIn(folder.path()), QStringList{"Other"}) << "the old place is empty";
     EXPECT_EQ(itemsIn(moved), QStringList{"Accounts.db"});
     EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
