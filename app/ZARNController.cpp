@@ -69,6 +69,9 @@ ZARNController::~ZARNController()
         QVNotificationCenter::defaultCenter().removeObserver(token);
     if (shared == this)
         shared = nullptr;
+    // The launch gave the document controller hooks that call back into this object.
+    if (openRequests)
+        TLMDocumentController::sharedDocumentController().hooks() = TLMDocumentController::Hooks();
     if (TLMApplicationShellServices::shared() == this)
         TLMApplicationShellServices::install(nullptr);
     if (TLMAccountsDocumentApplication::sharedApplication() == this)

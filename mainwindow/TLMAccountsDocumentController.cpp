@@ -84,6 +84,9 @@ const QString TLMAccountsDocumentController::windowFrameAutosaveName = QStringLi
 TLMAccountsDocumentController::TLMAccountsDocumentController(const QString &windowNibName)
     : nibName(windowNibName)
 {
+    expandingCollapsingTimer.setSingleShot(true);
+    connect(&expandingCollapsingTimer, &QTimer::timeout, this,
+            [this] { finishExpandingCollapsingEntries(); });
     postLoadTimer.setSingleShot(true);
     postLoadTimer.setInterval(postLoadDelayMilliseconds);
     connect(&postLoadTimer, &QTimer::timeout, this, [this] {

@@ -179,9 +179,9 @@ QBrush labelGradient(int height)
 QFont TLMAccountsDocumentController::tableFont(const QString &family, int kitWeight, qreal size,
                                                qreal fallbackSize)
 {
-    const QString name =
-        family == QLatin1String("quorvex-default") ? QVNSFontAdditions::systemFontFamily() : family;
-    if (!QFontDatabase::hasFamily(name)) {
+    const bool systemFamily = family == QLatin1String("quorvex-default");
+    const QString name = systemFamily ? QVNSFontAdditions::systemFontFamily() : family;
+    if (!systemFamily && !QFontDatabase::hasFamily(name)) {
         QFont fallback = QApplication::font();
         fallback.setPointSizeF(fallbackSize);
         return QVNSFontAdditions::fontWithMonospacedDigits(fallback);
@@ -241,6 +241,8 @@ void TLMAccountsDocumentController::updateClassTableFonts()
     c.allAccountsListFont.reset();
     c.accountsListTotalFont.reset();
     c.accountsListFont.reset();
+    // A height belongs to its font: none until the font is made again.
+    c.regularTableFontHeight = c.allAccountsListFontHeight = c.accountsListFontHeight = 0;
 }
 
 QColor TLMAccountsDocumentController::colorWithAlphaMultiplied(const QColor &color, double factor)

@@ -113,11 +113,6 @@ void TLMAccountsDocumentController::entryExpandedOrCollapsed(const std::shared_p
 {
     if (entry && !expandingCollapsingEntries_.contains(entry))
         expandingCollapsingEntries_.append(entry);
-    if (!expandingCollapsingTimer.isActive()) {
-        expandingCollapsingTimer.setSingleShot(true);
-        expandingCollapsingTimer.callOnTimeout(
-            this, [this] { finishExpandingCollapsingEntries(); }, Qt::UniqueConnection);
-    }
     // One user action that opens many rows writes once, after the last of them.
     expandingCollapsingTimer.start(expandingCollapsingDelayMilliseconds);
 }

@@ -1,0 +1,621 @@
+// The document window with accounts in it: its title, its fonts and colours as the preferences
+// change, its row heights, its button images, the order in which it fills itself, the category
+// menus, the view preferences it answers, and the batched writing of expanded entries.
+
+#include "app/ZARNController.h"
+#include "app/ZARNMainMenu.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/TLMRegisterOutline.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/preferences/TLMPreferences.h"
+#include "model/preferences/TLMPreferencesNotifications.h"
+#include "platform/QVNotificationCenter.h"
+#include "store/TLMAccountsDocument.h"
+#include "support/TestDatabaseFiles.h"
+#include "widgets/QVSegmentedControl.h"
+#include "widgets/ZARNNSColorAdditions.h"
+#include "widgets/ZARNNSImageAdditions.h"
+#include "widgets/ZARNWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Two accounts; Checking has the folder "Bills" and four entries, the first stored as expanded in
+// the entry list.
+constexpr const char *accountsSQL =
+    "INSERT INTO accounts (name,creator,number,version) VALUES "
+    "('Checking',0,10001,28),('Savings',0,10002,28);"
+    "INSERT INTO folders (name,creator,number,accountCreator,accountNumber) VALUES ('Bills',0,40001,0,10001);"
+    "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator) "
+    "VALUES "
+    "(0,10001,0,20001,20260101,-1,1024,2147483647),(0,10001,0,20002,20260102,-2,0,2147483647),"
+    "(0,10001,0,20003,20260103,-3,0,2147483647),(0,10001,0,20004,20260104,-4,0,2147483647),"
+    "(0,10001,0,20005,20260105,-5,0,2147483647);";
+
+// The steps of postLoad and close, as the window takes them.
+class RecordingController : public TLMAccountsDocumentController
+{
+public:
+    using TLMAccountsDocumentController::TLMAccountsDocumentController;
+    QStringList steps;
+
+protected:
+    void toggleHiddenAccounts() override
+    {
+        steps << "toggleHiddenAccounts";
+        TLMAccountsDocumentController::toggleHiddenAccounts();
+    }
+    void AccountsList_Redraw() override { steps << "AccountsList_Redraw"; }
+    void installContextMenus() override { steps << "installContextMenus"; }
+    void entryMenu_Types_Menu_Populate() override { steps << "entryMenu_Types_Menu_Populate"; }
+    void entryMenu_Categories_Menu_Populate() override { steps << "entryMenu_Categories_Menu_Populate"; }
+    void expandDisplayExpandedAccounts() override { steps << "expandDisplayExpandedAccounts"; }
+    void allAccounts_Entries_Enter() override { steps << "allAccounts_Entries_Enter"; }
+    void Account_Add() override { steps << "Account_Add"; }
+    void AccountBalance_Field_Update() override { steps << "AccountBalance_Field_Update"; }
+    void Reconcile_UpdateBalances() override { steps << "Reconcile_UpdateBalances"; }
+    void toggleAccountsDrawer() override { steps << "toggleAccountsDrawer"; }
+    void centerAccountsSelectionInVisibleArea() override { steps << "centerAccountsSelectionInVisibleArea"; }
+    void observePreferencesNotifications() override
+    {
+        steps << "observePreferencesNotifications";
+        TLMAccountsDocumentController::observePreferencesNotifications();
+    }
+    void resolveDuplicateCategories() override
+    {
+        // The document is marked open before the categories are checked.
+        steps << QStringLiteral("resolveDuplicateCategories, opening state %1")
+                     .arg(accountsDocument()->openingState());
+    }
+    void entryMenu_Types_Menu_Clear() override
+    {
+        steps << "entryMenu_Types_Menu_Clear";
+        TLMAccountsDocumentController::entryMenu_Types_Menu_Clear();
+    }
+    void detachTables() override
+    {
+        steps << "detachTables";
+        TLMAccountsDocumentController::detachTables();
+    }
+
+public:
+    void selectAccount(TLMAccount *account, TLMAccount::SubAccount subAccount) override
+    {
+        steps << QStringLiteral("selectAccount %1").arg(account ? account->name() : QStringLiteral("none"));
+        TLMAccountsDocumentController::selectAccount(account, subAccount);
+    }
+};
+
+// The register on screen: one row per entry, each with a split line to open.
+class TestRegister : public TLMRegisterOutline
+{
+public:
+    explicit TestRegister(const TLMAccountEntryList &shown) : entries(shown)
+    {
+        for (const auto &entry : shown) {
+            auto *row = new QStandardItem(QString::number(entry->idee().number));
+            row->appendRow(new QStandardItem(QStringLiteral("line")));
+            model.appendRow(row);
+        }
+        view.setModel(&model);
+        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    QTreeView *outlineView() const override { return &view; }
+    QModelIndex indexForEntry(const TLMAccountEntry &entry) const override
+    {
+        for (int row = 0; row < entries.size(); ++row)
+            if (entries[row].get() == &entry)
+                return model.index(row, 0);
+        return QModelIndex();
+    }
+    Kind kind() const override { return Kind::entryList; }
+
+    TLMAccountEntryList entries;
+    QStandardItemModel model;
+    mutable QTreeView view;
+};
+
+class TLMMainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TLMAccountsDocument::setWindowControllerFactory(
+            [](const QString &name) { return std::make_unique<RecordingController>(name); });
+        controller.hooks().launchWindowOpen = [] {};
+        QVErrorController::setDisplayHandler([this](QVErrorController &errors, QObject *parent) {
+            for (const auto &error : errors.actualErrors())
+                shownErrors << error->title();
+            shownOn = parent;
+            errors.removeAllErrors();
+        });
+        TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+        savedPreferences = {preferences.entryFontSize(), preferences.futureEntriesAlpha(),
+                            preferences.depositsColor(), preferences.quitWhenDocumentIsClosed()};
+        preferences.setQuitWhenDocumentIsClosed(false);
+    }
+    void TearDown() override
+    {
+        document.reset();
+        TLMAccountsDocument::setWindowControllerFactory(nullptr);
+        QVErrorController::setDisplayHandler(nullptr);
+        TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+        preferences.setEntryFontSize(savedPreferences.entryFontSize);
+        preferences.setFutureEntriesAlpha(savedPreferences.futureEntriesAlpha);
+        preferences.setDepositsColor(savedPreferences.depositsColor);
+        preferences.setQuitWhenDocumentIsClosed(savedPreferences.quit);
+        QVNotificationCenter::defaultCenter().postNotification(TLMPreferencesDidChangeNotification);
+    }
+
+    // A package named `name`, read and given its window, filled once postLoad has run.
+    RecordingController *open(const QString &name, const char *sql = accountsSQL)
+    {
+        const QString package = folder.filePath(name + QStringLiteral(".tlaccounts"));
+        EXPECT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
+        if (sql)
+            execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), sql);
+        document = std::make_unique<TLMAccountsDocument>();
+        document->setWorkingDatabasePath(folder.filePath(name + QStringLiteral(".working.db")));
+        QVDocumentStatus status;
+        EXPECT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
+        document->makeWindowControllers();
+        auto *window = dynamic_cast<RecordingController *>(document->windowController());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
+        return window;
+    }
+
+    TLMAccount *account(const QString &name) const
+    {
+        for (const auto &candidate : document->accounts())
+            if (candidate->name() == name)
+                return candidate.get();
+        return nullptr;
+    }
+
+    int64_t number(const char *sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        int64_t value = -1;
+        if (sqlite3_prepare_v2(document->database(), sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return value;
+    }
+    bool execute(const char *sql)
+    {
+        return sqlite3_exec(document->database(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+    ZARNController controller;
+    QTemporaryDir folder;
+    std::unique_ptr<TLMAccountsDocument> document;
+    QStringList shownErrors;
+    QObject *shownOn = nullptr;
+    struct
+    {
+        int entryFontSize;
+        float futureEntriesAlpha;
+        QVRGBAColor depositsColor;
+        bool quit;
+    } savedPreferences{};
+};
+
+TEST_F(TLMMainWindowTest, TheTitleNamesTheDocumentTheAccountAndTheFolder)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    TLMAccount *checking = account(QStringLiteral("Checking"));
+    ASSERT_NE(checking, nullptr);
+    const TLMAccount::SubAccount bills = checking->subAccountWithIdee(QVUIID{0, 40001});
+    ASSERT_NE(std::get_if<TLMAccountFolder *>(&bills), nullptr);
+
+    window->selectAccount(checking, bills);
+    EXPECT_EQ(window->window()->windowTitle(), "Home:  Checking, Bills");
+    window->selectAccount(checking, std::monostate());
+    EXPECT_EQ(window->window()->windowTitle(), "Home:  Checking");
+    window->selectAllAccountsWithSubAccount(std::monostate());
+    EXPECT_EQ(window->window()->windowTitle(), "Home:  All Accounts");
+    EXPECT_EQ(document->displayName(), "Home:  All Accounts") << "the document's name follows its window";
+
+    document->setFileURL(QUrl());
+    window->updateMainWindowTitle();
+    EXPECT_EQ(window->window()->windowTitle(), "Untitled");
+}
+
+TEST_F(TLMMainWindowTest, PostLoadFillsTheWindowInItsOrder)
+{
+    const struct
+    {
+        const char *name;
+        const char *sql;
+        QStringList steps;
+    } cases[] = {
+        {"a hidden current account",
+         "INSERT INTO accounts (name,creator,number,version,hidden) VALUES ('Cash',0,10001,28,1);"
+         "UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;",
+         {"toggleHiddenAccounts", "AccountsList_Redraw", "installContextMenus",
+          "entryMenu_Types_Menu_Populate", "entryMenu_Categories_Menu_Populate", "AccountsList_Redraw",
+          "expandDisplayExpandedAccounts", "selectAccount Cash", "AccountBalance_Field_Update",
+          "Reconcile_UpdateBalances", "toggleAccountsDrawer", "centerAccountsSelectionInVisibleArea",
+          "observePreferencesNotifications", "resolveDuplicateCategories, opening state 1"}},
+        {"no current account",
+         "INSERT INTO accounts (name,creator,number,version) VALUES ('Cash',0,10001,28);",
+         {"AccountsList_Redraw", "installContextMenus", "entryMenu_Types_Menu_Populate",
+          "entryMenu_Categories_Menu_Populate", "AccountsList_Redraw", "expandDisplayExpandedAccounts",
+          "selectAccount none", "allAccounts_Entries_Enter", "AccountBalance_Field_Update",
+          "Reconcile_UpdateBalances", "toggleAccountsDrawer", "centerAccountsSelectionInVisibleArea",
+          "observePreferencesNotifications", "resolveDuplicateCategories, opening state 1"}},
+        {"no accounts",
+         nullptr,
+         {"AccountsList_Redraw", "installContextMenus", "entryMenu_Types_Menu_Populate",
+          "entryMenu_Categories_Menu_Populate", "Account_Add", "AccountBalance_Field_Update",
+          "Reconcile_UpdateBalances", "toggleAccountsDrawer", "centerAccountsSelectionInVisibleArea",
+          "observePreferencesNotifications", "resolveDuplicateCategories, opening state 1"}},
+    };
+    TLMPreferences::sharedPreferences()->setShowAccountsDrawer(true);
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        RecordingController *window = open(QLatin1String(row.name), row.sql);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->steps, row.steps);
+        EXPECT_EQ(window->showHiddenAccounts(), row.steps.first() == "toggleHiddenAccounts");
+        EXPECT_EQ(window->noAccountsDrawerMainWindowFrame().x(), 9223372036854775808.0) << "no frame kept";
+        document.reset();
+    }
+}
+
+TEST_F(TLMMainWindowTest, ClosingStoresTheWindowSettingsAndEmptiesTheDocumentsMenus)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    const QList<QMenu *> menus = {controller.mainMenu().entryMenu_Categories_Menu(),
+                                  controller.mainMenu().entryMenu_Types_Menu(),
+                                  controller.mainMenu().account_Menu_Show_Menu()};
+    for (QMenu *menu : menus)
+        menu->addAction(QStringLiteral("Item"));
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    preferences.setBalanceMode(0);
+    preferences.setAccountsDrawerWidth(0);
+    window->setAccountBalanceMode(3);
+    const int drawerWidth =
+        window->window()->findChild<QWidget *>(QStringLiteral("VRE_accountsDrawer_View"))->width();
+    ASSERT_GT(drawerWidth, 0);
+    window->steps.clear();
+
+    window->close();
+    EXPECT_EQ(preferences.balanceMode(), 3);
+    EXPECT_EQ(preferences.accountsDrawerWidth(), float(drawerWidth));
+    for (QMenu *menu : menus)
+        EXPECT_TRUE(menu->actions().isEmpty()) << menu->title().toStdString();
+    EXPECT_EQ(window->steps, QStringList({"entryMenu_Types_Menu_Clear", "detachTables"}));
+    EXPECT_TRUE(window->isClosing());
+}
+
+TEST_F(TLMMainWindowTest, RowHeightsFollowTheMeasuredTextHeight)
+{
+    const struct
+    {
+        double h;
+        int rowHeight;
+        qint64 baselineAdjustment;
+    } registers[] = {{14, 20, -3}, {6, 10, -2}, {12, 16, -2}, {9, 13, -2}, {20, 28, -4}};
+    for (const auto &row : registers) {
+        SCOPED_TRACE(row.h);
+        const auto heights = TLMAccountsDocumentController::registerRowHeightsForTextHeight(row.h);
+        EXPECT_EQ(heights.rowHeight, row.rowHeight);
+        EXPECT_EQ(heights.baselineAdjustment, row.baselineAdjustment);
+    }
+    const struct
+    {
+        double h2;
+        int rowHeight;
+        qint64 baselineAdjustment;
+    } accountsList[] = {{10, 24, -7}, {16, 24, -4}, {17, 25, -4}, {20, 28, -4}};
+    for (const auto &row : accountsList) {
+        SCOPED_TRACE(row.h2);
+        const auto heights = TLMAccountsDocumentController::accountsListRowHeightsForTextHeight(row.h2);
+        EXPECT_EQ(heights.rowHeight, row.rowHeight);
+        EXPECT_EQ(heights.baselineAdjustment, row.baselineAdjustment);
+    }
+
+    // A real font: its height rounded up to a whole point, and half the padding above the text.
+    TLMPreferences::sharedPreferences()->setEntryFontSize(14);
+    QVNotificationCenter::defaultCenter().postNotification(TLMPreferencesDidChangeNotification);
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    window->updateTableRowHeights();
+    const double h = std::ceil(QFontMetricsF(TLMAccountsDocumentController::regularTableFont()).height());
+    const int padding = window->regularTableRowHeight() - int(h);
+    EXPECT_GE(padding, 4);
+    EXPECT_EQ(padding % 2, 0);
+    EXPECT_EQ(window->regularTableFontBaselineAdjustment(), -padding / 2);
+    EXPECT_GE(window->accountsListRowHeight(), 24);
+}
+
+TEST_F(TLMMainWindowTest, FontsAndFutureColoursFollowThePreferencesOnceTheyChange)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    preferences.setEntryFontSize(12);
+    QVNotificationCenter::defaultCenter().postNotification(TLMPreferencesDidChangeNotification);
+    EXPECT_EQ(TLMAccountsDocumentController::regularTableFontHeight(), 0.0f) << "not built yet";
+    EXPECT_EQ(TLMAccountsDocumentController::regularTableFont().pointSizeF(), 12);
+    const QFontMetricsF metrics(TLMAccountsDocumentController::regularTableFont());
+    EXPECT_FLOAT_EQ(TLMAccountsDocumentController::regularTableFontHeight(),
+                    float(metrics.ascent() + std::abs(metrics.descent())));
+
+    preferences.setEntryFontSize(16);
+    EXPECT_EQ(TLMAccountsDocumentController::regularTableFont().pointSizeF(), 12) << "kept until told";
+    QVNotificationCenter::defaultCenter().postNotification(TLMPreferencesDidChangeNotification);
+    EXPECT_EQ(TLMAccountsDocumentController::regularTableFont().pointSizeF(), 16);
+    EXPECT_EQ(TLMAccountsDocumentController::regularTableFont().weight(), QFont::Normal);
+    EXPECT_EQ(TLMAccountsDocumentController::accountsListTotalFont().weight(), QFont::DemiBold);
+    EXPECT_EQ(TLMAccountsDocumentController::allAccountsListFont().weight(), QFont::Bold);
+    EXPECT_EQ(TLMAccountsDocumentController::allAccountsListFont().pointSizeF(),
+              TLMAccountsDocumentController::accountsListFont().pointSizeF() + 1);
+    // A family the system does not have: the user's font at the fallback size.
+    const QFont fallback =
+        TLMAccountsDocumentController::tableFont(QStringLiteral("No Such Family 7"), 9, 13, 12);
+    EXPECT_EQ(fallback.pointSizeF(), 12);
+    EXPECT_EQ(fallback.family(), QApplication::font().family());
+
+    const QColor before = TLMAccountsDocumentController::futureDepositsColor();
+    preferences.setDepositsColor(QVRGBAColor{0.2, 0.6, 0.3, 1.0});
+    preferences.setFutureEntriesAlpha(0.5f);
+    EXPECT_EQ(TLMAccountsDocumentController::futureDepositsColor(), before) << "kept until told";
+    QVNotificationCenter::defaultCenter().postNotification(TLMPreferencesDidChangeNotification);
+    const QColor future = TLMAccountsDocumentController::futureDepositsColor();
+    const QColor deposits = ZARNNSColorAdditions::colorWithRGBAColor(preferences.depositsColor());
+    EXPECT_NE(before, future);
+    EXPECT_NEAR(future.alphaF(), 0.5, 1e-4);
+    EXPECT_EQ(future.hsvHue(), deposits.hsvHue());
+    EXPECT_EQ(future.hsvSaturation(), deposits.hsvSaturation());
+    EXPECT_EQ(future.value(), deposits.value());
+}
+
+TEST_F(TLMMainWindowTest, ButtonsCarryTheUsersColoursThroughTheirMasks)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    auto *debit = window->window()->findChild<QToolButton *>(QStringLiteral("debitEntry_Button"));
+    ASSERT_NE(debit, nullptr);
+    const QImage image = debit->icon().pixmap(debit->iconSize()).toImage();
+    const QImage mask = ZARNNSImageAdditions::imageNamed(QStringLiteral("debitbadgetintmask")).value(0);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_EQ(image.size(), mask.size());
+    const QColor debits =
+        ZARNNSColorAdditions::colorWithRGBAColor(TLMPreferences::sharedPreferences()->debitsColor());
+    int opaque = 0;
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x)
+            if (mask.pixelColor(x, y).alpha() == 255) {
+                ++opaque;
+                const QColor pixel = image.pixelColor(x, y);
+                ASSERT_NEAR(pixel.red(), debits.red(), 2) << x << "," << y;
+                ASSERT_NEAR(pixel.green(), debits.green(), 2) << x << "," << y;
+                ASSERT_NEAR(pixel.blue(), debits.blue(), 2) << x << "," << y;
+            }
+    EXPECT_GT(opaque, 20);
+    EXPECT_FALSE(debit->property("alternateImage").value<QImage>().isNull()) << "a pressed image";
+
+    // The accounts list's folder images: 40 × 20, the icon at the right edge.
+    const QImage folderImage = TLMAccountsDocumentController::folderImage();
+    EXPECT_EQ(folderImage.size(), QSize(40, 20));
+    EXPECT_EQ(folderImage.pixelColor(2, 10).alpha(), 0);
+    EXPECT_GT(folderImage.pixelColor(32, 12).alpha(), 0);
+}
+
+TEST_F(TLMMainWindowTest, LabelColoursAreAVerticalGradientOfBlues)
+{
+    const QBrush brush = TLMAccountsDocumentController::activeLabelTextColorOfHeight(20);
+    const QImage pattern = brush.texture().toImage();
+    EXPECT_EQ(pattern.size(), QSize(8, 20));
+    const QColor top = pattern.pixelColor(0, 0), bottom = pattern.pixelColor(7, 19);
+    EXPECT_NEAR(top.red(), 50, 2);
+    EXPECT_NEAR(top.green(), 87, 2);
+    EXPECT_NEAR(bottom.red(), 77, 3);
+    EXPECT_NEAR(bottom.green(), 109, 3);
+    EXPECT_EQ(top.blue(), 255);
+}
+
+TEST_F(TLMMainWindowTest, MenuForCategoriesNestsChildrenAndCarriesEachCategory)
+{
+    const QVariantMap tree{
+        {"name", "Home"},
+        {"children", QVariantList{QVariantMap{{"name", "Utilities"},
+                                              {"children", QVariantList{QVariantMap{{"name", "Water"}},
+                                                                        QVariantMap{{"name", "Power"}}}}}}}};
+    const TLMAccountEntryCategoryList categories{
+        std::make_shared<TLMAccountEntryCategory>(tree),
+        std::make_shared<TLMAccountEntryCategory>(QVariantMap{{"name", "Pay"}})};
+    QObject target;
+    std::unique_ptr<QMenu> menu(
+        TLMAccountsDocumentController::menuForCategories(categories, &target, SLOT(deleteLater())));
+    ASSERT_EQ(menu->actions().size(), 2);
+    QAction *home = menu->actions()[0];
+    EXPECT_EQ(home->text(), "Home");
+    EXPECT_EQ(home->data().value<std::shared_ptr<TLMAccountEntryCategory>>(), categories[0]);
+    ASSERT_NE(home->menu(), nullptr);
+    QAction *utilities = home->menu()->actions().value(0);
+    ASSERT_NE(utilities, nullptr);
+    EXPECT_EQ(utilities->data().value<std::shared_ptr<TLMAccountEntryCategory>>(),
+              categories[0]->children()[0]);
+    ASSERT_NE(utilities->menu(), nullptr);
+    QStringList third;
+    for (QAction *item : utilities->menu()->actions()) {
+        third << item->text();
+        EXPECT_EQ(item->menu(), nullptr);
+        EXPECT_NE(item->data().value<std::shared_ptr<TLMAccountEntryCategory>>(), nullptr);
+    }
+    EXPECT_EQ(third, QStringList({"Power", "Water"}));
+    EXPECT_EQ(menu->actions()[1]->menu(), nullptr);
+
+    std::unique_ptr<QMenu> empty(
+        TLMAccountsDocumentController::menuForCategories({}, &target, SLOT(deleteLater())));
+    EXPECT_TRUE(empty->actions().isEmpty());
+}
+
+TEST_F(TLMMainWindowTest, TheViewPreferencesAreThoseOfWhatIsShown)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    TLMAccount *checking = account(QStringLiteral("Checking"));
+    const auto allAccounts = document->accountPreferencesForAccountWithIdee(QVUIID{0, 0});
+    const auto checkingPreferences = document->accountPreferencesForAccountWithIdee(checking->idee());
+    ASSERT_NE(allAccounts, checkingPreferences);
+
+    window->selectAccount(checking, std::monostate());
+    EXPECT_EQ(window->currentAccountPreferences(), checkingPreferences);
+    // The All Accounts view shown, whatever the current account still holds.
+    window->allAccounts_Enter();
+    EXPECT_EQ(window->currentAccount(), checking);
+    EXPECT_EQ(window->currentAccountPreferences(), allAccounts);
+    window->selectAccount(nullptr, std::monostate());
+    EXPECT_EQ(window->currentAccountPreferences(), allAccounts);
+}
+
+TEST_F(TLMMainWindowTest, TheSheetWrapperAttachesTheSheetAndHidesItAtTheEnd)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    ZARNWindow sheet;
+    window->beginSheet(&sheet);
+    EXPECT_TRUE(window->windowHasAttachedSheet());
+    window->endSheet(&sheet);
+    EXPECT_FALSE(window->windowHasAttachedSheet());
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+class TLMExpansionBatchTest : public TLMMainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        TLMMainWindowTest::SetUp();
+        window = open(QStringLiteral("Home"));
+        ASSERT_NE(window, nullptr);
+        TLMAccount *checking = account(QStringLiteral("Checking"));
+        ASSERT_NE(checking, nullptr);
+        TLMAccountEntryList entries = checking->entries();
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto &a, const auto &b) { return a->idee().number < b->idee().number; });
+        ASSERT_EQ(entries.size(), 5);
+        // The last entry is filtered out of the register.
+        shownEntries = entries.mid(0, 4);
+        hiddenEntry = entries[4];
+        outline = std::make_unique<TestRegister>(shownEntries);
+        outline->view.expand(outline->indexForEntry(*shownEntries[0])); // as stored
+        window->setCurrentOutlineViewController(outline.get());
+        ASSERT_TRUE(execute("CREATE TEMP TABLE flagWrites (number, flags, modifiedDate);"
+                            "CREATE TEMP TRIGGER noteFlagWrites AFTER UPDATE OF entryFlags ON entries "
+                            "BEGIN INSERT INTO flagWrites VALUES (new.number, new.entryFlags, "
+                            "new.modifiedDate); END;"));
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->setCurrentOutlineViewController(nullptr);
+        TLMMainWindowTest::TearDown();
+    }
+
+    // The user opens or closes an entry's row.
+    void toggle(int row, bool expanded)
+    {
+        const QModelIndex index = outline->model.index(row, 0);
+        outline->view.setExpanded(index, expanded);
+        window->entryExpandedOrCollapsed(shownEntries[row]);
+    }
+
+    int64_t storedFlags(int row)
+    {
+        const QByteArray sql = "SELECT entryFlags FROM entries WHERE number=" +
+                               QByteArray::number(shownEntries[row]->idee().number);
+        return number(sql.constData());
+    }
+
+    RecordingController *window = nullptr;
+    TLMAccountEntryList shownEntries;
+    std::shared_ptr<TLMAccountEntry> hiddenEntry;
+    std::unique_ptr<TestRegister> outline;
+};
+
+TEST_F(TLMExpansionBatchTest, OneActionThatOpensSeveralEntriesIsOneWrite)
+{
+    QItemSelectionModel *selection = outline->view.selectionModel();
+    selection->select(outline->model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(outline->model.index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    toggle(1, true);
+    toggle(2, true);
+    toggle(3, true);
+    window->entryExpandedOrCollapsed(hiddenEntry);
+    toggle(0, false); // within the same 10 ms
+    EXPECT_EQ(number("SELECT COUNT(*) FROM flagWrites"), 0) << "nothing before the action has ended";
+    ASSERT_TRUE(document->canSaveOrSync());
+
+    QTRY_VERIFY_WITH_TIMEOUT(window->expandingCollapsingEntries().isEmpty(), 2000);
+    EXPECT_EQ(number("SELECT COUNT(DISTINCT modifiedDate) FROM flagWrites"), 1) << "one batch";
+    EXPECT_EQ(number("SELECT COUNT(*) FROM flagWrites"), 4) << "the filtered-out entry is not written";
+    for (int row = 1; row < 4; ++row) {
+        EXPECT_TRUE(shownEntries[row]->isExpandedInEntry()) << row;
+        EXPECT_EQ(storedFlags(row) & 1024, 1024) << row;
+    }
+    QModelIndexList selected = selection->selectedRows();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, QModelIndexList({outline->model.index(1, 0), outline->model.index(3, 0)}));
+    EXPECT_TRUE(document->canSaveOrSync());
+    EXPECT_TRUE(shownErrors.isEmpty());
+}
+
+TEST_F(TLMExpansionBatchTest, CollapsingAnEntryStoredAsCollapsedWritesNothing)
+{
+    toggle(2, false);
+    window->finishExpandingCollapsingEntries();
+    EXPECT_EQ(number("SELECT COUNT(*) FROM flagWrites"), 0);
+    EXPECT_TRUE(window->expandingCollapsingEntries().isEmpty());
+    EXPECT_TRUE(document->canSaveOrSync());
+}
+
+TEST_F(TLMExpansionBatchTest, ARefusedWriteGivesTheEntriesTheirOldFlagsBackAndShowsTheErrors)
+{
+    ASSERT_TRUE(execute("CREATE TEMP TRIGGER refuseFlagWrites BEFORE UPDATE OF entryFlags ON entries "
+                        "BEGIN SELECT RAISE(ABORT,'refused'); END;"));
+    // Saving already held off by another command stays held off by it alone.
+    document->setCanSaveOrSync(false);
+    QItemSelectionModel *selection = outline->view.selectionModel();
+    selection->select(outline->model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    toggle(1, true);
+    toggle(2, true);
+    window->finishExpandingCollapsingEntries();
+
+    EXPECT_FALSE(shownErrors.isEmpty());
+    EXPECT_EQ(shownOn, window->window());
+    for (int row : {1, 2}) {
+        EXPECT_FALSE(shownEntries[row]->isExpandedInEntry()) << row;
+        EXPECT_EQ(storedFlags(row) & 1024, 0) << row;
+    }
+    EXPECT_EQ(selection->selectedRows(), QModelIndexList({outline->model.index(2, 0)}));
+    EXPECT_FALSE(document->canSaveOrSync());
+    document->setCanSaveOrSync(true);
+    EXPECT_TRUE(document->canSaveOrSync());
+}
+
+} // namespace
