@@ -491,9 +491,10 @@ QImage accountIconImage(const TLMAccount *account)
     return namedImage(QStringLiteral("multipleaccountsicon"));
 }
 
-QImage buttonWithIcon(const QImage &icon, const QImage &badge)
+QImage buttonWithIcon(const QImage &icon, const QImage &badge, const QColor &tint = QColor(),
+                      const QImage &mask = QImage())
 {
-    return TLMImageFromImageArray({namedImage(QStringLiteral("mainbuttonbase")), icon, badge});
+    return TLMShadedImage(namedImage(QStringLiteral("mainbuttonbase")), icon, badge, tint, mask);
 }
 
 } // namespace
@@ -510,24 +511,29 @@ void TLMAccountsDocumentController::updateAccountButtonImages()
     {
         const char *button;
         QImage badge;
+        QColor tint;
+        QImage mask;
     } buttons[] = {
-        {"depositEntry_Button",
-         tintedNamed(QStringLiteral("depositbadge"), QStringLiteral("depositbadgetintmask"), deposits)},
-        {"debitEntry_Button",
-         tintedNamed(QStringLiteral("debitbadge"), QStringLiteral("debitbadgetintmask"), debits)},
-        {"transferEntry_Button", transferBadge},
-        {"editEntry_Button", namedImage(QStringLiteral("editbadge"))},
-        {"deleteEntry_Button", namedImage(QStringLiteral("removebadge"))},
-        {"reconcile_Reconcile_Button", namedImage(QStringLiteral("checkboxbadge"))},
-        {"reconcile_Change_Button", namedImage(QStringLiteral("editbadge"))},
-        {"reconcile_Remove_Button", namedImage(QStringLiteral("removebadge"))},
-        {"scheduleReminderSheet_Entry_Commit_Button", namedImage(QStringLiteral("checkboxbadge"))},
-        {"scheduleReminderSheet_CommitAll_Button", namedImage(QStringLiteral("3checkboxbadge"))},
-        {"scheduleReminderSheet_Entry_Remove_Button", namedImage(QStringLiteral("removebadge"))},
+        {"depositEntry_Button", namedImage(QStringLiteral("depositbadge")), deposits,
+         namedImage(QStringLiteral("depositbadgetintmask"))},
+        {"debitEntry_Button", namedImage(QStringLiteral("debitbadge")), debits,
+         namedImage(QStringLiteral("debitbadgetintmask"))},
+        {"transferEntry_Button", transferBadge, QColor(), QImage()},
+        {"editEntry_Button", namedImage(QStringLiteral("editbadge")), QColor(), QImage()},
+        {"deleteEntry_Button", namedImage(QStringLiteral("removebadge")), QColor(), QImage()},
+        {"reconcile_Reconcile_Button", namedImage(QStringLiteral("checkboxbadge")), QColor(), QImage()},
+        {"reconcile_Change_Button", namedImage(QStringLiteral("editbadge")), QColor(), QImage()},
+        {"reconcile_Remove_Button", namedImage(QStringLiteral("removebadge")), QColor(), QImage()},
+        {"scheduleReminderSheet_Entry_Commit_Button", namedImage(QStringLiteral("checkboxbadge")), QColor(),
+         QImage()},
+        {"scheduleReminderSheet_CommitAll_Button", namedImage(QStringLiteral("3checkboxbadge")), QColor(),
+         QImage()},
+        {"scheduleReminderSheet_Entry_Remove_Button", namedImage(QStringLiteral("removebadge")), QColor(),
+         QImage()},
     };
     for (const auto &row : buttons)
         if (QAbstractButton *button = control<QAbstractButton>(mainWindow, row.button)) {
-            const QImage image = buttonWithIcon(icon, row.badge);
+            const QImage image = buttonWithIcon(icon, row.badge, row.tint, row.mask);
             setButtonImages(button, image, withActiveBase(image, "mainbuttonbaseactive"));
         }
 }

@@ -155,8 +155,8 @@ def plus_minus(c, cx, cy, size, width, colour, plus=True):
 def coloured_disc_badge(plus):
     picture, mask = badge_canvas(), badge_canvas()
     cx, cy = BADGE_CENTRE
-    picture.circle(cx, cy, 8.5, (40, 40, 40, 120))
-    picture.circle(cx, cy, 7.5, GREY)
+    # The picture is the rim and the sign; the colour shows through its open middle.
+    picture.ring(cx, cy, 8.5, 1, (40, 40, 40, 140))
     plus_minus(picture, cx, cy, 4, 2.2, WHITE, plus)
     mask.circle(cx, cy, 7.5, MASK)
     plus_minus(mask, cx, cy, 4, 2.2, (0, 0, 0, 0), plus)
@@ -183,7 +183,7 @@ def transfer_badge(upper):
              (cx - 7 * direction, cy + dy + 1.5)]
     picture.polygon(arrow, GREY)
     mask.polygon(arrow, MASK)
-    return picture, mask
+    return picture, mask  # tinted over the picture, which gives the arrow its edge
 
 
 def glyph_badge(draw):
