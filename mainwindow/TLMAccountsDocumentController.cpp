@@ -178,6 +178,7 @@ void TLMAccountsDocumentController::awakeFromNib()
         shell->installMainMenuInMenuBar(mainWindow->menuBar());
     mainWindow->setWindowShouldClose([this] { return windowShouldClose(); });
     registerForNotifications();
+    setupCustomComboBoxBehavior();
     updateTableFonts();
     updateTableRowHeights();
     updateImageTints();

@@ -15,6 +15,8 @@
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "widgets/QVSegmentedControl.h"
+#include "widgets/TLMFloatingProgressController.h"
+#include "widgets/ZARNApplication.h"
 #include "widgets/ZARNNSColorAdditions.h"
 #include "widgets/ZARNNSImageAdditions.h"
 #include "widgets/ZARNWindow.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -95,6 +98,10 @@ protected:
         steps << "detachTables";
         TLMAccountsDocumentController::detachTables();
     }
+
+    void userInputNotification() override { steps << "userInputNotification"; }
+    void languageAndRegionSettingsDidChange() override { steps << "languageAndRegionSettingsDidChange"; }
+    void preferencesDidChange() override { steps << "preferencesDidChange"; }
 
 public:
     void selectAccount(TLMAccount *account, TLMAccount::SubAccount subAccount) override
@@ -503,6 +510,64 @@ TEST_F(TLMMainWindowTest, TheSheetWrapperAttachesTheSheetAndHidesItAtTheEnd)
     window->endSheet(&sheet);
     EXPECT_FALSE(window->windowHasAttachedSheet());
     EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST_F(TLMMainWindowTest, TheWindowHearsTheApplicationsNotificationsUntilItCloses)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    const auto postAll = [] {
+        QVNotificationCenter &center = QVNotificationCenter::defaultCenter();
+        center.postNotification(ZARNApplicationUserInputNotification, qApp);
+        center.postNotification(QStringLiteral("TLMLanguageAndRegionSettingsDidChangeNotification"), qApp);
+        center.postNotification(TLMPreferencesDidChangeNotification);
+    };
+    window->steps.clear();
+    postAll();
+    EXPECT_EQ(window->steps, QStringList({"userInputNotification", "languageAndRegionSettingsDidChange",
+                                          "preferencesDidChange"}));
+    window->close();
+    window->steps.clear();
+    postAll();
+    EXPECT_TRUE(window->steps.isEmpty()) << window->steps.join(", ").toStdString();
+}
+
+TEST_F(TLMMainWindowTest, TheSavingDocumentPanelIsCentredOnTheWindow)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    // Each save shows the panel where the window is now.
+    for (const QRect frame : {QRect(100, 80, 900, 600), QRect(300, 150, 700, 500)}) {
+        window->window()->setGeometry(frame);
+        window->showSavingDocument();
+        ASSERT_NE(window->savingDocumentPanel(), nullptr);
+        const QPoint panel = window->savingDocumentPanel()->window()->frameGeometry().center();
+        const QPoint centre = window->window()->frameGeometry().center();
+        EXPECT_LE((panel - centre).manhattanLength(), 2);
+        window->hideSavingDocument();
+        EXPECT_FALSE(window->savingDocumentPanel()->window()->isVisible());
+    }
+}
+
+TEST_F(TLMMainWindowTest, BalanceFieldsAreBoldAndColouredOnlyWhileColoursAreUsed)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    auto *field = window->window()->findChild<QLabel *>(QStringLiteral("accountBalance_Field"));
+    ASSERT_NE(field, nullptr);
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const bool saved = preferences.useColorsForAccountBalancesAndTotals();
+    for (const bool colours : {false, true}) {
+        SCOPED_TRACE(colours);
+        preferences.setUseColorsForAccountBalancesAndTotals(colours);
+        window->resetColoredBalanceAndTotalFieldsAndBackgrounds();
+        EXPECT_EQ(field->font().bold(), colours);
+        EXPECT_EQ(field->font().pointSizeF(), 11);
+        if (!colours)
+            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                EXPECT_EQ(field->palette().color(group, QPalette::WindowText), QColor(Qt::black));
+    }
+    preferences.setUseColorsForAccountBalancesAndTotals(saved);
 }
 
 class TLMExpansionBatchTest : public TLMMainWindowTest
