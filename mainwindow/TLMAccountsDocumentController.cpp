@@ -13,6 +13,8 @@
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
 #include "store/TLMAccountsDocument.h"
+#include "widgets/QVComboBox.h"
+#include "widgets/QVComboBoxCell.h"
 #include "widgets/QVSegmentedControl.h"
 #include "widgets/TLMFloatingProgressController.h"
 #include "widgets/TLMPackageFileDialog.h"
@@ -386,9 +388,10 @@ void TLMAccountsDocumentController::setupCustomComboBoxBehavior()
     const TLMPreferences *preferences = TLMPreferences::sharedPreferences();
     const bool popsUp = preferences->showMatchingItemsInEntryDetailMenus() &&
                         preferences->automaticallyPopUpEntryDetailMenus();
+    // The completion lists' own delegate calls come with the entry sheets.
     for (const char *name : boxes)
-        if (QWidget *box = mainWindow ? mainWindow->findChild<QWidget *>(QLatin1String(name)) : nullptr)
-            box->setProperty("automaticallyPopsUp", popsUp);
+        if (auto *box = mainWindow ? mainWindow->findChild<QVComboBox *>(QLatin1String(name)) : nullptr)
+            box->cell()->setAutomaticallyPopsUp(popsUp);
 }
 
 void TLMAccountsDocumentController::lock()

@@ -246,7 +246,12 @@ protected:
     virtual void observePreferencesNotifications();
     virtual void resolveDuplicateCategories();
     virtual void entryMenu_Types_Menu_Clear();
+
+public:
+    // Whether the entry-detail boxes pop their lists up by themselves, as the preferences say.
     virtual void setupCustomComboBoxBehavior();
+
+protected:
     virtual void detachTables();
     // Handlers of the application's notifications.
     virtual void applicationWillResignActive() {}

@@ -14,6 +14,8 @@
 #include "platform/QVNotificationCenter.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
+#include "widgets/QVComboBox.h"
+#include "widgets/QVComboBoxCell.h"
 #include "widgets/QVSegmentedControl.h"
 #include "widgets/TLMFloatingProgressController.h"
 #include "widgets/ZARNApplication.h"
@@ -568,6 +570,30 @@ TEST_F(TLMMainWindowTest, BalanceFieldsAreBoldAndColouredOnlyWhileColoursAreUsed
                 EXPECT_EQ(field->palette().color(group, QPalette::WindowText), QColor(Qt::black));
     }
     preferences.setUseColorsForAccountBalancesAndTotals(saved);
+}
+
+TEST_F(TLMMainWindowTest, EntryDetailBoxesPopUpOnlyWhenBothPreferencesAreOn)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    auto *box = new QVComboBox(window->window());
+    box->setObjectName(QStringLiteral("debitSheet_Category_Box"));
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const bool savedMatching = preferences.showMatchingItemsInEntryDetailMenus();
+    const bool savedPopUp = preferences.automaticallyPopUpEntryDetailMenus();
+    const struct
+    {
+        bool matching, popUp, popsUp;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(testing::Message() << row.matching << row.popUp);
+        preferences.setShowMatchingItemsInEntryDetailMenus(row.matching);
+        preferences.setAutomaticallyPopUpEntryDetailMenus(row.popUp);
+        window->setupCustomComboBoxBehavior();
+        EXPECT_EQ(box->cell()->automaticallyPopsUp(), row.popsUp);
+    }
+    preferences.setShowMatchingItemsInEntryDetailMenus(savedMatching);
+    preferences.setAutomaticallyPopUpEntryDetailMenus(savedPopUp);
 }
 
 class TLMExpansionBatchTest : public TLMMainWindowTest
