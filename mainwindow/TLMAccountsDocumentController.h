@@ -226,6 +226,8 @@ public:
         return expandingCollapsingEntries_;
     }
     TLMFloatingProgressController *savingDocumentPanel() const { return progressController; }
+    // Whether the entry-detail boxes pop their lists up by themselves, as the preferences say.
+    virtual void setupCustomComboBoxBehavior();
 
 protected:
     // Steps of postLoad and close whose work belongs to other parts of the window; each says
@@ -246,12 +248,6 @@ protected:
     virtual void observePreferencesNotifications();
     virtual void resolveDuplicateCategories();
     virtual void entryMenu_Types_Menu_Clear();
-
-public:
-    // Whether the entry-detail boxes pop their lists up by themselves, as the preferences say.
-    virtual void setupCustomComboBoxBehavior();
-
-protected:
     virtual void detachTables();
     // Handlers of the application's notifications.
     virtual void applicationWillResignActive() {}
