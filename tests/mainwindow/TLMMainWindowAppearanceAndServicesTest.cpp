@@ -433,6 +433,53 @@ TEST_F(TLMMainWindowTest, ButtonsCarryTheUsersColoursThroughTheirMasks)
     EXPECT_GT(folderImage.pixelColor(32, 12).alpha(), 0);
 }
 
+TEST_F(TLMMainWindowTest, TheSheetsModeImagesTakeTheirColourAndTheScheduleSheetsCopyThem)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    const auto modeControl = [&](const char *name, QList<int> tags) {
+        auto *control = new QVSegmentedControl(window->window());
+        control->setObjectName(QLatin1String(name));
+        for (int tag : tags)
+            control->addSegment(QString::number(tag), tag);
+        return control;
+    };
+    QVSegmentedControl *deposit = modeControl("depositSheet_Mode_Control", {0, 1, 2});
+    QVSegmentedControl *schedule = modeControl("schedule_DepositSheet_Mode_Control", {0, 1, 2, 5});
+    window->updateImageTints();
+
+    const QColor deposits =
+        ZARNNSColorAdditions::colorWithRGBAColor(TLMPreferences::sharedPreferences()->depositsColor());
+    const auto imageOf = [](QVSegmentedControl *control, int tag) {
+        return control->segmentButton(control->segmentWithTag(tag))->property("segmentImage").value<QImage>();
+    };
+    const struct
+    {
+        QVSegmentedControl *control;
+        int tag;
+        const char *mask;
+    } cases[] = {{deposit, 0, "entrydepositmode_tintmask"},
+                 {deposit, 1, "entrysplitmode_tintmask"},
+                 {schedule, 5, "entryschedulemode_tintmask"}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.mask);
+        const QImage image = imageOf(row.control, row.tag);
+        const QImage mask = ZARNNSImageAdditions::imageNamed(QLatin1String(row.mask)).value(0);
+        ASSERT_EQ(image.size(), mask.size());
+        int coloured = 0;
+        for (int y = 0; y < mask.height(); ++y)
+            for (int x = 0; x < mask.width(); ++x)
+                if (mask.pixelColor(x, y).alpha() == 255) {
+                    ++coloured;
+                    EXPECT_NEAR(image.pixelColor(x, y).green(), deposits.green(), 2) << x << "," << y;
+                    EXPECT_NEAR(image.pixelColor(x, y).red(), deposits.red(), 2) << x << "," << y;
+                }
+        EXPECT_GT(coloured, 10);
+    }
+    for (int tag : {0, 1, 2})
+        EXPECT_EQ(imageOf(schedule, tag), imageOf(deposit, tag)) << tag;
+}
+
 TEST_F(TLMMainWindowTest, LabelColoursAreAVerticalGradientOfBlues)
 {
     const QBrush brush = TLMAccountsDocumentController::activeLabelTextColorOfHeight(20);
