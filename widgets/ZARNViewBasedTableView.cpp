@@ -1,14 +1,42 @@
 #include "widgets/ZARNViewBasedTableView.h"
 
+#include "widgets/QVTableRowView.h"
 #include "widgets/ZARNGuardedCall.h"
 #include "widgets/ZARNTableViewDelegateProxy.h"
+#include "widgets/ZARNTableViewRowViewSource.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 ZARNViewBasedTableView::ZARNViewBasedTableView(QWidget *parent) : ZARNTableView(parent)
 {
     // The standard cells and selection, not the kit's.
     setItemDelegate(new QStyledItemDelegate(this));
+}
+
+ZARNViewBasedTableView::~ZARNViewBasedTableView() = default;
+
+bool ZARNViewBasedTableView::drawsRowViews() const
+{
+    return dynamic_cast<ZARNTableViewRowViewSource *>(delegate()) != nullptr;
+}
+
+QVTableRowView *ZARNViewBasedTableView::rowViewAtRow(int row)
+{
+    auto *source = dynamic_cast<ZARNTableViewRowViewSource *>(delegate());
+    if (!source || !model() || row < 0 || row >= model()->rowCount(rootIndex()))
+        return nullptr;
+    if (const auto found = rowViews.find(row); found != rowViews.end())
+        return found->second.get();
+    QVTableRowView *made = ZARNGuardedCall("the delegate's row view", static_cast<QVTableRowView *>(nullptr),
+                                           [&] { return source->tableViewRowViewForRow(this, row); });
+    if (made) {
+        made->setTableView(this);
+        made->setFrame(rectOfRow(row));
+    }
+    rowViews[row].reset(made);
+    return made;
 }
 
 void ZARNViewBasedTableView::setModel(QAbstractItemModel *newModel)
@@ -31,6 +59,8 @@ void ZARNViewBasedTableView::setModel(QAbstractItemModel *newModel)
 
 void ZARNViewBasedTableView::reloadCellViews()
 {
+    // Rows may have moved: their views are made again as they are painted.
+    rowViews.clear();
     QAbstractItemModel *source = model();
     auto *views = dynamic_cast<ZARNTableViewViewSource *>(delegate());
     if (!source)
@@ -54,10 +84,41 @@ void ZARNViewBasedTableView::reloadCellViews()
 
 void ZARNViewBasedTableView::paintEvent(QPaintEvent *event)
 {
+    if (drawsRowViews() && model()) {
+        // The row views draw the backgrounds and selections first; Qt's cells then draw on them
+        // without colours of their own (initViewItemOption).
+        QPainter painter(viewport());
+        const QRect clip = event->rect();
+        const int first = qMax(0, rowAt(clip.top()));
+        int last = rowAt(clip.bottom());
+        if (last < 0)
+            last = model()->rowCount(rootIndex()) - 1;
+        for (int row = first; row <= last; ++row) {
+            QVTableRowView *rowView = rowViewAtRow(row);
+            if (!rowView)
+                continue;
+            rowView->setFrame(rectOfRow(row));
+            rowView->viewWillDraw();
+            painter.save();
+            painter.translate(rowView->frame().topLeft());
+            const QRectF dirty =
+                QRectF(clip).intersected(rowView->frame()).translated(-rowView->frame().topLeft());
+            rowView->drawBackgroundInRect(painter, dirty);
+            if (rowView->isSelected())
+                rowView->drawSelectionInRect(painter, dirty);
+            painter.restore();
+        }
+    }
     QTableView::paintEvent(event);
 }
 
 void ZARNViewBasedTableView::initViewItemOption(QStyleOptionViewItem *option) const
 {
     QTableView::initViewItemOption(option);
+    if (drawsRowViews()) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            option->palette.setBrush(group, QPalette::Highlight, Qt::transparent);
+            option->palette.setBrush(group, QPalette::AlternateBase, Qt::transparent);
+        }
+    }
 }
