@@ -6,6 +6,8 @@
 #include "platform/QVPropertyList.h"
 #include "widgets/QVPopUpButtonTextAttachmentAwareTextView.h"
 
+#include "TestTableWindow.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -127,6 +129,31 @@ TEST(QVPopUpButtonCell, DrawsTheKnobAtTheRightAndLogsItsSelections)
     EXPECT_TRUE(logged[0].endsWith(QStringLiteral("-[QVPopUpButtonCell selectItem:]")))
         << logged[0].toStdString();
     EXPECT_TRUE(logged[1].endsWith(QStringLiteral("-[QVPopUpButtonCell _doPopupSearchString]")));
+}
+
+TEST(QVPopUpButtonCell, KitTablesWhitenItsTextInSelectedRows)
+{
+    TestTableWindow window({QStringLiteral("Repeat")}, {{QStringLiteral("Monthly")}, {QStringLiteral("Monthly")}});
+    auto *cell = new QVPopUpButtonCell(window.table);
+    QTextCharFormat red;
+    red.setForeground(QColor(Qt::red));
+    cell->setDisplayAttributes(red);
+    window.table->setItemDelegateForColumn(0, cell);
+    window.table->selectRow(1);
+    const QImage picture = window.table->viewport()->grab().toImage();
+    const auto count = [&](int row, const std::function<bool(QColor)> &test) {
+        const QRect rect = window.table->visualRect(window.model.index(row, 0)).adjusted(0, 0, -12, 0);
+        int found = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                found += test(picture.pixelColor(x, y));
+        return found;
+    };
+    const auto reddish = [](QColor c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; };
+    const auto white = [](QColor c) { return c.red() > 240 && c.green() > 240 && c.blue() > 240; };
+    EXPECT_GT(count(0, reddish), 5) << "the display attributes' colour";
+    EXPECT_EQ(count(1, reddish), 0) << "turned white in the highlighted row";
+    EXPECT_GT(count(1, white), 5);
 }
 
 TEST(QVPopUpButtonToken, SizeAndBaseline)
