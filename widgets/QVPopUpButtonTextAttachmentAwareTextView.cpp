@@ -2,8 +2,11 @@
 
 #include "platform/QVPropertyList.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -100,4 +103,66 @@ QMimeData *QVPopUpButtonTextAttachmentAwareTextView::createMimeDataFromSelection
     auto *data = new QMimeData;
     data->setText(plainTextWithTokens(cursor.selectionStart(), cursor.selectionEnd()));
     return data;
+}
+
+int QVPopUpButtonTextAttachmentAwareTextView::tokenPositionAt(const QPoint &viewportPoint) const
+{
+    const QPointF inDocument(viewportPoint.x() + horizontalScrollBar()->value(),
+                             viewportPoint.y() + verticalScrollBar()->value());
+    const int hit = document()->documentLayout()->hitTest(inDocument, Qt::FuzzyHit);
+    // The hit names the position before or after the character under the point.
+    for (const int position : {hit, hit - 1}) {
+        if (position < 0)
+            continue;
+        QTextCursor cursor(document());
+        cursor.setPosition(position);
+        if (!cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor) ||
+            cursor.selectedText() != QString(QChar::ObjectReplacementCharacter) ||
+            !QVPopUpButtonTextAttachmentCell::tokenOfFormat(cursor.charFormat()))
+            continue;
+        // The point must lie on the token, between the carets before and after it.
+        QTextCursor edge(document());
+        edge.setPosition(position);
+        const QRect before = cursorRect(edge);
+        edge.setPosition(position + 1);
+        const QRect after = cursorRect(edge);
+        if (viewportPoint.x() >= before.left() && viewportPoint.x() <= after.right() &&
+            viewportPoint.y() >= qMin(before.top(), after.top()) &&
+            viewportPoint.y() <= qMax(before.bottom(), after.bottom()))
+            return position;
+    }
+    return -1;
+}
+
+void QVPopUpButtonTextAttachmentAwareTextView::mousePressEvent(QMouseEvent *event)
+{
+    pressedToken = event->button() == Qt::LeftButton ? tokenPositionAt(event->position().toPoint()) : -1;
+    movedSincePress = false;
+    if (pressedToken >= 0) {
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(pressedToken);
+        cursor.setPosition(pressedToken + 1, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+    // A press inside the selection lets Qt start dragging it.
+    QTextEdit::mousePressEvent(event);
+}
+
+void QVPopUpButtonTextAttachmentAwareTextView::mouseMoveEvent(QMouseEvent *event)
+{
+    movedSincePress = true;
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void QVPopUpButtonTextAttachmentAwareTextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    if (pressedToken >= 0 && !movedSincePress) {
+        // A click that dragged nothing leaves the token selected.
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(pressedToken);
+        cursor.setPosition(pressedToken + 1, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+    pressedToken = -1;
 }

@@ -44,13 +44,21 @@ public:
     static std::optional<QVPopUpButtonToken> tokenFromPayload(const QByteArray &payload);
     // The plain text of a range of the document, tokens as their pasteboard text.
     QString plainTextWithTokens(int start, int end) const;
+    // The document position of the token under a viewport point; -1 when none is there.
+    int tokenPositionAt(const QPoint &viewportPoint) const;
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
+    // A press on a token selects it, like a character, and a drag then carries it.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QVPopUpButtonTextAttachmentAwareTextViewDelegate *textDelegate = nullptr;
     QVPopUpButtonTextAttachmentCell *cell = nullptr;
+    int pressedToken = -1;
+    bool movedSincePress = false;
 };

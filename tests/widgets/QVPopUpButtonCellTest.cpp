@@ -133,7 +133,8 @@ TEST(QVPopUpButtonCell, DrawsTheKnobAtTheRightAndLogsItsSelections)
 
 TEST(QVPopUpButtonCell, KitTablesWhitenItsTextInSelectedRows)
 {
-    TestTableWindow window({QStringLiteral("Repeat")}, {{QStringLiteral("Monthly")}, {QStringLiteral("Monthly")}});
+    TestTableWindow window({QStringLiteral("Repeat")},
+                           {{QStringLiteral("Monthly")}, {QStringLiteral("Monthly")}});
     auto *cell = new QVPopUpButtonCell(window.table);
     QTextCharFormat red;
     red.setForeground(QColor(Qt::red));
@@ -288,7 +289,16 @@ TEST(QVPopUpButtonToken, DelegateTurnsPlainTextIntoTokensAndSelectedTokensDraw)
     const QImage picture = view->viewport()->grab().toImage();
     if (const QByteArray folder = qgetenv("TALLOMIR_TEST_PICTURES"); !folder.isEmpty())
         picture.scaled(picture.size() * 2).save(QString::fromLocal8Bit(folder) + "/token.png");
+    // A click on the token selects it alone; a click on the text beside it does not.
     const QRect tokenRect = view->cursorRect(cursor);
+    const QPoint onToken(tokenRect.left() - 15, tokenRect.center().y());
+    EXPECT_EQ(view->tokenPositionAt(onToken), 3);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(2, tokenRect.center().y()));
+    EXPECT_FALSE(view->textCursor().hasSelection());
+    EXPECT_EQ(view->tokenPositionAt(QPoint(2, tokenRect.center().y())), -1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onToken);
+    EXPECT_EQ(view->textCursor().selectionStart(), 3);
+    EXPECT_EQ(view->textCursor().selectionEnd(), 4);
     const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
     int filled = 0;
     for (int x = tokenRect.left() - 30; x < tokenRect.left(); ++x)
