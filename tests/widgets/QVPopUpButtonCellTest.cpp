@@ -304,4 +304,9 @@ TEST(QVPopUpButtonToken, DelegateTurnsPlainTextIntoTokensAndSelectedTokensDraw)
     for (int x = tokenRect.left() - 30; x < tokenRect.left(); ++x)
         filled += QColor(picture.pixel(x, tokenRect.center().y())) == highlight;
     EXPECT_GT(filled, 5) << "the selected token in the selection's colour";
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(view->attachmentCell()->isTokenSelected(3)) << "a background window shows the paler tint";
 }

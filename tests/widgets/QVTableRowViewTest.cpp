@@ -284,11 +284,10 @@ TEST(QVCornerViewPopUpButton, GivesWayToColumnEdges)
     const QPoint onEdge = corner->mapFromGlobal(header->viewport()->mapToGlobal(
         QPoint(header->sectionViewportPosition(2) + header->sectionSize(2), 5)));
     QTest::mouseMove(corner, QPoint(onEdge.x() + 2, corner->height() / 2));
-    if (corner->isNearColumnEdge(corner->mapToGlobal(QPoint(onEdge.x() + 2, 0)))) {
-        EXPECT_EQ(corner->targetOpacity(), 0.0);
-        QTest::mouseClick(corner, Qt::LeftButton, {}, QPoint(onEdge.x() + 2, corner->height() / 2));
-        EXPECT_FALSE(corner->menu()->isVisible());
-    }
+    ASSERT_TRUE(corner->isNearColumnEdge(corner->mapToGlobal(QPoint(onEdge.x() + 2, 0))));
+    EXPECT_EQ(corner->targetOpacity(), 0.0) << "fading out";
+    QTest::mouseClick(corner, Qt::LeftButton, {}, QPoint(onEdge.x() + 2, corner->height() / 2));
+    EXPECT_FALSE(corner->menu()->isVisible()) << "the click is refused";
     QTest::mouseMove(corner, QPoint(corner->width() - 2, corner->height() / 2));
     EXPECT_EQ(corner->targetOpacity(), 1.0);
     QTest::mouseClick(corner, Qt::LeftButton, {}, QPoint(corner->width() - 2, corner->height() / 2));
