@@ -17,14 +17,27 @@ ZARNViewBasedTableView::ZARNViewBasedTableView(QWidget *parent) : ZARNTableView(
 
 ZARNViewBasedTableView::~ZARNViewBasedTableView() = default;
 
+ZARNTableViewRowViewSource *ZARNViewBasedTableView::rowViewSource() const
+{
+    // Behind a proxy, the controller it stands for gives the row views.
+    if (auto *proxy = dynamic_cast<ZARNTableViewDelegateProxy *>(delegate()))
+        return dynamic_cast<ZARNTableViewRowViewSource *>(proxy->target());
+    return dynamic_cast<ZARNTableViewRowViewSource *>(delegate());
+}
+
 bool ZARNViewBasedTableView::drawsRowViews() const
 {
-    return dynamic_cast<ZARNTableViewRowViewSource *>(delegate()) != nullptr;
+    return rowViewSource() != nullptr;
 }
 
 QVTableRowView *ZARNViewBasedTableView::rowViewAtRow(int row)
 {
-    auto *source = dynamic_cast<ZARNTableViewRowViewSource *>(delegate());
+    ZARNTableViewRowViewSource *source = rowViewSource();
+    if (source != rowViewsSource) {
+        // Another delegate: the row views of the old one go.
+        rowViews.clear();
+        rowViewsSource = source;
+    }
     if (!source || !model() || row < 0 || row >= model()->rowCount(rootIndex()))
         return nullptr;
     if (const auto found = rowViews.find(row); found != rowViews.end())

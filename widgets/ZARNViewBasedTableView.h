@@ -2,8 +2,9 @@
 // empty text, but draws its rows and selection the standard way rather than the kit's. The widgets
 // come from its delegate when the delegate gives cell widgets (ZARNTableViewDelegateProxy): asked
 // for every cell of every shown column whenever the model's rows change; a cell without one is
-// drawn as a standard cell. A delegate that gives row views (ZARNTableViewRowViewSource) has
-// each row's background and selection drawn by the row's view (QVTableRowView) instead.
+// drawn as a standard cell. A delegate, or a proxy's target, that gives row views
+// (ZARNTableViewRowViewSource) has each row's background and selection drawn by the row's view
+// (QVTableRowView) instead.
 #pragma once
 
 #include "widgets/ZARNTableView.h"
@@ -12,6 +13,7 @@
 #include <memory>
 
 class QVTableRowView;
+class ZARNTableViewRowViewSource;
 
 class ZARNViewBasedTableView : public ZARNTableView
 {
@@ -32,8 +34,11 @@ protected:
     void initViewItemOption(QStyleOptionViewItem *option) const override;
 
 private:
+    // The delegate's row views, or those of the controller behind a proxy delegate.
+    ZARNTableViewRowViewSource *rowViewSource() const;
     bool drawsRowViews() const;
 
     QList<QMetaObject::Connection> rowConnections;
     std::map<int, std::unique_ptr<QVTableRowView>> rowViews;
+    ZARNTableViewRowViewSource *rowViewsSource = nullptr; // the source the row views came from
 };

@@ -243,6 +243,33 @@ TEST(QVTableRowView, SelectionIsAGradientWhenActiveAndFlatGreyWhenNot)
     EXPECT_EQ(qGray(inactive.pixel(QPoint(f.amountPoint(1).x(), rowRect.top()))), 143) << "the 0.56 outline";
 }
 
+TEST(QVTableRowView, AProxysTargetGivesTheRowViews)
+{
+    struct Target : ZARNTableViewDelegateProxyTarget, ZARNTableViewRowViewSource
+    {
+        QWidget *viewBasedTableView(ZARNTableView *, const ZARNTableColumn &, qint64) override
+        {
+            return nullptr;
+        }
+        QVTableRowView *tableViewRowViewForRow(ZARNTableView *, qint64) override
+        {
+            auto *rowView = new QVTableRowView;
+            rowView->setBackgroundColor(Qt::cyan);
+            return rowView;
+        }
+    } target;
+    ZARNTableViewDelegateProxy proxy;
+    proxy.setTarget(&target);
+    RowFixture f;
+    EXPECT_EQ(f.picture().pixelColor(f.amountPoint(0)), QColor(Qt::yellow));
+    f.table->setDelegate(&proxy);
+    EXPECT_EQ(f.picture().pixelColor(f.amountPoint(0)), QColor(Qt::cyan)) << "the new delegate's row views";
+    ASSERT_NE(f.table->rowViewAtRow(0), nullptr);
+    EXPECT_EQ(f.table->rowViewAtRow(0)->tableView(), f.table);
+    EXPECT_EQ(f.table->rowViewAtRow(3), nullptr) << "no row there";
+    f.table->setDelegate(nullptr);
+}
+
 TEST(QVTableRowView, SelectionShapesFollowTheHighlightStyle)
 {
     const QRectF rect(0, 0, 100, 20);
