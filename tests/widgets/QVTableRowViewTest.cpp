@@ -177,6 +177,43 @@ TEST(QVTableRowView, SelectedRowsDecorateTheirCellsAndPutTheTextBack)
     EXPECT_EQ(alone.lastDrawn, payeeText()) << "outside a table nothing is decorated";
 }
 
+TEST(QVTableRowView, CellsAreMarkedForRepaintOnlyWhenTheSelectionFlips)
+{
+    RowFixture f;
+    f.table->grab();
+    QVTableRowView *rowView = f.table->rowViewAtRow(1);
+    ASSERT_NE(rowView, nullptr);
+    // Counts the repaint requests the window gets.
+    struct RequestCounter : QObject
+    {
+        int requests = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            requests += event->type() == QEvent::UpdateRequest;
+            return false;
+        }
+    } counter;
+    f.window.installEventFilter(&counter);
+    const auto requestsAfterWillDraw = [&] {
+        QCoreApplication::processEvents();
+        counter.requests = 0;
+        rowView->viewWillDraw();
+        QCoreApplication::processEvents();
+        return counter.requests;
+    };
+    EXPECT_EQ(requestsAfterWillDraw(), 0) << "no flip, no repaint";
+    // Selected behind the view's back, so that only the row view notices.
+    {
+        const QSignalBlocker quiet(f.table->selectionModel());
+        f.table->selectionModel()->select(f.model.index(1, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    EXPECT_GT(requestsAfterWillDraw(), 0) << "the flip marks the row's widgets";
+    EXPECT_TRUE(rowView->wasSelectedInLastDraw());
+    EXPECT_EQ(requestsAfterWillDraw(), 0) << "and only once";
+    f.window.removeEventFilter(&counter);
+}
+
 TEST(QVTableRowView, RowPopUpButtonTitleTurnsWhiteInASelectedRow)
 {
     RowFixture f;
