@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -42,7 +43,7 @@ QVComboBox::QVComboBox(QWidget *parent) : QLineEdit(parent), comboBoxCell(new QV
     syncFieldEditorFrame();
 }
 
-void QVComboBox::setFormatter(QVComboBoxFormatter *formatter)
+void QVComboBox::setFormatter(QVTextFieldFormatter *formatter)
 {
     const QVariant value = objectValue();
     currentFormatter = formatter;
@@ -63,28 +64,26 @@ void QVComboBox::setObjectValue(const QVariant &value)
 
 void QVComboBox::becomeFirstResponder()
 {
-    formatterBeforeEditing = currentFormatter;
-    if (currentFormatter != formatterWhileEditing)
-        setFormatter(formatterWhileEditing);
-    objectValueAtFocus = objectValue();
-    stringValueAtFocus = text();
+    // The value and text are kept as the editing formatter shows them: Escape puts back what the
+    // user saw when editing began.
+    QVTextFieldFormatter *before = currentFormatter;
+    if (currentFormatter != focused.editingFormatter())
+        setFormatter(focused.editingFormatter());
+    std::ignore = focused.begin(before, objectValue(), text());
 }
 
 void QVComboBox::textDidEndEditing()
 {
     comboBoxCell->endEditing();
-    QVComboBoxFormatter *restored = formatterBeforeEditing;
-    formatterBeforeEditing = nullptr;
+    QVTextFieldFormatter *restored = focused.end();
     if (currentFormatter != restored)
         setFormatter(restored);
 }
 
 void QVComboBox::restoreSavedValue()
 {
-    if (objectValueAtFocus.isValid())
-        setObjectValue(objectValueAtFocus);
-    else
-        setText(stringValueAtFocus);
+    focused.restore([this](const QVariant &value) { setObjectValue(value); },
+                    [this](const QString &text) { setText(text); });
 }
 
 void QVComboBox::cancelOperation()

@@ -7,22 +7,13 @@
 #pragma once
 
 #include "widgets/QVComboBoxCell.h"
+#include "widgets/QVFocusedEditing.h"
 #include "widgets/ZARNTableEditedCell.h"
 
 #include <QLineEdit>
 #include <QVariant>
 
 #include <optional>
-
-// Turns a value into text and back, for the box's formatter and editing formatter.
-class QVComboBoxFormatter
-{
-public:
-    virtual ~QVComboBoxFormatter() = default;
-    virtual QString stringForObjectValue(const QVariant &value) const = 0;
-    // Nothing when the text is no value.
-    virtual std::optional<QVariant> objectValueForString(const QString &text) const = 0;
-};
 
 class QVComboBox : public QLineEdit, public ZARNTableEditedCell
 {
@@ -36,17 +27,17 @@ public:
     void setReloadOnNextPopUp(bool reload) { comboBoxCell->setReloadOnNextPopUp(reload); }
 
     // Values through the formatter in effect (none: the text itself). Formatters are not owned.
-    QVComboBoxFormatter *formatter() const { return currentFormatter; }
-    void setFormatter(QVComboBoxFormatter *formatter);
-    QVComboBoxFormatter *editingFormatter() const { return formatterWhileEditing; }
-    void setEditingFormatter(QVComboBoxFormatter *formatter) { formatterWhileEditing = formatter; }
-    QVComboBoxFormatter *savedFormatter() const { return formatterBeforeEditing; }
+    QVTextFieldFormatter *formatter() const { return currentFormatter; }
+    void setFormatter(QVTextFieldFormatter *formatter);
+    QVTextFieldFormatter *editingFormatter() const { return focused.editingFormatter(); }
+    void setEditingFormatter(QVTextFieldFormatter *formatter) { focused.setEditingFormatter(formatter); }
+    QVTextFieldFormatter *savedFormatter() const { return focused.savedFormatter(); }
     QVariant objectValue() const;
     void setObjectValue(const QVariant &value);
 
     // The values when the box got the focus; they stay until the next focus.
-    QVariant savedObjectValue() const { return objectValueAtFocus; }
-    QString savedStringValue() const { return stringValueAtFocus; }
+    QVariant savedObjectValue() const { return focused.savedObjectValue(); }
+    QString savedStringValue() const { return focused.savedStringValue(); }
     void restoreSavedValue();
     // Escape: the saved value back, and inside a table row the focus back to the table.
     void cancelOperation();
@@ -70,10 +61,8 @@ private:
     void syncFieldEditorFrame();
 
     QVComboBoxCell *comboBoxCell;
-    QVComboBoxFormatter *currentFormatter = nullptr;
-    QVComboBoxFormatter *formatterWhileEditing = nullptr;
-    QVComboBoxFormatter *formatterBeforeEditing = nullptr;
-    QVariant objectValueAtFocus;
-    QString stringValueAtFocus;
+    QVTextFieldFormatter *currentFormatter = nullptr;
+    // Shared with the kit's text field: the formatter, value and text of the moment of focus.
+    QVFocusedEditing focused;
     bool editing = false;
 };

@@ -451,7 +451,7 @@ TEST(QVComboBox, EscapeInATableRowRestoresTheValueAndReturnsTheFocus)
 
 TEST(QVComboBox, EditingFormatterWhileFocused)
 {
-    class Cents : public QVComboBoxFormatter
+    class Cents : public QVTextFieldFormatter
     {
     public:
         QString prefix;
