@@ -66,6 +66,8 @@ void ZARNTableColumns::rebuild()
     for (int logical : std::as_const(hidden))
         if (const ZARNTableColumn *hiddenColumn = column(logical))
             hiddenIdentifiers.append(hiddenColumn->identifier);
+    // A column made anew keeps the limits and editing the program gave the one of its name.
+    std::vector<std::unique_ptr<ZARNTableColumn>> previous = std::move(columns);
     columns.clear();
     hidden.clear();
     const int total = model ? model->columnCount(headerView->rootIndex()) : 0;
@@ -74,6 +76,13 @@ void ZARNTableColumns::rebuild()
         made->identifier = identifierOf(model, section);
         made->title = model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
         made->logicalIndex = section;
+        for (const auto &before : previous)
+            if (!made->identifier.isEmpty() && before->identifier == made->identifier) {
+                made->minWidth = before->minWidth;
+                made->maxWidth = before->maxWidth;
+                made->editable = before->editable;
+                break;
+            }
         columns.push_back(std::move(made));
     }
     for (const QString &identifier : std::as_const(hiddenIdentifiers))

@@ -1,0 +1,645 @@
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
+
+#include "foundation/dates/QVClock.h"
+#include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/dates/TLMSharedDateFormatters.h"
+#include "mainwindow/TLMAccountEntryCellDelegate.h"
+#include "mainwindow/TLMEntryColumn.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntryCategory.h"
+#include "model/filters/TLMFilter.h"
+#include "model/preferences/TLMAccountPreferences.h"
+#include "model/preferences/TLMAccountPreferencesKeys.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/TLMImageComposition.h"
+#include "widgets/ZARNNSImageAdditions.h"
+
+#include <QHeaderView>
+
+#include <algorithm>
+
+namespace Keys = TLMAccountPreferencesKeys;
+namespace Col = TLMEntryColumn;
+
+namespace {
+
+const QString checkMark = QString(QChar(0x2713));
+constexpr double transferObliqueness = 0.1;
+constexpr int createdAndModifiedWidth = 128;
+
+bool isAmountColumn(const QString &column)
+{
+    return column == Col::amount || column == Col::deposit || column == Col::debit || column == Col::balance;
+}
+
+Qt::TextElideMode elideModeOf(const QString &column)
+{
+    return column == Col::category || column == Col::account || column == Col::notes ? Qt::ElideMiddle
+                                                                                     : Qt::ElideRight;
+}
+
+std::optional<QVariantMap> storedColumn(const QVariantList &stored, const QString &identifier)
+{
+    for (const QVariant &value : stored) {
+        const QVariantMap column = value.toMap();
+        if (column.value(Keys::identifier).toString() == identifier)
+            return column;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TLMAccountEntryOutlineViewController::TLMAccountEntryOutlineViewController(QObject *parent)
+    : QAbstractItemModel(parent), modelColumns(registerLayoutColumns()),
+      cellAppearance(TLMRegisterAppearance::fromPreferences())
+{
+}
+
+TLMAccountEntryOutlineViewController::~TLMAccountEntryOutlineViewController() = default;
+
+QList<TLMAccountEntryOutlineViewController::Column>
+TLMAccountEntryOutlineViewController::registerLayoutColumns()
+{
+    return {
+        {Col::date, tr("Date")},       {Col::check, tr("Check")},
+        {Col::type, tr("Type")},       {Col::description, tr("Description")},
+        {Col::toFrom, tr("To/From")},  {Col::category, tr("Category")},
+        {Col::cleared, checkMark},     {Col::amount, tr("Amount")},
+        {Col::balance, tr("Balance")}, {Col::notes, tr("Notes")},
+        {Col::account, tr("Account")}, {Col::taxDeductible, tr("Tax")},
+    };
+}
+
+void TLMAccountEntryOutlineViewController::setLayoutColumns(const QList<Column> &columns)
+{
+    beginResetModel();
+    modelColumns = columns;
+    endResetModel();
+}
+
+int TLMAccountEntryOutlineViewController::columnWithIdentifier(const QString &identifier) const
+{
+    for (int column = 0; column < modelColumns.size(); ++column)
+        if (modelColumns[column].identifier == identifier)
+            return column;
+    return -1;
+}
+
+void TLMAccountEntryOutlineViewController::setAppearance(const TLMRegisterAppearance &appearance)
+{
+    cellAppearance = appearance;
+    if (view && cellDelegate) {
+        cellDelegate->setRowHeight(appearance.rowHeight);
+        view->doItemsLayout();
+    }
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+// Attaching the view.
+
+void TLMAccountEntryOutlineViewController::setOutlineView(ZARNOutlineView *outline)
+{
+    if (view) {
+        disconnect(columnMoved);
+        disconnect(headerClicked);
+    }
+    view = outline;
+    if (!view)
+        return;
+    view->setModel(this);
+    cellDelegate = new TLMAccountEntryCellDelegate(*view, view);
+    cellDelegate->setRowHeight(cellAppearance.rowHeight);
+    view->setItemDelegate(cellDelegate);
+    view->setUniformRowHeights(true);
+    // Qt's own sorting stays off (the controller sorts); its switch would also make the header
+    // unclickable, so the header is set up directly.
+    view->header()->setSectionsClickable(true);
+    view->header()->setSortIndicatorShown(true);
+    view->saveDefaultTableColumns();
+    if (preferences)
+        addVirtualTableColumns();
+    columnMoved = connect(view->header(), &QHeaderView::sectionMoved, this, [this] { columnDidMove(); });
+    headerClicked = connect(view->header(), &QHeaderView::sectionClicked, this,
+                            [this](int column) { clickedTableColumn(column); });
+}
+
+void TLMAccountEntryOutlineViewController::columnDidMove()
+{
+    if (view && view->numberOfColumns() > 0)
+        view->setTreePosition(view->columns().logicalIndex(0));
+}
+
+// Rows and preferences.
+
+void TLMAccountEntryOutlineViewController::setEntries(const Entries &entries)
+{
+    rows = entries;
+    rowOfEntryValid = false;
+    if (preferences)
+        sortByColumnIdentifier(preferences->selectedColumnIdentifierForTableIdentifier(table),
+                               preferences->sortDescendingForTableIdentifier(table));
+    redraw();
+}
+
+void TLMAccountEntryOutlineViewController::setAccountPreferences(
+    const std::shared_ptr<TLMAccountPreferences> &accountPreferences)
+{
+    preferences = accountPreferences;
+    if (view)
+        addVirtualTableColumns();
+    ReconfigureOutlineView();
+    selectTableColumnWithIdentifier(
+        preferences ? preferences->selectedColumnIdentifierForTableIdentifier(table) : QString());
+    if (preferences)
+        sortByColumnIdentifier(preferences->selectedColumnIdentifierForTableIdentifier(table),
+                               preferences->sortDescendingForTableIdentifier(table));
+    redraw();
+}
+
+void TLMAccountEntryOutlineViewController::setEntries(
+    const Entries &entries, const std::shared_ptr<TLMAccountPreferences> &accountPreferences)
+{
+    rows = entries;
+    rowOfEntryValid = false;
+    setAccountPreferences(accountPreferences);
+}
+
+TLMAccountEntry::SplitLineItems
+TLMAccountEntryOutlineViewController::filterEntrySplitLineItems(const TLMAccountEntry &entry) const
+{
+    TLMAccountEntry::SplitLineItems items = entry.splitLineItems();
+    if (items.isEmpty())
+        return items;
+    if (rowSmartFolder)
+        items = rowSmartFolder->filterSplitLineItems(items);
+    if (rowFilter)
+        items = rowFilter->filterSplitLineItems(items);
+    return items;
+}
+
+// Columns.
+
+void TLMAccountEntryOutlineViewController::addVirtualColumn(const QString &identifier, const QString &title,
+                                                            const QString &copyOf, int width)
+{
+    if (columnWithIdentifier(identifier) >= 0)
+        return;
+    const int original = columnWithIdentifier(copyOf);
+    const int column = int(modelColumns.size());
+    beginInsertColumns(QModelIndex(), column, column);
+    modelColumns.append({identifier, title});
+    endInsertColumns();
+    if (!view)
+        return;
+    const int copiedWidth = original >= 0 ? view->header()->sectionSize(original) : 0;
+    view->header()->resizeSection(column, width > 0 ? width : std::max(copiedWidth, 10));
+    if (ZARNTableColumn *added = view->columns().column(column); added && width > 0)
+        added->minWidth = width;
+}
+
+void TLMAccountEntryOutlineViewController::addVirtualTableColumns()
+{
+    QVariantList stored = preferences ? preferences->columnsForTableIdentifier(table) : QVariantList();
+    addVirtualColumn(Col::deposit, tr("Deposit"), Col::amount, 0);
+    addVirtualColumn(Col::debit, tr("Debit"), Col::amount, 0);
+    addVirtualColumn(Col::dateCreated, tr("Date Created"), Col::date, createdAndModifiedWidth);
+    addVirtualColumn(Col::dateModified, tr("Date Modified"), Col::date, createdAndModifiedWidth);
+    if (!view || !preferences)
+        return;
+    for (const QString &identifier : {Col::deposit, Col::debit, Col::dateCreated, Col::dateModified}) {
+        if (const auto column = storedColumn(stored, identifier)) {
+            if (!column->value(Keys::show).toBool())
+                view->hideColumnWithIdentifier(identifier);
+            continue;
+        }
+        const int logical = columnWithIdentifier(identifier);
+        stored.append(QVariantMap{{Keys::identifier, identifier},
+                                  {Keys::width, double(view->header()->sectionSize(logical))},
+                                  {Keys::show, false},
+                                  {Keys::lastIndex, qint64(columnCount() - 1)}});
+        view->hideColumnWithIdentifier(identifier);
+    }
+    preferences->setColumns(stored, table);
+}
+
+void TLMAccountEntryOutlineViewController::ReconfigureOutlineView()
+{
+    if (!view)
+        return;
+    QHeaderView *header = view->header();
+    const QVariantList stored = preferences ? preferences->columnsForTableIdentifier(table) : QVariantList();
+    const auto applyWidth = [&](const ZARNTableColumn &column) {
+        if (const auto dictionary = storedColumn(stored, column.identifier)) {
+            const double width = dictionary->value(Keys::width, -1.0).toDouble();
+            if (width > -1)
+                header->resizeSection(column.logicalIndex, qRound(width));
+        }
+    };
+    header->setSortIndicator(-1, header->sortIndicatorOrder());
+    for (const ZARNTableColumn *column : view->tableColumns())
+        applyWidth(*column);
+    QStringList hidden;
+    for (const ZARNTableColumn *column : view->hiddenTableColumns())
+        hidden.append(column->identifier);
+    for (const QString &identifier : hidden) {
+        view->showColumnWithIdentifier(identifier);
+        if (const int logical = columnWithIdentifier(identifier); logical >= 0)
+            applyWidth(*view->columns().column(logical));
+    }
+    for (const QVariant &value : stored) {
+        const QVariantMap column = value.toMap();
+        if (column.contains(Keys::identifier) && column.contains(Keys::show) &&
+            !column.value(Keys::show).toBool())
+            view->hideColumnWithIdentifier(column.value(Keys::identifier).toString());
+    }
+    int target = 0;
+    for (const QVariant &value : stored) {
+        const QVariantMap column = value.toMap();
+        const int position = view->columns().columnWithIdentifier(column.value(Keys::identifier).toString());
+        if (!column.value(Keys::show).toBool() || position < 0)
+            continue;
+        const int logical = view->columns().logicalIndex(position);
+        const int to = header->visualIndex(view->columns().logicalIndex(target));
+        header->moveSection(header->visualIndex(logical), to);
+        ++target;
+    }
+    columnDidMove();
+}
+
+void TLMAccountEntryOutlineViewController::selectTableColumnWithIdentifier(const QString &identifier)
+{
+    if (!view || view->numberOfColumns() == 0)
+        return;
+    QHeaderView *header = view->header();
+    header->setSortIndicator(-1, header->sortIndicatorOrder());
+    QString selected = identifier;
+    if (selected.isEmpty() || view->columns().columnWithIdentifier(selected) < 0) {
+        selected = view->tableColumns().first()->identifier;
+        if (preferences)
+            preferences->setSelectedColumnIdentifier(selected, table);
+    }
+    const bool descending = preferences && preferences->sortDescendingForTableIdentifier(table);
+    header->setSortIndicator(columnWithIdentifier(selected),
+                             descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TLMAccountEntryOutlineViewController::clickedTableColumn(int column)
+{
+    if (!preferences || column < 0 || column >= modelColumns.size())
+        return;
+    const bool descending = !preferences->sortDescendingForTableIdentifier(table);
+    preferences->setSortDescending(descending, table);
+    const QString identifier = modelColumns[column].identifier;
+    preferences->setSelectedColumnIdentifier(identifier, table);
+    selectTableColumnWithIdentifier(identifier);
+    if (preferencesChanged)
+        preferencesChanged();
+    sortBy(TLMEntrySortCodeForColumn(identifier), descending);
+    redraw();
+}
+
+// Sorting.
+
+void TLMAccountEntryOutlineViewController::sortByColumnIdentifier(const QString &identifier, bool descending)
+{
+    if (identifier.isNull())
+        return;
+    sortBy(TLMEntrySortCodeForColumn(identifier), descending);
+}
+
+void TLMAccountEntryOutlineViewController::sortBy(int32_t code, bool descending)
+{
+    const auto comparator = TLMEntryComparatorForSortCode(code, descending);
+    if (!comparator)
+        return;
+    if (code == TLMEntrySortBalance && !rows.isEmpty() && rows.first()->account())
+        rows.first()->account()->cacheRunningBalances();
+    TLMSortEntries(rows, *comparator);
+    rowOfEntryValid = false;
+}
+
+void TLMAccountEntryOutlineViewController::redraw()
+{
+    QHeaderView *header = view ? view->header() : nullptr;
+    const int highlighted = header ? header->sortIndicatorSection() : -1;
+    const Qt::SortOrder order = header ? header->sortIndicatorOrder() : Qt::AscendingOrder;
+    if (header)
+        header->setSortIndicator(-1, order);
+    today = 0;
+    beginResetModel();
+    rowOfEntryValid = false;
+    endResetModel();
+    if (view &&
+        (table == Keys::entryTable || table == Keys::reconcileTable || table == Keys::allAccountsTable)) {
+        std::vector<qint64> expand;
+        qint64 row = 0;
+        for (int i = 0; i < rows.size(); ++i) {
+            const TLMAccountEntry &entry = *rows[i];
+            const bool flagged = table == Keys::entryTable       ? entry.isExpandedInEntry()
+                                 : table == Keys::reconcileTable ? entry.isExpandedInReconcile()
+                                                                 : entry.isExpandedInAllAccounts();
+            if (!entry.splitLineItems().isEmpty() && flagged) {
+                expand.push_back(row);
+                if (view->isExpanded(index(i, 0)))
+                    row += filterEntrySplitLineItems(entry).size();
+            }
+            ++row;
+        }
+        if (!expand.empty())
+            view->batchExpandOrCollapse(true, expand);
+    }
+    if (header && highlighted >= 0) {
+        const bool descending =
+            preferences ? preferences->sortDescendingForTableIdentifier(table) : order == Qt::DescendingOrder;
+        header->setSortIndicator(highlighted, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+}
+
+// Rows of the view.
+
+TLMAccountEntry *TLMAccountEntryOutlineViewController::rowToEntry(qint64 row) const
+{
+    if (!view)
+        return nullptr;
+    const QModelIndex item = view->itemAtRow(row);
+    if (TLMAccountEntry *entry = entryOfIndex(item))
+        return entry;
+    const TLMAccountEntrySplitLineItem *line = splitLineItemOfIndex(item);
+    return line ? line->entry() : nullptr;
+}
+
+QImage TLMAccountEntryOutlineViewController::dragImageForRows(const std::vector<qint64> &dragged) const
+{
+    if (dragged.empty() || !view)
+        return {};
+    const TLMAccountEntry *first = rowToEntry(dragged.front());
+    if (!first)
+        return {};
+    QImage icon = QImage::fromData(first->account() ? first->account()->icon() : QByteArray());
+    if (icon.isNull())
+        icon = QImage::fromData(TLMAccount::defaultIcon());
+    int count = 1;
+    bool several = false;
+    for (size_t i = 1; i < dragged.size(); ++i) {
+        const QModelIndex item = view->itemAtRow(dragged[i]);
+        const TLMAccountEntry *entry = entryOfIndex(item);
+        if (!entry)
+            continue;
+        ++count;
+        if (!several && entry->account() != first->account()) {
+            several = true;
+            const QList<QImage> multiple =
+                ZARNNSImageAdditions::imageNamed(QStringLiteral("multipleaccountsicon"));
+            if (!multiple.isEmpty())
+                icon = multiple.first();
+        }
+    }
+    const QString badge = count <= 999 ? QString::number(count) : QStringLiteral("!!!");
+    const QSizeF size = icon.deviceIndependentSize();
+    const QPointF offset(-4 - std::max(0.0, 40 - size.width()), 4 + std::max(0.0, 20 - size.height()));
+    return TLMStarburstBadgeImage(icon, QImage(), badge, offset);
+}
+
+// The model.
+
+bool TLMAccountEntryOutlineViewController::showsRows() const
+{
+    return accountsDocument && accountsDocument->authenticated();
+}
+
+TLMAccountEntry *TLMAccountEntryOutlineViewController::entryOfIndex(const QModelIndex &item) const
+{
+    if (!item.isValid() || item.model() != this || item.internalPointer() || item.row() >= rows.size())
+        return nullptr;
+    return rows[item.row()].get();
+}
+
+TLMAccountEntrySplitLineItem *
+TLMAccountEntryOutlineViewController::splitLineItemOfIndex(const QModelIndex &item) const
+{
+    if (!item.isValid() || item.model() != this || !item.internalPointer())
+        return nullptr;
+    const auto *entry = static_cast<const TLMAccountEntry *>(item.internalPointer());
+    const TLMAccountEntry::SplitLineItems lines = filterEntrySplitLineItems(*entry);
+    return item.row() < lines.size() ? lines[item.row()].get() : nullptr;
+}
+
+QModelIndex TLMAccountEntryOutlineViewController::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || column >= modelColumns.size())
+        return {};
+    if (!parent.isValid())
+        return row < rows.size() ? createIndex(row, column) : QModelIndex();
+    const TLMAccountEntry *entry = entryOfIndex(parent);
+    if (!entry || row >= filterEntrySplitLineItems(*entry).size())
+        return {};
+    return createIndex(row, column, const_cast<TLMAccountEntry *>(entry));
+}
+
+QModelIndex TLMAccountEntryOutlineViewController::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || !child.internalPointer())
+        return {};
+    if (!rowOfEntryValid) {
+        rowOfEntry.clear();
+        rowOfEntry.reserve(rows.size());
+        for (int row = 0; row < rows.size(); ++row)
+            rowOfEntry.insert(rows[row].get(), row);
+        rowOfEntryValid = true;
+    }
+    const int row = rowOfEntry.value(static_cast<const TLMAccountEntry *>(child.internalPointer()), -1);
+    return row >= 0 ? createIndex(row, 0) : QModelIndex();
+}
+
+int TLMAccountEntryOutlineViewController::rowCount(const QModelIndex &parent) const
+{
+    if (!showsRows())
+        return 0;
+    if (!parent.isValid())
+        return int(rows.size());
+    if (parent.column() != 0)
+        return 0;
+    const TLMAccountEntry *entry = entryOfIndex(parent);
+    return entry ? int(filterEntrySplitLineItems(*entry).size()) : 0;
+}
+
+int TLMAccountEntryOutlineViewController::columnCount(const QModelIndex &) const
+{
+    return int(modelColumns.size());
+}
+
+bool TLMAccountEntryOutlineViewController::hasChildren(const QModelIndex &parent) const
+{
+    if (!showsRows())
+        return false;
+    if (!parent.isValid())
+        return !rows.isEmpty();
+    const TLMAccountEntry *entry = entryOfIndex(parent);
+    return entry && parent.column() == 0 && !entry->splitLineItems().isEmpty() &&
+           !filterEntrySplitLineItems(*entry).isEmpty();
+}
+
+QVariant TLMAccountEntryOutlineViewController::headerData(int section, Qt::Orientation orientation,
+                                                          int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= modelColumns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return modelColumns[section].title;
+    if (role == ZARNTableColumn::identifierRole)
+        return modelColumns[section].identifier;
+    return {};
+}
+
+QVariant TLMAccountEntryOutlineViewController::data(const QModelIndex &item, int role) const
+{
+    if (!item.isValid() || item.column() >= modelColumns.size())
+        return {};
+    const QString &column = modelColumns[item.column()].identifier;
+    if (const TLMAccountEntry *entry = entryOfIndex(item))
+        return entryValue(*entry, column, item.row(), role);
+    if (const TLMAccountEntrySplitLineItem *line = splitLineItemOfIndex(item))
+        return splitLineItemValue(*line, column, role);
+    return {};
+}
+
+int TLMAccountEntryOutlineViewController::todayDateNumber() const
+{
+    if (today == 0)
+        today = QVNSDateAdditions::dateNumber(QVCurrentDate());
+    return today;
+}
+
+bool TLMAccountEntryOutlineViewController::isEntryRowExpanded(int row) const
+{
+    return view && view->isExpanded(index(row, 0));
+}
+
+QString TLMAccountEntryOutlineViewController::amountText(const TLMAccountEntry &entry, double amount) const
+{
+    const TLMAccount *account = entry.account();
+    const std::shared_ptr<TLMCurrency> currency = account ? account->currency() : nullptr;
+    return currency ? currency->formatter()->stringForObjectValue(amount) : QString::number(amount, 'f', 2);
+}
+
+QVariant TLMAccountEntryOutlineViewController::entryValue(const TLMAccountEntry &entry, const QString &column,
+                                                          int row, int role) const
+{
+    const bool future = entry.date() > todayDateNumber();
+    const bool signColored = cellAppearance.useColorsForAccountBalancesAndTotals &&
+                             (column == Col::amount || column == Col::balance);
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (column == Col::date)
+            return TLMSharedShortDateFormatter()->stringFromDate(
+                QVNSDateAdditions::dateWithDateNumber(entry.date()));
+        if (column == Col::dateCreated)
+            return TLMSharedShortDateTimeFormatter()->stringFromDate(
+                QVDateWithTimeIntervalSinceReferenceDate(entry.createdDate()));
+        if (column == Col::dateModified)
+            return TLMSharedShortDateTimeFormatter()->stringFromDate(
+                QVDateWithTimeIntervalSinceReferenceDate(entry.modifiedDate()));
+        if (column == Col::check)
+            return entry.isCheck() ? QString::number(entry.checkNumber()) : QString("");
+        if (column == Col::description)
+            return entry.description().isNull() ? QVariant() : QVariant(entry.description());
+        if (column == Col::type)
+            return entry.typeName();
+        if (column == Col::amount)
+            return amountText(entry, entry.amount());
+        if (column == Col::deposit)
+            return entry.isDebit() ? QString("") : amountText(entry, entry.amount());
+        if (column == Col::debit)
+            return entry.isDebit() ? amountText(entry, entry.amount()) : QString("");
+        if (column == Col::balance)
+            return amountText(entry, entry.cachedRunningBalance());
+        if (column == Col::toFrom)
+            return entry.toFrom().isNull() ? QVariant() : QVariant(entry.toFrom());
+        if (column == Col::cleared)
+            return entry.cleared() ? QVariant(checkMark) : QVariant();
+        if (column == Col::taxDeductible)
+            return entry.isTaxDeductible() ? QVariant(checkMark) : QVariant();
+        if (column == Col::category) {
+            const auto category =
+                entry.account() ? entry.account()->categoryWithIdee(entry.category()) : nullptr;
+            return category ? category->fullName() : QString("");
+        }
+        if (column == Col::account)
+            return entry.account() ? QVariant(entry.account()->name()) : QVariant();
+        if (column == Col::notes)
+            return entry.notes();
+        return {};
+    }
+    case Qt::ForegroundRole: {
+        if (!signColored)
+            return cellAppearance.colorFor(entry.isDebit(), future);
+        const double shown = column == Col::balance ? entry.cachedRunningBalance() : entry.amount();
+        return cellAppearance.colorFor(shown < 0, future);
+    }
+    case Qt::FontRole: {
+        if (!(column == Col::amount || column == Col::deposit || column == Col::debit) ||
+            entry.splitLineItems().isEmpty() || !isEntryRowExpanded(row))
+            return cellAppearance.font;
+        if ((column == Col::deposit && entry.isDebit()) || (column == Col::debit && !entry.isDebit()))
+            return cellAppearance.font;
+        QFont underlined = cellAppearance.font;
+        underlined.setUnderline(true);
+        return underlined;
+    }
+    case UnderlineRole:
+        return entryValue(entry, column, row, Qt::FontRole).value<QFont>().underline();
+    case Qt::TextAlignmentRole:
+        return isAmountColumn(column) ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                      : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case ElideModeRole:
+        return int(elideModeOf(column));
+    case ObliquenessRole:
+        return entry.isLinked() ? QVariant(transferObliqueness) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant TLMAccountEntryOutlineViewController::splitLineItemValue(const TLMAccountEntrySplitLineItem &line,
+                                                                  const QString &column, int role) const
+{
+    const TLMAccountEntry &entry = *line.entry();
+    const bool showsAsDebit = line.amount() < 0 || (line.amount() == 0 && entry.isDebit());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == Col::description)
+            return line.description().isNull() ? QVariant() : QVariant(line.description());
+        if (column == Col::amount)
+            return amountText(entry, line.amount());
+        if (column == Col::deposit)
+            return showsAsDebit ? QString("") : amountText(entry, line.amount());
+        if (column == Col::debit)
+            return showsAsDebit ? amountText(entry, line.amount()) : QString("");
+        if (column == Col::category) {
+            const auto category =
+                entry.account() ? entry.account()->categoryWithIdee(line.category()) : nullptr;
+            return category ? category->fullName() : QString("");
+        }
+        if (column == Col::toFrom)
+            return line.toFrom().isNull() ? QVariant() : QVariant(line.toFrom());
+        return {};
+    case Qt::ForegroundRole:
+        return cellAppearance.colorFor(showsAsDebit, entry.date() > todayDateNumber());
+    case Qt::FontRole:
+        return cellAppearance.font;
+    case UnderlineRole:
+        return false;
+    case Qt::TextAlignmentRole:
+        return isAmountColumn(column) ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                      : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case ElideModeRole:
+        return int(elideModeOf(column));
+    case ObliquenessRole:
+        return entry.isLinked() ? QVariant(transferObliqueness) : QVariant();
+    default:
+        return {};
+    }
+}

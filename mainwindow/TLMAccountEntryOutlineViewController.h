@@ -1,0 +1,149 @@
+// A register: the model and controller of the outline that lists entries with their split lines.
+//
+// Rows are virtual: the controller keeps the list of entries it was given and answers the view from
+// it, with no object per row. A top-level index is an entry; a child index is one of the entry's
+// split lines that the smart folder and the filter let through, and its internal pointer names the
+// entry. Columns are named by TLMEntryColumn identifiers: the window layout's columns, then the
+// virtual "deposit", "debit", "dateCreated" and "dateModified" that the controller adds hidden.
+//
+// The controller sorts (the header never does), keeps the columns, sort column and direction in the
+// account preferences' table of its identifier, and expands again the entries the user left
+// expanded. A derived register (the check chooser's, the import preview's) overrides the sort and
+// the data answers.
+#pragma once
+
+#include "mainwindow/TLMRegisterAppearance.h"
+#include "mainwindow/TLMRegisterCellRoles.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "widgets/ZARNOutlineView.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TLMAccountEntryCellDelegate;
+class TLMAccountPreferences;
+class TLMAccountsDocument;
+class TLMFilter;
+
+class TLMAccountEntryOutlineViewController : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    using Entries = QList<std::shared_ptr<TLMAccountEntry>>;
+    enum Role {
+        ElideModeRole = TLMRegisterCellRoles::ElideModeRole,
+        ObliquenessRole = TLMRegisterCellRoles::ObliquenessRole,
+        UnderlineRole = TLMRegisterCellRoles::UnderlineRole,
+    };
+    struct Column
+    {
+        QString identifier;
+        QString title;
+    };
+
+    explicit TLMAccountEntryOutlineViewController(QObject *parent = nullptr);
+    ~TLMAccountEntryOutlineViewController() override;
+
+    // The columns of an account's register as the window lays them out.
+    static QList<Column> registerLayoutColumns();
+    // The window layout's columns; before the view is attached.
+    void setLayoutColumns(const QList<Column> &columns);
+    QList<Column> columns() const { return modelColumns; }
+    int columnWithIdentifier(const QString &identifier) const;
+
+    // The document whose entries are shown; a locked one shows no rows.
+    void setDocument(TLMAccountsDocument *document) { accountsDocument = document; }
+    TLMAccountsDocument *document() const { return accountsDocument; }
+    // Told when a header click changed the stored view state.
+    void setAccountPreferencesChangedHandler(std::function<void()> handler)
+    {
+        preferencesChanged = std::move(handler);
+    }
+    void setOutlineView(ZARNOutlineView *view);
+    ZARNOutlineView *outlineView() const { return view; }
+    // A null identifier stores the empty text.
+    void setTableIdentifier(const QString &identifier)
+    {
+        table = identifier.isNull() ? QString("") : identifier;
+    }
+    QString tableIdentifier() const { return table; }
+    void setAppearance(const TLMRegisterAppearance &appearance);
+    const TLMRegisterAppearance &appearance() const { return cellAppearance; }
+
+    void setEntries(const Entries &entries);
+    void setAccountPreferences(const std::shared_ptr<TLMAccountPreferences> &preferences);
+    void setEntries(const Entries &entries, const std::shared_ptr<TLMAccountPreferences> &preferences);
+    const Entries &entries() const { return rows; }
+    std::shared_ptr<TLMAccountPreferences> accountPreferences() const { return preferences; }
+    // Applied to the split lines shown, the smart folder first; nothing is redrawn.
+    void setFilter(std::shared_ptr<TLMFilter> filter) { rowFilter = std::move(filter); }
+    void setSmartFolder(std::shared_ptr<TLMFilter> smartFolder) { rowSmartFolder = std::move(smartFolder); }
+    TLMAccountEntry::SplitLineItems filterEntrySplitLineItems(const TLMAccountEntry &entry) const;
+
+    void addVirtualTableColumns();
+    void ReconfigureOutlineView();
+    void selectTableColumnWithIdentifier(const QString &identifier);
+    // A click on the header of the model column `column`.
+    void clickedTableColumn(int column);
+    virtual void sortByColumnIdentifier(const QString &identifier, bool descending);
+    virtual void sortBy(int32_t code, bool descending);
+    void redraw();
+
+    // The entry of a visible row, the split line's entry for a split row; null for no row.
+    TLMAccountEntry *rowToEntry(qint64 row) const;
+    // The picture a drag of the visible `rows` carries: the first entry's account icon, or the
+    // picture of several accounts, badged with the number of entries.
+    QImage dragImageForRows(const std::vector<qint64> &rows) const;
+
+    // The model.
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    TLMAccountEntry *entryOfIndex(const QModelIndex &index) const;
+    TLMAccountEntrySplitLineItem *splitLineItemOfIndex(const QModelIndex &index) const;
+
+protected:
+    // The answer for one cell of an entry row or a split row (the other null).
+    virtual QVariant entryValue(const TLMAccountEntry &entry, const QString &column, int row, int role) const;
+    virtual QVariant splitLineItemValue(const TLMAccountEntrySplitLineItem &item, const QString &column,
+                                        int role) const;
+
+private:
+    bool showsRows() const;
+    bool isEntryRowExpanded(int row) const;
+    int todayDateNumber() const;
+    QString amountText(const TLMAccountEntry &entry, double amount) const;
+    void addVirtualColumn(const QString &identifier, const QString &title, const QString &copyOf, int width);
+    void columnDidMove();
+
+    TLMAccountsDocument *accountsDocument = nullptr;
+    QPointer<ZARNOutlineView> view;
+    TLMAccountEntryCellDelegate *cellDelegate = nullptr;
+    Entries rows;
+    std::shared_ptr<TLMAccountPreferences> preferences;
+    std::shared_ptr<TLMFilter> rowFilter;
+    std::shared_ptr<TLMFilter> rowSmartFolder;
+    QString table = QStringLiteral("");
+    QList<Column> modelColumns;
+    TLMRegisterAppearance cellAppearance;
+    std::function<void()> preferencesChanged;
+    QMetaObject::Connection columnMoved;
+    QMetaObject::Connection headerClicked;
+    // Where each entry stands, for the parents of split rows; made on first use after a change.
+    mutable QHash<const TLMAccountEntry *, int> rowOfEntry;
+    mutable bool rowOfEntryValid = false;
+    mutable int today = 0;
+};

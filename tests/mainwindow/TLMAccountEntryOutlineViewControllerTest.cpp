@@ -1,0 +1,489 @@
+// The register: its rows and columns as the model answers them, its sorting by header clicks, the
+// column layout kept in the account preferences, the cells as they are painted, and the picture a
+// drag of entries carries.
+
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/TLMEntryColumn.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/filters/TLMFilter.h"
+#include "model/filters/TLMFilterConditionGroup.h"
+#include "model/preferences/TLMAccountPreferences.h"
+#include "model/preferences/TLMAccountPreferencesKeys.h"
+#include "store/TLMAccountsDocument.h"
+#include "support/TestClock.h"
+#include "widgets/TLMImageComposition.h"
+#include "widgets/ZARNNSImageAdditions.h"
+#include "widgets/ZARNOutlineView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+using Controller = TLMAccountEntryOutlineViewController;
+using Entries = Controller::Entries;
+namespace Keys = TLMAccountPreferencesKeys;
+namespace Col = TLMEntryColumn;
+
+const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+constexpr int32_t todayNumber = 20260310;
+constexpr int32_t tomorrowNumber = 20260311;
+
+class RegisterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        document.setAuthenticated(true);
+        account.setIdee(QVUIIDMake(1, 1));
+        account.setName(QStringLiteral("Checking"));
+        other.setIdee(QVUIIDMake(1, 2));
+        other.setName(QStringLiteral("Savings"));
+        preferences->setSelectedColumnIdentifier(Col::date, Keys::entryTable);
+        controller.setDocument(&document);
+        controller.setTableIdentifier(Keys::entryTable);
+        view.resize(1200, 400);
+        controller.setOutlineView(&view);
+        view.show();
+    }
+
+    std::shared_ptr<TLMAccountEntry> entry(int number, int32_t date, double amount,
+                                           TLMAccount *owner = nullptr)
+    {
+        auto made = std::make_shared<TLMAccountEntry>();
+        made->setAccount(owner ? owner : &account);
+        made->setIdee(QVUIIDMake(1, number));
+        made->setDate(date);
+        made->setAmount(amount);
+        made->setIsDebit(amount < 0);
+        made->setDescription(QStringLiteral("Entry %1").arg(number));
+        return made;
+    }
+    std::shared_ptr<TLMAccountEntry> split(int number, int32_t date, const QList<double> &lines)
+    {
+        auto made = entry(number, date, 0);
+        made->setSplit(true);
+        for (double line : lines)
+            made->addSplitLineItemWithCategory(QVUIIDMake(2, 1), QStringLiteral("Line %1").arg(line),
+                                               QStringLiteral(""), line);
+        made->setIsDebit(made->amount() < 0);
+        return made;
+    }
+
+    QList<int> order() const
+    {
+        QList<int> numbers;
+        for (const auto &shown : controller.entries())
+            numbers.append(shown->idee().number);
+        return numbers;
+    }
+    int column(const QString &identifier) const { return controller.columnWithIdentifier(identifier); }
+    QVariant value(int row, const QString &identifier, int role, const QModelIndex &parent = {}) const
+    {
+        return controller.index(row, column(identifier), parent).data(role);
+    }
+    void clickHeader(const QString &identifier)
+    {
+        QHeaderView *header = view.header();
+        const int logical = column(identifier);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(logical) + 5, header->height() / 2));
+    }
+    QImage paint()
+    {
+        QImage image(view.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        view.render(&image);
+        return image;
+    }
+    // The rectangle of a cell in the painted picture.
+    QRect cellRect(const QModelIndex &item) const
+    {
+        return view.visualRect(item).translated(view.viewport()->pos());
+    }
+
+    TestClock clock{now};
+    TLMAccountsDocument document;
+    TLMAccount account;
+    TLMAccount other;
+    std::shared_ptr<TLMAccountPreferences> preferences = std::make_shared<TLMAccountPreferences>();
+    Controller controller;
+    ZARNOutlineView view;
+};
+
+// Sorting.
+
+TEST_F(RegisterTest, HeaderClicksSortByAmountBothWaysWithTiesInReverseAndFlipTheDirection)
+{
+    // Equal amounts (2, 4 and 1, 3) are told apart by identifier.
+    controller.setEntries(
+        {entry(4, 20260104, -5), entry(1, 20260101, 10), entry(3, 20260103, -5), entry(2, 20260102, 10)},
+        preferences);
+    EXPECT_EQ(order(), (QList<int>{1, 2, 3, 4}));
+
+    clickHeader(Col::amount);
+    EXPECT_EQ(order(), (QList<int>{2, 1, 4, 3}));
+    EXPECT_EQ(view.header()->sortIndicatorSection(), column(Col::amount));
+    EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_TRUE(preferences->sortDescendingForTableIdentifier(Keys::entryTable));
+    EXPECT_EQ(preferences->selectedColumnIdentifierForTableIdentifier(Keys::entryTable), Col::amount);
+
+    clickHeader(Col::amount);
+    EXPECT_EQ(order(), (QList<int>{3, 4, 1, 2}));
+    EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    // A new column flips the direction too: from ascending by amount to descending by date.
+    clickHeader(Col::date);
+    EXPECT_EQ(order(), (QList<int>{4, 3, 2, 1}));
+    EXPECT_EQ(view.header()->sortIndicatorSection(), column(Col::date));
+    EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+TEST_F(RegisterTest, SortingByBalanceRecomputesTheRunningBalancesFirst)
+{
+    account.setEntries({entry(1, 20260101, 10), entry(2, 20260102, -30), entry(3, 20260103, 5)});
+    controller.setEntries(account.entries(), preferences);
+    controller.sortBy(TLMEntrySortBalance, false);
+    EXPECT_EQ(order(), (QList<int>{2, 3, 1})); // balances 10, -20, -15
+}
+
+// Columns.
+
+TEST_F(RegisterTest, TheVirtualColumnsAreAddedHiddenOnceAndStored)
+{
+    const int layoutColumns = controller.columnCount();
+    controller.setEntries({entry(1, todayNumber, 10)}, preferences);
+
+    const struct
+    {
+        const QString &identifier;
+        const char *title;
+    } added[] = {{Col::deposit, "Deposit"},
+                 {Col::debit, "Debit"},
+                 {Col::dateCreated, "Date Created"},
+                 {Col::dateModified, "Date Modified"}};
+    ASSERT_EQ(controller.columnCount(), layoutColumns + 4);
+    const QVariantList stored = preferences->columnsForTableIdentifier(Keys::entryTable);
+    ASSERT_EQ(stored.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(added[i].title);
+        const int logical = column(added[i].identifier);
+        EXPECT_EQ(logical, layoutColumns + i);
+        EXPECT_EQ(controller.headerData(logical, Qt::Horizontal).toString(),
+                  QString::fromLatin1(added[i].title));
+        EXPECT_NE(view.hiddenTableColumnWithIdentifier(added[i].identifier), nullptr);
+        const QVariantMap record = stored[i].toMap();
+        EXPECT_EQ(record.value(Keys::identifier).toString(), added[i].identifier);
+        EXPECT_FALSE(record.value(Keys::show).toBool());
+    }
+    const auto storedWidth = [&](int i) { return stored[i].toMap().value(Keys::width).toDouble(); };
+    EXPECT_EQ(storedWidth(0), view.header()->sectionSize(column(Col::amount)));
+    EXPECT_EQ(storedWidth(1), view.header()->sectionSize(column(Col::amount)));
+    EXPECT_EQ(storedWidth(2), 128);
+    EXPECT_EQ(storedWidth(3), 128);
+    view.showColumnWithIdentifier(Col::dateCreated);
+    EXPECT_EQ(view.header()->sectionSize(column(Col::dateCreated)), 128);
+    EXPECT_EQ(view.columns().column(column(Col::dateCreated))->minWidth, 128);
+    view.hideColumnWithIdentifier(Col::dateCreated);
+
+    controller.addVirtualTableColumns();
+    EXPECT_EQ(controller.columnCount(), layoutColumns + 4);
+    EXPECT_EQ(preferences->columnsForTableIdentifier(Keys::entryTable).size(), 4);
+}
+
+TEST_F(RegisterTest, StoredLayoutOrdersHidesAndSizesTheColumnsAndAHiddenSortColumnGivesWayToTheFirst)
+{
+    const int layoutDescriptionWidth = view.header()->sectionSize(column(Col::description));
+    preferences->setColumns(
+        {QVariantMap{{Keys::identifier, Col::amount}, {Keys::width, 150.0}, {Keys::show, true}},
+         QVariantMap{{Keys::identifier, Col::description}, {Keys::width, -1.0}, {Keys::show, true}},
+         QVariantMap{{Keys::identifier, Col::notes}, {Keys::width, 90.0}, {Keys::show, false}}},
+        Keys::entryTable);
+    preferences->setSelectedColumnIdentifier(Col::notes, Keys::entryTable);
+    controller.setEntries({entry(1, todayNumber, 10)}, preferences);
+
+    EXPECT_EQ(view.tableColumns().at(0)->identifier, Col::amount);
+    EXPECT_EQ(view.tableColumns().at(1)->identifier, Col::description);
+    EXPECT_NE(view.hiddenTableColumnWithIdentifier(Col::notes), nullptr);
+    EXPECT_EQ(view.header()->sectionSize(column(Col::amount)), 150);
+    EXPECT_EQ(view.header()->sectionSize(column(Col::description)), layoutDescriptionWidth);
+    EXPECT_EQ(view.outlineTableColumn(), column(Col::amount));
+    EXPECT_EQ(preferences->selectedColumnIdentifierForTableIdentifier(Keys::entryTable), Col::amount);
+    EXPECT_EQ(view.header()->sortIndicatorSection(), column(Col::amount));
+}
+
+// Rows.
+
+TEST_F(RegisterTest, SplitRowsFollowTheFiltersAndALockedDocumentShowsNoRows)
+{
+    auto groceries = split(1, todayNumber, {-3, -4});
+    controller.setEntries({groceries, entry(2, todayNumber, 5)}, preferences);
+    const QModelIndex first = controller.index(0, 0);
+    EXPECT_EQ(controller.rowCount(first), 2);
+    EXPECT_TRUE(controller.hasChildren(first));
+    EXPECT_EQ(controller.parent(controller.index(1, 0, first)), first);
+    EXPECT_FALSE(controller.hasChildren(controller.index(1, 0)));
+
+    // A filter that no line passes leaves the entry without an expander.
+    auto filter = std::make_shared<TLMFilter>();
+    auto group = std::make_shared<TLMFilterConditionGroup>();
+    group->setLogic(0);
+    group->setQualifier(0);
+    group->addConditionWithCategory(0, 1, 6, QStringLiteral("fuel"));
+    filter->addConditionGroup(group);
+    controller.setFilter(filter);
+    controller.redraw();
+    EXPECT_EQ(controller.rowCount(controller.index(0, 0)), 0);
+    EXPECT_FALSE(controller.hasChildren(controller.index(0, 0)));
+
+    document.setAuthenticated(false);
+    controller.redraw();
+    EXPECT_EQ(controller.rowCount(), 0);
+    EXPECT_EQ(view.numberOfRows(), 0);
+}
+
+TEST_F(RegisterTest, EntriesLeftExpandedAreExpandedAgain)
+{
+    auto open = split(1, todayNumber, {-3, -4});
+    open->setIsExpandedInEntry(true);
+    auto closed = split(2, todayNumber, {-1, -2});
+    controller.setEntries({open, closed, entry(3, todayNumber, 5)}, preferences);
+    EXPECT_TRUE(view.isExpanded(controller.index(0, 0)));
+    EXPECT_FALSE(view.isExpanded(controller.index(1, 0)));
+    EXPECT_EQ(view.numberOfRows(), 5);
+}
+
+// Cells.
+
+TEST_F(RegisterTest, CellColoursFollowKindDateAndSign)
+{
+    TLMRegisterAppearance appearance = controller.appearance();
+    appearance.debitsColor = QColor(170, 28, 0);
+    appearance.depositsColor = QColor(34, 144, 0);
+    appearance.futureEntriesAlpha = 0.5;
+    appearance.useColorsForAccountBalancesAndTotals = true;
+    controller.setAppearance(appearance);
+    auto negativeBalance = entry(3, todayNumber, 5);
+    negativeBalance->setCachedRunningBalance(-20);
+    auto zeroLine = split(4, todayNumber, {-6, 0});
+    controller.setEntries(
+        {entry(1, tomorrowNumber, -10), entry(2, todayNumber, -10), negativeBalance, zeroLine}, preferences);
+    controller.sortBy(TLMEntrySortDate, false);
+    controller.redraw();
+
+    const auto colour = [&](int row, const QString &identifier, const QModelIndex &parent = {}) {
+        return QColor::fromRgba(value(row, identifier, Qt::ForegroundRole, parent).value<QColor>().rgba());
+    };
+    // Sorted by date, then identifier: 2, 3, 4 today, 1 tomorrow.
+    EXPECT_EQ(colour(3, Col::description), QColor(170, 28, 0, 128));
+    EXPECT_EQ(colour(3, Col::date), QColor(170, 28, 0, 128));
+    EXPECT_EQ(colour(0, Col::description), QColor(170, 28, 0));
+    EXPECT_EQ(colour(1, Col::balance), QColor(170, 28, 0));
+    EXPECT_EQ(colour(1, Col::description), QColor(34, 144, 0));
+    EXPECT_EQ(colour(1, Col::amount), QColor(34, 144, 0));
+
+    // The zero line of a debit shows in "Debit", not "Deposit", in the debits colour.
+    const QModelIndex zeroEntry = controller.index(2, 0);
+    EXPECT_EQ(value(1, Col::debit, Qt::DisplayRole, zeroEntry).toString(),
+              value(1, Col::amount, Qt::DisplayRole, zeroEntry).toString());
+    EXPECT_FALSE(value(1, Col::debit, Qt::DisplayRole, zeroEntry).toString().isEmpty());
+    EXPECT_EQ(value(1, Col::deposit, Qt::DisplayRole, zeroEntry).toString(), QString());
+    EXPECT_EQ(colour(1, Col::debit, zeroEntry), QColor(170, 28, 0));
+
+    appearance.useColorsForAccountBalancesAndTotals = false;
+    controller.setAppearance(appearance);
+    EXPECT_EQ(colour(1, Col::balance), QColor(34, 144, 0));
+}
+
+TEST_F(RegisterTest, CellTextsAlignmentAndElisionByColumn)
+{
+    auto check = entry(1, todayNumber, -10);
+    check->setIsCheck(true);
+    check->setCheckNumber(1042);
+    check->setCleared(true);
+    controller.setEntries({check, entry(2, todayNumber, 5)}, preferences);
+    const struct
+    {
+        int row;
+        const QString &column;
+        QVariant text;
+    } texts[] = {
+        {0, Col::check, QStringLiteral("1042")},
+        {1, Col::check, QString()},
+        {0, Col::cleared, QString(QChar(0x2713))},
+        {1, Col::cleared, QVariant()},
+        {0, Col::category, QString()},
+        {0, Col::account, QStringLiteral("Checking")},
+        {0, Col::deposit, QString()},
+        {1, Col::debit, QString()},
+    };
+    for (const auto &c : texts) {
+        SCOPED_TRACE(c.column.toStdString() + " row " + std::to_string(c.row));
+        EXPECT_EQ(value(c.row, c.column, Qt::DisplayRole), c.text);
+    }
+    EXPECT_EQ(value(0, Col::debit, Qt::DisplayRole), value(0, Col::amount, Qt::DisplayRole));
+    for (const QString &identifier : {Col::category, Col::account, Col::notes})
+        EXPECT_EQ(value(0, identifier, Controller::ElideModeRole).toInt(), Qt::ElideMiddle);
+    EXPECT_EQ(value(0, Col::description, Controller::ElideModeRole).toInt(), Qt::ElideRight);
+    EXPECT_TRUE(value(0, Col::amount, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    EXPECT_TRUE(value(0, Col::balance, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    EXPECT_TRUE(value(0, Col::description, Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
+}
+
+// Painting: what a cell shows is found in the picture of the real view.
+
+// The darkest pixel of a rectangle.
+QColor darkest(const QImage &image, const QRect &rect)
+{
+    QColor found = Qt::white;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.lightness() < found.lightness())
+                found = pixel;
+        }
+    return found;
+}
+
+bool isInk(const QColor &pixel)
+{
+    return pixel.lightness() < 200;
+}
+
+// The horizontal centre of the ink in the upper and the lower half of the text's rows: a slanted
+// text's upper half lies right of its lower half.
+double slant(const QImage &image, const QRect &rect)
+{
+    int top = rect.bottom(), bottom = rect.top();
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (isInk(image.pixelColor(x, y))) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const int middle = (top + bottom) / 2;
+    double sums[2] = {0, 0}, counts[2] = {0, 0};
+    for (int y = top; y <= bottom; ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (isInk(image.pixelColor(x, y))) {
+                const int half = y <= middle ? 0 : 1;
+                sums[half] += x;
+                counts[half] += 1;
+            }
+    return counts[0] && counts[1] ? sums[0] / counts[0] - sums[1] / counts[1] : 0;
+}
+
+// The longest run of ink along one row, against the width of all the ink.
+double longestRunShare(const QImage &image, const QRect &rect)
+{
+    int longest = 0, left = rect.right(), right = rect.left();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        int run = 0;
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            run = isInk(image.pixelColor(x, y)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+            if (run) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right >= left ? double(longest) / (right - left + 1) : 0;
+}
+
+TEST_F(RegisterTest, PaintedCellsShowFutureAlphaSlantAndUnderline)
+{
+    TLMRegisterAppearance appearance = controller.appearance();
+    appearance.font.setPointSize(24);
+    appearance.rowHeight = 40;
+    appearance.debitsColor = QColor(0, 0, 160);
+    appearance.depositsColor = QColor(0, 0, 160);
+    controller.setAppearance(appearance);
+    auto transfer = entry(3, todayNumber, -1);
+    transfer->setDescription(QStringLiteral("IIIIIIII"));
+    transfer->setIsLinked(true);
+    auto upright = entry(4, todayNumber, -1);
+    upright->setDescription(QStringLiteral("IIIIIIII"));
+    auto expanded = split(5, todayNumber, {-1111, -2222});
+    expanded->setIsExpandedInEntry(true);
+    expanded->setIsLinked(true);
+    auto collapsed = split(6, todayNumber, {-1111, -2222});
+    controller.setEntries(
+        {entry(1, tomorrowNumber, -10), entry(2, todayNumber, -10), transfer, upright, expanded, collapsed},
+        preferences);
+    controller.sortBy(TLMEntrySortCheck, false); // every one is no check: by identifier
+    controller.redraw();
+    view.header()->resizeSection(column(Col::amount), 260);
+    view.header()->resizeSection(column(Col::description), 260);
+    const QImage image = paint();
+
+    const QColor future = darkest(image, cellRect(controller.index(0, column(Col::description))));
+    const QColor present = darkest(image, cellRect(controller.index(1, column(Col::description))));
+    // Text at alpha 0.5 over white is half as far from white.
+    EXPECT_LE(std::abs(present.blue() - 160), 12);
+    EXPECT_LE(std::abs(present.red() - 0), 12);
+    EXPECT_NEAR(future.red(), 128, 16);
+    EXPECT_NEAR(future.blue(), 208, 16);
+
+    EXPECT_GT(slant(image, cellRect(controller.index(2, column(Col::description)))), 0.7);
+    EXPECT_LT(std::abs(slant(image, cellRect(controller.index(3, column(Col::description))))), 0.3);
+    const QModelIndex expandedRow = controller.index(4, 0);
+    EXPECT_GT(slant(image, cellRect(controller.index(0, column(Col::description), expandedRow))), 0.7);
+    EXPECT_TRUE(controller.index(0, column(Col::description), expandedRow)
+                    .data(Controller::ObliquenessRole)
+                    .isValid());
+
+    EXPECT_TRUE(controller.index(4, column(Col::amount)).data(Controller::UnderlineRole).toBool());
+    EXPECT_FALSE(controller.index(5, column(Col::amount)).data(Controller::UnderlineRole).toBool());
+    EXPECT_FALSE(
+        controller.index(0, column(Col::amount), expandedRow).data(Controller::UnderlineRole).toBool());
+    EXPECT_GT(longestRunShare(image, cellRect(controller.index(4, column(Col::amount)))), 0.9);
+    EXPECT_LT(longestRunShare(image, cellRect(controller.index(5, column(Col::amount)))), 0.5);
+    EXPECT_LT(longestRunShare(image, cellRect(controller.index(0, column(Col::amount), expandedRow))), 0.5);
+}
+
+// Drag image.
+
+TEST_F(RegisterTest, DragImageCountsEntriesAndShowsSeveralAccounts)
+{
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        icon.save(&buffer, "PNG");
+    }
+    account.setIcon(png);
+    Entries entries;
+    for (int i = 0; i < 1000; ++i)
+        entries.append(entry(i + 1, todayNumber, -1, i == 3 ? &other : &account));
+    controller.setEntries(entries, preferences);
+    controller.sortBy(TLMEntrySortCheck, false);
+    controller.redraw();
+
+    const QImage several = ZARNNSImageAdditions::imageNamed(QStringLiteral("multipleaccountsicon")).first();
+    const auto offsetFor = [](const QImage &image) {
+        const QSizeF size = image.deviceIndependentSize();
+        return QPointF(-4 - std::max(0.0, 40 - size.width()), 4 + std::max(0.0, 20 - size.height()));
+    };
+    EXPECT_EQ(controller.dragImageForRows({0, 1, 2, 3}),
+              TLMStarburstBadgeImage(several, QImage(), QStringLiteral("4"), offsetFor(several)));
+    EXPECT_EQ(controller.dragImageForRows({0, 1, 2}),
+              TLMStarburstBadgeImage(QImage::fromData(png), QImage(), QStringLiteral("3"), offsetFor(icon)));
+    std::vector<qint64> all(1000);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(controller.dragImageForRows(all),
+              TLMStarburstBadgeImage(several, QImage(), QStringLiteral("!!!"), offsetFor(several)));
+}
+
+} // namespace
