@@ -6,8 +6,11 @@
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/files/QVKitPaths.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMApplicationShellServices.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/preferences/TLMPreferences.h"
 #include "model/preferences/TLMPreferencesNotifications.h"
 #include "platform/QVNotificationCenter.h"
@@ -161,6 +164,11 @@ void TLMAccountsDocumentController::awakeFromNib()
     accountsDrawer_Accounts_Outline = form.VRE_accountsDrawer_Accounts_Outline;
     accountsDrawer_View = form.VRE_accountsDrawer_View;
     entryList_Outline = form.entryList_Outline;
+    entryRegister = new TLMAccountEntryOutlineViewController(this);
+    entryRegister->setDocument(accountsDocument());
+    entryRegister->setTableIdentifier(TLMAccountPreferencesKeys::entryTable);
+    entryRegister->setOutlineView(entryList_Outline);
+    entryRegister->setAccountPreferencesChangedHandler([this] { accountPreferencesChanged = true; });
     search_Field = form.search_Field;
     accountBalance_Field = form.accountBalance_Field;
     // The mode controls live outside the window and go into it with their view.
@@ -283,6 +291,7 @@ void TLMAccountsDocumentController::postLoad()
         shell->noteNewRecentDocumentURL(document->fileURL());
     observePreferencesNotifications();
     document->setOpeningState(TLMAccountsDocument::openingStateOpen);
+    showFirstAccount();
     document->updateLastAccountsFileBookmark();
     resolveDuplicateCategories();
 }
@@ -392,6 +401,16 @@ void TLMAccountsDocumentController::setupCustomComboBoxBehavior()
     for (const char *name : boxes)
         if (auto *box = mainWindow ? mainWindow->findChild<QVComboBox *>(QLatin1String(name)) : nullptr)
             box->cell()->setAutomaticallyPopsUp(popsUp);
+}
+
+void TLMAccountsDocumentController::showFirstAccount()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!entryRegister || !document || !document->authenticated() || document->accounts().isEmpty())
+        return;
+    const std::shared_ptr<TLMAccount> &account = document->accounts().first();
+    entryRegister->setEntries(account->entries(),
+                              document->accountPreferencesForAccountWithIdee(account->idee()));
 }
 
 void TLMAccountsDocumentController::lock()

@@ -36,12 +36,14 @@ class QMenu;
 class QTreeView;
 class QVSegmentedControl;
 class TLMAccountEntry;
+class TLMAccountEntryOutlineViewController;
 class TLMAccountPreferences;
 class TLMRegisterOutline;
 class ZARNWindow;
 class TLMAccountsDocument;
 class TLMAccountsDocumentWindow;
 class TLMFloatingProgressController;
+class ZARNOutlineView;
 struct QVNotification;
 
 class TLMAccountsDocumentController : public QObject, public TLMAccountsDocumentWindowController
@@ -122,6 +124,9 @@ public:
     // program going with the next document.
     static bool isAfterClosePending();
     static void cancelPendingAfterClose();
+
+    // The account register.
+    TLMAccountEntryOutlineViewController *entryOutlineViewController() const { return entryRegister; }
 
     // Set when the register view state changed and is to be stored (the registers set it).
     void setSaveAccountPreferences(bool save) { saveAccountPreferences = save; }
@@ -261,13 +266,16 @@ protected:
 
 private:
     void observeDocument(TLMAccountsDocument *document);
+    // Fills the account register with the document's first account.
+    void showFirstAccount();
     void saveWindowFrame() const;
     void restoreWindowFrame();
 
     QString nibName;
     TLMAccountsDocumentWindow *mainWindow = nullptr;
     QTreeView *accountsDrawer_Accounts_Outline = nullptr;
-    QTreeView *entryList_Outline = nullptr;
+    ZARNOutlineView *entryList_Outline = nullptr;
+    TLMAccountEntryOutlineViewController *entryRegister = nullptr;
     QLineEdit *search_Field = nullptr;
     TLMFloatingProgressController *progressController = nullptr;
     QPointer<QFileDialog> movePanelDialog;

@@ -6,6 +6,7 @@
 #include "app/ZARNMainMenu.h"
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "model/preferences/TLMPreferences.h"
 #include "platform/QVNotificationCenter.h"
@@ -101,6 +102,24 @@ TEST_F(TLMAccountsDocumentControllerTest, AnOpenedDocumentShowsItsWindowAndIsMar
 
     QTRY_COMPARE_WITH_TIMEOUT(document->openingState(), TLMAccountsDocument::openingStateOpen, 2000);
     EXPECT_EQ(lastDocumentLocation(), packagePath());
+}
+
+TEST_F(TLMAccountsDocumentControllerTest, TheAccountRegisterShowsTheFirstAccountsEntriesOnceOpen)
+{
+    TLMAccountsDocumentController *windowController = open(
+        "INSERT INTO accounts (name,creator,number,version,currency,hidden) VALUES "
+        "('Checking',0,10001,28,'USD',0);"
+        "INSERT INTO entries "
+        "(accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator) "
+        "VALUES (0,10001,0,20001,20260102,-12.5,1,2147483647),(0,10001,0,20002,20260101,40,2,2147483647);");
+    ASSERT_NE(windowController, nullptr);
+    TLMAccountEntryOutlineViewController *entries = windowController->entryOutlineViewController();
+    ASSERT_NE(entries, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(document->openingState(), TLMAccountsDocument::openingStateOpen, 2000);
+    ASSERT_EQ(entries->rowCount(), 2);
+    // Sorted by the first column, the date, as a new account's preferences name none.
+    EXPECT_EQ(entries->entries().first()->idee().number, 20002);
+    EXPECT_EQ(entries->outlineView()->numberOfRows(), 2);
 }
 
 TEST_F(TLMAccountsDocumentControllerTest, TheSharedMenusKeyEquivalentsAnswerInTheWindow)
