@@ -92,6 +92,7 @@ void TLMAccountEntryOutlineViewController::setAppearance(const TLMRegisterAppear
     cellAppearance = appearance;
     if (view && cellDelegate) {
         cellDelegate->setRowHeight(appearance.rowHeight);
+        view->setFont(appearance.font);
         view->doItemsLayout();
     }
     if (rowCount() > 0)
@@ -112,6 +113,7 @@ void TLMAccountEntryOutlineViewController::setOutlineView(ZARNOutlineView *outli
     view->setModel(this);
     cellDelegate = new TLMAccountEntryCellDelegate(*view, view);
     cellDelegate->setRowHeight(cellAppearance.rowHeight);
+    view->setFont(cellAppearance.font);
     view->setItemDelegate(cellDelegate);
     view->setUniformRowHeights(true);
     // Qt's own sorting stays off (the controller sorts); its switch would also make the header
@@ -137,7 +139,7 @@ void TLMAccountEntryOutlineViewController::columnDidMove()
 void TLMAccountEntryOutlineViewController::setEntries(const Entries &entries)
 {
     rows = entries;
-    rowOfEntryValid = false;
+    rowsChanged();
     if (preferences)
         sortByColumnIdentifier(preferences->selectedColumnIdentifierForTableIdentifier(table),
                                preferences->sortDescendingForTableIdentifier(table));
@@ -163,7 +165,7 @@ void TLMAccountEntryOutlineViewController::setEntries(
     const Entries &entries, const std::shared_ptr<TLMAccountPreferences> &accountPreferences)
 {
     rows = entries;
-    rowOfEntryValid = false;
+    rowsChanged();
     setAccountPreferences(accountPreferences);
 }
 
@@ -317,8 +319,16 @@ void TLMAccountEntryOutlineViewController::sortBy(int32_t code, bool descending)
         return;
     if (code == TLMEntrySortBalance && !rows.isEmpty() && rows.first()->account())
         rows.first()->account()->cacheRunningBalances();
-    TLMSortEntries(rows, *comparator);
-    rowOfEntryValid = false;
+    // Registers mostly come in the order they are shown: one pass finds that, and the rows keep
+    // their order as a stable sort would.
+    const TLMAccountEntry::Comparator compare = *comparator;
+    bool sorted = true;
+    for (qsizetype row = 1; sorted && row < rows.size(); ++row)
+        sorted = ((*rows[row - 1]).*compare)(*rows[row]) <= 0;
+    if (sorted)
+        return;
+    TLMSortEntries(rows, compare);
+    rowsChanged();
 }
 
 void TLMAccountEntryOutlineViewController::redraw()
@@ -330,23 +340,25 @@ void TLMAccountEntryOutlineViewController::redraw()
         header->setSortIndicator(-1, order);
     today = 0;
     beginResetModel();
-    rowOfEntryValid = false;
+    rowsChanged();
     endResetModel();
     if (view &&
         (table == Keys::entryTable || table == Keys::reconcileTable || table == Keys::allAccountsTable)) {
         std::vector<qint64> expand;
+        const std::vector<uint8_t> &withLines = rowsWithLines();
         qint64 row = 0;
-        for (int i = 0; i < rows.size(); ++i) {
+        for (int i = 0; i < rows.size(); ++i, ++row) {
+            if (!withLines[size_t(i)])
+                continue;
             const TLMAccountEntry &entry = *rows[i];
             const bool flagged = table == Keys::entryTable       ? entry.isExpandedInEntry()
                                  : table == Keys::reconcileTable ? entry.isExpandedInReconcile()
                                                                  : entry.isExpandedInAllAccounts();
-            if (!entry.splitLineItems().isEmpty() && flagged) {
-                expand.push_back(row);
-                if (view->isExpanded(index(i, 0)))
-                    row += filterEntrySplitLineItems(entry).size();
-            }
-            ++row;
+            if (!flagged)
+                continue;
+            expand.push_back(row);
+            if (view->isExpanded(index(i, 0)))
+                row += filterEntrySplitLineItems(entry).size();
         }
         if (!expand.empty())
             view->batchExpandOrCollapse(true, expand);
@@ -436,6 +448,7 @@ QModelIndex TLMAccountEntryOutlineViewController::index(int row, int column, con
     const TLMAccountEntry *entry = entryOfIndex(parent);
     if (!entry || row >= filterEntrySplitLineItems(*entry).size())
         return {};
+    rowOfEntry.insert(entry, parent.row());
     return createIndex(row, column, const_cast<TLMAccountEntry *>(entry));
 }
 
@@ -443,15 +456,35 @@ QModelIndex TLMAccountEntryOutlineViewController::parent(const QModelIndex &chil
 {
     if (!child.isValid() || !child.internalPointer())
         return {};
-    if (!rowOfEntryValid) {
-        rowOfEntry.clear();
-        rowOfEntry.reserve(rows.size());
-        for (int row = 0; row < rows.size(); ++row)
-            rowOfEntry.insert(rows[row].get(), row);
-        rowOfEntryValid = true;
+    const auto *entry = static_cast<const TLMAccountEntry *>(child.internalPointer());
+    int row = rowOfEntry.value(entry, -1);
+    if (row < 0 || row >= rows.size() || rows[row].get() != entry) {
+        // An index made before the rows last changed: looked for once.
+        const auto found =
+            std::find_if(rows.cbegin(), rows.cend(), [entry](const auto &e) { return e.get() == entry; });
+        if (found == rows.cend())
+            return {};
+        row = int(found - rows.cbegin());
+        rowOfEntry.insert(entry, row);
     }
-    const int row = rowOfEntry.value(static_cast<const TLMAccountEntry *>(child.internalPointer()), -1);
-    return row >= 0 ? createIndex(row, 0) : QModelIndex();
+    return createIndex(row, 0);
+}
+
+void TLMAccountEntryOutlineViewController::rowsChanged()
+{
+    rowOfEntry.clear();
+    rowHasLinesValid = false;
+}
+
+const std::vector<uint8_t> &TLMAccountEntryOutlineViewController::rowsWithLines() const
+{
+    if (!rowHasLinesValid) {
+        rowHasLines.resize(size_t(rows.size()));
+        for (qsizetype row = 0; row < rows.size(); ++row)
+            rowHasLines[size_t(row)] = !rows[row]->splitLineItems().isEmpty();
+        rowHasLinesValid = true;
+    }
+    return rowHasLines;
 }
 
 int TLMAccountEntryOutlineViewController::rowCount(const QModelIndex &parent) const
@@ -477,9 +510,10 @@ bool TLMAccountEntryOutlineViewController::hasChildren(const QModelIndex &parent
         return false;
     if (!parent.isValid())
         return !rows.isEmpty();
-    const TLMAccountEntry *entry = entryOfIndex(parent);
-    return entry && parent.column() == 0 && !entry->splitLineItems().isEmpty() &&
-           !filterEntrySplitLineItems(*entry).isEmpty();
+    if (parent.internalPointer() || parent.column() != 0 || parent.row() >= rows.size() ||
+        !rowsWithLines()[size_t(parent.row())])
+        return false;
+    return (!rowFilter && !rowSmartFolder) || !filterEntrySplitLineItems(*rows[parent.row()]).isEmpty();
 }
 
 QVariant TLMAccountEntryOutlineViewController::headerData(int section, Qt::Orientation orientation,
@@ -580,17 +614,17 @@ QVariant TLMAccountEntryOutlineViewController::entryValue(const TLMAccountEntry 
         return cellAppearance.colorFor(shown < 0, future);
     }
     case Qt::FontRole: {
-        if (!(column == Col::amount || column == Col::deposit || column == Col::debit) ||
-            entry.splitLineItems().isEmpty() || !isEntryRowExpanded(row))
-            return cellAppearance.font;
-        if ((column == Col::deposit && entry.isDebit()) || (column == Col::debit && !entry.isDebit()))
-            return cellAppearance.font;
+        // The register's font is the view's; only an underlined cell needs a font of its own.
+        if (!entryValue(entry, column, row, UnderlineRole).toBool())
+            return {};
         QFont underlined = cellAppearance.font;
         underlined.setUnderline(true);
         return underlined;
     }
     case UnderlineRole:
-        return entryValue(entry, column, row, Qt::FontRole).value<QFont>().underline();
+        return (column == Col::amount || (column == Col::deposit && !entry.isDebit()) ||
+                (column == Col::debit && entry.isDebit())) &&
+               !entry.splitLineItems().isEmpty() && isEntryRowExpanded(row);
     case Qt::TextAlignmentRole:
         return isAmountColumn(column) ? int(Qt::AlignRight | Qt::AlignVCenter)
                                       : int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -628,8 +662,6 @@ QVariant TLMAccountEntryOutlineViewController::splitLineItemValue(const TLMAccou
         return {};
     case Qt::ForegroundRole:
         return cellAppearance.colorFor(showsAsDebit, entry.date() > todayDateNumber());
-    case Qt::FontRole:
-        return cellAppearance.font;
     case UnderlineRole:
         return false;
     case Qt::TextAlignmentRole:

@@ -142,8 +142,14 @@ private:
     std::function<void()> preferencesChanged;
     QMetaObject::Connection columnMoved;
     QMetaObject::Connection headerClicked;
-    // Where each entry stands, for the parents of split rows; made on first use after a change.
+    // Forgets what is kept about the rows' order.
+    void rowsChanged();
+    // Whether the entry of each row has split lines, read once per change of the rows: the view
+    // asks about every row, and a flag beside the others is quicker to read than each entry.
+    const std::vector<uint8_t> &rowsWithLines() const;
+    // Where the entries whose split rows the view asked for stand: the parents of split rows.
     mutable QHash<const TLMAccountEntry *, int> rowOfEntry;
-    mutable bool rowOfEntryValid = false;
+    mutable std::vector<uint8_t> rowHasLines;
+    mutable bool rowHasLinesValid = false;
     mutable int today = 0;
 };

@@ -118,7 +118,8 @@ void ZARNOutlineView::rebuildVisibleRows() const
             visibleRows.push_back(item);
             visibleParents.push_back(parent);
             visibleLevels.push_back(int(pending.size()) - 1);
-            if (isExpanded(item) && source->hasChildren(item))
+            // The model's answer first: it is mostly no, and quicker than the view's look-up.
+            if (source->hasChildren(item) && isExpanded(item))
                 pending.push_back({item, 0});
         }
     };
