@@ -63,12 +63,12 @@ QList<TLMAccountEntryOutlineViewController::Column>
 TLMAccountEntryOutlineViewController::registerLayoutColumns()
 {
     return {
-        {Col::date, tr("Date")},       {Col::check, tr("Check")},
-        {Col::type, tr("Type")},       {Col::description, tr("Description")},
-        {Col::toFrom, tr("To/From")},  {Col::category, tr("Category")},
-        {Col::cleared, checkMark},     {Col::amount, tr("Amount")},
-        {Col::balance, tr("Balance")}, {Col::notes, tr("Notes")},
-        {Col::account, tr("Account")}, {Col::taxDeductible, tr("Tax")},
+        {Col::date, tr("Date"), 104},        {Col::check, tr("Check"), 52},
+        {Col::type, tr("Type"), 52},        {Col::description, tr("Description"), 170},
+        {Col::toFrom, tr("To/From"), 120},  {Col::category, tr("Category"), 120},
+        {Col::cleared, checkMark, 24},      {Col::amount, tr("Amount"), 90},
+        {Col::balance, tr("Balance"), 90},  {Col::notes, tr("Notes"), 150},
+        {Col::account, tr("Account"), 100}, {Col::taxDeductible, tr("Tax"), 32},
     };
 }
 
@@ -120,6 +120,9 @@ void TLMAccountEntryOutlineViewController::setOutlineView(ZARNOutlineView *outli
     // unclickable, so the header is set up directly.
     view->header()->setSectionsClickable(true);
     view->header()->setSortIndicatorShown(true);
+    for (int column = 0; column < modelColumns.size(); ++column)
+        if (modelColumns[column].width > 0)
+            view->header()->resizeSection(column, modelColumns[column].width);
     view->saveDefaultTableColumns();
     if (preferences)
         addVirtualTableColumns();

@@ -47,6 +47,8 @@ public:
     {
         QString identifier;
         QString title;
+        // The layout's width; 0 keeps the view's.
+        int width = 0;
     };
 
     explicit TLMAccountEntryOutlineViewController(QObject *parent = nullptr);
