@@ -63,7 +63,7 @@ QList<TLMAccountEntryOutlineViewController::Column>
 TLMAccountEntryOutlineViewController::registerLayoutColumns()
 {
     return {
-        {Col::date, tr("Date"), 104},        {Col::check, tr("Check"), 52},
+        {Col::date, tr("Date"), 104},       {Col::check, tr("Check"), 52},
         {Col::type, tr("Type"), 52},        {Col::description, tr("Description"), 170},
         {Col::toFrom, tr("To/From"), 120},  {Col::category, tr("Category"), 120},
         {Col::cleared, checkMark, 24},      {Col::amount, tr("Amount"), 90},
@@ -320,14 +320,14 @@ void TLMAccountEntryOutlineViewController::sortBy(int32_t code, bool descending)
     const auto comparator = TLMEntryComparatorForSortCode(code, descending);
     if (!comparator)
         return;
-    if (code == TLMEntrySortBalance && !rows.isEmpty() && rows.first()->account())
-        rows.first()->account()->cacheRunningBalances();
+    if (code == TLMEntrySortBalance && !rows.isEmpty() && rows.constFirst()->account())
+        rows.constFirst()->account()->cacheRunningBalances();
     // Registers mostly come in the order they are shown: one pass finds that, and the rows keep
     // their order as a stable sort would.
     const TLMAccountEntry::Comparator compare = *comparator;
     bool sorted = true;
     for (qsizetype row = 1; sorted && row < rows.size(); ++row)
-        sorted = ((*rows[row - 1]).*compare)(*rows[row]) <= 0;
+        sorted = ((*rows.at(row - 1)).*compare)(*rows.at(row)) <= 0;
     if (sorted)
         return;
     TLMSortEntries(rows, compare);
@@ -353,7 +353,7 @@ void TLMAccountEntryOutlineViewController::redraw()
         for (int i = 0; i < rows.size(); ++i, ++row) {
             if (!withLines[size_t(i)])
                 continue;
-            const TLMAccountEntry &entry = *rows[i];
+            const TLMAccountEntry &entry = *rows.at(i);
             const bool flagged = table == Keys::entryTable       ? entry.isExpandedInEntry()
                                  : table == Keys::reconcileTable ? entry.isExpandedInReconcile()
                                                                  : entry.isExpandedInAllAccounts();
