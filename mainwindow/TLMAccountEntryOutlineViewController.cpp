@@ -16,6 +16,7 @@
 #include "widgets/ZARNNSImageAdditions.h"
 
 #include <QHeaderView>
+#include <QSet>
 
 #include <algorithm>
 
@@ -374,6 +375,56 @@ void TLMAccountEntryOutlineViewController::redraw()
 }
 
 // Rows of the view.
+
+void TLMAccountEntryOutlineViewController::removeEntries(const Entries &entries)
+{
+    QSet<const TLMAccountEntry *> removed;
+    for (const auto &entry : entries)
+        removed.insert(entry.get());
+    beginResetModel();
+    rows.removeIf([&removed](const auto &entry) { return removed.contains(entry.get()); });
+    rowsChanged();
+    endResetModel();
+}
+
+qint64 TLMAccountEntryOutlineViewController::rowForItemTest(const TLMAccountEntry *entry,
+                                                            const TLMAccountEntrySplitLineItem *line) const
+{
+    if (line)
+        entry = line->entry();
+    qint64 row = 0;
+    for (int i = 0; i < rows.size(); ++i, ++row) {
+        const TLMAccountEntry *shown = rows.at(i).get();
+        const bool expanded = view && rowsWithLines()[size_t(i)] && view->isExpanded(index(i, 0));
+        if (shown == entry && !line)
+            return row;
+        if (!expanded)
+            continue;
+        const TLMAccountEntry::SplitLineItems lines = filterEntrySplitLineItems(*shown);
+        for (qsizetype child = 0; child < lines.size(); ++child)
+            if (shown == entry && lines.at(child).get() == line)
+                return row + 1 + child;
+        row += lines.size();
+    }
+    return -1;
+}
+
+qint64 TLMAccountEntryOutlineViewController::indexOfEntryWithIdee(const QVUIID &idee) const
+{
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows.at(i)->idee() == idee)
+            return i;
+    return notFound;
+}
+
+qint64 TLMAccountEntryOutlineViewController::indexOfLastEnteredEntry() const
+{
+    qint64 last = notFound;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (last == notFound || rows.at(i)->createdDate() >= rows.at(last)->createdDate())
+            last = i;
+    return last;
+}
 
 TLMAccountEntry *TLMAccountEntryOutlineViewController::rowToEntry(qint64 row) const
 {

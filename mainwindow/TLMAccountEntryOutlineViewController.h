@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,17 @@ public:
     virtual void sortByColumnIdentifier(const QString &identifier, bool descending);
     virtual void sortBy(int32_t code, bool descending);
     void redraw();
+
+    // Takes the entries out of the rows and reloads the view; the selection is left as it is.
+    void removeEntries(const Entries &entries);
+    // The visible row of an entry or of a split line (matched by identity); -1 when not shown.
+    qint64 rowForItemTest(const TLMAccountEntry *entry,
+                          const TLMAccountEntrySplitLineItem *line = nullptr) const;
+    // Where the first entry of that identifier stands in the rows; notFound for none.
+    static constexpr qint64 notFound = std::numeric_limits<qint64>::max();
+    qint64 indexOfEntryWithIdee(const QVUIID &idee) const;
+    // The entry made last (the latest creation time, the last row of those); notFound for no rows.
+    qint64 indexOfLastEnteredEntry() const;
 
     // The entry of a visible row, the split line's entry for a split row; null for no row.
     TLMAccountEntry *rowToEntry(qint64 row) const;

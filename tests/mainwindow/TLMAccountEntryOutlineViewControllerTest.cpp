@@ -262,6 +262,44 @@ TEST_F(RegisterTest, EntriesLeftExpandedAreExpandedAgain)
     EXPECT_EQ(view.numberOfRows(), 5);
 }
 
+TEST_F(RegisterTest, RowsAreFoundByItemIdentifierAndCreationAndRemoved)
+{
+    auto open = split(1, todayNumber, {-3, -4});
+    open->setIsExpandedInEntry(true);
+    auto later = entry(2, todayNumber, 5);
+    auto last = entry(3, todayNumber, 6);
+    open->setCreatedDate(10);
+    later->setCreatedDate(30);
+    last->setCreatedDate(30);
+    controller.setEntries({open, later, last}, preferences);
+
+    EXPECT_EQ(controller.rowForItemTest(later.get()), 3);
+    EXPECT_EQ(controller.rowForItemTest(open.get(), open->splitLineItems().at(1).get()), 2);
+    EXPECT_EQ(controller.rowForItemTest(entry(9, todayNumber, 1).get()), -1);
+    EXPECT_EQ(controller.rowToEntry(2), open.get());
+    EXPECT_EQ(controller.indexOfEntryWithIdee(QVUIIDMake(1, 3)), 2);
+    EXPECT_EQ(controller.indexOfEntryWithIdee(QVUIIDMake(1, 9)), Controller::notFound);
+    EXPECT_EQ(controller.indexOfLastEnteredEntry(), 2);
+
+    controller.removeEntries({later});
+    EXPECT_EQ(order(), (QList<int>{1, 3}));
+    EXPECT_EQ(controller.rowCount(), 2);
+    controller.removeEntries({open, last});
+    EXPECT_EQ(controller.indexOfLastEnteredEntry(), Controller::notFound);
+}
+
+TEST_F(RegisterTest, WithoutPreferencesEveryColumnShowsAndTheFirstIsMarkedAscending)
+{
+    controller.setEntries({entry(2, 20260102, 5), entry(1, 20260101, 5)}, preferences);
+    clickHeader(Col::amount);
+    controller.setEntries(controller.entries(), nullptr);
+    EXPECT_TRUE(view.hiddenTableColumns().isEmpty());
+    EXPECT_EQ(view.numberOfColumns(), controller.columnCount());
+    EXPECT_EQ(view.header()->sortIndicatorSection(), view.columns().logicalIndex(0));
+    EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(order(), (QList<int>{2, 1})); // as the amount click left them
+}
+
 // Cells.
 
 TEST_F(RegisterTest, CellColoursFollowKindDateAndSign)
