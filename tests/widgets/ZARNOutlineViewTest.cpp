@@ -194,6 +194,26 @@ TEST(ZARNOutlineViewTest, hidingTheOutlineColumnMovesTheTreeAndTheLastColumnStay
     EXPECT_EQ(outline.outlineTableColumn(), 1);
 }
 
+TEST(ZARNOutlineViewTest, aReloadKeepsTheColumnsLimitsEditingAndHiddenColumns)
+{
+    TestOutlineWindow window;
+    ZARNOutlineView &outline = *window.outline;
+    const int memo = int(identifiers.indexOf("memo"));
+    ZARNTableColumn *column = outline.columns().column(memo);
+    column->minWidth = 128;
+    column->maxWidth = 300;
+    column->editable = false;
+    outline.hideColumnWithIdentifier("payee");
+    window.source.reloadData();
+
+    column = outline.columns().column(memo);
+    EXPECT_EQ(column->minWidth, 128);
+    EXPECT_EQ(column->maxWidth, 300);
+    EXPECT_FALSE(column->editable);
+    EXPECT_NE(outline.hiddenTableColumnWithIdentifier("payee"), nullptr);
+    EXPECT_EQ(outline.columns().column(int(identifiers.indexOf("name")))->minWidth, 10);
+}
+
 TEST(ZARNOutlineViewTest, restoringTheDefaultColumnsBringsBackTheirOrderAndWidths)
 {
     TestOutlineWindow window;
