@@ -162,7 +162,9 @@ struct Registers
         controller.setOutlineView(&outline);
         plain.amounts = account.currency()->formatter();
         table.setModel(&plain);
-        // The same rows on a page as the register's, without row numbers, which the register has not.
+        // The same font and rows on a page as the register's, without row numbers, which the
+        // register has not.
+        table.setFont(controller.appearance().font);
         table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         table.verticalHeader()->setDefaultSectionSize(controller.appearance().rowHeight);
         table.verticalHeader()->hide();
