@@ -90,6 +90,11 @@ public:
     void setFilter(std::shared_ptr<TLMFilter> filter) { rowFilter = std::move(filter); }
     void setSmartFolder(std::shared_ptr<TLMFilter> smartFolder) { rowSmartFolder = std::move(smartFolder); }
     TLMAccountEntry::SplitLineItems filterEntrySplitLineItems(const TLMAccountEntry &entry) const;
+    std::shared_ptr<TLMFilter> filter() const { return rowFilter; }
+    std::shared_ptr<TLMFilter> smartFolder() const { return rowSmartFolder; }
+    // The selection from before a filter was applied, kept for the window; nothing is redrawn.
+    void setPreFilterSelectedItems(const Entries &items) { preFilterItems = items; }
+    const Entries &preFilterSelectedItems() const { return preFilterItems; }
 
     void addVirtualTableColumns();
     void ReconfigureOutlineView();
@@ -150,6 +155,7 @@ private:
     std::shared_ptr<TLMAccountPreferences> preferences;
     std::shared_ptr<TLMFilter> rowFilter;
     std::shared_ptr<TLMFilter> rowSmartFolder;
+    Entries preFilterItems;
     QString table = QStringLiteral("");
     QList<Column> modelColumns;
     TLMRegisterAppearance cellAppearance;
