@@ -639,7 +639,7 @@ void TLMAccountsDocumentController::entryMenu_Types_Menu_Clear()
 
 void TLMAccountsDocumentController::detachTables()
 {
-    for (QTreeView *table : {accountsDrawer_Accounts_Outline, entryList_Outline})
+    for (QTreeView *table : {accountsDrawer_Accounts_Outline, static_cast<QTreeView *>(entryList_Outline)})
         if (table) {
             table->setModel(nullptr);
             table->reset();

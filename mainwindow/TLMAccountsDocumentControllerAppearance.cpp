@@ -15,6 +15,7 @@
 #include "widgets/TLMImageComposition.h"
 #include "widgets/ZARNNSColorAdditions.h"
 #include "widgets/ZARNNSImageAdditions.h"
+#include "widgets/ZARNOutlineView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
