@@ -191,6 +191,7 @@ void TLMAccountsDocumentController::awakeFromNib()
     setupCustomComboBoxBehavior();
     updateTableFonts();
     updateTableRowHeights();
+    updateRegisterAppearance();
     updateImageTints();
     initButtonImages();
     resetColoredBalanceAndTotalFieldsAndBackgrounds();

@@ -188,6 +188,8 @@ public:
     void updateTableFonts();
     void updateTableRowHeights();
     int regularTableRowHeight() const { return regularTableRowHeight_; }
+    // Gives the registers the window's table font, row height and colours.
+    void updateRegisterAppearance();
     int accountsListRowHeight() const { return accountsListRowHeight_; }
     qint64 regularTableFontBaselineAdjustment() const { return regularTableFontBaselineAdjustment_; }
     qint64 allAccountsListFontBaselineAdjustment() const { return allAccountsListFontBaselineAdjustment_; }
@@ -262,7 +264,13 @@ protected:
     virtual void languageAndRegionSettingsDidChange() {}
     virtual void preferencesWindowWillOpen() {}
     virtual void preferencesWindowDidClose() {}
-    virtual void preferencesDidChange() {}
+    // The class caches are dropped here too: the window may hear the change before they do.
+    virtual void preferencesDidChange()
+    {
+        updateClassTableFonts();
+        updateTableColors();
+        updateRegisterAppearance();
+    }
 
 private:
     void observeDocument(TLMAccountsDocument *document);

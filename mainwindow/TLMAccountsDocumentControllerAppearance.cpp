@@ -1,7 +1,9 @@
 // Fonts, colours, row heights, button images and the title of the document window. The fonts and
 // colours are drawn with on every row of every register, so they are made once per process and
 // kept until the user changes the preferences.
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMRegisterAppearance.h"
 
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "model/accounts/TLMAccountFolder.h"
@@ -320,6 +322,17 @@ void TLMAccountsDocumentController::updateTableFonts()
 {
     if (entryList_Outline)
         entryList_Outline->setFont(regularTableFont());
+}
+
+void TLMAccountsDocumentController::updateRegisterAppearance()
+{
+    if (!entryRegister)
+        return;
+    TLMRegisterAppearance appearance = TLMRegisterAppearance::fromPreferences();
+    appearance.font = regularTableFont();
+    if (regularTableRowHeight_ > 0)
+        appearance.rowHeight = regularTableRowHeight_;
+    entryRegister->setAppearance(appearance);
 }
 
 void TLMAccountsDocumentController::updateTableRowHeights()

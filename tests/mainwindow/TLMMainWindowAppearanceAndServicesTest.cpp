@@ -5,8 +5,10 @@
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
 #include "foundation/diagnostics/QVErrorController.h"
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/TLMRegisterAppearance.h"
 #include "mainwindow/TLMRegisterOutline.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMPreferences.h"
@@ -103,7 +105,11 @@ protected:
 
     void userInputNotification() override { steps << "userInputNotification"; }
     void languageAndRegionSettingsDidChange() override { steps << "languageAndRegionSettingsDidChange"; }
-    void preferencesDidChange() override { steps << "preferencesDidChange"; }
+    void preferencesDidChange() override
+    {
+        steps << "preferencesDidChange";
+        TLMAccountsDocumentController::preferencesDidChange();
+    }
 
 public:
     void selectAccount(TLMAccount *account, TLMAccount::SubAccount subAccount) override
@@ -399,6 +405,25 @@ TEST_F(TLMMainWindowTest, FontsAndFutureColoursFollowThePreferencesOnceTheyChang
     EXPECT_EQ(future.hsvHue(), deposits.hsvHue());
     EXPECT_EQ(future.hsvSaturation(), deposits.hsvSaturation());
     EXPECT_EQ(future.value(), deposits.value());
+}
+
+TEST_F(TLMMainWindowTest, TheRegisterDrawsWithTheWindowsFontRowHeightAndColours)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    preferences.setEntryFontSize(12);
+    QVNotificationCenter::defaultCenter().postNotification(TLMPreferencesDidChangeNotification);
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    const TLMRegisterAppearance &drawn = window->entryOutlineViewController()->appearance();
+    EXPECT_EQ(drawn.font, TLMAccountsDocumentController::regularTableFont());
+    EXPECT_EQ(drawn.rowHeight, window->regularTableRowHeight());
+
+    preferences.setEntryFontSize(16);
+    preferences.setDebitsColor(QVRGBAColor{0.7, 0.1, 0.2, 1.0});
+    QVNotificationCenter::defaultCenter().postNotification(TLMPreferencesDidChangeNotification);
+    EXPECT_EQ(window->entryOutlineViewController()->appearance().font.pointSizeF(), 16);
+    EXPECT_EQ(window->entryOutlineViewController()->appearance().debitsColor,
+              ZARNNSColorAdditions::colorWithRGBAColor(preferences.debitsColor()));
 }
 
 TEST_F(TLMMainWindowTest, ButtonsCarryTheUsersColoursThroughTheirMasks)
