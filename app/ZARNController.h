@@ -31,6 +31,7 @@ class TLMDocumentControllerOpenRequests;
 class TLMPreferences;
 class TLMRecentDocuments;
 class ZARNMainMenu;
+class ZARNPreferencesSheet;
 class ZARNSystemClockWatch;
 
 // It is also what the document's windows ask of the shell (TLMApplicationShellServices) and what the
@@ -158,6 +159,11 @@ public:
     // Quit: each held document may refuse (its close check saves it); true when all closed.
     bool applicationShouldTerminate();
 
+    // The Preferences window (ZARNControllerPreferences.cpp), made on first use; the menu item opens
+    // it modally over the open documents.
+    ZARNPreferencesSheet *preferencesSheet();
+    void preferences_MenuItem();
+
     // The main menu, shown in every window's menu bar; its outlets are the menus' readers.
     ZARNMainMenu &mainMenu() const { return *menus; }
     // The action of the View › Accounts List items, by tag.
@@ -251,6 +257,7 @@ private:
     QAction *renameItem = nullptr;
     TLMDocumentControllerOpenRequests *openRequests = nullptr;
     TLMRecentDocuments *recentDocumentList = nullptr;
+    ZARNPreferencesSheet *preferencesWindow = nullptr;
 };
 
 extern const QString TLMLanguageAndRegionSettingsDidChangeNotification;

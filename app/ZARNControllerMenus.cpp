@@ -29,6 +29,10 @@ void ZARNController::connectMenus()
     }
     connect(menus->view_AccountsList_Menu(), &QMenu::triggered, this,
             &ZARNController::view_AccountsList_MenuItem);
+    connect(menus->tallomirMenu(), &QMenu::triggered, this, [this](QAction *item) {
+        if (ZARNMainMenu::tagOf(item) == ZARNMainMenu::preferencesTag)
+            preferences_MenuItem();
+    });
     menuRefreshTimer.setSingleShot(true);
     connect(&menuRefreshTimer, &QTimer::timeout, this, [this] {
         if (refreshedMenu)

@@ -1,6 +1,7 @@
 #include "app/ZARNMainMenu.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -18,6 +19,9 @@ QMenu *submenu(QMenu *menu, const QString &title, int tag = 0)
 ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
 {
     applicationMenu = new QMenu(tr("Tallomir"));
+    QAction *preferences = addItem(applicationMenu, tr("Preferences\u2026"), preferencesTag);
+    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    preferences->setMenuRole(QAction::PreferencesRole);
     addItem(applicationMenu, tr("Check for Updates..."), checkForUpdatesTag)->setEnabled(false);
 
     fileMenu = new QMenu(tr("File"));

@@ -22,7 +22,8 @@ public:
     static constexpr int accountsListBalancesTag = 0;
     static constexpr int accountsListTodaysBalancesTag = 1;
     static constexpr int accountsListHiddenAccountsTag = 10;
-    // Tag of the application menu's update-check item.
+    // Tags of the application menu's preferences and update-check items.
+    static constexpr int preferencesTag = 1;
     static constexpr int checkForUpdatesTag = 3;
 
     explicit ZARNMainMenu(QObject *parent = nullptr);

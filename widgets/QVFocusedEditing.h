@@ -22,7 +22,8 @@ public:
 
     // The focus arrived: keeps `current`, the value and the text, and answers the formatter to use
     // while the control has the focus (the editing formatter, which may be none).
-    QVTextFieldFormatter *begin(QVTextFieldFormatter *current, const QVariant &objectValue, const QString &text);
+    QVTextFieldFormatter *begin(QVTextFieldFormatter *current, const QVariant &objectValue,
+                                const QString &text);
     // Editing ended: answers the formatter to put back and forgets it. The saved value stays until
     // the next focus.
     QVTextFieldFormatter *end();

@@ -15,14 +15,16 @@
 QVSingleServingColorQuestionAndAnswerPanel *
 QVSingleServingColorQuestionAndAnswerPanel::sharedSingleServingColorQuestionAndAnswerPanel()
 {
-    static QVSingleServingColorQuestionAndAnswerPanel *shared = singleServingColorQuestionAndAnswerPanel().release();
+    static QVSingleServingColorQuestionAndAnswerPanel *shared =
+        singleServingColorQuestionAndAnswerPanel().release();
     return shared;
 }
 
 std::unique_ptr<QVSingleServingColorQuestionAndAnswerPanel>
 QVSingleServingColorQuestionAndAnswerPanel::singleServingColorQuestionAndAnswerPanel()
 {
-    return std::unique_ptr<QVSingleServingColorQuestionAndAnswerPanel>(new QVSingleServingColorQuestionAndAnswerPanel);
+    return std::unique_ptr<QVSingleServingColorQuestionAndAnswerPanel>(
+        new QVSingleServingColorQuestionAndAnswerPanel);
 }
 
 QVSingleServingColorQuestionAndAnswerPanel::QVSingleServingColorQuestionAndAnswerPanel()

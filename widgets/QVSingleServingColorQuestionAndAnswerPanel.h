@@ -30,7 +30,8 @@ public:
     // The one shared panel, made on the first call and kept for the life of the program.
     static QVSingleServingColorQuestionAndAnswerPanel *sharedSingleServingColorQuestionAndAnswerPanel();
     // A new panel of the caller's own.
-    static std::unique_ptr<QVSingleServingColorQuestionAndAnswerPanel> singleServingColorQuestionAndAnswerPanel();
+    static std::unique_ptr<QVSingleServingColorQuestionAndAnswerPanel>
+    singleServingColorQuestionAndAnswerPanel();
     ~QVSingleServingColorQuestionAndAnswerPanel() override;
 
     std::optional<QColor> runWithValueLabel(const QString &label, const std::optional<QColor> &initialValue)

@@ -21,7 +21,8 @@ public:
     // Where the text goes in `bounds`. Outside table style the platform's rect moved up by the
     // adjustment; in table style a rect of the text's height centred vertically, less the
     // adjustment, never reaching below the bounds. `platformRect` keeps its x and width.
-    QRect titleRectForBounds(const QRect &bounds, const QRect &platformRect, int textHeight, bool tableStyle) const;
+    QRect titleRectForBounds(const QRect &bounds, const QRect &platformRect, int textHeight,
+                             bool tableStyle) const;
     // The focus ring: in table style grown by 1 on each side, 2 above and 1 below (top-down y).
     static QRect focusRingRect(const QRect &frame, bool tableStyle);
 

@@ -47,7 +47,8 @@ void QVTextView::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(viewport());
     const qreal padding = document()->documentMargin();
-    const QRectF rect(padding, -1 + padding, viewport()->width() - 2 * padding, viewport()->height() - padding);
+    const QRectF rect(padding, -1 + padding, viewport()->width() - 2 * padding,
+                      viewport()->height() - padding);
     if (!attributed.isNull()) {
         QTextDocument text;
         text.setDefaultFont(font());

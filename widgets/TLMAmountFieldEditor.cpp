@@ -26,7 +26,8 @@ QVTextFieldFormatter *TLMAmountFieldEditor::formatterForField(const QLineEdit *f
 
 bool TLMAmountFieldEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
         if (auto *field = qobject_cast<QLineEdit *>(watched); field && formatters.contains(field))
             fieldDidTakeFocus(field);
     return false;

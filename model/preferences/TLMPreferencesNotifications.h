@@ -1,5 +1,6 @@
-// What the preferences sheet tells every window: it opens, it closes, and (after OK) the
-// preferences have changed. Posted on the default centre with no object.
+// What the preferences window tells the rest of the program, posted with no object: it is about to
+// open, it has closed (OK or Cancel), and OK stored new values (after the window closed), so that
+// windows redraw with the new colours and fonts.
 #pragma once
 
 #include <QString>

@@ -102,8 +102,8 @@ TEST(QVSingleServingColorQuestionAndAnswerPanel, AnswersByButton)
                 panel->valueColorWell()->setColor(wellChoice);
             QTest::mouseClick(button, Qt::LeftButton);
         });
-        const std::optional<QColor> answer =
-            panel->runWithValueLabel(QStringLiteral("Background:"), c.initial, QStringLiteral("Use Default Background"));
+        const std::optional<QColor> answer = panel->runWithValueLabel(
+            QStringLiteral("Background:"), c.initial, QStringLiteral("Use Default Background"));
         EXPECT_EQ(answer, c.expected) << c.name;
         EXPECT_FALSE(panel->window()->isVisible()) << c.name;
         EXPECT_EQ(panel->valueLabelField()->text(), "Background:");
@@ -121,7 +121,8 @@ TEST(QVSingleServingColorQuestionAndAnswerPanel, WithoutANoValueTitleTheButtonIs
     });
     EXPECT_EQ(panel->runWithValueLabel(QStringLiteral("Colour:"), QColor(Qt::blue)), QColor(Qt::blue));
     EXPECT_TRUE(hidden);
-    EXPECT_EQ(panel, QVSingleServingColorQuestionAndAnswerPanel::sharedSingleServingColorQuestionAndAnswerPanel());
+    EXPECT_EQ(panel,
+              QVSingleServingColorQuestionAndAnswerPanel::sharedSingleServingColorQuestionAndAnswerPanel());
 }
 
 struct EnableWindow

@@ -2,11 +2,11 @@
 // through fields that cannot take them, the amount fields' focus, the cell's table style, the text
 // view's placeholder and the field that dims when disabled.
 
+#include "widgets/QVTextField.h"
 #include "model/currencies/TLMCurrency.h"
 #include "support/TestPreferences.h"
 #include "widgets/QVDimsWhenDisabledTextField.h"
 #include "widgets/QVEnableControlsButton.h"
-#include "widgets/QVTextField.h"
 #include "widgets/QVTextFieldClickThrough.h"
 #include "widgets/QVTextView.h"
 #include "widgets/TLMAmountFieldEditor.h"
