@@ -9,6 +9,7 @@
 #include "model/preferences/TLMPreferencesFile.h"
 
 #include <QPointer>
+#include <QTimer>
 
 ZARNPreferencesSheet *ZARNController::preferencesSheet()
 {
@@ -35,6 +36,10 @@ ZARNPreferencesSheet *ZARNController::preferencesSheet()
 
 void ZARNController::preferences_MenuItem()
 {
-    if (ZARNPreferencesSheet *sheet = preferencesSheet())
-        sheet->PreferencesSheet_Open();
+    // Run from a turn of its own: a modal run inside the key event that chose the item would hold
+    // back the window system's events until it ends.
+    QTimer::singleShot(0, this, [this] {
+        if (ZARNPreferencesSheet *sheet = preferencesSheet())
+            sheet->PreferencesSheet_Open();
+    });
 }

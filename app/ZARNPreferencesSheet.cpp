@@ -237,6 +237,9 @@ void ZARNPreferencesSheet::PreferencesSheet_Open()
     show();
     raise();
     activateWindow();
+    // The keyboard starts on the mode control, whose arrow keys choose the panes.
+    if (QToolButton *first = form->preferencesSheet_ModeControl->segmentButton(0))
+        first->setFocus(Qt::OtherFocusReason);
     QEventLoop loop;
     modalLoop = &loop;
     loop.exec();

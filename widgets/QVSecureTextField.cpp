@@ -5,7 +5,6 @@ QVSecureTextField::QVSecureTextField(QWidget *parent) : QLineEdit(parent)
     setEchoMode(QLineEdit::Password);
     setFrame(false);
     setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
     QPalette colours = palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         colours.setColor(group, QPalette::Base, Qt::transparent);

@@ -20,6 +20,7 @@
 #include "widgets/ZARNTabView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -262,6 +263,24 @@ TEST_F(PreferencesSheet, ThePasswordFieldsSetKeepAndClearTheDocumentsDigest)
     }
 }
 
+TEST_F(PreferencesSheet, TheKeyboardAloneSetsAPassword)
+{
+    TLMAccountsDocument &accounts = openDocument();
+    whileOpen([this] {
+        QApplication::setActiveWindow(sheet.get());
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        for (int i = 0; i < 3; ++i)
+            press(Qt::Key_Right);
+        EXPECT_EQ(sheet->selectedTab(), ZARNPreferencesSheet::securityTag);
+        press(Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "abc");
+        press(Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "abc");
+        press(Qt::Key_Return);
+    });
+    EXPECT_EQ(hexPassword(accounts.database()), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+}
+
 TEST_F(PreferencesSheet, ALockedDocumentsPasswordCannotBeReached)
 {
     TLMAccountsDocument &accounts = openDocument(QStringLiteral("secret"));
@@ -358,6 +377,13 @@ TEST_F(PreferencesSheet, TheSpeakBoxSelectsTheFirstStyleAndOffStoresNone)
 TEST_F(PreferencesSheet, FontSizesAndDefaultFontAndAMenuItemWithItsKey)
 {
     whileOpen([this] {
+        // The arrow keys choose the segments, as far as the last enabled one.
+        QApplication::setActiveWindow(sheet.get());
+        EXPECT_TRUE(segment(ZARNPreferencesSheet::generalTag)->hasFocus());
+        for (const int expected : {1, 2, 2}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            EXPECT_EQ(sheet->selectedTab(), expected);
+        }
         auto *sizes = control<QComboBox>("preferencesSheet_AccountsFontSize_Box");
         QStringList offered;
         for (int i = 0; i < sizes->count(); ++i)
