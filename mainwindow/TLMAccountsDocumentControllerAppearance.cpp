@@ -1,11 +1,11 @@
 // Fonts, colours, row heights, button images and the title of the document window. The fonts and
 // colours are drawn with on every row of every register, so they are made once per process and
 // kept until the user changes the preferences.
-#include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
-#include "mainwindow/TLMRegisterAppearance.h"
 
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/TLMRegisterAppearance.h"
 #include "model/accounts/TLMAccountFolder.h"
 #include "model/filters/TLMFilter.h"
 #include "model/preferences/TLMPreferences.h"
