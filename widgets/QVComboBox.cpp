@@ -72,8 +72,11 @@ void QVComboBox::becomeFirstResponder()
     std::ignore = focused.begin(before, objectValue(), text());
 }
 
-void QVComboBox::textDidEndEditing()
+void QVComboBox::textDidEndEditing(int)
 {
+    if (!editing)
+        return;
+    editing = false;
     comboBoxCell->endEditing();
     QVTextFieldFormatter *restored = focused.end();
     if (currentFormatter != restored)
@@ -119,10 +122,7 @@ void QVComboBox::focusOutEvent(QFocusEvent *event)
     QLineEdit::focusOutEvent(event);
     if (event->reason() == Qt::PopupFocusReason && comboBoxCell->isListShowing())
         return;
-    if (!editing)
-        return;
-    editing = false;
-    textDidEndEditing();
+    textDidEndEditing(0);
 }
 
 void QVComboBox::keyPressEvent(QKeyEvent *event)
@@ -199,9 +199,13 @@ void QVComboBox::textEdited(const QString &text)
 void QVComboBox::paintEvent(QPaintEvent *event)
 {
     QLineEdit::paintEvent(event);
+    drawListButtonArrow();
+}
+
+void QVComboBox::drawListButtonArrow()
+{
     if (comboBoxCell->isTableStyle())
         return;
-    // The list button's arrow, in the strip right of the text.
     const QRect title = comboBoxCell->titleRectForBounds(rect());
     QStyleOption arrow;
     arrow.initFrom(this);

@@ -52,10 +52,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool isEditing() const { return editing; }
+    // The end of editing, once after each focus: the cell's end (the list closed, the text
+    // completed) and the formatter back. `movement` (ZARNTableEditingMoves) is not used here.
+    virtual void textDidEndEditing(int movement);
+    // The list button's arrow, in the strip right of the text (not in the table look).
+    void drawListButtonArrow();
 
 private:
     void becomeFirstResponder();
-    void textDidEndEditing();
     void textEdited(const QString &text);
     // Puts the text where the cell's title rect is (the table look has no frame).
     void syncFieldEditorFrame();

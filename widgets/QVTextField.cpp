@@ -58,7 +58,13 @@ void QVTextField::focusInEvent(QFocusEvent *event)
 void QVTextField::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!editing || event->reason() == Qt::PopupFocusReason)
+    if (event->reason() != Qt::PopupFocusReason)
+        textDidEndEditing(0);
+}
+
+void QVTextField::textDidEndEditing(int)
+{
+    if (!editing)
         return;
     editing = false;
     const QVariant value = objectValue();

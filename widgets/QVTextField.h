@@ -45,6 +45,10 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool isEditing() const { return editing; }
+    // The end of editing, once after each focus: the formatter back, the value shown through it.
+    // `movement` says how editing ended (ZARNTableEditingMoves); the field itself does not use it.
+    virtual void textDidEndEditing(int movement);
 
 private:
     QVTextFieldFormatter *currentFormatter = nullptr;

@@ -161,6 +161,8 @@ public:
     void setEditedCell(QWidget *cell) { editedCellWidget = cell; }
     // A row's text control (ZARNTableRowTextControl) ended its editing with `movement`.
     void textControlDidEndEditing(QWidget *control, int movement);
+    // Selects `row` and nothing else, and makes it the current row.
+    void selectRowAlone(int row);
 
     // Asks the delegate about the delete-backward command; its answer is not used.
     void deleteBackward();
@@ -203,7 +205,6 @@ private:
     void rightMouseDown(QMouseEvent *event);
     bool clicksBlockedByModalWindow() const;
     bool editableAt(const QList<int> &shown, int column, int row) const;
-    void selectRowAlone(int row);
     QModelIndex indexOfEditor(QWidget *editor) const;
     // Where editing goes after an edit of `edited` ended with `movement`; `endEditing` ends the edit
     // (keeping its movement, or committing without moving on).
