@@ -198,6 +198,7 @@ TEST(QVTableRowViewControls, EditingEndsThroughTheTable)
         Qt::KeyboardModifiers modifiers;
         QString to;
         int selectedRow;
+        bool listOpen = false;
     };
     const Case cases[] = {
         {"Return in a field moves down the column", "memo0", Qt::Key_Return, Qt::NoModifier, "memo1", 1},
@@ -205,13 +206,19 @@ TEST(QVTableRowViewControls, EditingEndsThroughTheTable)
         {"Return in a combo box moves down", "category1", Qt::Key_Return, Qt::NoModifier, "category2", 2},
         {"Tab moves right", "memo1", Qt::Key_Tab, Qt::NoModifier, "category1", 1},
         {"Backtab moves left", "category0", Qt::Key_Tab, Qt::ShiftModifier, "memo0", 0},
+        {"Return with the list open stays in the box", "category0", Qt::Key_Return, Qt::NoModifier,
+         "category0", 0, true},
     };
     for (const Case &c : cases) {
         QLineEdit *from = form.control<QLineEdit>(c.from);
         ASSERT_NE(from, nullptr) << c.name;
         from->setFocus();
         QTest::keyClicks(from, QStringLiteral(" (edited)"));
+        if (c.listOpen)
+            QTest::keyClick(from, Qt::Key_F4);
+        ASSERT_EQ(form.category(0)->isListShowing(), c.listOpen) << c.name;
         QTest::keyClick(from, c.key, c.modifiers);
+        EXPECT_FALSE(form.category(0)->isListShowing()) << c.name;
         QWidget *focused = QApplication::focusWidget();
         EXPECT_EQ((focused ? focused->objectName() : QString()).toStdString(), c.to.toStdString()) << c.name;
         EXPECT_EQ(form.selectedRows(), QList<int>{c.selectedRow}) << c.name;
