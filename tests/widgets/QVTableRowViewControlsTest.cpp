@@ -5,6 +5,7 @@
 #include "widgets/QVTableRowView.h"
 #include "widgets/QVTableRowViewComboBox.h"
 #include "widgets/QVTableRowViewTextField.h"
+#include "widgets/QVTextFieldFormatter.h"
 #include "widgets/ZARNTableViewDelegateProxy.h"
 #include "widgets/ZARNTableViewRowViewSource.h"
 #include "widgets/ZARNViewBasedTableView.h"
@@ -270,4 +271,40 @@ TEST(QVTableRowViewControls, AComboBoxPressSelectsItsRowAloneAndTheMarginOpensTh
         EXPECT_EQ(box->cell()->isListShowing(), c.opens) << c.name;
         box->cell()->setListShowing(false);
     }
+}
+
+TEST(QVTableRowViewControls, TheTableEndsTheFieldsOwnEditingAndNothingElseDoes)
+{
+    struct Shown : QVTextFieldFormatter
+    {
+        QString stringForObjectValue(const QVariant &value) const override { return value.toString(); }
+    } shown, editing;
+
+    ControlsTable form;
+    form.table->setFocus(); // the window gave the first field the focus as it was shown
+    QVTableRowViewTextField *field = form.memo(0);
+    field->setFormatter(&shown);
+    field->setEditingFormatter(&editing);
+    field->setFocus();
+    ASSERT_EQ(field->formatter(), &editing);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->formatter(), &shown) << "the field's own end of editing ran once the table moved on";
+    EXPECT_EQ(QApplication::focusWidget(), form.memo(1));
+
+    // Outside a kit table nothing takes the end of editing: the field stays as it was while edited.
+    QWidget window;
+    auto *alone = new QVTableRowViewTextField(&window);
+    alone->setAccessibleName(QStringLiteral("Memo"));
+    auto *other = new QLineEdit(&window);
+    other->setAccessibleName(QStringLiteral("Other"));
+    other->move(0, 40);
+    alone->setFormatter(&shown);
+    alone->setEditingFormatter(&editing);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    alone->setFocus();
+    QTest::keyClick(alone, Qt::Key_Return);
+    other->setFocus();
+    EXPECT_EQ(alone->formatter(), &editing);
 }
