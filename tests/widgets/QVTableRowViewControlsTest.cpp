@@ -230,17 +230,23 @@ TEST(QVTableRowViewControls, EditingEndsThroughTheTable)
 TEST(QVTableRowViewControls, EscapeRestoresTheValueAndGivesTheFocusToTheTable)
 {
     ControlsTable form;
-    QVTableRowViewTextField *field = form.memo(1);
-    field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("Rent"));
-    QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_EQ(field->text(), memos[1]);
-    EXPECT_EQ(QApplication::focusWidget(), form.table);
+    const QStringList names = {QStringLiteral("memo1"), QStringLiteral("category1")};
+    for (const QString &name : names) {
+        QLineEdit *control = form.control<QLineEdit>(name);
+        const QString before = control->text();
+        control->setFocus();
+        QTest::keyClicks(control, QStringLiteral("Rent"));
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_EQ(control->text(), before) << name.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), form.table) << name.toStdString();
 
-    // Editing again after Escape ends through the table as before.
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), form.memo(2));
+        // Editing again after Escape ends through the table as before.
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+        QWidget *focused = QApplication::focusWidget();
+        EXPECT_EQ((focused ? focused->objectName() : QString()).toStdString(),
+                  QString(name).replace(QLatin1Char('1'), QLatin1Char('2')).toStdString());
+    }
 }
 
 TEST(QVTableRowViewControls, AComboBoxPressSelectsItsRowAloneAndTheMarginOpensTheList)
