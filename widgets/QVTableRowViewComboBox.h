@@ -5,34 +5,17 @@
 #pragma once
 
 #include "widgets/QVComboBox.h"
-#include "widgets/QVTableRowViewCell.h"
-#include "widgets/QVTableRowViewLineEdit.h"
-#include "widgets/ZARNTableRowTextControl.h"
+#include "widgets/QVTableRowViewControl.h"
 
-class QVTableRowViewComboBox : public QVComboBox, public QVTableRowViewCell, public ZARNTableRowTextControl
+class QVTableRowViewComboBox : public QVTableRowViewControl<QVComboBox>
 {
     Q_OBJECT
 public:
     explicit QVTableRowViewComboBox(QWidget *parent = nullptr);
 
-    int backgroundStyle() const override { return cellBackgroundStyle; }
-    void setBackgroundStyle(int style) override { cellBackgroundStyle = style; }
-    QVTableRowViewCellText cellText() const override { return lineEdit.shownText(this); }
-    void setCellText(const QVTableRowViewCellText &text) override { lineEdit.setShownText(this, text); }
-    QFont cellFont() const override { return font(); }
-
     bool isListShowing() const override { return QVComboBox::isListShowing(); }
-    // The box's inherited end of editing, run by the table once it has decided the move.
-    void tellSuperTextDidEndEditing(int movement) override;
 
 protected:
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void textDidEndEditing(int movement) override;
-
-private:
-    int cellBackgroundStyle = 0;
-    QVTableRowViewLineEdit lineEdit;
 };
