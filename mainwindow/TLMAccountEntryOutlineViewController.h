@@ -122,6 +122,39 @@ public:
     // picture of several accounts, badged with the number of entries.
     QImage dragImageForRows(const std::vector<qint64> &rows) const;
 
+    // The selection, read from the view (empty without rows or view). Rows are visible rows,
+    // positions indexes into `entries`.
+    TLMAccountEntry *selectedEntry() const;
+    // An entry's row, or a split line's (`line` set, `entry` its entry).
+    struct Item
+    {
+        TLMAccountEntry *entry = nullptr;
+        TLMAccountEntrySplitLineItem *line = nullptr;
+    };
+    // The items of the selected rows, in row order.
+    QList<Item> selection() const;
+    // The entries whose rows are selected, in row order; split rows add nothing.
+    QList<TLMAccountEntry *> selectedEntries() const;
+    std::vector<qint64> selectedEntriesRowIndexes() const;
+    // The position of the first selected row's entry; 0 for no selection, notFound for a split row.
+    qint64 selectedEntryIndex() const;
+    QVariantList selectedEntriesIdees() const;
+
+    // Selecting; each stores what it selected in the account preferences.
+    void selectRow(qint64 row);
+    void selectRows(const std::vector<qint64> &rows);
+    void selectEntryIndex(qint64 position);
+    void selectEntryIndexes(std::vector<qint64> positions);
+    void selectEntry(const TLMAccountEntry *entry);
+    void selectEntries(const QList<const TLMAccountEntry *> &entries);
+    // Entries and split line items (as from `selection`); nothing when none is shown, the first
+    // position for an empty list.
+    void selectItems(const QList<Item> &items);
+    void restoreSelectionFromPreferences();
+    void scrollToEntry(const TLMAccountEntry *entry);
+    // The visible row of the entry at `position`; -1 when it is not shown.
+    qint64 rowOfPosition(qint64 position) const;
+
     // The model.
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;

@@ -9,6 +9,7 @@
 // quits (preference quitWhenDocumentIsClosed) or shows the launch window.
 #pragma once
 
+#include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMRenameDocumentSheet.h"
 #include "mainwindow/TLMShowHideAccountsItem.h"
 #include "model/accounts/TLMAccount.h"
@@ -282,7 +283,7 @@ private:
     QString nibName;
     TLMAccountsDocumentWindow *mainWindow = nullptr;
     QTreeView *accountsDrawer_Accounts_Outline = nullptr;
-    ZARNOutlineView *entryList_Outline = nullptr;
+    TLMAccountEntryOutlineView *entryList_Outline = nullptr;
     TLMAccountEntryOutlineViewController *entryRegister = nullptr;
     QLineEdit *search_Field = nullptr;
     TLMFloatingProgressController *progressController = nullptr;

@@ -174,14 +174,19 @@ std::vector<qint64> ZARNOutlineView::selectedRowIndexes() const
     }
     if (batchRows)
         return *batchRows;
-    std::vector<qint64> rows;
     if (!selectionModel() || !selectionModel()->hasSelection())
-        return rows;
+        return {};
+    return rowsOfSelection(selectionModel()->selection());
+}
+
+std::vector<qint64> ZARNOutlineView::rowsOfSelection(const QItemSelection &selection) const
+{
+    std::vector<qint64> rows;
     // The selection of a tree holds a range per parent, which asking row by row would scan again
     // for every row: the ranges are sorted by parent once, and each row looks at its parent's.
     using Spans = std::vector<std::pair<int, int>>;
     QHash<QModelIndex, Spans> spansByParent;
-    for (const QItemSelectionRange &range : selectionModel()->selection())
+    for (const QItemSelectionRange &range : selection)
         if (range.isValid())
             spansByParent[range.parent()].emplace_back(range.top(), range.bottom());
     for (Spans &spans : spansByParent) {
@@ -222,6 +227,38 @@ std::vector<qint64> ZARNOutlineView::selectedRowIndexes() const
             rows.push_back(qint64(row));
     }
     return rows;
+}
+
+QItemSelection ZARNOutlineView::selectionOfRows(const std::vector<qint64> &rows) const
+{
+    QItemSelection selection;
+    const QAbstractItemModel *source = model();
+    if (!source)
+        return selection;
+    rebuildVisibleRows();
+    const qint64 count = qint64(visibleRows.size());
+    size_t next = 0;
+    while (next < rows.size()) {
+        const qint64 first = rows[next];
+        if (first < 0 || first >= count) {
+            ++next;
+            continue;
+        }
+        // A run: the following rows that are the next model rows under the same parent.
+        qint64 last = first;
+        while (next + 1 < rows.size() && rows[next + 1] == last + 1 && last + 1 < count &&
+               visibleParents[size_t(last + 1)] == visibleParents[size_t(first)] &&
+               visibleRows[size_t(last + 1)].row() == visibleRows[size_t(last)].row() + 1) {
+            ++last;
+            ++next;
+        }
+        ++next;
+        const QModelIndex &top = visibleRows[size_t(first)];
+        const QModelIndex &bottom = visibleRows[size_t(last)];
+        const int lastColumn = std::max(0, source->columnCount(top.parent()) - 1);
+        selection.append(QItemSelectionRange(top, bottom.siblingAtColumn(lastColumn)));
+    }
+    return selection;
 }
 
 void ZARNOutlineView::batchExpandOrCollapse(bool expand, const std::vector<qint64> &rows)

@@ -25,6 +25,7 @@
 #include "widgets/ZARNUserSelection.h"
 
 #include <QHash>
+#include <QItemSelection>
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
@@ -64,6 +65,11 @@ public:
     // Selection. While `pretendAllIsSelected`, every row; while a batch expand or collapse runs, its
     // rows; else the rows holding a selected cell. Ascending.
     std::vector<qint64> selectedRowIndexes() const;
+    // The visible rows holding a cell of `selection`, ascending.
+    std::vector<qint64> rowsOfSelection(const QItemSelection &selection) const;
+    // The whole rows of `rows` (visible rows, ascending) as a selection: a range per run of
+    // neighbouring rows under one parent.
+    QItemSelection selectionOfRows(const std::vector<qint64> &rows) const;
     bool pretendAllIsSelected() const { return pretendAll; }
     void setPretendAllIsSelected(bool pretend);
     const std::optional<std::vector<qint64>> &batchExpandingOrCollapsingSelection() const
@@ -198,10 +204,12 @@ protected:
     void initViewItemOption(QStyleOptionViewItem *option) const override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
+    // Runs a change the user asked for; the delegate hears of it when the selection changed.
+    void runAsUserInput(const std::function<void()> &handler);
+
 private:
     void rowsMayHaveChanged() { visibleRowsValid = false; }
     void rebuildVisibleRows() const;
-    void runAsUserInput(const std::function<void()> &handler);
     void saveState();
     void applyEnabledLook(bool enabled);
     bool altClickOnSelectedDisclosure(const QMouseEvent &event, qint64 *row) const;
