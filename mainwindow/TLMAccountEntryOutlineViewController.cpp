@@ -148,6 +148,7 @@ void TLMAccountEntryOutlineViewController::setEntries(const Entries &entries)
         sortByColumnIdentifier(preferences->selectedColumnIdentifierForTableIdentifier(table),
                                preferences->sortDescendingForTableIdentifier(table));
     redraw();
+    restoreSelectionFromPreferences();
 }
 
 void TLMAccountEntryOutlineViewController::setAccountPreferences(
@@ -163,6 +164,7 @@ void TLMAccountEntryOutlineViewController::setAccountPreferences(
         sortByColumnIdentifier(preferences->selectedColumnIdentifierForTableIdentifier(table),
                                preferences->sortDescendingForTableIdentifier(table));
     redraw();
+    restoreSelectionFromPreferences();
 }
 
 void TLMAccountEntryOutlineViewController::setEntries(

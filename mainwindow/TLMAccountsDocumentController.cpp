@@ -168,6 +168,8 @@ void TLMAccountsDocumentController::awakeFromNib()
     entryRegister->setDocument(accountsDocument());
     entryRegister->setTableIdentifier(TLMAccountPreferencesKeys::entryTable);
     entryRegister->setOutlineView(entryList_Outline);
+    // Before any account's state reaches the register, so the templates hold the layout's columns.
+    storeDefaultAccountPreferences();
     entryRegister->setAccountPreferencesChangedHandler([this] { accountPreferencesChanged = true; });
     search_Field = form.search_Field;
     accountBalance_Field = form.accountBalance_Field;
@@ -467,18 +469,6 @@ void TLMAccountsDocumentController::hideSavingDocument()
 {
     if (progressController)
         progressController->stop();
-}
-
-bool TLMAccountsDocumentController::accountPreferences_SaveIfNecessary()
-{
-    TLMAccountsDocument *document = accountsDocument();
-    if (!saveAccountPreferences || !document)
-        return true;
-    if (!document->accountPreferences_Save())
-        return false;
-    saveAccountPreferences = false;
-    accountPreferencesChanged = false;
-    return true;
 }
 
 bool TLMAccountsDocumentController::makeWindowFirstResponder()

@@ -129,8 +129,23 @@ public:
     // The account register.
     TLMAccountEntryOutlineViewController *entryOutlineViewController() const { return entryRegister; }
 
-    // Set when the register view state changed and is to be stored (the registers set it).
+    // Set when the preferences objects changed and are to be written.
     void setSaveAccountPreferences(bool save) { saveAccountPreferences = save; }
+    bool savesAccountPreferences() const { return saveAccountPreferences; }
+    // Set when the window's view state may differ from the preferences and is to be copied into
+    // them before they are written (a header click, the user's selection, a column shown or hidden).
+    void setAccountPreferencesChanged(bool changed) { accountPreferencesChanged = changed; }
+    bool accountPreferencesChangedFlag() const { return accountPreferencesChanged; }
+    // Copies the window's view state of the account's register into its preferences; nothing
+    // unless the document is fully open.
+    void storeAccountPreferences(TLMAccount *account);
+    // The same for the All Accounts list, kept under the all-zero record identifier.
+    void storeAllAccountsPreferences();
+    // Makes the templates new accounts and All Accounts start from, from the window layout.
+    void storeDefaultAccountPreferences();
+    // The column records of a register view: the shown columns in view order, then the hidden ones,
+    // each group numbered from 0.
+    static QVariantList columnRecords(const ZARNOutlineView &view, bool integerWidths);
 
     // What the window shows: an account (null for the All Accounts view) and, under it, a folder,
     // a smart folder or the account itself.

@@ -5,12 +5,15 @@
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
 #include "foundation/diagnostics/QVErrorController.h"
+#include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMRegisterAppearance.h"
 #include "mainwindow/TLMRegisterOutline.h"
 #include "model/entries/TLMAccountEntry.h"
+#include "model/preferences/TLMAccountPreferences.h"
+#include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/preferences/TLMPreferences.h"
 #include "model/preferences/TLMPreferencesNotifications.h"
 #include "platform/QVNotificationCenter.h"
@@ -24,6 +27,7 @@
 #include "widgets/ZARNNSColorAdditions.h"
 #include "widgets/ZARNNSImageAdditions.h"
 #include "widgets/ZARNWindow.h"
+#include <QHeaderView>
 
 #include <QApplication>
 #include <QDir>
@@ -189,6 +193,22 @@ protected:
             execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), sql);
         document = std::make_unique<TLMAccountsDocument>();
         document->setWorkingDatabasePath(folder.filePath(name + QStringLiteral(".working.db")));
+        QVDocumentStatus status;
+        EXPECT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
+        document->makeWindowControllers();
+        auto *window = dynamic_cast<RecordingController *>(document->windowController());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
+        return window;
+    }
+
+    // Closes the document and reads its package again, as a later launch would.
+    RecordingController *reopen(const QString &name)
+    {
+        document.reset();
+        const QString package = folder.filePath(name + QStringLiteral(".tlaccounts"));
+        document = std::make_unique<TLMAccountsDocument>();
+        document->setWorkingDatabasePath(folder.filePath(name + QStringLiteral(".working2.db")));
         QVDocumentStatus status;
         EXPECT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
         document->makeWindowControllers();
@@ -782,3 +802,153 @@ TEST_F(TLMExpansionBatchTest, ARefusedWriteGivesTheEntriesTheirOldFlagsBackAndSh
 }
 
 } // namespace
+
+// The view state kept in the account preferences.
+
+namespace {
+QStringList shownColumns(const ZARNOutlineView &view)
+{
+    QStringList identifiers;
+    for (const ZARNTableColumn *column : view.tableColumns())
+        identifiers << column->identifier;
+    return identifiers;
+}
+QList<int> selectedNumbers(const TLMAccountEntryOutlineViewController &entries)
+{
+    QList<int> numbers;
+    for (const TLMAccountEntry *entry : entries.selectedEntries())
+        numbers << entry->idee().number;
+    return numbers;
+}
+} // namespace
+
+TEST_F(TLMMainWindowTest, SavingWritesShownColumnsThenHiddenOnesEachNumberedFromZero)
+{
+    RecordingController *window = open(QStringLiteral("Columns"));
+    ASSERT_NE(window, nullptr);
+    TLMAccount *checking = account(QStringLiteral("Checking"));
+    window->selectAccount(checking, std::monostate());
+    auto *view =
+        window->window()->findChild<TLMAccountEntryOutlineView *>(QStringLiteral("entryList_Outline"));
+    ASSERT_NE(view, nullptr);
+    // A new account's register sorts by its first column, ascending.
+    EXPECT_EQ(view->header()->sortIndicatorSection(), view->tableColumns().first()->logicalIndex);
+    EXPECT_EQ(view->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    const QStringList before = shownColumns(*view);
+    ASSERT_GE(before.size(), 3);
+    view->hideColumnWithIdentifier(before[1]);
+    window->setAccountPreferencesChanged(true);
+    ASSERT_TRUE(window->accountPreferences_SaveIfNecessary());
+
+    const QVariantList records = document->accountPreferencesForAccountWithIdee(checking->idee())
+                                     ->columnsForTableIdentifier(TLMAccountPreferencesKeys::entryTable);
+    qint64 shownPlace = 0;
+    qint64 hiddenPlace = 0;
+    bool hiddenMet = false;
+    bool hiddenColumnMet = false;
+    for (const QVariant &record : records) {
+        const QVariantMap column = record.toMap();
+        const bool shown = column.value(QStringLiteral("show")).toBool();
+        EXPECT_FALSE(shown && hiddenMet) << "a shown column after a hidden one";
+        hiddenMet = hiddenMet || !shown;
+        EXPECT_EQ(column.value(QStringLiteral("lastIndex")).toLongLong(),
+                  shown ? shownPlace++ : hiddenPlace++);
+        if (column.value(QStringLiteral("identifier")).toString() == before[1]) {
+            EXPECT_FALSE(shown);
+            hiddenColumnMet = true;
+        }
+    }
+    EXPECT_TRUE(hiddenColumnMet);
+    EXPECT_EQ(shownPlace, before.size() - 1);
+}
+
+TEST_F(TLMMainWindowTest, ViewStateIsCopiedOnlyWhenTheDocumentIsOpenAndWrittenOnlyWhenNeeded)
+{
+    RecordingController *window = open(QStringLiteral("Writes"));
+    ASSERT_NE(window, nullptr);
+    TLMAccount *checking = account(QStringLiteral("Checking"));
+    window->selectAccount(checking, std::monostate());
+    ASSERT_TRUE(execute("CREATE TABLE preferenceWrites (n INTEGER); INSERT INTO preferenceWrites VALUES (0);"
+                        "CREATE TRIGGER countPreferenceWrites AFTER INSERT ON accountPreferences "
+                        "BEGIN UPDATE preferenceWrites SET n = n + 1; END;"));
+    window->entryOutlineViewController()->selectEntryIndex(2);
+
+    // While the document is not fully open nothing is copied.
+    document->setOpeningState(TLMAccountsDocument::openingStateReopeningAfterSync);
+    window->storeAccountPreferences(checking);
+    const auto preferences = document->accountPreferencesForAccountWithIdee(checking->idee());
+    EXPECT_FALSE(preferences->selectedIdeesForTableIdentifier(TLMAccountPreferencesKeys::entryTable));
+    document->setOpeningState(TLMAccountsDocument::openingStateOpen);
+
+    window->setAccountPreferencesChanged(true);
+    EXPECT_TRUE(window->accountPreferences_SaveIfNecessary());
+    const int64_t once = number("SELECT n FROM preferenceWrites");
+    EXPECT_GT(once, 0);
+    EXPECT_TRUE(window->accountPreferences_SaveIfNecessary());
+    EXPECT_EQ(number("SELECT n FROM preferenceWrites"), once);
+    EXPECT_EQ(preferences->selectedIdeesForTableIdentifier(TLMAccountPreferencesKeys::entryTable)->size(), 1);
+}
+
+TEST_F(TLMMainWindowTest, AFailedWriteOfTheViewStateFailsTheSaveAndIsTriedAgain)
+{
+    RecordingController *window = open(QStringLiteral("Refused"));
+    ASSERT_NE(window, nullptr);
+    TLMAccount *checking = account(QStringLiteral("Checking"));
+    window->selectAccount(checking, std::monostate());
+    ASSERT_TRUE(execute("CREATE TRIGGER refusePreferences BEFORE INSERT ON accountPreferences "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    window->entryOutlineViewController()->selectEntryIndex(3);
+    window->setAccountPreferencesChanged(true);
+
+    EXPECT_FALSE(window->accountPreferences_SaveIfNecessary());
+    EXPECT_TRUE(window->savesAccountPreferences());
+    EXPECT_FALSE(document->save());
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    EXPECT_FALSE(errors.actualErrors().isEmpty()) << "the failure is in the scope for the save to report";
+    errors.removeAllErrors();
+
+    ASSERT_TRUE(execute("DROP TRIGGER refusePreferences;"));
+    EXPECT_TRUE(document->save());
+    EXPECT_FALSE(window->savesAccountPreferences());
+    EXPECT_EQ(number("SELECT count(*) FROM accountPreferences"),
+              2 * int64_t(document->accountPreferences().size()));
+}
+
+TEST_F(TLMMainWindowTest, ColumnsSortAndSelectionSurviveASaveAndAReopen)
+{
+    RecordingController *window = open(QStringLiteral("Trip"));
+    ASSERT_NE(window, nullptr);
+    window->selectAccount(account(QStringLiteral("Checking")), std::monostate());
+    auto *view =
+        window->window()->findChild<TLMAccountEntryOutlineView *>(QStringLiteral("entryList_Outline"));
+    ASSERT_NE(view, nullptr);
+    TLMAccountEntryOutlineViewController *entries = window->entryOutlineViewController();
+
+    const QStringList before = shownColumns(*view);
+    ASSERT_GE(before.size(), 3);
+    view->hideColumnWithIdentifier(before[2]);
+    const int sorted = view->tableColumns()[1]->logicalIndex;
+    entries->clickedTableColumn(sorted);
+    entries->clickedTableColumn(sorted);
+    const Qt::SortOrder order = view->header()->sortIndicatorOrder();
+    const int widened = view->tableColumns()[0]->logicalIndex;
+    view->header()->resizeSection(widened, 173);
+    entries->selectEntryIndexes({1, 3});
+    const QList<int> selected = selectedNumbers(*entries);
+    ASSERT_EQ(selected.size(), 2);
+    const QStringList columns = shownColumns(*view);
+    window->setAccountPreferencesChanged(true);
+    ASSERT_TRUE(document->save());
+
+    window = reopen(QStringLiteral("Trip"));
+    ASSERT_NE(window, nullptr);
+    window->selectAccount(account(QStringLiteral("Checking")), std::monostate());
+    view = window->window()->findChild<TLMAccountEntryOutlineView *>(QStringLiteral("entryList_Outline"));
+    entries = window->entryOutlineViewController();
+    EXPECT_EQ(shownColumns(*view), columns);
+    EXPECT_EQ(view->header()->sectionSize(widened), 173);
+    EXPECT_EQ(view->header()->sortIndicatorSection(), sorted);
+    EXPECT_EQ(view->header()->sortIndicatorOrder(), order);
+    EXPECT_EQ(selectedNumbers(*entries), selected);
+}
