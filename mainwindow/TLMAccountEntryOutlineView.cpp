@@ -77,7 +77,8 @@ std::vector<qint64> TLMAccountEntryOutlineView::applyBlockRule(const std::vector
         if (!item.isValid())
             continue;
         const QModelIndex entry = item.parent().isValid() ? item.parent() : item;
-        if (!isExpanded(entry)) {
+        // The model's answer first: mostly no, and quicker than the view's look-up.
+        if (!model()->hasChildren(entry) || !isExpanded(entry)) {
             walked = row + 1;
             continue;
         }

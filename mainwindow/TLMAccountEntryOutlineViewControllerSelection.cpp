@@ -58,7 +58,7 @@ std::vector<qint64> TLMAccountEntryOutlineViewController::selectedEntriesRowInde
             continue;
         entryRows.push_back(row);
         skipBelow = row + 1;
-        if (view->isExpanded(item))
+        if (hasChildren(item) && view->isExpanded(item))
             skipBelow += rowCount(item);
     }
     return entryRows;
