@@ -10,6 +10,7 @@
 #include "store/TLMAccountsDocument.h"
 #include "support/TestClock.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -349,6 +350,39 @@ TEST_F(RegisterViewTest, VoidRowsAreStruckThroughInTheDebitsColourOrWhiteWhenSel
     click(0);
     EXPECT_EQ(view.voidLineColor(1), QColor(Qt::white));
     EXPECT_EQ(pixels(1).first, QColor(Qt::white));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RegisterViewTest, MenuItemsFollowTheSelectionTheRowsAndTheSheet)
+{
+    const auto item = [](const char *name, int tag = 0) {
+        auto action = std::make_unique<QAction>();
+        action->setObjectName(QString::fromLatin1(name));
+        if (tag)
+            action->setProperty("tag", tag);
+        return action;
+    };
+    bool sheetShown = false;
+    view.setSheetShownQuery([&] { return sheetShown; });
+    view.setCanCopy(true);
+    view.setCanPaste(true);
+    EXPECT_FALSE(view.validateMenuItem(*item("selectAll"))) << "an empty register";
+    fillBlocks();
+    EXPECT_TRUE(view.validateMenuItem(*item("selectAll")));
+    view.selectionModel()->clearSelection();
+    EXPECT_FALSE(view.validateMenuItem(*item("copy"))) << "no entry selected";
+    click(2);
+    EXPECT_TRUE(view.validateMenuItem(*item("copy")));
+    view.setCanCopy(false);
+    EXPECT_FALSE(view.validateMenuItem(*item("copy")));
+    EXPECT_FALSE(view.validateMenuItem(*item("paste"))) << "the clipboard never holds entries yet";
+    EXPECT_TRUE(view.validateMenuItem(*item("other", TLMAccountEntryOutlineView::noSheetMenuTag)));
+    sheetShown = true;
+    EXPECT_FALSE(view.validateMenuItem(*item("other", TLMAccountEntryOutlineView::noSheetMenuTag)));
+    EXPECT_FALSE(view.validateMenuItem(*item("other")));
 }
 
 } // namespace
