@@ -2,6 +2,7 @@
 // from the window system go to one widget through ZARNApplication::notify and through the base
 // class's notify in the same run; the counter "ratio" is the filter's cost (goal: below 1.5).
 
+#include "BenchOffscreenMain.h"
 #include "BenchRatio.h"
 
 #include "widgets/ZARNApplication.h"
@@ -87,18 +88,6 @@ BENCHMARK(BM_ApplicationNotify)->Arg(100000)->UseManualTime()->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    int applicationArgc = 1;
-    char *applicationArgv[] = {argv[0], nullptr};
-    ZARNApplication application(applicationArgc, applicationArgv);
-    runningApplication = &application;
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRunOffscreen(argc, argv,
+                             [](ZARNApplication &application) { runningApplication = &application; });
 }

@@ -12,6 +12,7 @@
 // The box's data source answers as the program's payee lists do: completion and lookup through an
 // index of the names in letter order, the items in list order.
 
+#include "BenchOffscreenMain.h"
 #include "BenchRatio.h"
 
 #include "widgets/QVComboBox.h"
@@ -317,18 +318,5 @@ BENCHMARK(BM_TwelveLettersMatchingNothing)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    int applicationArgc = 1;
-    char *applicationArgv[] = {argv[0], nullptr};
-    ZARNApplication application(applicationArgc, applicationArgv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    madeBoxes.clear();
-    return 0;
+    return BenchRunOffscreen(argc, argv, {}, [] { madeBoxes.clear(); });
 }

@@ -8,6 +8,7 @@
 // The batch expand is also measured over a tree computed from row numbers, which holds nothing in
 // memory: there Qt's row layout alone sets the growth, apart from where the tree model's items lie.
 
+#include "BenchOffscreenMain.h"
 #include "BenchRatio.h"
 
 #include "foundation/text/QVComboBoxCellAdditions.h"
@@ -232,19 +233,8 @@ int main(int argc, char **argv)
     // before whether a round gets fresh pages (see bench_delimited_text).
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    int applicationArgc = 1;
-    char *applicationArgv[] = {argv[0], nullptr};
-    ZARNApplication application(applicationArgc, applicationArgv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    madeOutlines.clear();
-    madeComputedOutlines.clear();
-    return 0;
+    return BenchRunOffscreen(argc, argv, {}, [] {
+        madeOutlines.clear();
+        madeComputedOutlines.clear();
+    });
 }

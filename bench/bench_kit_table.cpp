@@ -8,6 +8,7 @@
 //   most 2).
 // Each should take at most 12 times as long at 100,000 rows as at 10,000.
 
+#include "BenchOffscreenMain.h"
 #include "BenchRatio.h"
 #include "BenchRegisterModel.h"
 
@@ -138,18 +139,5 @@ int main(int argc, char **argv)
     // before whether a round gets fresh pages (see bench_delimited_text).
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    int applicationArgc = 1;
-    char *applicationArgv[] = {argv[0], nullptr};
-    ZARNApplication application(applicationArgc, applicationArgv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    madeTables.clear();
-    return 0;
+    return BenchRunOffscreen(argc, argv, {}, [] { madeTables.clear(); });
 }

@@ -9,6 +9,7 @@
 // is the kit's time over the plain table's (goal: at most 1.5), and a page should cost the same
 // whatever the row count (100,000 rows at most twice 10,000).
 
+#include "BenchOffscreenMain.h"
 #include "BenchRatio.h"
 #include "BenchRegisterModel.h"
 
@@ -80,18 +81,5 @@ BENCHMARK(BM_PaintOnePageWithEveryRowSelected)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    int applicationArgc = 1;
-    char *applicationArgv[] = {argv[0], nullptr};
-    ZARNApplication application(applicationArgc, applicationArgv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    madePages.clear();
-    return 0;
+    return BenchRunOffscreen(argc, argv, {}, [] { madePages.clear(); });
 }

@@ -2,6 +2,7 @@
 // that does the same amount of filling and showing: two combo boxes filled with the installed font
 // families and as many check boxes as the window has, shown and hidden. Goal: at most 2×.
 
+#include "BenchOffscreenMain.h"
 #include "BenchRatio.h"
 #include "app/ZARNPreferencesSheet.h"
 #include "model/preferences/TLMPreferences.h"
@@ -81,17 +82,5 @@ BENCHMARK(BM_OpenAndCancelPreferences)->Arg(1)->UseManualTime()->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    int applicationArgc = 1;
-    char *applicationArgv[] = {argv[0], nullptr};
-    ZARNApplication application(applicationArgc, applicationArgv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRunOffscreen(argc, argv);
 }

@@ -11,6 +11,7 @@
 // - scrolling 50 pages, each painted: at most 2× the baseline;
 // - fill and header click at 100,000 entries at most 12× their time at 10,000.
 
+#include "BenchOffscreenMain.h"
 #include "BenchRatio.h"
 
 #include "foundation/dates/QVNSDateAdditions.h"
@@ -268,18 +269,5 @@ BENCHMARK(BM_Scroll50Pages)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benc
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    int applicationArgc = 1;
-    char *applicationArgv[] = {argv[0], nullptr};
-    ZARNApplication application(applicationArgc, applicationArgv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    made.clear();
-    return 0;
+    return BenchRunOffscreen(argc, argv, {}, [] { made.clear(); });
 }

@@ -7,6 +7,7 @@
 // - restoring a stored selection of 10,000 identifiers in 100,000 rows: at most 3× sorting and
 //   merging the same pairs of integers in plain vectors.
 
+#include "BenchOffscreenMain.h"
 #include "BenchRatio.h"
 
 #include "mainwindow/TLMAccountEntryOutlineView.h"
@@ -188,17 +189,5 @@ BENCHMARK(BM_RestoreSelection)->Arg(100000)->UseManualTime()->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    int applicationArgc = 1;
-    char *applicationArgv[] = {argv[0], nullptr};
-    ZARNApplication application(applicationArgc, applicationArgv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRunOffscreen(argc, argv);
 }
