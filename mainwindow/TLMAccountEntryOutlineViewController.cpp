@@ -40,6 +40,22 @@ Qt::TextElideMode elideModeOf(const QString &column)
                                                                                      : Qt::ElideRight;
 }
 
+// What an entry's row and its split rows answer alike: alignment, elision and the slant of transfers.
+QVariant layoutValue(const TLMAccountEntry &entry, const QString &column, int role)
+{
+    switch (role) {
+    case Qt::TextAlignmentRole:
+        return isAmountColumn(column) ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                      : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case TLMRegisterCellRoles::ElideModeRole:
+        return int(elideModeOf(column));
+    case TLMRegisterCellRoles::ObliquenessRole:
+        return entry.isLinked() ? QVariant(transferObliqueness) : QVariant();
+    default:
+        return {};
+    }
+}
+
 std::optional<QVariantMap> storedColumn(const QVariantList &stored, const QString &identifier)
 {
     for (const QVariant &value : stored) {
@@ -681,15 +697,8 @@ QVariant TLMAccountEntryOutlineViewController::entryValue(const TLMAccountEntry 
         return (column == Col::amount || (column == Col::deposit && !entry.isDebit()) ||
                 (column == Col::debit && entry.isDebit())) &&
                !entry.splitLineItems().isEmpty() && isEntryRowExpanded(row);
-    case Qt::TextAlignmentRole:
-        return isAmountColumn(column) ? int(Qt::AlignRight | Qt::AlignVCenter)
-                                      : int(Qt::AlignLeft | Qt::AlignVCenter);
-    case ElideModeRole:
-        return int(elideModeOf(column));
-    case ObliquenessRole:
-        return entry.isLinked() ? QVariant(transferObliqueness) : QVariant();
     default:
-        return {};
+        return layoutValue(entry, column, role);
     }
 }
 
@@ -720,14 +729,7 @@ QVariant TLMAccountEntryOutlineViewController::splitLineItemValue(const TLMAccou
         return cellAppearance.colorFor(showsAsDebit, entry.date() > todayDateNumber());
     case UnderlineRole:
         return false;
-    case Qt::TextAlignmentRole:
-        return isAmountColumn(column) ? int(Qt::AlignRight | Qt::AlignVCenter)
-                                      : int(Qt::AlignLeft | Qt::AlignVCenter);
-    case ElideModeRole:
-        return int(elideModeOf(column));
-    case ObliquenessRole:
-        return entry.isLinked() ? QVariant(transferObliqueness) : QVariant();
     default:
-        return {};
+        return layoutValue(entry, column, role);
     }
 }
