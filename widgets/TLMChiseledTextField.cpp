@@ -1,11 +1,36 @@
 #include "widgets/TLMChiseledTextField.h"
 
+#include <array>
+
 namespace {
 
 // One grey for red, green and blue, with its alpha.
-QColor grey(double white, double alpha)
+struct Grey
 {
-    return QColor::fromRgbF(float(white), float(white), float(white), float(alpha));
+    double white;
+    double alpha;
+};
+
+// A scheme's five colours in the order of ZARNChiseledColor: active, shadow active, inactive,
+// shadow inactive, disabled.
+using Scheme = std::array<Grey, 5>;
+
+constexpr Scheme firstScheme = {{{0.96, 1.0}, {0.1, 0.9}, {0.7, 0.9}, {0.1, 0.7}, {0.3, 0.7}}};
+constexpr Scheme secondScheme = {{{0.975, 1.0}, {0.05, 0.9}, {0.7, 0.9}, {0.05, 0.7}, {0.3, 0.7}}};
+// Disabled is the inactive colour.
+constexpr Scheme thirdScheme = {{{0.975, 1.0}, {0.05, 0.9}, {0.95, 1.0}, {0.05, 0.95}, {0.95, 1.0}}};
+
+QColor colorOf(const Scheme &scheme, ZARNChiseledColor which)
+{
+    const Grey grey = scheme.at(size_t(which));
+    return QColor::fromRgbF(float(grey.white), float(grey.white), float(grey.white), float(grey.alpha));
+}
+
+// The second and third schemes put the shadow one point below the text.
+void setShadowBelow(ZARNChiseledTextField &field)
+{
+    field.setShadowOffset(QPointF(0, 1));
+    field.setShadowBlurRadius(0);
 }
 
 } // namespace
@@ -29,19 +54,7 @@ QColor TLMChiseledTextField::classColor(ZARNChiseledColor which) const
 
 QColor TLMChiseledTextField::schemeColor(ZARNChiseledColor which)
 {
-    switch (which) {
-    case ZARNChiseledColor::active:
-        return grey(0.96, 1.0);
-    case ZARNChiseledColor::shadowActive:
-        return grey(0.1, 0.9);
-    case ZARNChiseledColor::inactive:
-        return grey(0.7, 0.9);
-    case ZARNChiseledColor::shadowInactive:
-        return grey(0.1, 0.7);
-    case ZARNChiseledColor::disabled:
-        return grey(0.3, 0.7);
-    }
-    return {};
+    return colorOf(firstScheme, which);
 }
 
 TLMChiseledTextField_2::TLMChiseledTextField_2(QWidget *parent) : TLMChiseledTextField(parent)
@@ -53,8 +66,7 @@ TLMChiseledTextField_2::TLMChiseledTextField_2(QWidget *parent) : TLMChiseledTex
 
 void TLMChiseledTextField_2::initShadow()
 {
-    setShadowOffset(QPointF(0, 1));
-    setShadowBlurRadius(0);
+    setShadowBelow(*this);
 }
 
 QColor TLMChiseledTextField_2::classColor(ZARNChiseledColor which) const
@@ -64,44 +76,21 @@ QColor TLMChiseledTextField_2::classColor(ZARNChiseledColor which) const
 
 QColor TLMChiseledTextField_2::schemeColor(ZARNChiseledColor which)
 {
-    switch (which) {
-    case ZARNChiseledColor::active:
-        return grey(0.975, 1.0);
-    case ZARNChiseledColor::shadowActive:
-        return grey(0.05, 0.9);
-    case ZARNChiseledColor::inactive:
-        return grey(0.7, 0.9);
-    case ZARNChiseledColor::shadowInactive:
-        return grey(0.05, 0.7);
-    case ZARNChiseledColor::disabled:
-        return grey(0.3, 0.7);
-    }
-    return {};
+    return colorOf(secondScheme, which);
 }
 
 TLMChiseledTextField_3::TLMChiseledTextField_3(QWidget *parent) : TLMChiseledTextField(parent)
 {
     initColors();
-    setShadowOffset(QPointF(0, 1));
-    setShadowBlurRadius(0);
+    setShadowBelow(*this);
     syncTextColorAndShadow();
 }
 
 QColor TLMChiseledTextField_3::classColor(ZARNChiseledColor which) const
 {
-    switch (which) {
-    case ZARNChiseledColor::active:
-        return grey(0.975, 1.0);
-    case ZARNChiseledColor::shadowActive:
-        return grey(0.05, 0.9);
-    case ZARNChiseledColor::inactive:
-        return grey(0.95, 1.0);
-    case ZARNChiseledColor::shadowInactive:
-        return grey(0.05, 0.95);
-    case ZARNChiseledColor::disabled:
-        return classColor(ZARNChiseledColor::inactive);
-    }
-    return {};
+    // Disabled is the class's inactive colour, whatever a subclass makes that.
+    return which == ZARNChiseledColor::disabled ? classColor(ZARNChiseledColor::inactive)
+                                                : colorOf(thirdScheme, which);
 }
 
 void TLMChiseledTextField_3::setSuspendDrawing(bool suspend)
