@@ -207,6 +207,7 @@ void TLMAccountsDocumentController::awakeFromNib()
     accountPreferencesChanged = false;
     saveAccountPreferences = false;
     postLoadTimer.start();
+    AccountsList_SetUp();
 }
 
 void TLMAccountsDocumentController::restoreWindowFrame()
@@ -350,20 +351,18 @@ void TLMAccountsDocumentController::allAccounts_Enter()
 // Steps that other parts of the window fill in.
 void TLMAccountsDocumentController::toggleHiddenAccounts()
 {
-    showHiddenAccounts_ = !showHiddenAccounts_; // the list follows with the View menu
+    showHiddenAccounts_ = !showHiddenAccounts_; // the View menu's title follows with the menu
+    AccountsList_Redraw();
 }
-void TLMAccountsDocumentController::AccountsList_Redraw() {}                  // with the accounts list
-void TLMAccountsDocumentController::installContextMenus() {}                  // with the lists' menus
-void TLMAccountsDocumentController::entryMenu_Types_Menu_Populate() {}        // with the Entry menu
-void TLMAccountsDocumentController::entryMenu_Categories_Menu_Populate() {}   // with the Entry menu
-void TLMAccountsDocumentController::expandDisplayExpandedAccounts() {}        // with the accounts list
-void TLMAccountsDocumentController::allAccounts_Entries_Enter() {}            // with the All Accounts view
-void TLMAccountsDocumentController::Account_Add() {}                          // with the account sheet
-void TLMAccountsDocumentController::AccountBalance_Field_Update() {}          // with the balance fields
-void TLMAccountsDocumentController::Reconcile_UpdateBalances() {}             // with reconciliation
-void TLMAccountsDocumentController::toggleAccountsDrawer() {}                 // with the accounts drawer
-void TLMAccountsDocumentController::centerAccountsSelectionInVisibleArea() {} // with the accounts list
-void TLMAccountsDocumentController::resolveDuplicateCategories() {}           // with duplicate categories
+void TLMAccountsDocumentController::installContextMenus() {}                // with the lists' menus
+void TLMAccountsDocumentController::entryMenu_Types_Menu_Populate() {}      // with the Entry menu
+void TLMAccountsDocumentController::entryMenu_Categories_Menu_Populate() {} // with the Entry menu
+void TLMAccountsDocumentController::allAccounts_Entries_Enter() {}          // with the All Accounts view
+void TLMAccountsDocumentController::Account_Add() {}                        // with the account sheet
+void TLMAccountsDocumentController::AccountBalance_Field_Update() {}        // with the balance fields
+void TLMAccountsDocumentController::Reconcile_UpdateBalances() {}           // with reconciliation
+void TLMAccountsDocumentController::toggleAccountsDrawer() {}               // with the accounts drawer
+void TLMAccountsDocumentController::resolveDuplicateCategories() {}         // with duplicate categories
 
 void TLMAccountsDocumentController::observePreferencesNotifications()
 {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "mainwindow/TLMAccountEntryOutlineView.h"
+#include "mainwindow/TLMAccountsListItem.h"
 #include "mainwindow/TLMRenameDocumentSheet.h"
 #include "mainwindow/TLMShowHideAccountsItem.h"
 #include "model/accounts/TLMAccount.h"
@@ -39,6 +40,9 @@ class QVSegmentedControl;
 class TLMAccountEntry;
 class TLMAccountEntryOutlineViewController;
 class TLMAccountPreferences;
+class TLMAccountsListModel;
+class TLMAccountsListOutlineDelegate;
+class TLMAccountsOutlineView;
 class TLMRegisterOutline;
 class ZARNWindow;
 class TLMAccountsDocument;
@@ -332,4 +336,53 @@ private:
     qint64 accountsListFontBaselineAdjustment_ = 0;
     QList<uint64_t> notificationObservations;
     QList<QMetaObject::Connection> applicationConnections;
+
+    // The accounts list (TLMAccountsDocumentControllerAccountsList.cpp): its outline and model,
+    // the picture of an account's row with its pending-entries badge, what the list's clicks, keys,
+    // selection and expansion do, the rows that dragging moves, and the entries of All Accounts.
+public:
+    TLMAccountsOutlineView *accountsListView() const { return accountsList; }
+    TLMAccountsListModel *accountsListModel() const { return accountsListData; }
+    // Puts the list's model, cells and answers in place; the end of the window's set-up.
+    void AccountsList_SetUp();
+    // The account's icon at the right of 40 × 20 points, faded in under the count of its pending
+    // scheduled entries; the plain icon without any. Null for no account.
+    static QImage AccountsList_ImageForAccount(TLMAccount *account);
+    // The badge's width for a count, as the double click measures it: 0 for none.
+    static int AccountsList_BadgeWidth(int pending);
+    // The badge's text for a count above 0: the number up to 999, else "!!!".
+    static QString AccountsList_BadgeText(int pending);
+    // A click on the header of the model column `column`.
+    void AccountsList_ClickedTableColumn(int column);
+    // The visible accounts, the show/hide item, the hidden accounts: the rows that dragging moves.
+    QList<TLMAccountsListItem> accounts_DragAndDrop();
+    // The double click at a point in the list's coordinates.
+    void accountsDrawer_Accounts_Outline_DoubleClick(const QPoint &point);
+    // The entries All Accounts shows: those of the document's member accounts, through the current
+    // smart folder of All Accounts and the All Accounts quick filter.
+    TLMAccountEntryList allAccountsFilteredEntries();
+    void AccountsList_SelectionDidChange();
+    void AccountsList_ItemDidExpand(const QModelIndex &item);
+    void AccountsList_ItemDidCollapse(const QModelIndex &item);
+    void AccountsList_ReturnKey();
+    void AccountsList_DeleteKey(Qt::KeyboardModifiers modifiers);
+    void AccountsList_DidClickItem(const QModelIndex &item);
+    // The editors and removals the list opens; each is filled in with its sheet.
+    virtual void Account_Edit() {}
+    virtual void Account_Remove() {}
+    virtual void smartFolder_Edit() {}
+    virtual void folder_Edit() {}
+    virtual void subAccount_Remove() {}
+    virtual void allAccountsOptions_Edit() {}
+    virtual void ScheduleReminderSheet_Open() {}
+
+private:
+    // The stored view state of a row's expansion: All Accounts under {0, 0}, an account under its
+    // own identifier; null for other rows.
+    std::shared_ptr<TLMAccountPreferences> accountsListPreferencesForItem(const TLMAccountsListItem &item);
+    TLMAccountsOutlineView *accountsList = nullptr;
+    TLMAccountsListModel *accountsListData = nullptr;
+    std::shared_ptr<TLMAccountsListOutlineDelegate> accountsListDelegate;
+    // Set while the list redraws itself: its selection and expansion then follow the window.
+    bool redrawingAccountsList = false;
 };

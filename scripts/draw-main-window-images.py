@@ -356,6 +356,28 @@ def images():
     smart.line(11, 11.5, 13.5, 14, 1.4, WHITE)
     made["smartfolder"] = smart
 
+    # The accounts list: the lock of a locked account, the selected row's glossy highlight (the
+    # list has the focus, or not) and the disclosure triangles drawn on a selected row.
+    lock = Canvas(12, 14)
+    lock.ring(6, 5.5, 3.6, 1.6, GREY)
+    lock.fill(lambda px, py: py > 5.5, (0, 0, 0, 0), (0, 5.5, 12, 8))
+    lock.rounded_rect(1, 6, 10, 8, 1.5, (90, 94, 102, 255))
+    lock.rounded_rect(5.2, 8.5, 1.6, 3, 0.6, LIGHT)
+    made["locksmall"] = lock
+    for name, top, bottom in (("glossytablehighlight", (96, 152, 228, 255), (34, 96, 196, 255)),
+                              ("glossytablehighlight_inactive", (196, 200, 208, 255), (160, 166, 176, 255))):
+        gloss = Canvas(8, 24)
+        gloss.vertical_gradient(0, 0, 8, 24, 0, top, bottom)
+        gloss.fill(lambda px, py: py < 11, (255, 255, 255, 40))
+        made[name] = gloss
+    pale = (236, 238, 241, 255)
+    collapsed = Canvas(13, 13)
+    collapsed.polygon([(4, 2.5), (10, 6.5), (4, 10.5)], pale)
+    made["collapsed_grey"] = collapsed
+    expanded = Canvas(13, 13)
+    expanded.polygon([(2.5, 4), (10.5, 4), (6.5, 10)], pale)
+    made["expanded_grey"] = expanded
+
     scoop = Canvas(120, 22)
     scoop.rounded_rect(0.5, 0.5, 119, 21, 10.5, (0, 0, 0, 40))
     scoop.vertical_gradient(1.5, 1.5, 117, 19, 9.5, (214, 218, 224, 255), (240, 242, 245, 255))

@@ -288,7 +288,8 @@ TEST_F(TLMMainWindowTest, PostLoadFillsTheWindowInItsOrder)
         {"a hidden current account",
          "INSERT INTO accounts (name,creator,number,version,hidden) VALUES ('Cash',0,10001,28,1);"
          "UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;",
-         {"toggleHiddenAccounts", "AccountsList_Redraw", "installContextMenus",
+         // Showing the hidden accounts redraws the list, then postLoad draws it.
+         {"toggleHiddenAccounts", "AccountsList_Redraw", "AccountsList_Redraw", "installContextMenus",
           "entryMenu_Types_Menu_Populate", "entryMenu_Categories_Menu_Populate", "AccountsList_Redraw",
           "expandDisplayExpandedAccounts", "selectAccount Cash", "AccountBalance_Field_Update",
           "Reconcile_UpdateBalances", "toggleAccountsDrawer", "centerAccountsSelectionInVisibleArea",

@@ -1,0 +1,603 @@
+// The accounts list of the document window: its outline, model and cells, the picture of each
+// account's row with the badge of its pending scheduled entries, its redrawing (the balance column
+// as wide as its widest figure, the stored expansion, the row of what the window shows), and what
+// its header clicks, double clicks, keys, selection and expansion do. The list keeps no copy of
+// the document's lists: every redraw asks the document again.
+#include "mainwindow/TLMAccountsDocumentController.h"
+
+#include "foundation/diagnostics/TLMLogging.h"
+#include "mainwindow/TLMAccountsListCellDelegate.h"
+#include "mainwindow/TLMAccountsListModel.h"
+#include "mainwindow/TLMAccountsOutlineView.h"
+#include "mainwindow/TLMPendingScheduledEntries.h"
+#include "model/accounts/TLMAccountFolder.h"
+#include "model/filters/TLMFilter.h"
+#include "model/preferences/TLMAccountPreferences.h"
+#include "model/preferences/TLMPreferences.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/QVNSBitmapImageRepAdditions.h"
+#include "widgets/TLMAccountIconAdditions.h"
+#include "widgets/ZARNNSImageAdditions.h"
+#include "widgets/ZARNNSTableColumnAdditions.h"
+#include "widgets/ZARNOutlineViewDelegate.h"
+#include "widgets/ZARNShading.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include <cmath>
+
+using namespace TLMAccountsListItems;
+
+namespace {
+
+// Keeps a flag set for as long as it lives.
+class FlagGuard
+{
+public:
+    explicit FlagGuard(bool &flag) : flag(flag), was(flag) { flag = true; }
+    ~FlagGuard() { flag = was; }
+    FlagGuard(const FlagGuard &) = delete;
+    FlagGuard &operator=(const FlagGuard &) = delete;
+
+private:
+    bool &flag;
+    bool was;
+};
+
+TLMAccountsListItem listItemOfSubAccount(const TLMAccount::SubAccount &subAccount)
+{
+    if (TLMAccountFolder *const *folder = std::get_if<TLMAccountFolder *>(&subAccount))
+        return *folder;
+    if (TLMFilter *const *smartFolder = std::get_if<TLMFilter *>(&subAccount))
+        return *smartFolder;
+    return {};
+}
+
+QVUIID allAccountsIdee()
+{
+    return QVUIID{0, 0};
+}
+
+QFont badgeFont()
+{
+    QFont font(QStringLiteral("Helvetica"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(true);
+    font.setPixelSize(10);
+    return font;
+}
+
+// The rect with its edges moved outward to whole points.
+QRectF integral(const QRectF &rect)
+{
+    const double left = std::floor(rect.left()), top = std::floor(rect.top());
+    return QRectF(left, top, std::ceil(rect.right()) - left, std::ceil(rect.bottom()) - top);
+}
+
+} // namespace
+
+// What the accounts list asks of its window: the clicks and keys go to the window controller, and
+// the list's own drawing is answered here: the All Accounts row's grey gradient with its bottom
+// line, the show/hide row's centred text, the disclosure indicators (grey on a selected row), the
+// glossy highlight picture and no indentation marker for smart folders and folders.
+class TLMAccountsListOutlineDelegate : public ZARNOutlineViewDelegate
+{
+public:
+    TLMAccountsListOutlineDelegate(TLMAccountsDocumentController &controller,
+                                   const TLMAccountsListModel &model);
+
+    void outlineViewDidClickItem(ZARNOutlineView *, const QModelIndex &item) override;
+    std::optional<bool> outlineViewReturnKey(ZARNOutlineView *) override;
+    std::optional<bool> outlineViewDeleteBackward(ZARNOutlineView *view) override;
+    QImage outlineViewCustomHighlightImageForItem(ZARNOutlineView *view, const QModelIndex &item) override;
+    void outlineViewWillDrawItem(ZARNOutlineView *view, QPainter &painter, const QModelIndex &item,
+                                 const QRectF &rect) override;
+    QImage outlineViewExpandedIndicatorForItem(ZARNOutlineView *view, const QModelIndex &item) override;
+    QImage outlineViewCollapsedIndicatorForItem(ZARNOutlineView *view, const QModelIndex &item) override;
+    std::optional<bool> outlineViewShouldShowIndentationMarkerForItem(ZARNOutlineView *,
+                                                                      const QModelIndex &item) override;
+
+private:
+    QImage indicator(ZARNOutlineView *view, const QModelIndex &item, bool expanded) const;
+
+    TLMAccountsDocumentController &controller;
+    const TLMAccountsListModel &model;
+};
+
+namespace {
+
+QImage namedListImage(const QString &name)
+{
+    return ZARNNSImageAdditions::imageNamed(name).value(0);
+}
+
+bool isSelected(const ZARNOutlineView *view, const QModelIndex &item)
+{
+    return view && view->selectionModel() && item.isValid() &&
+           view->selectionModel()->isSelected(item.siblingAtColumn(0));
+}
+
+} // namespace
+
+TLMAccountsListOutlineDelegate::TLMAccountsListOutlineDelegate(
+    TLMAccountsDocumentController &windowController, const TLMAccountsListModel &listModel)
+    : controller(windowController), model(listModel)
+{
+}
+
+void TLMAccountsListOutlineDelegate::outlineViewDidClickItem(ZARNOutlineView *, const QModelIndex &item)
+{
+    controller.AccountsList_DidClickItem(item);
+}
+
+std::optional<bool> TLMAccountsListOutlineDelegate::outlineViewReturnKey(ZARNOutlineView *)
+{
+    controller.AccountsList_ReturnKey();
+    return true;
+}
+
+std::optional<bool> TLMAccountsListOutlineDelegate::outlineViewDeleteBackward(ZARNOutlineView *view)
+{
+    const auto *list = qobject_cast<TLMAccountsOutlineView *>(view);
+    controller.AccountsList_DeleteKey(list ? list->currentKeyModifiers() : Qt::NoModifier);
+    return true;
+}
+
+QImage TLMAccountsListOutlineDelegate::outlineViewCustomHighlightImageForItem(ZARNOutlineView *view,
+                                                                              const QModelIndex &)
+{
+    const bool active = view && view->hasFocus() && view->window() && view->window()->isActiveWindow() &&
+                        QGuiApplication::applicationState() == Qt::ApplicationActive;
+    return namedListImage(active ? QStringLiteral("glossytablehighlight")
+                                 : QStringLiteral("glossytablehighlight_inactive"));
+}
+
+void TLMAccountsListOutlineDelegate::outlineViewWillDrawItem(ZARNOutlineView *view, QPainter &painter,
+                                                             const QModelIndex &index, const QRectF &rect)
+{
+    const TLMAccountsListItem item = model.itemForIndex(index);
+    if (isAllAccounts(item)) {
+        if (isSelected(view, index))
+            return;
+        // Darker at the bottom, lighter at the top, over a line along the bottom edge.
+        ZARNShading shading;
+        shading.setStartColorComponents({0.7, 0.7, 0.7, 1.0});
+        shading.setEndColorComponents({0.9, 0.9, 0.9, 1.0});
+        shading.setStartPoint(QPointF(rect.x(), rect.y() + rect.height() - 1));
+        shading.setEndPoint(QPointF(rect.x(), rect.y()));
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        shading.drawShading(painter);
+        painter.setPen(QPen(QColor::fromRgbF(0.4, 0.4, 0.4), 1));
+        const double y = rect.y() + rect.height() - 0.5;
+        painter.drawLine(QPointF(rect.x(), y), QPointF(rect.x() + rect.width(), y));
+        painter.restore();
+    } else if (isShowHideItem(item)) {
+        painter.save();
+        painter.setFont(TLMAccountsDocumentController::accountsListFont());
+        painter.setPen(view ? view->palette().color(QPalette::Active, QPalette::Highlight)
+                            : QColor(Qt::blue));
+        painter.drawText(rect.translated(0, 4), Qt::AlignHCenter | Qt::AlignTop,
+                         TLMAccountsListModel::showHideRowText(controller.showHiddenAccounts()));
+        painter.restore();
+    }
+}
+
+QImage TLMAccountsListOutlineDelegate::indicator(ZARNOutlineView *view, const QModelIndex &item,
+                                                 bool expanded) const
+{
+    const QString name = expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed");
+    return namedListImage(isSelected(view, item) ? name + QStringLiteral("_grey") : name);
+}
+
+QImage TLMAccountsListOutlineDelegate::outlineViewExpandedIndicatorForItem(ZARNOutlineView *view,
+                                                                           const QModelIndex &item)
+{
+    return indicator(view, item, true);
+}
+
+QImage TLMAccountsListOutlineDelegate::outlineViewCollapsedIndicatorForItem(ZARNOutlineView *view,
+                                                                            const QModelIndex &item)
+{
+    return indicator(view, item, false);
+}
+
+std::optional<bool>
+TLMAccountsListOutlineDelegate::outlineViewShouldShowIndentationMarkerForItem(ZARNOutlineView *,
+                                                                              const QModelIndex &index)
+{
+    const TLMAccountsListItem item = model.itemForIndex(index);
+    return !smartFolder(item) && !folder(item);
+}
+
+void TLMAccountsDocumentController::AccountsList_SetUp()
+{
+    accountsList = qobject_cast<TLMAccountsOutlineView *>(accountsDrawer_Accounts_Outline);
+    if (!accountsList)
+        return;
+    TLMAccountsListModel::Source source;
+    source.document = [this] { return accountsDocument(); };
+    source.isClosing = [this] { return closing; };
+    source.showsHiddenAccounts = [this] { return showHiddenAccounts_; };
+    source.allAccountsItem = this;
+    source.showHideItem = &showHideAccountsItem_;
+    source.listFont = [] { return accountsListFont(); };
+    source.allAccountsListFont = [] { return allAccountsListFont(); };
+    source.accountImage = [](TLMAccount *account) { return AccountsList_ImageForAccount(account); };
+    source.smartFolderImage = [] { return smartFolderImage(); };
+    source.folderImage = [] { return folderImage(); };
+    accountsListData = new TLMAccountsListModel(std::move(source), this);
+    accountsList->setModel(accountsListData);
+    auto *cells = new TLMAccountsListCellDelegate(*accountsList, accountsList);
+    cells->setRowHeight(accountsListRowHeight_);
+    accountsList->setItemDelegate(cells);
+    accountsListDelegate = std::make_shared<TLMAccountsListOutlineDelegate>(*this, *accountsListData);
+    accountsList->setDelegate(accountsListDelegate.get());
+    accountsList->setIconSize(QSize(40, 20));
+    // Top-level rows keep a band for their disclosure indicator; the header's clicks reach the
+    // window.
+    accountsList->setRootIsDecorated(true);
+    accountsList->setIndentation(16);
+    accountsList->setHeaderHidden(false);
+    QHeaderView *header = accountsList->header();
+    header->setSectionResizeMode(TLMAccountsListModel::accountsColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(TLMAccountsListModel::balanceColumn, QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { AccountsList_ClickedTableColumn(column); });
+    connect(accountsList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { AccountsList_SelectionDidChange(); });
+    connect(accountsList, &QTreeView::expanded, this,
+            [this](const QModelIndex &item) { AccountsList_ItemDidExpand(item); });
+    connect(accountsList, &QTreeView::collapsed, this,
+            [this](const QModelIndex &item) { AccountsList_ItemDidCollapse(item); });
+    connect(accountsList, &TLMAccountsOutlineView::doubleAction, this,
+            [this](const QPoint &point) { accountsDrawer_Accounts_Outline_DoubleClick(point); });
+    accountsList->setAllowsEmptySelection(true);
+}
+
+// The rows.
+
+std::shared_ptr<TLMAccountPreferences>
+TLMAccountsDocumentController::accountsListPreferencesForItem(const TLMAccountsListItem &item)
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document)
+        return nullptr;
+    if (isAllAccounts(item))
+        return document->accountPreferencesForAccountWithIdee(allAccountsIdee());
+    if (const TLMAccount *shown = account(item))
+        return document->accountPreferencesForAccountWithIdee(shown->idee());
+    return nullptr;
+}
+
+void TLMAccountsDocumentController::AccountsList_Redraw()
+{
+    if (!accountsList || !accountsListData)
+        return;
+    // The selection and expansion made here show what the window shows already.
+    const FlagGuard redrawing(redrawingAccountsList);
+    accountsList->setAllowsEmptySelection(true);
+    accountsListData->reloadData();
+
+    // The balance column exactly as wide as its widest figure; the names take the rest.
+    if (ZARNTableColumn *balance = accountsList->columns().column(TLMAccountsListModel::balanceColumn)) {
+        balance->minWidth = 20;
+        balance->maxWidth = 1000;
+        const float width =
+            ZARNNSTableColumnAdditions::dataWidth(accountsList, TLMAccountsListModel::balanceColumn);
+        balance->minWidth = balance->maxWidth = width;
+        accountsList->header()->resizeSection(TLMAccountsListModel::balanceColumn, int(std::ceil(width)));
+    }
+
+    expandDisplayExpandedAccounts();
+
+    if (currentAccount_) {
+        const QModelIndex accountRow = accountsListData->indexForItem(currentAccount_);
+        if (!accountRow.isValid()) {
+            currentAccount_ = nullptr;
+            currentSubAccount_ = std::monostate();
+        } else if (!std::holds_alternative<std::monostate>(currentSubAccount_)) {
+            accountsList->expand(accountRow);
+            const QModelIndex subAccountRow =
+                accountsListData->indexForItem(listItemOfSubAccount(currentSubAccount_));
+            accountsList->selectItem(subAccountRow.isValid() ? subAccountRow : accountRow);
+        } else {
+            accountsList->selectItem(accountRow);
+        }
+    } else {
+        const QModelIndex allAccountsRow = accountsListData->indexForItem(this);
+        QModelIndex shown = allAccountsRow;
+        if (!std::holds_alternative<std::monostate>(currentSubAccount_) && allAccountsRow.isValid()) {
+            accountsList->expand(allAccountsRow);
+            if (const QModelIndex smartFolderRow =
+                    accountsListData->indexForItem(listItemOfSubAccount(currentSubAccount_));
+                smartFolderRow.isValid())
+                shown = smartFolderRow;
+        }
+        accountsList->selectItem(shown);
+    }
+    accountsList->setAllowsEmptySelection(false);
+}
+
+void TLMAccountsDocumentController::expandDisplayExpandedAccounts()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!accountsList || !accountsListData || !document)
+        return;
+    const FlagGuard redrawing(redrawingAccountsList);
+    const auto expandWhenStored = [&](const TLMAccountsListItem &item) {
+        const std::shared_ptr<TLMAccountPreferences> preferences = accountsListPreferencesForItem(item);
+        const QModelIndex row = accountsListData->indexForItem(item);
+        if (preferences && preferences->displayExpanded() && row.isValid())
+            accountsList->expand(row);
+    };
+    expandWhenStored(this);
+    for (const auto &shown : std::as_const(document->accounts()))
+        expandWhenStored(shown.get());
+}
+
+void TLMAccountsDocumentController::centerAccountsSelectionInVisibleArea()
+{
+    if (!accountsList || !accountsList->selectionModel())
+        return;
+    const QModelIndexList selected = accountsList->selectionModel()->selectedRows();
+    if (!selected.isEmpty())
+        accountsList->scrollTo(selected.first(), QAbstractItemView::PositionAtCenter);
+}
+
+void TLMAccountsDocumentController::AccountsList_ClickedTableColumn(int column)
+{
+    TLMPreferences *preferences = TLMPreferences::sharedPreferences();
+    if (!preferences || !accountsListData)
+        return;
+    preferences->setAccountListSortDescending(!preferences->accountListSortDescending());
+    preferences->setAccountListSortKey(
+        accountsListData->headerData(column, Qt::Horizontal, ZARNTableColumn::identifierRole).toString());
+    AccountsList_Redraw();
+}
+
+QList<TLMAccountsListItem> TLMAccountsDocumentController::accounts_DragAndDrop()
+{
+    QList<TLMAccountsListItem> items;
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document)
+        return items;
+    for (const auto &shown : std::as_const(document->accounts_Visible()))
+        items.append(shown.get());
+    items.append(&showHideAccountsItem_);
+    for (const auto &hidden : std::as_const(document->accounts_Hidden()))
+        items.append(hidden.get());
+    return items;
+}
+
+// The picture of an account's row.
+
+int TLMAccountsDocumentController::AccountsList_BadgeWidth(int pending)
+{
+    if (pending <= 0)
+        return 0;
+    return pending < 10 ? 39 : pending < 100 ? 44 : 49;
+}
+
+QString TLMAccountsDocumentController::AccountsList_BadgeText(int pending)
+{
+    return pending <= 999 ? QString::number(pending) : QStringLiteral("!!!");
+}
+
+QImage TLMAccountsDocumentController::AccountsList_ImageForAccount(TLMAccount *account)
+{
+    using namespace QVNSBitmapImageRepAdditions;
+    if (!account)
+        return {};
+    const QSizeF rowImageSize(40, 20);
+    // The icon at its own size (no higher than the row), right-aligned and centred vertically.
+    QImage icon = bitmapImageRepWithSize(rowImageSize, 0);
+    if (const QImage picture = TLMAccountIconAdditions::imageWithIconData(account->icon());
+        !picture.isNull()) {
+        QSizeF size = picture.deviceIndependentSize();
+        if (size.height() > rowImageSize.height())
+            size = size.scaled(rowImageSize, Qt::KeepAspectRatio);
+        const auto painter = lockFocus(icon);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(QRectF(rowImageSize.width() - size.width(),
+                                  (rowImageSize.height() - size.height()) * 0.5, size.width(), size.height()),
+                           picture);
+    }
+    const int pending = TLMPendingScheduledEntries::numberOfPendingScheduledEntries(*account);
+    if (pending <= 0)
+        return icon;
+
+    QImage badged = bitmapImageRepWithSize(rowImageSize, 0);
+    const auto painter = lockFocus(badged);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    // The icon fades in from nothing at the left to full at 24 points, where the badge ends.
+    QLinearGradient fade(QPointF(0, 0), QPointF(24, 0));
+    fade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0));
+    fade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 1));
+    painter->fillRect(QRectF(0, 0, 24, 20), fade);
+    painter->fillRect(QRectF(24, 0, 16, 20), Qt::white);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter->drawImage(QRectF(QPointF(), rowImageSize), icon);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    const QString text = AccountsList_BadgeText(pending);
+    const QFont font = badgeFont();
+    const QFontMetricsF metrics(font);
+    const double textWidth = metrics.horizontalAdvance(text);
+    const QRectF badge = integral(QRectF(0, 0, textWidth + 7 - 2 + 9, 20));
+    const QList<QImage> starburst = ZARNNSImageAdditions::imageNamed(QStringLiteral("starburst"));
+    if (!starburst.isEmpty())
+        ZARNNSImageAdditions::drawInRect(
+            *painter, starburst, badge, QRectF(QPointF(), ZARNNSImageAdditions::size(starburst)),
+            QPainter::CompositionMode_SourceOver, 1.0f, ZARNCapInsetsMake(9, 0, 9, 0));
+    const QSizeF textSize(badge.width(), metrics.height());
+    const QRectF textRect = integral(QRectF(badge.x() + (badge.width() - textSize.width()) * 0.5,
+                                            badge.y() + (badge.height() - textSize.height()) * 0.5,
+                                            textSize.width(), textSize.height()));
+    // The count in a bitmap of its own, drawn without sub-pixel smoothing.
+    QImage count = bitmapImageRepWithSize(textRect.size(), 0);
+    if (!count.isNull()) {
+        const auto countPainter = lockFocus(count);
+        QFont unsmoothed = font;
+        unsmoothed.setStyleStrategy(QFont::NoSubpixelAntialias);
+        countPainter->setFont(unsmoothed);
+        countPainter->setPen(Qt::white);
+        countPainter->drawText(QRectF(QPointF(), textRect.size()), Qt::AlignCenter, text);
+    }
+    painter->drawImage(textRect, count);
+    return badged;
+}
+
+// Clicks, keys, selection and expansion.
+
+void TLMAccountsDocumentController::accountsDrawer_Accounts_Outline_DoubleClick(const QPoint &point)
+{
+    if (!accountsList || !accountsListData)
+        return;
+    const int viewportY = point.y() - accountsList->verticalScrollBar()->value();
+    const QModelIndex row = accountsList->itemAtRow(accountsList->rowAtViewportY(viewportY));
+    if (!row.isValid())
+        return;
+    const TLMAccountsListItem item = accountsListData->itemForIndex(row);
+    if (TLMAccount *clicked = account(item)) {
+        const int pending = TLMPendingScheduledEntries::numberOfPendingScheduledEntries(*clicked);
+        if (pending >= 1 && point.x() < AccountsList_BadgeWidth(pending)) {
+            if (TLMAccountsDocument *document = accountsDocument())
+                document->setCanSaveOrSync(
+                    false, TLMLoggingLevel == 2
+                               ? QStringLiteral("-[TLMAccountsDocumentController "
+                                                "accountsDrawer_Accounts_Outline_DoubleClick]")
+                               : QString());
+            ScheduleReminderSheet_Open();
+        } else {
+            Account_Edit();
+        }
+    } else if (smartFolder(item)) {
+        smartFolder_Edit();
+    } else if (folder(item)) {
+        folder_Edit();
+    } else if (isAllAccounts(item)) {
+        allAccountsOptions_Edit();
+    }
+}
+
+namespace {
+
+QModelIndex selectedRow(const QTreeView *view)
+{
+    if (!view || !view->selectionModel())
+        return {};
+    return view->selectionModel()->selectedRows().value(0);
+}
+
+} // namespace
+
+void TLMAccountsDocumentController::AccountsList_ReturnKey()
+{
+    if (!accountsListData)
+        return;
+    const TLMAccountsListItem item = accountsListData->itemForIndex(selectedRow(accountsList));
+    if (account(item))
+        Account_Edit();
+    else if (smartFolder(item))
+        smartFolder_Edit();
+    else if (folder(item))
+        folder_Edit();
+}
+
+void TLMAccountsDocumentController::AccountsList_DeleteKey(Qt::KeyboardModifiers modifiers)
+{
+    if (!accountsListData || !(modifiers & Qt::ControlModifier))
+        return;
+    const QModelIndex row = selectedRow(accountsList);
+    if (!row.isValid() || accountsList->rowForItem(row) == 0)
+        return;
+    const TLMAccountsListItem item = accountsListData->itemForIndex(row);
+    if (account(item))
+        Account_Remove();
+    else if (smartFolder(item) || folder(item))
+        subAccount_Remove();
+}
+
+void TLMAccountsDocumentController::AccountsList_DidClickItem(const QModelIndex &item)
+{
+    if (accountsListData && isShowHideItem(accountsListData->itemForIndex(item)))
+        toggleHiddenAccounts();
+}
+
+void TLMAccountsDocumentController::AccountsList_SelectionDidChange()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (redrawingAccountsList || !accountsListData || !document || document->accounts().isEmpty() ||
+        document->openingState() != TLMAccountsDocument::openingStateOpen)
+        return;
+    const QModelIndex row = selectedRow(accountsList);
+    const TLMAccountsListItem item = accountsListData->itemForIndex(row);
+    if (isAllAccounts(item)) {
+        selectAllAccountsWithSubAccount(std::monostate());
+    } else if (TLMAccount *chosen = account(item)) {
+        if (chosen != currentAccount_ || !std::holds_alternative<std::monostate>(currentSubAccount_))
+            selectAccount(chosen, std::monostate());
+    } else if (smartFolder(item) || folder(item)) {
+        const TLMAccountsListItem parent = accountsListData->itemForIndex(row.parent());
+        if (TLMAccount *owner = account(parent))
+            selectAccount(owner, owner->subAccountAtIndex(row.row()));
+        else if (isAllAccounts(parent))
+            if (TLMFilter *smartFolderOfAll = document->subAccountAtIndex(row.row()))
+                selectAllAccountsWithSubAccount(smartFolderOfAll);
+    }
+}
+
+void TLMAccountsDocumentController::AccountsList_ItemDidExpand(const QModelIndex &row)
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (redrawingAccountsList || !accountsListData || !document)
+        return;
+    const std::shared_ptr<TLMAccountPreferences> preferences =
+        accountsListPreferencesForItem(accountsListData->itemForIndex(row));
+    if (!preferences)
+        return;
+    preferences->setDisplayExpanded(true);
+    if (document->openingState() == TLMAccountsDocument::openingStateOpen)
+        accountPreferencesChanged = true;
+}
+
+void TLMAccountsDocumentController::AccountsList_ItemDidCollapse(const QModelIndex &row)
+{
+    if (redrawingAccountsList || !accountsListData)
+        return;
+    const TLMAccountsListItem item = accountsListData->itemForIndex(row);
+    const std::shared_ptr<TLMAccountPreferences> preferences = accountsListPreferencesForItem(item);
+    if (!preferences)
+        return;
+    // Collapsing what the window shows leaves its own row chosen.
+    const bool shown = isAllAccounts(item) ? currentAccount_ == nullptr : account(item) == currentAccount_;
+    if (shown)
+        accountsList->selectItem(row.siblingAtColumn(0));
+    preferences->setDisplayExpanded(false);
+    accountPreferencesChanged = true;
+}
+
+// The entries of All Accounts.
+
+TLMAccountEntryList TLMAccountsDocumentController::allAccountsFilteredEntries()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document)
+        return {};
+    TLMAccountEntryList entries = document->allAccountsEntries();
+    if (TLMFilter *const *smartFolder = std::get_if<TLMFilter *>(&currentSubAccount_);
+        smartFolder && *smartFolder)
+        entries = (*smartFolder)->filterEntries(entries);
+    if (const std::shared_ptr<TLMFilter> filter = document->allAccountsFilter())
+        entries = filter->filterEntries(entries);
+    return entries;
+}

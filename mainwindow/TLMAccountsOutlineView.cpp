@@ -1,0 +1,82 @@
+#include "mainwindow/TLMAccountsOutlineView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+TLMAccountsOutlineView::TLMAccountsOutlineView(QWidget *parent) : ZARNOutlineView(parent)
+{
+    setSelectionMode(SingleSelection);
+    setExpandsOnDoubleClick(false);
+    // The selection spans the whole row, whatever the row's level.
+    setHighlightFollowsIndentation(false);
+}
+
+void TLMAccountsOutlineView::selectItem(const QModelIndex &item)
+{
+    if (!selectionModel())
+        return;
+    if (!item.isValid()) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TLMAccountsOutlineView::keyPressEvent(QKeyEvent *event)
+{
+    keyModifiers = event->modifiers();
+    ZARNOutlineView::keyPressEvent(event);
+    keyModifiers = Qt::NoModifier;
+}
+
+void TLMAccountsOutlineView::mousePressEvent(QMouseEvent *event)
+{
+    // A click below the last row, or one that would take the only selected row away, leaves the
+    // selection alone while it may not be empty.
+    if (!emptySelectionAllowed && event->button() == Qt::LeftButton) {
+        const QModelIndex item = itemAtRow(rowAtViewportY(event->position().toPoint().y()));
+        const bool deselects = item.isValid() && (event->modifiers() & Qt::ControlModifier) &&
+                               selectionModel() && selectionModel()->isSelected(item);
+        if (!item.isValid() || deselects) {
+            event->accept();
+            return;
+        }
+    }
+    ZARNOutlineView::mousePressEvent(event);
+}
+
+void TLMAccountsOutlineView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    ZARNOutlineView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT doubleAction(event->position().toPoint() +
+                            QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+}
+
+void TLMAccountsOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index) const
+{
+    int level = 0;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        ++level;
+    if (level == 0) {
+        ZARNOutlineView::drawRow(painter, option, index);
+        return;
+    }
+    // The outline column's cell moves left by the indentation of its level; the other columns stay.
+    const int outline = outlineTableColumn();
+    const QRect column(header()->sectionViewportPosition(outline), option.rect.top(),
+                       header()->sectionSize(outline), option.rect.height());
+    painter->save();
+    painter->setClipRegion(QRegion(option.rect) - QRegion(column), Qt::IntersectClip);
+    ZARNOutlineView::drawRow(painter, option, index);
+    painter->restore();
+    painter->save();
+    painter->setClipRect(column, Qt::IntersectClip);
+    painter->translate(-int(indentation()) * level, 0);
+    ZARNOutlineView::drawRow(painter, option, index);
+    painter->restore();
+}

@@ -1,0 +1,454 @@
+// The accounts list of a real document window, driven offscreen with clicks and keys: its rows,
+// locked documents and accounts, balances and their colours, the Return and Delete keys, the
+// pending-entries badge and its double click, header clicks, the stored expansion, and the entries
+// that All Accounts shows.
+
+#include "app/ZARNController.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMAccountsListModel.h"
+#include "mainwindow/TLMAccountsOutlineView.h"
+#include "mainwindow/TLMPendingScheduledEntries.h"
+#include "model/accounts/TLMAccountFolder.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/filters/TLMFilter.h"
+#include "model/preferences/TLMAccountPreferences.h"
+#include "model/preferences/TLMPreferences.h"
+#include "store/TLMAccountsDocument.h"
+#include "support/TestDatabaseFiles.h"
+#include "widgets/ZARNNSColorAdditions.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Cash holds two entries of its own (-10 and a deposit of 100 dated far ahead) and one of 5 in its
+// folder "Bills"; Savings, Card and, hidden, Attic hold one each.
+constexpr const char *accountsSQL =
+    "INSERT INTO accounts (name,creator,number,version,hidden) VALUES "
+    "('Cash',0,10001,28,0),('Savings',0,10002,28,0),('Card',0,10003,28,0),('Attic',0,10004,28,1);"
+    "INSERT INTO folders (name,creator,number,accountCreator,accountNumber) VALUES ('Bills',0,40001,0,10001);"
+    "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator,"
+    "folderNumber) VALUES "
+    "(0,10001,0,20001,20260101,-10,1,2147483647,0),(0,10001,0,20002,20990101,100,2,2147483647,0),"
+    "(0,10001,0,20003,20260102,5,2,0,40001),(0,10002,0,20004,20260103,7,2,2147483647,0),"
+    "(0,10003,0,20005,20260104,-3,1,2147483647,0),(0,10004,0,20006,20260105,1,2,2147483647,0);";
+
+// Records what the list asks of the window.
+class ListController : public TLMAccountsDocumentController
+{
+public:
+    using TLMAccountsDocumentController::AccountsList_Redraw;
+    using TLMAccountsDocumentController::TLMAccountsDocumentController;
+    QStringList calls;
+
+    void Account_Edit() override { calls << "Account_Edit"; }
+    void Account_Remove() override { calls << "Account_Remove"; }
+    void subAccount_Remove() override { calls << "subAccount_Remove"; }
+    void ScheduleReminderSheet_Open() override { calls << "ScheduleReminderSheet_Open"; }
+};
+
+class TLMAccountsListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TLMAccountsDocument::setWindowControllerFactory(
+            [](const QString &name) { return std::make_unique<ListController>(name); });
+        controller.hooks().launchWindowOpen = [] {};
+        QVErrorController::setDisplayHandler(
+            [](QVErrorController &errors, QObject *) { errors.removeAllErrors(); });
+        TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+        saved = {preferences.quitWhenDocumentIsClosed(), preferences.accountsListBalanceMode(),
+                 preferences.accountListSortDescending(), preferences.accountListSortKey(),
+                 preferences.useColorsForAccountBalancesAndTotals()};
+        preferences.setQuitWhenDocumentIsClosed(false);
+        preferences.setUseColorsForAccountBalancesAndTotals(true);
+    }
+    void TearDown() override
+    {
+        document.reset();
+        TLMPendingScheduledEntries::setCounter(nullptr);
+        TLMAccountsDocument::setWindowControllerFactory(nullptr);
+        QVErrorController::setDisplayHandler(nullptr);
+        TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+        preferences.setQuitWhenDocumentIsClosed(saved.quit);
+        preferences.setAccountsListBalanceMode(saved.balanceMode);
+        preferences.setAccountListSortDescending(saved.descending);
+        preferences.setAccountListSortKey(saved.sortKey);
+        preferences.setUseColorsForAccountBalancesAndTotals(saved.colors);
+    }
+
+    ListController *open(const QString &name, const char *sql = accountsSQL,
+                         const QString &working = ".working.db")
+    {
+        const QString package = folder.filePath(name + QStringLiteral(".tlaccounts"));
+        if (!QDir(package).exists()) {
+            EXPECT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
+            execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), sql);
+        }
+        document = std::make_unique<TLMAccountsDocument>();
+        document->setWorkingDatabasePath(folder.filePath(name + working));
+        QVDocumentStatus status;
+        EXPECT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
+        document->makeWindowControllers();
+        auto *window = dynamic_cast<ListController *>(document->windowController());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
+        if (window) {
+            for (const auto &account : document->accounts())
+                std::ignore = account->entries(); // balances as the register computes them
+            window->AccountsList_Redraw();
+        }
+        return window;
+    }
+
+    TLMAccount *account(const QString &name) const
+    {
+        for (const auto &candidate : document->accounts())
+            if (candidate->name() == name)
+                return candidate.get();
+        return nullptr;
+    }
+
+    static QStringList topLevelTexts(const TLMAccountsListModel &model)
+    {
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts << model.index(row, 0).data().toString();
+        return texts;
+    }
+
+    static QPoint centreOfRow(TLMAccountsOutlineView &view, const QModelIndex &item, int x = -1)
+    {
+        const QRect rect = view.visualRect(item);
+        return QPoint(x < 0 ? rect.center().x() : x, rect.center().y());
+    }
+
+    ZARNController controller;
+    QTemporaryDir folder;
+    std::unique_ptr<TLMAccountsDocument> document;
+    struct
+    {
+        bool quit;
+        int balanceMode;
+        bool descending;
+        QString sortKey;
+        bool colors;
+    } saved{};
+};
+
+TEST_F(TLMAccountsListTest, RowsListAllAccountsTheVisibleAccountsAndTheShowHideRow)
+{
+    const struct
+    {
+        const char *name;
+        const char *sql;
+        QStringList rows;
+    } cases[] = {
+        {"no hidden account",
+         "INSERT INTO accounts (name,creator,number,version) VALUES ('A',0,1,28),('B',0,2,28),('C',0,3,28);",
+         {"All Accounts ", " A", " B", " C"}},
+        {"one hidden account",
+         "INSERT INTO accounts (name,creator,number,version,hidden) VALUES "
+         "('A',0,1,28,0),('B',0,2,28,0),('H',0,4,28,1),('C',0,3,28,0);",
+         {"All Accounts ", " A", " B", " C", ""}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        ListController *window = open(QLatin1String(row.name), row.sql);
+        ASSERT_NE(window, nullptr);
+        TLMAccountsListModel &model = *window->accountsListModel();
+        EXPECT_EQ(topLevelTexts(model), row.rows);
+        EXPECT_TRUE(TLMAccountsListItems::isAllAccounts(model.itemForIndex(model.index(0, 0))));
+        if (row.rows.size() == 5) {
+            const QModelIndex showHide = model.index(4, 0);
+            ASSERT_TRUE(TLMAccountsListItems::isShowHideItem(model.itemForIndex(showHide)));
+            EXPECT_FALSE(model.flags(showHide) & Qt::ItemIsSelectable) << "the row is clicked, never chosen";
+            EXPECT_EQ(TLMAccountsListModel::showHideRowText(window->showHiddenAccounts()),
+                      "Show hidden Accounts");
+
+            TLMAccountsOutlineView &view = *window->accountsListView();
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOfRow(view, showHide));
+            EXPECT_TRUE(window->showHiddenAccounts());
+            EXPECT_EQ(topLevelTexts(model), (QStringList{"All Accounts ", " A", " B", " C", "", " H"}));
+            EXPECT_EQ(TLMAccountsListModel::showHideRowText(window->showHiddenAccounts()),
+                      "Hide hidden Accounts");
+        }
+        document.reset();
+    }
+}
+
+TEST_F(TLMAccountsListTest, LockedDocumentsListAllAccountsAloneAndLockedAccountsShowTheLock)
+{
+    ListController *window = open(QStringLiteral("Locked"));
+    ASSERT_NE(window, nullptr);
+    TLMAccountsListModel &model = *window->accountsListModel();
+    auto documentSmartFolder = std::make_shared<TLMFilter>();
+    documentSmartFolder->setName(QStringLiteral("Large"));
+    document->smartFolders().append(documentSmartFolder);
+
+    TLMAccount *cash = account(QStringLiteral("Cash"));
+    ASSERT_NE(cash, nullptr);
+    cash->setAuthenticated(false);
+    window->AccountsList_Redraw();
+    const QModelIndex cashRow = model.indexForItem(cash);
+    ASSERT_TRUE(cashRow.isValid());
+    EXPECT_FALSE(model.hasChildren(cashRow)) << "a locked account never opens, even with a folder";
+    const QModelIndex cashBalance = cashRow.siblingAtColumn(TLMAccountsListModel::balanceColumn);
+    EXPECT_EQ(cashBalance.data().toString(), " ");
+    EXPECT_FALSE(cashBalance.data(TLMAccountsListModel::LockImageRole).value<QImage>().isNull());
+    EXPECT_TRUE(model.indexForItem(account(QStringLiteral("Savings")))
+                    .siblingAtColumn(TLMAccountsListModel::balanceColumn)
+                    .data(TLMAccountsListModel::LockImageRole)
+                    .isNull());
+
+    document->setAuthenticated(false);
+    window->AccountsList_Redraw();
+    ASSERT_EQ(model.rowCount(), 1);
+    const QModelIndex allAccounts = model.index(0, 0);
+    EXPECT_TRUE(model.hasChildren(allAccounts)) << "its smart folders stay";
+    window->accountsListView()->expand(allAccounts);
+    EXPECT_EQ(model.index(0, 0, allAccounts).data().toString(), " Large");
+}
+
+TEST_F(TLMAccountsListTest, BalancesFollowTheModeTheSignAndTheExclusion)
+{
+    ListController *window = open(QStringLiteral("Balances"));
+    ASSERT_NE(window, nullptr);
+    TLMAccountsListModel &model = *window->accountsListModel();
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    TLMAccount *cash = account(QStringLiteral("Cash"));
+    TLMAccount *card = account(QStringLiteral("Card"));
+    ASSERT_TRUE(cash && card);
+    const auto balanceText = [&](const TLMAccountsListItem &item) {
+        return model.indexForItem(item)
+            .siblingAtColumn(TLMAccountsListModel::balanceColumn)
+            .data()
+            .toString();
+    };
+    const auto balanceColor = [&](const TLMAccountsListItem &item) {
+        return model.indexForItem(item)
+            .siblingAtColumn(TLMAccountsListModel::balanceColumn)
+            .data(Qt::ForegroundRole)
+            .value<QColor>();
+    };
+
+    // Cash: -10 and 5 in its folder by today, 100 more dated ahead.
+    const struct
+    {
+        int mode;
+        const char *cash;
+    } modes[] = {{0, " $ 95.00"}, {1, " -$ 5.00"}};
+    for (const auto &row : modes) {
+        SCOPED_TRACE(row.mode);
+        preferences.setAccountsListBalanceMode(row.mode);
+        window->AccountsList_Redraw();
+        EXPECT_EQ(balanceText(cash), row.cash);
+    }
+    preferences.setAccountsListBalanceMode(0);
+    window->AccountsList_Redraw();
+
+    const QColor debits = ZARNNSColorAdditions::colorWithRGBAColor(preferences.debitsColor());
+    const QColor deposits = ZARNNSColorAdditions::colorWithRGBAColor(preferences.depositsColor());
+    EXPECT_EQ(balanceColor(card), debits);
+    EXPECT_EQ(balanceColor(cash), deposits);
+    EXPECT_EQ(balanceColor(window), QColor(Qt::black)) << "All Accounts is always black";
+
+    // An excluded account and its rows draw at three quarters of the colour's alpha.
+    cash->setExcludedFromAllAccounts(true);
+    document->resetAllAccountsEntries();
+    window->AccountsList_Redraw();
+    TLMAccountFolder *bills = cash->folders().value(0).get();
+    ASSERT_NE(bills, nullptr);
+    EXPECT_NEAR(balanceColor(cash).alphaF(), deposits.alphaF() * 0.75, 1e-4);
+    EXPECT_DOUBLE_EQ(model.balanceOfItem(bills).amount, 5);
+    EXPECT_TRUE(model.balanceOfItem(bills).excluded);
+    EXPECT_NEAR(TLMAccountsListModel::balanceColor(bills, model.balanceOfItem(bills)).alphaF(),
+                deposits.alphaF() * 0.75, 1e-4);
+    EXPECT_EQ(balanceText(window), " $ 5.00") << "Savings, Card and the hidden Attic, without Cash";
+
+    // A folder nobody holds shows 0 in the document's currency.
+    TLMAccountFolder stray;
+    const TLMAccountsListModel::Balance orphan = model.balanceOfItem(&stray);
+    EXPECT_EQ(orphan.amount, 0);
+    ASSERT_TRUE(orphan.currency);
+    EXPECT_EQ(orphan.currency->code(), document->currency()->code());
+}
+
+TEST_F(TLMAccountsListTest, KeysReachTheWindowOnlyWhereTheirRulesAllow)
+{
+    ListController *window = open(QStringLiteral("Keys"));
+    ASSERT_NE(window, nullptr);
+    TLMAccountsOutlineView &view = *window->accountsListView();
+    TLMAccountsListModel &model = *window->accountsListModel();
+    view.setFocus();
+    const struct
+    {
+        const char *name;
+        TLMAccountsListItem item;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList calls;
+    } cases[] = {
+        {"Delete without Ctrl", account(QStringLiteral("Cash")), Qt::Key_Delete, Qt::NoModifier, {}},
+        {"Ctrl+Delete on All Accounts", window, Qt::Key_Delete, Qt::ControlModifier, {}},
+        {"Ctrl+Delete on an account",
+         account(QStringLiteral("Cash")),
+         Qt::Key_Delete,
+         Qt::ControlModifier,
+         {"Account_Remove"}},
+        {"Ctrl+Delete on a folder",
+         account(QStringLiteral("Cash"))->folders().value(0).get(),
+         Qt::Key_Delete,
+         Qt::ControlModifier,
+         {"subAccount_Remove"}},
+        {"Return on an account",
+         account(QStringLiteral("Savings")),
+         Qt::Key_Return,
+         Qt::NoModifier,
+         {"Account_Edit"}},
+        {"Return on All Accounts", window, Qt::Key_Return, Qt::NoModifier, {}},
+    };
+    view.expand(model.indexForItem(account(QStringLiteral("Cash"))));
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const QModelIndex item = model.indexForItem(row.item);
+        ASSERT_TRUE(item.isValid());
+        view.selectItem(item);
+        window->calls.clear();
+        QTest::keyClick(&view, row.key, row.modifiers);
+        EXPECT_EQ(window->calls, row.calls);
+    }
+}
+
+TEST_F(TLMAccountsListTest, TheBadgeCountsPendingEntriesAndItsDoubleClickOpensTheReminder)
+{
+    const struct
+    {
+        int pending;
+        const char *text;
+        int width;
+    } badges[] = {{7, "7", 39}, {12, "12", 44}, {999, "999", 49}, {1000, "!!!", 49}};
+    for (const auto &row : badges) {
+        EXPECT_EQ(TLMAccountsDocumentController::AccountsList_BadgeText(row.pending), row.text);
+        EXPECT_EQ(TLMAccountsDocumentController::AccountsList_BadgeWidth(row.pending), row.width);
+    }
+
+    ListController *window = open(QStringLiteral("Badge"));
+    ASSERT_NE(window, nullptr);
+    TLMAccount *cash = account(QStringLiteral("Cash"));
+    ASSERT_NE(cash, nullptr);
+    const QImage plain = TLMAccountsDocumentController::AccountsList_ImageForAccount(cash);
+    int pending = 7;
+    TLMPendingScheduledEntries::setCounter(
+        [&](const TLMAccount &shown) { return &shown == cash ? pending : 0; });
+    const QImage seven = TLMAccountsDocumentController::AccountsList_ImageForAccount(cash);
+    EXPECT_EQ(seven.deviceIndependentSize(), QSizeF(40, 20));
+    EXPECT_EQ(plain.deviceIndependentSize(), QSizeF(40, 20));
+    // The badge lies over the left of the picture, where the plain icon leaves nothing.
+    const auto opaqueColumns = [](const QImage &image) {
+        int columns = 0;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qAlpha(image.pixel(x, y)) > 128) {
+                    ++columns;
+                    break;
+                }
+        return columns;
+    };
+    EXPECT_GT(opaqueColumns(seven), opaqueColumns(plain));
+    pending = 1000;
+    EXPECT_GT(opaqueColumns(TLMAccountsDocumentController::AccountsList_ImageForAccount(cash)),
+              opaqueColumns(seven))
+        << "three characters make a wider badge";
+
+    // With 12 pending the badge is 44 points wide: a double click inside it opens the reminder.
+    pending = 12;
+    window->AccountsList_Redraw();
+    TLMAccountsOutlineView &view = *window->accountsListView();
+    const QModelIndex cashRow = window->accountsListModel()->indexForItem(cash);
+    const struct
+    {
+        int x;
+        QStringList calls;
+        bool savingHeld;
+    } clicks[] = {{40, {"ScheduleReminderSheet_Open"}, true}, {45, {"Account_Edit"}, false}};
+    for (const auto &row : clicks) {
+        SCOPED_TRACE(row.x);
+        window->calls.clear();
+        ASSERT_TRUE(document->canSaveOrSync());
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, centreOfRow(view, cashRow, row.x));
+        EXPECT_EQ(window->calls, row.calls);
+        EXPECT_EQ(document->canSaveOrSync(), !row.savingHeld) << "the reminder sheet holds saving";
+        if (row.savingHeld)
+            document->setCanSaveOrSync(true);
+    }
+}
+
+TEST_F(TLMAccountsListTest, AHeaderClickFlipsTheStoredSortDirection)
+{
+    ListController *window = open(QStringLiteral("Header"));
+    ASSERT_NE(window, nullptr);
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    preferences.setAccountListSortDescending(false);
+    QHeaderView *header = window->accountsListView()->header();
+    const auto clickHeader = [&](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    clickHeader(TLMAccountsListModel::accountsColumn);
+    EXPECT_TRUE(preferences.accountListSortDescending());
+    EXPECT_EQ(preferences.accountListSortKey(), "accounts");
+    clickHeader(TLMAccountsListModel::balanceColumn);
+    EXPECT_FALSE(preferences.accountListSortDescending()) << "another column flips it as well";
+    EXPECT_EQ(preferences.accountListSortKey(), "balance");
+}
+
+TEST_F(TLMAccountsListTest, AnExpandedAccountIsStoredAndExpandedAgainAfterAReopen)
+{
+    ListController *window = open(QStringLiteral("Expanded"));
+    ASSERT_NE(window, nullptr);
+    TLMAccount *cash = account(QStringLiteral("Cash"));
+    ASSERT_NE(cash, nullptr);
+    const QVUIID cashIdee = cash->idee();
+    window->accountsListView()->expand(window->accountsListModel()->indexForItem(cash));
+    EXPECT_TRUE(document->accountPreferencesForAccountWithIdee(cashIdee)->displayExpanded());
+    EXPECT_TRUE(window->accountPreferencesChangedFlag());
+    ASSERT_TRUE(document->save());
+
+    window = open(QStringLiteral("Expanded"), accountsSQL, QStringLiteral(".working2.db"));
+    ASSERT_NE(window, nullptr);
+    const QModelIndex reopened = window->accountsListModel()->indexForItem(account(QStringLiteral("Cash")));
+    ASSERT_TRUE(reopened.isValid());
+    EXPECT_TRUE(window->accountsListView()->isExpanded(reopened));
+
+    window->accountsListView()->collapse(reopened);
+    EXPECT_FALSE(document->accountPreferencesForAccountWithIdee(cashIdee)->displayExpanded());
+}
+
+TEST_F(TLMAccountsListTest, AllAccountsShowsTheEntriesOfUnlockedMembersOwnAndInFolders)
+{
+    ListController *window = open(QStringLiteral("Members"));
+    ASSERT_NE(window, nullptr);
+    account(QStringLiteral("Savings"))->setExcludedFromAllAccounts(true);
+    account(QStringLiteral("Card"))->setAuthenticated(false);
+    document->resetAllAccountsEntries();
+    QList<int> numbers;
+    for (const auto &entry : window->allAccountsFilteredEntries())
+        numbers << entry->idee().number;
+    std::sort(numbers.begin(), numbers.end());
+    // Cash's own two and its folder's one, and the hidden Attic's; not excluded Savings, not locked
+    // Card.
+    EXPECT_EQ(numbers, (QList<int>{20001, 20002, 20003, 20006}));
+}
+
+} // namespace
