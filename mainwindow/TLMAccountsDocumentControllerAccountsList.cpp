@@ -285,6 +285,9 @@ void TLMAccountsDocumentController::AccountsList_Redraw()
     // The selection and expansion made here show what the window shows already.
     const FlagGuard redrawing(redrawingAccountsList);
     accountsList->setAllowsEmptySelection(true);
+    // The preferences may have changed the fonts, and so the rows' height.
+    if (auto *cells = qobject_cast<TLMAccountsListCellDelegate *>(accountsList->itemDelegate()))
+        cells->setRowHeight(accountsListRowHeight_);
     accountsListData->reloadData();
 
     // The balance column exactly as wide as its widest figure; the names take the rest.

@@ -1,5 +1,6 @@
 #include "mainwindow/TLMAccountsOutlineView.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +13,19 @@ TLMAccountsOutlineView::TLMAccountsOutlineView(QWidget *parent) : ZARNOutlineVie
     setExpandsOnDoubleClick(false);
     // The selection spans the whole row, whatever the row's level.
     setHighlightFollowsIndentation(false);
+    // Qt gives the focus before the click arrives; the widget that had it is kept to give it back.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now != this && now)
+            lastFocusElsewhere = now;
+        else if (now == this && old != this)
+            lastFocusElsewhere = old;
+    });
+}
+
+void TLMAccountsOutlineView::focusInEvent(QFocusEvent *event)
+{
+    focusBeforeClick = event->reason() == Qt::MouseFocusReason ? lastFocusElsewhere : nullptr;
+    ZARNOutlineView::focusInEvent(event);
 }
 
 void TLMAccountsOutlineView::selectItem(const QModelIndex &item)
@@ -34,18 +48,20 @@ void TLMAccountsOutlineView::keyPressEvent(QKeyEvent *event)
 
 void TLMAccountsOutlineView::mousePressEvent(QMouseEvent *event)
 {
+    const QModelIndex item = itemAtRow(rowAtViewportY(event->position().toPoint().y()));
+    const bool chosen = item.isValid() && selectionModel() && selectionModel()->isSelected(item);
+    const QPointer<QWidget> giveBack =
+        event->button() == Qt::LeftButton && !chosen ? focusBeforeClick : nullptr;
+    focusBeforeClick = nullptr;
     // A click below the last row, or one that would take the only selected row away, leaves the
     // selection alone while it may not be empty.
-    if (!emptySelectionAllowed && event->button() == Qt::LeftButton) {
-        const QModelIndex item = itemAtRow(rowAtViewportY(event->position().toPoint().y()));
-        const bool deselects = item.isValid() && (event->modifiers() & Qt::ControlModifier) &&
-                               selectionModel() && selectionModel()->isSelected(item);
-        if (!item.isValid() || deselects) {
-            event->accept();
-            return;
-        }
-    }
-    ZARNOutlineView::mousePressEvent(event);
+    const bool deselects = !item.isValid() || (chosen && (event->modifiers() & Qt::ControlModifier));
+    if (!emptySelectionAllowed && event->button() == Qt::LeftButton && deselects)
+        event->accept();
+    else
+        ZARNOutlineView::mousePressEvent(event);
+    if (giveBack && giveBack != this && hasFocus())
+        giveBack->setFocus(Qt::OtherFocusReason);
 }
 
 void TLMAccountsOutlineView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -5,7 +5,9 @@
 
 #include "app/ZARNController.h"
 #include "foundation/diagnostics/QVErrorController.h"
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMAccountsListModel.h"
 #include "mainwindow/TLMAccountsOutlineView.h"
 #include "mainwindow/TLMPendingScheduledEntries.h"
@@ -449,6 +451,25 @@ TEST_F(TLMAccountsListTest, AllAccountsShowsTheEntriesOfUnlockedMembersOwnAndInF
     // Cash's own two and its folder's one, and the hidden Attic's; not excluded Savings, not locked
     // Card.
     EXPECT_EQ(numbers, (QList<int>{20001, 20002, 20003, 20006}));
+}
+
+TEST_F(TLMAccountsListTest, AClickOnAnUnchosenRowLeavesTheKeyboardWhereItWas)
+{
+    ListController *window = open(QStringLiteral("Focus"));
+    ASSERT_NE(window, nullptr);
+    QWidget *register_ = window->entryOutlineViewController()->outlineView();
+    TLMAccountsOutlineView &view = *window->accountsListView();
+    window->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->window()));
+    register_->setFocus();
+    ASSERT_TRUE(register_->hasFocus());
+
+    const QModelIndex savings = window->accountsListModel()->indexForItem(account(QStringLiteral("Savings")));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOfRow(view, savings));
+    EXPECT_TRUE(view.selectionModel()->isSelected(savings));
+    EXPECT_TRUE(register_->hasFocus()) << "choosing a row keeps the keyboard in the register";
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOfRow(view, savings));
+    EXPECT_TRUE(view.hasFocus()) << "a click on the chosen row takes it";
 }
 
 } // namespace
