@@ -171,6 +171,8 @@ TEST_F(TLMAccountsListTest, RowsListAllAccountsTheVisibleAccountsAndTheShowHideR
         TLMAccountsListModel &model = *window->accountsListModel();
         EXPECT_EQ(topLevelTexts(model), row.rows);
         EXPECT_TRUE(TLMAccountsListItems::isAllAccounts(model.itemForIndex(model.index(0, 0))));
+        EXPECT_TRUE(TLMAccountsListItems::isShowHideItem(window->accounts_DragAndDrop().value(3)))
+            << "dragging counts the show/hide row after the visible accounts, shown or not";
         if (row.rows.size() == 5) {
             const QModelIndex showHide = model.index(4, 0);
             ASSERT_TRUE(TLMAccountsListItems::isShowHideItem(model.itemForIndex(showHide)));
@@ -470,6 +472,47 @@ TEST_F(TLMAccountsListTest, AClickOnAnUnchosenRowLeavesTheKeyboardWhereItWas)
     EXPECT_TRUE(register_->hasFocus()) << "choosing a row keeps the keyboard in the register";
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOfRow(view, savings));
     EXPECT_TRUE(view.hasFocus()) << "a click on the chosen row takes it";
+}
+
+TEST_F(TLMAccountsListTest, ChoosingAndCollapsingRowsShowTheirAccountAndSubAccount)
+{
+    ListController *window = open(QStringLiteral("Choosing"));
+    ASSERT_NE(window, nullptr);
+    TLMAccountsOutlineView &view = *window->accountsListView();
+    TLMAccountsListModel &model = *window->accountsListModel();
+    auto large = std::make_shared<TLMFilter>();
+    large->setName(QStringLiteral("Large"));
+    document->smartFolders().append(large);
+    TLMAccount *cash = account(QStringLiteral("Cash"));
+    ASSERT_NE(cash, nullptr);
+    TLMAccountFolder *bills = cash->folders().value(0).get();
+    window->AccountsList_Redraw();
+    view.expand(model.index(0, 0));
+    view.expand(model.indexForItem(cash));
+
+    const auto click = [&](const TLMAccountsListItem &item) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOfRow(view, model.indexForItem(item)));
+    };
+    click(bills);
+    EXPECT_EQ(window->currentAccount(), cash);
+    EXPECT_EQ(window->currentSubAccount(), TLMAccount::SubAccount(bills));
+    click(large.get());
+    EXPECT_EQ(window->currentAccount(), nullptr);
+    EXPECT_EQ(window->currentSubAccount(), TLMAccount::SubAccount(large.get()))
+        << "a smart folder of All Accounts";
+
+    // Collapsing the shown account while its folder is chosen chooses the account's own row.
+    click(bills);
+    view.collapse(model.indexForItem(cash));
+    EXPECT_TRUE(view.selectionModel()->isSelected(model.indexForItem(cash)));
+    EXPECT_EQ(window->currentAccount(), cash);
+    EXPECT_EQ(window->currentSubAccount(), TLMAccount::SubAccount());
+
+    // An account the list no longer shows is forgotten, and nothing else is chosen for it.
+    document->accounts_Visible().removeAll(document->accountWithName(QStringLiteral("Cash")));
+    window->AccountsList_Redraw();
+    EXPECT_EQ(window->currentAccount(), nullptr);
+    EXPECT_TRUE(view.selectionModel()->selectedRows().isEmpty());
 }
 
 } // namespace
