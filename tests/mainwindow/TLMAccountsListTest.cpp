@@ -261,6 +261,17 @@ TEST_F(TLMAccountsListTest, BalancesFollowTheModeTheSignAndTheExclusion)
     preferences.setAccountsListBalanceMode(0);
     window->AccountsList_Redraw();
 
+    // Smart folders that let everything through: an account's totals its own entries, not its
+    // folders'; one of All Accounts totals every member's entries in the document's currency.
+    auto ownSmartFolder = std::make_shared<TLMFilter>();
+    cash->addSmartFolder(ownSmartFolder);
+    auto documentSmartFolder = std::make_shared<TLMFilter>();
+    document->smartFolders().append(documentSmartFolder);
+    EXPECT_DOUBLE_EQ(model.balanceOfItem(ownSmartFolder.get()).amount, 90);
+    const TLMAccountsListModel::Balance everyMember = model.balanceOfItem(documentSmartFolder.get());
+    EXPECT_DOUBLE_EQ(everyMember.amount, 100);
+    EXPECT_EQ(everyMember.currency, document->currency());
+
     const QColor debits = ZARNNSColorAdditions::colorWithRGBAColor(preferences.debitsColor());
     const QColor deposits = ZARNNSColorAdditions::colorWithRGBAColor(preferences.depositsColor());
     EXPECT_EQ(balanceColor(card), debits);
