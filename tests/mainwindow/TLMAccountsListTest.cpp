@@ -56,6 +56,20 @@ public:
     void Account_Remove() override { calls << "Account_Remove"; }
     void subAccount_Remove() override { calls << "subAccount_Remove"; }
     void ScheduleReminderSheet_Open() override { calls << "ScheduleReminderSheet_Open"; }
+    // Whether showing something redraws the list at once, as the whole window does.
+    bool redrawsWhenShowing = false;
+    void selectAccount(TLMAccount *account, TLMAccount::SubAccount subAccount) override
+    {
+        TLMAccountsDocumentController::selectAccount(account, subAccount);
+        if (redrawsWhenShowing)
+            AccountsList_Redraw();
+    }
+    void selectAllAccountsWithSubAccount(TLMAccount::SubAccount subAccount) override
+    {
+        TLMAccountsDocumentController::selectAllAccountsWithSubAccount(subAccount);
+        if (redrawsWhenShowing)
+            AccountsList_Redraw();
+    }
 };
 
 class TLMAccountsListTest : public ::testing::Test
@@ -501,8 +515,10 @@ TEST_F(TLMAccountsListTest, ChoosingAndCollapsingRowsShowTheirAccountAndSubAccou
     view.expand(model.index(0, 0));
     view.expand(model.indexForItem(cash));
 
+    window->redrawsWhenShowing = true; // the list is rebuilt inside its own selection change
     const auto click = [&](const TLMAccountsListItem &item) {
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOfRow(view, model.indexForItem(item)));
+        EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
     };
     click(bills);
     EXPECT_EQ(window->currentAccount(), cash);
