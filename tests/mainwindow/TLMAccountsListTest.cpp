@@ -542,4 +542,35 @@ TEST_F(TLMAccountsListTest, ChoosingAndCollapsingRowsShowTheirAccountAndSubAccou
     EXPECT_TRUE(view.selectionModel()->selectedRows().isEmpty());
 }
 
+TEST_F(TLMAccountsListTest, AllAccountsDrawsOverAGreyGradientAndTheShowHideRowDrawsItsText)
+{
+    ListController *window = open(QStringLiteral("Drawing"));
+    ASSERT_NE(window, nullptr);
+    TLMAccountsOutlineView &view = *window->accountsListView();
+    TLMAccountsListModel &model = *window->accountsListModel();
+    view.selectItem(model.indexForItem(account(QStringLiteral("Savings"))));
+    const QImage picture = view.viewport()->grab().toImage();
+    const double scale = picture.devicePixelRatio();
+    const auto grey = [&](int x, int y) { return qGray(picture.pixel(int(x * scale), int(y * scale))); };
+
+    // Left of any text: lighter at the top, darker at the bottom, over a dark bottom line.
+    const QRect allAccounts = view.visualRect(model.index(0, 0));
+    const int top = grey(2, allAccounts.top() + 1);
+    const int bottom = grey(2, allAccounts.bottom() - 1);
+    EXPECT_NEAR(top, 0.9 * 255, 8);
+    EXPECT_NEAR(bottom, 0.7 * 255, 8);
+    EXPECT_NEAR(grey(2, allAccounts.bottom()), 0.4 * 255, 12);
+
+    // The show/hide row has no cells of its own; its text is drawn in the selection colour.
+    const QRect showHide = view.visualRect(model.indexForItem(&window->showHideAccountsItem()));
+    const QColor textColor = view.palette().color(QPalette::Active, QPalette::Highlight);
+    bool drawn = false;
+    for (int x = 0; x < view.viewport()->width() && !drawn; ++x)
+        for (int y = showHide.top(); y <= showHide.bottom() && !drawn; ++y) {
+            const QColor pixel = picture.pixelColor(int(x * scale), int(y * scale));
+            drawn = std::abs(pixel.hue() - textColor.hue()) < 10 && pixel.saturation() > 100;
+        }
+    EXPECT_TRUE(drawn);
+}
+
 } // namespace
