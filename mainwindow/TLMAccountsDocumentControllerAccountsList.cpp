@@ -280,7 +280,8 @@ TLMAccountsDocumentController::accountsListPreferencesForItem(const TLMAccountsL
 
 void TLMAccountsDocumentController::AccountsList_Redraw()
 {
-    if (!accountsList || !accountsListData)
+    // A closed window's list has lost its model.
+    if (!accountsList || !accountsListData || accountsList->model() != accountsListData)
         return;
     // The selection and expansion made here show what the window shows already.
     const FlagGuard redrawing(redrawingAccountsList);

@@ -236,6 +236,11 @@ TEST_F(TLMAccountsListTest, LockedDocumentsListAllAccountsAloneAndLockedAccounts
     EXPECT_TRUE(model.hasChildren(allAccounts)) << "its smart folders stay";
     window->accountsListView()->expand(allAccounts);
     EXPECT_EQ(model.index(0, 0, allAccounts).data().toString(), " Large");
+
+    window->close();
+    EXPECT_EQ(model.rowCount(), 0) << "a closing window lists nothing";
+    window->AccountsList_Redraw();
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST_F(TLMAccountsListTest, BalancesFollowTheModeTheSignAndTheExclusion)
