@@ -1,8 +1,8 @@
-// The accounts list of the document window: its outline, model and cells, the picture of each
-// account's row with the badge of its pending scheduled entries, its redrawing (the balance column
-// as wide as its widest figure, the stored expansion, the row of what the window shows), and what
-// its header clicks, double clicks, keys, selection and expansion do. The list keeps no copy of
-// the document's lists: every redraw asks the document again.
+// The accounts list of the document window: its outline, model and cells, its drawing, its
+// redrawing (the balance column as wide as its widest figure, the stored expansion, the row of
+// what the window shows), and what its header clicks, double clicks, keys, selection and
+// expansion do. The list keeps no copy of the document's lists: every redraw asks the document
+// again. The picture of an account's row is drawn in TLMAccountsDocumentControllerAccountRowImage.
 #include "mainwindow/TLMAccountsDocumentController.h"
 
 #include "foundation/diagnostics/TLMLogging.h"
@@ -15,17 +15,13 @@
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
-#include "widgets/QVNSBitmapImageRepAdditions.h"
-#include "widgets/TLMAccountIconAdditions.h"
 #include "widgets/ZARNNSImageAdditions.h"
 #include "widgets/ZARNNSTableColumnAdditions.h"
 #include "widgets/ZARNOutlineViewDelegate.h"
 #include "widgets/ZARNShading.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QHeaderView>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTreeView>
@@ -62,22 +58,6 @@ TLMAccountsListItem listItemOfSubAccount(const TLMAccount::SubAccount &subAccoun
 QVUIID allAccountsIdee()
 {
     return QVUIID{0, 0};
-}
-
-QFont badgeFont()
-{
-    QFont font(QStringLiteral("Helvetica"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setBold(true);
-    font.setPixelSize(10);
-    return font;
-}
-
-// The rect with its edges moved outward to whole points.
-QRectF integral(const QRectF &rect)
-{
-    const double left = std::floor(rect.left()), top = std::floor(rect.top());
-    return QRectF(left, top, std::ceil(rect.right()) - left, std::ceil(rect.bottom()) - top);
 }
 
 } // namespace
@@ -380,84 +360,6 @@ QList<TLMAccountsListItem> TLMAccountsDocumentController::accounts_DragAndDrop()
     for (const auto &hidden : std::as_const(document->accounts_Hidden()))
         items.append(hidden.get());
     return items;
-}
-
-// The picture of an account's row.
-
-int TLMAccountsDocumentController::AccountsList_BadgeWidth(int pending)
-{
-    if (pending <= 0)
-        return 0;
-    return pending < 10 ? 39 : pending < 100 ? 44 : 49;
-}
-
-QString TLMAccountsDocumentController::AccountsList_BadgeText(int pending)
-{
-    return pending <= 999 ? QString::number(pending) : QStringLiteral("!!!");
-}
-
-QImage TLMAccountsDocumentController::AccountsList_ImageForAccount(TLMAccount *account)
-{
-    using namespace QVNSBitmapImageRepAdditions;
-    if (!account)
-        return {};
-    const QSizeF rowImageSize(40, 20);
-    // The icon at its own size (no higher than the row), right-aligned and centred vertically.
-    QImage icon = bitmapImageRepWithSize(rowImageSize, 0);
-    if (const QImage picture = TLMAccountIconAdditions::imageWithIconData(account->icon());
-        !picture.isNull()) {
-        QSizeF size = picture.deviceIndependentSize();
-        if (size.height() > rowImageSize.height())
-            size = size.scaled(rowImageSize, Qt::KeepAspectRatio);
-        const auto painter = lockFocus(icon);
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawImage(QRectF(rowImageSize.width() - size.width(),
-                                  (rowImageSize.height() - size.height()) * 0.5, size.width(), size.height()),
-                           picture);
-    }
-    const int pending = TLMPendingScheduledEntries::numberOfPendingScheduledEntries(*account);
-    if (pending <= 0)
-        return icon;
-
-    QImage badged = bitmapImageRepWithSize(rowImageSize, 0);
-    const auto painter = lockFocus(badged);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    // The icon fades in from nothing at the left to full at 24 points, where the badge ends.
-    QLinearGradient fade(QPointF(0, 0), QPointF(24, 0));
-    fade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0));
-    fade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 1));
-    painter->fillRect(QRectF(0, 0, 24, 20), fade);
-    painter->fillRect(QRectF(24, 0, 16, 20), Qt::white);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter->drawImage(QRectF(QPointF(), rowImageSize), icon);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-
-    const QString text = AccountsList_BadgeText(pending);
-    const QFont font = badgeFont();
-    const QFontMetricsF metrics(font);
-    const double textWidth = metrics.horizontalAdvance(text);
-    const QRectF badge = integral(QRectF(0, 0, textWidth + 7 - 2 + 9, 20));
-    const QList<QImage> starburst = ZARNNSImageAdditions::imageNamed(QStringLiteral("starburst"));
-    if (!starburst.isEmpty())
-        ZARNNSImageAdditions::drawInRect(
-            *painter, starburst, badge, QRectF(QPointF(), ZARNNSImageAdditions::size(starburst)),
-            QPainter::CompositionMode_SourceOver, 1.0f, ZARNCapInsetsMake(9, 0, 9, 0));
-    const QSizeF textSize(badge.width(), metrics.height());
-    const QRectF textRect = integral(QRectF(badge.x() + (badge.width() - textSize.width()) * 0.5,
-                                            badge.y() + (badge.height() - textSize.height()) * 0.5,
-                                            textSize.width(), textSize.height()));
-    // The count in a bitmap of its own, drawn without sub-pixel smoothing.
-    QImage count = bitmapImageRepWithSize(textRect.size(), 0);
-    if (!count.isNull()) {
-        const auto countPainter = lockFocus(count);
-        QFont unsmoothed = font;
-        unsmoothed.setStyleStrategy(QFont::NoSubpixelAntialias);
-        countPainter->setFont(unsmoothed);
-        countPainter->setPen(Qt::white);
-        countPainter->drawText(QRectF(QPointF(), textRect.size()), Qt::AlignCenter, text);
-    }
-    painter->drawImage(textRect, count);
-    return badged;
 }
 
 // Clicks, keys, selection and expansion.
