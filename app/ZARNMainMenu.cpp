@@ -35,11 +35,13 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     viewMenu = new QMenu(tr("View"));
     viewColumnsMenu = submenu(viewMenu, tr("Columns"));
     viewSortByMenu = submenu(viewMenu, tr("Sort By"));
+    addViewItems();
     viewSearchOptionsMenu = submenu(viewMenu, tr("Search Options"));
     // The two search options submenus are taken from their items.
     viewSearchOptionsThisMenu = submenu(viewSearchOptionsMenu, tr("This"), searchOptionsThisTag);
     viewSearchOptionsLastMenu = submenu(viewSearchOptionsMenu, tr("Last"), searchOptionsLastTag);
     viewAccountsListMenu = submenu(viewMenu, tr("Accounts List"));
+    viewAccountsListMenu->setObjectName(viewAccountsListMenuName);
     addItem(viewAccountsListMenu, tr("Show Balances"), accountsListBalancesTag)->setCheckable(true);
     addItem(viewAccountsListMenu, tr("Show Today's Balances"), accountsListTodaysBalancesTag)
         ->setCheckable(true);
@@ -61,6 +63,42 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     windowMenuOutlet = new QMenu(tr("Window"));
     helpMenuOutlet = new QMenu(tr("Help"));
     dockMenuOutlet = new QMenu(tr("Tallomir"));
+}
+
+// The View menu's tabs and expansion items, and the register columns of its Columns and Sort By
+// submenus, by tag. The window finds these menus by their names.
+void ZARNMainMenu::addViewItems()
+{
+    viewMenu->setObjectName(QStringLiteral("view_Menu"));
+    viewColumnsMenu->setObjectName(QStringLiteral("view_Columns_Menu"));
+    viewSortByMenu->setObjectName(QStringLiteral("view_SortBy_Menu"));
+    QAction *first = viewColumnsMenu->menuAction();
+    const auto insert = [&](const QString &title, int tag) {
+        auto *item = new QAction(title, viewMenu);
+        item->setData(tag);
+        viewMenu->insertAction(first, item);
+        return item;
+    };
+    insert(tr("Register"), viewRegisterTag);
+    insert(tr("Reconcile"), viewReconcileTag);
+    insert(tr("Schedules"), viewSchedulesTag);
+    insert(tr("Summaries"), viewSummariesTag);
+    viewMenu->insertSeparator(first);
+    insert(tr("Expand All Split Entries"), viewExpandAllTag);
+    insert(tr("Collapse All Split Entries"), viewCollapseAllTag);
+    viewMenu->insertSeparator(first);
+    // The headers of the register columns, in tag order.
+    const QStringList titles = {tr("Date"),     tr("Check"),          tr("Type"),         tr("Description"),
+                                tr("To/From"),  tr("Cleared"),        tr("Amount"),       tr("Balance"),
+                                tr("Category"), tr("Tax Deductible"), tr("Notes"),        tr("Deposit"),
+                                tr("Debit"),    tr("Date Created"),   tr("Date Modified")};
+    for (int tag = 0; tag < titles.size(); ++tag) {
+        addItem(viewColumnsMenu, titles[tag], tag)->setCheckable(true);
+        addItem(viewSortByMenu, titles[tag], tag)->setCheckable(true);
+    }
+    viewColumnsMenu->addSeparator();
+    addItem(viewColumnsMenu, tr("Gather Columns"), viewGatherColumnsTag);
+    addItem(viewColumnsMenu, tr("Reset Columns\u2026"), viewResetColumnsTag);
 }
 
 ZARNMainMenu::~ZARNMainMenu()

@@ -22,6 +22,16 @@ public:
     static constexpr int accountsListBalancesTag = 0;
     static constexpr int accountsListTodaysBalancesTag = 1;
     static constexpr int accountsListHiddenAccountsTag = 10;
+    // Tags of the View menu's tab and expansion items, and of the Columns submenu's commands (its
+    // columns and those of Sort By are tagged 0–14).
+    static constexpr int viewRegisterTag = 1;
+    static constexpr int viewReconcileTag = 2;
+    static constexpr int viewSchedulesTag = 3;
+    static constexpr int viewSummariesTag = 4;
+    static constexpr int viewExpandAllTag = 20;
+    static constexpr int viewCollapseAllTag = 21;
+    static constexpr int viewGatherColumnsTag = 100;
+    static constexpr int viewResetColumnsTag = 101;
     // Tags of the application menu's preferences and update-check items.
     static constexpr int preferencesTag = 1;
     static constexpr int checkForUpdatesTag = 3;
@@ -67,6 +77,9 @@ public:
     QMenu *summaryMenu() const { return summaryMenuOutlet; }
 
 private:
+    void addViewItems();
+    static inline const QString viewAccountsListMenuName = QStringLiteral("view_AccountsList_Menu");
+
     QMenu *fileMenu, *fileNewMenu, *openRecentMenu, *importMenu, *exportMenu, *findMenu;
     QMenu *viewMenu, *viewColumnsMenu, *viewSortByMenu, *viewSearchOptionsMenu;
     QMenu *viewSearchOptionsThisMenu, *viewSearchOptionsLastMenu, *viewAccountsListMenu;

@@ -140,8 +140,10 @@ void TLMAccountsDocumentController::setDocument(QVDocument *newDocument)
             TLMAccountsDocumentWillCloseNotification, static_cast<const void *>(newDocument),
             [this](const QVNotification &notification) { documentWillCloseNotification(notification); });
     TLMAccountsDocumentWindowController::setDocument(newDocument);
-    if (newDocument && !awakened)
+    if (newDocument && !awakened) {
         awakeFromNib();
+        connectAccountSelectionAndViewMenus();
+    }
 }
 
 QString TLMAccountsDocumentController::windowTitle() const
@@ -300,19 +302,6 @@ void TLMAccountsDocumentController::postLoad()
     resolveDuplicateCategories();
 }
 
-void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccount::SubAccount subAccount)
-{
-    // The accounts list's selection and the register follow with the drawer's selection.
-    currentAccount_ = account;
-    currentSubAccount_ = subAccount;
-    if (account)
-        accounts_Enter();
-    else
-        allAccounts_Enter();
-    updateMainWindowTitle();
-    updateAccountButtonImages();
-}
-
 void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::SubAccount subAccount)
 {
     selectAccount(nullptr, subAccount);
@@ -349,11 +338,6 @@ void TLMAccountsDocumentController::allAccounts_Enter()
 }
 
 // Steps that other parts of the window fill in.
-void TLMAccountsDocumentController::toggleHiddenAccounts()
-{
-    showHiddenAccounts_ = !showHiddenAccounts_; // the View menu's title follows with the menu
-    AccountsList_Redraw();
-}
 void TLMAccountsDocumentController::installContextMenus() {}                // with the lists' menus
 void TLMAccountsDocumentController::entryMenu_Types_Menu_Populate() {}      // with the Entry menu
 void TLMAccountsDocumentController::entryMenu_Categories_Menu_Populate() {} // with the Entry menu
@@ -361,7 +345,6 @@ void TLMAccountsDocumentController::allAccounts_Entries_Enter() {}          // w
 void TLMAccountsDocumentController::Account_Add() {}                        // with the account sheet
 void TLMAccountsDocumentController::AccountBalance_Field_Update() {}        // with the balance fields
 void TLMAccountsDocumentController::Reconcile_UpdateBalances() {}           // with reconciliation
-void TLMAccountsDocumentController::toggleAccountsDrawer() {}               // with the accounts drawer
 void TLMAccountsDocumentController::resolveDuplicateCategories() {}         // with duplicate categories
 
 void TLMAccountsDocumentController::observePreferencesNotifications()
@@ -408,7 +391,9 @@ void TLMAccountsDocumentController::setupCustomComboBoxBehavior()
 void TLMAccountsDocumentController::showFirstAccount()
 {
     TLMAccountsDocument *document = accountsDocument();
-    if (!entryRegister || !document || !document->authenticated() || document->accounts().isEmpty())
+    // A chosen account fills the register itself.
+    if (currentAccount_ || !entryRegister || !document || !document->authenticated() ||
+        document->accounts().isEmpty())
         return;
     const std::shared_ptr<TLMAccount> &account = document->accounts().first();
     entryRegister->setEntries(account->entries(),

@@ -11,6 +11,7 @@
 
 #include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountsListItem.h"
+#include "mainwindow/TLMRegisterOutline.h"
 #include "mainwindow/TLMRenameDocumentSheet.h"
 #include "mainwindow/TLMShowHideAccountsItem.h"
 #include "model/accounts/TLMAccount.h"
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <QTimer>
@@ -32,9 +34,11 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QVDrawer;
 class QTreeView;
 class QVSegmentedControl;
 class TLMAccountEntry;
@@ -174,6 +178,58 @@ public:
     virtual void accounts_Enter();
     virtual void allAccounts_Enter();
 
+    // Choosing what the window shows (TLMAccountsDocumentControllerAccountSelection.cpp).
+    // Clears the current account: the lists empty and the account's commands go off.
+    virtual void Account_Deselect();
+    // A locked account asks for its password; the password sheet fills it.
+    virtual void Account_Authenticate(TLMAccount *account, TLMAccount::SubAccount subAccount);
+    // The Account › Show submenu: All Accounts, the visible accounts, then the hidden ones while
+    // they are listed, each account with its folders and smart folders.
+    void Account_Menu_Show_Menu_Populate();
+    void Account_Menu_AccountSelect(QAction *item);
+    void Account_Menu_ToggleHiddenAccounts(QAction *item);
+    // The mode control's action: enters the tab of its selected segment.
+    void accountModeControl(QObject *sender);
+    // The account view's tabs; each does nothing while the window has no tab view.
+    virtual void EntryTab_Enter();
+    virtual void Reconcile_Enter();
+    virtual void ScheduleTab_Enter();
+    virtual void AccountSummaryTab_Enter();
+    TLMAccount *lastSelectedAccount() const { return lastSelectedAccount_; }
+
+    // The accounts panel on its edge (TLMAccountsDocumentControllerDrawer.cpp).
+    QVDrawer *accountsDrawer() const { return accountsDrawer_; }
+    // The window moved, or the user ended a resize: closing the panel leaves the window there.
+    void windowDidMove();
+    void windowDidEndLiveResize();
+    // Screenshots keep the window where it stands whatever the panel does.
+    void setScreenshotMode(bool on) { screenshotMode = on; }
+    // Where a window may go: the available geometry of the window's screen.
+    virtual QRect visibleScreenFrame() const;
+    // The accounts list's double-click on an account row with `pending` due scheduled entries, at
+    // `x` in the list's coordinates: the pending badge opens the reminders, elsewhere the account
+    // editor. The badge is 39, 44 or 49 points wide for one, two or three digits; none for 0.
+    static int accountsListBadgeWidth(qint64 pending);
+    static bool accountsListClickIsOnBadge(qint64 pending, double x);
+    void accountsDrawer_Accounts_Outline_DoubleClickOnAccount(qint64 pending, double x);
+
+    // The View menu (TLMAccountsDocumentControllerViewMenu.cpp); items carry their tags.
+    void viewMenu(QAction *sender);
+    void viewMenu_Columns(QAction *sender);
+    void viewMenu_SortBy(QAction *sender);
+    // Before a View submenu opens: the Columns and Sort By submenus mark what the register shows.
+    void menuNeedsUpdate(QMenu *menu);
+    void ViewMenu_ResetColumns();
+    void ViewMenu_GatherColumns();
+    void setExpandedForEntries(bool expanded);
+    // Whether a register or reconcile list is the list on screen.
+    bool isRegisterListShowing() const;
+    // The controller whose window the shared menus act on: the window last made active.
+    static TLMAccountsDocumentController *frontmostController();
+
+    // The registers' double-click (TLMAccountsDocumentControllerRegisterClicks.cpp).
+    void currentOutlineViewController_DoubleClick(const QModelIndex &clicked);
+
     // Fonts, colours and images shared by every window, built on first use and dropped when the
     // preferences change (the folder images stay).
     static QFont regularTableFont();
@@ -270,12 +326,28 @@ protected:
     virtual void AccountBalance_Field_Update();
     virtual void Reconcile_UpdateBalances();
     virtual void toggleAccountsDrawer();
-    virtual bool isAccountsDrawerOpen() const { return false; }
+    virtual bool isAccountsDrawerOpen() const;
     virtual void centerAccountsSelectionInVisibleArea();
     virtual void observePreferencesNotifications();
     virtual void resolveDuplicateCategories();
     virtual void entryMenu_Types_Menu_Clear();
     virtual void detachTables();
+    // Steps of choosing an account that belong to views and sheets still to come; each says
+    // which one fills it (TLMAccountsDocumentControllerAccountSelection.cpp).
+    virtual void allAccounts_Deselect();
+    virtual void PopulateFilterInterface();
+    virtual void Entry_SyncInterface();
+    virtual void Reconcile_SyncInterface();
+    virtual void Schedule_SyncInterface();
+    virtual void Summary_SyncInterface();
+    virtual void entryMenu_Categories_Menu_Sync();
+    virtual void scheduleScheduleReminderTimer();
+    virtual void ScheduleReminderSheet_Open();
+    virtual void Account_Edit();
+    // The entry commands a register click reaches; the entry sheets and the check boxes fill them.
+    virtual void Entry_Edit();
+    virtual void Entry_ReconcileToggle(TLMAccountEntry *entry);
+    virtual void Entry_TaxDeductibleToggle(TLMAccountEntry *entry);
     // Handlers of the application's notifications.
     virtual void applicationWillResignActive() {}
     virtual void applicationDidResignActive() {}
@@ -293,6 +365,15 @@ protected:
     }
 
 private:
+    // Connects the shared View and Account menus, the panel and the register's clicks, once.
+    void connectAccountSelectionAndViewMenus();
+    void showAllAccountsWithSubAccount(TLMAccount::SubAccount subAccount);
+    void resetQuickFilters(TLMAccount &account) const;
+    void connectAccountsDrawer();
+    void placeWindowForDrawer(const QRect &frame);
+    void ViewMenu_Columns_Populate(QMenu *menu);
+    void ViewMenu_SortBy_Populate(QMenu *menu);
+    void entryRegisterItemExpandedOrCollapsed(const QModelIndex &index);
     void observeDocument(TLMAccountsDocument *document);
     // Fills the account register with the document's first account.
     void showFirstAccount();
@@ -334,6 +415,16 @@ private:
     qint64 regularTableFontBaselineAdjustment_ = 0;
     qint64 allAccountsListFontBaselineAdjustment_ = 0;
     qint64 accountsListFontBaselineAdjustment_ = 0;
+    // Choosing an account, the panel and the View menu.
+    TLMAccount *lastSelectedAccount_ = nullptr;
+    TLMAccount::SubAccount lastSelectedSubAccount_;
+    QVDrawer *accountsDrawer_ = nullptr;
+    // The frame the panel's own change gave the window: its move and resize are not the user's.
+    QRect drawerPlacedFrame;
+    bool screenshotMode = false;
+    bool expandingOrCollapsingAllSplitEntries = false;
+    bool menusConnected = false;
+    std::unique_ptr<TLMRegisterOutline> entryRegisterOutline;
     QList<uint64_t> notificationObservations;
     QList<QMetaObject::Connection> applicationConnections;
 

@@ -288,10 +288,12 @@ TEST_F(TLMMainWindowTest, PostLoadFillsTheWindowInItsOrder)
         {"a hidden current account",
          "INSERT INTO accounts (name,creator,number,version,hidden) VALUES ('Cash',0,10001,28,1);"
          "UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;",
-         // Showing the hidden accounts redraws the list, then postLoad draws it.
+         // Showing hidden accounts redraws the list; choosing the account enters its register and
+         // updates its balance and the Entry menu's types.
          {"toggleHiddenAccounts", "AccountsList_Redraw", "AccountsList_Redraw", "installContextMenus",
           "entryMenu_Types_Menu_Populate", "entryMenu_Categories_Menu_Populate", "AccountsList_Redraw",
           "expandDisplayExpandedAccounts", "selectAccount Cash", "AccountBalance_Field_Update",
+          "AccountBalance_Field_Update", "entryMenu_Types_Menu_Populate", "AccountBalance_Field_Update",
           "Reconcile_UpdateBalances", "toggleAccountsDrawer", "centerAccountsSelectionInVisibleArea",
           "observePreferencesNotifications", "resolveDuplicateCategories, opening state 1"}},
         {"no current account",
@@ -313,7 +315,7 @@ TEST_F(TLMMainWindowTest, PostLoadFillsTheWindowInItsOrder)
         SCOPED_TRACE(row.name);
         RecordingController *window = open(QLatin1String(row.name), row.sql);
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->steps, row.steps);
+        EXPECT_EQ(window->steps.join(", ").toStdString(), row.steps.join(", ").toStdString());
         EXPECT_EQ(window->showHiddenAccounts(), row.steps.first() == "toggleHiddenAccounts");
         EXPECT_EQ(window->noAccountsDrawerMainWindowFrame().x(), 9223372036854775808.0) << "no frame kept";
         document.reset();

@@ -1,0 +1,179 @@
+// The accounts panel on its edge of the window. On this desktop the panel is a pane of the window
+// itself, so opening it widens the window by the panel's width on that side and closing narrows
+// it again; the window is first moved (or narrowed) to keep it on its screen, and closing puts
+// back the frame it had, unless the user has moved or resized it meanwhile. A client of a Wayland
+// compositor cannot place its window: there the rules only resize it.
+
+#include "mainwindow/TLMAccountsDocumentController.h"
+
+#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/TLMAccountsDrawerFrame.h"
+#include "model/preferences/TLMPreferences.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/QVDrawer.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QSplitter>
+
+namespace Frame = TLMAccountsDrawerFrame;
+
+namespace {
+
+// Hands the window's moves and resizes to its controller.
+class WindowFrameWatch : public QObject
+{
+public:
+    WindowFrameWatch(QObject *parent, std::function<void(QEvent::Type)> handler)
+        : QObject(parent), handle(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            handle(event->type());
+        return false;
+    }
+
+private:
+    std::function<void(QEvent::Type)> handle;
+};
+
+// The width the panel takes out of the window: its content and the splitter handle beside it.
+int panelWidth(const QVDrawer &drawer)
+{
+    const double content = drawer.contentSize().width();
+    const auto *splitter =
+        qobject_cast<QSplitter *>(drawer.contentView() ? drawer.contentView()->parentWidget() : nullptr);
+    return Frame::drawerWidth(content, content + (splitter ? splitter->handleWidth() : 0));
+}
+
+} // namespace
+
+void TLMAccountsDocumentController::connectAccountsDrawer()
+{
+    if (!mainWindow || !accountsDrawer_View || accountsDrawer_)
+        return;
+    accountsDrawer_ = new QVDrawer(this);
+    accountsDrawer_->setParentWindow(mainWindow);
+    // The panel keeps the width the layout gave it.
+    accountsDrawer_->setContentSize(
+        QSizeF(std::max({accountsDrawer_View->width(), accountsDrawer_View->minimumWidth(),
+                         accountsDrawer_View->sizeHint().width()}),
+               accountsDrawer_View->height()));
+    const int width = panelWidth(*accountsDrawer_);
+    accountsDrawer_->setContentView(accountsDrawer_View);
+    // The window's kept frame holds the pane when the panel was open at the last close: the
+    // window is as wide as it is without it, and opening the panel widens it again.
+    if (TLMPreferences::sharedPreferences()->showAccountsDrawer())
+        placeWindowForDrawer(mainWindow->geometry().adjusted(0, 0, -width, 0));
+    else
+        drawerPlacedFrame = mainWindow->geometry();
+    mainWindow->installEventFilter(new WindowFrameWatch(this, [this](QEvent::Type type) {
+        if (!mainWindow)
+            return;
+        const QRect frame = mainWindow->geometry();
+        if (type == QEvent::Move && frame.topLeft() != drawerPlacedFrame.topLeft())
+            windowDidMove();
+        else if (type == QEvent::Resize && frame.size() != drawerPlacedFrame.size() && isAccountsDrawerOpen())
+            windowDidEndLiveResize();
+    }));
+}
+
+bool TLMAccountsDocumentController::isAccountsDrawerOpen() const
+{
+    return accountsDrawer_ &&
+           (accountsDrawer_->state() == QVDrawer::open || accountsDrawer_->state() == QVDrawer::opening);
+}
+
+QRect TLMAccountsDocumentController::visibleScreenFrame() const
+{
+    const QScreen *screen =
+        mainWindow && mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void TLMAccountsDocumentController::placeWindowForDrawer(const QRect &frame)
+{
+    drawerPlacedFrame = frame;
+    mainWindow->setGeometry(frame);
+}
+
+void TLMAccountsDocumentController::toggleAccountsDrawer()
+{
+    if (!accountsDrawer_ || !mainWindow)
+        return;
+    const QPointer<QWidget> keyWindow = QApplication::activeWindow();
+    TLMPreferences *preferences = TLMPreferences::sharedPreferences();
+    const unsigned preferred = unsigned(preferences->accountsDrawerEdge());
+    const QVDrawer::State state = accountsDrawer_->state();
+    const bool shown = state == QVDrawer::open || state == QVDrawer::opening;
+    const int w = panelWidth(*accountsDrawer_);
+    const QRectF withoutPanel =
+        shown ? Frame::frameWithoutDrawer(mainWindow->geometry(), w, accountsDrawer_->edge())
+              : mainWindow->geometry();
+    if (!shown || accountsDrawer_->edge() != preferred) {
+        AccountsList_Redraw();
+        noAccountsDrawerMainWindowFrame_ = QRectF(noSavedFrameOriginX, 0, 0, 0);
+        const Frame::Opening opening = Frame::openingFrame(withoutPanel, w, preferred, visibleScreenFrame());
+        QRectF frame = withoutPanel;
+        if (opening.mustMove) {
+            if (!screenshotMode)
+                frame = opening.frame;
+            noAccountsDrawerMainWindowFrame_ = withoutPanel;
+        }
+        placeWindowForDrawer(Frame::frameWithDrawer(frame, w, preferred).toRect());
+        accountsDrawer_->openOnEdge(preferred);
+        preferences->setShowAccountsDrawer(true);
+        preferences->setAccountsDrawerEdge(int(preferred));
+    } else {
+        accountsDrawer_->close();
+        preferences->setShowAccountsDrawer(false);
+        const bool saved = noAccountsDrawerMainWindowFrame_.x() != noSavedFrameOriginX;
+        placeWindowForDrawer(saved && !screenshotMode ? noAccountsDrawerMainWindowFrame_.toRect()
+                                                      : withoutPanel.toRect());
+    }
+    if (keyWindow) {
+        keyWindow->raise();
+        keyWindow->activateWindow();
+    }
+}
+
+void TLMAccountsDocumentController::windowDidMove()
+{
+    noAccountsDrawerMainWindowFrame_.moveLeft(noSavedFrameOriginX);
+}
+
+void TLMAccountsDocumentController::windowDidEndLiveResize()
+{
+    noAccountsDrawerMainWindowFrame_.moveLeft(noSavedFrameOriginX);
+}
+
+int TLMAccountsDocumentController::accountsListBadgeWidth(qint64 pending)
+{
+    if (pending < 1)
+        return 0;
+    return pending <= 9 ? 39 : pending <= 99 ? 44 : 49;
+}
+
+bool TLMAccountsDocumentController::accountsListClickIsOnBadge(qint64 pending, double x)
+{
+    return pending >= 1 && x < accountsListBadgeWidth(pending);
+}
+
+void TLMAccountsDocumentController::accountsDrawer_Accounts_Outline_DoubleClickOnAccount(qint64 pending,
+                                                                                         double x)
+{
+    if (!accountsListClickIsOnBadge(pending, x)) {
+        Account_Edit();
+        return;
+    }
+    // The reminder sheet lets saving go again when it ends.
+    if (TLMAccountsDocument *document = accountsDocument())
+        document->setCanSaveOrSync(false, QString());
+    ScheduleReminderSheet_Open();
+}
