@@ -255,8 +255,11 @@ void TLMAccountsDocumentController::Account_Menu_Show_Menu_Populate()
     TLMAccountsDocument *document = accountsDocument();
     if (!menu || !document)
         return;
+    // The chosen item may be among them: they go once its signal has returned.
     for (QAction *item : menu->actions()) {
         menu->removeAction(item);
+        if (item->menu() && item->menu()->parent() == menu)
+            item->menu()->deleteLater();
         if (item->parent() == menu)
             item->deleteLater();
     }

@@ -238,6 +238,11 @@ TEST_F(TLMAccountSelectionTest, ShowSavingsShowsItsRegisterTitleSelectionAndMark
     EXPECT_EQ(window->window()->windowTitle(), "Home:  Savings");
     EXPECT_EQ(number("SELECT selectedAccountNumber FROM general"), 10002);
     EXPECT_EQ(checkedItems(show), QStringList{"Savings"});
+    // The register has the keyboard, and its keys reach Savings' entries.
+    QTreeView *outline = window->entryOutlineViewController()->outlineView();
+    EXPECT_EQ(window->window()->focusWidget(), outline);
+    QTest::keyClick(outline, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window->entryOutlineViewController()->selectedEntries().size(), 3);
     ASSERT_NE(item(show, QStringLiteral("Checking")), nullptr);
     EXPECT_NE(item(show, QStringLiteral("Checking"))->menu(), nullptr) << "Checking lists its folder";
     EXPECT_EQ(item(show, QStringLiteral("Cash")), nullptr) << "hidden accounts are not listed";

@@ -1,0 +1,185 @@
+// Switching the window between two accounts, on the offscreen platform and in the same run as its
+// baseline. The work: choosing the other account (which empties the register, resets the account's
+// quick filters, fills the register with the account's entries in its stored sort and writes the
+// selected account) and painting the register into an image. The baseline: resetting a plain
+// QTableView over a std::vector model of as many rows and painting it into an image of the same
+// size. Goals: the switch at most 3× the baseline ("ratio"); at 50,000 entries per account at most
+// 12× the time at 5,000.
+
+#include "BenchOffscreenMain.h"
+#include "BenchRatio.h"
+
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/preferences/TLMPreferences.h"
+#include "store/TLMAccountsDocument.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct PlainRow
+{
+    int date;
+    double amount;
+    double balance;
+};
+
+class PlainModel : public QAbstractTableModel
+{
+public:
+    std::vector<PlainRow> rows;
+    void reset(std::vector<PlainRow> replacement)
+    {
+        beginResetModel();
+        rows = std::move(replacement);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 9; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        const PlainRow &row = rows[size_t(index.row())];
+        switch (index.column()) {
+        case 0:
+            return row.date;
+        case 7:
+            return QString::number(row.amount, 'f', 2);
+        case 8:
+            return QString::number(row.balance, 'f', 2);
+        default:
+            return QString();
+        }
+    }
+};
+
+// A document of two accounts of `count` entries each, with its window open and filled.
+struct Document
+{
+    QTemporaryDir folder;
+    std::unique_ptr<TLMAccountsDocument> document;
+    TLMAccountsDocumentController *window = nullptr;
+
+    explicit Document(int count)
+    {
+        const QString package = folder.filePath(QStringLiteral("Bench.tlaccounts"));
+        if (!TLMAccountsDocument::createAccountsPackageAtPath(package))
+            return;
+        sqlite3 *database = nullptr;
+        sqlite3_open(QFile::encodeName(QDir(package).filePath(QStringLiteral("Accounts.db"))).constData(),
+                     &database);
+        sqlite3_exec(database,
+                     "BEGIN;INSERT INTO accounts (name,creator,number,version) VALUES "
+                     "('Checking',0,10001,28),('Savings',0,10002,28);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(database,
+                           "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,"
+                           "entryFlags,folderCreator) VALUES (0,?,0,?,?,?,0,2147483647)",
+                           -1, &insert, nullptr);
+        for (int account = 0; account < 2; ++account)
+            for (int entry = 0; entry < count; ++entry) {
+                sqlite3_bind_int(insert, 1, 10001 + account);
+                sqlite3_bind_int(insert, 2, 100000 + account * count + entry);
+                // Five entries a day, in date order, as a register mostly is.
+                const QDate day = QDate(2000, 1, 1).addDays(entry / 5);
+                sqlite3_bind_int(insert, 3, day.year() * 10000 + day.month() * 100 + day.day());
+                sqlite3_bind_double(insert, 4, double(entry % 997) - 500.0);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+            }
+        sqlite3_finalize(insert);
+        sqlite3_exec(database, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(database);
+
+        document = std::make_unique<TLMAccountsDocument>();
+        document->setWorkingDatabasePath(folder.filePath(QStringLiteral("Bench.working.db")));
+        QVDocumentStatus status;
+        if (!document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status))
+            return;
+        document->makeWindowControllers();
+        window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
+        QElapsedTimer waited;
+        waited.start();
+        while (document->openingState() != TLMAccountsDocument::openingStateOpen && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    TLMAccount *account(int index) const { return document->accounts().at(index).get(); }
+};
+
+QImage paint(QWidget *viewport)
+{
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    viewport->render(&image);
+    return image;
+}
+
+void BM_SwitchAccount(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    Document document(count);
+    if (!document.window || document.document->accounts().size() != 2) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    TLMAccountEntryOutlineViewController *entries = document.window->entryOutlineViewController();
+    QTreeView *outline = entries->outlineView();
+
+    PlainModel model;
+    QTableView plain;
+    plain.setModel(&model);
+    plain.resize(outline->size());
+    plain.show();
+    std::vector<PlainRow> plainRows;
+    plainRows.reserve(size_t(count));
+    for (int row = 0; row < count; ++row)
+        plainRows.push_back({20200101 + row, double(row % 997) - 500.0, double(row)});
+
+    int next = 0;
+    qint64 painted = 0;
+    BenchRatio::compare(
+        state, [] {},
+        [&] {
+            model.reset(plainRows);
+            painted += paint(plain.viewport()).width();
+        },
+        [&] {
+            document.window->selectAccount(document.account(next), std::monostate());
+            next = 1 - next;
+            painted += paint(outline->viewport()).width();
+        });
+    benchmark::DoNotOptimize(painted);
+    if (entries->entries().size() != count)
+        state.SkipWithError("the register does not show the account's entries");
+}
+
+} // namespace
+
+BENCHMARK(BM_SwitchAccount)->Arg(5000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return BenchRunOffscreen(argc, argv, [](ZARNApplication &) { TLMAccountsDocumentController::install(); });
+}
