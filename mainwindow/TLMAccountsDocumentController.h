@@ -424,6 +424,9 @@ private:
     bool screenshotMode = false;
     bool expandingOrCollapsingAllSplitEntries = false;
     bool menusConnected = false;
+    // What the account buttons' images were last drawn from (icon and colours): a choice of an
+    // account that changes neither keeps them.
+    QByteArray accountButtonImagesKey;
     std::unique_ptr<TLMRegisterOutline> entryRegisterOutline;
     QList<uint64_t> notificationObservations;
     QList<QMetaObject::Connection> applicationConnections;

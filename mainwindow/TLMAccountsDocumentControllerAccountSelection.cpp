@@ -15,6 +15,7 @@
 #include "store/TLMAccountsDocument.h"
 #include "widgets/QVNSTableViewAdditions.h"
 #include "widgets/QVSegmentedControl.h"
+#include "widgets/ZARNNSColorAdditions.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -163,7 +164,17 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
     Entry_SyncInterface();
     Reconcile_SyncInterface();
     Schedule_SyncInterface();
-    updateAccountButtonImages();
+    const TLMPreferences *preferences = TLMPreferences::sharedPreferences();
+    const QByteArray buttonImagesKey =
+        account->icon() +
+        ZARNNSColorAdditions::colorWithRGBAColor(preferences->depositsColor())
+            .name(QColor::HexArgb)
+            .toLatin1() +
+        ZARNNSColorAdditions::colorWithRGBAColor(preferences->debitsColor()).name(QColor::HexArgb).toLatin1();
+    if (buttonImagesKey != accountButtonImagesKey) {
+        updateAccountButtonImages();
+        accountButtonImagesKey = buttonImagesKey;
+    }
     // 19: the accounts list selects its row when it comes. 20: the list of the tab takes the
     // keyboard (the accounts list keeps it once it exists and the keyboard chose there).
     if (accountModeControl_ && entryList_Outline &&
@@ -192,6 +203,7 @@ void TLMAccountsDocumentController::showAllAccountsWithSubAccount(TLMAccount::Su
     allAccounts_Enter();
     updateMainWindowTitle();
     updateAccountButtonImages();
+    accountButtonImagesKey.clear();
     Account_Menu_Show_Menu_Populate();
 }
 

@@ -21,7 +21,9 @@
 #include "widgets/QVDrawer.h"
 #include "widgets/QVSegmentedControl.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -538,6 +540,47 @@ TEST_F(TLMAccountSelectionTest, DoubleClickOnClearedTogglesAndOnASplitLineEdits)
     const QModelIndex line = entries->index(1, cleared, entries->index(0, 0));
     ASSERT_TRUE(line.isValid());
     EXPECT_EQ(doubleClick(line), QStringList{"Entry_Edit"}) << "entry " << first;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TLMAccountSelectionTest, TheEntryButtonsShowTheChosenAccountsIconAndColours)
+{
+    Window *window = open();
+    ASSERT_NE(window, nullptr);
+    TLMAccount *checking = account(QStringLiteral("Checking"));
+    TLMAccount *savings = account(QStringLiteral("Savings"));
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    savings->setIcon(png);
+    auto *deposit = window->window()->findChild<QAbstractButton *>(QStringLiteral("depositEntry_Button"));
+    ASSERT_NE(deposit, nullptr);
+    const auto picture = [deposit] { return deposit->icon().pixmap(QSize(40, 30)).toImage(); };
+
+    window->selectAccount(checking, std::monostate());
+    const QImage checkingPicture = picture();
+    window->selectAccount(savings, std::monostate());
+    EXPECT_NE(picture(), checkingPicture) << "Savings has an icon of its own";
+    window->selectAccount(nullptr, std::monostate());
+    window->selectAccount(savings, std::monostate());
+    const QImage savingsPicture = picture();
+    window->selectAccount(checking, std::monostate());
+    EXPECT_EQ(picture(), checkingPicture);
+
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const QVRGBAColor deposits = preferences.depositsColor();
+    preferences.setDepositsColor(QVRGBAColor{0.1, 0.9, 0.1, 1.0});
+    window->selectAccount(checking, std::monostate());
+    EXPECT_NE(picture(), checkingPicture) << "a new deposits colour tints the deposit button again";
+    preferences.setDepositsColor(deposits);
+    window->selectAccount(savings, std::monostate());
+    EXPECT_EQ(picture(), savingsPicture);
 }
 
 } // namespace
