@@ -206,12 +206,6 @@ public:
     void setScreenshotMode(bool on) { screenshotMode = on; }
     // Where a window may go: the available geometry of the window's screen.
     virtual QRect visibleScreenFrame() const;
-    // The accounts list's double-click on an account row with `pending` due scheduled entries, at
-    // `x` in the list's coordinates: the pending badge opens the reminders, elsewhere the account
-    // editor. The badge is 39, 44 or 49 points wide for one, two or three digits; none for 0.
-    static int accountsListBadgeWidth(qint64 pending);
-    static bool accountsListClickIsOnBadge(qint64 pending, double x);
-    void accountsDrawer_Accounts_Outline_DoubleClickOnAccount(qint64 pending, double x);
 
     // The View menu (TLMAccountsDocumentControllerViewMenu.cpp); items carry their tags.
     void viewMenu(QAction *sender);
@@ -439,6 +433,8 @@ public:
     TLMAccountsListModel *accountsListModel() const { return accountsListData; }
     // Puts the list's model, cells and answers in place; the end of the window's set-up.
     void AccountsList_SetUp();
+    // Selects the row of the current sub-account, or of the current account, or of All Accounts.
+    void AccountsList_SelectCurrentItem();
     // The account's icon at the right of 40 × 20 points, faded in under the count of its pending
     // scheduled entries; the plain icon without any. Null for no account.
     static QImage AccountsList_ImageForAccount(TLMAccount *account);
@@ -462,13 +458,11 @@ public:
     void AccountsList_DeleteKey(Qt::KeyboardModifiers modifiers);
     void AccountsList_DidClickItem(const QModelIndex &item);
     // The editors and removals the list opens; each is filled in with its sheet.
-    virtual void Account_Edit() {}
     virtual void Account_Remove() {}
     virtual void smartFolder_Edit() {}
     virtual void folder_Edit() {}
     virtual void subAccount_Remove() {}
     virtual void allAccountsOptions_Edit() {}
-    virtual void ScheduleReminderSheet_Open() {}
 
 private:
     // The stored view state of a row's expansion: All Accounts under {0, 0}, an account under its

@@ -175,8 +175,9 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
         updateAccountButtonImages();
         accountButtonImagesKey = buttonImagesKey;
     }
-    // 19: the accounts list selects its row when it comes. 20: the list of the tab takes the
-    // keyboard (the accounts list keeps it once it exists and the keyboard chose there).
+    // 19: the accounts list shows the choice. 20: the list of the tab takes the keyboard (the
+    // accounts list keeps it when the keyboard chose there).
+    AccountsList_SelectCurrentItem();
     if (accountModeControl_ && entryList_Outline &&
         (accountModeControl_->selectedSegmentTag() == 0 || accountModeControl_->selectedSegmentTag() < 0))
         entryList_Outline->setFocus();
@@ -201,6 +202,7 @@ void TLMAccountsDocumentController::showAllAccountsWithSubAccount(TLMAccount::Su
     currentAccount_ = nullptr;
     currentSubAccount_ = subAccount;
     allAccounts_Enter();
+    AccountsList_SelectCurrentItem();
     updateMainWindowTitle();
     updateAccountButtonImages();
     accountButtonImagesKey.clear();

@@ -282,7 +282,16 @@ void TLMAccountsDocumentController::AccountsList_Redraw()
     }
 
     expandDisplayExpandedAccounts();
+    AccountsList_SelectCurrentItem();
+}
 
+void TLMAccountsDocumentController::AccountsList_SelectCurrentItem()
+{
+    if (!accountsList || !accountsListData || accountsList->model() != accountsListData)
+        return;
+    // The row chosen here shows what the window shows already: nothing is chosen again.
+    const FlagGuard redrawing(redrawingAccountsList);
+    accountsList->setAllowsEmptySelection(true);
     if (currentAccount_) {
         const QModelIndex accountRow = accountsListData->indexForItem(currentAccount_);
         if (!accountRow.isValid()) {

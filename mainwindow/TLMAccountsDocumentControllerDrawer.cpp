@@ -152,28 +152,3 @@ void TLMAccountsDocumentController::windowDidEndLiveResize()
 {
     noAccountsDrawerMainWindowFrame_.moveLeft(noSavedFrameOriginX);
 }
-
-int TLMAccountsDocumentController::accountsListBadgeWidth(qint64 pending)
-{
-    if (pending < 1)
-        return 0;
-    return pending <= 9 ? 39 : pending <= 99 ? 44 : 49;
-}
-
-bool TLMAccountsDocumentController::accountsListClickIsOnBadge(qint64 pending, double x)
-{
-    return pending >= 1 && x < accountsListBadgeWidth(pending);
-}
-
-void TLMAccountsDocumentController::accountsDrawer_Accounts_Outline_DoubleClickOnAccount(qint64 pending,
-                                                                                         double x)
-{
-    if (!accountsListClickIsOnBadge(pending, x)) {
-        Account_Edit();
-        return;
-    }
-    // The reminder sheet lets saving go again when it ends.
-    if (TLMAccountsDocument *document = accountsDocument())
-        document->setCanSaveOrSync(false, QString());
-    ScheduleReminderSheet_Open();
-}

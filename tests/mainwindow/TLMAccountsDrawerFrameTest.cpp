@@ -70,22 +70,3 @@ TEST(TLMAccountsDrawerFrame, AScreenNotAtTheOriginCountsFromItsOwnEdges)
     EXPECT_TRUE(opening.mustMove);
     EXPECT_EQ(opening.frame.right(), 1280 + 1600 - 200);
 }
-
-TEST(TLMAccountsListDoubleClick, ThePendingBadgeIsAsWideAsItsDigits)
-{
-    const struct
-    {
-        qint64 pending;
-        double x;
-        bool onBadge;
-    } cases[] = {
-        {0, 5, false},  {1, 38.9, true}, {9, 39, false},   {12, 40, true},   {12, 45, false},
-        {99, 43, true}, {100, 48, true}, {100, 49, false}, {5000, 48, true},
-    };
-    for (const auto &row : cases)
-        EXPECT_EQ(TLMAccountsDocumentController::accountsListClickIsOnBadge(row.pending, row.x), row.onBadge)
-            << row.pending << " pending at x " << row.x;
-    EXPECT_EQ(TLMAccountsDocumentController::accountsListBadgeWidth(7), 39);
-    EXPECT_EQ(TLMAccountsDocumentController::accountsListBadgeWidth(42), 44);
-    EXPECT_EQ(TLMAccountsDocumentController::accountsListBadgeWidth(999), 49);
-}
