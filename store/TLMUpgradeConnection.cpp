@@ -159,8 +159,51 @@ bool TLMUpgradeConnection::readEntriesLayout(EntriesLayout &layout) const
     return result == SQLITE_DONE && !layout.columns.isEmpty() && layout.definition.contains('(');
 }
 
+namespace {
+
+struct NotedRows
+{
+    qint64 value;
+    QList<qint64> rowids;
+};
+
+// upgradeNoteRow(rowid, value): the value, unchanged; the rowid is noted when the value may equal
+// the watched number once the column's affinity has made a number of it (a text may), which the
+// reading step then checks for itself.
+void noteRow(sqlite3_context *context, int, sqlite3_value **values)
+{
+    auto &noted = *static_cast<NotedRows *>(sqlite3_user_data(context));
+    sqlite3_value *value = values[1];
+    bool mayEqual = false;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        mayEqual = sqlite3_value_int64(value) == noted.value;
+        break;
+    case SQLITE_FLOAT:
+        mayEqual = sqlite3_value_double(value) == double(noted.value);
+        break;
+    case SQLITE_TEXT:
+        mayEqual = true;
+        break;
+    default:
+        break;
+    }
+    if (mayEqual)
+        noted.rowids.append(sqlite3_value_int64(values[0]));
+    sqlite3_result_value(context, value);
+}
+
+} // namespace
+
 bool TLMUpgradeConnection::applyEntryChanges()
 {
+    std::optional<QList<qint64>> noted;
+    return applyEntryChanges({nullptr, 0}, noted);
+}
+
+bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optional<QList<qint64>> &noted)
+{
+    noted.reset();
     if (m_entryChanges.empty())
         return true;
     const std::vector<EntryChange> changes = std::move(m_entryChanges);
@@ -188,11 +231,21 @@ bool TLMUpgradeConnection::applyEntryChanges()
     // every row gained columns since the file was written, and growing each row where it stands
     // splits and moves nearly every page, several times the cost of writing the rows afresh. The
     // rowids are kept; the indexes are made again once the rows are in.
+    NotedRows rows{watch.value, {}};
+    std::optional<TLMUpgradeFunction> note;
+    if (watch.column) {
+        note.emplace(*this, "upgradeNoteRow", 2, noteRow, &rows);
+        if (!note->isDefined())
+            return false;
+    }
     QByteArray names = "rowid";
     QByteArray values = "rowid";
     for (const QByteArray &column : std::as_const(layout.columns)) {
         names += ',' + column;
-        values += ',' + expressions.value(column, column);
+        const QByteArray value = expressions.value(column, column);
+        values += ',' + (watch.column && qstricmp(column.constData(), watch.column) == 0
+                             ? "upgradeNoteRow(rowid," + value + ')'
+                             : value);
     }
     const QByteArray rename = "ALTER TABLE entries RENAME TO upgradeFormerEntries";
     const QByteArray create = "CREATE TABLE entries " + layout.definition.mid(layout.definition.indexOf('('));
@@ -205,5 +258,7 @@ bool TLMUpgradeConnection::applyEntryChanges()
         if (!exec(statement.constData()))
             return false;
     }
+    if (watch.column)
+        noted = std::move(rows.rowids);
     return true;
 }

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -97,6 +98,16 @@ public:
     }
     // Makes the changes left so far in one pass over every entry; true when there were none.
     [[nodiscard]] bool applyEntryChanges();
+    // The same, for a step that then reads the entries whose `column` holds `value`: the pass
+    // notes their rowids as it writes them, so that the step reads those rows rather than the
+    // whole register. `noted` gets every such entry and perhaps others, which the step's own
+    // condition then leaves out; it stays empty (nullopt) when no pass ran.
+    struct EntryWatch
+    {
+        const char *column;
+        qint64 value;
+    };
+    [[nodiscard]] bool applyEntryChanges(const EntryWatch &watch, std::optional<QList<qint64>> &noted);
 
 private:
     struct EntriesLayout

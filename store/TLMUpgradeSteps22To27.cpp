@@ -451,15 +451,24 @@ constexpr const char *shiftedScheduleColumnList =
 static_assert(TLMSQLiteColumnListEndsAt<ShiftedScheduleColumn>(shiftedScheduleColumnList,
                                                                ShiftedScheduleColumn::rowid));
 
-bool shiftEntriesRight(const TLMUpgradeConnection &connection, double now)
+// The entries that step 27 puts right: their user-modification date stands where the check
+// address's creator belongs.
+constexpr const char *shiftedEntriesCondition = "userModifiedDate=0x7FFFFFFF";
+constexpr qint64 shiftedEntriesMark = 0x7FFFFFFF;
+
+// Puts right the entries to put right: among the rows that the pass noted, each read by its rowid,
+// or, when no pass ran, every entry of the register.
+bool shiftEntriesRight(const TLMUpgradeConnection &connection, double now,
+                       const std::optional<QList<qint64>> &noted)
 {
+    const QByteArray columns =
+        "SELECT checkAddressCreator,checkAddressNumber,createdDate,importIdentificationDataVersion,"
+        "importIdentificationDataImportedDate,importIdentificationDataOriginalDate,"
+        "importIdentificationDataOriginalAmount,rowid FROM entries WHERE ";
     TLMSQLiteStatement select;
     TLMSQLiteStatement update;
-    if (!select.prepare(
-            connection.database(),
-            "SELECT checkAddressCreator,checkAddressNumber,createdDate,importIdentificationDataVersion,"
-            "importIdentificationDataImportedDate,importIdentificationDataOriginalDate,"
-            "importIdentificationDataOriginalAmount,rowid FROM entries WHERE userModifiedDate=0x7FFFFFFF") ||
+    if (!select.prepare(connection.database(),
+                        (columns + (noted ? "rowid=? AND " : "") + shiftedEntriesCondition).constData()) ||
         !update.prepare(connection.database(),
                         "UPDATE entries SET modifiedDate=?,userModifiedDate=?,checkAddressCreator=?,"
                         "checkAddressNumber=?,createdDate=?,importIdentificationDataVersion=?,"
@@ -468,29 +477,41 @@ bool shiftEntriesRight(const TLMUpgradeConnection &connection, double now)
                         "WHERE rowid=?"))
         return false;
     using C = ShiftedEntryColumn;
-    int result;
-    while ((result = select.step()) == SQLITE_ROW) {
-        const TLMSQLiteRow<C> row(select);
-        // The hash was written where the original amount belongs: its bytes, whatever it holds.
-        const QByteArray hash = row.isNull(C::importIdentificationDataOriginalAmount)
-                                    ? QByteArray()
-                                    : row.blob(C::importIdentificationDataOriginalAmount);
-        if (!update.bindDouble(now)
-                 .bindDouble(now)
-                 .bindInteger(QVUIIDNullCreator)
-                 .bindInteger(row.integer(C::checkAddressCreator))
-                 .bindDouble(row.real(C::checkAddressNumber))
-                 .bindInteger(row.integer(C::createdDate))
-                 .bindInteger(row.integer(C::importIdentificationDataVersion))
-                 .bindInteger(row.integer(C::importIdentificationDataImportedDate))
-                 .bindDouble(row.real(C::importIdentificationDataOriginalDate))
-                 .bindBlob(hash)
-                 .bindInteger(row.integer64(C::rowid))
-                 .stepDone())
+    // Every row that the selection gives, until it ends.
+    const auto shiftSelected = [&] {
+        int result;
+        while ((result = select.step()) == SQLITE_ROW) {
+            const TLMSQLiteRow<C> row(select);
+            // The hash was written where the original amount belongs: its bytes, whatever it holds.
+            const QByteArray hash = row.isNull(C::importIdentificationDataOriginalAmount)
+                                        ? QByteArray()
+                                        : row.blob(C::importIdentificationDataOriginalAmount);
+            if (!update.bindDouble(now)
+                     .bindDouble(now)
+                     .bindInteger(QVUIIDNullCreator)
+                     .bindInteger(row.integer(C::checkAddressCreator))
+                     .bindDouble(row.real(C::checkAddressNumber))
+                     .bindInteger(row.integer(C::createdDate))
+                     .bindInteger(row.integer(C::importIdentificationDataVersion))
+                     .bindInteger(row.integer(C::importIdentificationDataImportedDate))
+                     .bindDouble(row.real(C::importIdentificationDataOriginalDate))
+                     .bindBlob(hash)
+                     .bindInteger(row.integer64(C::rowid))
+                     .stepDone())
+                return false;
+            update.reset();
+        }
+        return result == SQLITE_DONE;
+    };
+    if (!noted)
+        return shiftSelected();
+    for (const qint64 rowid : *noted) {
+        select.bindInteger(rowid);
+        if (!shiftSelected())
             return false;
-        update.reset();
+        select.reset();
     }
-    return result == SQLITE_DONE;
+    return true;
 }
 
 bool shiftSchedulesRight(const TLMUpgradeConnection &connection, double now)
@@ -623,9 +644,11 @@ bool TLMUpgradeStep26(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep27(TLMUpgradeConnection &connection)
 {
-    // It reads what the changes of every entry write.
-    if (!connection.applyEntryChanges())
+    // It reads what the changes of every entry write; the pass notes the entries to put right as
+    // it writes them, where a selection of its own would read the whole register once more.
+    std::optional<QList<qint64>> noted;
+    if (!connection.applyEntryChanges({"userModifiedDate", shiftedEntriesMark}, noted))
         return false;
     const double now = QVTimeIntervalSinceReferenceDate();
-    return shiftEntriesRight(connection, now) && shiftSchedulesRight(connection, now);
+    return shiftEntriesRight(connection, now, noted) && shiftSchedulesRight(connection, now);
 }

@@ -355,6 +355,35 @@ TEST_F(TLMAccountsDocumentUpgrade, StepTwentySevenPutsRowsOneColumnToTheLeftRigh
               ordinarySchedules);
 }
 
+TEST_F(TLMAccountsDocumentUpgrade, StepTwentySevenFindsTheRowsToPutRightAmongThoseThePassWrites)
+{
+    // Files that run step 26 take their user-modification dates from the last change, in the same
+    // pass that writes every entry; a last change of 2147483647, however it was stored, marks an
+    // entry that step 27 puts right.
+    const QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone(QByteArrayLiteral("UTC")));
+    const TestClock clock(now);
+    const QString changed = QString::number(QVTimeIntervalSinceReferenceDate(now), 'f', 1);
+    for (const int version : {9, 24}) {
+        SCOPED_TRACE(version);
+        const QString path = fixture(version, "UPDATE entries SET modifiedDate=CASE rowid % 3 WHEN 0 THEN "
+                                              "2147483647 WHEN 1 THEN 2147483647.0 ELSE 2147483646 END");
+        ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false));
+        // Entries of accounts that no longer exist are gone; every other one is marked or not.
+        const QStringList marked =
+            rowsOnFile(path, "SELECT rowid FROM entries WHERE rowid % 3 != 2 ORDER BY rowid");
+        ASSERT_GE(marked.size(), 2);
+        EXPECT_EQ(rowsOnFile(path,
+                             "SELECT rowid FROM entries WHERE modifiedDate=userModifiedDate AND "
+                             "checkAddressCreator=2147483647 AND modifiedDate != 2147483646 ORDER BY rowid"),
+                  marked);
+        EXPECT_EQ(rowsOnFile(path, "SELECT DISTINCT modifiedDate FROM entries WHERE rowid % 3 != 2"),
+                  QStringList{changed});
+        EXPECT_EQ(rowsOnFile(path, "SELECT DISTINCT modifiedDate || '|' || userModifiedDate FROM entries "
+                                   "WHERE rowid % 3 = 2"),
+                  QStringList{QStringLiteral("2147483646.0|2147483646.0")});
+    }
+}
+
 TEST_F(TLMAccountsDocumentUpgrade, OnlyADamagedFileIsRepairedAndNoTriggerRunsInTheSteps)
 {
     const struct
