@@ -23,8 +23,6 @@
 #include "widgets/TLMPackageFileDialog.h"
 #include "widgets/ZARNApplication.h"
 
-#include "ui_AccountsDocument.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -151,83 +149,6 @@ QString TLMAccountsDocumentController::windowTitle() const
     return mainWindow ? mainWindow->windowTitle() : QString();
 }
 
-void TLMAccountsDocumentController::awakeFromNib()
-{
-    if (awakened)
-        return;
-    awakened = true;
-    // The program goes on with this document rather than quitting after the last one.
-    cancelPendingAfterClose();
-
-    mainWindow = new TLMAccountsDocumentWindow;
-    mainWindow->setObjectName(nibName);
-    Ui::AccountsDocument form;
-    form.setupUi(mainWindow);
-    accountsDrawer_Accounts_Outline = form.VRE_accountsDrawer_Accounts_Outline;
-    accountsDrawer_View = form.VRE_accountsDrawer_View;
-    entryList_Outline = form.entryList_Outline;
-    entryRegister = new TLMAccountEntryOutlineViewController(this);
-    entryRegister->setDocument(accountsDocument());
-    entryRegister->setTableIdentifier(TLMAccountPreferencesKeys::entryTable);
-    entryRegister->setOutlineView(entryList_Outline);
-    // Before any account's state reaches the register, so the templates hold the layout's columns.
-    storeDefaultAccountPreferences();
-    entryRegister->setAccountPreferencesChangedHandler([this] { accountPreferencesChanged = true; });
-    search_Field = form.search_Field;
-    accountBalance_Field = form.accountBalance_Field;
-    // The mode controls live outside the window and go into it with their view.
-    accountModeControl_ = new QVSegmentedControl;
-    accountModeControl_->setObjectName(QStringLiteral("accountModeControl"));
-    accountModeControl_->addSegment(tr("Register"), 0);
-    accountModeControl_->addSegment(tr("Reconcile"), 1);
-    accountModeControl_->addSegment(tr("Schedules"), 2);
-    accountModeControl_->addSegment(tr("Summaries"), 3);
-    allAccountsModeControl_ = new QVSegmentedControl;
-    allAccountsModeControl_->setObjectName(QStringLiteral("allAccountsModeControl"));
-    allAccountsModeControl_->addSegment(tr("Entries"), 10);
-    allAccountsModeControl_->addSegment(tr("Summary"), 11);
-    form.mainSplitView->setStretchFactor(1, 1);
-    mainWindow->layout()->setMenuBar(mainWindow->menuBar());
-    if (TLMApplicationShellServices *shell = TLMApplicationShellServices::shared())
-        shell->installMainMenuInMenuBar(mainWindow->menuBar());
-    mainWindow->setWindowShouldClose([this] { return windowShouldClose(); });
-    registerForNotifications();
-    setupCustomComboBoxBehavior();
-    updateTableFonts();
-    updateTableRowHeights();
-    updateRegisterAppearance();
-    updateImageTints();
-    initButtonImages();
-    resetColoredBalanceAndTotalFieldsAndBackgrounds();
-
-    restoreWindowFrame();
-    updateMainWindowTitle();
-    mainWindow->show();
-    mainWindow->raise();
-    mainWindow->activateWindow();
-    search_Field->setFocus();
-    accountPreferencesChanged = false;
-    saveAccountPreferences = false;
-    postLoadTimer.start();
-    AccountsList_SetUp();
-}
-
-void TLMAccountsDocumentController::restoreWindowFrame()
-{
-    // As large as the screen's free area allows, up to the default size, centred; then the frame
-    // the user left it with, when there is one.
-    const QScreen *screen = mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen();
-    const QRect available =
-        screen ? screen->availableGeometry() : QRect(0, 0, defaultWindowWidth, defaultWindowHeight);
-    QRect frame(0, 0, std::min(available.width(), defaultWindowWidth),
-                std::min(available.height(), defaultWindowHeight));
-    frame.moveCenter(available.center());
-    mainWindow->setGeometry(frame);
-    const QByteArray saved = QVUserDefaults::objectForKey(windowFrameAutosaveName).toByteArray();
-    if (!saved.isEmpty())
-        std::ignore = mainWindow->restoreGeometry(saved); // unreadable: the centred frame stays
-}
-
 void TLMAccountsDocumentController::saveWindowFrame() const
 {
     if (mainWindow)
@@ -309,9 +230,10 @@ void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::
 
 namespace {
 
-void placeModeControl(QWidget *window, QVSegmentedControl *shown, QVSegmentedControl *other)
+// The holder shows one mode control at a time, centred between its two spacers.
+void placeModeControl(QWidget *holder, QVSegmentedControl *shown, QVSegmentedControl *other)
 {
-    if (!window || !shown)
+    if (!holder || !shown)
         return;
     if (other && other->parent()) {
         other->hide();
@@ -319,8 +241,8 @@ void placeModeControl(QWidget *window, QVSegmentedControl *shown, QVSegmentedCon
     }
     if (shown->parent())
         return;
-    if (auto *bar = window->findChild<QHBoxLayout *>(QStringLiteral("accountBarLayout"))) {
-        bar->insertWidget(0, shown);
+    if (auto *row = qobject_cast<QHBoxLayout *>(holder->layout())) {
+        row->insertWidget(1, shown);
         shown->show();
     }
 }
@@ -329,12 +251,12 @@ void placeModeControl(QWidget *window, QVSegmentedControl *shown, QVSegmentedCon
 
 void TLMAccountsDocumentController::accounts_Enter()
 {
-    placeModeControl(mainWindow, accountModeControl_, allAccountsModeControl_);
+    placeModeControl(modeControlView, accountModeControl_, allAccountsModeControl_);
 }
 
 void TLMAccountsDocumentController::allAccounts_Enter()
 {
-    placeModeControl(mainWindow, allAccountsModeControl_, accountModeControl_);
+    placeModeControl(modeControlView, allAccountsModeControl_, accountModeControl_);
 }
 
 // Steps that other parts of the window fill in.
@@ -343,7 +265,6 @@ void TLMAccountsDocumentController::entryMenu_Types_Menu_Populate() {}      // w
 void TLMAccountsDocumentController::entryMenu_Categories_Menu_Populate() {} // with the Entry menu
 void TLMAccountsDocumentController::allAccounts_Entries_Enter() {}          // with the All Accounts view
 void TLMAccountsDocumentController::Account_Add() {}                        // with the account sheet
-void TLMAccountsDocumentController::AccountBalance_Field_Update() {}        // with the balance fields
 void TLMAccountsDocumentController::Reconcile_UpdateBalances() {}           // with reconciliation
 void TLMAccountsDocumentController::resolveDuplicateCategories() {}         // with duplicate categories
 

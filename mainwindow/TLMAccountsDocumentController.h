@@ -33,9 +33,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
+class QStackedWidget;
+class QVDrawer;
+class QVDrawerFrameView;
+class TLMCurrency;
+class ZARNChiseledTextPopUpButton;
 class QLineEdit;
 class QMenu;
 class QVDrawer;
@@ -412,7 +418,7 @@ private:
     // Choosing an account, the panel and the View menu.
     TLMAccount *lastSelectedAccount_ = nullptr;
     TLMAccount::SubAccount lastSelectedSubAccount_;
-    QVDrawer *accountsDrawer_ = nullptr;
+    bool accountsDrawerConnected = false;
     // The frame the panel's own change gave the window: its move and resize are not the user's.
     QRect drawerPlacedFrame;
     bool screenshotMode = false;
@@ -473,4 +479,112 @@ private:
     std::shared_ptr<TLMAccountsListOutlineDelegate> accountsListDelegate;
     // Set while the list redraws itself: its selection and expansion then follow the window.
     bool redrawingAccountsList = false;
+
+    // Window set-up and the balance fields (TLMAccountsDocumentControllerSetUp.cpp,
+    // TLMAccountsDocumentControllerBalance.cpp).
+public:
+    // The window's screen as the set-up reads it: its whole frame and the part windows may use.
+    // Tests put a screen of their own in (null goes back to the window's).
+    struct ScreenFrames
+    {
+        QRect frame;
+        QRect available;
+    };
+    using ScreenSource = std::function<ScreenFrames(const QWidget *window)>;
+    static void setScreenSource(ScreenSource source);
+    static ScreenFrames screenForWindow(const QWidget *window);
+    // The drawer width a first window takes on a screen at least this wide, and the narrower one.
+    static constexpr double wideScreenWidth = 896;
+    static constexpr float wideScreenDrawerWidth = 210;
+    static constexpr float narrowScreenDrawerWidth = 154;
+    static constexpr int wideScreenAccountsColumnWidth = 96;
+    // The drawer's width from the preference, the first time from the screen's width (stored then).
+    void AccountsDrawer_SetInitialWidth();
+
+    // The main area's pages by identifier ("entry", "reconcile", "schedule", "summary",
+    // "allaccountsentries", "allaccountssummary").
+    QString mainTabViewSelectedIdentifier() const;
+    void mainTabViewSelectTabViewItemWithIdentifier(const QString &identifier);
+
+    TLMAccountEntryOutlineViewController *reconcileOutlineViewController() const { return reconcileRegister; }
+    TLMAccountEntryOutlineViewController *allAccountsEntries_OutlineViewController() const
+    {
+        return allAccountsRegister;
+    }
+    // The register of the page shown: the reconcile list, the All Accounts list, else the entry list.
+    TLMAccountEntryOutlineViewController *currentListController() const;
+
+    // The balance pop-ups: their items carry the TLMBalanceMode codes as tags. The All Accounts
+    // pop-up's action is named for its item, the pop-up's own name being the control's.
+    void AccountBalance_PopUp_Populate();
+    void AccountBalance_PopUp(QAction *item);
+    void allAccounts_AccountBalance_PopUp_Populate();
+    void allAccounts_AccountBalance_PopUpItem(QAction *item);
+    virtual void allAccounts_AccountBalance_Field_Update();
+    // The total of the entries the current list shows, and of its selected entries; void entries
+    // count nothing, a split entry the lines its smart folder and filter let through.
+    double FilteredBalance();
+    double selectionTotal();
+    // The figure of a mode for the current account, and for All Accounts, before rounding.
+    double accountBalanceFigure(int32_t mode);
+    double allAccountsBalanceFigure(int32_t mode);
+
+    // What the window's Ctrl++ and Ctrl+Alt++ send: a new deposit and a new deposit schedule,
+    // filled in by the entry and schedule sheets.
+    virtual void depositEntry_MenuItem(QObject *sender);
+    virtual void schedule_Deposit_MenuItem(QObject *sender);
+
+protected:
+    virtual void resetSearchFields() {}
+    virtual void AllAccountsEntries_SyncInterface() {}
+    virtual void systemTimeChange() {}
+    // Runs once at set-up and whenever the preference changes.
+    virtual void useColorsForAccountBalancesAndTotalsDidChange();
+
+private:
+    // The steps of the set-up whose controls come with the sheets and panes; each does nothing
+    // until its sheet or pane is in the window.
+    void EntrySheets_RetainToFromBoxes();
+    void ReconcilePane_SetUpControls();
+    void SummaryPanes_SetUpSplitViews();
+    void Sheets_SetUpBackgrounds();
+    void EntrySheets_SetUp();
+    void AccountEditSheet_SetUp();
+    void SchedulePane_SetUpList();
+    void ScheduleSheets_SetUp();
+    void ScheduleReminderSheet_SetUpList();
+    void SchedulePane_MakeDataSources();
+    void SummaryPanes_MakeSummaryViews();
+    void EntrySheets_MakeDatePickers();
+    void ScheduleSheets_MakeDatePickers();
+    void EntrySheets_SetUpTabs();
+    void ScheduleSheets_SetUpTabs();
+    void OptionsSheet_SetUp();
+
+    void setUpDrawer(QWidget *content);
+    void setUpRegister(TLMAccountEntryOutlineView *outline, TLMAccountEntryOutlineViewController *controller,
+                       bool pastes);
+    void applyScreenshotMode();
+    void selectAccountOfPreviousVersion();
+    // A popped-up figure in the field, the scoop tinted by its sign while colours are used.
+    void showBalanceFigure(double figure, const std::shared_ptr<TLMCurrency> &currency, QLabel *field,
+                           QLabel *scoop);
+    double totalOfEntries(const QList<TLMAccountEntry *> &entries);
+
+    TLMAccountEntryOutlineView *reconcileList_Outline = nullptr;
+    TLMAccountEntryOutlineView *allAccountsEntries_Outline = nullptr;
+    TLMAccountEntryOutlineViewController *reconcileRegister = nullptr;
+    TLMAccountEntryOutlineViewController *allAccountsRegister = nullptr;
+    QStackedWidget *mainTabView = nullptr;
+    QWidget *modeControlView = nullptr;
+    ZARNChiseledTextPopUpButton *accountBalance_PopUp = nullptr;
+    QLabel *accountBalance_Scoop = nullptr;
+    ZARNChiseledTextPopUpButton *allAccounts_AccountBalance_PopUp = nullptr;
+    QLabel *allAccounts_AccountBalance_Field = nullptr;
+    QLabel *allAccounts_AccountBalance_Scoop = nullptr;
+    QVDrawer *accountsDrawer_ = nullptr;
+    QVDrawerFrameView *accountsDrawerFrameView = nullptr;
+    std::optional<bool> shownUseColorsForAccountBalancesAndTotals;
+    int32_t lastSystemTimeChangeDate = 0;
+    QTimer systemTimeChangeTimer;
 };

@@ -56,24 +56,6 @@ QIcon rowIcon(const QImage &image)
     return QIcon(picture);
 }
 
-// Selects the page named `identifier` of the window's tab view, whichever kind it is.
-void selectTab(QWidget *tabView, const QString &identifier)
-{
-    const auto pageNamed = [&](auto *stack) {
-        for (int page = 0; page < stack->count(); ++page)
-            if (stack->widget(page)->objectName() == identifier)
-                return page;
-        return -1;
-    };
-    if (auto *tabs = qobject_cast<QTabWidget *>(tabView)) {
-        if (const int page = pageNamed(tabs); page >= 0)
-            tabs->setCurrentIndex(page);
-    } else if (auto *stack = qobject_cast<QStackedWidget *>(tabView)) {
-        if (const int page = pageNamed(stack); page >= 0)
-            stack->setCurrentIndex(page);
-    }
-}
-
 } // namespace
 
 void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccount::SubAccount subAccount)
@@ -377,8 +359,7 @@ void TLMAccountsDocumentController::accountModeControl(QObject *sender)
 
 void TLMAccountsDocumentController::EntryTab_Enter()
 {
-    if (mainWindow)
-        selectTab(mainWindow->findChild<QWidget *>(QStringLiteral("mainTabView")), QStringLiteral("entry"));
+    mainTabViewSelectTabViewItemWithIdentifier(QStringLiteral("entry"));
     if (accountModeControl_)
         accountModeControl_->selectSegmentWithTag(0);
     AccountBalance_Field_Update();
@@ -394,10 +375,9 @@ void TLMAccountsDocumentController::EntryTab_Enter()
 // enter.
 void TLMAccountsDocumentController::Reconcile_Enter()
 {
-    QWidget *tabView = mainWindow ? mainWindow->findChild<QWidget *>(QStringLiteral("mainTabView")) : nullptr;
-    if (!tabView)
+    if (!mainTabView)
         return;
-    selectTab(tabView, QStringLiteral("reconcile"));
+    mainTabViewSelectTabViewItemWithIdentifier(QStringLiteral("reconcile"));
     if (accountModeControl_)
         accountModeControl_->selectSegmentWithTag(1);
     Reconcile_UpdateBalances();
@@ -408,10 +388,9 @@ void TLMAccountsDocumentController::Reconcile_Enter()
 
 void TLMAccountsDocumentController::ScheduleTab_Enter()
 {
-    QWidget *tabView = mainWindow ? mainWindow->findChild<QWidget *>(QStringLiteral("mainTabView")) : nullptr;
-    if (!tabView)
+    if (!mainTabView)
         return;
-    selectTab(tabView, QStringLiteral("schedule"));
+    mainTabViewSelectTabViewItemWithIdentifier(QStringLiteral("schedule"));
     if (accountModeControl_)
         accountModeControl_->selectSegmentWithTag(2);
     // The schedule table comes with the schedules.

@@ -56,17 +56,21 @@ int panelWidth(const QVDrawer &drawer)
 
 void TLMAccountsDocumentController::connectAccountsDrawer()
 {
-    if (!mainWindow || !accountsDrawer_View || accountsDrawer_)
+    if (!mainWindow || !accountsDrawer_View || accountsDrawerConnected)
         return;
-    accountsDrawer_ = new QVDrawer(this);
-    accountsDrawer_->setParentWindow(mainWindow);
-    // The panel keeps the width the layout gave it.
-    accountsDrawer_->setContentSize(
-        QSizeF(std::max({accountsDrawer_View->width(), accountsDrawer_View->minimumWidth(),
-                         accountsDrawer_View->sizeHint().width()}),
-               accountsDrawer_View->height()));
+    accountsDrawerConnected = true;
+    // The window's set-up made the drawer around the panel; a window built without it gets one here.
+    if (!accountsDrawer_) {
+        accountsDrawer_ = new QVDrawer(this);
+        accountsDrawer_->setParentWindow(mainWindow);
+        // The panel keeps the width the layout gave it.
+        accountsDrawer_->setContentSize(
+            QSizeF(std::max({accountsDrawer_View->width(), accountsDrawer_View->minimumWidth(),
+                             accountsDrawer_View->sizeHint().width()}),
+                   accountsDrawer_View->height()));
+        accountsDrawer_->setContentView(accountsDrawer_View);
+    }
     const int width = panelWidth(*accountsDrawer_);
-    accountsDrawer_->setContentView(accountsDrawer_View);
     // The window's kept frame holds the pane when the panel was open at the last close: the
     // window is as wide as it is without it, and opening the panel widens it again.
     if (TLMPreferences::sharedPreferences()->showAccountsDrawer())
@@ -92,9 +96,15 @@ bool TLMAccountsDocumentController::isAccountsDrawerOpen() const
 
 QRect TLMAccountsDocumentController::visibleScreenFrame() const
 {
-    const QScreen *screen =
-        mainWindow && mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    // The panel's rules place the window's own area: the frame the window system draws around it
+    // must fit on the screen too.
+    const QRect available = screenForWindow(mainWindow).available;
+    if (!mainWindow)
+        return available;
+    const QRect inner = mainWindow->geometry();
+    const QRect outer = mainWindow->frameGeometry();
+    return available.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                              inner.right() - outer.right(), inner.bottom() - outer.bottom());
 }
 
 void TLMAccountsDocumentController::placeWindowForDrawer(const QRect &frame)

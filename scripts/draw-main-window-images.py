@@ -382,6 +382,22 @@ def images():
     scoop.rounded_rect(0.5, 0.5, 119, 21, 10.5, (0, 0, 0, 40))
     scoop.vertical_gradient(1.5, 1.5, 117, 19, 9.5, (214, 218, 224, 255), (240, 242, 245, 255))
     made["Scoop"] = scoop
+
+    # The balance field's background in two layers: the mask takes the figure's colour, and the
+    # overlay lays a rim and a light top over it, leaving the lower middle clear so the colour shows.
+    made["scoop_tintmask"] = Canvas(120, 22)
+    made["scoop_tintmask"].rounded_rect(0.5, 0.5, 119, 21, 10.5, (0, 0, 0, 255))
+    overlay = Canvas(120, 22)
+
+    def rounded(px, py, x, y, w, h, radius):
+        cx = min(max(px, x + radius), x + w - radius)
+        cy = min(max(py, y + radius), y + h - radius)
+        return (px - cx) ** 2 + (py - cy) ** 2 <= radius ** 2 and x <= px <= x + w and y <= py <= y + h
+
+    overlay.fill(lambda px, py: rounded(px, py, 0.5, 0.5, 119, 21, 10.5)
+                 and not rounded(px, py, 1.5, 1.5, 117, 19, 9.5), (0, 0, 0, 90))
+    overlay.vertical_gradient(2.5, 2, 115, 8, 8, (255, 255, 255, 120), (255, 255, 255, 10))
+    made["scoop_overlay"] = overlay
     return made
 
 

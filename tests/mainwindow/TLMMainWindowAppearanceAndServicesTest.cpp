@@ -116,6 +116,12 @@ protected:
     }
 
 public:
+    // The set-up before it takes steps of its own; only postLoad's are recorded.
+    void postLoad() override
+    {
+        steps.clear();
+        TLMAccountsDocumentController::postLoad();
+    }
     void selectAccount(TLMAccount *account, TLMAccount::SubAccount subAccount) override
     {
         steps << QStringLiteral("selectAccount %1").arg(account ? account->name() : QStringLiteral("none"));
@@ -288,12 +294,12 @@ TEST_F(TLMMainWindowTest, PostLoadFillsTheWindowInItsOrder)
         {"a hidden current account",
          "INSERT INTO accounts (name,creator,number,version,hidden) VALUES ('Cash',0,10001,28,1);"
          "UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;",
-         // Showing hidden accounts redraws the list; choosing the account enters its register and
-         // updates its balance and the Entry menu's types.
+         // Showing hidden accounts redraws the list; choosing the account updates its balance and
+         // the Entry menu's types.
          {"toggleHiddenAccounts", "AccountsList_Redraw", "AccountsList_Redraw", "installContextMenus",
           "entryMenu_Types_Menu_Populate", "entryMenu_Categories_Menu_Populate", "AccountsList_Redraw",
           "expandDisplayExpandedAccounts", "selectAccount Cash", "AccountBalance_Field_Update",
-          "AccountBalance_Field_Update", "entryMenu_Types_Menu_Populate", "AccountBalance_Field_Update",
+          "entryMenu_Types_Menu_Populate", "AccountBalance_Field_Update",
           "Reconcile_UpdateBalances", "toggleAccountsDrawer", "centerAccountsSelectionInVisibleArea",
           "observePreferencesNotifications", "resolveDuplicateCategories, opening state 1"}},
         {"no current account",
@@ -660,9 +666,10 @@ TEST_F(TLMMainWindowTest, BalanceFieldsAreBoldAndColouredOnlyWhileColoursAreUsed
         window->resetColoredBalanceAndTotalFieldsAndBackgrounds();
         EXPECT_EQ(field->font().bold(), colours);
         EXPECT_EQ(field->font().pointSizeF(), 11);
-        if (!colours)
+        if (!colours) {
             for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
                 EXPECT_EQ(field->palette().color(group, QPalette::WindowText), QColor(Qt::black));
+        }
     }
     preferences.setUseColorsForAccountBalancesAndTotals(saved);
 }

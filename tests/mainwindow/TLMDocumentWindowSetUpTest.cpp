@@ -1,0 +1,270 @@
+// The document window as its set-up leaves it: the pages of the main area and the mode control, the
+// three registers, the balance pop-ups and the modes they fall back to, the drawer's width on a
+// first run, the first and the restored frame, a second set-up that changes nothing, and the two
+// shortcuts that no button shows.
+
+#include "TLMWindowSetUpFixture.h"
+
+#include "mainwindow/TLMAccountEntryOutlineView.h"
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "widgets/QVDrawer.h"
+#include "widgets/QVDrawerFrameView.h"
+#include "widgets/QVSegmentedControl.h"
+#include "widgets/ZARNChiseledTextPopUpButton.h"
+#include "widgets/ZARNNSMenuAdditions.h"
+#include "widgets/ZARNTableColumn.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+namespace {
+
+QStringList titlesAndTags(const ZARNChiseledTextPopUpButton *popUp)
+{
+    QStringList items;
+    for (const QAction *item : popUp->menu()->actions())
+        items << QStringLiteral("%1 %2").arg(ZARNNSMenuAdditions::tag(item)).arg(item->text());
+    return items;
+}
+
+using TLMDocumentWindowSetUpTest = TLMWindowSetUpFixture;
+
+TEST_F(TLMDocumentWindowSetUpTest, TheWindowOpensOnTheAccountRegisterInTheMainArea)
+{
+    CountingWindowController *windowController =
+        open("INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28);"
+             "UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;");
+    ASSERT_NE(windowController, nullptr);
+    TLMAccountsDocumentWindow *window = windowController->window();
+    auto *pages = window->findChild<QStackedWidget *>(QStringLiteral("mainTabView"));
+    ASSERT_NE(pages, nullptr);
+    QStringList identifiers;
+    for (int index = 0; index < pages->count(); ++index)
+        identifiers << pages->widget(index)->property("identifier").toString();
+    EXPECT_EQ(identifiers, QStringList({"entry", "reconcile", "schedule", "summary", "allaccountsentries",
+                                        "allaccountssummary"}));
+    EXPECT_EQ(windowController->mainTabViewSelectedIdentifier(), "entry");
+    EXPECT_EQ(windowController->currentListController(), windowController->entryOutlineViewController());
+
+    // The account's mode control, centred in its holder, on the register.
+    auto *holder = window->findChild<QWidget *>(QStringLiteral("modeControlView"));
+    QVSegmentedControl *modes = windowController->accountModeControl();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(modes->parentWidget(), holder);
+    EXPECT_EQ(windowController->allAccountsModeControl()->parentWidget(), nullptr);
+    EXPECT_EQ(modes->selectedSegmentTag(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modes->isVisible(); }, 2000));
+    EXPECT_LE(std::abs(modes->geometry().center().x() - holder->width() / 2), 1);
+    EXPECT_EQ(windowController->allAccountsModeControl()->selectedSegmentTag(), 10);
+
+    // Three registers, each with its own controller; only the All Accounts one takes no pastes and
+    // copies in the document's currency.
+    const struct
+    {
+        const char *outline;
+        TLMAccountEntryOutlineViewController *controller;
+        const char *table;
+        bool pastes, converts;
+    } registers[] = {
+        {"entryList_Outline", windowController->entryOutlineViewController(), "entry", true, false},
+        {"reconcileList_Outline", windowController->reconcileOutlineViewController(), "reconcile", true,
+         false},
+        {"allAccountsEntries_Outline", windowController->allAccountsEntries_OutlineViewController(),
+         "allAccounts", false, true},
+    };
+    for (const auto &row : registers) {
+        SCOPED_TRACE(row.outline);
+        auto *outline = window->findChild<TLMAccountEntryOutlineView *>(QLatin1String(row.outline));
+        ASSERT_NE(outline, nullptr);
+        ASSERT_NE(row.controller, nullptr);
+        EXPECT_EQ(row.controller->outlineView(), outline);
+        EXPECT_EQ(row.controller->tableIdentifier(), row.table);
+        EXPECT_GE(row.controller->columnWithIdentifier(QStringLiteral("amount")), 0);
+        EXPECT_EQ(outline->header()->height(), 17);
+        EXPECT_TRUE(outline->canCopy());
+        EXPECT_EQ(outline->canPaste(), row.pastes);
+        EXPECT_EQ(outline->copyWithBaseCurrencyConversion(), row.converts);
+    }
+
+    // The drawer shows the accounts panel over its frame.
+    ASSERT_NE(windowController->accountsDrawer(), nullptr);
+    EXPECT_EQ(windowController->accountsDrawer()->state(), QVDrawer::open);
+    auto *frame = window->findChild<QVDrawerFrameView *>();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->parentWidget(), windowController->accountsDrawer()->contentView());
+    EXPECT_EQ(frame->drawer(), windowController->accountsDrawer());
+}
+
+TEST_F(TLMDocumentWindowSetUpTest, BalancePopUpsListTheirFiguresAndFallBackToBalance)
+{
+    const QStringList account = {"0 Balance",          "1 Today's Balance", "2 Search Total",
+                                 "9 Selection Total",  "8 Running Balance", "4 Resolved Total",
+                                 "3 Unresolved Total", "6 Deposits Total",  "5 Debits Total"};
+    QStringList allAccounts = account;
+    allAccounts.removeAll(QStringLiteral("8 Running Balance"));
+    const struct
+    {
+        int stored, mode, allAccountsMode;
+    } cases[] = {{7, 0, 0}, {3, 3, 3}, {8, 8, 0}, {12, 0, 0}, {-1, 0, 0}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.stored);
+        TLMPreferences::sharedPreferences()->setBalanceMode(row.stored);
+        TLMPreferences::sharedPreferences()->setAllAccountsBalanceMode(row.stored);
+        CountingWindowController *windowController = open();
+        ASSERT_NE(windowController, nullptr);
+        const TLMAccountsDocumentWindow *window = windowController->window();
+        const auto *popUp =
+            window->findChild<ZARNChiseledTextPopUpButton *>(QStringLiteral("accountBalance_PopUp"));
+        const auto *allPopUp = window->findChild<ZARNChiseledTextPopUpButton *>(
+            QStringLiteral("allAccounts_AccountBalance_PopUp"));
+        ASSERT_NE(popUp, nullptr);
+        ASSERT_NE(allPopUp, nullptr);
+        EXPECT_EQ(titlesAndTags(popUp), account);
+        EXPECT_EQ(titlesAndTags(allPopUp), allAccounts);
+        EXPECT_EQ(windowController->accountBalanceMode(), row.mode);
+        EXPECT_EQ(windowController->allAccountsAccountBalanceMode(), row.allAccountsMode);
+        EXPECT_EQ(popUp->selectedTag(), row.mode);
+        EXPECT_EQ(popUp->selectedItem()->data().toInt(), row.mode) << "the tag is the item's data too";
+        EXPECT_EQ(popUp->title(), popUp->selectedItem()->text());
+        EXPECT_EQ(allPopUp->selectedTag(), row.allAccountsMode);
+        // One item checked, the chosen one.
+        int checked = 0;
+        for (const QAction *item : popUp->menu()->actions())
+            checked += item->isChecked() ? 1 : 0;
+        EXPECT_EQ(checked, 1);
+    }
+}
+
+TEST_F(TLMDocumentWindowSetUpTest, AFirstDrawerIsWiderOnAWideScreenAndTheWidthIsKept)
+{
+    const struct
+    {
+        int screenWidth;
+        float storedWidth;
+        float width;
+        int accountsColumn;
+    } cases[] = {
+        {896, -1, 210, 96},
+        {895, -1, 154, 120},
+        {1280, 180, 180, 120},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.screenWidth);
+        setScreen(QRect(0, 0, row.screenWidth, 800), QRect(0, 0, row.screenWidth, 800));
+        TLMPreferences::sharedPreferences()->setAccountsDrawerWidth(row.storedWidth);
+        CountingWindowController *windowController = open();
+        ASSERT_NE(windowController, nullptr);
+        EXPECT_EQ(TLMPreferences::sharedPreferences()->accountsDrawerWidth(), row.width);
+        EXPECT_EQ(windowController->accountsDrawer()->contentSize().width(), row.width);
+        QWidget *drawer = windowController->accountsDrawer()->contentView();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drawer->width() == int(row.width); }, 2000))
+            << drawer->width();
+
+        // The accounts list's column named "accounts", once the list has one.
+        auto *outline = windowController->window()->findChild<QTreeView *>(
+            QStringLiteral("VRE_accountsDrawer_Accounts_Outline"));
+        QStandardItemModel columns(0, 2);
+        columns.setHeaderData(1, Qt::Horizontal, QStringLiteral("accounts"), ZARNTableColumn::identifierRole);
+        outline->setModel(&columns);
+        outline->header()->resizeSection(1, 120);
+        TLMPreferences::sharedPreferences()->setAccountsDrawerWidth(row.storedWidth);
+        windowController->AccountsDrawer_SetInitialWidth();
+        EXPECT_EQ(outline->header()->sectionSize(1), row.accountsColumn);
+        outline->setModel(nullptr);
+    }
+}
+
+TEST_F(TLMDocumentWindowSetUpTest, TheFirstFrameIsCentredAndASavedFrameComesBackOntoTheScreen)
+{
+    // A first window: as large as the screen's free area allows, at most 960 × 682, centred. The
+    // frame the window system draws around it stays on the screen too.
+    const struct
+    {
+        QRect available;
+        QSize size;
+    } firsts[] = {{QRect(0, 0, 1280, 800), QSize(960, 682)}, {QRect(0, 24, 700, 500), QSize()}};
+    for (const auto &row : firsts) {
+        SCOPED_TRACE(row.available.width());
+        setScreen(row.available, row.available);
+        CountingWindowController *windowController = open();
+        ASSERT_NE(windowController, nullptr);
+        const QRect frame = windowController->window()->frameGeometry();
+        if (row.size.isValid())
+            EXPECT_EQ(windowController->window()->size(), row.size);
+        else
+            EXPECT_EQ(frame, row.available);
+        EXPECT_LE((frame.center() - row.available.center()).manhattanLength(), 1);
+    }
+
+    // A frame saved far off the screen, or larger than it, comes back whole onto the screen.
+    const QRect small(0, 0, 720, 520);
+    const QRect saved[] = {QRect(5000, 100, 600, 400), QRect(-3000, -2000, 500, 300),
+                           QRect(100, 50, 900, 700)};
+    for (const QRect &away : saved) {
+        SCOPED_TRACE(away.x());
+        QWidget before;
+        before.setGeometry(away);
+        QVUserDefaults::setObject(TLMAccountsDocumentController::windowFrameAutosaveName,
+                                  before.saveGeometry());
+        setScreen(small, small);
+        CountingWindowController *windowController = open();
+        ASSERT_NE(windowController, nullptr);
+        const QRect frame = windowController->window()->frameGeometry();
+        EXPECT_TRUE(small.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height();
+    }
+}
+
+TEST_F(TLMDocumentWindowSetUpTest, ASecondSetUpChangesNothing)
+{
+    CountingWindowController *windowController =
+        open("INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28);"
+             "UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;");
+    ASSERT_NE(windowController, nullptr);
+    TLMAccountsDocumentWindow *window = windowController->window();
+    window->setGeometry(QRect(120, 90, 800, 560));
+    windowController->setAccountBalanceMode(6);
+    const auto children = window->findChildren<QObject *>();
+    const QList<QAction *> actions = window->actions();
+    TLMAccountEntryOutlineViewController *entries = windowController->entryOutlineViewController();
+    const float drawerWidth = TLMPreferences::sharedPreferences()->accountsDrawerWidth();
+
+    windowController->awakeFromNib();
+    EXPECT_EQ(windowController->window(), window);
+    EXPECT_EQ(window->geometry(), QRect(120, 90, 800, 560));
+    EXPECT_EQ(windowController->accountBalanceMode(), 6);
+    EXPECT_EQ(window->findChildren<QObject *>(), children);
+    EXPECT_EQ(window->actions(), actions);
+    EXPECT_EQ(windowController->entryOutlineViewController(), entries);
+    EXPECT_EQ(TLMPreferences::sharedPreferences()->accountsDrawerWidth(), drawerWidth);
+    EXPECT_FALSE(windowController->isPostLoadPending());
+}
+
+TEST_F(TLMDocumentWindowSetUpTest, PlusWithControlStartsADepositAndWithAltToADepositSchedule)
+{
+    CountingWindowController *windowController = open();
+    ASSERT_NE(windowController, nullptr);
+    TLMAccountsDocumentWindow *window = windowController->window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget *focus = window->findChild<QWidget *>(QStringLiteral("entryList_Outline"));
+    focus->setFocus();
+
+    QTest::keyClick(focus, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(windowController->depositEntries, 1);
+    EXPECT_EQ(windowController->depositSchedules, 0);
+    QTest::keyClick(focus, Qt::Key_Plus, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(windowController->depositEntries, 1);
+    EXPECT_EQ(windowController->depositSchedules, 1);
+    // A plain plus is the register's, not a command.
+    QTest::keyClick(focus, Qt::Key_Plus);
+    EXPECT_EQ(windowController->depositEntries, 1);
+}
+
+} // namespace
