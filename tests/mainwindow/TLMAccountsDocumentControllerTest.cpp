@@ -144,6 +144,7 @@ TEST_F(TLMAccountsDocumentControllerTest, ALockedDocumentKeepsItsWindowUnfilled)
     EXPECT_TRUE(windowController->window()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!windowController->isPostLoadPending(), 2000);
     EXPECT_EQ(document->openingState(), TLMAccountsDocument::openingStateOpening);
+    EXPECT_EQ(windowController->entryOutlineViewController()->rowCount(), 0);
 }
 
 TEST_F(TLMAccountsDocumentControllerTest, AClosedWindowQuitsOrShowsTheLaunchWindowAsThePreferenceSays)

@@ -72,9 +72,9 @@ protected:
         });
     }
 
-    // A package with `sql` run in its database, read and given its window; filled once postLoad
-    // has run, unless the document is locked.
-    CountingWindowController *open(const char *sql = nullptr, bool waitForPostLoad = true)
+    // A package with `sql` run in its database, read and given its window, filled once postLoad
+    // has run.
+    CountingWindowController *open(const char *sql = nullptr)
     {
         document.reset();
         ++opened;
@@ -89,9 +89,8 @@ protected:
         EXPECT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
         document->makeWindowControllers();
         auto *window = dynamic_cast<CountingWindowController *>(document->windowController());
-        if (waitForPostLoad)
-            EXPECT_TRUE(QTest::qWaitFor(
-                [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
         return window;
     }
 
