@@ -144,6 +144,16 @@ QMenu *ZARNController::account_Menu_Show_Menu()
     return menus->account_Menu_Show_Menu();
 }
 
+QMenu *ZARNController::view_AccountsList_Menu()
+{
+    return menus->view_AccountsList_Menu();
+}
+
+QMenu *ZARNController::view_Columns_Menu()
+{
+    return menus->view_Columns_Menu();
+}
+
 void ZARNController::launchWindowOpen()
 {
     if (hooks().launchWindowOpen)

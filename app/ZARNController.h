@@ -177,6 +177,8 @@ public:
     QMenu *entryMenu_Categories_Menu() override;
     QMenu *entryMenu_Types_Menu() override;
     QMenu *account_Menu_Show_Menu() override;
+    QMenu *view_AccountsList_Menu() override;
+    QMenu *view_Columns_Menu() override;
     void launchWindowOpen() override;
     void noteNewRecentDocumentURL(const QUrl &url) override;
 

@@ -76,6 +76,8 @@ constexpr const char *headerHeightTables[] = {
     "scheduleReminderList",
 };
 constexpr int tableHeaderHeight = 17;
+// The tag (the item's data) of the View menu's item that shows or hides the hidden accounts.
+constexpr int hiddenAccountsMenuTag = 10;
 
 // What the window system draws around the window: its frame less its contents.
 QMargins frameMargins(const QWidget *window)
@@ -161,8 +163,8 @@ void TLMAccountsDocumentController::awakeFromNib()
     modeControlView = form.modeControlView;
     form.mainSplitView->setStretchFactor(1, 1);
     mainWindow->layout()->setMenuBar(mainWindow->menuBar());
-    if (TLMApplicationShellServices *shell = TLMApplicationShellServices::shared())
-        shell->installMainMenuInMenuBar(mainWindow->menuBar());
+    if (TLMApplicationShellServices *menus = TLMApplicationShellServices::shared())
+        menus->installMainMenuInMenuBar(mainWindow->menuBar());
 
     // 2: closing the window closes the document.
     mainWindow->setWindowShouldClose([this] { return windowShouldClose(); });
@@ -186,9 +188,14 @@ void TLMAccountsDocumentController::awakeFromNib()
                 useColorsForAccountBalancesAndTotalsDidChange();
         },
         this));
-    // 7: the View menu's accounts-list submenu is not among the shell's services yet; its Show and
-    // Hide Hidden Accounts item keeps the title the menu gave it. 8: the adjustments for the
-    // platform's system versions line controls up on that platform only.
+    // 7.
+    TLMApplicationShellServices *shell = TLMApplicationShellServices::shared();
+    if (QMenu *accountsList = shell ? shell->view_AccountsList_Menu() : nullptr)
+        for (QAction *item : accountsList->actions())
+            if (!item->isSeparator() && item->data().isValid() &&
+                item->data().toInt() == hiddenAccountsMenuTag)
+                item->setText(showHiddenAccounts_ ? tr("Hide Hidden Accounts") : tr("Show Hidden Accounts"));
+    // 8: the adjustments for the platform's system versions line controls up on that platform only.
     // 9.
     for (const char *name : headerHeightTables)
         if (auto *table = mainWindow->findChild<QTreeView *>(QLatin1String(name)))
@@ -434,6 +441,14 @@ void TLMAccountsDocumentController::setUpRegister(TLMAccountEntryOutlineView *ou
     outline->setCanPaste(pastes);
     outline->setAlternatingRowColors(true);
     outline->setSheetShownQuery([this] { return windowHasAttachedSheet(); });
+    // The View menu's Columns submenu is the header's menu.
+    TLMApplicationShellServices *shell = TLMApplicationShellServices::shared();
+    if (QMenu *columns = shell ? shell->view_Columns_Menu() : nullptr) {
+        QHeaderView *header = outline->header();
+        header->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(header, &QWidget::customContextMenuRequested, header,
+                [header, columns](const QPoint &at) { columns->popup(header->mapToGlobal(at)); });
+    }
     // The figure under the register follows its selection.
     const auto follow = [this, controller] {
         if (currentListController() != controller)

@@ -24,6 +24,9 @@ public:
     virtual QMenu *entryMenu_Categories_Menu() = 0;
     virtual QMenu *entryMenu_Types_Menu() = 0;
     virtual QMenu *account_Menu_Show_Menu() = 0;
+    // The View menu's accounts-list and columns submenus; null where the shell has none.
+    virtual QMenu *view_AccountsList_Menu() { return nullptr; }
+    virtual QMenu *view_Columns_Menu() { return nullptr; }
     // Redraws the launcher's badge (the count of pending scheduled entries).
     virtual void updateDockTile() = 0;
     // Shows the launch window, when the program goes on without a document.

@@ -5,6 +5,7 @@
 
 #include "TLMWindowSetUpFixture.h"
 
+#include "app/ZARNMainMenu.h"
 #include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "widgets/QVDrawer.h"
@@ -37,6 +38,12 @@ using TLMDocumentWindowSetUpTest = TLMWindowSetUpFixture;
 
 TEST_F(TLMDocumentWindowSetUpTest, TheWindowOpensOnTheAccountRegisterInTheMainArea)
 {
+    QAction *hiddenAccounts = nullptr;
+    for (QAction *item : controller.mainMenu().view_AccountsList_Menu()->actions())
+        if (item->data().toInt() == 10)
+            hiddenAccounts = item;
+    ASSERT_NE(hiddenAccounts, nullptr);
+    hiddenAccounts->setText(QStringLiteral("Hide Hidden Accounts"));
     CountingWindowController *windowController =
         open("INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28);"
              "UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;");
@@ -90,7 +97,12 @@ TEST_F(TLMDocumentWindowSetUpTest, TheWindowOpensOnTheAccountRegisterInTheMainAr
         EXPECT_TRUE(outline->canCopy());
         EXPECT_EQ(outline->canPaste(), row.pastes);
         EXPECT_EQ(outline->copyWithBaseCurrencyConversion(), row.converts);
+        // The header's menu is the View menu's Columns submenu.
+        Q_EMIT outline->header()->customContextMenuRequested(QPoint(4, 4));
+        EXPECT_EQ(QApplication::activePopupWidget(), controller.mainMenu().view_Columns_Menu());
+        controller.mainMenu().view_Columns_Menu()->close();
     }
+    EXPECT_EQ(hiddenAccounts->text(), "Show Hidden Accounts") << "no hidden accounts shown yet";
 
     // The drawer shows the accounts panel over its frame.
     ASSERT_NE(windowController->accountsDrawer(), nullptr);
