@@ -14,6 +14,7 @@
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMApplicationShellServices.h"
+#include "mainwindow/TLMBalanceMode.h"
 #include "model/accounts/TLMAccountFolder.h"
 #include "model/filters/TLMFilter.h"
 #include "model/preferences/TLMAccountPreferences.h"
@@ -180,12 +181,15 @@ void TLMAccountsDocumentController::awakeFromNib()
     setUpDrawer(accountsDrawer_View);
     // 6.
     useColorsForAccountBalancesAndTotalsDidChange();
+    // The figures take the new colours, and formats, of changed preferences.
     notificationObservations.append(QVNotificationCenter::defaultCenter().addObserver(
         TLMPreferencesDidChangeNotification, nullptr,
         [this](const QVNotification &) {
             if (shownUseColorsForAccountBalancesAndTotals !=
                 TLMPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals())
                 useColorsForAccountBalancesAndTotalsDidChange();
+            AccountBalance_Field_Update();
+            allAccounts_AccountBalance_Field_Update();
         },
         this));
     // 7.
@@ -449,14 +453,19 @@ void TLMAccountsDocumentController::setUpRegister(TLMAccountEntryOutlineView *ou
         connect(header, &QWidget::customContextMenuRequested, header,
                 [header, columns](const QPoint &at) { columns->popup(header->mapToGlobal(at)); });
     }
-    // The figure under the register follows its selection.
+    // The figure under the register follows its selection, when the figure is the selection's.
     const auto follow = [this, controller] {
         if (currentListController() != controller)
             return;
-        if (controller == allAccountsRegister)
-            allAccounts_AccountBalance_Field_Update();
-        else
+        const auto followsSelection = [](int32_t mode) {
+            return mode == TLMBalanceModeSelectionTotal || mode == TLMBalanceModeRunningBalance;
+        };
+        if (controller == allAccountsRegister) {
+            if (followsSelection(allAccounts_AccountBalanceMode))
+                allAccounts_AccountBalance_Field_Update();
+        } else if (followsSelection(accountBalanceMode_)) {
             AccountBalance_Field_Update();
+        }
     };
     // The outline keeps its selection model while its rows change.
     if (QItemSelectionModel *selection = outline->selectionModel())

@@ -172,6 +172,20 @@ TEST_F(TLMBalanceFieldsTest, TheScoopTakesTheColourOfTheFiguresSign)
                    row.debits ? preferences.debitsColor() : preferences.depositsColor());
     }
 
+    // A new debits colour reaches the scoop once the preferences say they changed.
+    window = open("UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;"
+                  "INSERT INTO accounts (name,creator,number,version) VALUES ('Cash',0,10001,28);"
+                  "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,"
+                  "folderCreator) VALUES (0,10001,0,20001,20260101,-3,0,2147483647);");
+    ASSERT_NE(window, nullptr);
+    const QVRGBAColor savedDebits = preferences.debitsColor();
+    const QVRGBAColor blue{0.1, 0.2, 0.9, 1.0};
+    for (const QVRGBAColor &debits : {blue, savedDebits}) {
+        preferences.setDebitsColor(debits);
+        QVNotificationCenter::defaultCenter().postNotification(TLMPreferencesDidChangeNotification);
+        expectTint(scoopColor("accountBalance_Scoop"), debits);
+    }
+
     // Without colours the scoop keeps the image it has.
     auto *scoop = child<QLabel>("accountBalance_Scoop");
     const qint64 before = scoop->pixmap().cacheKey();

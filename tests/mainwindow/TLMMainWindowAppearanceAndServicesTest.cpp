@@ -627,8 +627,9 @@ TEST_F(TLMMainWindowTest, TheWindowHearsTheApplicationsNotificationsUntilItClose
     };
     window->steps.clear();
     postAll();
+    // The balance figure takes the preferences' colours as they change.
     EXPECT_EQ(window->steps, QStringList({"userInputNotification", "languageAndRegionSettingsDidChange",
-                                          "preferencesDidChange"}));
+                                          "AccountBalance_Field_Update", "preferencesDidChange"}));
     window->close();
     window->steps.clear();
     postAll();
