@@ -8,6 +8,8 @@
 #include "app/ZARNMainMenu.h"
 #include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/filters/TLMFilter.h"
 #include "widgets/QVDrawer.h"
 #include "widgets/QVDrawerFrameView.h"
 #include "widgets/QVSegmentedControl.h"
@@ -277,6 +279,55 @@ TEST_F(TLMDocumentWindowSetUpTest, PlusWithControlStartsADepositAndWithAltToADep
     // A plain plus is the register's, not a command.
     QTest::keyClick(focus, Qt::Key_Plus);
     EXPECT_EQ(windowController->depositEntries, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TLMDocumentWindowSetUpTest, ASelectionTakenOverFromAnOlderPreferencesFileIsShown)
+{
+    const struct
+    {
+        const char *name;
+        QVariantMap update;
+        const char *account;
+        bool documentSmartFolder;
+    } cases[] = {
+        {"the second account", {{"selectedAccountIndex", 1}}, "Savings", false},
+        {"an index past the accounts",
+         {{"selectedAccountIndex", 2}, {"selectedSubAccount", 0}},
+         nullptr,
+         false},
+        {"All Accounts with a smart folder",
+         {{"selectedAccountIndex", -1}, {"selectedSubAccount", 0}},
+         nullptr,
+         true},
+        {"no account index, a smart folder", {{"selectedSubAccount", 1}}, nullptr, true},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        TLMPreferences::updateData().insert(QStringLiteral("2.5"), row.update);
+        CountingWindowController *windowController =
+            open("INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28),"
+                 "('Savings',0,10002,28);"
+                 "INSERT INTO filters (name,creator,number,accountCreator,accountNumber) VALUES "
+                 "('This Year',0,50001,2147483647,0),('Last Year',0,50002,2147483647,0);");
+        TLMPreferences::updateData().remove(QStringLiteral("2.5"));
+        ASSERT_NE(windowController, nullptr);
+        const TLMAccount *shown = windowController->currentAccount();
+        EXPECT_EQ(shown ? shown->name() : QString(), row.account ? QString(row.account) : QString());
+        const TLMAccount::SubAccount subAccount = windowController->currentSubAccount();
+        const auto *smartFolder = std::get_if<TLMFilter *>(&subAccount);
+        const TLMFilter *expected =
+            row.documentSmartFolder
+                ? document->subAccountAtIndex(row.update.value("selectedSubAccount").toInt())
+                : nullptr;
+        EXPECT_EQ(smartFolder ? *smartFolder : nullptr, expected);
+        if (row.documentSmartFolder) {
+            EXPECT_NE(expected, nullptr);
+        }
+    }
 }
 
 } // namespace
