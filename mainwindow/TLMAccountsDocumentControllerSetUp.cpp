@@ -481,11 +481,12 @@ void TLMAccountsDocumentController::applyScreenshotMode()
     if (!(size.width() > 0 && size.height() > 0))
         return;
     mainWindow->setMinimumSize(size.toSize());
-    // The schedule list comes with the schedule pane.
-    for (QTreeView *list :
-         {static_cast<QTreeView *>(entryList_Outline), static_cast<QTreeView *>(reconcileList_Outline)})
+    // Columns may then be made as narrow as the kit allows; the schedule list comes with its pane.
+    for (ZARNOutlineView *list : {static_cast<ZARNOutlineView *>(entryList_Outline),
+                                  static_cast<ZARNOutlineView *>(reconcileList_Outline)})
         if (list)
-            list->header()->setMinimumSectionSize(10);
+            for (ZARNTableColumn *column : list->tableColumns())
+                column->minWidth = 10;
 }
 
 void TLMAccountsDocumentController::restoreWindowFrame()

@@ -331,3 +331,30 @@ TEST_F(TLMDocumentWindowSetUpTest, ASelectionTakenOverFromAnOlderPreferencesFile
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TLMDocumentWindowSetUpTest, ScreenshotModeSetsTheSmallestWindowOnlyForAWholeSize)
+{
+    const struct
+    {
+        const char *sizeText;
+        QSize minimum;
+        int sectionMinimum;
+    } cases[] = {{"{700, 450}", QSize(700, 450), 10},
+                 {"{0, 450}", QSize(640, 400), -1},
+                 {"wide", QSize(640, 400), -1}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.sizeText);
+        QVUserDefaults::setBool(QStringLiteral("screenshotMode"), true);
+        QVUserDefaults::setObject(QStringLiteral("screenshotModeMainWindowMinSize"),
+                                  QLatin1String(row.sizeText));
+        CountingWindowController *windowController = open();
+        QVUserDefaults::removeObject(QStringLiteral("screenshotMode"));
+        QVUserDefaults::removeObject(QStringLiteral("screenshotModeMainWindowMinSize"));
+        ASSERT_NE(windowController, nullptr);
+        EXPECT_EQ(windowController->window()->minimumSize(), row.minimum);
+    }
+}
+
+} // namespace
