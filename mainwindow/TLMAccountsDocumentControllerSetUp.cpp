@@ -354,9 +354,6 @@ void TLMAccountsDocumentController::awakeFromNib()
     mainWindow->show();
     mainWindow->raise();
     mainWindow->activateWindow();
-    // The drawer's pane takes its width once the window has one to share out.
-    if (accountsDrawer_ && accountsDrawer_->state() == QVDrawer::open)
-        accountsDrawer_->setContentSize(accountsDrawer_->contentSize());
     if (search_Field)
         search_Field->setFocus();
     // 52: postLoad once the document is unlocked; a locked one waits for its password sheet.

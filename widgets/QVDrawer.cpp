@@ -1,5 +1,6 @@
 #include "widgets/QVDrawer.h"
 
+#include <QEvent>
 #include <QSplitter>
 #include <QWidget>
 
@@ -28,6 +29,18 @@ void QVDrawer::setContentSize(const QSizeF &newSize)
     size = newSize;
     if (currentState == open)
         placeInSplitter();
+}
+
+bool QVDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == awaitedSplitter && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+        awaitedSplitter->width() > 0 && awaitedSplitter->height() > 0) {
+        awaitedSplitter->removeEventFilter(this);
+        awaitedSplitter = nullptr;
+        if (currentState == open)
+            placeInSplitter();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void QVDrawer::openOnEdge(unsigned edge)
@@ -77,8 +90,18 @@ void QVDrawer::placeInSplitter()
     int total = 0;
     for (int s : sizes)
         total += s;
-    if (sizes.size() < 2 || total <= 0 || length <= 0)
+    if (sizes.size() < 2 || length <= 0)
         return;
+    if (total <= 0) {
+        // Not laid out yet: the pane takes its size once the splitter has one.
+        if (awaitedSplitter != splitter) {
+            if (awaitedSplitter)
+                awaitedSplitter->removeEventFilter(this);
+            awaitedSplitter = splitter;
+            splitter->installEventFilter(this);
+        }
+        return;
+    }
     const int others = sizes.size() - 1;
     for (int i = 0; i < sizes.size(); ++i)
         sizes[i] = i == index ? length : std::max(0, (total - length) / others);

@@ -48,6 +48,10 @@ Q_SIGNALS:
     void didOpen(unsigned edge);
     void didClose();
 
+protected:
+    // Takes the content size into a splitter that had none to share when the drawer opened.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void placeInSplitter();
 
@@ -56,4 +60,6 @@ private:
     QSizeF size;
     State currentState = closed;
     unsigned currentEdge = leftEdge;
+    // The splitter waited for, until its first layout.
+    QPointer<QWidget> awaitedSplitter;
 };

@@ -89,6 +89,27 @@ TEST(QVDrawer, OpensOnAnEdgeOfTheSplitterAndCloses)
     EXPECT_EQ(splitter.indexOf(pane), 1);
 }
 
+TEST(QVDrawer, AContentSizeGivenBeforeTheSplitterIsLaidOutIsTakenOnceItIs)
+{
+    QSplitter splitter;
+    auto *pane = new QWidget;
+    splitter.addWidget(pane);
+    splitter.addWidget(new QWidget);
+    QVDrawer drawer;
+    drawer.setContentView(pane);
+    drawer.setContentSize(QSizeF(210, 400));
+    drawer.openOnEdge(0);
+    splitter.resize(700, 400);
+    splitter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+    EXPECT_EQ(pane->width(), 210);
+    // Later sizes of the window are the user's to share out: the width is not forced again.
+    splitter.setSizes({300, 400});
+    splitter.resize(800, 400);
+    QApplication::processEvents();
+    EXPECT_NE(pane->width(), 210);
+}
+
 // A click 1 point from the window's left edge passes the window's own sheet rule, so only the
 // overlay keeps it from the drawer's control there.
 TEST(QVDrawerView, DeafToTheMouseWhileTheWindowShowsASheet)
