@@ -434,7 +434,7 @@ TEST_F(TLMAccountSelectionTest, ResetColumnsAsksFirstAndCancelChangesNothing)
     const QStringList changed = shownColumns(window);
     ASSERT_TRUE(changed.contains("dateCreated"));
 
-    for (const QString answer : {QStringLiteral("Cancel"), QStringLiteral("OK")}) {
+    for (const QString &answer : {QStringLiteral("Cancel"), QStringLiteral("OK")}) {
         QString statement, message;
         QTimer answering;
         answering.setInterval(10);
