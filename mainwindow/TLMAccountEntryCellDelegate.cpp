@@ -3,7 +3,9 @@
 #include "mainwindow/TLMRegisterCellRoles.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
 #include <QTransform>
 
 using namespace TLMRegisterCellRoles;
@@ -22,9 +24,88 @@ void TLMAccountEntryCellDelegate::initStyleOption(QStyleOptionViewItem *option,
         option->textElideMode = Qt::TextElideMode(elide.toInt());
 }
 
+namespace {
+
+bool hasCheckBox(const QModelIndex &index)
+{
+    return index.data(CheckBoxEnabledRole).isValid() && index.data(Qt::CheckStateRole).isValid();
+}
+
+QStyle *styleOf(const QStyleOptionViewItem &option)
+{
+    return option.widget ? option.widget->style() : QApplication::style();
+}
+
+} // namespace
+
+QRect TLMAccountEntryCellDelegate::checkBoxRect(const QStyleOptionViewItem &option,
+                                                const QModelIndex &index) const
+{
+    QStyleOptionViewItem cell = option;
+    cell.rect = frameOfCell(option, index);
+    QStyle *style = styleOf(cell);
+    const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &cell, cell.widget),
+                     style->pixelMetric(QStyle::PM_IndicatorHeight, &cell, cell.widget));
+    return QStyle::alignedRect(cell.direction, Qt::AlignCenter, size, cell.rect);
+}
+
+void TLMAccountEntryCellDelegate::paintCheckBox(QPainter *painter, const QStyleOptionViewItem &option,
+                                                const QModelIndex &index) const
+{
+    // The cell's ground and selection as the kit draws them, without Qt's box at the left edge.
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QRect box = checkBoxRect(cell, index);
+    cell.rect = frameOfCell(cell, index);
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    cell.state &= ~QStyle::State_HasFocus;
+    QStyle *style = styleOf(cell);
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+
+    QStyleOptionButton indicator;
+    indicator.initFrom(cell.widget);
+    indicator.rect = box;
+    indicator.state = QStyle::State_None;
+    if (index.data(CheckBoxEnabledRole).toBool())
+        indicator.state |= QStyle::State_Enabled;
+    indicator.state |= Qt::CheckState(index.data(Qt::CheckStateRole).toInt()) == Qt::Checked
+                           ? QStyle::State_On
+                           : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &indicator, painter, cell.widget);
+}
+
+bool TLMAccountEntryCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                              const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (!hasCheckBox(index))
+        return ZARNTableCellDelegate::editorEvent(event, model, option, index);
+    const bool enabled = index.data(CheckBoxEnabledRole).toBool();
+    const auto *mouse = event->type() == QEvent::MouseButtonPress ||
+                                event->type() == QEvent::MouseButtonRelease ||
+                                event->type() == QEvent::MouseButtonDblClick
+                            ? static_cast<QMouseEvent *>(event)
+                            : nullptr;
+    if (!mouse || mouse->button() != Qt::LeftButton ||
+        !checkBoxRect(option, index).contains(mouse->position().toPoint()))
+        return false;
+    // The press selects the row as any press does; the release on the box is the click, and a
+    // double click on it changes nothing more.
+    if (event->type() != QEvent::MouseButtonRelease)
+        return event->type() == QEvent::MouseButtonDblClick;
+    if (!enabled)
+        return true;
+    const bool checked = Qt::CheckState(index.data(Qt::CheckStateRole).toInt()) == Qt::Checked;
+    model->setData(index, int(checked ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole);
+    return true;
+}
+
 void TLMAccountEntryCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
+    if (hasCheckBox(index)) {
+        paintCheckBox(painter, option, index);
+        return;
+    }
     const QVariant obliqueness = index.data(ObliquenessRole);
     if (!obliqueness.isValid()) {
         ZARNTableCellDelegate::paint(painter, option, index);
@@ -36,7 +117,7 @@ void TLMAccountEntryCellDelegate::paint(QPainter *painter, const QStyleOptionVie
     initStyleOption(&cell, index);
     const QString text = cell.text;
     const QRect frame = frameOfCell(cell, index);
-    QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
+    QStyle *style = styleOf(cell);
     cell.rect = frame;
     QStyleOptionViewItem rest = cell;
     rest.text.clear();

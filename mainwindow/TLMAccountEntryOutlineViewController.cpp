@@ -392,6 +392,12 @@ void TLMAccountEntryOutlineViewController::redraw()
     }
 }
 
+void TLMAccountEntryOutlineViewController::reloadData()
+{
+    if (!rows.isEmpty() && !modelColumns.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(rows.size()) - 1, int(modelColumns.size()) - 1));
+}
+
 // Rows of the view.
 
 void TLMAccountEntryOutlineViewController::removeEntries(const Entries &entries)
@@ -612,6 +618,23 @@ QVariant TLMAccountEntryOutlineViewController::data(const QModelIndex &item, int
     return {};
 }
 
+Qt::ItemFlags TLMAccountEntryOutlineViewController::flags(const QModelIndex &item) const
+{
+    Qt::ItemFlags flags = QAbstractItemModel::flags(item);
+    if (item.isValid() && data(item, CheckBoxEnabledRole).toBool())
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool TLMAccountEntryOutlineViewController::setData(const QModelIndex &item, const QVariant &, int role)
+{
+    TLMAccountEntry *entry = entryOfIndex(item);
+    if (role != Qt::CheckStateRole || !entry || !checkBoxClicked || !data(item, CheckBoxEnabledRole).toBool())
+        return false;
+    checkBoxClicked(*entry, modelColumns[item.column()].identifier);
+    return true;
+}
+
 int TLMAccountEntryOutlineViewController::todayDateNumber() const
 {
     if (today == 0)
@@ -664,10 +687,6 @@ QVariant TLMAccountEntryOutlineViewController::entryValue(const TLMAccountEntry 
             return amountText(entry, entry.cachedRunningBalance());
         if (column == Col::toFrom)
             return entry.toFrom().isNull() ? QVariant() : QVariant(entry.toFrom());
-        if (column == Col::cleared)
-            return entry.cleared() ? QVariant(checkMark) : QVariant();
-        if (column == Col::taxDeductible)
-            return entry.isTaxDeductible() ? QVariant(checkMark) : QVariant();
         if (column == Col::category) {
             const auto category =
                 entry.account() ? entry.account()->categoryWithIdee(entry.category()) : nullptr;
@@ -693,6 +712,18 @@ QVariant TLMAccountEntryOutlineViewController::entryValue(const TLMAccountEntry 
         underlined.setUnderline(true);
         return underlined;
     }
+    case Qt::CheckStateRole:
+        if (column == Col::cleared)
+            return int(entry.cleared() ? Qt::Checked : Qt::Unchecked);
+        if (column == Col::taxDeductible)
+            return int(entry.isTaxDeductible() ? Qt::Checked : Qt::Unchecked);
+        return {};
+    case CheckBoxEnabledRole:
+        if (column == Col::cleared)
+            return !entry.reconciled();
+        if (column == Col::taxDeductible)
+            return true;
+        return {};
     case UnderlineRole:
         return (column == Col::amount || (column == Col::deposit && !entry.isDebit()) ||
                 (column == Col::debit && entry.isDebit())) &&

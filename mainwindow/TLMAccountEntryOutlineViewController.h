@@ -43,6 +43,7 @@ public:
         ElideModeRole = TLMRegisterCellRoles::ElideModeRole,
         ObliquenessRole = TLMRegisterCellRoles::ObliquenessRole,
         UnderlineRole = TLMRegisterCellRoles::UnderlineRole,
+        CheckBoxEnabledRole = TLMRegisterCellRoles::CheckBoxEnabledRole,
     };
     struct Column
     {
@@ -70,6 +71,10 @@ public:
     {
         preferencesChanged = std::move(handler);
     }
+    // Told of a click on the "cleared" or "taxDeductible" check box of an entry row, with the
+    // column's identifier; the handler changes the entry. Without one the boxes do not change.
+    using CheckBoxClickHandler = std::function<void(TLMAccountEntry &entry, const QString &column)>;
+    void setCheckBoxClickHandler(CheckBoxClickHandler handler) { checkBoxClicked = std::move(handler); }
     void setOutlineView(ZARNOutlineView *view);
     ZARNOutlineView *outlineView() const { return view; }
     // A null identifier stores the empty text.
@@ -104,6 +109,8 @@ public:
     virtual void sortByColumnIdentifier(const QString &identifier, bool descending);
     virtual void sortBy(int32_t code, bool descending);
     void redraw();
+    // Every entry row's cells are drawn again from the entries, keeping rows and selection.
+    void reloadData();
 
     // Takes the entries out of the rows and reloads the view; the selection is left as it is.
     void removeEntries(const Entries &entries);
@@ -162,6 +169,9 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A check state set on an entry row's check box is a click on it, handed to the handler.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     TLMAccountEntry *entryOfIndex(const QModelIndex &index) const;
@@ -193,6 +203,7 @@ private:
     QList<Column> modelColumns;
     TLMRegisterAppearance cellAppearance;
     std::function<void()> preferencesChanged;
+    CheckBoxClickHandler checkBoxClicked;
     QMetaObject::Connection columnMoved;
     QMetaObject::Connection headerClicked;
     // Forgets what is kept about the rows' order.

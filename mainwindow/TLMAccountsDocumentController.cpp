@@ -174,6 +174,7 @@ void TLMAccountsDocumentController::postLoad()
     TLMAccountsDocument *document = accountsDocument();
     if (!document)
         return;
+    installRegisterDelegate();
     TLMApplicationShellServices *shell = TLMApplicationShellServices::shared();
     // 1, 2: what the document last showed.
     currentAccount_ = document->accountWithIdee(document->currentAccountIdee()).get();

@@ -17,6 +17,7 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "store/TLMAccountsDocumentWindowController.h"
+#include "widgets/ZARNOutlineViewDelegate.h"
 
 #include <QBrush>
 #include <QColor>
@@ -61,7 +62,9 @@ class TLMFloatingProgressController;
 class ZARNOutlineView;
 struct QVNotification;
 
-class TLMAccountsDocumentController : public QObject, public TLMAccountsDocumentWindowController
+class TLMAccountsDocumentController : public QObject,
+                                      public TLMAccountsDocumentWindowController,
+                                      public ZARNOutlineViewDelegate
 {
     Q_OBJECT
 public:
@@ -160,6 +163,16 @@ public:
     // The column records of a register view: the shown columns in view order, then the hidden ones,
     // each group numbered from 0.
     static QVariantList columnRecords(const ZARNOutlineView &view, bool integerWidths);
+
+    // The account register's delegate: the user's selection changes mark the view state changed.
+    void outlineViewUserDidChangeSelection(ZARNOutlineView *outlineView) override;
+    // The register's check boxes, with the entry of the clicked row.
+    void currentOutlineViewController_Cleared_CheckBox(TLMAccountEntry &entry);
+    void currentOutlineViewController_TaxDeductible_CheckBox(TLMAccountEntry &entry);
+    // Flip one entry's resolved (not for a reconciled entry) or tax-deductible flag and write the
+    // entry; a write that fails puts the flag back and shows the errors.
+    void Entry_ReconcileToggle(TLMAccountEntry &entry);
+    void Entry_TaxDeductibleToggle(TLMAccountEntry &entry);
 
     // What the window shows: an account (null for the All Accounts view) and, under it, a folder,
     // a smart folder or the account itself.
@@ -375,6 +388,10 @@ private:
     void ViewMenu_SortBy_Populate(QMenu *menu);
     void entryRegisterItemExpandedOrCollapsed(const QModelIndex &index);
     void observeDocument(TLMAccountsDocument *document);
+    // Makes this controller the account register's delegate and the target of its check boxes.
+    void installRegisterDelegate();
+    void toggleEntryFlagAndWrite(TLMAccountEntry &entry, bool (TLMAccountEntry::*flag)() const,
+                                 void (TLMAccountEntry::*setFlag)(bool));
     // Fills the account register with the document's first account.
     void showFirstAccount();
     void saveWindowFrame() const;

@@ -11,5 +11,8 @@ enum Role {
     ObliquenessRole,
     // true on an expanded entry's amount cells that show an amount.
     UnderlineRole,
+    // On a check box cell: whether a click may change it (false for "cleared" on a reconciled
+    // entry). Cells without a check box carry no value.
+    CheckBoxEnabledRole,
 };
 } // namespace TLMRegisterCellRoles

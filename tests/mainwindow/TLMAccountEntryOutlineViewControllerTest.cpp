@@ -357,7 +357,7 @@ TEST_F(RegisterTest, CellTextsAlignmentAndElisionByColumn)
     } texts[] = {
         {0, Col::check, QStringLiteral("1042")},
         {1, Col::check, QString()},
-        {0, Col::cleared, QString(QChar(0x2713))},
+        {0, Col::cleared, QVariant()},
         {1, Col::cleared, QVariant()},
         {0, Col::category, QString()},
         {0, Col::account, QStringLiteral("Checking")},
@@ -375,6 +375,74 @@ TEST_F(RegisterTest, CellTextsAlignmentAndElisionByColumn)
     EXPECT_TRUE(value(0, Col::amount, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
     EXPECT_TRUE(value(0, Col::balance, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
     EXPECT_TRUE(value(0, Col::description, Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
+}
+
+TEST_F(RegisterTest, ClearedAndTaxDeductibleAreCheckBoxesOfEntryRowsThatHandClicksOn)
+{
+    auto cleared = entry(1, todayNumber, -10);
+    cleared->setCleared(true);
+    auto reconciled = entry(2, todayNumber, -10);
+    reconciled->setCleared(true);
+    reconciled->setReconciled(true);
+    reconciled->setTaxDeductible(true);
+    auto lines = split(3, todayNumber, {-4, -6});
+    lines->setIsExpandedInEntry(true);
+    controller.setEntries({cleared, reconciled, lines}, preferences);
+    controller.sortBy(TLMEntrySortDate, false);
+    controller.redraw();
+    const QModelIndex linesEntry = controller.index(2, 0);
+    ASSERT_TRUE(view.isExpanded(linesEntry));
+    const QModelIndex splitRow = controller.index(0, 0, linesEntry);
+
+    struct Click
+    {
+        int number;
+        QString column;
+    };
+    QList<Click> clicks;
+    controller.setCheckBoxClickHandler([&](TLMAccountEntry &clicked, const QString &column) {
+        clicks.append({clicked.idee().number, column});
+    });
+    const auto clickBox = [&](const QModelIndex &cell) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(cell).center());
+    };
+    const struct
+    {
+        const char *name;
+        QModelIndex cell;
+        QVariant state;
+        bool handed;
+    } cases[] = {
+        {"cleared", controller.index(0, column(Col::cleared)), int(Qt::Checked), true},
+        {"not tax-deductible", controller.index(0, column(Col::taxDeductible)), int(Qt::Unchecked), true},
+        {"cleared and reconciled: disabled", controller.index(1, column(Col::cleared)), int(Qt::Checked),
+         false},
+        {"tax-deductible and reconciled", controller.index(1, column(Col::taxDeductible)), int(Qt::Checked),
+         true},
+        {"a split row has no box", controller.index(0, column(Col::cleared), linesEntry), QVariant(), false},
+        {"a split row has no tax box", controller.index(0, column(Col::taxDeductible), linesEntry),
+         QVariant(), false},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(test.cell.isValid());
+        EXPECT_EQ(test.cell.data(Qt::CheckStateRole), test.state);
+        EXPECT_EQ(test.cell.data(Qt::DisplayRole), QVariant()) << "no text beside the box";
+        clicks.clear();
+        clickBox(test.cell);
+        ASSERT_EQ(clicks.size(), test.handed ? 1 : 0);
+        if (test.handed) {
+            EXPECT_EQ(clicks[0].number, controller.entryOfIndex(test.cell)->idee().number);
+            EXPECT_EQ(clicks[0].column, controller.columns()[test.cell.column()].identifier);
+        }
+    }
+    EXPECT_FALSE(splitRow.data(Qt::CheckStateRole).isValid());
+
+    // A click in the cell beside the box is no click on it.
+    clicks.clear();
+    const QRect cell = view.visualRect(controller.index(0, column(Col::cleared)));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 1, cell.top() + 1));
+    EXPECT_TRUE(clicks.isEmpty());
 }
 
 // Painting: what a cell shows is found in the picture of the real view.

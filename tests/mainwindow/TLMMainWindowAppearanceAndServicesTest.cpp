@@ -9,6 +9,7 @@
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/TLMEntryColumn.h"
 #include "mainwindow/TLMRegisterAppearance.h"
 #include "mainwindow/TLMRegisterOutline.h"
 #include "model/entries/TLMAccountEntry.h"
@@ -962,4 +963,95 @@ TEST_F(TLMMainWindowTest, ColumnsSortAndSelectionSurviveASaveAndAReopen)
     EXPECT_EQ(view->header()->sortIndicatorSection(), sorted);
     EXPECT_EQ(view->header()->sortIndicatorOrder(), order);
     EXPECT_EQ(selectedNumbers(*entries), selected);
+}
+
+TEST_F(TLMMainWindowTest, TheUsersSelectionInTheRegisterIsRestoredAfterASaveAndAReopen)
+{
+    RecordingController *window = open(QStringLiteral("Chosen"));
+    ASSERT_NE(window, nullptr);
+    window->selectAccount(account(QStringLiteral("Checking")), std::monostate());
+    auto *view =
+        window->window()->findChild<TLMAccountEntryOutlineView *>(QStringLiteral("entryList_Outline"));
+    ASSERT_NE(view, nullptr);
+    TLMAccountEntryOutlineViewController *entries = window->entryOutlineViewController();
+    window->setAccountPreferencesChanged(false);
+    entries->selectEntryIndex(1);
+    EXPECT_FALSE(window->accountPreferencesChangedFlag()) << "the program's selection is not the user's";
+
+    const qint64 row = entries->rowOfPosition(3);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->itemAtRow(row)).center());
+    EXPECT_TRUE(window->accountPreferencesChangedFlag());
+    const QList<int> chosen = selectedNumbers(*entries);
+    ASSERT_EQ(chosen.size(), 1);
+    ASSERT_TRUE(document->save());
+
+    window = reopen(QStringLiteral("Chosen"));
+    ASSERT_NE(window, nullptr);
+    window->selectAccount(account(QStringLiteral("Checking")), std::monostate());
+    EXPECT_EQ(selectedNumbers(*window->entryOutlineViewController()), chosen);
+}
+
+TEST_F(TLMMainWindowTest, TheRegistersCheckBoxesToggleTheEntryAndWriteIt)
+{
+    RecordingController *window = open(QStringLiteral("Boxes"));
+    ASSERT_NE(window, nullptr);
+    TLMAccount *checking = account(QStringLiteral("Checking"));
+    window->selectAccount(checking, std::monostate());
+    auto *view =
+        window->window()->findChild<TLMAccountEntryOutlineView *>(QStringLiteral("entryList_Outline"));
+    ASSERT_NE(view, nullptr);
+    TLMAccountEntryOutlineViewController *entries = window->entryOutlineViewController();
+    const auto entryNumbered = [&](int number) -> TLMAccountEntry * {
+        for (const auto &entry : entries->entries())
+            if (entry->idee().number == number)
+                return entry.get();
+        return nullptr;
+    };
+    const auto clickBox = [&](int number, const QString &column) {
+        const qint64 position = entries->indexOfEntryWithIdee(entryNumbered(number)->idee());
+        const QModelIndex cell = entries->index(int(position), entries->columnWithIdentifier(column));
+        view->scrollTo(cell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    };
+    const auto storedFlags = [&](int entryNumber) {
+        return number(QStringLiteral("SELECT entryFlags FROM entries WHERE number=%1")
+                          .arg(entryNumber)
+                          .toUtf8()
+                          .constData());
+    };
+    entryNumbered(20005)->setReconciled(true);
+
+    const struct
+    {
+        const char *name;
+        int number;
+        const QString &column;
+        uint32_t bit;
+        bool changes;
+    } cases[] = {
+        {"cleared on", 20002, TLMEntryColumn::cleared, 0x100, true},
+        {"cleared off", 20002, TLMEntryColumn::cleared, 0x100, true},
+        {"tax-deductible on", 20003, TLMEntryColumn::taxDeductible, 0x40, true},
+        {"a reconciled entry stays as it is", 20005, TLMEntryColumn::cleared, 0x100, false},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        TLMAccountEntry *entry = entryNumbered(test.number);
+        const uint32_t before = entry->entryFlags();
+        const int64_t storedBefore = storedFlags(test.number);
+        clickBox(test.number, test.column);
+        EXPECT_EQ(entry->entryFlags(), test.changes ? before ^ test.bit : before);
+        EXPECT_EQ(storedFlags(test.number), test.changes ? int64_t(before ^ test.bit) : storedBefore);
+    }
+
+    // A write that does not reach the database leaves the entry as it was and says so.
+    ASSERT_TRUE(execute("CREATE TRIGGER refuseEntries BEFORE UPDATE ON entries "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    TLMAccountEntry *refused = entryNumbered(20004);
+    const uint32_t before = refused->entryFlags();
+    const double modified = refused->modifiedDate();
+    clickBox(20004, TLMEntryColumn::taxDeductible);
+    EXPECT_EQ(refused->entryFlags(), before);
+    EXPECT_EQ(refused->modifiedDate(), modified);
+    EXPECT_FALSE(shownErrors.isEmpty());
 }
