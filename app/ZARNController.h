@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -166,6 +167,10 @@ public:
 
     // The main menu, shown in every window's menu bar; its outlets are the menus' readers.
     ZARNMainMenu &mainMenu() const { return *menus; }
+    // The Edit menu: before it opens, each item is enabled by what the widget with the keyboard focus
+    // can do with it (a register asks its own rules); a chosen item goes to that widget.
+    void editMenuNeedsUpdate();
+    void edit_MenuItem(QAction *sender);
     // The action of the View › Accounts List items, by tag.
     void view_AccountsList_MenuItem(QAction *sender);
     // Puts the number of due scheduled entries of all open documents on the program's icon.
@@ -256,6 +261,8 @@ private:
     ZARNSystemClockWatch *clockWatch = nullptr;
     QList<uint64_t> observerTokens;
     QAction *moveToItem = nullptr;
+    // The widget the Edit menu was validated for when it opened.
+    QPointer<QWidget> editMenuTarget;
     QAction *renameItem = nullptr;
     TLMDocumentControllerOpenRequests *openRequests = nullptr;
     TLMRecentDocuments *recentDocumentList = nullptr;

@@ -27,6 +27,8 @@ void ZARNController::connectMenus()
         });
         connect(menu, &QMenu::aboutToHide, this, [this, menu] { menuDidClose(menu); });
     }
+    connect(menus->edit_Menu(), &QMenu::aboutToShow, this, &ZARNController::editMenuNeedsUpdate);
+    connect(menus->edit_Menu(), &QMenu::triggered, this, &ZARNController::edit_MenuItem);
     connect(menus->view_AccountsList_Menu(), &QMenu::triggered, this,
             &ZARNController::view_AccountsList_MenuItem);
     connect(menus->tallomirMenu(), &QMenu::triggered, this, [this](QAction *item) {

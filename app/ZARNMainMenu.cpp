@@ -14,7 +14,22 @@ QMenu *submenu(QMenu *menu, const QString &title, int tag = 0)
     return child;
 }
 
+// An Edit item: its keys are shown, but they stay with the focused widget, which handles them
+// itself; only a choice in the menu goes through the menu.
+QAction *editItem(QMenu *menu, const QString &title, const QString &action, QKeySequence::StandardKey key)
+{
+    QAction *item = ZARNMainMenu::addItem(menu, title, 0);
+    item->setObjectName(action);
+    item->setShortcut(key);
+    item->setShortcutContext(Qt::WidgetShortcut);
+    return item;
+}
+
 } // namespace
+
+const QString ZARNMainMenu::copyAction = QStringLiteral("copy");
+const QString ZARNMainMenu::pasteAction = QStringLiteral("paste");
+const QString ZARNMainMenu::selectAllAction = QStringLiteral("selectAll");
 
 ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
 {
@@ -29,6 +44,12 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     openRecentMenu = submenu(fileMenu, tr("Open Recent"));
     importMenu = submenu(fileMenu, tr("Import"));
     exportMenu = submenu(fileMenu, tr("Export"));
+
+    editMenu = new QMenu(tr("Edit"));
+    editItem(editMenu, tr("Copy"), copyAction, QKeySequence::Copy);
+    editItem(editMenu, tr("Paste"), pasteAction, QKeySequence::Paste);
+    editMenu->addSeparator();
+    editItem(editMenu, tr("Select All"), selectAllAction, QKeySequence::SelectAll);
 
     findMenu = new QMenu(tr("Find"));
 
@@ -112,8 +133,9 @@ ZARNMainMenu::~ZARNMainMenu()
 
 QList<QMenu *> ZARNMainMenu::topLevelMenus() const
 {
-    return {applicationMenu, fileMenu,           findMenu,          viewMenu,         accountMenu,
-            entryMenuOutlet, scheduleMenuOutlet, summaryMenuOutlet, windowMenuOutlet, helpMenuOutlet};
+    return {applicationMenu,   fileMenu,         editMenu,        findMenu,
+            viewMenu,          accountMenu,      entryMenuOutlet, scheduleMenuOutlet,
+            summaryMenuOutlet, windowMenuOutlet, helpMenuOutlet};
 }
 
 QAction *ZARNMainMenu::addItem(QMenu *menu, const QString &title, int tag)

@@ -35,6 +35,11 @@ public:
     // Tags of the application menu's preferences and update-check items.
     static constexpr int preferencesTag = 1;
     static constexpr int checkForUpdatesTag = 3;
+    // The Edit menu's items go to the widget with the keyboard focus, which tells whether it can
+    // take them; each item is named by its action ("copy", "paste", "selectAll").
+    static const QString copyAction;
+    static const QString pasteAction;
+    static const QString selectAllAction;
 
     explicit ZARNMainMenu(QObject *parent = nullptr);
     ~ZARNMainMenu() override;
@@ -54,6 +59,7 @@ public:
     QMenu *import_Menu() const { return importMenu; }
     QMenu *export_Menu() const { return exportMenu; }
     QMenu *find_Menu() const { return findMenu; }
+    QMenu *edit_Menu() const { return editMenu; }
     QMenu *view_Menu() const { return viewMenu; }
     QMenu *view_Columns_Menu() const { return viewColumnsMenu; }
     QMenu *view_SortBy_Menu() const { return viewSortByMenu; }
@@ -81,6 +87,7 @@ private:
     static inline const QString viewAccountsListMenuName = QStringLiteral("view_AccountsList_Menu");
 
     QMenu *fileMenu, *fileNewMenu, *openRecentMenu, *importMenu, *exportMenu, *findMenu;
+    QMenu *editMenu;
     QMenu *viewMenu, *viewColumnsMenu, *viewSortByMenu, *viewSearchOptionsMenu;
     QMenu *viewSearchOptionsThisMenu, *viewSearchOptionsLastMenu, *viewAccountsListMenu;
     QMenu *windowMenuOutlet, *helpMenuOutlet, *dockMenuOutlet, *applicationMenu;

@@ -182,10 +182,8 @@ void TLMEntryBlockSelectionModel::select(const QItemSelection &selection,
     // A click never leaves the register without a selection when it may not be empty.
     if (rows.empty() && view->clickedRow >= 0 && !view->emptySelectionAllowed && hasSelection())
         return;
-    if (rows == merged && !(command & QItemSelectionModel::Current)) {
-        QItemSelectionModel::select(selection, command | QItemSelectionModel::Rows);
-        return;
-    }
+    // Whole rows, in as few ranges as they make, and without Qt's widening of ranges to rows,
+    // which compares every range with every other.
     QItemSelectionModel::select(view->selectionOfRows(rows), QItemSelectionModel::ClearAndSelect);
 }
 
@@ -305,7 +303,8 @@ bool TLMAccountEntryOutlineView::validateMenuItem(const QAction &item) const
         return true;
     if (action == QLatin1String("selectAll") && numberOfRows() > 0)
         return true;
-    if (item.property("tag").toInt() == noSheetMenuTag)
+    // The main menu keeps an item's tag as its data.
+    if (item.data().toInt() == noSheetMenuTag)
         return !(sheetShown && sheetShown());
     return false;
 }

@@ -57,7 +57,7 @@ public:
 
     void selectFirstEntryWithTodaysDate();
     // Whether a menu item may be chosen: by its object name ("copy", "paste", "selectAll") or the tag
-    // held in its "tag" property.
+    // held as its data.
     bool validateMenuItem(const QAction &item) const;
     // Until entries can be pasted, the clipboard never holds any.
     bool validatePasteboardData() const { return false; }

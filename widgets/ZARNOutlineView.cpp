@@ -159,6 +159,11 @@ int ZARNOutlineView::levelForRow(qint64 row) const
 
 // Selection.
 
+void ZARNOutlineView::selectAllByUser()
+{
+    runAsUserInput([this] { selectAll(); });
+}
+
 void ZARNOutlineView::setPretendAllIsSelected(bool pretend)
 {
     pretendAll = pretend;
@@ -237,24 +242,44 @@ QItemSelection ZARNOutlineView::selectionOfRows(const std::vector<qint64> &rows)
         return selection;
     rebuildVisibleRows();
     const qint64 count = qint64(visibleRows.size());
-    size_t next = 0;
-    while (next < rows.size()) {
-        const qint64 first = rows[next];
-        if (first < 0 || first >= count) {
-            ++next;
+    // A range per run of model rows under one parent, even where an expanded row's children lie
+    // between them: the selection model compares ranges with one another, so the fewer the better.
+    // Rows come depth first, so a run is open at each level; a row of another parent, or one that
+    // does not follow, ends the run of its level.
+    struct Run
+    {
+        qint64 firstRow = -1; // visible rows
+        qint64 lastRow = -1;
+    };
+    std::vector<Run> open;
+    std::vector<Run> runs;
+    for (qint64 row : rows) {
+        if (row < 0 || row >= count)
+            continue;
+        const size_t level = size_t(std::max(0, visibleLevels[size_t(row)]));
+        if (open.size() <= level)
+            open.resize(level + 1);
+        Run &run = open[level];
+        const bool follows = run.firstRow >= 0 &&
+                             visibleParents[size_t(run.lastRow)] == visibleParents[size_t(row)] &&
+                             visibleRows[size_t(run.lastRow)].row() + 1 == visibleRows[size_t(row)].row();
+        if (follows) {
+            run.lastRow = row;
             continue;
         }
-        // A run: the following rows that are the next model rows under the same parent.
-        qint64 last = first;
-        while (next + 1 < rows.size() && rows[next + 1] == last + 1 && last + 1 < count &&
-               visibleParents[size_t(last + 1)] == visibleParents[size_t(first)] &&
-               visibleRows[size_t(last + 1)].row() == visibleRows[size_t(last)].row() + 1) {
-            ++last;
-            ++next;
-        }
-        ++next;
-        const QModelIndex &top = visibleRows[size_t(first)];
-        const QModelIndex &bottom = visibleRows[size_t(last)];
+        if (run.firstRow >= 0)
+            runs.push_back(run);
+        run = Run{row, row};
+    }
+    for (const Run &run : open)
+        if (run.firstRow >= 0)
+            runs.push_back(run);
+    // In the order of their first rows, as the view looks them up near the last one it found.
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.firstRow < b.firstRow; });
+    selection.reserve(qsizetype(runs.size()));
+    for (const Run &run : runs) {
+        const QModelIndex &top = visibleRows[size_t(run.firstRow)];
+        const QModelIndex &bottom = visibleRows[size_t(run.lastRow)];
         const int lastColumn = std::max(0, source->columnCount(top.parent()) - 1);
         selection.append(QItemSelectionRange(top, bottom.siblingAtColumn(lastColumn)));
     }

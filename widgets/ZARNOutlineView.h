@@ -68,8 +68,10 @@ public:
     // The visible rows holding a cell of `selection`, ascending.
     std::vector<qint64> rowsOfSelection(const QItemSelection &selection) const;
     // The whole rows of `rows` (visible rows, ascending) as a selection: a range per run of
-    // neighbouring rows under one parent.
+    // following model rows under one parent, the children of expanded rows between them or not.
     QItemSelection selectionOfRows(const std::vector<qint64> &rows) const;
+    // Select All as the user's own change, which the delegate hears of.
+    void selectAllByUser();
     bool pretendAllIsSelected() const { return pretendAll; }
     void setPretendAllIsSelected(bool pretend);
     const std::optional<std::vector<qint64>> &batchExpandingOrCollapsingSelection() const

@@ -126,6 +126,8 @@ public:
     void copy();
     // Hands the clipboard's data to the delegate, unless it says it cannot take it.
     void paste();
+    // Select All as the user's own change, which the delegate hears of.
+    void selectAllByUser();
     // Whether the menu item (by its action name: "copy", "paste", "selectAll") may be chosen.
     bool validateMenuItem(const QVMenuItem &item) const;
     QAction *copyAction() const { return copyMenuAction; }
@@ -198,7 +200,6 @@ protected:
 
 private:
     void makeActions();
-    void selectAllByUser();
     // Runs Qt's handling of a mouse or key event as the user's; `pressed` also reports the change
     // as a response to the mouse (a click changes a selection on its press or on its release).
     void runAsUserInput(const std::function<void()> &handler, bool pressed = false);

@@ -7,11 +7,22 @@
 #include "app/ZARNMainMenu.h"
 #include "app/ZARNSystemClockWatch.h"
 #include "foundation/dates/QVClock.h"
+#include "mainwindow/TLMAccountEntryOutlineView.h"
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/preferences/TLMAccountPreferences.h"
+#include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/preferences/TLMPreferences.h"
+#include "store/TLMAccountsDocument.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTimeZone>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,4 +174,73 @@ TEST(ZARNControllerMenus, AccountsListItemsAndHelpRefresh)
     EXPECT_TRUE(controller.isMenuRefreshPending()) << "armed again while open";
     controller.menuDidClose(help);
     EXPECT_FALSE(controller.isMenuRefreshPending());
+}
+
+TEST(ZARNControllerMenus, EditItemsAreThoseTheFocusedWidgetCanTake)
+{
+    ZARNController controller;
+    QMenu *edit = controller.mainMenu().edit_Menu();
+    const auto item = [edit](const QString &action) {
+        for (QAction *candidate : edit->actions())
+            if (candidate->objectName() == action)
+                return candidate;
+        return static_cast<QAction *>(nullptr);
+    };
+    const auto enabled = [&] {
+        Q_EMIT edit->aboutToShow();
+        return QList<bool>{item(ZARNMainMenu::copyAction)->isEnabled(),
+                           item(ZARNMainMenu::pasteAction)->isEnabled(),
+                           item(ZARNMainMenu::selectAllAction)->isEnabled()};
+    };
+
+    // A register with two entries beside a text field, in one window.
+    TLMAccountsDocument document;
+    document.setAuthenticated(true);
+    TLMAccount account;
+    account.setIdee(QVUIIDMake(1, 1));
+    TLMAccountEntryOutlineViewController entries;
+    entries.setDocument(&document);
+    entries.setTableIdentifier(TLMAccountPreferencesKeys::entryTable);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    auto *view = new TLMAccountEntryOutlineView(&window);
+    layout->addWidget(field);
+    layout->addWidget(view);
+    view->setCanCopy(true);
+    view->setCanPaste(true);
+    entries.setOutlineView(view);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->hasFocus(); }));
+    EXPECT_EQ(enabled(), (QList<bool>{false, false, false})) << "an empty register";
+    TLMAccountEntryOutlineViewController::Entries rows;
+    for (int number = 1; number <= 2; ++number) {
+        auto entry = std::make_shared<TLMAccountEntry>();
+        entry->setAccount(&account);
+        entry->setIdee(QVUIIDMake(1, number));
+        entry->setDate(20260100 + number);
+        rows.append(entry);
+    }
+    entries.setEntries(rows, std::make_shared<TLMAccountPreferences>());
+    view->selectionModel()->clearSelection();
+    QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+    EXPECT_EQ(enabled(), (QList<bool>{false, false, true})) << "rows, none selected, no entries to paste";
+    item(ZARNMainMenu::selectAllAction)->trigger();
+    EXPECT_EQ(entries.selectedEntries().size(), 2);
+    EXPECT_EQ(enabled(), (QList<bool>{true, false, true}));
+
+    // The text field answers for its text.
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+    EXPECT_EQ(enabled(), (QList<bool>{false, true, false})) << "an empty field";
+    field->setText(QStringLiteral("abc"));
+    field->deselect();
+    EXPECT_EQ(enabled(), (QList<bool>{false, true, true}));
+    item(ZARNMainMenu::selectAllAction)->trigger();
+    EXPECT_EQ(field->selectedText(), QStringLiteral("abc"));
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, true}));
 }

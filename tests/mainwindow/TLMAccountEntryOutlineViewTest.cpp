@@ -362,7 +362,7 @@ TEST_F(RegisterViewTest, MenuItemsFollowTheSelectionTheRowsAndTheSheet)
         auto action = std::make_unique<QAction>();
         action->setObjectName(QString::fromLatin1(name));
         if (tag)
-            action->setProperty("tag", tag);
+            action->setData(tag);
         return action;
     };
     bool sheetShown = false;
