@@ -106,9 +106,30 @@ void TLMAccountEntryOutlineView::selectRowIndexes(const std::vector<qint64> &row
 {
     if (!selectionModel())
         return;
-    selectionModel()->select(selectionOfRows(rows),
-                             (extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
-                                 QItemSelectionModel::Rows);
+    std::vector<qint64> given = rows;
+    if (!std::is_sorted(given.begin(), given.end())) {
+        std::sort(given.begin(), given.end());
+        given.erase(std::unique(given.begin(), given.end()), given.end());
+    }
+    std::vector<qint64> proposed;
+    if (extend) {
+        const std::vector<qint64> selected = selectedRowIndexes();
+        std::set_union(selected.begin(), selected.end(), given.begin(), given.end(),
+                       std::back_inserter(proposed));
+    } else {
+        proposed = std::move(given);
+    }
+    const std::vector<qint64> blocks = applyBlockRule(proposed, -1);
+    bypassBlockRule = true;
+    const auto bypassed = qScopeGuard([this] { bypassBlockRule = false; });
+    selectionModel()->select(selectionOfRows(blocks), QItemSelectionModel::ClearAndSelect);
+}
+
+void TLMAccountEntryOutlineView::selectAll()
+{
+    bypassBlockRule = true;
+    const auto bypassed = qScopeGuard([this] { bypassBlockRule = false; });
+    ZARNOutlineView::selectAll();
 }
 
 void TLMAccountEntryOutlineView::deselectRow(qint64 row)

@@ -41,8 +41,11 @@ public:
     // Whether the window shows a sheet, for the item of `noSheetMenuTag`.
     void setSheetShownQuery(std::function<bool()> query) { sheetShown = std::move(query); }
 
-    // Selection by blocks; rows are visible rows, ascending.
-    void selectRowIndexes(const std::vector<qint64> &rows, bool extend);
+    // Selection by blocks; rows are visible rows, ascending. The rows go through the block rule
+    // here, without being read back from a selection.
+    void selectRowIndexes(const std::vector<qint64> &rows, bool extend) override;
+    // Every row holds every expanded entry whole: the block rule has nothing to add.
+    void selectAll() override;
     void selectRow(qint64 row, bool extend) { selectRowIndexes({row}, extend); }
     // Deselects the row's entry with its split rows, unless it is the last selected entry.
     void deselectRow(qint64 row);

@@ -185,6 +185,8 @@ protected:
 
 private:
     bool showsRows() const;
+    // The selected entry rows, ascending, without the split rows under them.
+    void forEachSelectedEntryRow(const std::function<void(qint64 row, const QModelIndex &item)> &visit) const;
     bool isEntryRowExpanded(int row) const;
     int todayDateNumber() const;
     QString amountText(const TLMAccountEntry &entry, double amount) const;

@@ -10,9 +10,10 @@
 #include <algorithm>
 
 namespace {
-bool lessIdee(const QVUIID &a, const QVUIID &b)
+// Signed creator, then signed number, as one unsigned key.
+uint64_t sortKey(const QVUIID &idee)
 {
-    return QVUIIDCompare(a, b) < 0;
+    return (uint64_t(uint32_t(idee.creator) ^ 0x80000000u) << 32) | (uint32_t(idee.number) ^ 0x80000000u);
 }
 } // namespace
 
@@ -41,36 +42,33 @@ QList<TLMAccountEntryOutlineViewController::Item> TLMAccountEntryOutlineViewCont
     return items;
 }
 
+void TLMAccountEntryOutlineViewController::forEachSelectedEntryRow(
+    const std::function<void(qint64 row, const QModelIndex &item)> &visit) const
+{
+    if (!view || rows.isEmpty())
+        return;
+    // Rows ascend, so the children of an expanded entry are jumped over and never taken for one.
+    view->forEachSelectedRow([&](qint64 row) {
+        const QModelIndex item = view->itemAtRow(row);
+        if (!item.isValid() || item.parent().isValid())
+            return row + 1;
+        visit(row, item);
+        return hasChildren(item) && view->isExpanded(item) ? row + 1 + rowCount(item) : row + 1;
+    });
+}
+
 std::vector<qint64> TLMAccountEntryOutlineViewController::selectedEntriesRowIndexes() const
 {
     std::vector<qint64> entryRows;
-    if (!view || rows.isEmpty())
-        return entryRows;
-    const std::vector<qint64> selected = view->selectedRowIndexes();
-    entryRows.reserve(selected.size());
-    // Rows ascend, so the children of an expanded entry are jumped over and never taken for one.
-    qint64 skipBelow = 0;
-    for (qint64 row : selected) {
-        if (row < skipBelow)
-            continue;
-        const QModelIndex item = view->itemAtRow(row);
-        if (!item.isValid() || item.parent().isValid())
-            continue;
-        entryRows.push_back(row);
-        skipBelow = row + 1;
-        if (hasChildren(item) && view->isExpanded(item))
-            skipBelow += rowCount(item);
-    }
+    forEachSelectedEntryRow([&entryRows](qint64 row, const QModelIndex &) { entryRows.push_back(row); });
     return entryRows;
 }
 
 QList<TLMAccountEntry *> TLMAccountEntryOutlineViewController::selectedEntries() const
 {
     QList<TLMAccountEntry *> entries;
-    const std::vector<qint64> entryRows = selectedEntriesRowIndexes();
-    entries.reserve(qsizetype(entryRows.size()));
-    for (qint64 row : entryRows)
-        entries.append(entryOfIndex(view->itemAtRow(row)));
+    forEachSelectedEntryRow(
+        [this, &entries](qint64, const QModelIndex &item) { entries.append(entryOfIndex(item)); });
     return entries;
 }
 
@@ -106,8 +104,7 @@ void TLMAccountEntryOutlineViewController::selectRow(qint64 row)
 {
     if (!view || rows.isEmpty() || row < 0 || row >= view->numberOfRows() || !view->selectionModel())
         return;
-    view->selectionModel()->select(view->selectionOfRows({row}),
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->selectRowIndexes({row}, false);
     view->selectionModel()->setCurrentIndex(view->itemAtRow(row), QItemSelectionModel::NoUpdate);
     QVNSTableViewAdditions::centerSelectionIfNotInVisibleArea(*view);
     if (preferences)
@@ -122,8 +119,7 @@ void TLMAccountEntryOutlineViewController::selectRows(const std::vector<qint64> 
         view->selectionModel()->clearSelection();
         return;
     }
-    view->selectionModel()->select(view->selectionOfRows(selectedRows),
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->selectRowIndexes(selectedRows, false);
     view->selectionModel()->setCurrentIndex(view->itemAtRow(selectedRows.front()),
                                             QItemSelectionModel::NoUpdate);
     const bool animate = QVNSTableViewAdditions::animateCenterSelection(*view);
@@ -213,27 +209,25 @@ void TLMAccountEntryOutlineViewController::restoreSelectionFromPreferences()
             selectEntryIndexes({position});
         return;
     }
-    // Both sides sorted by identifier and merged, rather than searching the rows for each one.
-    std::vector<QVUIID> wanted;
+    // Both sides sorted by identifier and merged, rather than searching the rows for each one. An
+    // identifier is sorted as one 64-bit key, the creator above the number, which orders them as
+    // the pair does.
+    std::vector<uint64_t> wanted;
     wanted.reserve(size_t(stored->size()));
     for (const QVariant &data : *stored)
-        wanted.push_back(QVUIIDAdditions::asUIID(data.toByteArray()));
-    std::sort(wanted.begin(), wanted.end(), lessIdee);
-    std::vector<std::pair<QVUIID, qint64>> shown;
+        wanted.push_back(sortKey(QVUIIDAdditions::asUIID(data.toByteArray())));
+    std::sort(wanted.begin(), wanted.end());
+    std::vector<std::pair<uint64_t, qint64>> shown;
     shown.reserve(size_t(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i)
-        shown.emplace_back(rows.at(i)->idee(), i);
-    std::sort(shown.begin(), shown.end(),
-              [](const auto &a, const auto &b) { return lessIdee(a.first, b.first); });
+        shown.emplace_back(sortKey(rows.at(i)->idee()), i);
+    std::sort(shown.begin(), shown.end());
 
     std::vector<qint64> positions;
     size_t found = 0;
     auto row = shown.begin();
-    for (const QVUIID &idee : wanted) {
-        if (row == shown.end())
-            break;
-        row = std::lower_bound(row, shown.end(), idee,
-                               [](const auto &pair, const QVUIID &key) { return lessIdee(pair.first, key); });
+    for (const uint64_t idee : wanted) {
+        row = std::lower_bound(row, shown.end(), std::pair<uint64_t, qint64>(idee, -1));
         if (row == shown.end())
             break;
         if (row->first == idee) {

@@ -164,6 +164,23 @@ void ZARNOutlineView::selectAllByUser()
     runAsUserInput([this] { selectAll(); });
 }
 
+void ZARNOutlineView::selectRowIndexes(const std::vector<qint64> &rows, bool extend)
+{
+    if (selectionModel())
+        selectionModel()->select(selectionOfRows(rows), (extend ? QItemSelectionModel::Select
+                                                                : QItemSelectionModel::ClearAndSelect) |
+                                                            QItemSelectionModel::Rows);
+}
+
+void ZARNOutlineView::selectAll()
+{
+    if (!selectionModel() || (selectionMode() != ExtendedSelection && selectionMode() != MultiSelection)) {
+        QTreeView::selectAll();
+        return;
+    }
+    selectionModel()->select(selectionOfAllRows(), QItemSelectionModel::ClearAndSelect);
+}
+
 void ZARNOutlineView::setPretendAllIsSelected(bool pretend)
 {
     pretendAll = pretend;
@@ -187,6 +204,31 @@ std::vector<qint64> ZARNOutlineView::selectedRowIndexes() const
 std::vector<qint64> ZARNOutlineView::rowsOfSelection(const QItemSelection &selection) const
 {
     std::vector<qint64> rows;
+    visitRowsOfSelection(selection, [&rows](qint64 row) {
+        rows.push_back(row);
+        return row + 1;
+    });
+    return rows;
+}
+
+void ZARNOutlineView::forEachSelectedRow(const std::function<qint64(qint64 row)> &visit) const
+{
+    if (pretendAll || batchRows) {
+        const std::vector<qint64> rows = selectedRowIndexes();
+        for (size_t i = 0; i < rows.size();) {
+            const qint64 next = visit(rows[i]);
+            while (i < rows.size() && rows[i] < std::max(next, rows[i] + 1))
+                ++i;
+        }
+        return;
+    }
+    if (selectionModel() && selectionModel()->hasSelection())
+        visitRowsOfSelection(selectionModel()->selection(), visit);
+}
+
+void ZARNOutlineView::visitRowsOfSelection(const QItemSelection &selection,
+                                           const std::function<qint64(qint64 row)> &visit) const
+{
     // The selection of a tree holds a range per parent, which asking row by row would scan again
     // for every row: the ranges are sorted by parent once, and each row looks at its parent's.
     using Spans = std::vector<std::pair<int, int>>;
@@ -217,7 +259,7 @@ std::vector<qint64> ZARNOutlineView::rowsOfSelection(const QItemSelection &selec
     const Spans *rootSpans = nullptr;
     if (const auto root = spansByParent.constFind(rootIndex()); root != spansByParent.cend())
         rootSpans = &*root;
-    for (size_t row = 0; row < visibleRows.size(); ++row) {
+    for (size_t row = 0; row < visibleRows.size();) {
         const QModelIndex &parent = visibleParents[row];
         const Spans *spans = rootSpans;
         if (parent != rootIndex()) {
@@ -228,10 +270,12 @@ std::vector<qint64> ZARNOutlineView::rowsOfSelection(const QItemSelection &selec
             }
             spans = lastSpans;
         }
-        if (holds(spans, visibleRows[row].row()))
-            rows.push_back(qint64(row));
+        if (!holds(spans, visibleRows[row].row())) {
+            ++row;
+            continue;
+        }
+        row = size_t(std::max(visit(qint64(row)), qint64(row) + 1));
     }
-    return rows;
 }
 
 QItemSelection ZARNOutlineView::selectionOfRows(const std::vector<qint64> &rows) const
@@ -283,6 +327,35 @@ QItemSelection ZARNOutlineView::selectionOfRows(const std::vector<qint64> &rows)
         const int lastColumn = std::max(0, source->columnCount(top.parent()) - 1);
         selection.append(QItemSelectionRange(top, bottom.siblingAtColumn(lastColumn)));
     }
+    return selection;
+}
+
+QRegion ZARNOutlineView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    // The kit draws a selection across whole rows, and one change may hold thousands of ranges:
+    // the rows on screen are drawn again rather than every range measured against the header.
+    return selection.isEmpty() ? QRegion() : QRegion(viewport()->rect());
+}
+
+QItemSelection ZARNOutlineView::selectionOfAllRows() const
+{
+    QItemSelection selection;
+    const QAbstractItemModel *source = model();
+    rebuildVisibleRows();
+    if (!source || visibleRows.empty())
+        return selection;
+    const auto addChildren = [&](const QModelIndex &parent) {
+        const int count = source->rowCount(parent);
+        const int lastColumn = std::max(0, source->columnCount(parent) - 1);
+        if (count > 0)
+            selection.append(QItemSelectionRange(source->index(0, 0, parent),
+                                                 source->index(count - 1, lastColumn, parent)));
+    };
+    addChildren(rootIndex());
+    // A row followed by a deeper one is expanded, and all its children are shown.
+    for (size_t row = 0; row + 1 < visibleRows.size(); ++row)
+        if (visibleLevels[row + 1] > visibleLevels[row])
+            addChildren(visibleRows[row]);
     return selection;
 }
 

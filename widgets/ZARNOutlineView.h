@@ -29,6 +29,7 @@
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -67,11 +68,22 @@ public:
     std::vector<qint64> selectedRowIndexes() const;
     // The visible rows holding a cell of `selection`, ascending.
     std::vector<qint64> rowsOfSelection(const QItemSelection &selection) const;
+    // Calls `visit` with each selected row, ascending, as selectedRowIndexes lists them, without
+    // making the list; `visit` answers the next row it wants (a row it answers at or below the
+    // present one goes on with the next).
+    void forEachSelectedRow(const std::function<qint64(qint64 row)> &visit) const;
+    // Every visible row as a selection: one range for the top rows and one for the children of
+    // each expanded row.
+    QItemSelection selectionOfAllRows() const;
     // The whole rows of `rows` (visible rows, ascending) as a selection: a range per run of
     // following model rows under one parent, the children of expanded rows between them or not.
     QItemSelection selectionOfRows(const std::vector<qint64> &rows) const;
     // Select All as the user's own change, which the delegate hears of.
     void selectAllByUser();
+    // Selects whole rows (visible rows, ascending), adding them to the selection or replacing it.
+    virtual void selectRowIndexes(const std::vector<qint64> &rows, bool extend);
+    // Every visible row, in a range per parent rather than Qt's range made again for each row.
+    void selectAll() override;
     bool pretendAllIsSelected() const { return pretendAll; }
     void setPretendAllIsSelected(bool pretend);
     const std::optional<std::vector<qint64>> &batchExpandingOrCollapsingSelection() const
@@ -204,6 +216,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void initViewItemOption(QStyleOptionViewItem *option) const override;
+    // The rows on screen, for any change of the selection.
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
     // Runs a change the user asked for; the delegate hears of it when the selection changed.
@@ -212,6 +226,8 @@ protected:
 private:
     void rowsMayHaveChanged() { visibleRowsValid = false; }
     void rebuildVisibleRows() const;
+    void visitRowsOfSelection(const QItemSelection &selection,
+                              const std::function<qint64(qint64 row)> &visit) const;
     void saveState();
     void applyEnabledLook(bool enabled);
     bool altClickOnSelectedDisclosure(const QMouseEvent &event, qint64 *row) const;

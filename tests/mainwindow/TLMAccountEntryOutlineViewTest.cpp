@@ -150,6 +150,35 @@ TEST_F(RegisterViewTest, ClicksSelectAndDeselectWholeBlocks)
     }
 }
 
+TEST_F(RegisterViewTest, SelectAllTakesEveryRowWhateverIsExpanded)
+{
+    fillBlocks();
+    struct Case
+    {
+        const char *name;
+        qint64 collapsed; // the entry row to collapse first; -1 for none
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"two entries expanded", -1, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"the first split entry collapsed", 1, {0, 1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        if (test.collapsed >= 0)
+            view.collapse(view.itemAtRow(test.collapsed));
+        click(0);
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(view.selectedRowIndexes(), test.rows);
+        EXPECT_EQ(selectedNumbers(), (QList<int>{1, 2, 3, 4}));
+        EXPECT_EQ(controller.selectedEntriesRowIndexes().size(), 4u);
+        // Every entry is whole, so one click on a split row keeps its block, and Ctrl on it takes the
+        // block out.
+        click(view.numberOfRows() - 2, Qt::ControlModifier);
+        EXPECT_EQ(selectedNumbers(), (QList<int>{1, 2, 4}));
+    }
+}
+
 TEST_F(RegisterViewTest, GettersReadEntriesAndSkipSplitRows)
 {
     fillBlocks();
