@@ -218,4 +218,6 @@ private:
     mutable std::vector<uint8_t> rowHasLines;
     mutable bool rowHasLinesValid = false;
     mutable int today = 0;
+    // The last answer of selectedEntries, whose memory the next one reuses.
+    mutable QList<TLMAccountEntry *> selectedEntriesList;
 };

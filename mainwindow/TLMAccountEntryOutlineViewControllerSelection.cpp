@@ -47,13 +47,11 @@ void TLMAccountEntryOutlineViewController::forEachSelectedEntryRow(
 {
     if (!view || rows.isEmpty())
         return;
-    // Rows ascend, so the children of an expanded entry are jumped over and never taken for one.
+    // Split rows lie below the top level, so they are never taken for an entry.
     view->forEachSelectedRow([&](qint64 row) {
-        const QModelIndex item = view->itemAtRow(row);
-        if (!item.isValid() || item.parent().isValid())
-            return row + 1;
-        visit(row, item);
-        return hasChildren(item) && view->isExpanded(item) ? row + 1 + rowCount(item) : row + 1;
+        if (view->levelForRow(row) == 0)
+            visit(row, view->itemAtRow(row));
+        return row + 1;
     });
 }
 
@@ -66,10 +64,12 @@ std::vector<qint64> TLMAccountEntryOutlineViewController::selectedEntriesRowInde
 
 QList<TLMAccountEntry *> TLMAccountEntryOutlineViewController::selectedEntries() const
 {
-    QList<TLMAccountEntry *> entries;
+    // The list is made again in the memory of the last one, once its readers have let it go: the
+    // commands and the menus read the selection often, and a register may hold 100,000 entries.
+    selectedEntriesList.clear();
     forEachSelectedEntryRow(
-        [this, &entries](qint64, const QModelIndex &item) { entries.append(entryOfIndex(item)); });
-    return entries;
+        [this](qint64, const QModelIndex &item) { selectedEntriesList.append(entryOfIndex(item)); });
+    return selectedEntriesList;
 }
 
 qint64 TLMAccountEntryOutlineViewController::selectedEntryIndex() const

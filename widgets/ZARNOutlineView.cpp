@@ -260,9 +260,10 @@ void ZARNOutlineView::visitRowsOfSelection(const QItemSelection &selection,
     if (const auto root = spansByParent.constFind(rootIndex()); root != spansByParent.cend())
         rootSpans = &*root;
     for (size_t row = 0; row < visibleRows.size();) {
-        const QModelIndex &parent = visibleParents[row];
         const Spans *spans = rootSpans;
-        if (parent != rootIndex()) {
+        // The top rows' parent is the root: their level says so without comparing indexes.
+        if (visibleLevels[row] > 0) {
+            const QModelIndex &parent = visibleParents[row];
             if (parent != lastParent) {
                 lastParent = parent;
                 const auto found = spansByParent.constFind(parent);
@@ -280,12 +281,30 @@ void ZARNOutlineView::visitRowsOfSelection(const QItemSelection &selection,
 
 QItemSelection ZARNOutlineView::selectionOfRows(const std::vector<qint64> &rows) const
 {
+    rebuildVisibleRows();
+    const qint64 count = qint64(visibleRows.size());
+    return selectionOfRowsFrom([&rows, count, next = size_t(0)]() mutable {
+        while (next < rows.size() && (rows[next] < 0 || rows[next] >= count))
+            ++next;
+        return next < rows.size() ? rows[next++] : qint64(-1);
+    });
+}
+
+QItemSelection ZARNOutlineView::selectionOfAllRows() const
+{
+    rebuildVisibleRows();
+    const qint64 count = qint64(visibleRows.size());
+    return selectionOfRowsFrom(
+        [count, next = qint64(0)]() mutable { return next < count ? next++ : qint64(-1); });
+}
+
+QItemSelection ZARNOutlineView::selectionOfRowsFrom(const std::function<qint64()> &nextRow) const
+{
     QItemSelection selection;
     const QAbstractItemModel *source = model();
     if (!source)
         return selection;
     rebuildVisibleRows();
-    const qint64 count = qint64(visibleRows.size());
     // A range per run of model rows under one parent, even where an expanded row's children lie
     // between them: the selection model compares ranges with one another, so the fewer the better.
     // Rows come depth first, so a run is open at each level; a row of another parent, or one that
@@ -297,16 +316,15 @@ QItemSelection ZARNOutlineView::selectionOfRows(const std::vector<qint64> &rows)
     };
     std::vector<Run> open;
     std::vector<Run> runs;
-    for (qint64 row : rows) {
-        if (row < 0 || row >= count)
-            continue;
+    for (qint64 row = nextRow(); row >= 0; row = nextRow()) {
         const size_t level = size_t(std::max(0, visibleLevels[size_t(row)]));
         if (open.size() <= level)
             open.resize(level + 1);
         Run &run = open[level];
-        const bool follows = run.firstRow >= 0 &&
-                             visibleParents[size_t(run.lastRow)] == visibleParents[size_t(row)] &&
-                             visibleRows[size_t(run.lastRow)].row() + 1 == visibleRows[size_t(row)].row();
+        const bool follows =
+            run.firstRow >= 0 &&
+            visibleRows[size_t(run.lastRow)].row() + 1 == visibleRows[size_t(row)].row() &&
+            (level == 0 || visibleParents[size_t(run.lastRow)] == visibleParents[size_t(row)]);
         if (follows) {
             run.lastRow = row;
             continue;
@@ -335,28 +353,6 @@ QRegion ZARNOutlineView::visualRegionForSelection(const QItemSelection &selectio
     // The kit draws a selection across whole rows, and one change may hold thousands of ranges:
     // the rows on screen are drawn again rather than every range measured against the header.
     return selection.isEmpty() ? QRegion() : QRegion(viewport()->rect());
-}
-
-QItemSelection ZARNOutlineView::selectionOfAllRows() const
-{
-    QItemSelection selection;
-    const QAbstractItemModel *source = model();
-    rebuildVisibleRows();
-    if (!source || visibleRows.empty())
-        return selection;
-    const auto addChildren = [&](const QModelIndex &parent) {
-        const int count = source->rowCount(parent);
-        const int lastColumn = std::max(0, source->columnCount(parent) - 1);
-        if (count > 0)
-            selection.append(QItemSelectionRange(source->index(0, 0, parent),
-                                                 source->index(count - 1, lastColumn, parent)));
-    };
-    addChildren(rootIndex());
-    // A row followed by a deeper one is expanded, and all its children are shown.
-    for (size_t row = 0; row + 1 < visibleRows.size(); ++row)
-        if (visibleLevels[row + 1] > visibleLevels[row])
-            addChildren(visibleRows[row]);
-    return selection;
 }
 
 void ZARNOutlineView::batchExpandOrCollapse(bool expand, const std::vector<qint64> &rows)

@@ -226,6 +226,8 @@ protected:
 private:
     void rowsMayHaveChanged() { visibleRowsValid = false; }
     void rebuildVisibleRows() const;
+    // The whole rows that `nextRow` answers (ascending; -1 ends them) as a selection.
+    QItemSelection selectionOfRowsFrom(const std::function<qint64()> &nextRow) const;
     void visitRowsOfSelection(const QItemSelection &selection,
                               const std::function<qint64(qint64 row)> &visit) const;
     void saveState();
