@@ -150,11 +150,24 @@ void TLMAccountEntryOutlineViewController::selectEntryIndexes(std::vector<qint64
         selectRows({});
         return;
     }
+    // Positions to rows in one walk down the rows: each top row is the next position, and an
+    // expanded entry's split rows below it are passed over.
     std::vector<qint64> selectedRows;
     selectedRows.reserve(positions.size());
-    for (qint64 position : positions)
-        if (const qint64 row = rowOfPosition(position); row >= 0)
+    if (view) {
+        const qint64 count = view->numberOfRows();
+        size_t next = 0;
+        qint64 position = -1;
+        for (qint64 row = 0; row < count && next < positions.size(); ++row) {
+            if (view->levelForRow(row) != 0)
+                continue;
+            if (++position != positions[next])
+                continue;
             selectedRows.push_back(row);
+            while (next < positions.size() && positions[next] == position)
+                ++next;
+        }
+    }
     selectRows(selectedRows);
     if (preferences)
         preferences->setSelectedEntryIndex(positions.front(), table);
