@@ -45,9 +45,8 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
 
 void TLMDocumentWindows::Quit()
 {
-    ZARNController *controller = ZARNController::sharedController();
-    if (controller && !controller->applicationShouldTerminate())
-        return;
+    if (ZARNController *controller = ZARNController::sharedController())
+        return controller->Quit();
     if (ZARNApplication *application = ZARNApplication::sharedApplication())
         application->terminate();
     else

@@ -127,6 +127,8 @@ int TLMStartUp::main(int argc, char **argv, const TLMProgramLauncher &launcher)
     if (!controller.installDocumentController(QCoreApplication::arguments()))
         return 0;
     TLMDocumentWindows::install(controller);
+    // SIGTERM quits as the Quit item does: the documents save first.
+    ZARNController::installSystemQuitRequests();
     // The launch sequence once the event loop runs. A run without its folders ends with a failure
     // status; one that ends its launch with no window showing and no document waiting to open
     // has nothing to show and ends.

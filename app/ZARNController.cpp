@@ -57,6 +57,7 @@ ZARNController::ZARNController(QObject *parent) : QObject(parent)
     menus = new ZARNMainMenu(this);
     clockWatch = new ZARNSystemClockWatch(this);
     connectMenus();
+    connectQuitting();
     recentDocumentList = new TLMRecentDocuments(TLMDocumentController::maximumRecentDocumentCount, this);
     refreshRecentDocuments();
     connect(qApp, &QCoreApplication::aboutToQuit, recentDocumentList,
@@ -297,7 +298,6 @@ bool ZARNController::applicationDidFinishLaunching()
         if (renameItem->isEnabled() && launchHooks.renameDocument)
             launchHooks.renameDocument();
     });
-    connect(fileMenu, &QMenu::aboutToShow, this, &ZARNController::validateDocumentMenuItems);
     validateDocumentMenuItems();
 
     if (!constructNecessaryFileStructure())
@@ -305,8 +305,7 @@ bool ZARNController::applicationDidFinishLaunching()
     Preferences_Init();
     checkAccountsListItem(prefs->accountsListBalanceMode());
     ZARNTableView::setDefaultHighlightStyle(prefs->listHighlightStyle());
-    // Saved at quit.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { std::ignore = Preferences_Save(); });
+    // Saved at quit (applicationWillTerminate).
     Internationalize();
 
     const int build = bundleVersion();

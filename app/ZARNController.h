@@ -157,8 +157,29 @@ public:
     bool application_openFile(const QString &path);
     void deferredOpenFile(const QString &path);
     static constexpr int deferredOpenMilliseconds = 100;
-    // Quit: each held document may refuse (its close check saves it); true when all closed.
+    // Quitting and activation (ZARNControllerQuitting.cpp).
+    // Quit: each held document may refuse (its close check saves it); true when all closed. A
+    // refusal shows what went wrong once, and nothing when the document's volume has gone (the
+    // document has said so itself).
     bool applicationShouldTerminate();
+    // The Quit item's path: the documents are asked, then the program ends; a refusal keeps it running.
+    void Quit();
+    // Before the process ends, once: the front window's preferences, then the preferences file.
+    void applicationWillTerminate();
+    bool hasTerminated() const { return terminated; }
+    // The program became the active one again: the region settings are looked at anew, once the
+    // launch has finished.
+    void applicationWillBecomeActive();
+    // The system asks the program to quit (SIGTERM, the session manager): every document window
+    // ends the editing of its fields, so that typed text is kept, and then the Quit item's path.
+    void systemQuitRequest();
+    // Turns SIGTERM into systemQuitRequest on the event loop, and back to the default.
+    static void installSystemQuitRequests();
+    static void removeSystemQuitRequests();
+    // The delegate's menu rules, applied when a menu is about to show: while the front document
+    // is still opening every item is off; the File and New items, except Open Recent, are off
+    // while a sheet or a modal window is up; the document window's File items ask its controller.
+    void validateMenu(QMenu *menu);
 
     // The Preferences window (ZARNControllerPreferences.cpp), made on first use; the menu item opens
     // it modally over the open documents.
@@ -240,6 +261,7 @@ public:
 private:
     enum class FolderProblem { CannotCreate, FileInTheWay };
     void connectMenus();
+    void connectQuitting();
     void checkAccountsListItem(int mode);
     void showFolderAlert(const QString &path, FolderProblem problem);
 
@@ -267,6 +289,7 @@ private:
     TLMDocumentControllerOpenRequests *openRequests = nullptr;
     TLMRecentDocuments *recentDocumentList = nullptr;
     ZARNPreferencesSheet *preferencesWindow = nullptr;
+    bool terminated = false;
 };
 
 extern const QString TLMLanguageAndRegionSettingsDidChangeNotification;

@@ -148,7 +148,7 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
             window->close();
     });
     connect(fileMenu, &QMenu::triggered, this, [this](QAction *item) {
-        if (item->menu() == nullptr && item->data().isValid())
+        if (item->menu() == nullptr && item->data().isValid() && !ZARNMainMenu::isWindowItem(item))
             main_File_Menu(ZARNMainMenu::tagOf(item));
     });
     QMenu *recent = menus->openRecent_Menu();
@@ -163,10 +163,7 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
 
     QAction *quit = menus->tallomirMenu()->addAction(tr("Quit Tallomir"));
     quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, [this] {
-        if (applicationShouldTerminate())
-            QCoreApplication::quit();
-    });
+    connect(quit, &QAction::triggered, this, &ZARNController::Quit);
     // Any other way out closes the held document too, as far as it lets itself be closed.
     connect(qApp, &QCoreApplication::aboutToQuit, this,
             [] { std::ignore = documentController().closeOpenDocument(); });
@@ -381,13 +378,4 @@ void ZARNController::deferredOpenFile(const QString &path)
     if (!controller.openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true) &&
         launchHooks.launchWindowOpen)
         launchHooks.launchWindowOpen();
-}
-
-bool ZARNController::applicationShouldTerminate()
-{
-    TLMDocumentController &controller = documentController();
-    while (!controller.documents().isEmpty())
-        if (!controller.closeOpenDocument())
-            return false;
-    return true;
 }

@@ -7,6 +7,8 @@
 
 namespace {
 
+const char *const windowItemProperty = "windowItem";
+
 QMenu *submenu(QMenu *menu, const QString &title, int tag = 0)
 {
     QMenu *child = menu->addMenu(title);
@@ -41,9 +43,29 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
 
     fileMenu = new QMenu(tr("File"));
     fileNewMenu = submenu(fileMenu, tr("New"));
-    openRecentMenu = submenu(fileMenu, tr("Open Recent"));
+    openRecentMenu = submenu(fileMenu, tr("Open Recent"), openRecentTag);
     importMenu = submenu(fileMenu, tr("Import"));
     exportMenu = submenu(fileMenu, tr("Export"));
+    // The document window's commands; the window controller's file_Menu acts on their tags.
+    const struct
+    {
+        const char *title;
+        int tag;
+        QKeySequence key;
+    } windowItems[] = {{"Backup...", 3, {}},
+                       {"Page Setup...", 20, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+                       {"Print...", 21, QKeySequence::Print},
+                       {"Print Checks...", 22, {}},
+                       {"Print Checks for Selected Entries...", 23, {}},
+                       {"Sync...", 50, {}},
+                       {"Show in Folder", 60, {}}};
+    fileMenu->addSeparator();
+    for (const auto &item : windowItems) {
+        QAction *action = addItem(fileMenu, tr(item.title), item.tag);
+        action->setShortcut(item.key);
+        action->setProperty(windowItemProperty, true);
+        fileWindowItems.append(action);
+    }
 
     editMenu = new QMenu(tr("Edit"));
     editItem(editMenu, tr("Copy"), copyAction, QKeySequence::Copy);
@@ -156,6 +178,11 @@ QAction *ZARNMainMenu::itemWithTag(const QMenu *menu, int tag)
         if (!item->isSeparator() && item->data().isValid() && tagOf(item) == tag)
             return item;
     return nullptr;
+}
+
+bool ZARNMainMenu::isWindowItem(const QAction *item)
+{
+    return item && item->property(windowItemProperty).toBool();
 }
 
 void ZARNMainMenu::installInMenuBar(QMenuBar *menuBar) const

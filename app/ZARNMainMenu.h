@@ -40,6 +40,8 @@ public:
     static const QString copyAction;
     static const QString pasteAction;
     static const QString selectAllAction;
+    // The File menu's Open Recent item, which stays on while a document loads or a sheet is up.
+    static constexpr int openRecentTag = 20;
 
     explicit ZARNMainMenu(QObject *parent = nullptr);
     ~ZARNMainMenu() override;
@@ -82,6 +84,11 @@ public:
     QMenu *scheduleMenu() const { return scheduleMenuOutlet; }
     QMenu *summaryMenu() const { return summaryMenuOutlet; }
 
+    // The File menu's commands of the document's window (backup, page setup, printing, syncing,
+    // showing the package), tagged as the window controller's file_Menu takes them.
+    const QList<QAction *> &file_WindowItems() const { return fileWindowItems; }
+    static bool isWindowItem(const QAction *item);
+
 private:
     void addViewItems();
     static inline const QString viewAccountsListMenuName = QStringLiteral("view_AccountsList_Menu");
@@ -94,4 +101,5 @@ private:
     QMenu *accountMenu, *accountShowMenu, *accountAddMenu;
     QMenu *entryMenuOutlet, *entryTypesMenu, *entryCategoriesMenu, *entryMarkMenu, *entrySpeakMenu;
     QMenu *scheduleMenuOutlet, *summaryMenuOutlet;
+    QList<QAction *> fileWindowItems;
 };

@@ -267,7 +267,6 @@ void TLMAccountsDocumentController::entryMenu_Categories_Menu_Populate() {} // w
 void TLMAccountsDocumentController::allAccounts_Entries_Enter() {}          // with the All Accounts view
 void TLMAccountsDocumentController::Account_Add() {}                        // with the account sheet
 void TLMAccountsDocumentController::Reconcile_UpdateBalances() {}           // with reconciliation
-void TLMAccountsDocumentController::resolveDuplicateCategories() {}         // with duplicate categories
 
 void TLMAccountsDocumentController::observePreferencesNotifications()
 {
@@ -326,34 +325,6 @@ void TLMAccountsDocumentController::lock()
 {
     // A lock hides nothing yet: the window's lists are empty, and the password sheet that would
     // unlock it again is not part of the window.
-}
-
-void TLMAccountsDocumentController::backup()
-{
-    TLMAccountsDocument *document = accountsDocument();
-    if (!document || !mainWindow)
-        return;
-    const QString package = document->fileURL().toLocalFile();
-    const QString suggested =
-        QDir(QFileInfo(package).absolutePath())
-            .filePath(QFileInfo(package).completeBaseName() + QStringLiteral(" Backup.tlaccounts"));
-    const QString destination = QFileDialog::getSaveFileName(mainWindow, tr("Backup..."), suggested);
-    if (destination.isEmpty())
-        return;
-    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
-    if (!document->save()) {
-        errors.displayErrorsForParentWindow(mainWindow);
-        return;
-    }
-    QVError error;
-    if (QVNSFileManagerAdditions::copyItemAtPath(package, destination, false, &error))
-        return;
-    QVPrompt failure;
-    failure.statement =
-        QVFormat(tr("The document \"%@\" can't be backed up."), document->QVDocument::displayName());
-    failure.message = error.localizedDescription();
-    failure.parentWindow = mainWindow;
-    std::ignore = QVPromptUser(failure);
 }
 
 void TLMAccountsDocumentController::showSavingDocument()

@@ -30,11 +30,14 @@
 #include <QRectF>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class QAction;
 class QLabel;
@@ -325,6 +328,49 @@ public:
     // Whether the entry-detail boxes pop their lists up by themselves, as the preferences say.
     virtual void setupCustomComboBoxBehavior();
 
+    // The File menu's window commands, by tag (TLMAccountsDocumentControllerFileMenu.cpp), and the
+    // backup (TLMAccountsDocumentControllerBackup.cpp).
+    enum FileMenuTag {
+        backupTag = 3,
+        pageSetupTag = 20,
+        printTag = 21,
+        printChecksTag = 22,
+        printSelectedChecksTag = 23,
+        syncTag = 50,
+        revealTag = 60
+    };
+    void file_Menu(int tag);
+    // Whether the window's File item of that tag is on: the document is open and no sheet or
+    // modal window is up; printing and syncing wait for their own commands.
+    bool validateFileMenuItem(int tag) const;
+    // The document's print settings in the page setup dialog; OK keeps them in the document.
+    void runPageLayout();
+    // Shows the package in its folder.
+    void revealDocument();
+    // Printing and syncing; each is filled in by its own command.
+    virtual void Print() {}
+    virtual void printChecks(bool selectedEntriesOnly) { std::ignore = selectedEntriesOnly; }
+    virtual void sync() {}
+    // Backup...: true when the user cancelled, chose the document itself, or the copy is in place;
+    // false when the save or the copy failed (the errors have been shown, unless the document's
+    // volume has gone, which the document has said itself). The copy is built beside the place
+    // under a hidden name and takes the place's name only once whole, so that a failure leaves an
+    // earlier backup there as it was.
+    [[nodiscard]] bool backupAccountsDocument();
+    // The backup's panel while it runs.
+    QFileDialog *backupSavePanel() const { return backupPanel; }
+    // The panel's checks of a chosen place: the document itself, or a place inside its package, is
+    // refused with an alert; a place off a local native file system only when the volume advice
+    // lets the user go on. False keeps the panel open.
+    bool panelUserEnteredFilename(const QString &path);
+    bool panelValidateURL(const QUrl &url);
+    // Merges categories with the same full name (TLMAccountsDocumentControllerDuplicateCategories.cpp):
+    // spelled alike at once, differing in letter case as the user chooses. The resolver is asked
+    // through this function; tests put their own in its place.
+    using DuplicateCategoriesResolver = std::function<QStringList(const QVariantMap &collisions)>;
+    static void setDuplicateCategoriesResolver(DuplicateCategoriesResolver resolver);
+    virtual void resolveDuplicateCategories();
+
 protected:
     // Steps of postLoad and close whose work belongs to other parts of the window; each says
     // where it is filled in.
@@ -342,7 +388,6 @@ protected:
     virtual bool isAccountsDrawerOpen() const;
     virtual void centerAccountsSelectionInVisibleArea();
     virtual void observePreferencesNotifications();
-    virtual void resolveDuplicateCategories();
     virtual void entryMenu_Types_Menu_Clear();
     virtual void detachTables();
     // Steps of choosing an account that belong to views and sheets still to come; each says
@@ -406,6 +451,7 @@ private:
     TLMFloatingProgressController *progressController = nullptr;
     QPointer<QFileDialog> movePanelDialog;
     QPointer<TLMRenameDocumentSheet> renameDocumentSheet;
+    QPointer<QFileDialog> backupPanel;
     bool awakened = false;
     bool closing = false;
     bool accountPreferencesChanged = false;

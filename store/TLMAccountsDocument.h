@@ -830,6 +830,14 @@ public:
     // stores them in one savepoint. After a failure the records in memory are as they were and the
     // errors are in the caller's scope. The tree, filters and summaries are left alone.
     [[nodiscard]] bool substituteCategoryIdee(const QVUIID &newIdee, const QVUIID &oldIdee);
+    // Merges the members into the survivor, all or nothing: every record naming a member names the
+    // survivor, the members' children move under it, the members leave the tree, the survivor takes
+    // `name` and the modified date `now`, and the category rows are rewritten, in one savepoint.
+    // After a failure the tree and the records in memory are as they were and the errors are in
+    // the caller's scope. The flat list is the caller's to rebuild.
+    [[nodiscard]] bool mergeCategories(const std::shared_ptr<TLMAccountEntryCategory> &survivor,
+                                       const TLMAccountEntryCategoryList &members, const QString &name,
+                                       double now);
 
     // Currencies, check addresses and identifiers in use (TLMAccountsDocumentCurrencies.cpp,
     // TLMAccountsDocumentCheckAddressUse.cpp).

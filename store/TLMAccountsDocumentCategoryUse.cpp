@@ -159,3 +159,107 @@ bool TLMAccountsDocument::substituteCategoryIdee(const QVUIID &newIdee, const QV
     }
     return false;
 }
+
+bool TLMAccountsDocument::mergeCategories(const std::shared_ptr<TLMAccountEntryCategory> &survivor,
+                                          const TLMAccountEntryCategoryList &members, const QString &name,
+                                          double now)
+{
+    if (!survivor)
+        return false;
+    // Where each member stood, to put it back when the merge cannot be stored.
+    struct Place
+    {
+        std::shared_ptr<TLMAccountEntryCategory> member;
+        TLMAccountEntryCategory *parent;
+        qsizetype index;
+        TLMAccountEntryCategoryList children;
+    };
+    std::vector<Place> places;
+    for (const auto &member : members) {
+        if (!member || member == survivor)
+            continue;
+        TLMAccountEntryCategory *parent = member->parent();
+        const qsizetype index = parent ? parent->children().indexOf(member) : m_categories.indexOf(member);
+        places.push_back({member, parent, index, member->children()});
+    }
+    const QString formerName = survivor->name();
+    const double formerDate = survivor->modifiedDate();
+
+    std::vector<Substitution> changes;
+    TLMAccountEntryList entries;
+    QList<std::shared_ptr<TLMAccountSchedule>> schedules;
+    // The category each change took away, by the change's index.
+    std::vector<QVUIID> formerIdees;
+    QSet<const TLMAccountEntry *> noted;
+    const auto note = [&](const auto &record, auto &list) {
+        if (!noted.contains(record.get())) {
+            noted.insert(record.get());
+            list.append(record);
+        }
+    };
+    for (const Place &place : places) {
+        const QVUIID oldIdee = place.member->idee();
+        for (const auto &account : std::as_const(m_accounts)) {
+            const auto substituteIn = [&](const TLMAccountEntryList &list) {
+                for (const auto &entry : list) {
+                    if (substitute(*entry, survivor->idee(), oldIdee, changes))
+                        note(entry, entries);
+                }
+            };
+            substituteIn(account->entries());
+            for (const auto &folder : account->folders())
+                substituteIn(folder->entries());
+            for (const auto &schedule : account->schedules()) {
+                if (substitute(*schedule, survivor->idee(), oldIdee, changes))
+                    note(schedule, schedules);
+            }
+        }
+        formerIdees.resize(changes.size(), oldIdee);
+    }
+    for (const auto &schedule : std::as_const(schedules))
+        schedule->setModifiedDate(now);
+    survivor->setName(name);
+    survivor->setModifiedDate(now);
+    for (const Place &place : places) {
+        for (const auto &child : place.children)
+            survivor->addChild(child);
+        if (place.parent)
+            place.parent->removeChild(place.member.get());
+        else
+            m_categories.removeAll(place.member);
+    }
+
+    sqlite3 *handle = database();
+    const bool written =
+        QVsqlite3RunWriterInSavepoint(handle, "mergeCategories", QVsqlite3ErrorScope::callers, [&] {
+            for (const auto &schedule : std::as_const(schedules)) {
+                if (!schedule->writeToSQLite3(handle))
+                    return false;
+            }
+            return (entries.isEmpty() || updateEntries(entries, handle)) && categories_Save(handle);
+        });
+    if (written)
+        return true;
+
+    // The database rolled back: memory goes back too, last change first.
+    for (size_t i = changes.size(); i-- > 0;) {
+        const Substitution &change = changes[i];
+        if (change.ownCategory)
+            change.record->setCategory(formerIdees[i]);
+        for (TLMAccountEntrySplitLineItem *line : change.lines)
+            line->setCategory(formerIdees[i]);
+        change.record->setModifiedDate(change.modifiedDate);
+    }
+    for (auto place = places.rbegin(); place != places.rend(); ++place) {
+        for (const auto &child : place->children)
+            place->member->addChild(child);
+        if (place->parent)
+            place->parent->insertChild(place->member,
+                                       std::min(place->index, place->parent->children().size()));
+        else
+            m_categories.insert(std::clamp<qsizetype>(place->index, 0, m_categories.size()), place->member);
+    }
+    survivor->setName(formerName);
+    survivor->setModifiedDate(formerDate);
+    return false;
+}

@@ -112,6 +112,14 @@ void TLMPackageFileDialog::handleDirectoryEntered(const QString &folder)
 void TLMPackageFileDialog::chooseSavePath(const QString &chosen)
 {
     QString path = chosen;
+    const QString suffix = defaultSuffix();
+    const bool plainFolder = !isPackagePath(path) && QFileInfo(path).isDir();
+    if (m_saveCheck && !plainFolder) {
+        const bool suffixed =
+            suffix.isEmpty() || path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive);
+        if (!m_saveCheck(suffixed ? path : path + QLatin1Char('.') + suffix))
+            return;
+    }
     const QString package = enclosingPackage(QFileInfo(path).path());
     if (!package.isEmpty()) {
         QMessageBox refusal(QMessageBox::Warning, windowTitle(),
@@ -126,9 +134,8 @@ void TLMPackageFileDialog::chooseSavePath(const QString &chosen)
         return;
     }
     // A plain folder is a place to go, as in any save dialog.
-    if (!isPackagePath(path) && QFileInfo(path).isDir())
+    if (plainFolder)
         return QFileDialog::accept();
-    const QString suffix = defaultSuffix();
     if (!suffix.isEmpty() && !path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
         path += QLatin1Char('.') + suffix;
     if (QVFileManagerPrivate::itemExists(path) && !askToReplace(QFileInfo(path).fileName()))

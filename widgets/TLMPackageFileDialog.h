@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 
 class TLMPackageFileDialog : public QFileDialog
@@ -33,6 +35,11 @@ public:
     // The outermost of the path and the folders above it that is a package; null when none is.
     static QString enclosingPackage(const QString &path);
 
+    // The caller's check of a place chosen to save at (the default suffix added), asked before
+    // anything else is said about it; false keeps the dialog open, the caller having told why.
+    using SaveCheck = std::function<bool(const QString &path)>;
+    void setSaveCheck(SaveCheck check) { m_saveCheck = std::move(check); }
+
     void accept() override;
     void done(int result) override;
 
@@ -49,4 +56,5 @@ private:
     void finishWith(const QString &path);
 
     QString m_chosen;
+    SaveCheck m_saveCheck;
 };
