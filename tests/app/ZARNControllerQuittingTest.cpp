@@ -1,14 +1,17 @@
 // Quitting with a document open: a document that cannot be saved refuses and the program keeps
 // running, its errors shown once (none when its volume has gone), and SIGTERM takes the Quit item's
-// path after every document window has ended the editing of its fields.
+// path after every document window has ended the editing of its fields. Also what becoming active
+// and the end of the process do.
 
 #include "app/TLMDocumentController.h"
 #include "app/ZARNController.h"
 #include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/files/TLMApplicationFolders.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMPreferences.h"
+#include "platform/QVNotificationCenter.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestFileSteps.h"
@@ -125,6 +128,44 @@ TEST_F(ZARNControllerQuitting, SIGTERMSavesTextTypedButNotYetCommittedAndQuits)
     EXPECT_EQ(textOnFile(packageDatabase(), "SELECT name FROM accounts"), "Everyday");
     EXPECT_EQ(textOnFile(packageDatabase(), "PRAGMA integrity_check"), "ok");
     EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZARNControllerActivation,
+     BecomingActiveLooksAtTheRegionSettingsOnlyOnceLaunchedAndTheEndWritesThePreferencesOnce)
+{
+    ZARNController controller;
+    int announced = 0;
+    const auto token = QVNotificationCenter::defaultCenter().addObserver(
+        TLMLanguageAndRegionSettingsDidChangeNotification, nullptr,
+        [&](const QVNotification &) { ++announced; });
+    controller.applicationWillBecomeActive();
+    EXPECT_EQ(announced, 0) << "before the launch has finished";
+
+    controller.setPendingOpenFilePath(QStringLiteral("/nothing"));
+    ASSERT_TRUE(controller.applicationDidFinishLaunching());
+    EXPECT_EQ(announced, 1);
+    TLMPreferences *preferences = TLMPreferences::sharedPreferences();
+    const int dateFormat = preferences->dateFormat();
+    preferences->setDateFormat(dateFormat == 0 ? 1 : 0);
+    controller.applicationWillBecomeActive();
+    EXPECT_EQ(announced, 2);
+    controller.applicationWillBecomeActive();
+    EXPECT_EQ(announced, 2) << "nothing changed since";
+    preferences->setDateFormat(dateFormat);
+    QVNotificationCenter::defaultCenter().removeObserver(token);
+
+    // The end writes the preferences file, once.
+    QFile::remove(TLMPreferencesFilePath());
+    controller.applicationWillTerminate();
+    EXPECT_TRUE(controller.hasTerminated());
+    EXPECT_TRUE(QFile::exists(TLMPreferencesFilePath()));
+    ASSERT_TRUE(QFile::remove(TLMPreferencesFilePath()));
+    controller.applicationWillTerminate();
+    EXPECT_FALSE(QFile::exists(TLMPreferencesFilePath()));
 }
 
 } // namespace

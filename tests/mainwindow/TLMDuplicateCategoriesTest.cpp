@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -258,6 +259,78 @@ TEST_F(TLMDuplicateCategories, AMergeThatCannotBeStoredLeavesTheTreeAsItWasAndIs
     ASSERT_EQ(
         sqlite3_exec(document->database(), "DROP TRIGGER temp.keepCategories", nullptr, nullptr, nullptr),
         SQLITE_OK);
+}
+
+} // namespace
+
+namespace {
+
+// The resolver's rows for name sets: each row's pop-up items (a separator shows as "-"), then the
+// chosen spellings after "Every Word in Lowercase" and OK.
+TEST(TLMResolveDuplicateCategoriesWindow, OffersTheFourStylesThenTheSetsOwnSpellingsAndSetsAllToAStyle)
+{
+    const struct
+    {
+        QStringList names;
+        QStringList items;
+        QString lowerCased;
+    } rows[] = {
+        {{"groceries", "Groceries"}, {"Groceries", "groceries", "GROCERIES"}, "groceries"},
+        {{"Home Improvement", "hOME iMPROVEMENT"},
+         {"Home Improvement", "Home improvement", "home improvement", "HOME IMPROVEMENT", "-",
+          "hOME iMPROVEMENT"},
+         "home improvement"},
+        {{"Gas", "GAS"}, {"Gas", "gas", "GAS"}, "gas"},
+    };
+    QVariantList nameArrays;
+    QStringList fullNames;
+    for (const auto &row : rows) {
+        nameArrays << row.names;
+        fullNames << QStringLiteral("Home:") + row.names.first();
+    }
+    TLMResolveDuplicateCategoriesController &resolver =
+        TLMResolveDuplicateCategoriesController::sharedResolveDuplicateCategoriesController();
+    QList<QStringList> offered;
+    QStringList initial;
+    TestModalSteps user({[&] {
+        if (QApplication::activeModalWidget() != resolver.window())
+            return false;
+        QTableView *table = resolver.tableView();
+        for (int r = 0; r < table->model()->rowCount(); ++r) {
+            auto *box = qobject_cast<QComboBox *>(table->indexWidget(table->model()->index(r, 1)));
+            QStringList items;
+            for (int i = 0; box && i < box->count(); ++i)
+                items << (box->itemText(i).isEmpty() ? QStringLiteral("-") : box->itemText(i));
+            offered << items;
+            initial << (box ? box->currentText() : QString());
+        }
+        // The user's own spelling in the second row, then every row to lower case.
+        auto *second = qobject_cast<QComboBox *>(table->indexWidget(table->model()->index(1, 1)));
+        second->setCurrentIndex(5);
+        Q_EMIT second->activated(5);
+        const QList<QAction *> styles = resolver.actionButton()->menu()->actions();
+        EXPECT_FALSE(styles.first()->isEnabled()) << "Set All to";
+        for (QAction *style : styles)
+            if (style->data().toInt() == TLMResolveDuplicateCategoriesController::lowerCase)
+                style->trigger();
+        QTest::mouseClick(resolver.window()->findChild<QPushButton *>(QStringLiteral("okButton")),
+                          Qt::LeftButton);
+        return true;
+    }});
+    const QStringList chosen = resolver.runForCollisions(
+        {{QStringLiteral("fullNames"), fullNames}, {QStringLiteral("nameArrays"), nameArrays}});
+    EXPECT_TRUE(user.done());
+    QList<QStringList> expectedItems;
+    QStringList lowerCased;
+    for (const auto &row : rows) {
+        expectedItems << row.items;
+        lowerCased << row.lowerCased;
+    }
+    EXPECT_EQ(offered, expectedItems);
+    EXPECT_EQ(initial, QStringList({"Groceries", "Home Improvement", "Gas"}))
+        << "every word capitalised first";
+    EXPECT_EQ(chosen, lowerCased);
+    EXPECT_TRUE(resolver.data().isEmpty()) << "nothing kept after the run";
 }
 
 } // namespace
