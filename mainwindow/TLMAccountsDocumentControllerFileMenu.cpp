@@ -7,6 +7,7 @@
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "platform/QVPrintInfo.h"
 #include "store/TLMAccountsDocument.h"
+#include "store/TLMAccountsDocumentApplication.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -133,6 +134,11 @@ void TLMAccountsDocumentController::revealDocument()
 {
     if (const TLMAccountsDocument *document = accountsDocument()) {
         const QString package = document->fileURL().adjusted(QUrl::StripTrailingSlash).toLocalFile();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(package).absolutePath()));
+        const QUrl folder = QUrl::fromLocalFile(QFileInfo(package).absolutePath());
+        // The application opens folders in the file viewer it uses for every folder it shows.
+        if (TLMAccountsDocumentApplication *application = TLMAccountsDocumentApplication::sharedApplication())
+            application->openURL(folder);
+        else
+            QDesktopServices::openUrl(folder);
     }
 }

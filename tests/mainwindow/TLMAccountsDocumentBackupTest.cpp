@@ -12,6 +12,7 @@
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMPreferences.h"
+#include "platform/QVPrintInfo.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestFileSteps.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -284,6 +286,29 @@ TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIs
     EXPECT_EQ(enabledFileItems(), QStringList{"Open Recent"});
     EXPECT_EQ(enabledNewItems(), QStringList());
     document->setOpeningState(TLMAccountsDocument::openingStateOpen);
+}
+
+TEST_F(TLMAccountsDocumentBackup, PageSetupKeepsTheChosenOrientationAndShowInFolderOpensThePackagesFolder)
+{
+    TestModalSteps user({[] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        auto *landscape = dialog ? dialog->findChild<QRadioButton *>(QStringLiteral("landscape")) : nullptr;
+        if (!landscape)
+            return false;
+        landscape->click();
+        dialog->accept();
+        return true;
+    }});
+    Q_EMIT controller.mainMenu().file_Menu()->aboutToShow();
+    fileItem(QStringLiteral("Page Setup..."))->trigger();
+    EXPECT_TRUE(user.done());
+    EXPECT_EQ(document->printInfo().value(QVPrintInfo::orientationKey).toInt(), 1);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+
+    QStringList revealed;
+    controller.hooks().revealInFileViewer = [&](const QString &path) { revealed << path; };
+    fileItem(QStringLiteral("Show in Folder"))->trigger();
+    EXPECT_EQ(revealed, QStringList{folder.path()});
 }
 
 } // namespace
