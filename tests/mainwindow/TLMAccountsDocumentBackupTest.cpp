@@ -281,11 +281,36 @@ TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIs
     window()->endSheet(&sheet);
     EXPECT_EQ(enabledFileItems(), open);
 
-    // Still loading.
+    // Still loading: the preferences item waits too.
     document->setOpeningState(TLMAccountsDocument::openingStateOpening);
     EXPECT_EQ(enabledFileItems(), QStringList{"Open Recent"});
     EXPECT_EQ(enabledNewItems(), QStringList());
+    QMenu *applicationMenu = controller.mainMenu().tallomirMenu();
+    QAction *preferences = ZARNMainMenu::itemWithTag(applicationMenu, ZARNMainMenu::preferencesTag);
+    Q_EMIT applicationMenu->aboutToShow();
+    EXPECT_FALSE(preferences->isEnabled());
     document->setOpeningState(TLMAccountsDocument::openingStateOpen);
+    Q_EMIT applicationMenu->aboutToShow();
+    EXPECT_TRUE(preferences->isEnabled());
+    // Show Hidden Accounts only with hidden accounts.
+    QMenu *accountsList = controller.mainMenu().view_AccountsList_Menu();
+    Q_EMIT accountsList->aboutToShow();
+    EXPECT_FALSE(
+        ZARNMainMenu::itemWithTag(accountsList, ZARNMainMenu::accountsListHiddenAccountsTag)->isEnabled());
+}
+
+TEST_F(TLMAccountsDocumentBackup, APlaceOffALocalNativeFileSystemIsTakenOnlyWhenTheUserGoesOn)
+{
+    // /proc is no native file system: the advice is asked, and its answer decides.
+    const QUrl place = QUrl::fromLocalFile(QStringLiteral("/proc/Household.tlaccounts"));
+    prompter.answers = {0, 1};
+    EXPECT_FALSE(window()->panelValidateURL(place)) << "Go Back";
+    EXPECT_TRUE(window()->panelValidateURL(place)) << "Continue";
+    ASSERT_EQ(prompter.asked.size(), 2);
+    EXPECT_EQ(prompter.asked.first().buttonTitles, QStringList({"Go Back", "Continue"}));
+    // A folder of the test's own disk is taken without a word.
+    EXPECT_TRUE(window()->panelValidateURL(QUrl::fromLocalFile(backupPath)));
+    EXPECT_EQ(prompter.asked.size(), 2);
 }
 
 TEST_F(TLMAccountsDocumentBackup, PageSetupKeepsTheChosenOrientationAndShowInFolderOpensThePackagesFolder)
