@@ -9,7 +9,9 @@
 #include "store/TLMAccountsDocument.h"
 #include "widgets/ZARNApplication.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 
 TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
 {
@@ -23,6 +25,30 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
     documents.hooks().cancelPendingTerminate = [] {
         TLMAccountsDocumentController::cancelPendingAfterClose();
     };
+
+    // The Account menu's items go to the front document's window.
+    QObject::connect(
+        controller.mainMenu().account_Menu(), &QMenu::triggered, &controller, [&documents](QAction *item) {
+            TLMAccountsDocument *document = documents.frontDocument();
+            auto *window = document
+                               ? dynamic_cast<TLMAccountsDocumentController *>(document->windowController())
+                               : nullptr;
+            if (!window)
+                return;
+            switch (ZARNMainMenu::tagOf(item)) {
+            case ZARNMainMenu::accountAddTag:
+                window->account_Add_MenuItem();
+                break;
+            case ZARNMainMenu::accountEditTag:
+                window->account_Edit_MenuItem();
+                break;
+            case ZARNMainMenu::accountRemoveTag:
+                window->account_Remove_MenuItem();
+                break;
+            default:
+                break;
+            }
+        });
 
     TLMLaunchWindow::Actions actions;
     actions.newAccountsFile = [&controller] { controller.newAccountsFile(); };

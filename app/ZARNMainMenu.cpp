@@ -93,6 +93,14 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
 
     accountMenu = new QMenu(tr("Account"));
     accountShowMenu = submenu(accountMenu, tr("Show"));
+    // Adding, editing and removing accounts.
+    accountMenu->addSeparator();
+    addItem(accountMenu, tr("Add Account"), accountAddTag)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
+    addItem(accountMenu, tr("Edit Account"), accountEditTag)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
+    addItem(accountMenu, tr("Remove Account"), accountRemoveTag)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
     accountAddMenu = new QMenu(tr("Add Account"));
 
     entryMenuOutlet = new QMenu(tr("Entry"));

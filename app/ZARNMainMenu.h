@@ -42,6 +42,10 @@ public:
     static const QString selectAllAction;
     // The File menu's Open Recent item, which stays on while a document loads or a sheet is up.
     static constexpr int openRecentTag = 20;
+    // Tags of the Account menu's items that add, edit and remove an account.
+    static constexpr int accountAddTag = 20;
+    static constexpr int accountEditTag = 21;
+    static constexpr int accountRemoveTag = 22;
 
     explicit ZARNMainMenu(QObject *parent = nullptr);
     ~ZARNMainMenu() override;

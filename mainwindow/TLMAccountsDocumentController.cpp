@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -107,6 +108,8 @@ TLMAccountsDocumentController::~TLMAccountsDocumentController()
         QVNotificationCenter::defaultCenter().removeObserver(observation);
     delete accountModeControl_;
     delete allAccountsModeControl_;
+    // A sheet on the window is the window's child while it shows: it goes first.
+    accountEditSheet_.reset();
     delete mainWindow;
 }
 
@@ -141,7 +144,25 @@ void TLMAccountsDocumentController::setDocument(QVDocument *newDocument)
     if (newDocument && !awakened) {
         awakeFromNib();
         connectAccountSelectionAndViewMenus();
+        connectAccountsListButtons();
     }
+}
+
+void TLMAccountsDocumentController::connectAccountsListButtons()
+{
+    if (!mainWindow)
+        return;
+    const struct
+    {
+        const char *name;
+        void (TLMAccountsDocumentController::*action)();
+    } buttons[] = {
+        {"VRE_accountsDrawer_Add_Button", &TLMAccountsDocumentController::account_Add_Button},
+        {"VRE_accountsDrawer_Edit_Button", &TLMAccountsDocumentController::account_Edit_Button},
+        {"VRE_accountsDrawer_Remove_Button", &TLMAccountsDocumentController::account_Remove_Button}};
+    for (const auto &button : buttons)
+        if (auto *found = mainWindow->findChild<QPushButton *>(QLatin1String(button.name)))
+            connect(found, &QPushButton::clicked, this, button.action);
 }
 
 QString TLMAccountsDocumentController::windowTitle() const
@@ -265,7 +286,6 @@ void TLMAccountsDocumentController::installContextMenus() {}                // w
 void TLMAccountsDocumentController::entryMenu_Types_Menu_Populate() {}      // with the Entry menu
 void TLMAccountsDocumentController::entryMenu_Categories_Menu_Populate() {} // with the Entry menu
 void TLMAccountsDocumentController::allAccounts_Entries_Enter() {}          // with the All Accounts view
-void TLMAccountsDocumentController::Account_Add() {}                        // with the account sheet
 void TLMAccountsDocumentController::Reconcile_UpdateBalances() {}           // with reconciliation
 
 void TLMAccountsDocumentController::observePreferencesNotifications()

@@ -9,6 +9,7 @@
 // quits (preference quitWhenDocumentIsClosed) or shows the launch window.
 #pragma once
 
+#include "accounts/TLMAccountEditSheetServices.h"
 #include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountsListItem.h"
 #include "mainwindow/TLMRegisterOutline.h"
@@ -51,6 +52,9 @@ class QMenu;
 class QVDrawer;
 class QTreeView;
 class QVSegmentedControl;
+class QAction;
+class QVAlert;
+class TLMAccountEditSheetServices;
 class TLMAccountEntry;
 class TLMAccountEntryOutlineViewController;
 class TLMAccountPreferences;
@@ -60,6 +64,7 @@ class TLMAccountsOutlineView;
 class TLMRegisterOutline;
 class ZARNWindow;
 class TLMAccountsDocument;
+class TLMCurrency;
 class TLMAccountsDocumentWindow;
 class TLMFloatingProgressController;
 class ZARNOutlineView;
@@ -192,6 +197,57 @@ public:
     void setAllAccountsAccountBalanceMode(int mode) { allAccounts_AccountBalanceMode = mode; }
     QVSegmentedControl *accountModeControl() const { return accountModeControl_; }
     QVSegmentedControl *allAccountsModeControl() const { return allAccountsModeControl_; }
+
+    // Adding, editing and removing accounts (TLMAccountsDocumentControllerAccounts.cpp). The
+    // buttons under the accounts list and the Account menu's items.
+    void account_Add_Button();
+    void account_Edit_Button();
+    void account_Remove_Button();
+    void account_Add_MenuItem() { Account_Add(); }
+    void account_Edit_MenuItem() { Account_Edit(); }
+    void account_Remove_MenuItem() { Account_Remove(); }
+    void allAccountsOptions_Edit_MenuItem() { allAccountsOptions_Edit(); }
+    void account_Lock_MenuItem() { Account_Lock(); }
+    // A new account, named with the first free "Account n", in the account sheet; saving waits
+    // until the sheet ends.
+    virtual void Account_Add();
+    // The current account in the account sheet; nothing without one.
+    virtual void Account_Edit();
+    // Removes the current account once the user has confirmed it (the OK button counts down
+    // first). The other halves of its transfers become plain entries; they are written with the
+    // removal, all or nothing. The last account of a document is never removed.
+    virtual void Account_Remove();
+    // The first "<word> n" that no name equals, n counting from the number of names plus one.
+    static QString freeAccountName(const QStringList &names, const QString &word);
+    // The removal question on the window while it runs; null otherwise.
+    QVAlert *runningAccountAlert() const { return accountAlert; }
+
+    // The account sheet (TLMAccountsDocumentControllerAccountEditSheet.cpp).
+    void AccountEditSheet_Populate();
+    void AccountEditSheet_Open();
+    void AccountEditSheet_OK();
+    void AccountEditSheet_Cancel();
+    void AccountEditSheet_Close();
+    // Asks whether the amounts follow a currency change, and scales them when they do.
+    void accountEdit_CurrencyChange(double factor);
+    // Divides the account's amounts by the factor and writes its entries and itself.
+    void account_scaleAmounts(TLMAccount &account, double factor);
+    TLMAccountEditSheetServices *accountEditSheet() const { return accountEditSheet_.get(); }
+    TLMAccount *editAccount() const { return editAccount_; }
+    bool editAccountIsNew() const { return editAccountIsNew_; }
+
+    // Entry types, alerts, activation, drags and the preferences window
+    // (TLMAccountsDocumentControllerEntryTypes.cpp).
+    // The items of a type menu for the entry: its kind's types, a type of the other kind or an
+    // inactive one that the entry uses, and "None"; the entry's item is checked. The items belong
+    // to `parent`.
+    QList<QAction *> TypeMenuItemsForEntry(TLMAccountEntry *entry, QObject *parent);
+    void categoryOfSameNameAlreadyExistsAlert(const QString &name);
+    // A drag from one of the window's outlines holds saving off until it ends.
+    void outlineViewBeganDrag();
+    void outlineViewEndedDrag();
+    // Where a sheet of the window rests: its top on the top of the content, under the menu bar.
+    QRect sheetFrameForProposedFrame(const QRect &proposed) const;
 
     // Shows an account (or, with none, every account) and one of its sub-accounts.
     virtual void selectAccount(TLMAccount *account, TLMAccount::SubAccount subAccount);
@@ -381,7 +437,14 @@ protected:
     virtual void entryMenu_Categories_Menu_Populate();
     virtual void expandDisplayExpandedAccounts();
     virtual void allAccounts_Entries_Enter();
-    virtual void Account_Add();
+    virtual void allAccountsOptions_Edit() {}
+    virtual void Account_Lock() {}
+    virtual void smartFolder_Edit() {}
+    virtual void folder_Edit() {}
+    virtual void subAccount_Remove() {}
+    // Schedules, the reconcile statement field, the summaries and preferred lists of later parts
+    // of the window, which the account sheet's OK brings up to date.
+    virtual void Reconcile_SyncStatementBalance() {}
     virtual void AccountBalance_Field_Update();
     virtual void Reconcile_UpdateBalances();
     virtual void toggleAccountsDrawer();
@@ -401,26 +464,20 @@ protected:
     virtual void entryMenu_Categories_Menu_Sync();
     virtual void scheduleScheduleReminderTimer();
     virtual void ScheduleReminderSheet_Open();
-    virtual void Account_Edit();
     // The entry commands a register click reaches; the entry sheets and the check boxes fill them.
     virtual void Entry_Edit();
     virtual void Entry_ReconcileToggle(TLMAccountEntry *entry);
     virtual void Entry_TaxDeductibleToggle(TLMAccountEntry *entry);
     // Handlers of the application's notifications.
-    virtual void applicationWillResignActive() {}
-    virtual void applicationDidResignActive() {}
-    virtual void applicationDidBecomeActive() {}
+    virtual void applicationWillResignActive();
+    virtual void applicationDidResignActive();
+    virtual void applicationDidBecomeActive();
     virtual void userInputNotification() {}
-    virtual void languageAndRegionSettingsDidChange() {}
-    virtual void preferencesWindowWillOpen() {}
-    virtual void preferencesWindowDidClose() {}
+    virtual void languageAndRegionSettingsDidChange();
+    virtual void preferencesWindowWillOpen();
+    virtual void preferencesWindowDidClose();
     // The class caches are dropped here too: the window may hear the change before they do.
-    virtual void preferencesDidChange()
-    {
-        updateClassTableFonts();
-        updateTableColors();
-        updateRegisterAppearance();
-    }
+    virtual void preferencesDidChange();
 
 private:
     // Connects the shared View and Account menus, the panel and the register's clicks, once.
@@ -437,6 +494,31 @@ private:
     void installRegisterDelegate();
     void toggleEntryFlagAndWrite(TLMAccountEntry &entry, bool (TLMAccountEntry::*flag)() const,
                                  void (TLMAccountEntry::*setFlag)(bool));
+    // Makes the account current and shows its register.
+    void makeAccountCurrent(TLMAccount *account);
+    // Runs an alert as a sheet on the window and answers the index of its button.
+    qint64 runAccountAlert(QVAlert *alert);
+    // The index of the account in `list` by identity; -1 when absent.
+    static qsizetype indexOfAccount(const QList<std::shared_ptr<TLMAccount>> &list,
+                                    const TLMAccount *account);
+    // The values of the edited account when its sheet opened, put back when its write fails.
+    struct EditAccountValues
+    {
+        QString name;
+        QByteArray icon;
+        QByteArray highResolutionIcon;
+        double startingBalance = 0;
+        bool hidden = false;
+        bool excludedFromAllAccounts = false;
+        bool schedulesDisabled = false;
+        std::shared_ptr<TLMCurrency> currency;
+        std::shared_ptr<TLMAccountEntryType> defaultDebitType;
+        std::shared_ptr<TLMAccountEntryType> defaultDepositType;
+        double modifiedDate = 0;
+    };
+    void connectAccountEditSheet();
+    // The Add, Edit and Remove buttons under the accounts list.
+    void connectAccountsListButtons();
     // Fills the account register with the document's first account.
     void showFirstAccount();
     void saveWindowFrame() const;
@@ -526,12 +608,6 @@ public:
     void AccountsList_ReturnKey();
     void AccountsList_DeleteKey(Qt::KeyboardModifiers modifiers);
     void AccountsList_DidClickItem(const QModelIndex &item);
-    // The editors and removals the list opens; each is filled in with its sheet.
-    virtual void Account_Remove() {}
-    virtual void smartFolder_Edit() {}
-    virtual void folder_Edit() {}
-    virtual void subAccount_Remove() {}
-    virtual void allAccountsOptions_Edit() {}
 
 private:
     // The stored view state of a row's expansion: All Accounts under {0, 0}, an account under its
@@ -650,4 +726,12 @@ private:
     std::optional<bool> shownUseColorsForAccountBalancesAndTotals;
     int32_t lastSystemTimeChangeDate = 0;
     QTimer systemTimeChangeTimer;
+    std::unique_ptr<TLMAccountEditSheetServices> accountEditSheet_;
+    TLMAccount *editAccount_ = nullptr;
+    // A new account belongs to the window until the sheet's OK adds it to the document.
+    std::shared_ptr<TLMAccount> newEditAccount;
+    bool editAccountIsNew_ = false;
+    EditAccountValues editAccountValues;
+    TLMAccountEntryTypeList savedTypes;
+    QVAlert *accountAlert = nullptr;
 };

@@ -11,6 +11,13 @@ void QVAlertButton::sizeToFit()
     resize(sizeHint().width(), height());
 }
 
+void QVAlertButton::setTextKeepingShortcut(const QString &title)
+{
+    const QKeySequence keyEquivalent = shortcut();
+    setText(title);
+    setShortcut(keyEquivalent);
+}
+
 void QVAlertButton::scheduleTick()
 {
     // A timer owned by the button: it goes when the button goes, and fires in any local event loop.
@@ -28,7 +35,7 @@ void QVAlertButton::countdownForSeconds(int seconds)
     sizeToFit();
     countdownWidth = int(std::ceil(double(width())));
     const QSize size = this->size();
-    setText(QString::number(seconds));
+    setTextKeepingShortcut(QString::number(seconds));
     resize(size);
 }
 
@@ -38,10 +45,10 @@ void QVAlertButton::updateCountdown()
     if (seconds != 1) {
         scheduleTick();
         const QSize size = this->size();
-        setText(QString::number(seconds - 1));
+        setTextKeepingShortcut(QString::number(seconds - 1));
         resize(size);
     } else {
-        setText(postCountdown);
+        setTextKeepingShortcut(postCountdown);
         postCountdown = QString();
         setEnabled(true);
         sizeToFit();

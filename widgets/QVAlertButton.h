@@ -15,7 +15,8 @@ public:
     explicit QVAlertButton(QWidget *parent = nullptr);
 
     // Disables the button and shows `seconds` (at least 1), then one less every second; after 1 the
-    // real title comes back and the button is enabled. The button keeps the real title's width.
+    // real title comes back and the button is enabled. The button keeps the real title's width and
+    // its key equivalent, which answers only once the button is enabled.
     void countdownForSeconds(int seconds);
     // One tick of the countdown.
     void updateCountdown();
@@ -38,6 +39,9 @@ Q_SIGNALS:
 
 private:
     void scheduleTick();
+
+    // Retitling a button takes its key equivalent away; the countdown keeps it.
+    void setTextKeepingShortcut(const QString &text);
 
     QString postCountdown;
     int countdownWidth = 0;

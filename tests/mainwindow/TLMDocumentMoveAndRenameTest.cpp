@@ -94,6 +94,9 @@ protected:
         });
         ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Other")));
         ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(household));
+        // With an account, so that no sheet for a first one comes up over the window.
+        execOnFile(QDir(household).filePath(QStringLiteral("Accounts.db")),
+                   "INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28);");
         document = documents().openDocumentWithContentsOfURL(QUrl::fromLocalFile(household), true);
         ASSERT_NE(document, nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(document->openingState(), TLMAccountsDocument::openingStateOpen, 2000);
@@ -183,7 +186,7 @@ protected:
 TEST_F(TLMDocumentMoveAndRename, RenamingHouseholdToHomeRenamesThePackageAndTheTitle)
 {
     TLMAccountsDocumentWindow *mainWindow = window()->window();
-    ASSERT_EQ(mainWindow->windowTitle(), "Household");
+    ASSERT_EQ(mainWindow->windowTitle(), "Household:  All Accounts");
     const QString home = folder.filePath(QStringLiteral("Home.tlaccounts"));
     const QString other = folder.filePath(QStringLiteral("Other.tlaccounts"));
     ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(other));

@@ -262,7 +262,9 @@ TEST_F(TLMDocumentWindowSetUpTest, ASecondSetUpChangesNothing)
 
 TEST_F(TLMDocumentWindowSetUpTest, PlusWithControlStartsADepositAndWithAltToADepositSchedule)
 {
-    CountingWindowController *windowController = open();
+    // An account, so that no first-account sheet holds the window.
+    CountingWindowController *windowController =
+        open("INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28);");
     ASSERT_NE(windowController, nullptr);
     TLMAccountsDocumentWindow *window = windowController->window();
     QApplication::setActiveWindow(window);

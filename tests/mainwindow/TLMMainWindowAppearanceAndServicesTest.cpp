@@ -628,9 +628,10 @@ TEST_F(TLMMainWindowTest, TheWindowHearsTheApplicationsNotificationsUntilItClose
     };
     window->steps.clear();
     postAll();
-    // The balance figure takes the preferences' colours as they change.
-    EXPECT_EQ(window->steps, QStringList({"userInputNotification", "languageAndRegionSettingsDidChange",
-                                          "AccountBalance_Field_Update", "preferencesDidChange"}));
+    EXPECT_EQ(window->steps,
+              QStringList({"userInputNotification", "languageAndRegionSettingsDidChange",
+                           "AccountBalance_Field_Update", "preferencesDidChange", "AccountBalance_Field_Update",
+                           "Reconcile_UpdateBalances", "AccountsList_Redraw", "entryMenu_Types_Menu_Populate"}));
     window->close();
     window->steps.clear();
     postAll();

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QTextBrowser>
 #include <QTimer>
@@ -160,6 +161,7 @@ TEST(QVAlert, CountdownShowsTheSecondsThenTheRealTitle)
     const auto alert = makeAlert({QStringLiteral("Delete"), QStringLiteral("Cancel")});
     QVAlertButton *button = alert->buttonAtIndex(0);
     const int widened = button->width();
+    button->setShortcut(QKeySequence(Qt::Key_Return));
     button->countdownForSeconds(5);
     QStringList shown{button->text()};
     EXPECT_FALSE(button->isEnabled());
@@ -170,6 +172,8 @@ TEST(QVAlert, CountdownShowsTheSecondsThenTheRealTitle)
     }
     EXPECT_EQ(shown, QStringList({"5", "4", "3", "2", "1", "Delete"}));
     EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->shortcut(), QKeySequence(Qt::Key_Return))
+        << "the key equivalent outlasts the countdown";
     EXPECT_EQ(button->width(), widened - 14) << "sized to its title, without the widening";
     const QVAlertButton *cancel = alert->buttonAtIndex(1);
     EXPECT_EQ(cancel->x() + cancel->width(), button->x()) << "laid out again after the tick";

@@ -1,0 +1,437 @@
+#include "accounts/TLMAccountEditSheet.h"
+
+#include "accounts/TLMAccountIcons.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/preferences/TLMPreferences.h"
+#include "widgets/QVPopUpButton.h"
+#include "widgets/QVSegmentedControl.h"
+#include "widgets/QVTextField.h"
+#include "widgets/TLMAccountIconAdditions.h"
+#include "widgets/TLMAmountFieldFormatter.h"
+#include "widgets/TLMPackageFileDialog.h"
+#include "widgets/ZARNImageViewPopUpButton.h"
+#include "widgets/ZARNNSColorAdditions.h"
+#include "widgets/ZARNTabView.h"
+#include "widgets/ZARNTabViewItem.h"
+
+#include "ui_AccountEditSheet.h"
+
+#include <QAction>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr const char *tabIdentifiers[] = {"general", "descriptions", "tofrom", "types", "security"};
+// The item data of the icon menu's items: the two pictures, and whether the user chose them.
+constexpr const char *iconProperty = "icon";
+constexpr const char *icon128Property = "icon128";
+constexpr const char *customProperty = "custom";
+
+QImage drawnInto(const QImage &image, const QSize &size)
+{
+    QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(), size), image);
+    return drawn;
+}
+
+} // namespace
+
+std::unique_ptr<TLMAccountEditSheetServices> TLMAccountEditSheetServices::makeAccountEditSheet()
+{
+    return std::make_unique<TLMAccountEditSheet>();
+}
+
+TLMAccountEditSheet::TLMAccountEditSheet(QWidget *parent)
+    : ZARNWindow(parent, Qt::Dialog), form(std::make_unique<Ui::AccountEditSheet>())
+{
+    form->setupUi(this);
+    setObjectName(QStringLiteral("accountEditSheet"));
+    const QString labels[] = {tr("General"), tr("Descriptions"), tr("To/From"), tr("Types"), tr("Security")};
+    QWidget *views[] = {form->accountEditSheet_General_View, form->accountEditSheet_Descriptions_View,
+                        form->accountEditSheet_ToFroms_View, form->accountEditSheet_Types_View,
+                        form->accountEditSheet_Security_View};
+    ZARNTabView *tabs = form->accountEditSheet_TabView;
+    tabs->setShowsTabBar(false);
+    for (int tag = generalTab; tag <= securityTab; ++tag) {
+        form->accountEditSheet_ModeControl->addSegment(labels[tag], tag);
+        auto item = std::make_unique<ZARNTabViewItem>(QString::fromLatin1(tabIdentifiers[tag]));
+        item->setLabel(labels[tag]);
+        views[tag]->setFixedSize(views[tag]->size());
+        item->setCustomView(views[tag]);
+        tabs->addTabViewItem(std::move(item));
+    }
+    tabs->tabViewItemWithIdentifier(QStringLiteral("general"))
+        ->setInitialFirstResponder(form->accountEditSheet_Name_Field);
+    connect(form->accountEditSheet_ModeControl, &QVSegmentedControl::segmentSelected, this,
+            [this](int tag) { accountEditSheet_ModeControl(tag); });
+    connect(form->accountEditSheet_Currency_Button, &QComboBox::activated, this,
+            [this] { accountEditSheet_Currency_Button(); });
+    connect(form->accountEditSheet_StartingBalance_Field, &QLineEdit::textEdited, this,
+            [this] { colourStartingBalance(); });
+    setBackgroundMode(2);
+    tabs->selectTabViewItem(tabs->tabViewItemAtIndex(0));
+}
+
+TLMAccountEditSheet::~TLMAccountEditSheet()
+{
+    // The field may outlive its formatters by a moment while the window goes.
+    form->accountEditSheet_StartingBalance_Field->setFormatter(nullptr);
+    form->accountEditSheet_StartingBalance_Field->setEditingFormatter(nullptr);
+}
+
+QVSegmentedControl *TLMAccountEditSheet::accountEditSheet_ModeControl() const
+{
+    return form->accountEditSheet_ModeControl;
+}
+ZARNTabView *TLMAccountEditSheet::accountEditSheet_TabView() const
+{
+    return form->accountEditSheet_TabView;
+}
+QLineEdit *TLMAccountEditSheet::accountEditSheet_Name_Field() const
+{
+    return form->accountEditSheet_Name_Field;
+}
+ZARNImageViewPopUpButton *TLMAccountEditSheet::accountEditSheet_Icon_Button() const
+{
+    return form->accountEditSheet_Icon_Button;
+}
+QVPopUpButton *TLMAccountEditSheet::accountEditSheet_Currency_Button() const
+{
+    return form->accountEditSheet_Currency_Button;
+}
+QVTextField *TLMAccountEditSheet::accountEditSheet_StartingBalance_Field() const
+{
+    return form->accountEditSheet_StartingBalance_Field;
+}
+QCheckBox *TLMAccountEditSheet::accountEditSheet_ShowAccount_Button() const
+{
+    return form->accountEditSheet_ShowAccount_Button;
+}
+QCheckBox *TLMAccountEditSheet::accountEditSheet_IncludeInAllAccounts_Button() const
+{
+    return form->accountEditSheet_IncludeInAllAccounts_Button;
+}
+QCheckBox *TLMAccountEditSheet::accountEditSheet_EnableSchedules_Button() const
+{
+    return form->accountEditSheet_EnableSchedules_Button;
+}
+QPushButton *TLMAccountEditSheet::accountEditSheet_OK_Button() const
+{
+    return form->accountEditSheet_OK_Button;
+}
+QPushButton *TLMAccountEditSheet::accountEditSheet_Cancel_Button() const
+{
+    return form->accountEditSheet_Cancel_Button;
+}
+
+void TLMAccountEditSheet::AccountEditSheet_Populate(TLMAccount &account,
+                                                    const QList<std::shared_ptr<TLMCurrency>> &currencies,
+                                                    bool cancellable)
+{
+    editAccount = &account;
+    // 1: the edit values; a default type counts only when one of the account's types has its identifier.
+    editDefaultDebitType = nullptr;
+    editDefaultDepositType = nullptr;
+    for (const auto &type : account.types()) {
+        if (account.defaultDebitType() && type->idee() == account.defaultDebitType()->idee())
+            editDefaultDebitType = type;
+        if (account.defaultDepositType() && type->idee() == account.defaultDepositType()->idee())
+            editDefaultDepositType = type;
+    }
+    editIcon.reset();
+    editIcon128.reset();
+    // 2, 3.
+    form->accountEditSheet_Name_Field->setText(account.name());
+    populateIconMenu(TLMAccountIconAdditions::imageWithIconData(account.icon()),
+                     TLMAccountIconAdditions::imageWithIconData(account.highResolutionIcon()));
+    // 4.
+    setStartingBalanceFormatter(account.currency(), account.startingBalance());
+    // 5.
+    form->accountEditSheet_Cancel_Button->setEnabled(cancellable);
+    // 6: the pop-up by code, the first item when no code matches.
+    editCurrency = account.currency();
+    QVPopUpButton *popUp = form->accountEditSheet_Currency_Button;
+    popUp->clear();
+    int selected = -1;
+    for (const auto &currency : currencies) {
+        popUp->addItem(currency->description().isEmpty()
+                           ? currency->code()
+                           : QStringLiteral("%1 (%2)").arg(currency->code(), currency->description()),
+                       int(popUp->count()));
+        if (selected < 0 && currency->code() == account.currency()->code())
+            selected = popUp->count() - 1;
+    }
+    currencyChoices = currencies;
+    popUp->setCurrentIndex(currencies.isEmpty() ? -1 : std::max(selected, 0));
+    // 7.
+    form->accountEditSheet_ShowAccount_Button->setChecked(!account.hidden());
+    form->accountEditSheet_IncludeInAllAccounts_Button->setChecked(!account.excludedFromAllAccounts());
+    form->accountEditSheet_EnableSchedules_Button->setChecked(!account.schedulesDisabled());
+    // 9.
+    ZARNTabView *tabs = form->accountEditSheet_TabView;
+    tabs->selectTabViewItem(tabs->tabViewItemAtIndex(0));
+}
+
+QAction *TLMAccountEditSheet::iconItem(const QImage &icon, const QImage &icon128, bool custom)
+{
+    auto *item =
+        new QAction(QIcon(QPixmap::fromImage(icon)), QString(), form->accountEditSheet_Icon_Button->menu());
+    item->setProperty(iconProperty, icon);
+    item->setProperty(icon128Property, icon128);
+    if (custom)
+        item->setProperty(customProperty, true);
+    connect(item, &QAction::triggered, this, [this, item] { accountEditSheet_Icon_Button(item); });
+    return item;
+}
+
+void TLMAccountEditSheet::populateIconMenu(const QImage &icon, const QImage &icon128)
+{
+    ZARNImageViewPopUpButton *control = form->accountEditSheet_Icon_Button;
+    clearIconMenu();
+    control->setImage(icon);
+    QMenu *menu = control->menu();
+    control->addItem(iconItem(icon, icon128, false));
+    menu->addSeparator();
+    for (const TLMAccountIconGroup &group : TLMAccountIcons::builtInGroups()) {
+        QAction *item =
+            iconItem(TLMAccountIcons::smallIcon(group.shown), TLMAccountIcons::largeIcon(group.shown), false);
+        if (!group.icons.isEmpty()) {
+            // A group is chosen from its submenu; its own item only opens it.
+            auto *submenu = new QMenu(menu);
+            for (const QString &name : group.icons)
+                submenu->addAction(
+                    iconItem(TLMAccountIcons::smallIcon(name), TLMAccountIcons::largeIcon(name), false));
+            item->setMenu(submenu);
+        }
+        control->addItem(item);
+    }
+    menu->addSeparator();
+    QAction *choose = control->addItemWithTitle(tr("Choose..."));
+    choose->setObjectName(QStringLiteral("accountEditSheet_Icon_Choose"));
+    connect(choose, &QAction::triggered, this, [this] { accountEditSheet_Icon_Choose(); });
+    resetIconSelection();
+}
+
+void TLMAccountEditSheet::clearIconMenu()
+{
+    // Last item first, with the submenus of the colour groups.
+    ZARNImageViewPopUpButton *control = form->accountEditSheet_Icon_Button;
+    while (QAction *item = control->lastItem()) {
+        control->menu()->removeAction(item);
+        delete item->menu();
+        if (item->parent() == control->menu())
+            delete item;
+    }
+    control->removeAllItems();
+}
+
+void TLMAccountEditSheet::accountEditSheet_Icon_Choose()
+{
+    TLMPackageFileDialog panel(this, tr("Choose an Account Icon"), QString());
+    panel.setFileMode(QFileDialog::ExistingFile);
+    panel.setLabelText(QFileDialog::Accept, tr("Open"));
+    if (panel.exec() != QDialog::Accepted || panel.chosenPath().isEmpty())
+        return;
+    QImage image(panel.chosenPath());
+    if (image.isNull())
+        image = QFileIconProvider().icon(QFileInfo(panel.chosenPath())).pixmap(128).toImage();
+    addCustomIcon(image);
+}
+
+void TLMAccountEditSheet::resetIconSelection()
+{
+    ZARNImageViewPopUpButton *control = form->accountEditSheet_Icon_Button;
+    control->selectItemAtIndex(0);
+    for (QAction *item : control->menu()->actions())
+        item->setChecked(false);
+}
+
+void TLMAccountEditSheet::accountEditSheet_Icon_Button(QAction *item)
+{
+    if (!item)
+        return;
+    editIcon = item->property(iconProperty).value<QImage>();
+    editIcon128 = item->property(icon128Property).value<QImage>();
+    resetIconSelection();
+    form->accountEditSheet_Icon_Button->setImage(*editIcon);
+}
+
+QSize TLMAccountEditSheet::fittedIconSize(const QSizeF &size, const QSize &box)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return {};
+    const double scale = std::min(box.width() / size.width(), box.height() / size.height());
+    return {int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale))};
+}
+
+void TLMAccountEditSheet::addCustomIcon(const QImage &image)
+{
+    if (image.isNull())
+        return;
+    const QSizeF points = image.deviceIndependentSize();
+    const QImage icon = drawnInto(image, fittedIconSize(points, smallIconBox));
+    const QImage icon128 = drawnInto(image, fittedIconSize(points, largeIconBox));
+    ZARNImageViewPopUpButton *control = form->accountEditSheet_Icon_Button;
+    const QList<QAction *> items = control->menu()->actions();
+    // Custom icons stand newest first between the current icon and the built-in ones, with
+    // separators around them.
+    if (!items.value(2) || !items.value(2)->property(customProperty).toBool()) {
+        auto *separator = new QAction(this);
+        separator->setSeparator(true);
+        control->insertItem(separator, 2);
+    }
+    control->insertItem(iconItem(icon, icon128, true), 2);
+    editIcon = icon;
+    editIcon128 = icon128;
+    resetIconSelection();
+    control->setImage(icon);
+}
+
+void TLMAccountEditSheet::setStartingBalanceFormatter(const std::shared_ptr<TLMCurrency> &currency,
+                                                      double value)
+{
+    QVTextField *field = form->accountEditSheet_StartingBalance_Field;
+    field->setFormatter(nullptr);
+    field->setEditingFormatter(nullptr);
+    startingBalanceFormatter = std::make_unique<TLMAmountFieldFormatter>(currency->formatter());
+    startingBalanceEditingFormatter = std::make_unique<TLMAmountFieldFormatter>(currency->formatter(), true);
+    field->setFormatter(startingBalanceFormatter.get());
+    field->setEditingFormatter(startingBalanceEditingFormatter.get());
+    field->setObjectValue(value);
+    colourStartingBalance();
+}
+
+void TLMAccountEditSheet::colourStartingBalance()
+{
+    const TLMPreferences *preferences = TLMPreferences::sharedPreferences();
+    if (!preferences || !preferences->useColorsForAccountBalancesAndTotals())
+        return;
+    QVTextField *field = form->accountEditSheet_StartingBalance_Field;
+    const bool debit = field->text().trimmed().startsWith(QLatin1Char('-')) || startingBalance() < 0;
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, ZARNNSColorAdditions::colorWithRGBAColor(
+                                         debit ? preferences->debitsColor() : preferences->depositsColor()));
+    field->setPalette(palette);
+}
+
+void TLMAccountEditSheet::accountEditSheet_Currency_Button()
+{
+    const int index = form->accountEditSheet_Currency_Button->currentIndex();
+    const std::shared_ptr<TLMCurrency> chosen = currencyChoices.value(index);
+    if (!chosen || chosen == editCurrency)
+        return;
+    setStartingBalanceFormatter(chosen, startingBalance());
+    form->accountEditSheet_StartingBalance_Field->update();
+    editCurrency = chosen;
+}
+
+int TLMAccountEditSheet::shownTab() const
+{
+    const ZARNTabViewItem *item = form->accountEditSheet_TabView->selectedTabViewItem();
+    for (int tag = generalTab; tag <= securityTab; ++tag)
+        if (item && item->identifier() == QLatin1String(tabIdentifiers[tag]))
+            return tag;
+    return generalTab;
+}
+
+void TLMAccountEditSheet::accountEditSheet_ModeControl(int tag)
+{
+    const int shown = shownTab();
+    if (tag == shown)
+        return;
+    if (!selectedTabMayBeLeft()) {
+        form->accountEditSheet_ModeControl->selectSegmentWithTag(shown);
+        return;
+    }
+    form->accountEditSheet_TabView->selectTabViewItemWithIdentifier(QString::fromLatin1(tabIdentifiers[tag]));
+}
+
+void TLMAccountEditSheet::accountEditSheet_General_Tab_Enter()
+{
+    form->accountEditSheet_ModeControl->selectSegmentWithTag(generalTab);
+    form->accountEditSheet_TabView->selectTabViewItemWithIdentifier(QStringLiteral("general"));
+}
+
+bool TLMAccountEditSheet::accountEditSheet_General_Tab_Exit()
+{
+    if (!form->accountEditSheet_Name_Field->text().isEmpty())
+        return true;
+    form->accountEditSheet_Name_Field->setText(editAccount ? editAccount->name() : QString());
+    return false;
+}
+
+bool TLMAccountEditSheet::selectedTabMayBeLeft()
+{
+    switch (shownTab()) {
+    case generalTab:
+        return accountEditSheet_General_Tab_Exit();
+    case descriptionsTab:
+        return accountEditSheet_Descriptions_Tab_Exit();
+    case toFromTab:
+        return accountEditSheet_ToFroms_Tab_Exit();
+    case typesTab:
+        return accountEditSheet_Types_Tab_Exit();
+    default:
+        return accountEditSheet_Security_Tab_Exit();
+    }
+}
+
+void TLMAccountEditSheet::AccountEditSheet_Close()
+{
+    // Ends any editing before the values are gone.
+    setFocus();
+    clearIconMenu();
+    editAccount = nullptr;
+}
+
+void TLMAccountEditSheet::keyPressEvent(QKeyEvent *event)
+{
+    QPushButton *button = nullptr;
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        button = form->accountEditSheet_Cancel_Button;
+    else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+        button = form->accountEditSheet_OK_Button;
+    if (!button) {
+        ZARNWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (button->isEnabled())
+        button->click();
+}
+
+QString TLMAccountEditSheet::name() const
+{
+    return form->accountEditSheet_Name_Field->text();
+}
+
+double TLMAccountEditSheet::startingBalance() const
+{
+    return form->accountEditSheet_StartingBalance_Field->objectValue().toDouble();
+}
+
+bool TLMAccountEditSheet::showAccount() const
+{
+    return form->accountEditSheet_ShowAccount_Button->isChecked();
+}
+
+bool TLMAccountEditSheet::includeInAllAccounts() const
+{
+    return form->accountEditSheet_IncludeInAllAccounts_Button->isChecked();
+}
+
+bool TLMAccountEditSheet::enableSchedules() const
+{
+    return form->accountEditSheet_EnableSchedules_Button->isChecked();
+}

@@ -1,0 +1,105 @@
+// The account sheet of the layout "AccountEditSheet": a kit window begun as a sheet on the document
+// window, whose mode control switches five panes. It keeps the values the user chose but has not
+// stored yet (the edit values): the currency of the pop-up, the icons of the icon control, and the
+// account's default types as they were found among its types.
+#pragma once
+
+#include "accounts/TLMAccountEditSheetServices.h"
+#include "widgets/ZARNWindow.h"
+
+#include <memory>
+
+class QAction;
+
+namespace Ui {
+class AccountEditSheet;
+}
+
+class TLMAccountEditSheet : public ZARNWindow, public TLMAccountEditSheetServices
+{
+    Q_OBJECT
+public:
+    // The size a chosen picture is fitted into for the small and the large icon.
+    static constexpr QSize smallIconBox{40, 20};
+    static constexpr QSize largeIconBox{128, 64};
+
+    explicit TLMAccountEditSheet(QWidget *parent = nullptr);
+    ~TLMAccountEditSheet() override;
+
+    ZARNWindow *accountEditSheet() const override { return const_cast<TLMAccountEditSheet *>(this); }
+    void AccountEditSheet_Populate(TLMAccount &account, const QList<std::shared_ptr<TLMCurrency>> &currencies,
+                                   bool cancellable) override;
+    void accountEditSheet_General_Tab_Enter() override;
+    bool selectedTabMayBeLeft() override;
+    void AccountEditSheet_Close() override;
+
+    QString name() const override;
+    double startingBalance() const override;
+    bool showAccount() const override;
+    bool includeInAllAccounts() const override;
+    bool enableSchedules() const override;
+    std::shared_ptr<TLMCurrency> selectedCurrency() const override { return editCurrency; }
+    std::optional<QImage> chosenIcon() const override { return editIcon; }
+    std::optional<QImage> chosenIcon128() const override { return editIcon128; }
+    std::shared_ptr<TLMAccountEntryType> defaultDebitType() const override { return editDefaultDebitType; }
+    std::shared_ptr<TLMAccountEntryType> defaultDepositType() const override
+    {
+        return editDefaultDepositType;
+    }
+
+    QVSegmentedControl *accountEditSheet_ModeControl() const override;
+    ZARNTabView *accountEditSheet_TabView() const override;
+    QLineEdit *accountEditSheet_Name_Field() const override;
+    ZARNImageViewPopUpButton *accountEditSheet_Icon_Button() const override;
+    QVPopUpButton *accountEditSheet_Currency_Button() const override;
+    QVTextField *accountEditSheet_StartingBalance_Field() const override;
+    QCheckBox *accountEditSheet_ShowAccount_Button() const override;
+    QCheckBox *accountEditSheet_IncludeInAllAccounts_Button() const override;
+    QCheckBox *accountEditSheet_EnableSchedules_Button() const override;
+    QPushButton *accountEditSheet_OK_Button() const override;
+    QPushButton *accountEditSheet_Cancel_Button() const override;
+
+    // The mode control's action: shows the pane of the selected segment once the pane shown agrees.
+    void accountEditSheet_ModeControl(int tag);
+    // The leaving checks of the five panes.
+    bool accountEditSheet_General_Tab_Exit();
+    bool accountEditSheet_Descriptions_Tab_Exit() { return true; }
+    bool accountEditSheet_ToFroms_Tab_Exit() { return true; }
+    bool accountEditSheet_Types_Tab_Exit() { return true; }
+    bool accountEditSheet_Security_Tab_Exit() { return true; }
+    // An item of the icon menu was chosen: its icons become the edit values and the control shows it.
+    void accountEditSheet_Icon_Button(QAction *item);
+    // A currency was chosen: the starting balance keeps its value in the new currency's format.
+    void accountEditSheet_Currency_Button();
+    // A picture chosen by the user as an icon: a new item, newest first after the current icon.
+    void addCustomIcon(const QImage &image);
+    // A picture's size fitted into a box keeping its proportions (a small picture is enlarged), in
+    // whole points.
+    static QSize fittedIconSize(const QSizeF &size, const QSize &box);
+
+protected:
+    // Escape answers Cancel while Cancel is enabled; Return and Enter answer OK.
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void populateIconMenu(const QImage &icon, const QImage &icon128);
+    QAction *iconItem(const QImage &icon, const QImage &icon128, bool custom);
+    void resetIconSelection();
+    void clearIconMenu();
+    // The "Choose..." item: a picture file of the user's becomes a custom icon.
+    void accountEditSheet_Icon_Choose();
+    void setStartingBalanceFormatter(const std::shared_ptr<TLMCurrency> &currency, double value);
+    void colourStartingBalance();
+    int shownTab() const;
+
+    std::unique_ptr<Ui::AccountEditSheet> form;
+    TLMAccount *editAccount = nullptr;
+    std::shared_ptr<TLMCurrency> editCurrency;
+    QList<std::shared_ptr<TLMCurrency>> currencyChoices;
+    std::optional<QImage> editIcon;
+    std::optional<QImage> editIcon128;
+    std::shared_ptr<TLMAccountEntryType> editDefaultDebitType;
+    std::shared_ptr<TLMAccountEntryType> editDefaultDepositType;
+    std::unique_ptr<class QVTextFieldFormatter> startingBalanceFormatter;
+    std::unique_ptr<class QVTextFieldFormatter> startingBalanceEditingFormatter;
+};

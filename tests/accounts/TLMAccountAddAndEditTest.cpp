@@ -1,0 +1,176 @@
+// Adding an account through its sheet, typed into and confirmed with QTest: the free name, the
+// first account of an empty document, what OK lists, writes and selects, what Cancel gives back,
+// and a write that fails.
+
+#include "AccountsWindowFixture.h"
+
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "model/preferences/TLMAccountPreferences.h"
+#include "widgets/QVTextField.h"
+#include "widgets/ZARNWindow.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class TLMAccountAddAndEdit : public AccountsWindowFixture
+{
+protected:
+    // Types into the sheet's name field in place of what it holds.
+    static void typeName(TLMAccountEditSheetServices *sheet, const QString &name)
+    {
+        QLineEdit *field = sheet->accountEditSheet_Name_Field();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, name);
+    }
+};
+
+TEST_F(TLMAccountAddAndEdit, TheNewAccountTakesTheFirstFreeName)
+{
+    const struct
+    {
+        const char *name;
+        QStringList names;
+        const char *proposed;
+    } cases[] = {
+        {"a gap below the count", {"Account 2", "Savings"}, "Account 3"},
+        {"the next number", {"Account 1", "Account 2", "Account 3"}, "Account 4"},
+        {"the next number taken", {"Account 4", "Savings", "Cash"}, "Account 5"},
+        {"letter case counts", {"account 2"}, "Account 2"},
+        {"no accounts", {}, "Account 1"},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(TLMAccountsDocumentController::freeAccountName(row.names, QStringLiteral("Account")),
+                  row.proposed)
+            << row.name;
+
+    // The window asks with its document's names.
+    TLMAccountsDocumentController *window =
+        open("INSERT INTO accounts (name,creator,number,version) VALUES ('Account 2',0,10001,28),"
+             "('Savings',0,10002,28);");
+    ASSERT_NE(window, nullptr);
+    window->account_Add_Button();
+    ASSERT_NE(window->accountEditSheet(), nullptr);
+    EXPECT_EQ(window->accountEditSheet()->accountEditSheet_Name_Field()->text(), "Account 3");
+    EXPECT_TRUE(window->accountEditSheet()->accountEditSheet_Cancel_Button()->isEnabled());
+    EXPECT_FALSE(document->canSaveOrSync()) << "saving waits while the sheet is up";
+    QTest::mouseClick(window->accountEditSheet()->accountEditSheet_Cancel_Button(), Qt::LeftButton);
+    EXPECT_TRUE(document->canSaveOrSync());
+}
+
+TEST_F(TLMAccountAddAndEdit, AnEmptyDocumentAsksForItsFirstAccountAndOKAddsIt)
+{
+    TLMAccountsDocumentController *window = open(nullptr);
+    ASSERT_NE(window, nullptr);
+    TLMAccountEditSheetServices *sheet = window->accountEditSheet();
+    ASSERT_NE(sheet, nullptr) << "the sheet comes up by itself after loading";
+    EXPECT_TRUE(sheet->accountEditSheet()->isVisible());
+    EXPECT_EQ(sheet->accountEditSheet_Name_Field()->text(), "Account 1");
+    EXPECT_FALSE(sheet->accountEditSheet_Cancel_Button()->isEnabled());
+    // Escape does not give up the first account either.
+    QApplication::setActiveWindow(sheet->accountEditSheet());
+    QTest::keyClick(sheet->accountEditSheet_Name_Field(), Qt::Key_Escape);
+    EXPECT_TRUE(sheet->accountEditSheet()->isVisible());
+
+    typeName(sheet, QStringLiteral("Checking"));
+    QVTextField *balance = sheet->accountEditSheet_StartingBalance_Field();
+    balance->setFocus();
+    balance->selectAll();
+    QTest::keyClicks(balance, QStringLiteral("125.5"));
+    QTest::mouseClick(sheet->accountEditSheet_OK_Button(), Qt::LeftButton);
+
+    EXPECT_FALSE(sheet->accountEditSheet()->isVisible());
+    TLMAccount *checking = account(QStringLiteral("Checking"));
+    ASSERT_NE(checking, nullptr) << accountNames().join(", ").toStdString();
+    EXPECT_EQ(window->currentAccount(), checking);
+    EXPECT_EQ(document->accounts_Visible().size(), 1);
+    EXPECT_EQ(window->entryOutlineViewController()->rowCount(), 0) << "an empty register";
+    EXPECT_EQ(text("SELECT name || ' ' || startingBalance || ' ' || currency FROM accounts"),
+              "Checking 125.5 USD");
+    const std::shared_ptr<TLMAccountPreferences> preferences =
+        document->accountPreferencesForAccountWithIdee(checking->idee());
+    EXPECT_EQ(preferences->selectedColumnIdentifierForTableIdentifier(QStringLiteral("entry")), "date");
+    EXPECT_EQ(preferences->selectedColumnIdentifierForTableIdentifier(QStringLiteral("reconcile")), "date");
+    EXPECT_TRUE(document->canSaveOrSync());
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(", ").toStdString();
+}
+
+TEST_F(TLMAccountAddAndEdit, CancelHandsTheSameIdentifierToTheNextRecord)
+{
+    TLMAccountsDocumentController *window =
+        open("INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28);");
+    ASSERT_NE(window, nullptr);
+    window->account_Add_MenuItem();
+    ASSERT_NE(window->editAccount(), nullptr);
+    const QVUIID abandoned = window->editAccount()->idee();
+    QApplication::setActiveWindow(window->accountEditSheet()->accountEditSheet());
+    QTest::keyClick(window->accountEditSheet()->accountEditSheet_Name_Field(), Qt::Key_Escape);
+    EXPECT_FALSE(window->accountEditSheet()->accountEditSheet()->isVisible());
+    EXPECT_EQ(accountNames(), QStringList({"Checking"}));
+    EXPECT_EQ(document->nextIdee(), abandoned);
+    EXPECT_TRUE(document->canSaveOrSync());
+}
+
+TEST_F(TLMAccountAddAndEdit, EditingRenamesTheCurrentAccountAndAnEmptyNameIsRefused)
+{
+    TLMAccountsDocumentController *window =
+        open("INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28);");
+    ASSERT_NE(window, nullptr);
+    window->selectAccount(account(QStringLiteral("Checking")), std::monostate());
+    window->account_Edit_Button();
+    TLMAccountEditSheetServices *sheet = window->accountEditSheet();
+    ASSERT_NE(sheet, nullptr);
+    typeName(sheet, QString());
+    QTest::mouseClick(sheet->accountEditSheet_OK_Button(), Qt::LeftButton);
+    EXPECT_TRUE(sheet->accountEditSheet()->isVisible()) << "an empty name keeps the sheet up";
+    EXPECT_EQ(sheet->accountEditSheet_Name_Field()->text(), "Checking");
+
+    typeName(sheet, QStringLiteral("House"));
+    QTest::mouseClick(sheet->accountEditSheet_OK_Button(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->accountEditSheet()->isVisible());
+    EXPECT_EQ(accountNames(), QStringList({"House"}));
+    EXPECT_EQ(text("SELECT name FROM accounts"), "House");
+    EXPECT_TRUE(document->canSaveOrSync());
+}
+
+TEST_F(TLMAccountAddAndEdit, AWriteTheDatabaseRefusesLeavesTheAccountsAsTheyWere)
+{
+    TLMAccountsDocumentController *window =
+        open("INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28);");
+    ASSERT_NE(window, nullptr);
+    TLMAccount *checking = account(QStringLiteral("Checking"));
+    window->selectAccount(checking, std::monostate());
+    ASSERT_TRUE(execute(
+        "CREATE TRIGGER refuse_insert BEFORE INSERT ON accounts BEGIN SELECT RAISE(ABORT, 'no'); END;"
+        "CREATE TRIGGER refuse_update BEFORE UPDATE ON accounts BEGIN SELECT RAISE(ABORT, 'no'); END;"));
+
+    // A new account leaves the document's lists again.
+    window->account_Add_Button();
+    typeName(window->accountEditSheet(), QStringLiteral("Savings"));
+    QTest::mouseClick(window->accountEditSheet()->accountEditSheet_OK_Button(), Qt::LeftButton);
+    EXPECT_EQ(accountNames(), QStringList({"Checking"}));
+    EXPECT_EQ(document->accounts_Visible().size(), 1);
+    EXPECT_EQ(window->currentAccount(), checking);
+    EXPECT_FALSE(shownErrors.isEmpty());
+    EXPECT_TRUE(document->canSaveOrSync());
+
+    // An edited one takes back its values.
+    shownErrors.clear();
+    window->account_Edit_Button();
+    typeName(window->accountEditSheet(), QStringLiteral("House"));
+    window->accountEditSheet()->accountEditSheet_ShowAccount_Button()->setChecked(false);
+    QTest::mouseClick(window->accountEditSheet()->accountEditSheet_OK_Button(), Qt::LeftButton);
+    EXPECT_EQ(checking->name(), "Checking");
+    EXPECT_FALSE(checking->hidden());
+    EXPECT_EQ(document->accounts_Visible().size(), 1);
+    EXPECT_TRUE(document->accounts_Hidden().isEmpty());
+    EXPECT_EQ(text("SELECT name FROM accounts"), "Checking");
+    EXPECT_FALSE(shownErrors.isEmpty());
+    EXPECT_TRUE(document->canSaveOrSync());
+}
+
+} // namespace
