@@ -30,10 +30,10 @@
 namespace {
 
 constexpr const char *tabIdentifiers[] = {"general", "descriptions", "tofrom", "types", "security"};
-// The item data of the icon menu's items: the two pictures, and whether the user chose them.
-constexpr const char *iconProperty = "icon";
-constexpr const char *icon128Property = "icon128";
-constexpr const char *customProperty = "custom";
+// The keys of an icon item's data: the two pictures, and whether the user chose them.
+const QString iconKey = QStringLiteral("icon");
+const QString icon128Key = QStringLiteral("icon128");
+const QString customKey = QStringLiteral("custom");
 
 QImage drawnInto(const QImage &image, const QSize &size)
 {
@@ -76,7 +76,7 @@ TLMAccountEditSheet::TLMAccountEditSheet(QWidget *parent)
     connect(form->accountEditSheet_ModeControl, &QVSegmentedControl::segmentSelected, this,
             [this](int tag) { accountEditSheet_ModeControl(tag); });
     connect(form->accountEditSheet_Currency_Button, &QComboBox::activated, this,
-            [this] { accountEditSheet_Currency_Button(); });
+            [this] { accountEditSheet_Currency_Button(form->accountEditSheet_Currency_Button); });
     connect(form->accountEditSheet_StartingBalance_Field, &QLineEdit::textEdited, this,
             [this] { colourStartingBalance(); });
     setBackgroundMode(2);
@@ -187,10 +187,10 @@ QAction *TLMAccountEditSheet::iconItem(const QImage &icon, const QImage &icon128
 {
     auto *item =
         new QAction(QIcon(QPixmap::fromImage(icon)), QString(), form->accountEditSheet_Icon_Button->menu());
-    item->setProperty(iconProperty, icon);
-    item->setProperty(icon128Property, icon128);
+    QVariantMap represented{{iconKey, icon}, {icon128Key, icon128}};
     if (custom)
-        item->setProperty(customProperty, true);
+        represented.insert(customKey, true);
+    item->setData(represented);
     connect(item, &QAction::triggered, this, [this, item] { accountEditSheet_Icon_Button(item); });
     return item;
 }
@@ -261,8 +261,9 @@ void TLMAccountEditSheet::accountEditSheet_Icon_Button(QAction *item)
 {
     if (!item)
         return;
-    editIcon = item->property(iconProperty).value<QImage>();
-    editIcon128 = item->property(icon128Property).value<QImage>();
+    const QVariantMap represented = item->data().toMap();
+    editIcon = represented.value(iconKey).value<QImage>();
+    editIcon128 = represented.value(icon128Key).value<QImage>();
     resetIconSelection();
     form->accountEditSheet_Icon_Button->setImage(*editIcon);
 }
@@ -286,7 +287,7 @@ void TLMAccountEditSheet::addCustomIcon(const QImage &image)
     const QList<QAction *> items = control->menu()->actions();
     // Custom icons stand newest first between the current icon and the built-in ones, with
     // separators around them.
-    if (!items.value(2) || !items.value(2)->property(customProperty).toBool()) {
+    if (!items.value(2) || !items.value(2)->data().toMap().value(customKey).toBool()) {
         auto *separator = new QAction(this);
         separator->setSeparator(true);
         control->insertItem(separator, 2);
@@ -325,9 +326,9 @@ void TLMAccountEditSheet::colourStartingBalance()
     field->setPalette(palette);
 }
 
-void TLMAccountEditSheet::accountEditSheet_Currency_Button()
+void TLMAccountEditSheet::accountEditSheet_Currency_Button(QVPopUpButton *sender)
 {
-    const int index = form->accountEditSheet_Currency_Button->currentIndex();
+    const int index = sender ? sender->currentIndex() : -1;
     const std::shared_ptr<TLMCurrency> chosen = currencyChoices.value(index);
     if (!chosen || chosen == editCurrency)
         return;

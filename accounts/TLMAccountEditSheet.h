@@ -70,7 +70,7 @@ public:
     // An item of the icon menu was chosen: its icons become the edit values and the control shows it.
     void accountEditSheet_Icon_Button(QAction *item);
     // A currency was chosen: the starting balance keeps its value in the new currency's format.
-    void accountEditSheet_Currency_Button();
+    void accountEditSheet_Currency_Button(QVPopUpButton *sender);
     // A picture chosen by the user as an icon: a new item, newest first after the current icon.
     void addCustomIcon(const QImage &image);
     // A picture's size fitted into a box keeping its proportions (a small picture is enlarged), in

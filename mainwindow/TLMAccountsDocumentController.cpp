@@ -163,6 +163,7 @@ void TLMAccountsDocumentController::connectAccountsListButtons()
     for (const auto &button : buttons)
         if (auto *found = mainWindow->findChild<QPushButton *>(QLatin1String(button.name)))
             connect(found, &QPushButton::clicked, this, button.action);
+    mainWindow->setSheetOffsetBelowTitleBar([this] { return sheetOffsetUnderMenuBar(); });
 }
 
 QString TLMAccountsDocumentController::windowTitle() const

@@ -246,8 +246,8 @@ public:
     // A drag from one of the window's outlines holds saving off until it ends.
     void outlineViewBeganDrag();
     void outlineViewEndedDrag();
-    // Where a sheet of the window rests: its top on the top of the content, under the menu bar.
-    QRect sheetFrameForProposedFrame(const QRect &proposed) const;
+    // How far under the title bar the window's sheets rest: under its menu bar, on the content.
+    int sheetOffsetUnderMenuBar() const;
 
     // Shows an account (or, with none, every account) and one of its sub-accounts.
     virtual void selectAccount(TLMAccount *account, TLMAccount::SubAccount subAccount);
@@ -517,7 +517,7 @@ private:
         double modifiedDate = 0;
     };
     void connectAccountEditSheet();
-    // The Add, Edit and Remove buttons under the accounts list.
+    // The Add, Edit and Remove buttons under the accounts list, and where sheets rest.
     void connectAccountsListButtons();
     // Fills the account register with the document's first account.
     void showFirstAccount();

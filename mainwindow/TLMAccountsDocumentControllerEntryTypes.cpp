@@ -106,16 +106,11 @@ void TLMAccountsDocumentController::categoryOfSameNameAlreadyExistsAlert(const Q
     accountAlert = nullptr;
 }
 
-QRect TLMAccountsDocumentController::sheetFrameForProposedFrame(const QRect &proposed) const
+int TLMAccountsDocumentController::sheetOffsetUnderMenuBar() const
 {
-    if (!mainWindow)
-        return proposed;
-    // The content starts under the window's own menu bar.
-    const int menuBarHeight =
-        mainWindow->menuBar() && mainWindow->menuBar()->isVisible() ? mainWindow->menuBar()->height() : 0;
-    QRect frame = proposed;
-    frame.moveTop(mainWindow->mapToGlobal(QPoint(0, menuBarHeight)).y());
-    return frame;
+    // The window's content begins with its own menu bar; sheets hang from under it.
+    const QMenuBar *bar = mainWindow ? mainWindow->menuBar() : nullptr;
+    return bar && !bar->isHidden() ? bar->height() : 0;
 }
 
 void TLMAccountsDocumentController::applicationWillResignActive()

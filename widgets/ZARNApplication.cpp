@@ -227,10 +227,12 @@ void ZARNApplication::beginSheet(ZARNWindow *sheet, ZARNWindow *parent, bool sho
     const QRect V = screen ? screen->availableGeometry() : QRect();
     const QRect pf = parent->frame();
     const QSize sf = sheet->frame().size();
-    // Centred across the parent, its top on the lower edge of the parent's title bar.
+    // Centred across the parent, its top on the lower edge of the parent's title bar, or as far
+    // under it as the parent asks.
     const auto target = [&](const QPoint &parentOrigin) {
         return QRect(int(std::lround(parentOrigin.x() + (pf.width() - sf.width()) * 0.5)),
-                     int(std::lround(parentOrigin.y() + T)), sf.width(), sf.height());
+                     int(std::lround(parentOrigin.y() + T)) + parent->sheetOffsetBelowTitleBar(), sf.width(),
+                     sf.height());
     };
     QRect R = target(pf.topLeft());
 

@@ -125,7 +125,9 @@ QRect ZARNWindow::constrainFrameToParentWindowLikeASheet(const QRect &proposed) 
         return proposed;
     const QRect parentFrame = parent->frameGeometry();
     const QRectF centred = QVCenterRectInRect(QRectF(proposed), QRectF(parentFrame));
-    const int top = parentFrame.y() + int(QVNSWindowAdditions::defaultTitlebarHeight());
+    const auto *kitParent = qobject_cast<const ZARNWindow *>(parent);
+    const int top = parentFrame.y() + int(QVNSWindowAdditions::defaultTitlebarHeight()) +
+                    (kitParent ? kitParent->sheetOffsetBelowTitleBar() : 0);
     return QRect(QPoint(int(std::lround(centred.x())), top), proposed.size());
 }
 

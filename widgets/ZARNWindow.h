@@ -50,6 +50,11 @@ public:
     // lower edge of the parent's title bar. Unchanged without a parent or while animating.
     QRect constrainFrameToParentWindowLikeASheet(const QRect &proposed) const;
 
+    // How far under the title bar the window's sheets rest (a window whose content begins with a
+    // menu bar of its own hangs them under it); 0 when not set.
+    void setSheetOffsetBelowTitleBar(std::function<int()> offset) { sheetOffset = std::move(offset); }
+    int sheetOffsetBelowTitleBar() const { return sheetOffset ? sheetOffset() : 0; }
+
     void shake();
     bool isShaking() const { return shakeOrigin.x() != noShake; }
 
@@ -108,6 +113,7 @@ private:
     bool canBecomeKey = true;
     QPoint shakeOrigin{noShake, 0};
     std::function<void()> backgroundImageBlock;
+    std::function<int()> sheetOffset;
     QImage columnImage;
     bool isSheet = false;
     bool animatingToSheet = false;
