@@ -5,7 +5,11 @@
 #include "AccountsWindowFixture.h"
 
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "model/currencies/TLMCurrency.h"
 #include "model/preferences/TLMAccountPreferences.h"
+#include "widgets/QVAlertButton.h"
+#include "widgets/QVPopUpButton.h"
 #include "widgets/QVTextField.h"
 #include "widgets/ZARNWindow.h"
 
@@ -53,7 +57,9 @@ TEST_F(TLMAccountAddAndEdit, TheNewAccountTakesTheFirstFreeName)
         open("INSERT INTO accounts (name,creator,number,version) VALUES ('Account 2',0,10001,28),"
              "('Savings',0,10002,28);");
     ASSERT_NE(window, nullptr);
-    window->account_Add_Button();
+    auto *add = window->window()->findChild<QPushButton *>(QStringLiteral("VRE_accountsDrawer_Add_Button"));
+    ASSERT_NE(add, nullptr);
+    add->click(); // the button under the accounts list
     ASSERT_NE(window->accountEditSheet(), nullptr);
     EXPECT_EQ(window->accountEditSheet()->accountEditSheet_Name_Field()->text(), "Account 3");
     EXPECT_TRUE(window->accountEditSheet()->accountEditSheet_Cancel_Button()->isEnabled());
@@ -171,6 +177,68 @@ TEST_F(TLMAccountAddAndEdit, AWriteTheDatabaseRefusesLeavesTheAccountsAsTheyWere
     EXPECT_EQ(text("SELECT name FROM accounts"), "Checking");
     EXPECT_FALSE(shownErrors.isEmpty());
     EXPECT_TRUE(document->canSaveOrSync());
+}
+
+} // namespace
+
+namespace {
+
+// Checking in dollars with one debit of 10.00; euros are worth two dollars' rate.
+constexpr const char *currenciesSQL =
+    "INSERT INTO currencies "
+    "(code,description,symbol,symbolPrecedesAmounts,thousandsSeparator,decimalSeparator,"
+    "rate,lastUpdate) VALUES ('USD','US "
+    "Dollar','$',1,',','.',1,20260101),('EUR','Euro','E',1,'.',',',2,20260101);"
+    "INSERT INTO accounts (name,creator,number,version,currency) VALUES ('Checking',0,10001,28,'USD');"
+    "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator) "
+    "VALUES (0,10001,0,20001,20260105,-10,1,2147483647);";
+
+TEST_F(TLMAccountAddAndEdit, AnotherCurrencyAsksWhetherTheAmountsFollow)
+{
+    const struct
+    {
+        const char *name;
+        bool apply;
+        const char *amount;
+    } cases[] = {
+        {"Cancel keeps the amounts", false, "-10.0"},
+        {"OK divides them by the rates' ratio", true, "-5.0"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        TLMAccountsDocumentController *window =
+            open(currenciesSQL, QLatin1String(row.apply ? "Apply" : "Keep"));
+        ASSERT_NE(window, nullptr);
+        TLMAccount *checking = account(QStringLiteral("Checking"));
+        window->selectAccount(checking, std::monostate());
+        window->account_Edit_MenuItem();
+        QVPopUpButton *popUp = window->accountEditSheet()->accountEditSheet_Currency_Button();
+        const int euro = popUp->findText(QStringLiteral("EUR (Euro)"));
+        ASSERT_GE(euro, 0);
+        popUp->setCurrentIndex(euro);
+        Q_EMIT popUp->activated(euro);
+        QString statement;
+        withAlert(
+            window,
+            [&] {
+                QTest::mouseClick(window->accountEditSheet()->accountEditSheet_OK_Button(), Qt::LeftButton);
+            },
+            [&](QVAlert *alert) {
+                statement = alert->statement();
+                QTest::keyClick(alert->window(), Qt::Key_Return); // answers neither button
+                if (row.apply)
+                    QTest::mouseClick(alert->buttonAtIndex(0), Qt::LeftButton);
+                else
+                    QTest::keyClick(alert->window(), Qt::Key_Escape);
+            });
+        EXPECT_EQ(statement, "The selected Account's Currency has changed.  Would you like to apply the new "
+                             "Currency rate to your existing Entries and Schedules?");
+        EXPECT_EQ(checking->currency()->code(), "EUR");
+        EXPECT_EQ(text("SELECT currency FROM accounts"), "EUR");
+        EXPECT_EQ(text("SELECT amount FROM entries"), row.amount);
+        EXPECT_TRUE(document->canSaveOrSync());
+        document.reset();
+    }
 }
 
 } // namespace
