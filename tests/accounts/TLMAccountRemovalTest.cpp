@@ -106,6 +106,27 @@ TEST_F(TLMAccountRemoval, OKCountsDownBeforeItRemovesAndTheNextAccountBecomesCur
     EXPECT_TRUE(document->canSaveOrSync());
 }
 
+TEST_F(TLMAccountRemoval, WithOnlyHiddenAccountsLeftAllAccountsBecomesCurrent)
+{
+    TLMAccountsDocumentController *window =
+        open("INSERT INTO accounts (name,creator,number,version,hidden) VALUES ('Checking',0,10001,28,0),"
+             "('Savings',0,10002,28,1);");
+    ASSERT_NE(window, nullptr);
+    // With All Accounts shown the Remove button removes nothing and asks nothing.
+    window->selectAllAccountsWithSubAccount(std::monostate());
+    window->account_Remove_Button();
+    EXPECT_EQ(accountNames(), QStringList({"Checking", "Savings"}));
+
+    window->selectAccount(account(QStringLiteral("Checking")), std::monostate());
+    withAlert(
+        window, [window] { window->account_Remove_Button(); },
+        [](QVAlert *alert) { pressWhenCounted(alert, Qt::Key_Return); });
+    EXPECT_EQ(accountNames(), QStringList({"Savings"}));
+    EXPECT_TRUE(document->accounts_Visible().isEmpty());
+    EXPECT_EQ(window->currentAccount(), nullptr);
+    EXPECT_TRUE(document->canSaveOrSync());
+}
+
 TEST_F(TLMAccountRemoval, TheOtherHalvesOfTransfersBecomePlainEntriesOnDisk)
 {
     TLMAccountsDocumentController *window = open(transferSQL);
