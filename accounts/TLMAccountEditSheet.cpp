@@ -57,6 +57,7 @@ TLMAccountEditSheet::TLMAccountEditSheet(QWidget *parent)
 {
     form->setupUi(this);
     setObjectName(QStringLiteral("accountEditSheet"));
+    setWindowTitle(tr("Account"));
     const QString labels[] = {tr("General"), tr("Descriptions"), tr("To/From"), tr("Types"), tr("Security")};
     QWidget *views[] = {form->accountEditSheet_General_View, form->accountEditSheet_Descriptions_View,
                         form->accountEditSheet_ToFroms_View, form->accountEditSheet_Types_View,

@@ -46,8 +46,10 @@ def run(program, environment, arguments, title, then=None):
 
         window = start.wait_for(shown(title), f"the window of {title}")
         time.sleep(1.0)  # the window fills itself, and notes its document, 0.01 seconds after it shows
+        start.add_first_account(environment)
         if then:
             window = then(window, shown)
+        start.add_first_account(environment)
         key(environment, window, "ctrl+q")
         try:
             status = process.wait(timeout=start.WAIT_SECONDS)

@@ -22,6 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import start_test  # noqa: E402  (the first account's sheet)
 from start_test import (WINDOW_TITLE, fail, grab_screen, private_environment, query, run_once,  # noqa: E402
                         start_display, visible_window, wait_for)
 
@@ -99,6 +100,7 @@ def repair_on_start(program, environment, screenshot):
 
         window = wait_for(main_window, "the main window")
         time.sleep(1.0)
+        start_test.add_first_account(environment)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], env=environment, check=False)
         subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], env=environment, check=True)
         try:
@@ -116,7 +118,7 @@ def repair_on_start(program, environment, screenshot):
 def check_repaired(database):
     if not passes_integrity_check(database):
         fail("the repaired Accounts.db fails the integrity check")
-    if query(database, "SELECT name FROM accounts") != [("Checking",)]:
+    if query(database, "SELECT name FROM accounts ORDER BY name") != [("Account 1",), ("Checking",)]:
         fail("the account did not survive the repair")
     if query(database, "SELECT number, amount FROM entries ORDER BY number") != [(20001, -12.5), (20002, 40.0)]:
         fail("the entries did not survive the repair")

@@ -23,6 +23,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from repair_test import alert_windows, focus_new_alert, passes_integrity_check  # noqa: E402
+import start_test  # noqa: E402  (the first account's sheet)
 from start_test import (WINDOW_TITLE, fail, grab_screen, private_environment, query, run_once,  # noqa: E402
                         start_display, visible_window, wait_for)
 
@@ -96,6 +97,7 @@ def restore_on_start(program, environment, screenshot):
 
         window = wait_for(main_window, "the main window")
         time.sleep(1.0)
+        start_test.add_first_account(environment)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], env=environment, check=False)
         subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], env=environment, check=True)
         try:
@@ -113,7 +115,7 @@ def restore_on_start(program, environment, screenshot):
 def check_restored(database):
     if not passes_integrity_check(database):
         fail("the restored Accounts.db fails the integrity check")
-    if query(database, "SELECT name FROM accounts") != [("Checking",)]:
+    if query(database, "SELECT name FROM accounts ORDER BY name") != [("Account 1",), ("Checking",)]:
         fail("the account is not in the restored document")
     if query(database, "SELECT number, amount FROM entries ORDER BY number") != [(20001, -12.5), (20002, 40.0)]:
         fail("the entries are not in the restored document")

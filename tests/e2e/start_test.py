@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Starts Tallomir as a user would, on a virtual display of its own, with empty folders.
 
-The first start must show the main window of a new "Accounts" document; quitting with the Quit
+The first start must show the main window of a new "Accounts" document, with the sheet for its
+first account, which Return answers ("Account 1"); quitting with the Quit
 key leaves "Accounts.tlaccounts" in the product folder, whose "Accounts.db" passes SQLite's
 integrity check, holds data version 28 and one general row, and already holds the built-in
 records of a new document: the smart folders "This Year" and "Last Year", sixteen summaries with
@@ -92,6 +93,21 @@ def visible_window(environment, title):
     return ids[0] if ids else None
 
 
+# The title of the account sheet, which a document without accounts shows by itself once loaded.
+ACCOUNT_SHEET_TITLE = "Account"
+
+
+def add_first_account(environment):
+    """Answers the sheet for a document's first account, when it shows, with Return: OK adds the
+    account with the name it proposes. The sheet holds quitting off while it is up."""
+    sheet = visible_window(environment, ACCOUNT_SHEET_TITLE)
+    if not sheet:
+        return
+    subprocess.run(["xdotool", "windowfocus", "--sync", sheet], env=environment, check=False)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], env=environment, check=True)
+    wait_for(lambda: not visible_window(environment, ACCOUNT_SHEET_TITLE), "the account sheet to close")
+
+
 def grab_screen(environment, path):
     grab = subprocess.run(f"xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '{path}'",
                           shell=True, env=environment)
@@ -114,8 +130,10 @@ def run_once(program, environment, screenshot=None, then=None, title=WINDOW_TITL
         time.sleep(1.0)  # the window fills itself 0.01 seconds after it shows
         if screenshot:
             grab_screen(environment, screenshot)
+        add_first_account(environment)
         if then:
             window = then(window)
+        add_first_account(environment)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], env=environment, check=False)
         subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], env=environment, check=True)
         try:

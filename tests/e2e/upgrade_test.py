@@ -21,6 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from repair_test import alert_windows, focus_new_alert, passes_integrity_check  # noqa: E402
+import start_test  # noqa: E402  (the first account's sheet)
 from start_test import (WINDOW_TITLE, fail, grab_screen, private_environment, query, run_once,  # noqa: E402
                         start_display, visible_window, wait_for)
 
@@ -61,6 +62,7 @@ def update_on_start(program, environment, screenshot):
 
         window = wait_for(main_window, "the main window")
         time.sleep(1.0)  # the window fills itself 0.01 seconds after it shows
+        start_test.add_first_account(environment)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], env=environment, check=False)
         subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], env=environment, check=True)
         try:
