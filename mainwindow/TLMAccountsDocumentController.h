@@ -10,6 +10,7 @@
 #pragma once
 
 #include "accounts/TLMAccountEditSheetServices.h"
+#include "entries/TLMEntrySheetServices.h"
 #include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountsListItem.h"
 #include "mainwindow/TLMRegisterOutline.h"
@@ -40,6 +41,7 @@
 #include <optional>
 #include <tuple>
 
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QStackedWidget;
@@ -464,8 +466,7 @@ protected:
     virtual void entryMenu_Categories_Menu_Sync();
     virtual void scheduleScheduleReminderTimer();
     virtual void ScheduleReminderSheet_Open();
-    // The entry commands a register click reaches; the entry sheets and the check boxes fill them.
-    virtual void Entry_Edit();
+    // The entry commands a register click reaches; the check boxes fill them.
     virtual void Entry_ReconcileToggle(TLMAccountEntry *entry);
     virtual void Entry_TaxDeductibleToggle(TLMAccountEntry *entry);
     // Handlers of the application's notifications.
@@ -734,4 +735,70 @@ private:
     EditAccountValues editAccountValues;
     TLMAccountEntryTypeList savedTypes;
     QVAlert *accountAlert = nullptr;
+    // Adding and changing entries (TLMAccountsDocumentControllerEntryActions.cpp): the buttons and
+    // the Entry menu, the new entry's defaults, the entry a click or the selection picks, and the
+    // deposit and debit sheets they open. Each action that opens a sheet keeps the document from
+    // saving until the sheet's OK or Cancel; every early exit lowers the counter again.
+public:
+    // Tags of the entries the actions create: a deposit, a debit, a transfer in, a transfer out.
+    enum EntryTag { depositTag = 0, debitTag = 1, transferInTag = 2, transferOutTag = 3 };
+    // Connects the window's Deposit, Debit, Transfer (with its menu) and Edit buttons to the
+    // actions below; once, at the end of the window's set-up.
+    void connectEntryActions();
+    void depositEntry_Button(QAbstractButton *sender);
+    void debitEntry_Button(QAbstractButton *sender);
+    // An item of the Transfer button's menu; nothing without one.
+    void transferEntry_Button(QAction *sender);
+    void editEntry_Button(QAbstractButton *sender);
+    void depositEntry_MenuItem(int tag);
+    void debitEntry_MenuItem(int tag);
+    void editEntry_MenuItem() { Entry_Edit(); }
+    // The transfer flag is set by Alt (the platform's Option) held with two or more accounts.
+    void Entry_Deposit();
+    void Entry_Debit();
+    void Entry_Deposit(bool transfer);
+    void Entry_Debit(bool transfer);
+    // Opens the sheet on the selected entry (several go to Entries_Edit), focusing the field the
+    // clicked register cell names.
+    virtual void Entry_Edit();
+    // The same for a double click on the register's visible row `row` in the column `column`.
+    void Entry_EditClicked(qint64 row, const QString &column);
+    void Entries_Edit();
+    // The multiple-change sheet's; until it exists the counter is lowered again.
+    virtual void MultipleChangeSheet_Populate() {}
+    virtual void MultipleChangeSheet_Open();
+    // The sheets, made on first use.
+    TLMEntrySheetInterface *depositSheet();
+    TLMEntrySheetInterface *debitSheet();
+    TLMEntryEditState &entryEditState() { return entryEdit; }
+    void DepositSheet_Populate();
+    void DepositSheet_Open();
+    void DepositSheet_Close();
+    void DepositSheet_Cancel();
+    void DebitSheet_Populate();
+    void DebitSheet_Open();
+    void DebitSheet_Close();
+    void DebitSheet_Cancel();
+    // The type pop-up's items of an entry; the account's own list replaces the plain one given here.
+    using TypeMenuItemsFunction = std::function<QList<TLMEntryTypeMenuItem>(const TLMAccountEntry &)>;
+    void setTypeMenuItemsForEntry(TypeMenuItemsFunction function) { typeMenuItems = std::move(function); }
+    // Whether the All Accounts view is shown.
+    bool showsAllAccounts() const;
+
+private:
+    class EntrySheetServices;
+    // The agent a raise or lower names: the method at logging level 2 and above.
+    static QString entryAgent(const char *method);
+    void openEntrySheet(TLMEntrySheetInterface *sheet, bool transfer);
+    void openEntrySheetForChange();
+    TLMEntryEditState entryEdit;
+    std::shared_ptr<EntrySheetServices> entrySheetServices;
+    // Owned by the window; dropped with it.
+    TLMEntrySheetInterface *depositSheet_ = nullptr;
+    TLMEntrySheetInterface *debitSheet_ = nullptr;
+    QPointer<QWidget> entrySheetsParent;
+    TypeMenuItemsFunction typeMenuItems;
+    // The register cell of the double click being handled; none outside one.
+    qint64 clickedRow = -1;
+    QString clickedColumn;
 };

@@ -409,6 +409,5 @@ void TLMAccountsDocumentController::Summary_SyncInterface() {}                  
 void TLMAccountsDocumentController::entryMenu_Categories_Menu_Sync() {}         // with the Entry menu
 void TLMAccountsDocumentController::scheduleScheduleReminderTimer() {}          // with the schedules
 void TLMAccountsDocumentController::ScheduleReminderSheet_Open() {}             // with the reminder sheet
-void TLMAccountsDocumentController::Entry_Edit() {}                             // with the entry sheets
 void TLMAccountsDocumentController::Entry_ReconcileToggle(TLMAccountEntry *) {} // with reconciliation
 void TLMAccountsDocumentController::Entry_TaxDeductibleToggle(TLMAccountEntry *) {} // with the entry commands

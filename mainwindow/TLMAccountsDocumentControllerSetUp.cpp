@@ -370,6 +370,7 @@ void TLMAccountsDocumentController::awakeFromNib()
     accountPreferencesChanged = false;
     saveAccountPreferences = false;
     AccountsList_SetUp();
+    connectEntryActions();
 }
 
 void TLMAccountsDocumentController::setUpDrawer(QWidget *content)
@@ -585,7 +586,10 @@ void TLMAccountsDocumentController::useColorsForAccountBalancesAndTotalsDidChang
             shown->outlineView()->viewport()->update();
 }
 
-void TLMAccountsDocumentController::depositEntry_MenuItem(QObject *) {}     // with the entry sheets
+void TLMAccountsDocumentController::depositEntry_MenuItem(QObject *)
+{
+    Entry_Deposit();
+}
 void TLMAccountsDocumentController::schedule_Deposit_MenuItem(QObject *) {} // with the schedule sheets
 
 // The steps of the sheets and panes not in the window yet.

@@ -1,0 +1,530 @@
+#include "entries/TLMEntrySheet.h"
+
+#include "entries/TLMEntrySheetServices.h"
+#include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntryCategory.h"
+#include "model/entries/TLMAccountEntrySplitLineItem.h"
+#include "model/preferences/TLMPreferences.h"
+#include "platform/QVLocalizedStandardCompare.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/QVComboBox.h"
+#include "widgets/QVComboBoxCell.h"
+#include "widgets/QVPopUpButton.h"
+#include "widgets/QVSegmentedControl.h"
+#include "widgets/QVTextView.h"
+#include "widgets/TLMAmountFieldEditor.h"
+#include "widgets/TLMAmountFieldFormatter.h"
+#include "widgets/ZARNSpeakingTextField.h"
+#include "widgets/ZARNTabView.h"
+#include "widgets/ZARNTableView.h"
+#include "widgets/ZARNTextDatePicker.h"
+
+#include "ui_DebitSheet.h"
+#include "ui_DepositSheet.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int identifierRole = Qt::UserRole + 1;
+const char *const tabIdentifiers[] = {"main", "split", "notes"};
+
+} // namespace
+
+const QStringList &TLMEntrySheet::splitColumnIdentifiers()
+{
+    static const QStringList identifiers{QStringLiteral("category"), QStringLiteral("toFrom"),
+                                         QStringLiteral("description"), QStringLiteral("amount"),
+                                         QStringLiteral("exchangedAmount")};
+    return identifiers;
+}
+
+template <typename T> T *TLMEntrySheet::control(const char *suffix) const
+{
+    return findChild<T *>(prefix + QLatin1String(suffix));
+}
+
+TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TLMEntryEditState &editState,
+                             QWidget *parent)
+    : ZARNWindow(parent, Qt::Dialog), sheetKind_(kind), services(sheetServices), state(editState),
+      prefix(kind == Kind::debit ? QStringLiteral("debitSheet_") : QStringLiteral("depositSheet_"))
+{
+    // Only one layout is read; the other form is never set up.
+    if (kind == Kind::debit) {
+        Ui::DebitSheet form;
+        form.setupUi(this);
+    } else {
+        Ui::DepositSheet form;
+        form.setupUi(this);
+    }
+    const char *payee = kind == Kind::debit ? "To" : "From";
+    const char *mainName = kind == Kind::debit ? "Debit" : "Deposit";
+    const auto named = [&](const char *format) { return QString::asprintf(format, payee).toLatin1(); };
+
+    modeControl = control<QVSegmentedControl>("Mode_Control");
+    tabView = control<ZARNTabView>("TabView");
+    mainView = control<QWidget>(QString::asprintf("%s_View", mainName).toLatin1().constData());
+    splitView = control<QWidget>("Split_View");
+    notesView = control<QWidget>("Notes_View");
+    datePicker = control<ZARNTextDatePicker>("DatePicker");
+    dateLabel = control<QLabel>("Date_Label_Field");
+    typeButton = control<QVPopUpButton>("Type_Button");
+    amountField = control<ZARNSpeakingTextField>("Amount_Field");
+    payeeLabelButton = control<QVPopUpButton>(named("%sLabel_Button").constData());
+    payeeLabelField = control<QLabel>(named("%sLabel_Field").constData());
+    payeeBox = control<QVComboBox>(named("%s_Box").constData());
+    accountView = control<QWidget>(named("%sAccount_View").constData());
+    accountsButton = control<QVPopUpButton>(named("%sAccount_Accounts_Button").constData());
+    exchangedField = control<QLineEdit>(named("%sAccount_Exchanged_Field").constData());
+    exchangedLabel = control<QLabel>(named("%sAccount_Exchanged_Label_Field").constData());
+    exchangeHelperButton = control<QPushButton>(named("%sAccount_ExchangeHelper_Button").constData());
+    descriptionBox = control<QVComboBox>("Description_Box");
+    categoryBox = control<QVComboBox>("Category_Box");
+    clearedButton = control<QCheckBox>("Cleared_Button");
+    taxDeductibleButton = control<QCheckBox>("TaxDeductible_Button");
+    checkNumberButton = control<QCheckBox>("CheckNumber_Button");
+    checkNumberField = control<QLineEdit>("CheckNumber_Field");
+    notesText = control<QVTextView>("Notes_TextView");
+    splitTable = control<ZARNTableView>("Split_Table");
+    clearSplitButton = control<QPushButton>("ClearSplit_Button");
+    addLineItemButton = control<QPushButton>("Split_AddLineItem_Button");
+    removeLineItemButton = control<QPushButton>("Split_RemoveLineItem_Button");
+    splitExchangeHelperButton = control<QPushButton>("Split_ExchangeHelper_Button");
+    splitTotalField = control<QLineEdit>("Split_Total_Field");
+    splitTotalScoop = control<QLabel>("Split_Total_Scoop");
+    okButton = control<QPushButton>("OK_Button");
+    cancelButton = control<QPushButton>("Cancel_Button");
+    rapidDepositButton = control<QPushButton>("RapidDeposit_Button");
+    rapidDebitButton = control<QPushButton>("RapidDebit_Button");
+
+    // The three tabs, switched by the mode control.
+    modeControl->addSegment(tr(mainName), mainTab);
+    modeControl->addSegment(tr("Split"), splitTab);
+    modeControl->addSegment(tr("Notes"), notesTab);
+    connect(modeControl, &QVSegmentedControl::segmentSelected, this, [this](int) { Mode_Control(); });
+    tabView->setShowsTabBar(false);
+    QWidget *views[] = {mainView, splitView, notesView};
+    for (int tag = mainTab; tag <= notesTab; ++tag) {
+        auto item = std::make_unique<ZARNTabViewItem>(QString::fromLatin1(tabIdentifiers[tag]));
+        item->setLabel(modeControl->labelForSegment(tag));
+        item->setCustomView(views[tag]);
+        ZARNTabViewItem *added = tabView->addTabViewItem(std::move(item));
+        if (tag == mainTab)
+            mainItem = added;
+    }
+    // The date comes first on the main tab; the other tabs start on their one big control.
+    mainItem->setInitialFirstResponder(datePicker->datePicker());
+    tabView->tabViewItemAtIndex(splitTab)->setInitialFirstResponder(splitTable);
+    tabView->tabViewItemAtIndex(notesTab)->setInitialFirstResponder(notesText);
+
+    payeeLabelButton->addItem(kind == Kind::debit ? tr("To:") : tr("From:"), 0);
+    payeeLabelButton->addItem(tr("Transfer:"), 1);
+    // The account pop-up's first item stands above the accounts and is never a choice.
+    accountsButton->addItem(tr("Account"));
+
+    splitModel = new QStandardItemModel(0, int(splitColumnIdentifiers().size()), this);
+    const QStringList titles{tr("Category"), kind == Kind::debit ? tr("To") : tr("From"), tr("Description"),
+                             tr("Amount"), tr("Exchanged")};
+    for (int column = 0; column < titles.size(); ++column) {
+        splitModel->setHeaderData(column, Qt::Horizontal, titles[column]);
+        splitModel->setHeaderData(column, Qt::Horizontal, splitColumnIdentifiers()[column], identifierRole);
+    }
+    splitTable->setModel(splitModel);
+
+    amountEditor = new TLMAmountFieldEditor(this);
+    connect(cancelButton, &QPushButton::clicked, this, &TLMEntrySheet::Cancel);
+    hide();
+}
+
+TLMEntrySheet::~TLMEntrySheet() = default;
+
+QString TLMEntrySheet::agent(const char *method) const
+{
+    if (TLMLoggingLevel < 2)
+        return QString();
+    return QStringLiteral(
+               "-[TLMAccountsDocumentController(TLMAccountsDocumentControllerSharedAdditions) %1%2]")
+        .arg(isDebit() ? QStringLiteral("DebitSheet_") : QStringLiteral("DepositSheet_"),
+             QLatin1String(method));
+}
+
+void TLMEntrySheet::Populate()
+{
+    TLMAccountEntry *entry = state.editEntry;
+    if (!entry)
+        return;
+    TLMAccount *account = entry->account();
+    TLMAccountsDocument *document = services.entrySheetDocument();
+    state.editEntryDictionary = TLMEntryEditDictionary{};
+    TLMEntryEditDictionary &dictionary = *state.editEntryDictionary;
+    resetEntrySheetToFroms();
+    resetEntrySheetDescriptions();
+    resetEntrySheetCategories();
+
+    // The date, and "L" for the account's last entry date.
+    datePicker->setDateValue(QVNSDateAdditions::dateWithDateNumber(entry->date()));
+    if (account)
+        datePicker->setValue(QVNSDateAdditions::dateWithDateNumber(account->lastEntryDate()),
+                             QStringLiteral("L"), Qt::NoModifier);
+
+    populateTypes(*entry);
+
+    // A debit is stored negative and shown positive.
+    const double sign = isDebit() ? -1.0 : 1.0;
+    const std::shared_ptr<TLMCurrency> currency = account ? account->currency() : nullptr;
+    amountFormatter =
+        currency ? std::make_unique<TLMAmountFieldFormatter>(currency->positiveFormatter()) : nullptr;
+    amountEditor->setFormatterForField(amountField, amountFormatter.get());
+    const auto amountText = [this](double value) {
+        return amountFormatter ? amountFormatter->stringForObjectValue(value)
+                               : QString::number(value, 'f', 2);
+    };
+    amountField->setText(amountText(sign * entry->amount()));
+    amountField->setSpeaks(TLMPreferences::sharedPreferences()->speakEntryAmounts());
+    exchangedField->setText(amountText(sign * entry->linkedExchangedAmount()));
+
+    // A transfer whose mirror is gone shows as a plain entry.
+    const std::shared_ptr<TLMAccountEntry> mirror =
+        entry->isLinked() && document ? document->entry_LinkedEntry(*entry) : nullptr;
+    if (mirror) {
+        dictionary.linked = true;
+        dictionary.linkedEntry = mirror;
+        dictionary.linkedAccount = mirror->account();
+        dictionary.currencyExchangeRate =
+            TLMEntryCurrencyExchangeRate(entry->amount(), entry->linkedExchangedAmount());
+    }
+
+    populateTransferAccounts(*entry, document);
+
+    descriptionBox->cell()->reloadData();
+    descriptionBox->setText(entry->description());
+    payeeBox->cell()->reloadData();
+    payeeBox->setText(entry->toFrom());
+    categoryBox->cell()->reloadData();
+    const std::shared_ptr<TLMAccountEntryCategory> category =
+        document && !QVUIIDIsNull(entry->category()) ? document->categoryWithIdee(entry->category())
+                                                     : nullptr;
+    categoryBox->setText(category ? category->fullName() : QString());
+    if (isDebit())
+        categoryBox->cell()->setSubstringToHighlight(QString());
+
+    clearedButton->setChecked(entry->cleared());
+    clearedButton->setEnabled(!entry->reconciled());
+    clearedButton->setToolTip(entry->reconciled() ? tr("This Entry is reconciled so it can't be unresolved.")
+                                                  : QString());
+    taxDeductibleButton->setChecked(entry->isTaxDeductible());
+    notesText->setPlainText(entry->notes());
+
+    if (isDebit()) {
+        checkNumberButton->setChecked(entry->isCheck());
+        checkNumberField->setEnabled(entry->isCheck());
+        checkNumberField->setText(entry->isCheck() ? QString::number(entry->checkNumber()) : QString());
+        const int minimum = account ? account->startingCheckNumber() : 0;
+        checkNumberField->setProperty("minimum", minimum);
+    }
+
+    populateSplitTable(*entry, document);
+
+    const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    splitView->resize(preferences.entrySplitSectionSize().toSize());
+    notesView->resize(preferences.entryNotesSectionSize().toSize());
+    notesText->document()->markContentsDirty(0, notesText->document()->characterCount());
+
+    if (state.editSplitLineItemIndex >= 0) {
+        modeControl->selectSegmentWithTag(splitTab);
+        SplitTab_Enter();
+    } else if (state.editIdentifier == QLatin1String("notes")) {
+        modeControl->selectSegmentWithTag(notesTab);
+        NotesTab_Enter();
+    } else {
+        modeControl->selectSegmentWithTag(mainTab);
+        MainTab_Enter();
+    }
+    From_SyncInterface();
+    Mode_Control();
+}
+
+void TLMEntrySheet::populateTypes(const TLMAccountEntry &entry)
+{
+    typeButton->clear();
+    const QList<TLMEntryTypeMenuItem> items = services.entrySheetTypeMenuItems(entry);
+    for (const TLMEntryTypeMenuItem &item : items) {
+        if (item.separator)
+            typeButton->insertSeparator(typeButton->count());
+        else
+            typeButton->addItem(item.title, QVariant::fromValue(QVUIIDAdditions::stringFromUIID(item.type)));
+    }
+    TLMAccount *account = entry.account();
+    const QVUIID type = entry.type();
+    const auto sameType = [&type](const auto &candidate) { return QVUIIDEqual(candidate->idee(), type); };
+    const TLMAccountEntryTypeList active =
+        account ? (isDebit() ? account->debitTypes() : account->depositTypes()) : TLMAccountEntryTypeList{};
+    const bool ofAccount =
+        account && !QVUIIDIsNull(type) &&
+        (account->typeWithIdee(type) ||
+         std::any_of(account->inactiveTypes().begin(), account->inactiveTypes().end(), sameType));
+    const auto activeIndex = std::find_if(active.begin(), active.end(), sameType);
+    if (!ofAccount)
+        typeButton->setCurrentIndex(typeButton->count() - 1);
+    else if (activeIndex != active.end())
+        typeButton->setCurrentIndex(int(activeIndex - active.begin()));
+    else
+        typeButton->setCurrentIndex(typeButton->count() - 3);
+}
+
+void TLMEntrySheet::populateTransferAccounts(const TLMAccountEntry &entry, TLMAccountsDocument *document)
+{
+    while (accountsButton->count() > 1)
+        accountsButton->removeItem(1);
+    QList<TLMAccount *> others;
+    if (document)
+        for (const auto &account : document->accounts())
+            if (account.get() != entry.account())
+                others << account.get();
+    std::sort(others.begin(), others.end(), [](const TLMAccount *a, const TLMAccount *b) {
+        return QVLocalizedStandardCompare::localizedStandardCompare(a->name(), b->name()) < 0;
+    });
+    for (TLMAccount *account : others)
+        accountsButton->addItem(account->name(), QVariant::fromValue(static_cast<void *>(account)));
+    if (!others.isEmpty())
+        accountsButton->setCurrentIndex(1);
+}
+
+void TLMEntrySheet::populateSplitTable(const TLMAccountEntry &entry, TLMAccountsDocument *document)
+{
+    removeSplitExchangedColumn();
+    TLMEntryEditDictionary &dictionary = *state.editEntryDictionary;
+    splitModel->removeRows(0, splitModel->rowCount());
+    for (const auto &line : entry.splitLineItems()) {
+        QVariantMap item = line->asDictionary();
+        const std::shared_ptr<TLMAccountEntryCategory> category =
+            document && !QVUIIDIsNull(line->category()) ? document->categoryWithIdee(line->category())
+                                                        : nullptr;
+        item.insert(QStringLiteral("category"), category ? category->fullName() : QString(""));
+        dictionary.splitLineItems << item;
+        QList<QStandardItem *> row;
+        for (const QString &identifier : splitColumnIdentifiers())
+            row << new QStandardItem(item.value(identifier).toString());
+        splitModel->appendRow(row);
+    }
+    splitTable->setEmptyString(entry.reconciled() ? QString() : tr("Double-click to add a line item"));
+    if (splitModel->rowCount() > 0) {
+        splitTable->selectRow(0);
+        splitTable->scrollTo(splitModel->index(0, 0));
+    }
+    Split_SyncUI();
+}
+
+void TLMEntrySheet::removeSplitExchangedColumn()
+{
+    splitTable->setColumnHidden(int(splitColumnIdentifiers().indexOf(QStringLiteral("exchangedAmount"))),
+                                true);
+}
+
+void TLMEntrySheet::Open()
+{
+    ZARNSpeakingTextField::speechSynthesizer().stop();
+    services.entrySheetShowEntriesTab();
+    datePicker->resetFocus();
+    services.entrySheetBegin(this);
+    open = true;
+    if (selectedTab() != mainTab) {
+        setMinimumSize(400, 300);
+        setMaximumSize(10000, 10000);
+    }
+    state.autofillDisabled = false;
+}
+
+void TLMEntrySheet::Close()
+{
+    state.autofillDisabled = true;
+    state.editEntryDictionary.reset();
+    resetEntrySheetToFroms();
+    resetEntrySheetDescriptions();
+    resetEntrySheetCategories();
+    // Taking the focus from the fields ends their editing.
+    splitTable->closePersistentEditor(splitTable->currentIndex());
+    setFocus();
+    services.entrySheetEnd(this);
+    hide();
+    open = false;
+    switch (selectedTab()) {
+    case splitTab:
+        SplitTab_Exit();
+        break;
+    case notesTab:
+        NotesTab_Exit();
+        break;
+    default:
+        MainTab_Exit();
+        break;
+    }
+    removeSplitExchangedColumn();
+    modeControl->selectSegmentWithTag(mainTab);
+    Mode_Control();
+}
+
+void TLMEntrySheet::Cancel()
+{
+    Close();
+    if (state.editEntryIsNew) {
+        state.newEntry.reset();
+        state.editEntry = nullptr;
+    }
+    amountField->clear();
+    if (isDebit())
+        checkNumberField->clear();
+    if (TLMAccountsDocument *document = services.entrySheetDocument())
+        document->setCanSaveOrSync(true, agent("Cancel"));
+}
+
+int TLMEntrySheet::selectedTab() const
+{
+    return modeControl->selectedSegmentTag();
+}
+
+void TLMEntrySheet::selectTab(int tag)
+{
+    if (ZARNTabViewItem *item = tabView->tabViewItemAtIndex(tag))
+        tabView->selectTabViewItem(item);
+}
+
+void TLMEntrySheet::Mode_Control()
+{
+    selectTab(std::clamp(selectedTab(), int(mainTab), int(notesTab)));
+}
+
+void TLMEntrySheet::MainTab_Enter()
+{
+    // The main tab fixes the sheet's size.
+    setFixedSize(size());
+}
+
+void TLMEntrySheet::MainTab_Exit() {}
+
+void TLMEntrySheet::SplitTab_Enter() {}
+
+void TLMEntrySheet::SplitTab_Exit() {}
+
+void TLMEntrySheet::NotesTab_Enter() {}
+
+void TLMEntrySheet::NotesTab_Exit() {}
+
+void TLMEntrySheet::From_SyncInterface() {}
+
+void TLMEntrySheet::Split_SyncUI()
+{
+    // A split entry's amount is the total of its lines.
+    amountField->setEnabled(!state.editEntryDictionary ||
+                            state.editEntryDictionary->splitLineItems.isEmpty());
+}
+
+void TLMEntrySheet::FromLabel_Button(int) {}
+
+TLMEntrySheetFocusContext TLMEntrySheet::focusContext() const
+{
+    TLMEntrySheetFocusContext context;
+    context.debitSheet = isDebit();
+    context.amountEnabled = amountField->isEnabled();
+    context.payeeShown = !payeeBox->isHidden();
+    context.transferAccountShown = !accountView->isHidden();
+    context.entryIsCheck = state.editEntry && state.editEntry->isCheck();
+    context.changingPreference =
+        TLMPreferences::sharedPreferences()->selectWhichFieldFirstWhenChangingEntries();
+    return context;
+}
+
+void TLMEntrySheet::focusField(TLMEntrySheetField field)
+{
+    QWidget *target = nullptr;
+    switch (field) {
+    case TLMEntrySheetField::unchanged:
+    case TLMEntrySheetField::none:
+        return;
+    case TLMEntrySheetField::initial:
+        target = mainItem->initialFirstResponder();
+        break;
+    case TLMEntrySheetField::date:
+        target = datePicker->datePicker();
+        break;
+    case TLMEntrySheetField::amount:
+        target = amountField;
+        break;
+    case TLMEntrySheetField::type:
+        target = typeButton;
+        break;
+    case TLMEntrySheetField::payee:
+        target = payeeBox;
+        break;
+    case TLMEntrySheetField::transferAccount:
+        target = accountsButton;
+        break;
+    case TLMEntrySheetField::category:
+        target = categoryBox;
+        break;
+    case TLMEntrySheetField::description:
+        target = descriptionBox;
+        break;
+    case TLMEntrySheetField::checkNumber:
+        target = checkNumberField;
+        break;
+    case TLMEntrySheetField::notes: {
+        target = notesText;
+        // The end of the notes shows.
+        QScrollBar *bar = notesText->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        break;
+    }
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void TLMEntrySheet::focusSplitRow(int row, const QString &identifier)
+{
+    splitTable->setFocus(Qt::OtherFocusReason);
+    if (row >= splitModel->rowCount())
+        return;
+    splitTable->selectRow(row);
+    int column = identifier.isEmpty() ? 0 : int(splitColumnIdentifiers().indexOf(identifier));
+    if (column < 0)
+        column = 0;
+    const QModelIndex index = splitModel->index(row, column);
+    splitTable->setCurrentIndex(index);
+    splitTable->editColumn(column, row, true);
+}
+
+void TLMEntrySheet::focusForNewEntry()
+{
+    focusField(TLMEntrySheetFieldForNewEntry(
+        TLMPreferences::sharedPreferences()->selectWhichFieldFirstWhenAddingEntries()));
+}
+
+void TLMEntrySheet::focusForChangeAndOpen()
+{
+    if (state.editSplitLineItemIndex >= 0) {
+        Open();
+        focusSplitRow(state.editSplitLineItemIndex, state.editIdentifier);
+        return;
+    }
+    focusField(TLMEntrySheetFieldForChange(state.editIdentifier, focusContext()));
+    Open();
+}
+
+TLMEntrySheetInterface *TLMMakeEntrySheet(TLMEntrySheetKind kind, TLMEntrySheetServices &services,
+                                          TLMEntryEditState &state, QWidget *parent)
+{
+    return new TLMEntrySheet(kind, services, state, parent);
+}

@@ -1,0 +1,195 @@
+// The deposit sheet and the debit sheet: twins with the same controls and steps, one class told
+// its kind. The debit sheet adds the check number, shows a debit's negative amounts positive, and
+// names its payee the one the money goes to. The sheet never writes into the entry while it is
+// open: Populate fills the controls and the working dictionary from the entry, and only OK stores
+// them, so Cancel has nothing to undo.
+//
+// Controls keep the layout's names ("depositSheet_Amount_Field", "debitSheet_Amount_Field", ...),
+// so both layouts are read through one set of members.
+#pragma once
+
+#include "entries/TLMEntrySheetFocus.h"
+#include "entries/TLMEntrySheetServices.h"
+#include "widgets/ZARNWindow.h"
+
+#include <QString>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QVComboBox;
+class QVPopUpButton;
+class QVSegmentedControl;
+class QVTextView;
+class TLMAccountsDocument;
+class TLMAmountFieldEditor;
+class TLMAmountFieldFormatter;
+class TLMEntrySheetServices;
+class ZARNSpeakingTextField;
+class ZARNTableView;
+class ZARNTabView;
+class ZARNTabViewItem;
+class ZARNTextDatePicker;
+
+class TLMEntrySheet : public ZARNWindow, public TLMEntrySheetInterface
+{
+    Q_OBJECT
+public:
+    using Kind = TLMEntrySheetKind;
+    // Tags of the mode control's segments and of the tabs.
+    enum Tab { mainTab = 0, splitTab = 1, notesTab = 2 };
+    // Columns of the split table, by their identifiers.
+    static const QStringList &splitColumnIdentifiers();
+
+    // Both are the window's: the services outlive the sheet, the edit state is shared by the twins.
+    TLMEntrySheet(Kind kind, TLMEntrySheetServices &services, TLMEntryEditState &state,
+                  QWidget *parent = nullptr);
+    ~TLMEntrySheet() override;
+
+    Kind kind() const { return sheetKind_; }
+    TLMEntrySheetKind sheetKind() const override { return sheetKind_; }
+    ZARNWindow *sheetWindow() override { return this; }
+    bool isDebit() const { return sheetKind_ == Kind::debit; }
+    TLMEntryEditState &editState() const { return state; }
+
+    // DepositSheet_Populate / DebitSheet_Populate: the controls and the working dictionary from
+    // `editEntry` and the edit state.
+    void Populate() override;
+    // ..._Open: shows the sheet on the document window.
+    void Open() override;
+    // ..._Close: ends editing, hides the sheet and resets it to its main tab.
+    void Close() override;
+    // ..._Cancel: closes without storing, drops a new entry and lowers the save-permission counter.
+    void Cancel() override;
+    bool isOpen() const override { return open; }
+
+    void focusForNewEntry() override;
+    void focusForChangeAndOpen() override;
+    // Puts the keyboard on a field (TLMEntrySheetFocus); `unchanged` leaves it.
+    void focusField(TLMEntrySheetField field);
+    // What the focus table needs to know of the sheet now.
+    TLMEntrySheetFocusContext focusContext() const;
+    // The split table's row at `row` selected and, once the sheet shows, its cell in the column
+    // `identifier` (the first column for none) being edited with its text selected.
+    void focusSplitRow(int row, const QString &identifier);
+
+    // The mode control's action: shows the tab of its selected segment.
+    void Mode_Control();
+    int selectedTab() const;
+    // Tab handlers; their work beyond switching comes with the tabs' own behaviour.
+    void MainTab_Enter();
+    void MainTab_Exit();
+    void SplitTab_Enter();
+    void SplitTab_Exit();
+    void NotesTab_Enter();
+    void NotesTab_Exit();
+    // Shows the payee box or the transfer view to match the working dictionary.
+    virtual void From_SyncInterface();
+    // Brings the split buttons, total and amount field up to date.
+    virtual void Split_SyncUI();
+    // The payee label pop-up's action with the item of `tag` (1: transfer account).
+    void FromLabel_Button(int tag) override;
+    // The completion lists of the three boxes are dropped.
+    void resetEntrySheetToFroms() {}
+    void resetEntrySheetDescriptions() {}
+    void resetEntrySheetCategories() {}
+
+    // The controls, by the layout's names.
+    QVSegmentedControl *Mode_Control_() const { return modeControl; }
+    ZARNTabView *TabView() const { return tabView; }
+    ZARNTabViewItem *MainTabItem() const { return mainItem; }
+    QWidget *Main_View() const { return mainView; }
+    QWidget *Split_View() const { return splitView; }
+    QWidget *Notes_View() const { return notesView; }
+    ZARNTextDatePicker *DatePicker() const { return datePicker; }
+    QLabel *Date_Label_Field() const { return dateLabel; }
+    QVPopUpButton *Type_Button() const { return typeButton; }
+    ZARNSpeakingTextField *Amount_Field() const { return amountField; }
+    QVPopUpButton *PayeeLabel_Button() const { return payeeLabelButton; }
+    QLabel *PayeeLabel_Field() const { return payeeLabelField; }
+    QVComboBox *Payee_Box() const { return payeeBox; }
+    QWidget *Account_View() const { return accountView; }
+    QVPopUpButton *Account_Accounts_Button() const { return accountsButton; }
+    QLineEdit *Account_Exchanged_Field() const { return exchangedField; }
+    QLabel *Account_Exchanged_Label_Field() const { return exchangedLabel; }
+    QPushButton *Account_ExchangeHelper_Button() const { return exchangeHelperButton; }
+    QVComboBox *Description_Box() const { return descriptionBox; }
+    QVComboBox *Category_Box() const { return categoryBox; }
+    QCheckBox *Cleared_Button() const { return clearedButton; }
+    QCheckBox *TaxDeductible_Button() const { return taxDeductibleButton; }
+    QCheckBox *CheckNumber_Button() const { return checkNumberButton; }
+    QLineEdit *CheckNumber_Field() const { return checkNumberField; }
+    QVTextView *Notes_TextView() const { return notesText; }
+    ZARNTableView *Split_Table() const { return splitTable; }
+    QStandardItemModel *Split_Model() const { return splitModel; }
+    QPushButton *ClearSplit_Button() const { return clearSplitButton; }
+    QPushButton *Split_AddLineItem_Button() const { return addLineItemButton; }
+    QPushButton *Split_RemoveLineItem_Button() const { return removeLineItemButton; }
+    QPushButton *Split_ExchangeHelper_Button() const { return splitExchangeHelperButton; }
+    QLineEdit *Split_Total_Field() const { return splitTotalField; }
+    QLabel *Split_Total_Scoop() const { return splitTotalScoop; }
+    QPushButton *OK_Button() const { return okButton; }
+    QPushButton *Cancel_Button() const { return cancelButton; }
+    QPushButton *RapidDeposit_Button() const { return rapidDepositButton; }
+    QPushButton *RapidDebit_Button() const { return rapidDebitButton; }
+
+private:
+    template <typename T> T *control(const char *suffix) const;
+    void populateTypes(const TLMAccountEntry &entry);
+    void populateTransferAccounts(const TLMAccountEntry &entry, TLMAccountsDocument *document);
+    void populateSplitTable(const TLMAccountEntry &entry, TLMAccountsDocument *document);
+    // The exchanged column leaves the split table until a split in another currency needs it.
+    void removeSplitExchangedColumn();
+    void selectTab(int tag);
+    QString agent(const char *method) const;
+
+    Kind sheetKind_;
+    TLMEntrySheetServices &services;
+    TLMEntryEditState &state;
+    QString prefix;
+    bool open = false;
+    std::unique_ptr<TLMAmountFieldFormatter> amountFormatter;
+    TLMAmountFieldEditor *amountEditor = nullptr;
+
+    QVSegmentedControl *modeControl = nullptr;
+    ZARNTabView *tabView = nullptr;
+    ZARNTabViewItem *mainItem = nullptr;
+    QWidget *mainView = nullptr;
+    QWidget *splitView = nullptr;
+    QWidget *notesView = nullptr;
+    ZARNTextDatePicker *datePicker = nullptr;
+    QLabel *dateLabel = nullptr;
+    QVPopUpButton *typeButton = nullptr;
+    ZARNSpeakingTextField *amountField = nullptr;
+    QVPopUpButton *payeeLabelButton = nullptr;
+    QLabel *payeeLabelField = nullptr;
+    QVComboBox *payeeBox = nullptr;
+    QWidget *accountView = nullptr;
+    QVPopUpButton *accountsButton = nullptr;
+    QLineEdit *exchangedField = nullptr;
+    QLabel *exchangedLabel = nullptr;
+    QPushButton *exchangeHelperButton = nullptr;
+    QVComboBox *descriptionBox = nullptr;
+    QVComboBox *categoryBox = nullptr;
+    QCheckBox *clearedButton = nullptr;
+    QCheckBox *taxDeductibleButton = nullptr;
+    QCheckBox *checkNumberButton = nullptr;
+    QLineEdit *checkNumberField = nullptr;
+    QVTextView *notesText = nullptr;
+    ZARNTableView *splitTable = nullptr;
+    QStandardItemModel *splitModel = nullptr;
+    QPushButton *clearSplitButton = nullptr;
+    QPushButton *addLineItemButton = nullptr;
+    QPushButton *removeLineItemButton = nullptr;
+    QPushButton *splitExchangeHelperButton = nullptr;
+    QLineEdit *splitTotalField = nullptr;
+    QLabel *splitTotalScoop = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    QPushButton *rapidDepositButton = nullptr;
+    QPushButton *rapidDebitButton = nullptr;
+};

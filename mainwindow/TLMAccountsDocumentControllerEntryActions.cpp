@@ -1,0 +1,407 @@
+// The window's entry actions: the Deposit, Debit, Transfer and Edit buttons and menu items, with
+// the new entry's defaults and the field a changed entry's sheet opens on.
+
+#include "mainwindow/TLMAccountsDocumentController.h"
+
+#include "entries/TLMEntrySheetServices.h"
+#include "foundation/dates/QVClock.h"
+#include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntrySplitLineItem.h"
+#include "model/entries/TLMAccountEntryType.h"
+#include "model/preferences/TLMPreferences.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/QVSegmentedControl.h"
+#include "widgets/ZARNApplication.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QToolButton>
+
+// What the sheets ask of the window.
+class TLMAccountsDocumentController::EntrySheetServices : public TLMEntrySheetServices
+{
+public:
+    explicit EntrySheetServices(TLMAccountsDocumentController &owner) : controller(owner) {}
+    TLMAccountsDocument *entrySheetDocument() const override { return controller.accountsDocument(); }
+    void entrySheetBegin(ZARNWindow *sheet) override
+    {
+        // Best effort: X11 and Wayland let a program raise itself over another one only when the
+        // window manager agrees.
+        if (TLMAccountsDocumentWindow *window = controller.window()) {
+            window->raise();
+            window->activateWindow();
+        }
+        controller.beginSheet(sheet);
+        if (!ZARNApplication::sharedApplication())
+            sheet->show();
+    }
+    void entrySheetEnd(ZARNWindow *sheet) override { controller.endSheet(sheet); }
+    void entrySheetShowEntriesTab() override
+    {
+        QVSegmentedControl *mode = controller.accountModeControl();
+        TLMAccountsDocumentWindow *window = controller.window();
+        if (mode && window && window->isAncestorOf(mode) && mode->selectedSegmentTag() != 0 &&
+            mode->selectedSegmentTag() != 1)
+            mode->selectSegmentWithTag(0);
+    }
+    QList<TLMEntryTypeMenuItem> entrySheetTypeMenuItems(const TLMAccountEntry &entry) override
+    {
+        return controller.typeMenuItems ? controller.typeMenuItems(entry) : TLMEntryTypeMenuItems(entry);
+    }
+
+private:
+    TLMAccountsDocumentController &controller;
+};
+
+QString TLMAccountsDocumentController::entryAgent(const char *method)
+{
+    if (TLMLoggingLevel < 2)
+        return QString();
+    return QStringLiteral("-[TLMAccountsDocumentController(TLMAccountsDocumentControllerSharedAdditions) %1]")
+        .arg(QLatin1String(method));
+}
+
+bool TLMAccountsDocumentController::showsAllAccounts() const
+{
+    return allAccountsModeControl_ && mainWindow && mainWindow->isAncestorOf(allAccountsModeControl_);
+}
+
+TLMEntrySheetInterface *TLMAccountsDocumentController::depositSheet()
+{
+    if (!entrySheetServices)
+        entrySheetServices = std::make_shared<EntrySheetServices>(*this);
+    // The sheets go with the window they were made on.
+    if (!entrySheetsParent || entrySheetsParent != mainWindow) {
+        depositSheet_ = debitSheet_ = nullptr;
+        entrySheetsParent = mainWindow;
+    }
+    if (!depositSheet_)
+        depositSheet_ =
+            TLMMakeEntrySheet(TLMEntrySheetKind::deposit, *entrySheetServices, entryEdit, mainWindow);
+    return depositSheet_;
+}
+
+TLMEntrySheetInterface *TLMAccountsDocumentController::debitSheet()
+{
+    depositSheet();
+    if (!debitSheet_)
+        debitSheet_ = TLMMakeEntrySheet(TLMEntrySheetKind::debit, *entrySheetServices, entryEdit, mainWindow);
+    return debitSheet_;
+}
+
+void TLMAccountsDocumentController::DepositSheet_Populate()
+{
+    depositSheet()->Populate();
+}
+void TLMAccountsDocumentController::DepositSheet_Open()
+{
+    depositSheet()->Open();
+}
+void TLMAccountsDocumentController::DepositSheet_Close()
+{
+    depositSheet()->Close();
+}
+void TLMAccountsDocumentController::DepositSheet_Cancel()
+{
+    depositSheet()->Cancel();
+}
+void TLMAccountsDocumentController::DebitSheet_Populate()
+{
+    debitSheet()->Populate();
+}
+void TLMAccountsDocumentController::DebitSheet_Open()
+{
+    debitSheet()->Open();
+}
+void TLMAccountsDocumentController::DebitSheet_Close()
+{
+    debitSheet()->Close();
+}
+void TLMAccountsDocumentController::DebitSheet_Cancel()
+{
+    debitSheet()->Cancel();
+}
+
+namespace {
+
+// A pressed button would stay drawn pressed behind the sheet.
+void unhighlight(QAbstractButton *button)
+{
+    if (button)
+        button->setDown(false);
+}
+
+} // namespace
+
+void TLMAccountsDocumentController::connectEntryActions()
+{
+    if (!mainWindow)
+        return;
+    const auto button = [this](const char *name) {
+        return mainWindow->findChild<QToolButton *>(QString::fromLatin1(name));
+    };
+    if (QToolButton *deposit = button("depositEntry_Button"))
+        connect(deposit, &QToolButton::clicked, this, [this, deposit] { depositEntry_Button(deposit); });
+    if (QToolButton *debit = button("debitEntry_Button"))
+        connect(debit, &QToolButton::clicked, this, [this, debit] { debitEntry_Button(debit); });
+    if (QToolButton *edit = button("editEntry_Button"))
+        connect(edit, &QToolButton::clicked, this, [this, edit] { editEntry_Button(edit); });
+    if (QToolButton *transfer = button("transferEntry_Button")) {
+        auto *menu = new QMenu(transfer);
+        const std::pair<int, QString> items[] = {{transferInTag, tr("Transfer In")},
+                                                 {transferOutTag, tr("Transfer Out")}};
+        for (const auto &[tag, title] : items) {
+            QAction *item = menu->addAction(title);
+            item->setProperty("tag", tag);
+            connect(item, &QAction::triggered, this, [this, item] { transferEntry_Button(item); });
+        }
+        transfer->setMenu(menu);
+        transfer->setPopupMode(QToolButton::InstantPopup);
+    }
+}
+
+void TLMAccountsDocumentController::depositEntry_Button(QAbstractButton *sender)
+{
+    unhighlight(sender);
+    Entry_Deposit();
+}
+
+void TLMAccountsDocumentController::debitEntry_Button(QAbstractButton *sender)
+{
+    unhighlight(sender);
+    Entry_Debit();
+}
+
+void TLMAccountsDocumentController::transferEntry_Button(QAction *sender)
+{
+    if (!sender)
+        return;
+    if (mainWindow)
+        unhighlight(mainWindow->findChild<QAbstractButton *>(QStringLiteral("transferEntry_Button")));
+    const int tag = sender->property("tag").toInt();
+    if (tag == transferInTag)
+        Entry_Deposit(true);
+    else if (tag == transferOutTag)
+        Entry_Debit(true);
+}
+
+void TLMAccountsDocumentController::editEntry_Button(QAbstractButton *sender)
+{
+    unhighlight(sender);
+    Entry_Edit();
+}
+
+void TLMAccountsDocumentController::depositEntry_MenuItem(int tag)
+{
+    if (tag == depositTag)
+        Entry_Deposit();
+    else
+        Entry_Deposit(true);
+}
+
+void TLMAccountsDocumentController::debitEntry_MenuItem(int tag)
+{
+    if (tag == debitTag)
+        Entry_Debit();
+    else
+        Entry_Debit(true);
+}
+
+namespace {
+
+// Alt is this platform's Option; many window managers keep Alt-clicks, so the Transfer menu stays
+// the sure way to a transfer.
+bool transferAsked(TLMAccountsDocument *document)
+{
+    return document && document->accounts().size() >= 2 &&
+           QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+} // namespace
+
+void TLMAccountsDocumentController::Entry_Deposit()
+{
+    Entry_Deposit(transferAsked(accountsDocument()));
+}
+
+void TLMAccountsDocumentController::Entry_Debit()
+{
+    Entry_Debit(transferAsked(accountsDocument()));
+}
+
+void TLMAccountsDocumentController::Entry_Deposit(bool transfer)
+{
+    TLMAccountsDocument *document = accountsDocument();
+    TLMAccount *account = currentAccount_;
+    if (showsAllAccounts() || !document || !account)
+        return;
+    document->setCanSaveOrSync(false, entryAgent("Entry_Deposit:"));
+    auto entry = std::make_shared<TLMAccountEntry>();
+    const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    entry->setDate(preferences.defaultDateWhenAddingEntries() == 1
+                       ? account->lastEntryDate()
+                       : QVNSDateAdditions::dateNumber(QVCurrentDate()));
+    entry->setAmount(0);
+    entry->setIsCheck(false);
+    entry->setIsDeposit(true);
+    entry->setIdee(document->nextID());
+    const std::shared_ptr<TLMAccountEntryType> type = account->defaultDepositType();
+    entry->setType(type ? type->idee() : QVUIIDNull());
+    entry->setAccount(account);
+    entryEdit.newEntry = entry;
+    entryEdit.editEntry = entry.get();
+    entryEdit.editEntryIsNew = true;
+    entryEdit.editEntryWasSplit = false;
+    entryEdit.editSplitLineItemIndex = -1;
+    entryEdit.editIdentifier = QString();
+    openEntrySheet(depositSheet(), transfer);
+}
+
+void TLMAccountsDocumentController::Entry_Debit(bool transfer)
+{
+    TLMAccountsDocument *document = accountsDocument();
+    TLMAccount *account = currentAccount_;
+    if (showsAllAccounts() || !document || !account)
+        return;
+    document->setCanSaveOrSync(false, entryAgent("Entry_Debit:"));
+    auto entry = std::make_shared<TLMAccountEntry>();
+    const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    entry->setDate(preferences.defaultDateWhenAddingEntries() == 1
+                       ? account->lastEntryDate()
+                       : QVNSDateAdditions::dateNumber(QVCurrentDate()));
+    entry->setAmount(0);
+    entry->setIsDebit(true);
+    entry->setIdee(document->nextID());
+    const std::shared_ptr<TLMAccountEntryType> type = account->defaultDebitType();
+    entry->setType(type ? type->idee() : QVUIIDNull());
+    if (!type) {
+        entry->setIsCheck(false);
+    } else if (type->isCheck()) {
+        entry->setIsCheck(true);
+        entry->setCheckNumber(preferences.numberChecksAutomatically() ? account->nextAvailableCheckNumber()
+                                                                      : 0);
+    }
+    entry->setAccount(account);
+    entryEdit.newEntry = entry;
+    entryEdit.editEntry = entry.get();
+    entryEdit.editEntryIsNew = true;
+    entryEdit.editEntryWasSplit = false;
+    entryEdit.editSplitLineItemIndex = -1;
+    entryEdit.editIdentifier = QString();
+    openEntrySheet(debitSheet(), transfer);
+}
+
+void TLMAccountsDocumentController::openEntrySheet(TLMEntrySheetInterface *sheet, bool transfer)
+{
+    sheet->Populate();
+    if (transfer)
+        sheet->FromLabel_Button(1);
+    sheet->focusForNewEntry();
+    sheet->Open();
+}
+
+void TLMAccountsDocumentController::Entry_EditClicked(qint64 row, const QString &column)
+{
+    clickedRow = row;
+    clickedColumn = column;
+    Entry_Edit();
+    clickedRow = -1;
+    clickedColumn = QString();
+}
+
+void TLMAccountsDocumentController::Entry_Edit()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document)
+        return;
+    document->setCanSaveOrSync(false, entryAgent("Entry_Edit"));
+    const QList<TLMAccountEntry *> selected =
+        entryRegister ? entryRegister->selectedEntries() : QList<TLMAccountEntry *>{};
+    const auto lower = [&] { document->setCanSaveOrSync(true, entryAgent("Entry_Edit")); };
+    if (showsAllAccounts() && selected.size() >= 2) {
+        lower();
+        return;
+    }
+    TLMAccountEntrySplitLineItem *clickedLine = nullptr;
+    if (selected.size() == 1 && clickedRow >= 0 && entryList_Outline && entryRegister)
+        clickedLine = entryRegister->splitLineItemOfIndex(entryList_Outline->itemAtRow(clickedRow));
+    if (clickedLine && clickedLine->entry()) {
+        TLMAccountEntry *entry = clickedLine->entry();
+        entryEdit.editEntry = entry;
+        const auto &lines = entry->splitLineItems();
+        entryEdit.editSplitLineItemIndex =
+            int32_t(std::find_if(lines.begin(), lines.end(),
+                                 [&](const auto &line) { return line.get() == clickedLine; }) -
+                    lines.begin());
+        entryEdit.editIdentifier = TLMEntryEditIdentifierForClickedColumn(clickedColumn, true);
+    } else if (selected.isEmpty()) {
+        lower();
+        return;
+    } else if (selected.size() >= 2) {
+        lower();
+        Entries_Edit();
+        return;
+    } else {
+        entryEdit.editEntry = selected.first();
+        entryEdit.editSplitLineItemIndex = -1;
+        entryEdit.editIdentifier = clickedColumn.isEmpty() ? QString() : clickedColumn;
+    }
+    TLMAccountEntry *entry = entryEdit.editEntry;
+    // Every entry is a deposit or a debit; one that is neither opens nothing.
+    if (!entry->isDebit() && !entry->isDeposit()) {
+        entryEdit.editEntry = nullptr;
+        lower();
+        return;
+    }
+    entryEdit.newEntry.reset();
+    entryEdit.editEntryIsNew = false;
+    entryEdit.editEntryWasSplit = entry->isSplit();
+    openEntrySheetForChange();
+}
+
+void TLMAccountsDocumentController::openEntrySheetForChange()
+{
+    TLMEntrySheetInterface *sheet = entryEdit.editEntry->isDebit() ? debitSheet() : depositSheet();
+    sheet->Populate();
+    sheet->focusForChangeAndOpen();
+}
+
+void TLMAccountsDocumentController::Entries_Edit()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document)
+        return;
+    document->setCanSaveOrSync(false, entryAgent("Entries_Edit"));
+    entryEdit.editEntries = entryRegister ? entryRegister->selectedEntries() : QList<TLMAccountEntry *>{};
+    if (entryEdit.editEntries.isEmpty()) {
+        document->setCanSaveOrSync(true, entryAgent("Entries_Edit"));
+        return;
+    }
+    entryEdit.editEntriesContainsDeposits = false;
+    entryEdit.editEntriesContainsDebits = false;
+    for (const TLMAccountEntry *entry : entryEdit.editEntries) {
+        if (entry->isDebit())
+            entryEdit.editEntriesContainsDebits = true;
+        else
+            entryEdit.editEntriesContainsDeposits = true;
+        if (entryEdit.editEntriesContainsDebits && entryEdit.editEntriesContainsDeposits)
+            break;
+    }
+    entryEdit.editEntry = entryEdit.editEntries.first();
+    MultipleChangeSheet_Populate();
+    MultipleChangeSheet_Open();
+}
+
+void TLMAccountsDocumentController::MultipleChangeSheet_Open()
+{
+    // No multiple-change sheet yet: nothing stays open, so nothing keeps the counter raised.
+    if (TLMAccountsDocument *document = accountsDocument())
+        document->setCanSaveOrSync(true, entryAgent("Entries_Edit"));
+}

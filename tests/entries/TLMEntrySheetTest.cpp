@@ -1,0 +1,492 @@
+// The deposit and debit sheets as the window's entry actions open them: the new entry's defaults,
+// what Populate shows, the field a double-clicked register cell focuses, and that nothing is
+// written and the save-permission counter comes back while a sheet is open or cancelled.
+
+#include "entries/TLMEntrySheet.h"
+#include "app/ZARNController.h"
+#include "entries/TLMEntrySheetFocus.h"
+#include "entries/TLMEntrySheetServices.h"
+#include "foundation/dates/QVClock.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "mainwindow/TLMAccountEntryOutlineView.h"
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntrySplitLineItem.h"
+#include "model/entries/TLMAccountEntryType.h"
+#include "model/preferences/TLMPreferences.h"
+#include "store/TLMAccountsDocument.h"
+#include "support/TestDatabaseFiles.h"
+#include "widgets/QVComboBox.h"
+#include "widgets/QVPopUpButton.h"
+#include "widgets/QVSegmentedControl.h"
+#include "widgets/ZARNDatePicker.h"
+#include "widgets/ZARNSpeakingTextField.h"
+#include "widgets/ZARNTabViewItem.h"
+#include "widgets/ZARNTableView.h"
+#include "widgets/ZARNTextDatePicker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Checking (first, so the register shows it) with a deposit and two debits; Savings and Brokerage beside it.
+constexpr const char *accountsSQL =
+    "INSERT INTO accounts (name,creator,number,version) VALUES "
+    "('Checking',0,10001,28),('Savings',0,10002,28),('Brokerage',0,10003,28);"
+    "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator,"
+    "toFrom,notes) VALUES "
+    "(0,10001,0,20001,20231201,100,2,2147483647,'Employer','first'),"
+    "(0,10001,0,20002,20231202,-20,1,2147483647,'Grocer','second'),"
+    "(0,10001,0,20003,20231203,-30,1,2147483647,'Garage','third');";
+
+const QDateTime testNow(QDate(2024, 3, 9), QTime(12, 0));
+
+// Whether a cell of the sheet's split table has its editor up and the keyboard.
+bool editing(TLMEntrySheet &sheet)
+{
+    QWidget *focus = sheet.focusWidget();
+    return focus && focus->parentWidget() == sheet.Split_Table()->viewport() && focus->isVisible();
+}
+
+TEST(TLMEntryCurrencyExchangeRateTest, KeepsFullPrecisionAndGivesNoneForAZeroAmount)
+{
+    const struct
+    {
+        double amount, exchanged;
+        std::optional<double> rate;
+    } cases[] = {
+        {100, 0.67, 0.0067},  // rounding to cents would give 0.01
+        {-250, -1.25, 0.005}, // and 0.01 again
+        {10, 25, 2.5},
+        {0, 12, std::nullopt}, // no division by zero: the helper falls back to the currencies' rates
+    };
+    for (const auto &c : cases) {
+        const std::optional<double> rate = TLMEntryCurrencyExchangeRate(c.amount, c.exchanged);
+        ASSERT_EQ(rate.has_value(), c.rate.has_value()) << c.amount << " " << c.exchanged;
+        if (rate)
+            EXPECT_DOUBLE_EQ(*rate, *c.rate) << c.amount << " " << c.exchanged;
+    }
+}
+
+TEST(TLMEntrySheetFocusTest, TheClickedColumnAndThePreferenceChooseTheField)
+{
+    using F = TLMEntrySheetField;
+    const struct
+    {
+        QString column;
+        bool splitRow;
+        TLMEntrySheetFocusContext context;
+        F field;
+    } cases[] = {
+        {"date", false, {}, F::date},
+        {"amount", false, {}, F::amount},
+        {"amount", false, {.amountEnabled = false}, F::initial}, // a split entry's amount is disabled
+        {"type", false, {}, F::type},
+        {"toFrom", false, {}, F::payee},
+        {"toFrom", false, {.payeeShown = false, .transferAccountShown = true}, F::transferAccount},
+        {"toFrom", false, {.payeeShown = false}, F::none},
+        {"category", false, {}, F::category},
+        {"description", false, {}, F::description},
+        {"notes", false, {}, F::notes},
+        {"check", false, {.debitSheet = true, .entryIsCheck = true}, F::checkNumber},
+        {"check", false, {.debitSheet = true, .entryIsCheck = false}, F::amount}, // the preference rule
+        {"check", false, {.entryIsCheck = true}, F::amount},                      // a deposit has none
+        {"deposit", false, {.changingPreference = 0}, F::initial},
+        {"cleared", false, {}, F::amount},
+        {"balance", false, {.changingPreference = 2}, F::unchanged},
+        {"dateCreated", false, {.amountEnabled = false}, F::initial},
+        {"", false, {}, F::amount},
+        {"date", true, {}, F::amount}, // only four columns count in a split row
+        {"category", true, {}, F::category},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TLMEntrySheetFieldForChange(TLMEntryEditIdentifierForClickedColumn(c.column, c.splitRow),
+                                              c.context),
+                  c.field)
+            << c.column.toStdString() << (c.splitRow ? " split row" : "");
+    EXPECT_EQ(TLMEntrySheetFieldForNewEntry(0), F::initial);
+    EXPECT_EQ(TLMEntrySheetFieldForNewEntry(1), F::amount);
+    EXPECT_EQ(TLMEntrySheetFieldForNewEntry(7), F::unchanged);
+}
+
+class TLMEntrySheetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TLMAccountsDocument::setWindowControllerFactory(
+            [](const QString &name) { return std::make_unique<TLMAccountsDocumentController>(name); });
+        controller.hooks().launchWindowOpen = [] {};
+        QVErrorController::setDisplayHandler(
+            [](QVErrorController &errors, QObject *) { errors.removeAllErrors(); });
+        QVSetCurrentDateOverride([] { return testNow; });
+        TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+        saved = {preferences.defaultDateWhenAddingEntries(), preferences.numberChecksAutomatically(),
+                 preferences.selectWhichFieldFirstWhenChangingEntries(),
+                 preferences.quitWhenDocumentIsClosed()};
+        preferences.setQuitWhenDocumentIsClosed(false);
+        preferences.setSelectWhichFieldFirstWhenChangingEntries(1);
+
+        const QString package = folder.filePath(QStringLiteral("Home.tlaccounts"));
+        ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
+        execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), accountsSQL);
+        document = std::make_unique<TLMAccountsDocument>();
+        document->setWorkingDatabasePath(folder.filePath(QStringLiteral("Home.working.db")));
+        QVDocumentStatus status;
+        ASSERT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
+        document->makeWindowControllers();
+        window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
+        checking = account(QStringLiteral("Checking"));
+        ASSERT_NE(checking, nullptr);
+        window->selectAccount(checking, {});
+        checking->setLastEntryDate(20240105);
+    }
+    void TearDown() override
+    {
+        document.reset();
+        TLMAccountsDocument::setWindowControllerFactory(nullptr);
+        QVErrorController::setDisplayHandler(nullptr);
+        QVSetCurrentDateOverride(nullptr);
+        TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+        preferences.setDefaultDateWhenAddingEntries(saved.defaultDate);
+        preferences.setNumberChecksAutomatically(saved.numberChecks);
+        preferences.setSelectWhichFieldFirstWhenChangingEntries(saved.changing);
+        preferences.setQuitWhenDocumentIsClosed(saved.quit);
+    }
+
+    TLMAccount *account(const QString &name) const
+    {
+        for (const auto &candidate : document->accounts())
+            if (candidate->name() == name)
+                return candidate.get();
+        return nullptr;
+    }
+    TLMEntrySheet *depositSheet() { return dynamic_cast<TLMEntrySheet *>(window->depositSheet()); }
+    TLMEntrySheet *debitSheet() { return dynamic_cast<TLMEntrySheet *>(window->debitSheet()); }
+    TLMAccountEntryOutlineViewController &entries() { return *window->entryOutlineViewController(); }
+    TLMAccountEntryOutlineView &outline()
+    {
+        return *static_cast<TLMAccountEntryOutlineView *>(entries().outlineView());
+    }
+    // The visible row that shows the entry, or its line item when `line` is given.
+    qint64 rowOf(const TLMAccountEntry *entry, const TLMAccountEntrySplitLineItem *line = nullptr)
+    {
+        for (qint64 row = 0; row < entries().rowCount() + 64; ++row) {
+            const QModelIndex index = outline().itemAtRow(row);
+            if (!index.isValid())
+                break;
+            if (line ? entries().splitLineItemOfIndex(index) == line
+                     : (!entries().splitLineItemOfIndex(index) && entries().entryOfIndex(index) == entry))
+                return row;
+        }
+        return -1;
+    }
+    std::shared_ptr<TLMAccountEntry> entryNumbered(int32_t number)
+    {
+        for (const auto &entry : checking->entries())
+            if (entry->idee().number == number)
+                return entry;
+        return nullptr;
+    }
+    // Every table of the working database, row by row.
+    QStringList databaseContents()
+    {
+        QStringList contents;
+        QStringList tables;
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(document->database(),
+                           "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &statement,
+                           nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        for (const QString &table : tables) {
+            const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table).toUtf8();
+            if (sqlite3_prepare_v2(document->database(), sql.constData(), -1, &statement, nullptr) !=
+                SQLITE_OK)
+                continue;
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                QStringList row{table};
+                for (int column = 0; column < sqlite3_column_count(statement); ++column)
+                    row << QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
+                contents << row.join(u'|');
+            }
+            sqlite3_finalize(statement);
+        }
+        return contents;
+    }
+    std::shared_ptr<TLMAccountEntryType> addType(const QString &name, bool deposit, bool check)
+    {
+        auto type = std::make_shared<TLMAccountEntryType>();
+        type->setName(name);
+        type->setIdee(document->nextID());
+        type->setIsDeposit(deposit);
+        type->setIsCheck(check);
+        TLMAccountEntryTypeList types = checking->types();
+        types << type;
+        checking->setTypes(types);
+        return type;
+    }
+
+    ZARNController controller;
+    QTemporaryDir folder;
+    std::unique_ptr<TLMAccountsDocument> document;
+    TLMAccountsDocumentController *window = nullptr;
+    TLMAccount *checking = nullptr;
+    struct
+    {
+        int defaultDate;
+        bool numberChecks;
+        int changing;
+        bool quit;
+    } saved{};
+};
+
+TEST_F(TLMEntrySheetTest, ANewDepositTakesTheLastEntryDateOrTodayAndLEntersTheLastEntryDate)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    for (const auto &[setting, expected] :
+         {std::pair{1, QDate(2024, 1, 5)}, std::pair{0, QDate(2024, 3, 9)}}) {
+        preferences.setDefaultDateWhenAddingEntries(setting);
+        window->Entry_Deposit(false);
+        TLMEntrySheet *sheet = depositSheet();
+        ASSERT_TRUE(sheet->isOpen());
+        EXPECT_EQ(sheet->DatePicker()->dateValue().date(), expected) << setting;
+        EXPECT_EQ(sheet->DatePicker()->datePicker()->text(), expected.toString(QStringLiteral("M/d/yyyy")));
+        sheet->Cancel();
+    }
+
+    // "L" in the date field of an existing entry's sheet.
+    entries().selectRow(rowOf(entryNumbered(20001).get()));
+    window->Entry_Edit();
+    TLMEntrySheet *sheet = depositSheet();
+    ASSERT_TRUE(sheet->isOpen());
+    EXPECT_EQ(sheet->DatePicker()->dateValue().date(), QDate(2023, 12, 1));
+    QTest::keyClick(sheet->DatePicker()->datePicker(), Qt::Key_L);
+    EXPECT_EQ(sheet->DatePicker()->dateValue().date(), QDate(2024, 1, 5));
+    sheet->Cancel();
+}
+
+TEST_F(TLMEntrySheetTest, ANewDebitTakesTheCheckNumberOfItsDefaultCheckTypeAndNoTypeShowsNone)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    TLMEntrySheet *sheet = debitSheet();
+    window->Entry_Debit(false);
+    EXPECT_EQ(sheet->Type_Button()->currentText(), QStringLiteral("None")) << "no default debit type";
+    EXPECT_FALSE(sheet->CheckNumber_Button()->isChecked());
+    sheet->Cancel();
+
+    checking->setDefaultDebitType(addType(QStringLiteral("Check"), false, true));
+    checking->setStartingCheckNumber(103);
+    for (const auto &[automatic, shown] : {std::pair{true, "103"}, std::pair{false, "0"}}) {
+        preferences.setNumberChecksAutomatically(automatic);
+        window->Entry_Debit(false);
+        EXPECT_EQ(sheet->Type_Button()->currentText(), QStringLiteral("Check"));
+        EXPECT_TRUE(sheet->CheckNumber_Button()->isChecked());
+        EXPECT_TRUE(sheet->CheckNumber_Field()->isEnabled());
+        EXPECT_EQ(sheet->CheckNumber_Field()->text(), QString::fromLatin1(shown)) << automatic;
+        sheet->Cancel();
+        EXPECT_TRUE(sheet->CheckNumber_Field()->text().isEmpty()) << "Cancel empties the check number";
+    }
+}
+
+TEST_F(TLMEntrySheetTest, ADoubleClickedCellChoosesTheTabAndTheField)
+{
+    const std::shared_ptr<TLMAccountEntry> split = entryNumbered(20002);
+    for (const char *category : {"", ""}) {
+        auto line = std::make_shared<TLMAccountEntrySplitLineItem>();
+        line->setAmount(-10);
+        line->setToFrom(QString::fromLatin1(category));
+        split->addSplitLineItem(line);
+    }
+    split->setSplit(true);
+    split->setIsExpandedInEntry(true);
+    entries().setEntries(checking->entries());
+    TLMAccountEntrySplitLineItem *second = split->splitLineItems()[1].get();
+    TLMEntrySheet *sheet = debitSheet();
+
+    // The Category cell of a split row: the Split tab, that row, its Category cell edited.
+    entries().selectRow(rowOf(split.get()));
+    window->Entry_EditClicked(rowOf(split.get(), second), QStringLiteral("category"));
+    ASSERT_TRUE(sheet->isOpen());
+    EXPECT_EQ(sheet->selectedTab(), TLMEntrySheet::splitTab);
+    EXPECT_EQ(sheet->Split_Table()->currentIndex().row(), 1);
+    EXPECT_EQ(sheet->Split_Table()->currentIndex().column(), 0);
+    EXPECT_TRUE(editing(*sheet));
+    sheet->Cancel();
+    EXPECT_EQ(sheet->selectedTab(), TLMEntrySheet::mainTab) << "the next sheet opens on the main tab";
+
+    // Its Date cell edits the row's first column.
+    window->Entry_EditClicked(rowOf(split.get(), second), QStringLiteral("date"));
+    EXPECT_EQ(sheet->Split_Table()->currentIndex().column(), 0);
+    EXPECT_TRUE(editing(*sheet));
+    sheet->Cancel();
+
+    // Entry rows: the columns without a field focus by the preference; a split entry's amount
+    // is disabled, so it gives the main tab's initial field.
+    const std::shared_ptr<TLMAccountEntry> plain = entryNumbered(20003);
+    for (const char *column : {"debit", "deposit", "cleared", "balance", "dateCreated", "amount"}) {
+        entries().selectRow(rowOf(plain.get()));
+        window->Entry_EditClicked(rowOf(plain.get()), QString::fromLatin1(column));
+        EXPECT_EQ(sheet->selectedTab(), TLMEntrySheet::mainTab);
+        EXPECT_EQ(sheet->focusWidget(), sheet->Amount_Field()) << column;
+        sheet->Cancel();
+        entries().selectRow(rowOf(split.get()));
+        window->Entry_EditClicked(rowOf(split.get()), QString::fromLatin1(column));
+        EXPECT_EQ(sheet->focusWidget(), sheet->MainTabItem()->initialFirstResponder()) << column;
+        sheet->Cancel();
+    }
+    entries().selectRow(rowOf(plain.get()));
+    window->Entry_EditClicked(rowOf(plain.get()), QStringLiteral("notes"));
+    EXPECT_EQ(sheet->selectedTab(), TLMEntrySheet::notesTab);
+    sheet->Cancel();
+    EXPECT_EQ(sheet->selectedTab(), TLMEntrySheet::mainTab);
+}
+
+TEST_F(TLMEntrySheetTest, PopulateShowsReconciledEntriesInactiveTypesAndTheOtherAccounts)
+{
+    const std::shared_ptr<TLMAccountEntry> entry = entryNumbered(20001);
+    const std::shared_ptr<TLMAccountEntryType> payroll = addType(QStringLiteral("Payroll"), true, false);
+    addType(QStringLiteral("Interest"), true, false);
+    entry->setType(payroll->idee());
+    checking->deactivateType(payroll);
+    entry->setReconciled(true);
+    entries().selectRow(rowOf(entry.get()));
+    window->Entry_Edit();
+    TLMEntrySheet *sheet = depositSheet();
+    ASSERT_TRUE(sheet->isOpen());
+
+    EXPECT_FALSE(sheet->Cleared_Button()->isEnabled());
+    EXPECT_EQ(sheet->Cleared_Button()->toolTip(),
+              QStringLiteral("This Entry is reconciled so it can't be unresolved."));
+    EXPECT_TRUE(sheet->Split_Table()->emptyString().isEmpty());
+
+    QVPopUpButton *types = sheet->Type_Button();
+    const int selected = types->currentIndex();
+    EXPECT_EQ(types->currentText(), QStringLiteral("Payroll"));
+    EXPECT_TRUE(types->itemData(selected - 1, Qt::AccessibleDescriptionRole).toString() ==
+                QStringLiteral("separator"))
+        << "the inactive type follows a separator";
+    EXPECT_EQ(types->itemText(types->count() - 1), QStringLiteral("None"));
+
+    QVPopUpButton *accounts = sheet->Account_Accounts_Button();
+    ASSERT_EQ(accounts->count(), 3);
+    EXPECT_EQ(accounts->itemText(1), QStringLiteral("Brokerage"));
+    EXPECT_EQ(accounts->itemText(2), QStringLiteral("Savings"));
+    EXPECT_EQ(accounts->currentIndex(), 1);
+    sheet->Cancel();
+
+    // An entry that is not reconciled offers its Cleared box and the table's hint.
+    entry->setReconciled(false);
+    window->Entry_Edit();
+    EXPECT_TRUE(sheet->Cleared_Button()->isEnabled());
+    EXPECT_TRUE(sheet->Cleared_Button()->toolTip().isEmpty());
+    EXPECT_EQ(sheet->Split_Table()->emptyString(), QStringLiteral("Double-click to add a line item"));
+    sheet->Cancel();
+}
+
+TEST_F(TLMEntrySheetTest, NothingIsWrittenWhileASheetIsOpenOrCancelled)
+{
+    const QStringList before = databaseContents();
+    const qsizetype count = checking->entries().size();
+    ASSERT_TRUE(document->canSaveOrSync());
+
+    window->connectEntryActions();
+    QTest::mouseClick(window->window()->findChild<QWidget *>(QStringLiteral("depositEntry_Button")),
+                      Qt::LeftButton);
+    TLMEntrySheet *sheet = depositSheet();
+    ASSERT_TRUE(sheet->isOpen());
+    EXPECT_FALSE(document->canSaveOrSync()) << "the open sheet holds saving off";
+    QTest::keyClicks(sheet->Payee_Box(), QStringLiteral("Someone"));
+    QTest::mouseClick(sheet->Cancel_Button(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isOpen());
+    EXPECT_TRUE(document->canSaveOrSync());
+    EXPECT_EQ(checking->entries().size(), count);
+    EXPECT_EQ(window->entryEditState().editEntry, nullptr);
+    EXPECT_TRUE(sheet->Amount_Field()->text().isEmpty());
+
+    // An existing entry stays as it was, in memory and on disk.
+    const std::shared_ptr<TLMAccountEntry> entry = entryNumbered(20002);
+    const QVariantMap stored = entry->asDictionary();
+    entries().selectRow(rowOf(entry.get()));
+    window->Entry_Edit();
+    TLMEntrySheet *debits = debitSheet();
+    ASSERT_TRUE(debits->isOpen());
+    debits->Payee_Box()->setText(QStringLiteral("Someone else"));
+    debits->Amount_Field()->setText(QStringLiteral("99.00"));
+    debits->Cancel();
+    EXPECT_EQ(entry->asDictionary(), stored);
+    EXPECT_TRUE(document->canSaveOrSync());
+    EXPECT_EQ(databaseContents(), before);
+}
+
+TEST_F(TLMEntrySheetTest, EveryEarlyExitLeavesTheCounterWhereItWas)
+{
+    QAction otherTransfer;
+    otherTransfer.setProperty("tag", 5);
+    const std::shared_ptr<TLMAccountEntry> neither = entryNumbered(20001);
+    const struct
+    {
+        const char *name;
+        std::function<void()> act;
+    } cases[] = {
+        {"nothing selected",
+         [&] {
+             entries().selectRows({});
+             window->Entry_Edit();
+         }},
+        {"a Transfer item of another tag", [&] { window->transferEntry_Button(&otherTransfer); }},
+        {"no Transfer item", [&] { window->transferEntry_Button(nullptr); }},
+        {"an entry neither deposit nor debit",
+         [&] {
+             neither->setIsDeposit(false);
+             neither->setIsDebit(false);
+             entries().selectRow(rowOf(neither.get()));
+             window->Entry_Edit();
+         }},
+        {"two entries in an account, until the multiple-change sheet exists",
+         [&] {
+             entries().selectRows({0, 1});
+             window->Entry_Edit();
+         }},
+        {"two entries in All Accounts",
+         [&] {
+             window->selectAllAccountsWithSubAccount({});
+             entries().selectRows({0, 1});
+             window->Entry_Edit();
+         }},
+        {"a new deposit in All Accounts", [&] { window->Entry_Deposit(false); }},
+        {"a new debit in All Accounts", [&] { window->Entry_Debit(true); }},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(document->canSaveOrSync()) << c.name;
+        c.act();
+        EXPECT_TRUE(document->canSaveOrSync()) << c.name;
+        EXPECT_FALSE(depositSheet()->isOpen()) << c.name;
+        EXPECT_FALSE(debitSheet()->isOpen()) << c.name;
+    }
+}
+
+} // namespace
