@@ -194,6 +194,8 @@ public:
     void edit_MenuItem(QAction *sender);
     // The action of the View › Accounts List items, by tag.
     void view_AccountsList_MenuItem(QAction *sender);
+    // An item of the Entry menu itself (not of its submenus), for the front document's window.
+    void entry_MenuItem(QAction *sender);
     // Puts the number of due scheduled entries of all open documents on the program's icon.
     void updateDockTile() override;
 

@@ -4,11 +4,14 @@
 
 #include "app/ZARNController.h"
 
+#include "app/TLMDocumentController.h"
 #include "app/ZARNDockTile.h"
 #include "app/ZARNMainMenu.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
 #include "model/preferences/TLMPreferences.h"
+#include "store/TLMAccountsDocument.h"
 
 #include <QAction>
 #include <QMenu>
@@ -31,6 +34,7 @@ void ZARNController::connectMenus()
     connect(menus->edit_Menu(), &QMenu::triggered, this, &ZARNController::edit_MenuItem);
     connect(menus->view_AccountsList_Menu(), &QMenu::triggered, this,
             &ZARNController::view_AccountsList_MenuItem);
+    connect(menus->entryMenu(), &QMenu::triggered, this, &ZARNController::entry_MenuItem);
     connect(menus->tallomirMenu(), &QMenu::triggered, this, [this](QAction *item) {
         if (ZARNMainMenu::tagOf(item) == ZARNMainMenu::preferencesTag)
             preferences_MenuItem();
@@ -69,6 +73,37 @@ void ZARNController::view_AccountsList_MenuItem(QAction *sender)
     case ZARNMainMenu::accountsListHiddenAccountsTag:
         if (launchHooks.toggleHiddenAccounts)
             launchHooks.toggleHiddenAccounts();
+        break;
+    default:
+        break;
+    }
+}
+
+void ZARNController::entry_MenuItem(QAction *sender)
+{
+    // The submenus' items (types, categories, marks) reach here too; they are their menus'.
+    if (!sender || !menus->entryMenu()->actions().contains(sender))
+        return;
+    TLMAccountsDocument *document = TLMDocumentController::sharedDocumentController().frontDocument();
+    auto *window =
+        document ? dynamic_cast<TLMAccountsDocumentController *>(document->windowController()) : nullptr;
+    if (!window)
+        return;
+    const int tag = ZARNMainMenu::tagOf(sender);
+    switch (tag) {
+    case ZARNMainMenu::entryNewDepositTag:
+    case ZARNMainMenu::entryNewTransferInTag:
+        window->depositEntry_MenuItem(tag);
+        break;
+    case ZARNMainMenu::entryNewDebitTag:
+    case ZARNMainMenu::entryNewTransferOutTag:
+        window->debitEntry_MenuItem(tag);
+        break;
+    case ZARNMainMenu::entryChangeTag:
+        window->editEntry_MenuItem();
+        break;
+    case ZARNMainMenu::entryDuplicateTag:
+        window->duplicateEntry_MenuItem();
         break;
     default:
         break;

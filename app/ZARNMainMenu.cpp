@@ -104,6 +104,15 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     accountAddMenu = new QMenu(tr("Add Account"));
 
     entryMenuOutlet = new QMenu(tr("Entry"));
+    // Adding and changing entries; the window answers them by tag.
+    addItem(entryMenuOutlet, tr("New Deposit..."), entryNewDepositTag);
+    addItem(entryMenuOutlet, tr("New Debit..."), entryNewDebitTag);
+    addItem(entryMenuOutlet, tr("New Transfer In..."), entryNewTransferInTag);
+    addItem(entryMenuOutlet, tr("New Transfer Out..."), entryNewTransferOutTag);
+    entryMenuOutlet->addSeparator();
+    addItem(entryMenuOutlet, tr("Change Entry..."), entryChangeTag);
+    addItem(entryMenuOutlet, tr("Duplicate Entry"), entryDuplicateTag);
+    entryMenuOutlet->addSeparator();
     entryTypesMenu = submenu(entryMenuOutlet, tr("Types"));
     entryCategoriesMenu = submenu(entryMenuOutlet, tr("Categories"));
     entryMarkMenu = submenu(entryMenuOutlet, tr("Mark"));

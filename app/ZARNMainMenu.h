@@ -46,6 +46,14 @@ public:
     static constexpr int accountAddTag = 20;
     static constexpr int accountEditTag = 21;
     static constexpr int accountRemoveTag = 22;
+    // Tags of the Entry menu's items that add and change entries: the window's entry tags 0 to 3
+    // (deposit, debit, transfer in, transfer out), then change and duplicate.
+    static constexpr int entryNewDepositTag = 0;
+    static constexpr int entryNewDebitTag = 1;
+    static constexpr int entryNewTransferInTag = 2;
+    static constexpr int entryNewTransferOutTag = 3;
+    static constexpr int entryChangeTag = 10;
+    static constexpr int entryDuplicateTag = 12;
 
     explicit ZARNMainMenu(QObject *parent = nullptr);
     ~ZARNMainMenu() override;

@@ -753,6 +753,8 @@ public:
     void depositEntry_MenuItem(int tag);
     void debitEntry_MenuItem(int tag);
     void editEntry_MenuItem() { Entry_Edit(); }
+    // Filled in with duplicating entries.
+    virtual void duplicateEntry_MenuItem() {}
     // The transfer flag is set by Alt (the platform's Option) held with two or more accounts.
     void Entry_Deposit();
     void Entry_Debit();

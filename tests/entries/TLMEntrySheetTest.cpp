@@ -3,7 +3,9 @@
 // written and the save-permission counter comes back while a sheet is open or cancelled.
 
 #include "entries/TLMEntrySheet.h"
+#include "app/TLMDocumentController.h"
 #include "app/ZARNController.h"
+#include "app/ZARNMainMenu.h"
 #include "entries/TLMEntrySheetFocus.h"
 #include "entries/TLMEntrySheetServices.h"
 #include "foundation/dates/QVClock.h"
@@ -33,6 +35,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -405,6 +408,41 @@ TEST_F(TLMEntrySheetTest, PopulateShowsReconciledEntriesInactiveTypesAndTheOther
     EXPECT_TRUE(sheet->Cleared_Button()->toolTip().isEmpty());
     EXPECT_EQ(sheet->Split_Table()->emptyString(), QStringLiteral("Double-click to add a line item"));
     sheet->Cancel();
+}
+
+TEST_F(TLMEntrySheetTest, TheEntryMenuOpensTheSheetsOfTheFrontDocument)
+{
+    TLMDocumentController &documents = TLMDocumentController::sharedDocumentController();
+    TLMAccountsDocument *held = document.get();
+    documents.addDocument(std::move(document));
+    QMenu *menu = controller.mainMenu().entryMenu();
+    const auto choose = [&](int tag) {
+        QAction *item = ZARNMainMenu::itemWithTag(menu, tag);
+        ASSERT_NE(item, nullptr) << tag;
+        item->trigger();
+    };
+    const struct
+    {
+        int tag;
+        TLMEntrySheetKind kind;
+    } cases[] = {{ZARNMainMenu::entryNewDepositTag, TLMEntrySheetKind::deposit},
+                 {ZARNMainMenu::entryNewDebitTag, TLMEntrySheetKind::debit},
+                 {ZARNMainMenu::entryNewTransferInTag, TLMEntrySheetKind::deposit},
+                 {ZARNMainMenu::entryNewTransferOutTag, TLMEntrySheetKind::debit}};
+    for (const auto &c : cases) {
+        choose(c.tag);
+        TLMEntrySheet *sheet = c.kind == TLMEntrySheetKind::deposit ? depositSheet() : debitSheet();
+        EXPECT_TRUE(sheet->isOpen()) << c.tag;
+        EXPECT_TRUE(window->entryEditState().editEntryIsNew) << c.tag;
+        sheet->Cancel();
+    }
+    entries().selectRow(rowOf(entryNumbered(20003).get()));
+    choose(ZARNMainMenu::entryChangeTag);
+    EXPECT_TRUE(debitSheet()->isOpen());
+    EXPECT_EQ(window->entryEditState().editEntry, entryNumbered(20003).get());
+    debitSheet()->Cancel();
+    EXPECT_TRUE(held->canSaveOrSync());
+    document = documents.removeDocument(held);
 }
 
 TEST_F(TLMEntrySheetTest, NothingIsWrittenWhileASheetIsOpenOrCancelled)
