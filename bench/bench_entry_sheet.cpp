@@ -1,0 +1,152 @@
+// Opening the deposit sheet by its action and cancelling it, in an account of 10,000 and of
+// 100,000 entries, on the offscreen platform, against a plain dialog made from the same layout,
+// filled with the same values by hand, shown and hidden. Goals: at most 2× the baseline, and the
+// larger account at most 12× the smaller (the sheet reads the entry and the account, never the
+// account's entries).
+#include "BenchOffscreenMain.h"
+#include "BenchRatio.h"
+#include "entries/TLMEntrySheetServices.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
+#include "model/accounts/TLMAccount.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/QVComboBox.h"
+#include "widgets/QVPopUpButton.h"
+#include "widgets/QVTextView.h"
+#include "widgets/ZARNSpeakingTextField.h"
+#include "widgets/ZARNTextDatePicker.h"
+
+#include "ui_DepositSheet.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+// A document whose first account, Checking, holds `count` entries, with its window filled.
+struct OpenDocument
+{
+    QTemporaryDir folder;
+    std::unique_ptr<TLMAccountsDocument> document;
+    TLMAccountsDocumentController *window = nullptr;
+
+    explicit OpenDocument(int count)
+    {
+        TLMAccountsDocument::setWindowControllerFactory(
+            [](const QString &name) { return std::make_unique<TLMAccountsDocumentController>(name); });
+        const QString package = folder.filePath(QStringLiteral("Bench.tlaccounts"));
+        if (!TLMAccountsDocument::createAccountsPackageAtPath(package))
+            return;
+        sqlite3 *database = nullptr;
+        sqlite3_open(QFile::encodeName(QDir(package).filePath(QStringLiteral("Accounts.db"))).constData(),
+                     &database);
+        const QByteArray sql =
+            QStringLiteral(
+                "INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28),"
+                "('Savings',0,10002,28);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,"
+                "entryFlags,folderCreator,toFrom,description) SELECT 0,10001,0,100000 + i,"
+                "20200101 + (i % 28),(i % 7) - 3,CASE WHEN i % 2 THEN 1 ELSE 2 END,2147483647,"
+                "'Payee ' || (i % 500),'Description ' || (i % 300) FROM n;")
+                .arg(count)
+                .toUtf8();
+        sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(database);
+        document = std::make_unique<TLMAccountsDocument>();
+        document->setWorkingDatabasePath(folder.filePath(QStringLiteral("Bench.working.db")));
+        QVDocumentStatus status;
+        if (!document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status))
+            return;
+        document->makeWindowControllers();
+        window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
+        QElapsedTimer waited;
+        waited.start();
+        while (document->openingState() != TLMAccountsDocument::openingStateOpen && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (window)
+            window->selectAccount(document->accounts().first().get(), {});
+    }
+    ~OpenDocument()
+    {
+        document.reset();
+        TLMAccountsDocument::setWindowControllerFactory(nullptr);
+    }
+};
+
+// The same layout in a plain dialog, filled by hand with what Populate puts in.
+struct PlainSheet
+{
+    QDialog dialog;
+    Ui::DepositSheet form;
+
+    PlainSheet() { form.setupUi(&dialog); }
+    void openAndClose()
+    {
+        form.depositSheet_DatePicker->setDateValue(QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
+        form.depositSheet_Type_Button->clear();
+        form.depositSheet_Type_Button->insertSeparator(0);
+        form.depositSheet_Type_Button->addItem(QStringLiteral("None"));
+        form.depositSheet_Type_Button->setCurrentIndex(1);
+        form.depositSheet_Amount_Field->setText(QStringLiteral("0.00"));
+        while (form.depositSheet_FromAccount_Accounts_Button->count() > 0)
+            form.depositSheet_FromAccount_Accounts_Button->removeItem(0);
+        form.depositSheet_FromAccount_Accounts_Button->addItem(QStringLiteral("Account"));
+        form.depositSheet_FromAccount_Accounts_Button->addItem(QStringLiteral("Savings"));
+        form.depositSheet_FromAccount_Accounts_Button->setCurrentIndex(1);
+        form.depositSheet_From_Box->setText(QString());
+        form.depositSheet_Description_Box->setText(QString());
+        form.depositSheet_Category_Box->setText(QString());
+        form.depositSheet_Cleared_Button->setChecked(false);
+        form.depositSheet_TaxDeductible_Button->setChecked(false);
+        form.depositSheet_Notes_TextView->setPlainText(QString());
+        dialog.show();
+        QCoreApplication::processEvents();
+        dialog.hide();
+        form.depositSheet_Amount_Field->clear();
+    }
+};
+
+void BM_OpenAndCancelDepositSheet(benchmark::State &state)
+{
+    OpenDocument open(int(state.range(0)));
+    if (!open.window) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    PlainSheet plain;
+    TLMAccountsDocumentController &window = *open.window;
+    const auto openAndCancel = [&window] {
+        window.Entry_Deposit(false);
+        QCoreApplication::processEvents();
+        window.depositSheet()->Cancel();
+    };
+    // One round of each first, so that neither pays for first use in the timing.
+    plain.openAndClose();
+    openAndCancel();
+    BenchRatio::compare(
+        state, [] {}, [&] { plain.openAndClose(); }, openAndCancel);
+    state.counters["entries"] = double(open.document->accounts().first()->entries().size());
+}
+
+} // namespace
+
+// The argument is the number of entries in the account.
+BENCHMARK(BM_OpenAndCancelDepositSheet)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return BenchRunOffscreen(argc, argv);
+}
