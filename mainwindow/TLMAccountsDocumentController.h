@@ -742,6 +742,8 @@ private:
 public:
     // Tags of the entries the actions create: a deposit, a debit, a transfer in, a transfer out.
     enum EntryTag { depositTag = 0, debitTag = 1, transferInTag = 2, transferOutTag = 3 };
+    // The longest the accounts button waits for the drawer to close before moving it.
+    static constexpr int accountsDrawerCloseWaitMilliseconds = 2000;
     // Connects the window's Deposit, Debit, Transfer (with its menu) and Edit buttons to the
     // actions below; once, at the end of the window's set-up.
     void connectEntryActions();
@@ -750,6 +752,13 @@ public:
     // An item of the Transfer button's menu; nothing without one.
     void transferEntry_Button(QAction *sender);
     void editEntry_Button(QAbstractButton *sender);
+    // With Alt (the platform's Option) held the drawer moves to the other window edge first.
+    void accounts_Button(QAbstractButton *sender);
+    // Closes the drawer when it is open, waits until it is closed, and flips the preferred edge
+    // between the left (0) and the right (2).
+    void accountsDrawer_SwitchEdge();
+    // Forwards to the register on screen; nothing without one.
+    void selectFirstEntryWithTodaysDate();
     void depositEntry_MenuItem(int tag);
     void debitEntry_MenuItem(int tag);
     void editEntry_MenuItem() { Entry_Edit(); }

@@ -7,8 +7,10 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/TLMLogging.h"
+#include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/TLMRegisterOutline.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
@@ -20,6 +22,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QToolButton>
@@ -196,6 +200,38 @@ void TLMAccountsDocumentController::editEntry_Button(QAbstractButton *sender)
 {
     unhighlight(sender);
     Entry_Edit();
+}
+
+void TLMAccountsDocumentController::accounts_Button(QAbstractButton *sender)
+{
+    unhighlight(sender);
+    if (QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier))
+        accountsDrawer_SwitchEdge();
+    toggleAccountsDrawer();
+}
+
+void TLMAccountsDocumentController::accountsDrawer_SwitchEdge()
+{
+    if (isAccountsDrawerOpen()) {
+        toggleAccountsDrawer();
+        // The drawer closes in steps of the event loop; a drawer that never reports closed
+        // does not hold the window for good.
+        QElapsedTimer waited;
+        waited.start();
+        while (isAccountsDrawerOpen() && waited.elapsed() < accountsDrawerCloseWaitMilliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    preferences.setAccountsDrawerEdge(preferences.accountsDrawerEdge() == 0 ? 2 : 0);
+}
+
+void TLMAccountsDocumentController::selectFirstEntryWithTodaysDate()
+{
+    if (!currentOutlineViewController)
+        return;
+    if (auto *outline =
+            dynamic_cast<TLMAccountEntryOutlineView *>(currentOutlineViewController->outlineView()))
+        outline->selectFirstEntryWithTodaysDate();
 }
 
 void TLMAccountsDocumentController::depositEntry_MenuItem(int tag)

@@ -40,6 +40,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -128,6 +129,47 @@ TEST(TLMEntrySheetFocusTest, TheClickedColumnAndThePreferenceChooseTheField)
     EXPECT_EQ(TLMEntrySheetFieldForNewEntry(0), F::initial);
     EXPECT_EQ(TLMEntrySheetFieldForNewEntry(1), F::amount);
     EXPECT_EQ(TLMEntrySheetFieldForNewEntry(7), F::unchanged);
+}
+
+// A drawer that takes a few turns of the event loop to close.
+class SlowDrawerController : public TLMAccountsDocumentController
+{
+public:
+    SlowDrawerController() : TLMAccountsDocumentController(QStringLiteral("AccountsDocument")) {}
+    bool open = false;
+    int toggles = 0;
+
+protected:
+    bool isAccountsDrawerOpen() const override { return open; }
+    void toggleAccountsDrawer() override
+    {
+        ++toggles;
+        if (open)
+            QTimer::singleShot(20, this, [this] { open = false; });
+        else
+            open = true;
+    }
+};
+
+TEST(TLMAccountsDrawerEdgeTest, AnOpenDrawerClosesBeforeItMovesToTheOtherEdge)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const int savedEdge = preferences.accountsDrawerEdge();
+    const struct
+    {
+        bool open;
+        int edgeBefore, edgeAfter, toggles;
+    } cases[] = {{true, 2, 0, 1}, {false, 0, 2, 0}, {false, 1, 0, 0}};
+    for (const auto &c : cases) {
+        SlowDrawerController window;
+        window.open = c.open;
+        preferences.setAccountsDrawerEdge(c.edgeBefore);
+        window.accountsDrawer_SwitchEdge();
+        EXPECT_FALSE(window.open) << c.edgeBefore;
+        EXPECT_EQ(preferences.accountsDrawerEdge(), c.edgeAfter);
+        EXPECT_EQ(window.toggles, c.toggles);
+    }
+    preferences.setAccountsDrawerEdge(savedEdge);
 }
 
 class TLMEntrySheetTest : public ::testing::Test
