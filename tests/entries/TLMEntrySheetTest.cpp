@@ -10,6 +10,8 @@
 #include "entries/TLMEntrySheetServices.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/TLMLogging.h"
 #include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
@@ -485,6 +487,43 @@ TEST_F(TLMEntrySheetTest, TheEntryMenuOpensTheSheetsOfTheFrontDocument)
     debitSheet()->Cancel();
     EXPECT_TRUE(held->canSaveOrSync());
     document = documents.removeDocument(held);
+}
+
+TEST_F(TLMEntrySheetTest, EveryRaiseAndLowerNamesItsMethodFromLoggingLevelTwo)
+{
+    QStringList logged;
+    QVSetLogSink([&logged](const QString &message) {
+        if (message.contains(QLatin1String("canSaveOrSync")))
+            logged << message.section(QLatin1Char(' '), 0, 1);
+    });
+    const int savedLevel = TLMLoggingLevel;
+    const auto agent = [](const char *method) {
+        return QStringLiteral(
+                   "-[TLMAccountsDocumentController(TLMAccountsDocumentControllerSharedAdditions) %1]")
+            .arg(QLatin1String(method));
+    };
+    const auto run = [&] {
+        window->Entry_Deposit(false);
+        depositSheet()->Cancel();
+        window->Entry_Debit(false);
+        debitSheet()->Cancel();
+        entries().selectRows({});
+        window->Entry_Edit();
+        entries().selectRow(rowOf(entryNumbered(20001).get()));
+        window->Entry_Edit();
+        depositSheet()->Cancel();
+    };
+    TLMLoggingLevel = 2;
+    run();
+    EXPECT_EQ(logged, QStringList({agent("Entry_Deposit:"), agent("DepositSheet_Cancel"),
+                                   agent("Entry_Debit:"), agent("DebitSheet_Cancel"), agent("Entry_Edit"),
+                                   agent("Entry_Edit"), agent("Entry_Edit"), agent("DepositSheet_Cancel")}));
+    logged.clear();
+    TLMLoggingLevel = 1;
+    run();
+    EXPECT_TRUE(logged.isEmpty());
+    TLMLoggingLevel = savedLevel;
+    QVSetLogSink(nullptr);
 }
 
 TEST_F(TLMEntrySheetTest, NothingIsWrittenWhileASheetIsOpenOrCancelled)
