@@ -489,6 +489,18 @@ TEST_F(TLMEntrySheetTest, TheEntryMenuOpensTheSheetsOfTheFrontDocument)
     document = documents.removeDocument(held);
 }
 
+TEST_F(TLMEntrySheetTest, OpeningOverSchedulesOrSummariesShowsTheRegisterFirst)
+{
+    QVSegmentedControl *mode = window->accountModeControl();
+    ASSERT_NE(mode, nullptr);
+    for (const auto &[shown, after] : {std::pair{2, 0}, std::pair{3, 0}, std::pair{1, 1}, std::pair{0, 0}}) {
+        mode->selectSegmentWithTag(shown);
+        window->Entry_Debit(false);
+        EXPECT_EQ(mode->selectedSegmentTag(), after) << shown;
+        debitSheet()->Cancel();
+    }
+}
+
 TEST_F(TLMEntrySheetTest, EveryRaiseAndLowerNamesItsMethodFromLoggingLevelTwo)
 {
     QStringList logged;
