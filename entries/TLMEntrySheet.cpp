@@ -45,8 +45,8 @@ const char *const tabIdentifiers[] = {"main", "split", "notes"};
 
 const QStringList &TLMEntrySheet::splitColumnIdentifiers()
 {
-    static const QStringList identifiers{QStringLiteral("category"), QStringLiteral("toFrom"),
-                                         QStringLiteral("description"), QStringLiteral("amount"),
+    static const QStringList identifiers{QStringLiteral("category"), QStringLiteral("description"),
+                                         QStringLiteral("toFrom"), QStringLiteral("amount"),
                                          QStringLiteral("exchangedAmount")};
     return identifiers;
 }
@@ -135,7 +135,7 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
     accountsButton->addItem(tr("Account"));
 
     splitModel = new QStandardItemModel(0, int(splitColumnIdentifiers().size()), this);
-    const QStringList titles{tr("Category"), kind == Kind::debit ? tr("To") : tr("From"), tr("Description"),
+    const QStringList titles{tr("Category"), tr("Description"), kind == Kind::debit ? tr("To") : tr("From"),
                              tr("Amount"), tr("Exchanged")};
     for (int column = 0; column < titles.size(); ++column) {
         splitModel->setHeaderData(column, Qt::Horizontal, titles[column]);

@@ -385,6 +385,12 @@ TEST_F(TLMEntrySheetTest, ADoubleClickedCellChoosesTheTabAndTheField)
     sheet->Cancel();
     EXPECT_EQ(sheet->selectedTab(), TLMEntrySheet::mainTab) << "the next sheet opens on the main tab";
 
+    // Its Description cell edits that column.
+    window->Entry_EditClicked(rowOf(split.get(), second), QStringLiteral("description"));
+    EXPECT_EQ(sheet->Split_Table()->currentIndex().column(), 1);
+    EXPECT_TRUE(editing(*sheet));
+    sheet->Cancel();
+
     // Its Date cell edits the row's first column.
     window->Entry_EditClicked(rowOf(split.get(), second), QStringLiteral("date"));
     EXPECT_EQ(sheet->Split_Table()->currentIndex().column(), 0);
