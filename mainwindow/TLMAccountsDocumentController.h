@@ -809,6 +809,7 @@ private:
     TLMEntrySheetInterface *debitSheet_ = nullptr;
     QPointer<QWidget> entrySheetsParent;
     TypeMenuItemsFunction typeMenuItems;
+    bool entryActionsConnected = false;
     // The register cell of the double click being handled; none outside one.
     qint64 clickedRow = -1;
     QString clickedColumn;

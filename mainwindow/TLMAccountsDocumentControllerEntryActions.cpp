@@ -146,8 +146,10 @@ void unhighlight(QAbstractButton *button)
 
 void TLMAccountsDocumentController::connectEntryActions()
 {
-    if (!mainWindow)
+    // Once: a button connected twice would open its sheet twice.
+    if (!mainWindow || entryActionsConnected)
         return;
+    entryActionsConnected = true;
     const auto button = [this](const char *name) {
         return mainWindow->findChild<QToolButton *>(QString::fromLatin1(name));
     };
