@@ -801,6 +801,11 @@ private:
     // The agent a raise or lower names: the method at logging level 2 and above.
     static QString entryAgent(const char *method);
     void openEntrySheet(TLMEntrySheetInterface *sheet, bool transfer);
+    // A new entry's date: the account's last entry's or today's, as the preference says.
+    static int32_t newEntryDate(const TLMAccount &account);
+    // Makes `entry` of `account` the one being edited, as a new one, and opens `sheet` on it.
+    void openNewEntrySheet(const std::shared_ptr<TLMAccountEntry> &entry, TLMAccount &account,
+                           TLMEntrySheetInterface *sheet, bool transfer);
     void openEntrySheetForChange();
     TLMEntryEditState entryEdit;
     std::shared_ptr<EntrySheetServices> entrySheetServices;

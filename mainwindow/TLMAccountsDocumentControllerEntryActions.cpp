@@ -282,24 +282,14 @@ void TLMAccountsDocumentController::Entry_Deposit(bool transfer)
         return;
     document->setCanSaveOrSync(false, entryAgent("Entry_Deposit:"));
     auto entry = std::make_shared<TLMAccountEntry>();
-    const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
-    entry->setDate(preferences.defaultDateWhenAddingEntries() == 1
-                       ? account->lastEntryDate()
-                       : QVNSDateAdditions::dateNumber(QVCurrentDate()));
+    entry->setDate(newEntryDate(*account));
     entry->setAmount(0);
     entry->setIsCheck(false);
     entry->setIsDeposit(true);
     entry->setIdee(document->nextID());
     const std::shared_ptr<TLMAccountEntryType> type = account->defaultDepositType();
     entry->setType(type ? type->idee() : QVUIIDNull());
-    entry->setAccount(account);
-    entryEdit.newEntry = entry;
-    entryEdit.editEntry = entry.get();
-    entryEdit.editEntryIsNew = true;
-    entryEdit.editEntryWasSplit = false;
-    entryEdit.editSplitLineItemIndex = -1;
-    entryEdit.editIdentifier = QString();
-    openEntrySheet(depositSheet(), transfer);
+    openNewEntrySheet(entry, *account, depositSheet(), transfer);
 }
 
 void TLMAccountsDocumentController::Entry_Debit(bool transfer)
@@ -311,9 +301,7 @@ void TLMAccountsDocumentController::Entry_Debit(bool transfer)
     document->setCanSaveOrSync(false, entryAgent("Entry_Debit:"));
     auto entry = std::make_shared<TLMAccountEntry>();
     const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
-    entry->setDate(preferences.defaultDateWhenAddingEntries() == 1
-                       ? account->lastEntryDate()
-                       : QVNSDateAdditions::dateNumber(QVCurrentDate()));
+    entry->setDate(newEntryDate(*account));
     entry->setAmount(0);
     entry->setIsDebit(true);
     entry->setIdee(document->nextID());
@@ -326,14 +314,28 @@ void TLMAccountsDocumentController::Entry_Debit(bool transfer)
         entry->setCheckNumber(preferences.numberChecksAutomatically() ? account->nextAvailableCheckNumber()
                                                                       : 0);
     }
-    entry->setAccount(account);
+    openNewEntrySheet(entry, *account, debitSheet(), transfer);
+}
+
+int32_t TLMAccountsDocumentController::newEntryDate(const TLMAccount &account)
+{
+    return TLMPreferences::sharedPreferences()->defaultDateWhenAddingEntries() == 1
+               ? account.lastEntryDate()
+               : QVNSDateAdditions::dateNumber(QVCurrentDate());
+}
+
+void TLMAccountsDocumentController::openNewEntrySheet(const std::shared_ptr<TLMAccountEntry> &entry,
+                                                      TLMAccount &account, TLMEntrySheetInterface *sheet,
+                                                      bool transfer)
+{
+    entry->setAccount(&account);
     entryEdit.newEntry = entry;
     entryEdit.editEntry = entry.get();
     entryEdit.editEntryIsNew = true;
     entryEdit.editEntryWasSplit = false;
     entryEdit.editSplitLineItemIndex = -1;
     entryEdit.editIdentifier = QString();
-    openEntrySheet(debitSheet(), transfer);
+    openEntrySheet(sheet, transfer);
 }
 
 void TLMAccountsDocumentController::openEntrySheet(TLMEntrySheetInterface *sheet, bool transfer)

@@ -87,8 +87,9 @@ TEST(TLMEntryCurrencyExchangeRateTest, KeepsFullPrecisionAndGivesNoneForAZeroAmo
     for (const auto &c : cases) {
         const std::optional<double> rate = TLMEntryCurrencyExchangeRate(c.amount, c.exchanged);
         ASSERT_EQ(rate.has_value(), c.rate.has_value()) << c.amount << " " << c.exchanged;
-        if (rate)
+        if (rate) {
             EXPECT_DOUBLE_EQ(*rate, *c.rate) << c.amount << " " << c.exchanged;
+        }
     }
 }
 

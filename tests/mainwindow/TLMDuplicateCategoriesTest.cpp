@@ -106,9 +106,8 @@ protected:
             return nullptr;
         if (beforeFilling)
             beforeFilling(*document);
-        QTest::qWaitFor([&] { return document->openingState() == TLMAccountsDocument::openingStateOpen; },
-                        5000);
-        EXPECT_EQ(document->openingState(), TLMAccountsDocument::openingStateOpen);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 5000));
         return document;
     }
     // Closes the document; its package then holds what the session wrote.
