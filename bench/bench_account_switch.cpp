@@ -7,6 +7,7 @@
 // 12× the time at 5,000.
 
 #include "BenchOffscreenMain.h"
+#include "BenchOpenWindow.h"
 #include "BenchRatio.h"
 
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
@@ -113,17 +114,11 @@ struct Document
         sqlite3_exec(database, "COMMIT;", nullptr, nullptr, nullptr);
         sqlite3_close(database);
 
-        document = std::make_unique<TLMAccountsDocument>();
-        document->setWorkingDatabasePath(folder.filePath(QStringLiteral("Bench.working.db")));
-        QVDocumentStatus status;
-        if (!document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status))
+        document =
+            BenchReadPackageWithWindow(package, folder.filePath(QStringLiteral("Bench.working.db")), 20000);
+        if (!document)
             return;
-        document->makeWindowControllers();
         window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
-        QElapsedTimer waited;
-        waited.start();
-        while (document->openingState() != TLMAccountsDocument::openingStateOpen && waited.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     TLMAccount *account(int index) const { return document->accounts().at(index).get(); }
 };

@@ -4,6 +4,7 @@
 // larger account at most 12× the smaller (the sheet reads the entry and the account, never the
 // account's entries).
 #include "BenchOffscreenMain.h"
+#include "BenchOpenWindow.h"
 #include "BenchRatio.h"
 #include "entries/TLMEntrySheetServices.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
@@ -61,17 +62,11 @@ struct OpenDocument
                 .toUtf8();
         sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr);
         sqlite3_close(database);
-        document = std::make_unique<TLMAccountsDocument>();
-        document->setWorkingDatabasePath(folder.filePath(QStringLiteral("Bench.working.db")));
-        QVDocumentStatus status;
-        if (!document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status))
+        document =
+            BenchReadPackageWithWindow(package, folder.filePath(QStringLiteral("Bench.working.db")), 60000);
+        if (!document)
             return;
-        document->makeWindowControllers();
         window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
-        QElapsedTimer waited;
-        waited.start();
-        while (document->openingState() != TLMAccountsDocument::openingStateOpen && waited.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (window)
             window->selectAccount(document->accounts().first().get(), {});
     }

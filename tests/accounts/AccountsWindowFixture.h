@@ -11,6 +11,7 @@
 #include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
+#include "support/TestOpenWindow.h"
 #include "widgets/QVAlert.h"
 
 #include <QApplication>
@@ -67,13 +68,7 @@ protected:
     TLMAccountsDocumentController *read(const QString &name, const QString &working)
     {
         const QString package = folder.filePath(name + QStringLiteral(".tlaccounts"));
-        document = std::make_unique<TLMAccountsDocument>();
-        document->setWorkingDatabasePath(folder.filePath(name + working));
-        QVDocumentStatus status;
-        EXPECT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
-        document->makeWindowControllers();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
+        document = readPackageWithWindow(package, folder.filePath(name + working));
         return dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
     }
 

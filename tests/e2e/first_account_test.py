@@ -44,31 +44,6 @@ def titled(environment, title):
     return ids[0] if ids else None
 
 
-def run(program, environment, then):
-    log = open(os.path.join(environment["HOME"], "run.log"), "ab")
-    process = subprocess.Popen([program], env=environment, stdout=log, stderr=log)
-    try:
-        def main_window():
-            if process.poll() is not None:
-                start.fail(f"the program ended (status {process.returncode}) before its window showed")
-            return start.visible_window(environment, start.WINDOW_TITLE)
-
-        window = start.wait_for(main_window, "the main window")
-        time.sleep(1.0)  # the window fills itself 0.01 seconds after it shows
-        window = then(window)
-        keys(environment, window, "ctrl+q")
-        try:
-            status = process.wait(timeout=start.WAIT_SECONDS)
-        except subprocess.TimeoutExpired:
-            start.fail("the program did not quit")
-        if status != 0:
-            start.fail(f"the program ended with status {status}")
-    finally:
-        if process.poll() is None:
-            process.kill()
-        log.close()
-
-
 def main():
     if len(sys.argv) < 2:
         start.fail("usage: first_account_test.py <tallomir executable> [screenshot.png]")
@@ -100,7 +75,7 @@ def main():
                 start.grab_screen(environment, screenshot)
             return shown
 
-        run(program, environment, add_checking)
+        start.run_once(program, environment, then=add_checking, answer_first_account=False)
 
         database = os.path.join(root, "data", "Quorvex Software, Inc.", "Tallomir 2", "Accounts.tlaccounts",
                                 "Accounts.db")
@@ -120,9 +95,9 @@ def main():
         if start.query(database, "PRAGMA integrity_check") != [("ok",)]:
             start.fail("Accounts.db fails the integrity check")
 
-        run(program, environment,
-            lambda window: start.wait_for(lambda: titled(environment, TITLE_WITH_ACCOUNT),
-                                          f'the title "{TITLE_WITH_ACCOUNT}" on the second start'))
+        start.run_once(program, environment,
+                       then=lambda window: start.wait_for(lambda: titled(environment, TITLE_WITH_ACCOUNT),
+                                                          f'the title "{TITLE_WITH_ACCOUNT}" on the second start'))
     finally:
         server.terminate()
         server.wait()

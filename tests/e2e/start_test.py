@@ -115,9 +115,10 @@ def grab_screen(environment, path):
         print("note: no screenshot taken (xwd and netpbm are needed)", file=sys.stderr)
 
 
-def run_once(program, environment, screenshot=None, then=None, title=WINDOW_TITLE):
-    """Starts the program, waits for its main window (titled `title`), does `then` (a function of
-    the window), and quits with the Quit key."""
+def run_once(program, environment, screenshot=None, then=None, title=WINDOW_TITLE, answer_first_account=True):
+    """Starts the program, waits for its main window (titled `title`), answers a first account's
+    sheet with Return unless `then` is to fill it, does `then` (a function of the window), and
+    quits with the Quit key."""
     log = open(os.path.join(environment["HOME"], "run.log"), "ab")
     process = subprocess.Popen([program], env=environment, stdout=log, stderr=log)
     try:
@@ -130,7 +131,8 @@ def run_once(program, environment, screenshot=None, then=None, title=WINDOW_TITL
         time.sleep(1.0)  # the window fills itself 0.01 seconds after it shows
         if screenshot:
             grab_screen(environment, screenshot)
-        add_first_account(environment)
+        if answer_first_account:
+            add_first_account(environment)
         if then:
             window = then(window)
         add_first_account(environment)

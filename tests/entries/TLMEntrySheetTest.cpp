@@ -23,6 +23,7 @@
 #include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
+#include "support/TestOpenWindow.h"
 #include "widgets/QVComboBox.h"
 #include "widgets/QVPopUpButton.h"
 #include "widgets/QVSegmentedControl.h"
@@ -196,15 +197,10 @@ protected:
         const QString package = folder.filePath(QStringLiteral("Home.tlaccounts"));
         ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
         execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), accountsSQL);
-        document = std::make_unique<TLMAccountsDocument>();
-        document->setWorkingDatabasePath(folder.filePath(QStringLiteral("Home.working.db")));
-        QVDocumentStatus status;
-        ASSERT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
-        document->makeWindowControllers();
+        document = readPackageWithWindow(package, folder.filePath(QStringLiteral("Home.working.db")));
         window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
+        ASSERT_EQ(document->openingState(), TLMAccountsDocument::openingStateOpen);
         checking = account(QStringLiteral("Checking"));
         ASSERT_NE(checking, nullptr);
         window->selectAccount(checking, {});

@@ -17,6 +17,7 @@
 #include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
+#include "support/TestOpenWindow.h"
 #include "widgets/QVAlertButton.h"
 #include "widgets/QVDrawer.h"
 #include "widgets/QVSegmentedControl.h"
@@ -111,14 +112,8 @@ protected:
         const QString package = folder.filePath(QStringLiteral("Home.tlaccounts"));
         EXPECT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
         execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), sql);
-        document = std::make_unique<TLMAccountsDocument>();
-        document->setWorkingDatabasePath(folder.filePath(QStringLiteral("Home.working.db")));
-        QVDocumentStatus status;
-        EXPECT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
-        document->makeWindowControllers();
+        document = readPackageWithWindow(package, folder.filePath(QStringLiteral("Home.working.db")));
         auto *window = dynamic_cast<Window *>(document->windowController());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
         return window;
     }
 

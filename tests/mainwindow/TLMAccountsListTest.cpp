@@ -19,6 +19,7 @@
 #include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
+#include "support/TestOpenWindow.h"
 #include "widgets/ZARNNSColorAdditions.h"
 
 #include <QDir>
@@ -111,14 +112,8 @@ protected:
             EXPECT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
             execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), sql);
         }
-        document = std::make_unique<TLMAccountsDocument>();
-        document->setWorkingDatabasePath(folder.filePath(name + working));
-        QVDocumentStatus status;
-        EXPECT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
-        document->makeWindowControllers();
+        document = readPackageWithWindow(package, folder.filePath(name + working));
         auto *window = dynamic_cast<ListController *>(document->windowController());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
         if (window) {
             for (const auto &account : document->accounts())
                 std::ignore = account->entries(); // balances as the register computes them

@@ -20,6 +20,7 @@
 #include "platform/QVNotificationCenter.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
+#include "support/TestOpenWindow.h"
 #include "widgets/QVComboBox.h"
 #include "widgets/QVComboBoxCell.h"
 #include "widgets/QVSegmentedControl.h"
@@ -198,14 +199,8 @@ protected:
         EXPECT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
         if (sql)
             execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), sql);
-        document = std::make_unique<TLMAccountsDocument>();
-        document->setWorkingDatabasePath(folder.filePath(name + QStringLiteral(".working.db")));
-        QVDocumentStatus status;
-        EXPECT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
-        document->makeWindowControllers();
+        document = readPackageWithWindow(package, folder.filePath(name + QStringLiteral(".working.db")));
         auto *window = dynamic_cast<RecordingController *>(document->windowController());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
         return window;
     }
 
@@ -214,14 +209,8 @@ protected:
     {
         document.reset();
         const QString package = folder.filePath(name + QStringLiteral(".tlaccounts"));
-        document = std::make_unique<TLMAccountsDocument>();
-        document->setWorkingDatabasePath(folder.filePath(name + QStringLiteral(".working2.db")));
-        QVDocumentStatus status;
-        EXPECT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
-        document->makeWindowControllers();
+        document = readPackageWithWindow(package, folder.filePath(name + QStringLiteral(".working2.db")));
         auto *window = dynamic_cast<RecordingController *>(document->windowController());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
         return window;
     }
 
@@ -300,9 +289,9 @@ TEST_F(TLMMainWindowTest, PostLoadFillsTheWindowInItsOrder)
          {"toggleHiddenAccounts", "AccountsList_Redraw", "AccountsList_Redraw", "installContextMenus",
           "entryMenu_Types_Menu_Populate", "entryMenu_Categories_Menu_Populate", "AccountsList_Redraw",
           "expandDisplayExpandedAccounts", "selectAccount Cash", "AccountBalance_Field_Update",
-          "entryMenu_Types_Menu_Populate", "AccountBalance_Field_Update",
-          "Reconcile_UpdateBalances", "toggleAccountsDrawer", "centerAccountsSelectionInVisibleArea",
-          "observePreferencesNotifications", "resolveDuplicateCategories, opening state 1"}},
+          "entryMenu_Types_Menu_Populate", "AccountBalance_Field_Update", "Reconcile_UpdateBalances",
+          "toggleAccountsDrawer", "centerAccountsSelectionInVisibleArea", "observePreferencesNotifications",
+          "resolveDuplicateCategories, opening state 1"}},
         {"no current account",
          "INSERT INTO accounts (name,creator,number,version) VALUES ('Cash',0,10001,28);",
          {"AccountsList_Redraw", "installContextMenus", "entryMenu_Types_Menu_Populate",
@@ -628,10 +617,10 @@ TEST_F(TLMMainWindowTest, TheWindowHearsTheApplicationsNotificationsUntilItClose
     };
     window->steps.clear();
     postAll();
-    EXPECT_EQ(window->steps,
-              QStringList({"userInputNotification", "languageAndRegionSettingsDidChange",
-                           "AccountBalance_Field_Update", "preferencesDidChange", "AccountBalance_Field_Update",
-                           "Reconcile_UpdateBalances", "AccountsList_Redraw", "entryMenu_Types_Menu_Populate"}));
+    EXPECT_EQ(window->steps, QStringList({"userInputNotification", "languageAndRegionSettingsDidChange",
+                                          "AccountBalance_Field_Update", "preferencesDidChange",
+                                          "AccountBalance_Field_Update", "Reconcile_UpdateBalances",
+                                          "AccountsList_Redraw", "entryMenu_Types_Menu_Populate"}));
     window->close();
     window->steps.clear();
     postAll();

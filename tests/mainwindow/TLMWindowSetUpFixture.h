@@ -13,6 +13,7 @@
 #include "platform/QVUserDefaults.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
+#include "support/TestOpenWindow.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -83,14 +84,8 @@ protected:
         EXPECT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
         if (sql)
             execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), sql);
-        document = std::make_unique<TLMAccountsDocument>();
-        document->setWorkingDatabasePath(folder.filePath(name + QStringLiteral(".working.db")));
-        QVDocumentStatus status;
-        EXPECT_TRUE(document->readFromURL(QUrl::fromLocalFile(package), QStringLiteral("Accounts"), &status));
-        document->makeWindowControllers();
+        document = readPackageWithWindow(package, folder.filePath(name + QStringLiteral(".working.db")));
         auto *window = dynamic_cast<CountingWindowController *>(document->windowController());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
         return window;
     }
 
