@@ -495,8 +495,6 @@ private:
     void installRegisterDelegate();
     void toggleEntryFlagAndWrite(TLMAccountEntry &entry, bool (TLMAccountEntry::*flag)() const,
                                  void (TLMAccountEntry::*setFlag)(bool));
-    // Makes the account current and shows its register.
-    void makeAccountCurrent(TLMAccount *account);
     // Runs an alert as a sheet on the window and answers the index of its button.
     qint64 runAccountAlert(QVAlert *alert);
     // The index of the account in `list` by identity; -1 when absent.

@@ -256,7 +256,7 @@ void TLMAccountsDocumentController::AccountEditSheet_OK()
     // 9, 10: the new account is listed and current.
     if (isNew) {
         AccountsList_Redraw();
-        makeAccountCurrent(&account);
+        selectAccount(&account, std::monostate());
         centerAccountsSelectionInVisibleArea();
     }
     // 16.
@@ -271,7 +271,7 @@ void TLMAccountsDocumentController::AccountEditSheet_OK()
     document->updateLastModifiedDate();
     // 20.
     if (account.hidden() && !showHiddenAccounts_ && currentAccount_ == &account)
-        makeAccountCurrent(document->accounts_Visible().value(0).get());
+        selectAccount(document->accounts_Visible().value(0).get(), std::monostate());
     // 21.
     editAccount_ = nullptr;
     document->setCanSaveOrSync(true, agent("AccountEditSheet_OK"));

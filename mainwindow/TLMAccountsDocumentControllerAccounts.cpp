@@ -90,12 +90,6 @@ void TLMAccountsDocumentController::account_Remove_Button()
         subAccount_Remove();
 }
 
-void TLMAccountsDocumentController::makeAccountCurrent(TLMAccount *account)
-{
-    // Choosing the account records it, shows its register and selects its row; none is All Accounts.
-    selectAccount(account, std::monostate());
-}
-
 void TLMAccountsDocumentController::Account_Add()
 {
     TLMAccountsDocument *document = accountsDocument();
@@ -261,7 +255,7 @@ void TLMAccountsDocumentController::Account_Remove()
     document->resetAllAccountsEntries();
     // 5.8: the account that moved into its place, or the one before it.
     const qsizetype next = index - last;
-    makeAccountCurrent(next >= 0 && index >= 0 ? list.value(next).get() : nullptr);
+    selectAccount(next >= 0 && index >= 0 ? list.value(next).get() : nullptr, std::monostate());
     centerAccountsSelectionInVisibleArea();
     // 5.9.
     document->updateLastModifiedDate();
