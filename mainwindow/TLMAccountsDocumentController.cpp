@@ -246,47 +246,10 @@ void TLMAccountsDocumentController::postLoad()
     resolveDuplicateCategories();
 }
 
-void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::SubAccount subAccount)
-{
-    selectAccount(nullptr, subAccount);
-}
-
-namespace {
-
-// The holder shows one mode control at a time, centred between its two spacers.
-void placeModeControl(QWidget *holder, QVSegmentedControl *shown, QVSegmentedControl *other)
-{
-    if (!holder || !shown)
-        return;
-    if (other && other->parent()) {
-        other->hide();
-        other->setParent(nullptr);
-    }
-    if (shown->parent())
-        return;
-    if (auto *row = qobject_cast<QHBoxLayout *>(holder->layout())) {
-        row->insertWidget(1, shown);
-        shown->show();
-    }
-}
-
-} // namespace
-
-void TLMAccountsDocumentController::accounts_Enter()
-{
-    placeModeControl(modeControlView, accountModeControl_, allAccountsModeControl_);
-}
-
-void TLMAccountsDocumentController::allAccounts_Enter()
-{
-    placeModeControl(modeControlView, allAccountsModeControl_, accountModeControl_);
-}
-
 // Steps that other parts of the window fill in.
 void TLMAccountsDocumentController::installContextMenus() {}                // with the lists' menus
 void TLMAccountsDocumentController::entryMenu_Types_Menu_Populate() {}      // with the Entry menu
 void TLMAccountsDocumentController::entryMenu_Categories_Menu_Populate() {} // with the Entry menu
-void TLMAccountsDocumentController::allAccounts_Entries_Enter() {}          // with the All Accounts view
 void TLMAccountsDocumentController::Reconcile_UpdateBalances() {}           // with reconciliation
 
 void TLMAccountsDocumentController::observePreferencesNotifications()

@@ -483,7 +483,6 @@ protected:
 private:
     // Connects the shared View and Account menus, the panel and the register's clicks, once.
     void connectAccountSelectionAndViewMenus();
-    void showAllAccountsWithSubAccount(TLMAccount::SubAccount subAccount);
     void resetQuickFilters(TLMAccount &account) const;
     void connectAccountsDrawer();
     void placeWindowForDrawer(const QRect &frame);
@@ -674,7 +673,7 @@ public:
 
 protected:
     virtual void resetSearchFields() {}
-    virtual void AllAccountsEntries_SyncInterface() {}
+    virtual void AllAccountsEntries_SyncInterface();
     virtual void systemTimeChange() {}
     // Runs once at set-up and whenever the preference changes.
     virtual void useColorsForAccountBalancesAndTotalsDidChange();
@@ -816,4 +815,36 @@ private:
     // The register cell of the double click being handled; none outside one.
     qint64 clickedRow = -1;
     QString clickedColumn;
+    // The All Accounts view (TLMAccountsDocumentControllerAllAccounts.cpp): its mode control and
+    // two modes, its register's buttons, and the window's answers to its three registers.
+public:
+    // Connects the mode control, the Edit and Delete buttons and the register, once, at set-up.
+    void connectAllAccountsView();
+    // The mode control's action: leaves the shown mode when it may, then enters the chosen one.
+    void allAccountsModeControl(QObject *sender);
+    virtual bool allAccounts_Entries_Exit() { return true; }
+    virtual void allAccounts_Summary_Enter();
+    virtual bool allAccounts_Summary_Exit() { return true; }
+    void allAccounts_EditEntry_Button(QAbstractButton *sender);
+    void allAccounts_DeleteEntry_Button(QAbstractButton *sender);
+    // Deletes the selected entries; filled in with deleting entries.
+    virtual void Entry_Delete() {}
+    // The register whose selection the entry commands act on: All Accounts' while it shows, else
+    // the account's.
+    TLMAccountEntryOutlineViewController *selectionRegister() const;
+    // In the three registers Return edits and Delete deletes the selection.
+    std::optional<bool> outlineViewReturnKey(ZARNOutlineView *outline) override;
+    std::optional<bool> outlineViewDeleteBackward(ZARNOutlineView *outline) override;
+    // A register's selection changed: its buttons and figure follow, and the selection is kept in
+    // the view state of what it shows.
+    void registerSelectionDidChange(TLMAccountEntryOutlineViewController *controller);
+
+private:
+    bool isRegisterOutline(const ZARNOutlineView *outline) const;
+    // The deposit and debit sheets' rapid-entry buttons, which only an account's view offers.
+    void setRapidEntryButtonsShown(bool shown);
+    std::unique_ptr<TLMRegisterOutline> allAccountsRegisterOutline;
+    bool allAccountsViewConnected = false;
+    // Set while the All Accounts register is refilled: its selection changes are not the user's.
+    bool refillingAllAccountsRegister = false;
 };

@@ -63,7 +63,7 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
     TLMAccountsDocument *document = accountsDocument();
     // 1: speech stops with the speech commands; the focus is chosen again below.
     if (!account) {
-        showAllAccountsWithSubAccount(subAccount);
+        selectAllAccountsWithSubAccount(subAccount);
         return;
     }
     if (!document)
@@ -176,19 +176,6 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
     scheduleScheduleReminderTimer();
     lastSelectedAccount_ = currentAccount_;
     lastSelectedSubAccount_ = currentSubAccount_;
-}
-
-void TLMAccountsDocumentController::showAllAccountsWithSubAccount(TLMAccount::SubAccount subAccount)
-{
-    // The All Accounts view's own selection comes with that view.
-    currentAccount_ = nullptr;
-    currentSubAccount_ = subAccount;
-    allAccounts_Enter();
-    AccountsList_SelectCurrentItem();
-    updateMainWindowTitle();
-    updateAccountButtonImages();
-    accountButtonImagesKey.clear();
-    Account_Menu_Show_Menu_Populate();
 }
 
 void TLMAccountsDocumentController::resetQuickFilters(TLMAccount &account) const
@@ -400,7 +387,6 @@ void TLMAccountsDocumentController::ScheduleTab_Enter()
 void TLMAccountsDocumentController::AccountSummaryTab_Enter() {} // with the summaries
 void TLMAccountsDocumentController::Account_Authenticate(TLMAccount *, TLMAccount::SubAccount) {
 } // password sheet
-void TLMAccountsDocumentController::allAccounts_Deselect() {}                   // with the All Accounts view
 void TLMAccountsDocumentController::PopulateFilterInterface() {}                // with the quick filters
 void TLMAccountsDocumentController::Entry_SyncInterface() {}                    // with the entry commands
 void TLMAccountsDocumentController::Reconcile_SyncInterface() {}                // with reconciliation

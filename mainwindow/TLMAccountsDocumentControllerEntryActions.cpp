@@ -362,16 +362,16 @@ void TLMAccountsDocumentController::Entry_Edit()
     if (!document)
         return;
     document->setCanSaveOrSync(false, entryAgent("Entry_Edit"));
-    const QList<TLMAccountEntry *> selected =
-        entryRegister ? entryRegister->selectedEntries() : QList<TLMAccountEntry *>{};
+    TLMAccountEntryOutlineViewController *list = selectionRegister();
+    const QList<TLMAccountEntry *> selected = list ? list->selectedEntries() : QList<TLMAccountEntry *>{};
     const auto lower = [&] { document->setCanSaveOrSync(true, entryAgent("Entry_Edit")); };
     if (showsAllAccounts() && selected.size() >= 2) {
         lower();
         return;
     }
     TLMAccountEntrySplitLineItem *clickedLine = nullptr;
-    if (selected.size() == 1 && clickedRow >= 0 && entryList_Outline && entryRegister)
-        clickedLine = entryRegister->splitLineItemOfIndex(entryList_Outline->itemAtRow(clickedRow));
+    if (selected.size() == 1 && clickedRow >= 0 && list && list->outlineView())
+        clickedLine = list->splitLineItemOfIndex(list->outlineView()->itemAtRow(clickedRow));
     if (clickedLine && clickedLine->entry()) {
         TLMAccountEntry *entry = clickedLine->entry();
         entryEdit.editEntry = entry;
@@ -419,7 +419,8 @@ void TLMAccountsDocumentController::Entries_Edit()
     if (!document)
         return;
     document->setCanSaveOrSync(false, entryAgent("Entries_Edit"));
-    entryEdit.editEntries = entryRegister ? entryRegister->selectedEntries() : QList<TLMAccountEntry *>{};
+    TLMAccountEntryOutlineViewController *list = selectionRegister();
+    entryEdit.editEntries = list ? list->selectedEntries() : QList<TLMAccountEntry *>{};
     if (entryEdit.editEntries.isEmpty()) {
         document->setCanSaveOrSync(true, entryAgent("Entries_Edit"));
         return;

@@ -1,6 +1,6 @@
-// The window controller's answers to its account register: the user's selection changes mark the
-// view state for storing, and the "cleared" and "taxDeductible" check boxes of an entry row toggle
-// the entry's flag and write it at once.
+// The window controller's answers to its account and All Accounts registers: the user's selection
+// changes mark the view state for storing, and the "cleared" and "taxDeductible" check boxes of an
+// entry row toggle the entry's flag and write it at once.
 
 #include "mainwindow/TLMAccountsDocumentController.h"
 
@@ -16,19 +16,20 @@ void TLMAccountsDocumentController::installRegisterDelegate()
 {
     if (entryList_Outline)
         entryList_Outline->setDelegate(this);
-    if (entryRegister)
-        entryRegister->setCheckBoxClickHandler([this](TLMAccountEntry &entry, const QString &column) {
-            if (column == TLMEntryColumn::cleared)
-                currentOutlineViewController_Cleared_CheckBox(entry);
-            else if (column == TLMEntryColumn::taxDeductible)
-                currentOutlineViewController_TaxDeductible_CheckBox(entry);
-        });
+    for (TLMAccountEntryOutlineViewController *list : {entryRegister, allAccountsRegister})
+        if (list)
+            list->setCheckBoxClickHandler([this](TLMAccountEntry &entry, const QString &column) {
+                if (column == TLMEntryColumn::cleared)
+                    currentOutlineViewController_Cleared_CheckBox(entry);
+                else if (column == TLMEntryColumn::taxDeductible)
+                    currentOutlineViewController_TaxDeductible_CheckBox(entry);
+            });
 }
 
 void TLMAccountsDocumentController::outlineViewUserDidChangeSelection(ZARNOutlineView *outline)
 {
     // A reopened window restores the selection the user left, so it is copied at the next save.
-    if (outline && outline == entryList_Outline)
+    if (outline && (outline == entryList_Outline || outline == allAccountsEntries_Outline))
         setAccountPreferencesChanged(true);
 }
 
@@ -83,8 +84,9 @@ void TLMAccountsDocumentController::toggleEntryFlagAndWrite(TLMAccountEntry &ent
             errors.addErrorNamed(QString());
         errors.displayErrorsForParentWindow(mainWindow);
     }
-    if (entryRegister)
-        entryRegister->reloadData();
+    if (TLMAccountEntryOutlineViewController *list = currentListController())
+        list->reloadData();
     AccountBalance_Field_Update();
+    allAccounts_AccountBalance_Field_Update();
     AccountsList_Redraw();
 }

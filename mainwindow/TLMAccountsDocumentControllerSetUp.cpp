@@ -309,6 +309,7 @@ void TLMAccountsDocumentController::awakeFromNib()
     setUpRegister(allAccountsEntries_Outline, allAccountsRegister, false);
     if (allAccountsEntries_Outline)
         allAccountsEntries_Outline->setCopyWithBaseCurrencyConversion(true);
+    connectAllAccountsView();
     updateRegisterAppearance();
     // 40.
     registerForNotifications();

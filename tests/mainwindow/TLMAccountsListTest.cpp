@@ -1,9 +1,12 @@
 // The accounts list of a real document window, driven offscreen with clicks and keys: its rows,
 // locked documents and accounts, balances and their colours, the Return and Delete keys, the
-// pending-entries badge and its double click, header clicks, the stored expansion, and the entries
-// that All Accounts shows.
+// pending-entries badge and its double click, header clicks, the stored expansion, and the All
+// Accounts view: its entries, quick filter, modes, buttons and the keys of its register.
 
 #include "app/ZARNController.h"
+#include "app/ZARNMainMenu.h"
+#include "foundation/dates/QVClock.h"
+#include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/QVErrorController.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
@@ -16,14 +19,19 @@
 #include "model/entries/TLMAccountEntry.h"
 #include "model/filters/TLMFilter.h"
 #include "model/preferences/TLMAccountPreferences.h"
+#include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestOpenWindow.h"
+#include "widgets/QVSegmentedControl.h"
 #include "widgets/ZARNNSColorAdditions.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QHeaderView>
+#include <QMenu>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -57,17 +65,31 @@ public:
     void Account_Remove() override { calls << "Account_Remove"; }
     void subAccount_Remove() override { calls << "subAccount_Remove"; }
     void ScheduleReminderSheet_Open() override { calls << "ScheduleReminderSheet_Open"; }
+    // The entry commands, with the numbers of the entries they act on.
+    void Entry_Edit() override { calls << "Entry_Edit " + selectedNumbers(); }
+    void Entry_Delete() override { calls << "Entry_Delete " + selectedNumbers(); }
+    QString selectedNumbers() const
+    {
+        QStringList numbers;
+        for (const TLMAccountEntry *entry : selectionRegister()->selectedEntries())
+            numbers << QString::number(entry->idee().number);
+        return numbers.join(',');
+    }
+    // How often the window was told to show something.
+    int shown = 0;
     // Whether showing something redraws the list at once, as the whole window does.
     bool redrawsWhenShowing = false;
     void selectAccount(TLMAccount *account, TLMAccount::SubAccount subAccount) override
     {
         TLMAccountsDocumentController::selectAccount(account, subAccount);
+        ++shown;
         if (redrawsWhenShowing)
             AccountsList_Redraw();
     }
     void selectAllAccountsWithSubAccount(TLMAccount::SubAccount subAccount) override
     {
         TLMAccountsDocumentController::selectAllAccountsWithSubAccount(subAccount);
+        ++shown;
         if (redrawsWhenShowing)
             AccountsList_Redraw();
     }
@@ -84,9 +106,12 @@ protected:
         QVErrorController::setDisplayHandler(
             [](QVErrorController &errors, QObject *) { errors.removeAllErrors(); });
         TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
-        saved = {preferences.quitWhenDocumentIsClosed(), preferences.accountsListBalanceMode(),
-                 preferences.accountListSortDescending(), preferences.accountListSortKey(),
-                 preferences.useColorsForAccountBalancesAndTotals()};
+        saved = {preferences.quitWhenDocumentIsClosed(),
+                 preferences.accountsListBalanceMode(),
+                 preferences.accountListSortDescending(),
+                 preferences.accountListSortKey(),
+                 preferences.useColorsForAccountBalancesAndTotals(),
+                 preferences.saveFilterSettings()};
         preferences.setQuitWhenDocumentIsClosed(false);
         preferences.setUseColorsForAccountBalancesAndTotals(true);
     }
@@ -102,6 +127,7 @@ protected:
         preferences.setAccountListSortDescending(saved.descending);
         preferences.setAccountListSortKey(saved.sortKey);
         preferences.setUseColorsForAccountBalancesAndTotals(saved.colors);
+        preferences.setSaveFilterSettings(saved.saveFilterSettings);
     }
 
     ListController *open(const QString &name, const char *sql = accountsSQL,
@@ -154,6 +180,7 @@ protected:
         bool descending;
         QString sortKey;
         bool colors;
+        bool saveFilterSettings;
     } saved{};
 };
 
@@ -195,6 +222,12 @@ TEST_F(TLMAccountsListTest, RowsListAllAccountsTheVisibleAccountsAndTheShowHideR
             EXPECT_EQ(topLevelTexts(model), (QStringList{"All Accounts ", " A", " B", " C", "", " H"}));
             EXPECT_EQ(TLMAccountsListModel::showHideRowText(window->showHiddenAccounts()),
                       "Hide hidden Accounts");
+            QAction *viewMenuItem = nullptr;
+            for (QAction *item : controller.mainMenu().view_AccountsList_Menu()->actions())
+                if (item->data().toInt() == 10)
+                    viewMenuItem = item;
+            ASSERT_NE(viewMenuItem, nullptr);
+            EXPECT_EQ(viewMenuItem->text(), "Hide Hidden Accounts");
         }
         document.reset();
     }
@@ -571,6 +604,224 @@ TEST_F(TLMAccountsListTest, AllAccountsDrawsOverAGreyGradientAndTheShowHideRowDr
             drawn = std::abs(pixel.hue() - textColor.hue()) < 10 && pixel.saturation() > 100;
         }
     EXPECT_TRUE(drawn);
+}
+
+// Numbers of the entries a register shows, in its order.
+QList<int> registerNumbers(const TLMAccountEntryOutlineViewController &list)
+{
+    QList<int> numbers;
+    for (const auto &entry : list.entries())
+        numbers << entry->idee().number;
+    return numbers;
+}
+
+QList<int> sorted(QList<int> numbers)
+{
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+TEST_F(TLMAccountsListTest, ChoosingAllAccountsFillsItsRegisterAndResetsItsQuickFilterUnlessKept)
+{
+    const int32_t today = QVNSDateAdditions::dateNumber(QVCurrentDate());
+    const struct
+    {
+        const char *name;
+        bool saveFilterSettings;
+        QList<int> filter; // type, date type, resolved, tax-deductible, reconciled, start, end
+        QString text;
+    } cases[] = {
+        {"filters reset", false, {0, 60, 82, 92, 102, today, today}, ""},
+        {"filters kept", true, {1, 61, 83, 93, 103, 20200101, 20200202}, "kept"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        TLMPreferences::sharedPreferences()->setSaveFilterSettings(row.saveFilterSettings);
+        ListController *window = open(QLatin1String(row.name));
+        ASSERT_NE(window, nullptr);
+        account(QStringLiteral("Savings"))->setExcludedFromAllAccounts(true);
+        account(QStringLiteral("Card"))->setAuthenticated(false);
+        TLMAccountsOutlineView &view = *window->accountsListView();
+        TLMAccountsListModel &model = *window->accountsListModel();
+        const auto click = [&](const TLMAccountsListItem &item) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                              centreOfRow(view, model.indexForItem(item)));
+        };
+        click(account(QStringLiteral("Cash")));
+        ASSERT_EQ(window->currentAccount(), account(QStringLiteral("Cash")));
+        document->setAllAccountsFilterType(1);
+        document->setAllAccountsFilterData(QStringLiteral("kept"));
+        document->setAllAccountsDateFilterType(61);
+        document->setAllAccountsResolvedFilterType(83);
+        document->setAllAccountsTaxDeductibleFilterType(93);
+        document->setAllAccountsReconciledFilterType(103);
+        document->setAllAccountsDateFilterStartDate(20200101);
+        document->setAllAccountsDateFilterEndDate(20200202);
+
+        click(window);
+        EXPECT_EQ(window->currentAccount(), nullptr);
+        EXPECT_TRUE(window->showsAllAccounts());
+        EXPECT_EQ(window->mainTabViewSelectedIdentifier(), "allaccountsentries");
+        EXPECT_EQ(window->currentListController(), window->allAccountsEntries_OutlineViewController());
+        EXPECT_EQ(QList<int>({document->allAccountsFilterType(), document->allAccountsDateFilterType(),
+                              document->allAccountsResolvedFilterType(),
+                              document->allAccountsTaxDeductibleFilterType(),
+                              document->allAccountsReconciledFilterType(),
+                              document->allAccountsDateFilterStartDate(),
+                              document->allAccountsDateFilterEndDate()}),
+                  row.filter);
+        EXPECT_EQ(document->allAccountsFilterData(), row.text);
+        if (!row.saveFilterSettings) {
+            // Cash's own two and its folder's one, and the hidden Attic's; not excluded Savings, not
+            // locked Card.
+            EXPECT_EQ(sorted(registerNumbers(*window->allAccountsEntries_OutlineViewController())),
+                      (QList<int>{20001, 20002, 20003, 20006}));
+        }
+        document.reset();
+    }
+}
+
+TEST_F(TLMAccountsListTest, AllAccountsHidesTheRapidEntryButtonsAndKeepsItsModeAcrossAccounts)
+{
+    ListController *window = open(QStringLiteral("Modes"));
+    ASSERT_NE(window, nullptr);
+    const auto rapidButtonsShown = [&] {
+        QStringList shown;
+        for (const char *name : {"depositSheet_RapidDeposit_Button", "depositSheet_RapidDebit_Button",
+                                 "debitSheet_RapidDeposit_Button", "debitSheet_RapidDebit_Button"}) {
+            auto *button = window->window()->findChild<QAbstractButton *>(QLatin1String(name));
+            EXPECT_NE(button, nullptr) << name;
+            if (button && !button->isHidden() && button->isEnabled())
+                shown << name;
+        }
+        return shown.size();
+    };
+    window->selectAllAccountsWithSubAccount(std::monostate());
+    EXPECT_EQ(rapidButtonsShown(), 0);
+    window->selectAccount(account(QStringLiteral("Cash")), std::monostate());
+    EXPECT_EQ(rapidButtonsShown(), 4);
+    EXPECT_EQ(window->mainTabViewSelectedIdentifier(), "entry");
+
+    // The summary mode shows its page, and comes back with All Accounts and when it is chosen again.
+    window->selectAllAccountsWithSubAccount(std::monostate());
+    QVSegmentedControl *mode = window->allAccountsModeControl();
+    mode->selectSegmentWithTag(11);
+    window->allAccountsModeControl(mode);
+    EXPECT_EQ(window->mainTabViewSelectedIdentifier(), "allaccountssummary");
+    window->selectAllAccountsWithSubAccount(std::monostate());
+    EXPECT_EQ(window->mainTabViewSelectedIdentifier(), "allaccountssummary");
+    window->selectAccount(account(QStringLiteral("Cash")), std::monostate());
+    window->selectAllAccountsWithSubAccount(std::monostate());
+    EXPECT_EQ(window->mainTabViewSelectedIdentifier(), "allaccountssummary");
+    mode->selectSegmentWithTag(10);
+    window->allAccountsModeControl(mode);
+    EXPECT_EQ(window->mainTabViewSelectedIdentifier(), "allaccountsentries");
+}
+
+TEST_F(TLMAccountsListTest, TheAllAccountsSelectionDrivesItsButtonsKeysAndStoredSelection)
+{
+    ListController *window = open(QStringLiteral("Buttons"));
+    ASSERT_NE(window, nullptr);
+    window->selectAllAccountsWithSubAccount(std::monostate());
+    TLMAccountEntryOutlineViewController &list = *window->allAccountsEntries_OutlineViewController();
+    ZARNOutlineView &outline = *list.outlineView();
+    auto *edit =
+        window->window()->findChild<QAbstractButton *>(QStringLiteral("allAccounts_EditEntry_Button"));
+    auto *remove =
+        window->window()->findChild<QAbstractButton *>(QStringLiteral("allAccounts_DeleteEntry_Button"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(remove, nullptr);
+    ASSERT_GE(list.entries().size(), 2);
+    const QString first = QString::number(list.rowToEntry(0)->idee().number);
+    const QString second = QString::number(list.rowToEntry(1)->idee().number);
+    const auto rowCentre = [&](int row) { return outline.visualRect(outline.itemAtRow(row)).center(); };
+
+    const struct
+    {
+        const char *name;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+        bool editOn;
+        bool deleteOn;
+        QString selected;
+    } clicks[] = {{"one entry", Qt::NoModifier, 1, true, true, second},
+                  {"two entries", Qt::ControlModifier, 0, false, true, first + ',' + second}};
+    for (const auto &row : clicks) {
+        SCOPED_TRACE(row.name);
+        QTest::mouseClick(outline.viewport(), Qt::LeftButton, row.modifiers, rowCentre(row.row));
+        EXPECT_EQ(edit->isEnabled(), row.editOn);
+        EXPECT_EQ(remove->isEnabled(), row.deleteOn);
+        const auto stored =
+            document->accountPreferencesForAccountWithIdee(QVUIID{0, 0})
+                ->selectedIdeesForTableIdentifier(TLMAccountPreferencesKeys::allAccountsTable);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->size(), row.selected.count(',') + 1);
+        window->calls.clear();
+        remove->click();
+        QTest::keyClick(&outline, Qt::Key_Delete);
+        EXPECT_EQ(window->calls,
+                  QStringList({"Entry_Delete " + row.selected, "Entry_Delete " + row.selected}));
+    }
+
+    // Edit, Return and a double click edit the All Accounts register's one selected entry.
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, {}, rowCentre(1));
+    ASSERT_TRUE(edit->isEnabled());
+    window->calls.clear();
+    edit->click();
+    QTest::keyClick(&outline, Qt::Key_Return);
+    QTest::mouseDClick(outline.viewport(), Qt::LeftButton, {}, rowCentre(1));
+    EXPECT_EQ(window->calls,
+              QStringList({"Entry_Edit " + second, "Entry_Edit " + second, "Entry_Edit " + second}));
+
+    // The account register's Return edits its own selection.
+    window->selectAccount(account(QStringLiteral("Savings")), std::monostate());
+    TLMAccountEntryOutlineViewController &entries = *window->entryOutlineViewController();
+    entries.selectRow(0);
+    window->calls.clear();
+    QTest::keyClick(entries.outlineView(), Qt::Key_Return);
+    EXPECT_EQ(window->calls, QStringList{"Entry_Edit 20004"});
+}
+
+TEST_F(TLMAccountsListTest, ChoosingAllAccountsAndQuittingLeavesNoSelectedAccountInTheDocument)
+{
+    const QString sql =
+        QString::fromLatin1(accountsSQL) +
+        QStringLiteral("UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10002;");
+    ListController *window = open(QStringLiteral("Quit"), sql.toLatin1().constData());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->currentAccount(), account(QStringLiteral("Savings")));
+    TLMAccountsOutlineView &view = *window->accountsListView();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOfRow(view, view.model()->index(0, 0)));
+    EXPECT_EQ(window->currentAccount(), nullptr);
+    ASSERT_TRUE(document->save());
+    const QString package = document->fileURL().toLocalFile();
+    document.reset();
+    EXPECT_EQ(rowsOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")),
+                         "SELECT selectedAccountCreator, selectedAccountNumber FROM general")
+                  .value(0)
+                  .section('|', 0, 0),
+              "2147483647")
+        << "the null identifier: no account";
+}
+
+TEST_F(TLMAccountsListTest, ChoosingAFolderShowsItsEntriesAndTheAccountAgainShowsTheWholeAccount)
+{
+    ListController *window = open(QStringLiteral("Folder"));
+    ASSERT_NE(window, nullptr);
+    TLMAccountsOutlineView &view = *window->accountsListView();
+    TLMAccountsListModel &model = *window->accountsListModel();
+    TLMAccount *cash = account(QStringLiteral("Cash"));
+    view.expand(model.indexForItem(cash));
+    const auto click = [&](const TLMAccountsListItem &item) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOfRow(view, model.indexForItem(item)));
+        return sorted(registerNumbers(*window->entryOutlineViewController()));
+    };
+    EXPECT_EQ(click(cash->folders().value(0).get()), QList<int>{20003});
+    // The whole account: its own entries.
+    EXPECT_EQ(click(cash), (QList<int>{20001, 20002}));
+    const int shown = window->shown;
+    EXPECT_EQ(click(cash), (QList<int>{20001, 20002}));
+    EXPECT_EQ(window->shown, shown) << "the whole account chosen again changes nothing";
 }
 
 } // namespace

@@ -296,9 +296,10 @@ TEST_F(TLMMainWindowTest, PostLoadFillsTheWindowInItsOrder)
          "INSERT INTO accounts (name,creator,number,version) VALUES ('Cash',0,10001,28);",
          {"AccountsList_Redraw", "installContextMenus", "entryMenu_Types_Menu_Populate",
           "entryMenu_Categories_Menu_Populate", "AccountsList_Redraw", "expandDisplayExpandedAccounts",
-          "selectAccount none", "allAccounts_Entries_Enter", "AccountBalance_Field_Update",
-          "Reconcile_UpdateBalances", "toggleAccountsDrawer", "centerAccountsSelectionInVisibleArea",
-          "observePreferencesNotifications", "resolveDuplicateCategories, opening state 1"}},
+          "allAccounts_Entries_Enter", "AccountsList_Redraw", "allAccounts_Entries_Enter",
+          "AccountBalance_Field_Update", "Reconcile_UpdateBalances", "toggleAccountsDrawer",
+          "centerAccountsSelectionInVisibleArea", "observePreferencesNotifications",
+          "resolveDuplicateCategories, opening state 1"}},
         {"no accounts",
          nullptr,
          {"AccountsList_Redraw", "installContextMenus", "entryMenu_Types_Menu_Populate",
@@ -874,13 +875,14 @@ TEST_F(TLMMainWindowTest, ViewStateIsCopiedOnlyWhenTheDocumentIsOpenAndWrittenOn
     ASSERT_TRUE(execute("CREATE TABLE preferenceWrites (n INTEGER); INSERT INTO preferenceWrites VALUES (0);"
                         "CREATE TRIGGER countPreferenceWrites AFTER INSERT ON accountPreferences "
                         "BEGIN UPDATE preferenceWrites SET n = n + 1; END;"));
-    window->entryOutlineViewController()->selectEntryIndex(2);
-
-    // While the document is not fully open nothing is copied.
-    document->setOpeningState(TLMAccountsDocument::openingStateReopeningAfterSync);
-    window->storeAccountPreferences(checking);
+    // While the document is not fully open nothing is copied, neither by the selection nor by the
+    // store.
     const auto preferences = document->accountPreferencesForAccountWithIdee(checking->idee());
-    EXPECT_FALSE(preferences->selectedIdeesForTableIdentifier(TLMAccountPreferencesKeys::entryTable));
+    const auto before = preferences->selectedIdeesForTableIdentifier(TLMAccountPreferencesKeys::entryTable);
+    document->setOpeningState(TLMAccountsDocument::openingStateReopeningAfterSync);
+    window->entryOutlineViewController()->selectEntryIndex(2);
+    window->storeAccountPreferences(checking);
+    EXPECT_EQ(preferences->selectedIdeesForTableIdentifier(TLMAccountPreferencesKeys::entryTable), before);
     document->setOpeningState(TLMAccountsDocument::openingStateOpen);
 
     window->setAccountPreferencesChanged(true);
