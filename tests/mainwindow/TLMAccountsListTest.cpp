@@ -824,4 +824,30 @@ TEST_F(TLMAccountsListTest, ChoosingAFolderShowsItsEntriesAndTheAccountAgainShow
     EXPECT_EQ(window->shown, shown) << "the whole account chosen again changes nothing";
 }
 
+TEST_F(TLMAccountsListTest, AnEntryExpandedInAllAccountsIsWrittenWithItsAllAccountsFlag)
+{
+    ListController *window = open(QStringLiteral("Expansion"));
+    ASSERT_NE(window, nullptr);
+    TLMAccount *savings = account(QStringLiteral("Savings"));
+    const std::shared_ptr<TLMAccountEntry> entry = savings->entries().value(0);
+    ASSERT_NE(entry, nullptr);
+    entry->setSplit(true);
+    entry->addSplitLineItemWithCategory(QVUIIDMake(2, 1), QStringLiteral("Line"), QStringLiteral(""), 3);
+    entry->addSplitLineItemWithCategory(QVUIIDMake(2, 1), QStringLiteral("Line"), QStringLiteral(""), 4);
+    window->selectAllAccountsWithSubAccount(std::monostate());
+    TLMAccountEntryOutlineViewController &list = *window->allAccountsEntries_OutlineViewController();
+    const QList<int> numbers = registerNumbers(list);
+    const QModelIndex row = list.index(int(numbers.indexOf(20004)), 0);
+    ASSERT_TRUE(list.hasChildren(row));
+
+    list.outlineView()->expand(row);
+    QTRY_VERIFY_WITH_TIMEOUT(window->expandingCollapsingEntries().isEmpty(), 2000);
+    EXPECT_TRUE(entry->isExpandedInAllAccounts());
+    EXPECT_FALSE(entry->isExpandedInEntry()) << "the account register keeps its own flag";
+    const QString flags =
+        rowsOnFile(document->workingDatabasePath(), "SELECT entryFlags FROM entries WHERE number=20004")
+            .value(0);
+    EXPECT_EQ(flags.toLongLong(), qint64(entry->entryFlags())) << "written to the working database";
+}
+
 } // namespace
