@@ -780,6 +780,19 @@ TEST_F(TLMAccountsListTest, TheAllAccountsSelectionDrivesItsButtonsKeysAndStored
     window->calls.clear();
     QTest::keyClick(entries.outlineView(), Qt::Key_Return);
     EXPECT_EQ(window->calls, QStringList{"Entry_Edit 20004"});
+
+    // The window's own edit opens its sheet on the entry chosen in All Accounts.
+    window->selectAllAccountsWithSubAccount(std::monostate());
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, {}, rowCentre(1));
+    ASSERT_EQ(window->selectedNumbers(), second);
+    window->TLMAccountsDocumentController::Entry_Edit();
+    TLMAccountEntry *edited = window->entryEditState().editEntry;
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(QString::number(edited->idee().number), second);
+    TLMEntrySheetInterface *sheet = edited->isDebit() ? window->debitSheet() : window->depositSheet();
+    EXPECT_TRUE(sheet->isOpen());
+    sheet->Cancel();
+    EXPECT_TRUE(document->canSaveOrSync());
 }
 
 TEST_F(TLMAccountsListTest, ChoosingAllAccountsAndQuittingLeavesNoSelectedAccountInTheDocument)
