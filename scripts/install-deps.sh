@@ -24,6 +24,9 @@ packages=(
     python3
     # The start test runs the program on a virtual display of its own and quits it with a key.
     xvfb xdotool
+    # The end-to-end tests read the windows as a screen reader does: a session bus of their own,
+    # the accessibility bus it starts, and the Python bindings that read it.
+    dbus at-spi2-core python3-pyatspi
 )
 case "${1:-}" in
 fuzz) packages+=(clang libclang-rt-14-dev llvm-14) ;;

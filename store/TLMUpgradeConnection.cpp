@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <QSet>
 
 #include <tuple>
 #include <utility>
@@ -20,20 +21,22 @@ namespace {
 // large enough to hold it whole costs more in fresh memory than it saves.
 //
 // The file is the upgrade's alone while the connection lives, so the connection takes it once for
-// all its statements rather than locking and checking it again for each. Deleted rows are still
-// overwritten where their pages are written anyway, but a page freed whole (above all every page
-// of a rebuilt table's former copy) goes to the free list as it is, rather than being journaled
-// and written again as zeros: it holds nothing that the file did not hold, live, before the
-// upgrade.
+// all its statements rather than locking and checking it again for each, and reads it through a
+// map rather than copying it into the cache page by page (room for a large document; SQLite maps
+// no more than the file holds). Deleted rows are still overwritten where their pages are written
+// anyway, but a page freed whole (above all every page of a rebuilt table's former copy) goes to
+// the free list as it is, rather than being journaled and written again as zeros: it holds nothing
+// that the file did not hold, live, before the upgrade.
 constexpr const char *connectionSettings = "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
                                            "PRAGMA temp_store = MEMORY; PRAGMA locking_mode = EXCLUSIVE; "
-                                           "PRAGMA secure_delete = FAST;";
+                                           "PRAGMA secure_delete = FAST; PRAGMA mmap_size = 1073741824;";
 
 } // namespace
 
 bool TLMUpgradeConnection::open()
 {
-    abandon();
+    if (m_database)
+        abandon();
     if (QVsqlite3_open_v2_andAddError(m_path, &m_database, SQLITE_OPEN_READWRITE) != SQLITE_OK) {
         std::ignore = QVsqlite3_close(m_database); // best effort: a failed open may still hand one out
         m_database = nullptr;
@@ -46,7 +49,7 @@ bool TLMUpgradeConnection::close()
 {
     if (!m_database)
         return true;
-    if (!applyEntryChanges())
+    if (!applyEntryChanges() || !addWaitingColumns())
         return false;
     const int closed = QVsqlite3_close_andAddError(m_database);
     if (closed != SQLITE_OK)
@@ -55,9 +58,20 @@ bool TLMUpgradeConnection::close()
     return true;
 }
 
+bool TLMUpgradeConnection::reopen()
+{
+    if (!applyEntryChanges())
+        return false;
+    if (m_database && QVsqlite3_close_andAddError(m_database) != SQLITE_OK)
+        return false;
+    m_database = nullptr;
+    return open();
+}
+
 void TLMUpgradeConnection::abandon()
 {
     m_entryChanges.clear();
+    closeDrafts();
     if (!m_database)
         return;
     // The cache's idle statements first: it would finalize them a second time.
@@ -135,13 +149,173 @@ QByteArray columnText(sqlite3_stmt *statement, int column)
 
 } // namespace
 
+namespace {
+
+// A table's CREATE TABLE text on `database`; empty when it cannot be read.
+QByteArray tableDefinition(sqlite3 *database, const char *table)
+{
+    TLMSQLiteStatement select;
+    if (!select.prepare(database, "SELECT sql FROM sqlite_master WHERE type='table' AND name=?") ||
+        select.bindText(QString::fromUtf8(table)).step() != SQLITE_ROW)
+        return {};
+    return columnText(select, 0);
+}
+
+// A table's columns on `database`, in order; false when they cannot be read.
+bool readTableColumns(sqlite3 *database, const char *table, QList<QByteArray> &columns)
+{
+    TLMSQLiteStatement select;
+    if (!select.prepare(database, "SELECT name FROM pragma_table_info(?)"))
+        return false;
+    select.bindText(QString::fromUtf8(table));
+    int result;
+    while ((result = select.step()) == SQLITE_ROW)
+        columns.append(columnText(select, 0));
+    return result == SQLITE_DONE;
+}
+
+} // namespace
+
+TLMUpgradeConnection::Draft *TLMUpgradeConnection::draftOf(const char *table)
+{
+    const auto found = m_drafts.find(table);
+    if (found != m_drafts.end())
+        return &*found;
+    // Only a plain table's definition is copied: it makes nothing but the table.
+    const QByteArray definition = tableDefinition(m_database, table);
+    if (!definition.trimmed().toUpper().startsWith("CREATE TABLE"))
+        return nullptr;
+    sqlite3 *database = nullptr;
+    if (sqlite3_open_v2(":memory:", &database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_db_config(database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
+        sqlite3_db_config(database, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK ||
+        sqlite3_exec(database, definition.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(database);
+        return nullptr;
+    }
+    Draft &draft = m_drafts[table];
+    draft.database = database;
+    return &draft;
+}
+
+sqlite3 *TLMUpgradeConnection::definitionsOf(const char *table) const
+{
+    const auto found = m_drafts.constFind(table);
+    return found != m_drafts.cend() ? found->database : m_database;
+}
+
+void TLMUpgradeConnection::closeDraft(const QByteArray &table)
+{
+    const auto found = m_drafts.find(table);
+    if (found == m_drafts.end())
+        return;
+    sqlite3_close(found->database);
+    m_drafts.erase(found);
+}
+
+void TLMUpgradeConnection::closeDrafts()
+{
+    for (Draft &draft : m_drafts)
+        sqlite3_close(draft.database);
+    m_drafts.clear();
+}
+
+bool TLMUpgradeConnection::addColumn(const char *table, const char *statement, bool addingNamedError,
+                                     const char *value)
+{
+    Draft *draft = draftOf(table);
+    // A file whose table cannot be copied takes the statement itself, and fails as it does.
+    if (!draft) {
+        if (!(addingNamedError ? execAddingNamedError(statement) : exec(statement)))
+            return false;
+        if (!value)
+            return true;
+        QList<QByteArray> columns;
+        if (!readTableColumns(m_database, table, columns) || columns.isEmpty())
+            return false;
+        const QByteArray update = "UPDATE " + QByteArray(table) + " SET " + columns.last() + '=' + value;
+        return addingNamedError ? execAddingNamedError(update.constData()) : exec(update.constData());
+    }
+    if (addingNamedError ? QVsqlite3_exec(draft->database, statement) != SQLITE_OK
+                         : QVsqlite3_exec_andAddError(draft->database, statement) != SQLITE_OK) {
+        if (addingNamedError)
+            QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+                QStringLiteral("unableToExecDatabaseStatement"),
+                QVsqlite3_statementErrorDetails(statement, draft->database));
+        return false;
+    }
+    draft->statements.append(statement);
+    if (value) {
+        QList<QByteArray> columns;
+        if (!readTableColumns(draft->database, table, columns) || columns.isEmpty())
+            return false;
+        draft->values.insert(columns.last().toLower(), value);
+        draft->updates.append({columns.last(), value});
+    }
+    return true;
+}
+
+bool TLMUpgradeConnection::readColumns(const char *table, QStringList &names) const
+{
+    QList<QByteArray> columns;
+    if (!readTableColumns(definitionsOf(table), table, columns))
+        return false;
+    for (const QByteArray &column : std::as_const(columns))
+        names.append(QString::fromUtf8(column));
+    return true;
+}
+
+TLMUpgradeConnection::Selection TLMUpgradeConnection::rebuildSelection(const char *table,
+                                                                       const QList<QByteArray> &columns)
+{
+    Selection selection;
+    QSet<QByteArray> current;
+    QList<QByteArray> fileColumns;
+    // A file's columns that cannot be read select every column by name, as the rebuild did
+    // before any waited; the statement then fails on its own when one is missing.
+    const bool read = readTableColumns(m_database, table, fileColumns);
+    for (const QByteArray &column : std::as_const(fileColumns))
+        current.insert(column.toLower());
+    const auto draft = m_drafts.constFind(table);
+    for (const QByteArray &column : columns) {
+        const QByteArray key = column.toLower();
+        QByteArray value = column;
+        if (read && !current.contains(key) && draft != m_drafts.cend()) {
+            const auto waiting = draft->values.constFind(key);
+            if (waiting == draft->values.cend())
+                continue;
+            value = *waiting;
+        }
+        selection.append({column, value});
+    }
+    closeDraft(table);
+    return selection;
+}
+
+bool TLMUpgradeConnection::addWaitingColumns()
+{
+    const QList<QByteArray> tables = m_drafts.keys();
+    for (const QByteArray &table : tables) {
+        const Draft draft = m_drafts.value(table);
+        closeDraft(table);
+        for (const QByteArray &statement : draft.statements) {
+            if (!exec(statement.constData()))
+                return false;
+        }
+        for (const auto &[column, value] : draft.updates) {
+            const QByteArray update = "UPDATE " + table + " SET " + column + '=' + value;
+            if (!exec(update.constData()))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool TLMUpgradeConnection::readEntriesLayout(EntriesLayout &layout) const
 {
-    TLMSQLiteStatement table;
-    if (!table.prepare(m_database, "SELECT sql FROM sqlite_master WHERE type='table' AND name='entries'") ||
-        table.step() != SQLITE_ROW)
+    layout.definition = tableDefinition(definitionsOf("entries"), "entries");
+    if (layout.definition.isEmpty())
         return false;
-    layout.definition = columnText(table, 0);
     TLMSQLiteStatement indexes;
     if (!indexes.prepare(m_database, "SELECT sql FROM sqlite_master WHERE type='index' AND "
                                      "tbl_name='entries' AND sql IS NOT NULL"))
@@ -151,12 +325,8 @@ bool TLMUpgradeConnection::readEntriesLayout(EntriesLayout &layout) const
         layout.indexes.append(columnText(indexes, 0));
     if (result != SQLITE_DONE)
         return false;
-    TLMSQLiteStatement columns;
-    if (!columns.prepare(m_database, "SELECT name FROM pragma_table_info('entries')"))
-        return false;
-    while ((result = columns.step()) == SQLITE_ROW)
-        layout.columns.append(columnText(columns, 0));
-    return result == SQLITE_DONE && !layout.columns.isEmpty() && layout.definition.contains('(');
+    return readTableColumns(definitionsOf("entries"), "entries", layout.columns) &&
+           !layout.columns.isEmpty() && layout.definition.contains('(');
 }
 
 namespace {
@@ -204,7 +374,7 @@ bool TLMUpgradeConnection::applyEntryChanges()
 bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optional<QList<qint64>> &noted)
 {
     noted.reset();
-    if (m_entryChanges.empty())
+    if (m_entryChanges.empty() && !m_drafts.contains("entries"))
         return true;
     const std::vector<EntryChange> changes = std::move(m_entryChanges);
     m_entryChanges.clear();
@@ -230,7 +400,9 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
     // The register is written once into a table of its final width rather than updated in place:
     // every row gained columns since the file was written, and growing each row where it stands
     // splits and moves nearly every page, several times the cost of writing the rows afresh. The
-    // rowids are kept; the indexes are made again once the rows are in.
+    // rowids are kept; the indexes are made again once the rows are in. A column that the file's
+    // table does not have yet, and that no change sets, is left to its default, as an ALTER TABLE
+    // would have given every existing row.
     NotedRows rows{watch.value, {}};
     std::optional<TLMUpgradeFunction> note;
     if (watch.column) {
@@ -238,11 +410,21 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
         if (!note->isDefined())
             return false;
     }
+    // A changed column takes its change's expression, whether or not the file's table has it.
     QByteArray names = "rowid";
     QByteArray values = "rowid";
+    QList<QByteArray> unchanged;
     for (const QByteArray &column : std::as_const(layout.columns)) {
+        if (!expressions.contains(column))
+            unchanged.append(column);
+    }
+    Selection selection = rebuildSelection("entries", unchanged);
+    for (const QByteArray &column : std::as_const(layout.columns)) {
+        if (expressions.contains(column))
+            selection.append({column, expressions.value(column)});
+    }
+    for (const auto &[column, value] : std::as_const(selection)) {
         names += ',' + column;
-        const QByteArray value = expressions.value(column, column);
         values += ',' + (watch.column && qstricmp(column.constData(), watch.column) == 0
                              ? "upgradeNoteRow(rowid," + value + ')'
                              : value);

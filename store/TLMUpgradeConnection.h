@@ -8,15 +8,20 @@
 // check address, the creation date, the folder, the exchanged amount, the user's last change).
 // Run one after the other, each would rewrite the whole register; the connection instead collects
 // them and makes them in one pass, which gives the same rows, when a step reads what they wrote
-// and when the connection closes.
+// and when the connection closes. The columns that the steps add to the entries wait for the same
+// pass, which makes the table at its final width: each ALTER TABLE of its own would make SQLite
+// read the whole schema again.
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -66,6 +71,10 @@ public:
     // Makes the entries' changes still to make, then closes the connection; false, with the error
     // added, when either failed.
     [[nodiscard]] bool close();
+    // Makes the entries' changes still to make, closes the connection and opens the file again;
+    // the columns that wait for a rebuild go on waiting. False, with the error added, after a
+    // failure.
+    [[nodiscard]] bool reopen();
     // After a failure: the changes still to make are dropped, every statement still prepared on
     // the connection is finalized and the connection closed, which rolls back a transaction left
     // open. Nothing is reported.
@@ -96,6 +105,26 @@ public:
     {
         changeEveryEntry(EntryChange{assignment, nullptr, 0, nullptr, {}});
     }
+    // A column that a step adds to a table ("ALTER TABLE accounts ADD COLUMN hidden integer"),
+    // made by the rebuild that later gives the table its final form (the entries' pass, or a
+    // step's rebuild through `rebuildSelection`) rather than by an ALTER TABLE of its own, which
+    // would make SQLite read the whole schema again. The statement runs at once on a copy of the
+    // table's definition, so that it fails where and as it would on the file, with the error that
+    // `exec` (or, `addingNamedError`, `execAddingNamedError`) adds. Every existing row then holds
+    // the column's default, or `value` (an expression of the program's own) when one is given.
+    // A column that no rebuild has made when the connection closes is added to the file then.
+    [[nodiscard]] bool addColumn(const char *table, const char *statement, bool addingNamedError,
+                                 const char *value = nullptr);
+    // The table's columns in order, counting those that wait for a rebuild; false when they
+    // cannot be read.
+    [[nodiscard]] bool readColumns(const char *table, QStringList &names) const;
+    // For a rebuild that fills `table`'s new form, naming `columns`, from the file's table: each
+    // column to fill with the expression that selects it from the file's table (the column
+    // itself, or the value of one that waits; one that waits without a value is left out, to its
+    // default). The waiting columns are the rebuild's from then on.
+    using Selection = QList<std::pair<QByteArray, QByteArray>>;
+    [[nodiscard]] Selection rebuildSelection(const char *table, const QList<QByteArray> &columns);
+
     // Makes the changes left so far in one pass over every entry; true when there were none.
     [[nodiscard]] bool applyEntryChanges();
     // The same, for a step that then reads the entries whose `column` holds `value`: the pass
@@ -112,13 +141,32 @@ public:
 private:
     struct EntriesLayout
     {
-        QByteArray definition;     // the table's CREATE TABLE text
+        QByteArray definition;     // the CREATE TABLE text of the table the pass makes
         QList<QByteArray> columns; // its columns in order
         QList<QByteArray> indexes; // the CREATE INDEX texts of its own indexes
     };
     [[nodiscard]] bool readEntriesLayout(EntriesLayout &layout) const;
 
+    // A table's definition with the columns that wait for its rebuild.
+    struct Draft
+    {
+        sqlite3 *database = nullptr;          // holds the definition alone, in memory
+        QList<QByteArray> statements;         // the waiting columns' ALTER TABLE texts
+        QHash<QByteArray, QByteArray> values; // a waiting column's value, by its name in lower case
+        QList<std::pair<QByteArray, QByteArray>> updates; // the same, in order: column, value
+    };
+    // The table's draft, made from the file's definition on first use; null when that cannot be
+    // read.
+    Draft *draftOf(const char *table);
+    // The database that holds the table's definition with its waiting columns.
+    sqlite3 *definitionsOf(const char *table) const;
+    void closeDraft(const QByteArray &table);
+    void closeDrafts();
+    // Adds to the file the columns that wait for no rebuild any more, with their values.
+    [[nodiscard]] bool addWaitingColumns();
+
     QString m_path;
     sqlite3 *m_database = nullptr;
     std::vector<EntryChange> m_entryChanges;
+    QHash<QByteArray, Draft> m_drafts; // by table name as the steps write it
 };

@@ -9,8 +9,10 @@
 // chain in a transaction: each statement commits by itself, except the runs between "BEGIN" and
 // "END" (steps 22 and 23). The changes that steps 16, 17, 22, 23 and 26 make to every entry are
 // made together in one pass over the register, before step 27 reads them
-// (TLMUpgradeConnection::changeEveryEntry); a failure before that pass leaves them out, in a copy
-// that the caller then discards.
+// (TLMUpgradeConnection::changeEveryEntry). Likewise the columns that steps add to the entries, the
+// accounts and the general row are made with the tables' final forms, by that pass and by step
+// 22's rebuilds, rather than one ALTER TABLE at a time (TLMUpgradeConnection::addColumn). A failure
+// before the pass or the rebuilds leaves them out, in a copy that the caller then discards.
 #pragma once
 
 class TLMUpgradeConnection;

@@ -341,27 +341,40 @@ constexpr TLMUpgradeColumn laterAccountsColumns[] = {
     {"selectedSummaryNumber", "INTEGER"},
 };
 
-// Rebuilds a table with exactly these columns, in one transaction: the old table renamed, the new
-// one made and filled from it, the old one dropped. A failure leaves the transaction open for the
-// close to roll back, and the table as it was.
-bool rebuildTable(const TLMUpgradeConnection &connection, const char *table,
-                  const QList<TLMUpgradeColumn> &columns)
+// Rebuilds a table with exactly these columns, in one transaction: the rows kept aside in a
+// temporary table, the old table dropped, the new one made and filled from them. The columns that
+// earlier steps added and left for the rebuild take their values, or their defaults. A failure
+// leaves the transaction open for the close to roll back, and the table as it was.
+//
+// The table holds a few rows: keeping them aside costs nothing next to renaming the table, which
+// makes SQLite parse the whole schema three times over.
+bool rebuildTable(TLMUpgradeConnection &connection, const char *table, const QList<TLMUpgradeColumn> &columns)
 {
     QByteArray definition;
-    QByteArray names;
+    QList<QByteArray> named;
     for (const TLMUpgradeColumn &column : columns) {
         const QByteArray separator = definition.isEmpty() ? QByteArray() : QByteArrayLiteral(", ");
         definition += separator + column.name + ' ' + column.type;
-        names += separator + column.name;
+        named.append(column.name);
+    }
+    QByteArray names;
+    QByteArray values;
+    for (const auto &[column, value] : connection.rebuildSelection(table, named)) {
+        const QByteArray separator = names.isEmpty() ? QByteArray() : QByteArrayLiteral(", ");
+        names += separator + column;
+        values += separator + value + " AS " + column;
     }
     const QByteArray name(table);
-    const QByteArray rename = "ALTER TABLE " + name + " RENAME TO " + name + "Temp";
+    const QByteArray former = "temp.upgradeFormer" + name;
+    const QByteArray keep = "CREATE TEMPORARY TABLE upgradeFormer" + name + " AS SELECT " + values +
+                            " FROM " + name + " ORDER BY rowid";
+    const QByteArray drop = "DROP TABLE " + name;
     const QByteArray create = "CREATE TABLE " + name + " (" + definition + ")";
     const QByteArray copy =
-        "INSERT INTO " + name + " (" + names + ") SELECT " + names + " FROM " + name + "Temp";
-    const QByteArray drop = "DROP TABLE " + name + "Temp";
-    return execAll(connection, {"BEGIN", rename.constData(), create.constData(), copy.constData(),
-                                drop.constData(), "END"});
+        "INSERT INTO " + name + " (" + names + ") SELECT " + names + " FROM " + former + " ORDER BY rowid";
+    const QByteArray dropFormer = "DROP TABLE " + former;
+    return execAll(connection, {"BEGIN", keep.constData(), drop.constData(), create.constData(),
+                                copy.constData(), dropFormer.constData(), "END"});
 }
 
 QList<TLMUpgradeColumn> currentAccountsColumns()
@@ -634,8 +647,8 @@ bool TLMUpgradeStep24(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep26(TLMUpgradeConnection &connection)
 {
-    if (!execAll(connection, {"ALTER TABLE entries ADD COLUMN userModifiedDate double",
-                              "ALTER TABLE schedules ADD COLUMN userModifiedDate double",
+    if (!connection.addColumn("entries", "ALTER TABLE entries ADD COLUMN userModifiedDate double", false) ||
+        !execAll(connection, {"ALTER TABLE schedules ADD COLUMN userModifiedDate double",
                               "UPDATE schedules SET userModifiedDate = modifiedDate"}))
         return false;
     connection.changeEveryEntry("userModifiedDate = modifiedDate");

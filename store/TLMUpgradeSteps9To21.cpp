@@ -36,6 +36,17 @@ bool execAll(const TLMUpgradeConnection &connection, std::initializer_list<const
     return true;
 }
 
+// Columns added to one table, each left for the rebuild that gives the table its final form.
+bool addColumns(TLMUpgradeConnection &connection, const char *table,
+                std::initializer_list<const char *> statements)
+{
+    for (const char *sql : statements) {
+        if (!connection.addColumn(table, sql, true))
+            return false;
+    }
+    return true;
+}
+
 // The tombstone tables of step 10, in the order made.
 constexpr const char *tombstoneTables[] = {"removedaccounts",  "removedcategories", "removedentries",
                                            "removedfilters",   "removedfolders",    "removedschedules",
@@ -240,8 +251,6 @@ void creationDate(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_double(context, qIsNaN(*start) ? modified : std::min(modified, *start));
 }
 
-enum class TableInfoColumn { cid, name };
-
 } // namespace
 
 bool TLMUpgradeStep9(TLMUpgradeConnection &connection)
@@ -263,11 +272,12 @@ bool TLMUpgradeStep10(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep11(TLMUpgradeConnection &connection)
 {
-    return execAll(connection,
-                   {"ALTER TABLE general ADD COLUMN databaseChecksum text",
-                    "UPDATE general SET databaseChecksum='<quorvexDatabaseChecksum>00000000000000000000</"
-                    "quorvexDatabaseChecksum><quorvexDatabaseChecksum>00000000000000000000</"
-                    "quorvexDatabaseChecksum>'"});
+    // Every general row takes the checksum with the column; step 22 makes it with the table's
+    // current form.
+    return connection.addColumn("general", "ALTER TABLE general ADD COLUMN databaseChecksum text", true,
+                                "'<quorvexDatabaseChecksum>00000000000000000000</"
+                                "quorvexDatabaseChecksum><quorvexDatabaseChecksum>00000000000000000000</"
+                                "quorvexDatabaseChecksum>'");
 }
 
 bool TLMUpgradeStep12(TLMUpgradeConnection &connection)
@@ -316,20 +326,24 @@ bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep14(TLMUpgradeConnection &connection)
 {
-    return connection.close() && connection.open();
+    return connection.reopen();
 }
 
 bool TLMUpgradeStep15(TLMUpgradeConnection &connection)
 {
-    return connection.execAddingNamedError("ALTER TABLE accounts ADD COLUMN checkPrintingTemplateID text");
+    // Made, as the columns of steps 19 and 20, with the accounts' current form in step 22.
+    return connection.addColumn("accounts", "ALTER TABLE accounts ADD COLUMN checkPrintingTemplateID text",
+                                true);
 }
 
 bool TLMUpgradeStep16(TLMUpgradeConnection &connection)
 {
-    if (!execAll(connection, {"ALTER TABLE general ADD COLUMN checkAddressCounter integer",
-                              "UPDATE general SET checkAddressCounter=10000",
-                              "ALTER TABLE entries ADD COLUMN checkAddressCreator integer",
-                              "ALTER TABLE entries ADD COLUMN checkAddressNumber integer"}))
+    // The counter goes again with step 22's rebuild of the general table, unread.
+    if (!connection.addColumn("general", "ALTER TABLE general ADD COLUMN checkAddressCounter integer", true,
+                              "10000") ||
+        !connection.addColumn("entries", "ALTER TABLE entries ADD COLUMN checkAddressCreator integer",
+                              true) ||
+        !connection.addColumn("entries", "ALTER TABLE entries ADD COLUMN checkAddressNumber integer", true))
         return false;
     // Every entry's check address becomes a null identifier: the null creator and a random number.
     static_assert(QVUIIDNullCreator == 2147483647);
@@ -357,7 +371,7 @@ bool TLMUpgradeStep16(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep17(TLMUpgradeConnection &connection)
 {
-    if (!connection.execAddingNamedError("ALTER TABLE entries ADD COLUMN createdDate double"))
+    if (!connection.addColumn("entries", "ALTER TABLE entries ADD COLUMN createdDate double", true))
         return false;
     connection.changeEveryEntry({"createdDate=upgradeCreatedDate(date,modifiedDate)", "upgradeCreatedDate", 2,
                                  creationDate, std::make_shared<QHash<int32_t, double>>()});
@@ -366,42 +380,39 @@ bool TLMUpgradeStep17(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep18(TLMUpgradeConnection &connection)
 {
-    TLMSQLiteStatement columns;
-    if (!columns.prepare(connection.database(), "pragma table_info('entries')"))
+    // The columns that the steps before have added count, though the pass has not made them yet.
+    QStringList columns;
+    if (!connection.readColumns("entries", columns))
         return false;
-    int result;
-    while ((result = columns.step()) == SQLITE_ROW) {
-        if (TLMSQLiteRow<TableInfoColumn>(columns).text(TableInfoColumn::name) ==
-            QLatin1String("createdDate"))
-            return true;
-    }
-    return result == SQLITE_DONE &&
-           connection.execAddingNamedError("ALTER TABLE entries ADD COLUMN createdDate double");
+    return columns.contains(QLatin1String("createdDate")) ||
+           connection.addColumn("entries", "ALTER TABLE entries ADD COLUMN createdDate double", true);
 }
 
 bool TLMUpgradeStep19(TLMUpgradeConnection &connection)
 {
-    return execAll(
-        connection,
-        {"ALTER TABLE entries ADD COLUMN importIdentificationDataVersion INTEGER DEFAULT 0",
-         "ALTER TABLE entries ADD COLUMN importIdentificationDataImportedDate INTEGER",
-         "ALTER TABLE entries ADD COLUMN importIdentificationDataOriginalDate INTEGER",
-         "ALTER TABLE entries ADD COLUMN importIdentificationDataOriginalAmount DOUBLE",
-         "ALTER TABLE entries ADD COLUMN importIdentificationDataOriginalDataHash BLOB DEFAULT NULL",
-         "ALTER TABLE accounts ADD COLUMN OFXImport_FindDuplicates INTEGER DEFAULT 1",
-         "ALTER TABLE accounts ADD COLUMN OFXImport_FindDuplicatesStyle INTEGER DEFAULT 0",
-         "ALTER TABLE accounts ADD COLUMN QIFImport_FindDuplicates INTEGER DEFAULT 1",
-         "ALTER TABLE accounts ADD COLUMN QIFImport_FindDuplicatesStyle INTEGER DEFAULT 0",
-         "ALTER TABLE accounts ADD COLUMN textImportFindDuplicates INTEGER DEFAULT 1",
-         "ALTER TABLE accounts ADD COLUMN textImportFindDuplicatesStyle INTEGER DEFAULT 0"});
+    return addColumns(connection, "entries",
+                      {"ALTER TABLE entries ADD COLUMN importIdentificationDataVersion INTEGER DEFAULT 0",
+                       "ALTER TABLE entries ADD COLUMN importIdentificationDataImportedDate INTEGER",
+                       "ALTER TABLE entries ADD COLUMN importIdentificationDataOriginalDate INTEGER",
+                       "ALTER TABLE entries ADD COLUMN importIdentificationDataOriginalAmount DOUBLE",
+                       "ALTER TABLE entries ADD COLUMN importIdentificationDataOriginalDataHash BLOB DEFAULT "
+                       "NULL"}) &&
+           addColumns(connection, "accounts",
+                      {"ALTER TABLE accounts ADD COLUMN OFXImport_FindDuplicates INTEGER DEFAULT 1",
+                       "ALTER TABLE accounts ADD COLUMN OFXImport_FindDuplicatesStyle INTEGER DEFAULT 0",
+                       "ALTER TABLE accounts ADD COLUMN QIFImport_FindDuplicates INTEGER DEFAULT 1",
+                       "ALTER TABLE accounts ADD COLUMN QIFImport_FindDuplicatesStyle INTEGER DEFAULT 0",
+                       "ALTER TABLE accounts ADD COLUMN textImportFindDuplicates INTEGER DEFAULT 1",
+                       "ALTER TABLE accounts ADD COLUMN textImportFindDuplicatesStyle INTEGER DEFAULT 0"});
 }
 
 bool TLMUpgradeStep20(TLMUpgradeConnection &connection)
 {
-    return execAll(connection,
-                   {"ALTER TABLE accounts ADD COLUMN OFXImport_FindDuplicatesCompareTo INTEGER DEFAULT 0",
-                    "ALTER TABLE accounts ADD COLUMN QIFImport_FindDuplicatesCompareTo INTEGER DEFAULT 0",
-                    "ALTER TABLE accounts ADD COLUMN textImportFindDuplicatesCompareTo INTEGER DEFAULT 0"});
+    return addColumns(
+        connection, "accounts",
+        {"ALTER TABLE accounts ADD COLUMN OFXImport_FindDuplicatesCompareTo INTEGER DEFAULT 0",
+         "ALTER TABLE accounts ADD COLUMN QIFImport_FindDuplicatesCompareTo INTEGER DEFAULT 0",
+         "ALTER TABLE accounts ADD COLUMN textImportFindDuplicatesCompareTo INTEGER DEFAULT 0"});
 }
 
 bool TLMUpgradeStep21(TLMUpgradeConnection &connection)

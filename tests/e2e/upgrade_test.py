@@ -3,9 +3,11 @@
 
 The first start makes the first document and quits. The test then puts a database built from the
 fixture of data version 21 (tests/store/fixtures/version21.sql) in its package. The second start
-asks whether to update the document: Return on "Update", and the main window shows. After the Quit
-key, the package's database holds data version 28, passes the integrity check, and still holds the
-fixture's accounts and entries, each entry with its userModifiedDate equal to its modifiedDate.
+asks whether to update the document: Return on "Update", and the main window shows, its accounts
+list showing the fixture's accounts (read from the accessibility bus, as a screen reader reads it:
+accessible.py). After the Quit key, the package's database holds data version 28, passes the
+integrity check, and still holds the fixture's accounts and entries, each entry with its
+userModifiedDate equal to its modifiedDate.
 
 Usage: upgrade_test.py <tallomir executable> [screenshot.png]
 With a screenshot path, the screen is grabbed while the question is up.
@@ -20,6 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from accessible import SessionBus, accessible_environment, tables_of  # noqa: E402
 from repair_test import alert_windows, focus_new_alert, passes_integrity_check  # noqa: E402
 import start_test  # noqa: E402  (the first account's sheet)
 from start_test import (WINDOW_TITLE, fail, grab_screen, private_environment, query, run_once,  # noqa: E402
@@ -45,7 +48,18 @@ def put_fixture_in_place(database):
         query(database, "SELECT number FROM entries ORDER BY number")
 
 
-def update_on_start(program, environment, screenshot):
+def shown_accounts(environment, process, accounts):
+    """The rows of the window's lists that name one of `accounts`, as a screen reader reads them;
+    None until a list shows them all."""
+    names = {name for (name,) in accounts}
+    for table in tables_of(environment, process.pid):
+        shown = [row[0].strip() for row in table["rows"] if row and row[0].strip() in names]
+        if set(shown) == names:
+            return shown
+    return None
+
+
+def update_on_start(program, environment, screenshot, accounts):
     log = open(os.path.join(environment["HOME"], "run.log"), "ab")
     process = subprocess.Popen([program], env=environment, stdout=log, stderr=log)
     try:
@@ -61,7 +75,9 @@ def update_on_start(program, environment, screenshot):
             return visible_window(environment, WINDOW_TITLE)
 
         window = wait_for(main_window, "the main window")
-        time.sleep(1.0)  # the window fills itself 0.01 seconds after it shows
+        shown = wait_for(lambda: shown_accounts(environment, process, accounts), "the accounts list")
+        if sorted(shown) != sorted(name for (name,) in accounts):
+            fail(f"the accounts list shows {shown}, not the fixture's accounts {accounts}")
         start_test.add_first_account(environment)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], env=environment, check=False)
         subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], env=environment, check=True)
@@ -96,7 +112,7 @@ def main():
         fail("usage: upgrade_test.py <tallomir executable> [screenshot.png]")
     program = os.path.abspath(sys.argv[1])
     screenshot = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    for tool in ("Xvfb", "xdotool"):
+    for tool in ("Xvfb", "xdotool", "dbus-daemon"):
         if not shutil.which(tool):
             fail(f"{tool} is missing: run scripts/install-deps.sh")
 
@@ -110,14 +126,15 @@ def main():
         run_once(program, environment)
         database = os.path.join(product_folder, "Accounts.tlaccounts", "Accounts.db")
         accounts, entries = put_fixture_in_place(database)
-        update_on_start(program, environment, screenshot)
+        with SessionBus() as bus:
+            update_on_start(program, accessible_environment(environment, bus), screenshot, accounts)
         check_updated(database, accounts, entries)
     finally:
         server.terminate()
         server.wait()
     shutil.rmtree(root, ignore_errors=True)
-    print("the program asks before it updates a document of data version 21, and the updated document "
-          "opens and saves at data version 28 with its accounts and entries")
+    print("the program asks before it updates a document of data version 21, the updated document's "
+          "window lists its accounts, and it saves at data version 28 with its accounts and entries")
 
 
 if __name__ == "__main__":

@@ -205,6 +205,55 @@ TEST_F(TLMAccountsDocumentUpgrade, TheRegisterWrittenAfreshKeepsItsRowidsAndInde
     EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
+TEST_F(TLMAccountsDocumentUpgrade, AddedColumnsEndTheDefinitionsAsTheStepsAddThemAndFailWhereTheyWould)
+{
+    // The columns that steps add are made later, with each table's final form: the definitions
+    // end as the steps' own statements would have left them, in their order.
+    const QString upgraded = fixture(9);
+    ASSERT_TRUE(TLMAccountsDocument::upgrade(upgraded, false)) << errorNames().join(' ').toStdString();
+    EXPECT_TRUE(
+        textOnFile(upgraded, "SELECT sql FROM sqlite_master WHERE name='entries'")
+            .endsWith(QStringLiteral(
+                "modifiedDate double\n, checkAddressCreator integer, checkAddressNumber integer, "
+                "createdDate double, importIdentificationDataVersion INTEGER DEFAULT 0, "
+                "importIdentificationDataImportedDate INTEGER, importIdentificationDataOriginalDate "
+                "INTEGER, importIdentificationDataOriginalAmount DOUBLE, "
+                "importIdentificationDataOriginalDataHash BLOB DEFAULT NULL, userModifiedDate double)")));
+    EXPECT_EQ(textOnFile(upgraded, "SELECT databaseChecksum FROM general"),
+              QStringLiteral("<quorvexDatabaseChecksum>00000000000000000000</quorvexDatabaseChecksum>"
+                             "<quorvexDatabaseChecksum>00000000000000000000</quorvexDatabaseChecksum>"));
+    EXPECT_EQ(textOnFile(upgraded, "SELECT group_concat(OFXImport_FindDuplicates || '/' || "
+                                   "textImportFindDuplicatesCompareTo || '/' || "
+                                   "coalesce(checkPrintingTemplateID, '-')) FROM accounts"),
+              QStringLiteral("1/0/-,1/0/-,1/0/-"));
+
+    // A column that the file has already fails its step, which names it, as the statement would.
+    const struct
+    {
+        int version;
+        const char *sql;
+        const char *failed;
+    } cases[] = {
+        {9, "ALTER TABLE entries ADD COLUMN createdDate double",
+         "ALTER TABLE entries ADD COLUMN createdDate double"},
+        {18, "ALTER TABLE accounts ADD COLUMN QIFImport_FindDuplicates integer",
+         "ALTER TABLE accounts ADD COLUMN QIFImport_FindDuplicates INTEGER DEFAULT 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        errors().removeAllErrors();
+        const QString path = fixture(c.version, c.sql);
+        EXPECT_FALSE(TLMAccountsDocument::upgrade(path, false));
+        const QVErrorEntryList failed = errors().actualErrors();
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_EQ(failed[0]->name(), QStringLiteral("unableToExecDatabaseStatement"));
+        EXPECT_TRUE(failed[0]->details().contains(QLatin1String(c.failed)))
+            << failed[0]->details().toStdString();
+        EXPECT_TRUE(failed[0]->details().contains(QLatin1String("duplicate column name")));
+        EXPECT_EQ(textOnFile(path, "SELECT dataVersion FROM general"), QString::number(c.version));
+    }
+}
+
 TEST_F(TLMAccountsDocumentUpgrade, TheOldestVersionComesOutWithWhatEveryStepChanges)
 {
     const QString path = fixture(9);
