@@ -71,6 +71,7 @@ bool TLMUpgradeConnection::reopen()
 void TLMUpgradeConnection::abandon()
 {
     m_entryChanges.clear();
+    m_afterEntryChanges.clear();
     closeDrafts();
     if (!m_database)
         return;
@@ -375,7 +376,7 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
 {
     noted.reset();
     if (m_entryChanges.empty() && !m_drafts.contains("entries"))
-        return true;
+        return runAfterEntryChanges();
     const std::vector<EntryChange> changes = std::move(m_entryChanges);
     m_entryChanges.clear();
     std::vector<std::unique_ptr<TLMUpgradeFunction>> functions;
@@ -440,7 +441,20 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
         if (!exec(statement.constData()))
             return false;
     }
+    if (!runAfterEntryChanges())
+        return false;
     if (watch.column)
         noted = std::move(rows.rowids);
+    return true;
+}
+
+bool TLMUpgradeConnection::runAfterEntryChanges()
+{
+    const std::vector<AfterEntryChanges> work = std::move(m_afterEntryChanges);
+    m_afterEntryChanges.clear();
+    for (const AfterEntryChanges &done : work) {
+        if (!done(*this))
+            return false;
+    }
     return true;
 }

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -125,6 +126,11 @@ public:
     using Selection = QList<std::pair<QByteArray, QByteArray>>;
     [[nodiscard]] Selection rebuildSelection(const char *table, const QList<QByteArray> &columns);
 
+    // Work that reads what the pass over every entry has written or noted, done right after it.
+    // False, with the error added, after a failure.
+    using AfterEntryChanges = std::function<bool(const TLMUpgradeConnection &connection)>;
+    void afterEntryChanges(AfterEntryChanges work) { m_afterEntryChanges.push_back(std::move(work)); }
+
     // Makes the changes left so far in one pass over every entry; true when there were none.
     [[nodiscard]] bool applyEntryChanges();
     // The same, for a step that then reads the entries whose `column` holds `value`: the pass
@@ -146,6 +152,7 @@ private:
         QList<QByteArray> indexes; // the CREATE INDEX texts of its own indexes
     };
     [[nodiscard]] bool readEntriesLayout(EntriesLayout &layout) const;
+    [[nodiscard]] bool runAfterEntryChanges();
 
     // A table's definition with the columns that wait for its rebuild.
     struct Draft
@@ -168,5 +175,6 @@ private:
     QString m_path;
     sqlite3 *m_database = nullptr;
     std::vector<EntryChange> m_entryChanges;
+    std::vector<AfterEntryChanges> m_afterEntryChanges;
     QHash<QByteArray, Draft> m_drafts; // by table name as the steps write it
 };

@@ -402,25 +402,56 @@ enum class ExchangeAccountColumn { creator, number, currency };
 using AccountKey = QPair<qint32, qint32>;
 using Currencies = QHash<AccountKey, QString>;
 
-// upgradeKeepsExchange(entryFlags, accountCreator, accountNumber, linkedAccountCreator,
-// linkedAccountNumber): whether an entry or schedule is a transfer between two accounts of different
-// currencies, which keeps what it was exchanged at. The context holds the currency of every account
-// that has one.
-void keepsExchange(sqlite3_context *context, int, sqlite3_value **values)
+// Whether an entry or schedule is a transfer between two accounts of different currencies, which
+// keeps what it was exchanged at: `values` are its entryFlags, accountCreator, accountNumber,
+// linkedAccountCreator and linkedAccountNumber; `currencies` the currency of every account that has
+// one.
+bool keepsExchange(const Currencies &currencies, sqlite3_value **values)
 {
-    const auto &currencies = *static_cast<const Currencies *>(sqlite3_user_data(context));
     const QVUIID account = QVUIIDMake(sqlite3_value_int(values[1]), sqlite3_value_int(values[2]));
     const QVUIID linkedAccount = QVUIIDMake(sqlite3_value_int(values[3]), sqlite3_value_int(values[4]));
     const auto currency = currencies.constFind({account.creator, account.number});
     const auto linkedCurrency = currencies.constFind({linkedAccount.creator, linkedAccount.number});
-    sqlite3_result_int(context, (sqlite3_value_int(values[0]) & linkedEntryFlag) && !QVUIIDIsNull(account) &&
-                                    !QVUIIDIsNull(linkedAccount) && currency != currencies.cend() &&
-                                    linkedCurrency != currencies.cend() && *currency != *linkedCurrency);
+    return (sqlite3_value_int(values[0]) & linkedEntryFlag) && !QVUIIDIsNull(account) &&
+           !QVUIIDIsNull(linkedAccount) && currency != currencies.cend() &&
+           linkedCurrency != currencies.cend() && *currency != *linkedCurrency;
+}
+
+// upgradeKeepsExchange(entryFlags, accountCreator, accountNumber, linkedAccountCreator,
+// linkedAccountNumber): keepsExchange; the context holds the currencies.
+void keepsExchangeFunction(sqlite3_context *context, int, sqlite3_value **values)
+{
+    sqlite3_result_int(context,
+                       keepsExchange(*static_cast<const Currencies *>(sqlite3_user_data(context)), values));
 }
 
 // Only transfers are asked.
 constexpr const char *keepsExchangeCall =
     "(entryFlags & 4 AND upgradeKeepsExchange(entryFlags,accountCreator,"
+    "accountNumber,linkedAccountCreator,linkedAccountNumber))";
+
+// The exchange of the entries: the accounts' currencies, and the entries that keep their exchange,
+// noted as the pass over every entry asks.
+struct EntriesExchange
+{
+    Currencies currencies;
+    QSet<AccountKey> kept;
+};
+
+// upgradeKeepsEntryExchange(creator, number, entryFlags, accountCreator, accountNumber,
+// linkedAccountCreator, linkedAccountNumber): keepsExchange of an entry, noted when it keeps it; the
+// context is the EntriesExchange.
+void keepsEntryExchange(sqlite3_context *context, int, sqlite3_value **values)
+{
+    auto &exchange = *static_cast<EntriesExchange *>(sqlite3_user_data(context));
+    const bool keeps = keepsExchange(exchange.currencies, values + 2);
+    if (keeps)
+        exchange.kept.insert({sqlite3_value_int(values[0]), sqlite3_value_int(values[1])});
+    sqlite3_result_int(context, keeps);
+}
+
+constexpr const char *keepsEntryExchangeCall =
+    "(entryFlags & 4 AND upgradeKeepsEntryExchange(creator,number,entryFlags,accountCreator,"
     "accountNumber,linkedAccountCreator,linkedAccountNumber))";
 
 // upgradeIsKeptEntry(entryCreator, entryNumber): whether a split line's entry keeps its exchange.
@@ -578,7 +609,7 @@ bool TLMUpgradeStep23(TLMUpgradeConnection &connection)
 {
     if (!connection.exec("BEGIN"))
         return false;
-    auto currencies = std::make_shared<Currencies>();
+    auto exchange = std::make_shared<EntriesExchange>();
     {
         TLMSQLiteStatement accounts;
         if (!accounts.prepare(connection.database(), "SELECT creator,number,currency FROM accounts"))
@@ -587,7 +618,7 @@ bool TLMUpgradeStep23(TLMUpgradeConnection &connection)
         while ((result = accounts.step()) == SQLITE_ROW) {
             const TLMSQLiteRow<ExchangeAccountColumn> row(accounts);
             if (!row.isNull(ExchangeAccountColumn::currency))
-                currencies->insert(
+                exchange->currencies.insert(
                     {row.integer(ExchangeAccountColumn::creator), row.integer(ExchangeAccountColumn::number)},
                     row.text(ExchangeAccountColumn::currency));
         }
@@ -596,28 +627,13 @@ bool TLMUpgradeStep23(TLMUpgradeConnection &connection)
     }
     // Every record but a transfer between two currencies takes its own amount, and so do its split
     // lines: each table in one statement. The entries' amounts go with the other changes of every
-    // entry. Their split lines take their own amounts unless their entry keeps its exchange: the few
-    // entries that do are read first, where a look-up of each line's entry would read the register
-    // once more.
-    const TLMUpgradeFunction keeps(connection, "upgradeKeepsExchange", 5, keepsExchange, currencies.get());
+    // entry, whose pass notes the few entries that keep their exchange; their split lines then take
+    // their own amounts but those of the noted entries, where a look-up of each line's entry, or a
+    // reading of the entries of its own, would read the register once more.
+    const TLMUpgradeFunction keeps(connection, "upgradeKeepsExchange", 5, keepsExchangeFunction,
+                                   &exchange->currencies);
     if (!keeps.isDefined())
         return false;
-    QSet<AccountKey> keptEntries;
-    {
-        TLMSQLiteStatement kept;
-        if (!kept.prepare(
-                connection.database(),
-                (QByteArray("SELECT creator,number FROM entries WHERE ") + keepsExchangeCall).constData()))
-            return false;
-        int result;
-        while ((result = kept.step()) == SQLITE_ROW) {
-            const QVUIID entry = QVsqlite3_column_UIID(kept, 0);
-            keptEntries.insert({entry.creator, entry.number});
-        }
-        if (result != SQLITE_DONE)
-            return false;
-    }
-    const TLMUpgradeFunction isKept(connection, "upgradeIsKeptEntry", 2, isKeptEntry, &keptEntries);
     const QByteArray schedules =
         QByteArray("UPDATE schedules SET linkedExchangedAmount=amount WHERE NOT ") + keepsExchangeCall;
     const QByteArray scheduleLines =
@@ -625,14 +641,17 @@ bool TLMUpgradeStep23(TLMUpgradeConnection &connection)
                    "(entryCreator,entryNumber) IN (SELECT creator,number FROM "
                    "schedules WHERE NOT ") +
         keepsExchangeCall + ")";
-    if (!isKept.isDefined() ||
-        !connection.exec("UPDATE splitlineitems SET exchangedAmount=amount WHERE NOT "
-                         "upgradeIsKeptEntry(entryCreator,entryNumber)") ||
-        !connection.exec(scheduleLines.constData()) || !connection.exec(schedules.constData()))
+    if (!connection.exec(scheduleLines.constData()) || !connection.exec(schedules.constData()))
         return false;
-    connection.changeEveryEntry({QByteArray("linkedExchangedAmount=CASE WHEN ") + keepsExchangeCall +
+    connection.changeEveryEntry({QByteArray("linkedExchangedAmount=CASE WHEN ") + keepsEntryExchangeCall +
                                      " THEN linkedExchangedAmount ELSE amount END",
-                                 "upgradeKeepsExchange", 5, keepsExchange, currencies});
+                                 "upgradeKeepsEntryExchange", 7, keepsEntryExchange, exchange});
+    connection.afterEntryChanges([exchange](const TLMUpgradeConnection &changed) {
+        const TLMUpgradeFunction isKept(changed, "upgradeIsKeptEntry", 2, isKeptEntry, &exchange->kept);
+        return isKept.isDefined() &&
+               changed.exec("UPDATE splitlineitems SET exchangedAmount=amount WHERE NOT "
+                            "upgradeIsKeptEntry(entryCreator,entryNumber)");
+    });
     return connection.exec("END");
 }
 
