@@ -21,15 +21,14 @@ namespace {
 // large enough to hold it whole costs more in fresh memory than it saves.
 //
 // The file is the upgrade's alone while the connection lives, so the connection takes it once for
-// all its statements rather than locking and checking it again for each, and reads it through a
-// map rather than copying it into the cache page by page (room for a large document; SQLite maps
-// no more than the file holds). Deleted rows are still overwritten where their pages are written
-// anyway, but a page freed whole (above all every page of a rebuilt table's former copy) goes to
-// the free list as it is, rather than being journaled and written again as zeros: it holds nothing
-// that the file did not hold, live, before the upgrade.
+// all its statements rather than locking and checking it again for each. Deleted rows are still
+// overwritten where their pages are written anyway, but a page freed whole (above all every page
+// of a rebuilt table's former copy) goes to the free list as it is, rather than being journaled
+// and written again as zeros: it holds nothing that the file did not hold, live, before the
+// upgrade.
 constexpr const char *connectionSettings = "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
                                            "PRAGMA temp_store = MEMORY; PRAGMA locking_mode = EXCLUSIVE; "
-                                           "PRAGMA secure_delete = FAST; PRAGMA mmap_size = 1073741824;";
+                                           "PRAGMA secure_delete = FAST;";
 
 } // namespace
 
