@@ -74,9 +74,13 @@ def _reader_interpreter():
 def tables_of(environment, pid, timeout=30):
     """The tables and outlines that the process `pid` shows, as a list of dictionaries: "role",
     "name" (the widget's accessible name) and "rows", each row the list of its cells' texts as a
-    screen reader would speak them. Empty while the process has not joined the accessibility bus."""
-    reader = subprocess.run([_reader_interpreter(), os.path.abspath(__file__), str(pid)], env=environment,
-                            capture_output=True, text=True, timeout=timeout)
+    screen reader would speak them. Empty while the process has not joined the accessibility bus, or
+    when the bus does not answer within `timeout` seconds (a caller that waits asks again)."""
+    try:
+        reader = subprocess.run([_reader_interpreter(), os.path.abspath(__file__), str(pid)], env=environment,
+                                capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return []
     if reader.returncode != 0:
         raise RuntimeError(f"the accessibility reader failed: {reader.stderr.strip()}")
     return json.loads(reader.stdout)

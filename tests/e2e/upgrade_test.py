@@ -52,7 +52,11 @@ def shown_accounts(environment, process, accounts):
     """The rows of the window's lists that name one of `accounts`, as a screen reader reads them;
     None until a list shows them all."""
     names = {name for (name,) in accounts}
-    for table in tables_of(environment, process.pid):
+    try:
+        tables = tables_of(environment, process.pid)
+    except RuntimeError as error:
+        fail(str(error))
+    for table in tables:
         shown = [row[0].strip() for row in table["rows"] if row and row[0].strip() in names]
         if set(shown) == names:
             return shown
