@@ -109,10 +109,51 @@ QList<QVUIID> summariesByName(TLMSQLiteStatement &select, bool &read)
     return identifiers;
 }
 
-bool setGeneralSelection(const TLMUpgradeConnection &connection, const char *sql, const QVUIID &idee)
+// The selections that step 22 turns from list positions into identifiers, kept until its rebuilds
+// of the general and accounts tables write them into their new columns.
+struct Selections
 {
-    TLMSQLiteStatement update;
-    return update.prepare(connection.database(), sql) && update.bindUIID(idee).stepDone();
+    enum General { summary, account, subAccount };
+    QVUIID general[3] = {QVUIIDNull(), QVUIIDNull(), QVUIIDNull()};
+    // Each account's selected summary, by the account's identifier.
+    QHash<QPair<qint32, qint32>, QVUIID> accountSummaries;
+};
+
+void resultPart(sqlite3_context *context, const QVUIID &idee, int part)
+{
+    sqlite3_result_int(context, part == 0 ? idee.creator : idee.number);
+}
+
+// upgradeSelection(i): the creator (even i) or number (odd i) of the general row's selection i / 2
+// (summary, account, sub-account); the context is the Selections.
+void generalSelection(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const auto &selections = *static_cast<const Selections *>(sqlite3_user_data(context));
+    const int index = sqlite3_value_int(values[0]);
+    if (index < 0 || index >= 6) {
+        sqlite3_result_null(context);
+        return;
+    }
+    resultPart(context, selections.general[index / 2], index % 2);
+}
+
+// upgradeAccountSelection(creator, number, part): the creator (part 0) or number (part 1) of the
+// account's selected summary; NULL for an account without an identifier, which no update by
+// identifier would reach.
+void accountSelection(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const auto &selections = *static_cast<const Selections *>(sqlite3_user_data(context));
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto found =
+        selections.accountSummaries.constFind({sqlite3_value_int(values[0]), sqlite3_value_int(values[1])});
+    if (found == selections.accountSummaries.cend()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    resultPart(context, *found, sqlite3_value_int(values[2]));
 }
 
 enum class FoldersOrderColumn { rowid, foldersOrder };
@@ -145,18 +186,30 @@ bool renumberFolders(TLMUpgradeConnection &connection)
     return result == SQLITE_DONE;
 }
 
-bool addSelectionColumns(const TLMUpgradeConnection &connection)
+// The columns of the selections, whose values the rebuilds of the general and accounts tables
+// write: each column waits for its table's rebuild rather than being added and then updated.
+bool addSelectionColumns(TLMUpgradeConnection &connection)
 {
-    const char *generalColumns[] = {"selectedSummaryCreator",    "selectedSummaryNumber",
-                                    "selectedAccountCreator",    "selectedAccountNumber",
-                                    "selectedSubAccountCreator", "selectedSubAccountNumber"};
-    for (const char *column : generalColumns) {
-        if (!connection.exec(
-                (QByteArray("ALTER TABLE general ADD COLUMN ") + column + " integer").constData()))
+    const struct
+    {
+        const char *column;
+        const char *value;
+    } generalColumns[] = {
+        {"ALTER TABLE general ADD COLUMN selectedSummaryCreator integer", "upgradeSelection(0)"},
+        {"ALTER TABLE general ADD COLUMN selectedSummaryNumber integer", "upgradeSelection(1)"},
+        {"ALTER TABLE general ADD COLUMN selectedAccountCreator integer", "upgradeSelection(2)"},
+        {"ALTER TABLE general ADD COLUMN selectedAccountNumber integer", "upgradeSelection(3)"},
+        {"ALTER TABLE general ADD COLUMN selectedSubAccountCreator integer", "upgradeSelection(4)"},
+        {"ALTER TABLE general ADD COLUMN selectedSubAccountNumber integer", "upgradeSelection(5)"},
+    };
+    for (const auto &added : generalColumns) {
+        if (!connection.addColumn("general", added.column, false, added.value))
             return false;
     }
-    return execAll(connection, {"ALTER TABLE accounts ADD COLUMN selectedSummaryCreator integer",
-                                "ALTER TABLE accounts ADD COLUMN selectedSummaryNumber integer"});
+    return connection.addColumn("accounts", "ALTER TABLE accounts ADD COLUMN selectedSummaryCreator integer",
+                                false, "upgradeAccountSelection(creator,number,0)") &&
+           connection.addColumn("accounts", "ALTER TABLE accounts ADD COLUMN selectedSummaryNumber integer",
+                                false, "upgradeAccountSelection(creator,number,1)");
 }
 
 enum class PositionColumn { position };
@@ -172,7 +225,7 @@ std::optional<QString> textOrNone(sqlite3_stmt *statement, int column)
 }
 
 // The document's selected summary, by its position among the document's summaries sorted by name.
-bool convertSelectedSummary(const TLMUpgradeConnection &connection)
+bool convertSelectedSummary(const TLMUpgradeConnection &connection, Selections &selections)
 {
     constexpr const char *positionSQL = "SELECT selectedSummary FROM general";
     TLMSQLiteStatement position;
@@ -186,14 +239,13 @@ bool convertSelectedSummary(const TLMUpgradeConnection &connection)
         return false;
     bool read = false;
     const QList<QVUIID> byName = summariesByName(summaries, read);
-    return read && setGeneralSelection(connection,
-                                       "UPDATE general SET selectedSummaryCreator=?,selectedSummaryNumber=?",
-                                       elementAtPosition(byName, selected));
+    selections.general[Selections::summary] = elementAtPosition(byName, selected);
+    return read;
 }
 
 // The selected account, by its position in the accounts order; answers its position, or nullopt
 // after a failure.
-std::optional<qint64> convertSelectedAccount(const TLMUpgradeConnection &connection, QVUIID &account)
+std::optional<qint64> convertSelectedAccount(const TLMUpgradeConnection &connection, Selections &selections)
 {
     constexpr const char *sql = "SELECT selectedAccount,accountsOrder FROM general";
     TLMSQLiteStatement select;
@@ -201,13 +253,10 @@ std::optional<qint64> convertSelectedAccount(const TLMUpgradeConnection &connect
         return std::nullopt;
     const qint64 position =
         TLMSQLiteRow<PositionAndListColumn>(select).integer(PositionAndListColumn::position);
-    account = elementAtPosition(
+    selections.general[Selections::account] = elementAtPosition(
         identifiersOfList(
             textOrNone(select, TLMSQLiteRow<PositionAndListColumn>::index(PositionAndListColumn::list))),
         position);
-    if (!setGeneralSelection(connection,
-                             "UPDATE general SET selectedAccountCreator=?,selectedAccountNumber=?", account))
-        return std::nullopt;
     return position;
 }
 
@@ -215,8 +264,9 @@ std::optional<qint64> convertSelectedAccount(const TLMUpgradeConnection &connect
 // the account's smart folders followed by its folders; without a selected account, a smart folder
 // of the whole document.
 bool convertSelectedSubAccount(const TLMUpgradeConnection &connection, qint64 accountPosition,
-                               const QVUIID &account)
+                               Selections &selections)
 {
+    const QVUIID &account = selections.general[Selections::account];
     std::optional<QString> list;
     qint64 position = -1;
     if (accountPosition >= 0) {
@@ -250,9 +300,8 @@ bool convertSelectedSubAccount(const TLMUpgradeConnection &connection, qint64 ac
         position = TLMSQLiteRow<PositionAndListColumn>(select).integer(PositionAndListColumn::position);
         list = textOrNone(select, TLMSQLiteRow<PositionAndListColumn>::index(PositionAndListColumn::list));
     }
-    return setGeneralSelection(connection,
-                               "UPDATE general SET selectedSubAccountCreator=?,selectedSubAccountNumber=?",
-                               elementAtPosition(identifiersOfList(list), position));
+    selections.general[Selections::subAccount] = elementAtPosition(identifiersOfList(list), position);
+    return true;
 }
 
 enum class AccountSummaryColumn { creator, number, selectedSummary };
@@ -261,19 +310,14 @@ static_assert(TLMSQLiteColumnListEndsAt<AccountSummaryColumn>(accountSummaryColu
                                                               AccountSummaryColumn::selectedSummary));
 
 // Each account's selected summary, by its position among the account's summaries sorted by name.
-bool convertAccountsSelectedSummaries(const TLMUpgradeConnection &connection)
+bool convertAccountsSelectedSummaries(const TLMUpgradeConnection &connection, Selections &selections)
 {
     TLMSQLiteStatement accounts;
     TLMSQLiteStatement summaries;
-    TLMSQLiteStatement update;
     if (!accounts.prepare(connection.database(), "SELECT creator,number,selectedSummary FROM accounts") ||
         !summaries.prepare(
             connection.database(),
-            "SELECT creator,number,name FROM summaries WHERE accountCreator=? AND accountNumber=?") ||
-        !update.prepare(
-            connection.database(),
-            "UPDATE accounts SET selectedSummaryCreator=?,selectedSummaryNumber=? WHERE creator=? AND "
-            "number=?"))
+            "SELECT creator,number,name FROM summaries WHERE accountCreator=? AND accountNumber=?"))
         return false;
     int result;
     while ((result = accounts.step()) == SQLITE_ROW) {
@@ -283,11 +327,12 @@ bool convertAccountsSelectedSummaries(const TLMUpgradeConnection &connection)
         const QList<QVUIID> byName = summariesByName(summaries.bindUIID(account), read);
         if (!read)
             return false;
-        const QVUIID selected = elementAtPosition(byName, row.integer(AccountSummaryColumn::selectedSummary));
-        if (!update.bindUIID(selected).bindUIID(account).stepDone())
-            return false;
+        // A later account of the same identifier takes the place of an earlier one, as an update
+        // by identifier would.
+        selections.accountSummaries.insert(
+            {account.creator, account.number},
+            elementAtPosition(byName, row.integer(AccountSummaryColumn::selectedSummary)));
         summaries.reset();
-        update.reset();
     }
     return result == SQLITE_DONE;
 }
@@ -592,15 +637,19 @@ bool shiftSchedulesRight(const TLMUpgradeConnection &connection, double now)
 
 bool TLMUpgradeStep22(TLMUpgradeConnection &connection)
 {
-    if (!renumberFolders(connection) || !addSelectionColumns(connection) ||
-        !convertSelectedSummary(connection))
+    // The selections are read first and written by the rebuilds, with the columns that hold them.
+    Selections selections;
+    if (!renumberFolders(connection) || !convertSelectedSummary(connection, selections))
         return false;
-    QVUIID account = QVUIIDNull();
-    const std::optional<qint64> accountPosition = convertSelectedAccount(connection, account);
-    if (!accountPosition || !convertSelectedSubAccount(connection, *accountPosition, account) ||
-        !convertAccountsSelectedSummaries(connection))
+    const std::optional<qint64> accountPosition = convertSelectedAccount(connection, selections);
+    if (!accountPosition || !convertSelectedSubAccount(connection, *accountPosition, selections) ||
+        !convertAccountsSelectedSummaries(connection, selections))
         return false;
-    return rebuildTable(connection, "general",
+    const TLMUpgradeFunction general(connection, "upgradeSelection", 1, generalSelection, &selections);
+    const TLMUpgradeFunction accounts(connection, "upgradeAccountSelection", 3, accountSelection,
+                                      &selections);
+    return general.isDefined() && accounts.isDefined() && addSelectionColumns(connection) &&
+           rebuildTable(connection, "general",
                         QList<TLMUpgradeColumn>(std::begin(generalColumns), std::end(generalColumns))) &&
            rebuildTable(connection, "accounts", currentAccountsColumns());
 }
