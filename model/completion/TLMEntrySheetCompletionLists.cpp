@@ -1,0 +1,147 @@
+#include "model/completion/TLMEntrySheetCompletionLists.h"
+
+using namespace TLMCompletionLists;
+
+TLMEntrySheetCompletionLists::TLMEntrySheetCompletionLists(TLMCompletionCandidatesSource &source)
+    : source(source)
+{
+}
+
+QStringList TLMEntrySheetCompletionLists::sortedCandidates(TLMCompletionDetail detail)
+{
+    std::optional<QStringList> &shared = sortedShared[index(detail)];
+    if (!shared)
+        shared = TLMCompletionLists::sortedCandidates(detail, source.completionSharedCandidates(detail));
+    return sortedCandidatesAdding(detail, *shared, source.completionSheetCandidates(detail));
+}
+
+TLMEntrySheetCompletionLists::Answer
+TLMEntrySheetCompletionLists::entrySheetList(TLMCompletionDetail detail, const std::optional<QString> &text,
+                                             const Cache &cache)
+{
+    if (!source.completionIsEditing())
+        return {{}, !cache.list || !cache.list->isEmpty()};
+    if (cache.list && cachedListServes(detail, text, cache.lastText))
+        return {*cache.list, false};
+    return {filteredList(detail, sortedCandidates(detail), text), true};
+}
+
+QStringList TLMEntrySheetCompletionLists::entrySheetList(TLMCompletionDetail detail,
+                                                         const std::optional<QString> &text)
+{
+    Cache &cached = caches[index(detail)];
+    Answer answer = entrySheetList(detail, text, cached);
+    if (answer.rebuilt) {
+        cached.list = answer.list;
+        cached.lastText = text;
+    }
+    return answer.list;
+}
+
+QStringList TLMEntrySheetCompletionLists::entrySheetToFroms(const std::optional<QString> &text)
+{
+    return entrySheetList(TLMCompletionDetail::toFrom, text);
+}
+
+QStringList TLMEntrySheetCompletionLists::entrySheetDescriptions(const std::optional<QString> &text)
+{
+    return entrySheetList(TLMCompletionDetail::description, text);
+}
+
+QStringList TLMEntrySheetCompletionLists::entrySheetCategories(const std::optional<QString> &text)
+{
+    return entrySheetList(TLMCompletionDetail::category, text);
+}
+
+QString TLMEntrySheetCompletionLists::listKey(TLMCompletionDetail detail)
+{
+    switch (detail) {
+    case TLMCompletionDetail::toFrom:
+        return QStringLiteral("entrySheetToFroms");
+    case TLMCompletionDetail::description:
+        return QStringLiteral("entrySheetDescriptions");
+    case TLMCompletionDetail::category:
+        break;
+    }
+    return QStringLiteral("entrySheetCategories");
+}
+
+QString TLMEntrySheetCompletionLists::lastTextKey(TLMCompletionDetail detail)
+{
+    switch (detail) {
+    case TLMCompletionDetail::toFrom:
+        return QStringLiteral("lastEntrySheetToFromsStringToMatch");
+    case TLMCompletionDetail::description:
+        return QStringLiteral("lastEntrySheetDescriptionsStringToMatch");
+    case TLMCompletionDetail::category:
+        break;
+    }
+    return QStringLiteral("lastEntrySheetCategoriesStringToMatch");
+}
+
+QStringList TLMEntrySheetCompletionLists::entrySheetList(TLMCompletionDetail detail,
+                                                         const std::optional<QString> &text,
+                                                         QVariantMap &splitLineItem)
+{
+    Cache cached;
+    const auto list = splitLineItem.constFind(listKey(detail));
+    if (list != splitLineItem.cend())
+        cached.list = list->toStringList();
+    const auto lastText = splitLineItem.constFind(lastTextKey(detail));
+    if (lastText != splitLineItem.cend())
+        cached.lastText = lastText->toString();
+    Answer answer = entrySheetList(detail, text, cached);
+    if (answer.rebuilt) {
+        splitLineItem.insert(listKey(detail), answer.list);
+        if (text)
+            splitLineItem.insert(lastTextKey(detail), *text);
+        else
+            splitLineItem.remove(lastTextKey(detail));
+    }
+    return answer.list;
+}
+
+QStringList TLMEntrySheetCompletionLists::entrySheetToFroms(const std::optional<QString> &text,
+                                                            QVariantMap &splitLineItem)
+{
+    return entrySheetList(TLMCompletionDetail::toFrom, text, splitLineItem);
+}
+
+QStringList TLMEntrySheetCompletionLists::entrySheetDescriptions(const std::optional<QString> &text,
+                                                                 QVariantMap &splitLineItem)
+{
+    return entrySheetList(TLMCompletionDetail::description, text, splitLineItem);
+}
+
+QStringList TLMEntrySheetCompletionLists::entrySheetCategories(const std::optional<QString> &text,
+                                                               QVariantMap &splitLineItem)
+{
+    return entrySheetList(TLMCompletionDetail::category, text, splitLineItem);
+}
+
+void TLMEntrySheetCompletionLists::reset(TLMCompletionDetail detail, QList<QVariantMap> *splitLineItems)
+{
+    caches[index(detail)] = {};
+    sortedShared[index(detail)].reset();
+    if (!splitLineItems)
+        return;
+    for (QVariantMap &line : *splitLineItems) {
+        line.remove(listKey(detail));
+        line.remove(lastTextKey(detail));
+    }
+}
+
+void TLMEntrySheetCompletionLists::resetEntrySheetToFroms(QList<QVariantMap> *splitLineItems)
+{
+    reset(TLMCompletionDetail::toFrom, splitLineItems);
+}
+
+void TLMEntrySheetCompletionLists::resetEntrySheetDescriptions(QList<QVariantMap> *splitLineItems)
+{
+    reset(TLMCompletionDetail::description, splitLineItems);
+}
+
+void TLMEntrySheetCompletionLists::resetEntrySheetCategories(QList<QVariantMap> *splitLineItems)
+{
+    reset(TLMCompletionDetail::category, splitLineItems);
+}

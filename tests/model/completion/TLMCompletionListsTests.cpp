@@ -1,0 +1,217 @@
+// The completion lists without a display: sorting and merging of candidates, filtering into the
+// starting and containing groups under their headers, and the caches of the boxes and split lines
+// with their resets.
+
+#include "model/completion/TLMEntrySheetCompletionLists.h"
+
+#include "foundation/text/QVComboBoxCellAdditions.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace TLMCompletionLists;
+using QVComboBoxCellAdditions::disabledItemMark;
+
+namespace {
+
+QString headerText(const char *text)
+{
+    return QString::fromUtf8(text) + disabledItemMark;
+}
+
+// Candidates kept by the test, counting how often each kind is read.
+class Candidates : public TLMCompletionCandidatesSource
+{
+public:
+    bool editing = true;
+    std::map<TLMCompletionDetail, QStringList> shared, sheet;
+    int sharedReads = 0, sheetReads = 0;
+
+    bool completionIsEditing() override { return editing; }
+    QStringList completionSharedCandidates(TLMCompletionDetail detail) override
+    {
+        ++sharedReads;
+        return shared[detail];
+    }
+    QStringList completionSheetCandidates(TLMCompletionDetail detail) override
+    {
+        ++sheetReads;
+        return sheet[detail];
+    }
+};
+
+} // namespace
+
+TEST(TLMCompletionLists, FilteringGroupsTheMatchesUnderTheirHeaders)
+{
+    const QStringList payees = {QStringLiteral("Bagrov"), QStringLiteral("Bank"), QStringLiteral("Grocer")};
+    const QStringList categories = {QStringLiteral("Food"), QStringLiteral("Food:Groceries"),
+                                    QStringLiteral("Seafood")};
+    const struct
+    {
+        const char *name;
+        TLMCompletionDetail detail;
+        QStringList sorted;
+        std::optional<QString> text;
+        QStringList expected;
+    } cases[] = {
+        {"starting then containing, the rest dropped",
+         TLMCompletionDetail::toFrom,
+         payees,
+         QStringLiteral("gro"),
+         {headerText("Items starting with \"gro\""), QStringLiteral("Grocer"),
+          headerText("Items containing \"gro\""), QStringLiteral("Bagrov")}},
+        {"no match",
+         TLMCompletionDetail::description,
+         payees,
+         QStringLiteral("xyz"),
+         {headerText("No items matching \"xyz\"")}},
+        {"only starting",
+         TLMCompletionDetail::toFrom,
+         payees,
+         QStringLiteral("BA"),
+         {headerText("Items starting with \"BA\""), QStringLiteral("Bagrov"), QStringLiteral("Bank")}},
+        {"a category's trailing colons are not matched",
+         TLMCompletionDetail::category,
+         categories,
+         QStringLiteral("Food::"),
+         {headerText("Items starting with \"Food\""), QStringLiteral("Food"),
+          QStringLiteral("Food:Groceries"), headerText("Items containing \"Food\""),
+          QStringLiteral("Seafood")}},
+        {"a to/from keeps its colons",
+         TLMCompletionDetail::toFrom,
+         categories,
+         QStringLiteral("Food:"),
+         {headerText("Items starting with \"Food:\""), QStringLiteral("Food:Groceries")}},
+        {"no text: the sorted list", TLMCompletionDetail::toFrom, payees, std::nullopt, payees},
+        {"empty text: the sorted list", TLMCompletionDetail::toFrom, payees, QString(), payees},
+        {"colons alone: the sorted list", TLMCompletionDetail::category, categories, QStringLiteral("::"),
+         categories},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(filteredList(test.detail, test.sorted, test.text), test.expected) << test.name;
+}
+
+TEST(TLMCompletionLists, SortingKeepsOneSpellingOfPayeesAndEverySpellingOfCategories)
+{
+    const QStringList candidates = {QStringLiteral("acme"), QStringLiteral("Bank"), QString(),
+                                    QStringLiteral("ACME"), QStringLiteral("food"), QStringLiteral("Food")};
+    const QStringList toFroms = sortedCandidates(TLMCompletionDetail::toFrom, candidates);
+    ASSERT_EQ(toFroms.size(), 3);
+    EXPECT_EQ(toFroms[0].toLower(), QStringLiteral("acme"));
+    EXPECT_EQ(toFroms.mid(1), (QStringList{QStringLiteral("Bank"), QStringLiteral("food")}));
+    EXPECT_EQ(sortedCandidates(TLMCompletionDetail::description, candidates), toFroms);
+    EXPECT_EQ(sortedCandidates(TLMCompletionDetail::category, candidates),
+              (QStringList{QStringLiteral("ACME"), QStringLiteral("acme"), QStringLiteral("Bank"),
+                           QStringLiteral("Food"), QStringLiteral("food")}));
+}
+
+TEST(TLMCompletionLists, AddingToSortedCandidatesEqualsSortingThemTogether)
+{
+    const QStringList base = {QStringLiteral("Acme"), QStringLiteral("bank"), QStringLiteral("Zoo"),
+                              QStringLiteral("Food"), QStringLiteral("food:Fruit")};
+    const QStringList additionsTable[] = {
+        {},
+        {QStringLiteral("ACME")},
+        {QStringLiteral("acme"), QStringLiteral("Bank"), QStringLiteral("aaa"), QStringLiteral("zzz")},
+        {QStringLiteral("Food"), QStringLiteral("food"), QString(), QStringLiteral("Zoo")},
+    };
+    for (const TLMCompletionDetail detail :
+         {TLMCompletionDetail::toFrom, TLMCompletionDetail::description, TLMCompletionDetail::category})
+        for (const QStringList &additions : additionsTable)
+            EXPECT_EQ(sortedCandidatesAdding(detail, sortedCandidates(detail, base), additions),
+                      sortedCandidates(detail, base + additions))
+                << int(detail) << " " << additions.join(QLatin1Char(',')).toStdString();
+}
+
+TEST(TLMEntrySheetCompletionLists, BoxListsAreCachedPerTextAndReadWithoutText)
+{
+    Candidates candidates;
+    candidates.shared[TLMCompletionDetail::toFrom] = {QStringLiteral("Grocer"), QStringLiteral("Bagrov"),
+                                                      QStringLiteral("Bank")};
+    candidates.sheet[TLMCompletionDetail::toFrom] = {QStringLiteral("Gross Mart")};
+    TLMEntrySheetCompletionLists lists(candidates);
+
+    const QStringList whole = lists.entrySheetToFroms(std::nullopt);
+    EXPECT_EQ(whole, (QStringList{QStringLiteral("Bagrov"), QStringLiteral("Bank"), QStringLiteral("Grocer"),
+                                  QStringLiteral("Gross Mart")}));
+    const QStringList filtered = lists.entrySheetToFroms(QStringLiteral("gro"));
+    EXPECT_EQ(filtered.size(), 5);
+    EXPECT_EQ(lists.cache(TLMCompletionDetail::toFrom).lastText, QStringLiteral("gro"));
+    // The same text and no text answer the cached list; the shared candidates were sorted once.
+    const int sheetReads = candidates.sheetReads;
+    EXPECT_EQ(lists.entrySheetToFroms(QStringLiteral("gro")), filtered);
+    EXPECT_EQ(lists.entrySheetToFroms(std::nullopt), filtered);
+    EXPECT_EQ(candidates.sheetReads, sheetReads);
+    EXPECT_EQ(candidates.sharedReads, 1);
+    // Another letter case is another text for payees.
+    EXPECT_EQ(lists.entrySheetToFroms(QStringLiteral("GRO")).first(),
+              headerText("Items starting with \"GRO\""));
+
+    // A category list made for "Food:" serves "food:" (case and trailing colons aside) once
+    // it was made for the stripped text.
+    candidates.shared[TLMCompletionDetail::category] = {QStringLiteral("Food"),
+                                                        QStringLiteral("Food:Groceries")};
+    const QStringList categories = lists.entrySheetCategories(QStringLiteral("Food:"));
+    EXPECT_EQ(lists.cache(TLMCompletionDetail::category).lastText, QStringLiteral("Food:"));
+    EXPECT_EQ(categories.first(), headerText("Items starting with \"Food\""));
+    std::ignore = lists.entrySheetCategories(QStringLiteral("Food"));
+    const int reads = candidates.sheetReads;
+    EXPECT_EQ(lists.entrySheetCategories(QStringLiteral("food::")), categories);
+    EXPECT_EQ(candidates.sheetReads, reads);
+
+    // Resets drop one detail's caches and its sorted candidates.
+    candidates.shared[TLMCompletionDetail::toFrom] = {QStringLiteral("Groats")};
+    lists.resetEntrySheetToFroms(nullptr);
+    EXPECT_FALSE(lists.cache(TLMCompletionDetail::toFrom).list);
+    EXPECT_FALSE(lists.cache(TLMCompletionDetail::toFrom).lastText);
+    EXPECT_TRUE(lists.cache(TLMCompletionDetail::category).list);
+    EXPECT_EQ(lists.entrySheetToFroms(std::nullopt),
+              (QStringList{QStringLiteral("Groats"), QStringLiteral("Gross Mart")}));
+}
+
+TEST(TLMEntrySheetCompletionLists, NothingEditedGivesEmptyLists)
+{
+    Candidates candidates;
+    candidates.editing = false;
+    candidates.shared[TLMCompletionDetail::description] = {QStringLiteral("Rent")};
+    TLMEntrySheetCompletionLists lists(candidates);
+    QVariantMap line;
+    for (const TLMCompletionDetail detail :
+         {TLMCompletionDetail::toFrom, TLMCompletionDetail::description, TLMCompletionDetail::category}) {
+        EXPECT_TRUE(lists.entrySheetList(detail, std::nullopt).isEmpty());
+        EXPECT_TRUE(lists.entrySheetList(detail, QStringLiteral("r")).isEmpty());
+        EXPECT_TRUE(lists.entrySheetList(detail, QStringLiteral("r"), line).isEmpty());
+    }
+    EXPECT_EQ(candidates.sharedReads, 0);
+}
+
+TEST(TLMEntrySheetCompletionLists, SplitLinesKeepTheirOwnCachesUntilTheReset)
+{
+    Candidates candidates;
+    candidates.shared[TLMCompletionDetail::description] = {QStringLiteral("Rent"), QStringLiteral("Repairs")};
+    TLMEntrySheetCompletionLists lists(candidates);
+    QList<QVariantMap> lines(2);
+    lines[0].insert(QStringLiteral("description"), QStringLiteral("Rent"));
+
+    const QStringList first = lists.entrySheetDescriptions(QStringLiteral("rep"), lines[0]);
+    EXPECT_EQ(lines[0].value(QStringLiteral("entrySheetDescriptions")).toStringList(), first);
+    EXPECT_EQ(lines[0].value(QStringLiteral("lastEntrySheetDescriptionsStringToMatch")).toString(),
+              QStringLiteral("rep"));
+    // Each line filters for itself; the box's cache is untouched.
+    EXPECT_EQ(lists.entrySheetDescriptions(std::nullopt, lines[1]),
+              (QStringList{QStringLiteral("Rent"), QStringLiteral("Repairs")}));
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("lastEntrySheetDescriptionsStringToMatch")));
+    EXPECT_EQ(lists.entrySheetDescriptions(std::nullopt, lines[0]), first);
+    EXPECT_FALSE(lists.cache(TLMCompletionDetail::description).list);
+
+    lists.entrySheetDescriptions(QStringLiteral("re"));
+    lists.resetEntrySheetDescriptions(&lines);
+    for (const QVariantMap &line : lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("entrySheetDescriptions")));
+        EXPECT_FALSE(line.contains(QStringLiteral("lastEntrySheetDescriptionsStringToMatch")));
+    }
+    EXPECT_EQ(lines[0].value(QStringLiteral("description")).toString(), QStringLiteral("Rent"));
+    EXPECT_FALSE(lists.cache(TLMCompletionDetail::description).list);
+}
