@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <unicode/coll.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,35 @@ int numericCompare(const QString &a, const QString &b, Qt::CaseSensitivity sensi
     return j < b.size() ? -1 : 0;
 }
 
+// Writes `text` folded unit by unit as QString's case-insensitive comparison folds it: a low
+// surrogate after a high one stands for the folded pair's low half, every other unit for itself
+// folded (so the text keeps its length). Answers the end of what it wrote.
+char16_t *writeCaseFolded(char16_t *out, const QString &text)
+{
+    char16_t last = 0;
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        if (unit < 0x80)
+            *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+        else if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
+            *out++ = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(last, unit)));
+        else
+            *out++ = char16_t(QChar::toCaseFolded(char32_t(unit)));
+        last = unit;
+    }
+    return out;
+}
+
+// A text to sort: its first eight folded units packed in two numbers, so that most comparisons are
+// of two numbers, and where its whole folded run lies.
+struct SortKey
+{
+    quint64 head[2] = {0, 0};
+    qsizetype start = 0;
+    qsizetype length = 0;
+    qsizetype index = 0;
+};
+
 } // namespace
 
 int QVCFStringCompareCallback(const QString &a, const QString &b, const QVStringCompareOptions *options)
@@ -86,19 +117,56 @@ int QVLocalizedCaseInsensitiveCompareCallback(const QString &a, const QString &b
 
 QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions options)
 {
-    const QVStringCompareOptions caseInsensitive = QVCaseInsensitiveSearch;
+    // The case-insensitive order is the plain order of the texts folded as QString::compare folds
+    // them. Folded once into one buffer, the sort compares numbers and plain runs of memory instead
+    // of folding both texts at every comparison, which is what sorting many thousand payees waits on.
+    qsizetype total = 0;
+    for (const QString &text : strings)
+        total += text.size();
+    std::vector<char16_t> folded(static_cast<size_t>(total));
+    std::vector<SortKey> keys(static_cast<size_t>(strings.size()));
+    char16_t *out = folded.data();
+    for (qsizetype index = 0; index < strings.size(); ++index) {
+        SortKey &key = keys[size_t(index)];
+        key.start = out - folded.data();
+        key.length = strings[index].size();
+        key.index = index;
+        out = writeCaseFolded(out, strings[index]);
+        // Padding with 0 keeps a text before every longer text it begins; ties compare in full.
+        for (qsizetype unit = 0; unit < std::min<qsizetype>(key.length, 8); ++unit)
+            key.head[unit / 4] |= quint64(folded[size_t(key.start + unit)]) << (48 - 16 * (unit % 4));
+    }
     // Strings equal but for case are ordered among themselves too, so that the exact duplicates
     // the options remove always end up side by side.
-    std::sort(strings.begin(), strings.end(), [&](const QString &a, const QString &b) {
-        if (const int order = QVCFStringCompareCallback(a, b, &caseInsensitive))
+    std::sort(keys.begin(), keys.end(), [&](const SortKey &a, const SortKey &b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        const QStringView foldedA(folded.data() + a.start, a.length),
+            foldedB(folded.data() + b.start, b.length);
+        if (const int order = foldedA.compare(foldedB))
             return order < 0;
-        return a.compare(b) < 0;
+        return strings[a.index].compare(strings[b.index]) < 0;
     });
-    // Of two equal neighbours the first goes, so the last of each run stays.
-    for (qsizetype i = strings.size() - 2; i >= 0; --i) {
-        if (QVCFStringCompareCallback(strings[i], strings[i + 1], &options) == 0)
-            strings.removeAt(i);
+    // Of a run of neighbours equal under the options only the last stays. Texts whose folded runs
+    // differ are equal only by the value of their digits.
+    auto foldedRun = [&](const SortKey &key) { return QStringView(folded.data() + key.start, key.length); };
+    auto same = [&](const SortKey &a, const SortKey &b) {
+        if (options & QVNumericSearch)
+            return QVCFStringCompareCallback(strings[a.index], strings[b.index], &options) == 0;
+        if (foldedRun(a) != foldedRun(b))
+            return false;
+        return (options & QVCaseInsensitiveSearch) || strings[a.index] == strings[b.index];
+    };
+    QStringList unique;
+    unique.reserve(strings.size());
+    for (size_t at = 0; at < keys.size(); ++at) {
+        if (at + 1 < keys.size() && same(keys[at], keys[at + 1]))
+            continue;
+        unique.append(strings[keys[at].index]);
     }
+    strings = std::move(unique);
     return strings;
 }
 

@@ -125,3 +125,49 @@ TEST(ErrorParameter, ClearsAndDescribes)
 }
 
 } // namespace
+
+// The sort folds every text once; its order and survivors must be those of comparing the texts
+// themselves, letters outside ASCII and pairs of surrogates included.
+TEST(Sorting, UniqueStringsFollowTheComparisonOfTheTextsThemselves)
+{
+    const QStringList texts = {QStringLiteral("Straße"),
+                               QStringLiteral("STRASSE"),
+                               QStringLiteral("strasse"),
+                               QString::fromUtf8("\u212Aelvin"),
+                               QStringLiteral("kelvin"),
+                               QStringLiteral("KELVIN"),
+                               QString::fromUtf8("\u03A3\u03BF\u03C6\u03AF\u03B1"),
+                               QString::fromUtf8("\u03C3\u03BF\u03C6\u03AF\u03B1"),
+                               QString::fromUtf8("\u03C2\u03BF\u03C6\u03AF\u03B1"),
+                               QString::fromUtf8("\U00010400x"),
+                               QString::fromUtf8("\U00010428x"),
+                               QString::fromUtf8("\uFF21"),
+                               QString::fromUtf8("\uFF41"),
+                               QStringLiteral("Zoo"),
+                               QStringLiteral("apple"),
+                               QStringLiteral("Apple"),
+                               QStringLiteral("apple"),
+                               QStringLiteral("_"),
+                               QStringLiteral("["),
+                               QStringLiteral("@"),
+                               QString(),
+                               QStringLiteral("Éclair"),
+                               QStringLiteral("éclair"),
+                               QStringLiteral("file10"),
+                               QStringLiteral("file010")};
+    for (const QVStringCompareOptions options :
+         {QVStringCompareOptions(0), QVStringCompareOptions(QVCaseInsensitiveSearch),
+          QVStringCompareOptions(QVCaseInsensitiveSearch | QVNumericSearch)}) {
+        QStringList expected = texts;
+        std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+            if (const int order = a.compare(b, Qt::CaseInsensitive))
+                return order < 0;
+            return a.compare(b) < 0;
+        });
+        for (qsizetype i = expected.size() - 2; i >= 0; --i)
+            if (QVCFStringCompareCallback(expected[i], expected[i + 1], &options) == 0)
+                expected.removeAt(i);
+        QStringList sorted = texts;
+        EXPECT_EQ(QVSortUniqueStrings(sorted, options), expected) << options;
+    }
+}
