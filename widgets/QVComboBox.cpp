@@ -35,7 +35,13 @@ bool isDeletingCommand(const QKeyEvent *event)
 
 } // namespace
 
-QVComboBox::QVComboBox(QWidget *parent) : QLineEdit(parent), comboBoxCell(new QVComboBoxCell(this))
+QVComboBox::QVComboBox(QWidget *parent)
+    : QVComboBox(parent, [](QVComboBox *box) { return new QVComboBoxCell(box); })
+{
+}
+
+QVComboBox::QVComboBox(QWidget *parent, const std::function<QVComboBoxCell *(QVComboBox *)> &makeCell)
+    : QLineEdit(parent), comboBoxCell(makeCell(this))
 {
     connect(this, &QLineEdit::textEdited, this, &QVComboBox::textEdited);
     connect(this, &QLineEdit::returnPressed, comboBoxCell, &QVComboBoxCell::endEditing);
@@ -115,12 +121,27 @@ void QVComboBox::focusInEvent(QFocusEvent *event)
     becomeFirstResponder();
     if (auto *table = ZARNNSViewAdditions::superviewOfClass<ZARNTableView>(this))
         table->setEditedCell(this);
+    tellCellEditingBegan();
+}
+
+void QVComboBox::tellCellEditingBegan()
+{
+    auto *table =
+        comboBoxCell->isTableStyle() ? ZARNNSViewAdditions::superviewOfClass<QTableView>(this) : nullptr;
+    if (table)
+        comboBoxCell->selectWithFrame(QRect(mapTo(table, QPoint(0, 0)), size()), table);
+    else
+        comboBoxCell->selectWithFrame(geometry(), this);
 }
 
 void QVComboBox::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     if (event->reason() == Qt::PopupFocusReason && comboBoxCell->isListShowing())
+        return;
+    // Another window turning active (a window shown beside the box, another program) leaves the
+    // edit going, as a field keeps its editor while its window is in the background.
+    if (event->reason() == Qt::ActiveWindowFocusReason)
         return;
     textDidEndEditing(0);
 }

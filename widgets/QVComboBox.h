@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QVComboBox : public QLineEdit, public ZARNTableEditedCell
@@ -45,6 +46,8 @@ public:
     void cut();
 
 protected:
+    // For a box whose behaviour is a subclass of the cell: `makeCell` makes it for the box.
+    QVComboBox(QWidget *parent, const std::function<QVComboBoxCell *(QVComboBox *)> &makeCell);
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -62,6 +65,9 @@ protected:
 private:
     void becomeFirstResponder();
     void textEdited(const QString &text);
+    // The cell told where editing begins: the table whose row the box edits in the table look,
+    // else the box itself.
+    void tellCellEditingBegan();
     // Puts the text where the cell's title rect is (the table look has no frame).
     void syncFieldEditorFrame();
 

@@ -323,6 +323,11 @@ void QVComboBoxCell::endEditing()
                                         [this](qint64 index) { return itemStringAtIndex(index); }));
 }
 
+void QVComboBoxCell::selectWithFrame(const QRect &, QWidget *)
+{
+    // The box fits its text to the table look itself (QVComboBox::syncFieldEditorFrame).
+}
+
 void QVComboBoxCell::QVpopUp()
 {
     poppingUp = true;
@@ -333,6 +338,8 @@ void QVComboBoxCell::popUp()
 {
     if (isListShowing() || !control)
         return;
+    // Opening by hand as well: what the delegate and a reload do meanwhile happens before the list shows.
+    poppingUp = true;
     if (cellDelegate)
         ZARNGuardedCall("the combo box's delegate", [&] { cellDelegate->comboBoxCellWillPopUp(this); });
     if (reloadBeforePopUp) {

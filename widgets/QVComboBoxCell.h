@@ -69,7 +69,7 @@ public:
 
     QLineEdit *controlView() const { return control; }
     QString stringValue() const;
-    void setStringValue(const QString &value);
+    virtual void setStringValue(const QString &value);
 
     // Items.
     bool usesDataSource() const { return dataSourceUsed; }
@@ -126,20 +126,23 @@ public:
     // The typed text completed from the list; null for no completion.
     QString completedString(const QString &typed) const;
     // The field's text changed by the user's typing: completion, then opening, closing and scrolling.
-    void textDidChange();
+    virtual void textDidChange();
     // The field lost its editing: the list closes and the text takes the list's spelling.
-    void endEditing();
+    virtual void endEditing();
+    // Editing begins in `view` (the box itself, or the table whose row it edits), over `frame` in
+    // the coordinates of the box's parent, or of the table.
+    virtual void selectWithFrame(const QRect &frame, QWidget *view);
     // Opens the list (nothing when it is showing).
     void popUp();
     // Opens the list by itself.
     void QVpopUp();
-    void selectItemAtIndex(qint64 index);
+    virtual void selectItemAtIndex(qint64 index);
     bool shouldSelectItemAtIndex(qint64 index) const override;
     void scrollItemAtIndexToTop(qint64 index);
     // Reads the items again, and widens the open list again.
-    void reloadData();
+    virtual void reloadData();
     // Widens the list window to its widest item and keeps it on the screen.
-    void doTableViewMagic();
+    virtual void doTableViewMagic();
 
     // The text's rect within `bounds`: in the table look a line of the font's height, 2 points in,
     // ending 20 points before the right edge (where the list button is).

@@ -305,11 +305,23 @@ bool QVComboBoxListWindow::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
+void QVComboBoxListWindow::setTopView(QWidget *view)
+{
+    top = view;
+    if (top) {
+        top->setParent(this);
+        top->show();
+    }
+    list->setGeometry(contentsRect().adjusted(0, top ? top->height() : 0, 0, 0));
+    if (top)
+        top->setGeometry(QRect(contentsRect().topLeft(), QSize(contentsRect().width(), top->height())));
+}
+
 void QVComboBoxListWindow::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     // No layout: a layout would hold the window at the list's minimum size.
-    list->setGeometry(contentsRect());
+    setTopView(top);
 }
 
 void QVComboBoxListWindow::showEvent(QShowEvent *event)

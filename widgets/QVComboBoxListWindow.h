@@ -119,6 +119,10 @@ public:
     void itemsChanged();
     void highlightChanged();
     int selectedRow() const;
+    // A view shown above the list across the window's width, at its own height (none: null). The
+    // window does not resize for it: its owner does.
+    QWidget *topView() const { return top; }
+    void setTopView(QWidget *view);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -132,6 +136,7 @@ private:
     QListView *list;
     QVComboBoxListModel *model;
     QVComboBoxItemDelegate *itemDelegate;
+    QWidget *top = nullptr;
     int pendingTopRow = -1;
     std::optional<int> widest;
     QFont widestFont;
