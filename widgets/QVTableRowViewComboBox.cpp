@@ -9,6 +9,12 @@
 
 QVTableRowViewComboBox::QVTableRowViewComboBox(QWidget *parent) : QVTableRowViewControl(parent) {}
 
+QVTableRowViewComboBox::QVTableRowViewComboBox(QWidget *parent,
+                                               const std::function<QVComboBoxCell *(QVComboBox *)> &makeCell)
+    : QVTableRowViewControl(parent, makeCell)
+{
+}
+
 void QVTableRowViewComboBox::mousePressEvent(QMouseEvent *event)
 {
     if (ZARNTableView *table = QVTableRowViewLineEdit::enclosingTable(this)) {

@@ -16,6 +16,8 @@ public:
     bool isListShowing() const override { return QVComboBox::isListShowing(); }
 
 protected:
+    // For a row box whose behaviour is a subclass of the cell (QVComboBox's own constructor).
+    QVTableRowViewComboBox(QWidget *parent, const std::function<QVComboBoxCell *(QVComboBox *)> &makeCell);
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 };

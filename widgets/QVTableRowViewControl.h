@@ -15,12 +15,20 @@
 #include <QStyleOptionFrame>
 
 #include <functional>
+#include <utility>
 
 template <typename LineEdit>
 class QVTableRowViewControl : public LineEdit, public QVTableRowViewCell, public ZARNTableRowTextControl
 {
 public:
     explicit QVTableRowViewControl(QWidget *parent) : LineEdit(parent)
+    {
+        QVTableRowViewLineEdit::showRowThrough(this);
+    }
+    // With what the line edit's own constructor takes besides its parent.
+    template <typename First, typename... Rest>
+    QVTableRowViewControl(QWidget *parent, First &&first, Rest &&...rest)
+        : LineEdit(parent, std::forward<First>(first), std::forward<Rest>(rest)...)
     {
         QVTableRowViewLineEdit::showRowThrough(this);
     }

@@ -5,10 +5,13 @@
 
 #include "widgets/QVComboBoxListWindow.h"
 #include "widgets/TLMEntryDetailComboBox.h"
+#include "widgets/TLMEntryDetailTableRowViewComboBox.h"
 
 #include <QApplication>
 #include <QListView>
 #include <QPointer>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -320,4 +323,33 @@ TEST(TLMEntryDetailComboBoxCell, CaseVariantsAreOtherSpellingsOfTheSameLetters)
         EXPECT_EQ(form.cell()->hasCaseVariantsOfString(test.string), test.expected) << test.name;
     form.cell()->setObjectValues({});
     EXPECT_FALSE(form.cell()->hasCaseVariantsOfString(QStringLiteral("acme")));
+}
+
+TEST(TLMEntryDetailComboBoxCell, BesideATableTheFloatingWindowTakesTheTablesPlaceValues)
+{
+    Offer offer;
+    offer.variants = {QStringLiteral("ACME")};
+    QWidget window;
+    window.resize(400, 300);
+    auto *table = new QTableView(&window);
+    table->setGeometry(10, 10, 380, 280);
+    QStandardItemModel model(3, 2);
+    table->setModel(&model);
+    // A row box edits in the table's row: the table is where editing happens.
+    auto *box = new TLMEntryDetailTableRowViewComboBox;
+    table->setIndexWidget(model.index(1, 1), box);
+    TLMEntryDetailComboBoxCell *cell = box->entryDetailCell();
+    cell->setObjectValues({QStringLiteral("Acme")});
+    cell->setEditingDelegate(&offer);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    EXPECT_EQ(cell->editingView(), table);
+    EXPECT_EQ(cell->editingFrame(), QRect(box->mapTo(table, QPoint(0, 0)), box->size()));
+    for (const QChar character : QStringLiteral("acme"))
+        QTest::keyClick(box, character.toLatin1());
+    ASSERT_TRUE(cell->replaceWindow());
+    const QPoint boxOnScreen = box->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(cell->replaceWindow()->pos(), QPoint(boxOnScreen.x() - 6, boxOnScreen.y() + box->height() - 4));
 }
