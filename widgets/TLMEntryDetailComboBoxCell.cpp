@@ -232,7 +232,10 @@ void TLMEntryDetailComboBoxCell::removeReplaceView()
     shrunk.setHeight(shrunk.height() - strip->height());
     shrunk.setWidth(int(savedWidth));
     window->setTopView(nullptr);
-    delete strip;
+    // Its button may be the one being clicked: it goes once the click's handling is over.
+    strip->hide();
+    strip->deleteLater();
+    strip = nullptr;
     button = nullptr;
     separator = nullptr;
     window->setGeometry(shrunk);

@@ -26,6 +26,8 @@ public:
     QStringList variants;
     QStringList replaced;
     int endings = 0;
+    // Ends the editing as the replace does before it rewrites anything.
+    bool endsEditingOnReplace = false;
     // Set when a floating window existed while the list was being opened.
     bool floatingWhileOpening = false;
 
@@ -50,10 +52,12 @@ public:
         return QStringLiteral("Update all items with the same spelling to \"%1\"").arg(string);
     }
     void entryDetailComboBoxCellDidEndEditing(TLMEntryDetailComboBoxCell *) override { ++endings; }
-    void entryDetailComboBoxCellDidReplaceWithString(TLMEntryDetailComboBoxCell *,
+    void entryDetailComboBoxCellDidReplaceWithString(TLMEntryDetailComboBoxCell *cell,
                                                      const QString &string) override
     {
         replaced.append(string);
+        if (endsEditingOnReplace)
+            cell->endEditing();
     }
 };
 
@@ -352,4 +356,26 @@ TEST(TLMEntryDetailComboBoxCell, BesideATableTheFloatingWindowTakesTheTablesPlac
     ASSERT_TRUE(cell->replaceWindow());
     const QPoint boxOnScreen = box->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(cell->replaceWindow()->pos(), QPoint(boxOnScreen.x() - 6, boxOnScreen.y() + box->height() - 4));
+}
+
+TEST(TLMEntryDetailComboBoxCell, AReplaceThatEndsTheEditTakesTheClickedButtonAwaySafely)
+{
+    Offer offer;
+    offer.variants = {QStringLiteral("ACME")};
+    offer.endsEditingOnReplace = true;
+    Form form(&offer);
+    form.box->setFocus();
+    form.type(QStringLiteral("acme"));
+    form.press(Qt::Key_F4);
+    ASSERT_TRUE(form.stripShown());
+    const QPointer<QWidget> strip = form.cell()->replaceView();
+    QTest::mouseClick(form.cell()->replaceButton(), Qt::LeftButton);
+    EXPECT_EQ(offer.replaced, QStringList{QStringLiteral("acme")});
+    EXPECT_FALSE(form.cell()->isListShowing());
+    EXPECT_FALSE(form.cell()->replaceView());
+    EXPECT_FALSE(form.cell()->replaceButton());
+    // The strip goes once the click's handling is over.
+    EXPECT_TRUE(strip);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(strip);
 }
