@@ -2,6 +2,7 @@
 
 #include "entries/TLMEntrySheetServices.h"
 #include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/diagnostics/TLMLogging.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
@@ -144,7 +145,7 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
     splitTable->setModel(splitModel);
 
     amountEditor = new TLMAmountFieldEditor(this);
-    connect(cancelButton, &QPushButton::clicked, this, &TLMEntrySheet::Cancel);
+    connectControls();
     hide();
 }
 
@@ -259,8 +260,8 @@ void TLMEntrySheet::Populate()
 void TLMEntrySheet::populateTypes(const TLMAccountEntry &entry)
 {
     typeButton->clear();
-    const QList<TLMEntryTypeMenuItem> items = services.entrySheetTypeMenuItems(entry);
-    for (const TLMEntryTypeMenuItem &item : items) {
+    typeItems = services.entrySheetTypeMenuItems(entry);
+    for (const TLMEntryTypeMenuItem &item : std::as_const(typeItems)) {
         if (item.separator)
             typeButton->insertSeparator(typeButton->count());
         else
@@ -403,26 +404,177 @@ void TLMEntrySheet::selectTab(int tag)
 
 void TLMEntrySheet::Mode_Control()
 {
-    selectTab(std::clamp(selectedTab(), int(mainTab), int(notesTab)));
+    // The tab view switches without asking, so the shown tab is asked here and may undo the
+    // switch by putting its segment back.
+    state.autofillDisabled = true;
+    const int tag = std::clamp(selectedTab(), int(mainTab), int(notesTab));
+    const ZARNTabViewItem *shownItem = tabView->selectedTabViewItem();
+    const int shown = shownItem ? tabView->indexOfTabViewItem(shownItem) : -1;
+    if (shown != tag && shown >= mainTab && shown <= notesTab) {
+        const bool mayExit = shown == mainTab    ? MainTab_CanExit()
+                             : shown == splitTab ? SplitTab_CanExit()
+                                                 : NotesTab_CanExit();
+        if (!mayExit) {
+            modeControl->selectSegmentWithTag(shown);
+            state.autofillDisabled = false;
+            return;
+        }
+        if (shown == mainTab)
+            MainTab_Exit();
+        else if (shown == splitTab)
+            SplitTab_Exit();
+        else
+            NotesTab_Exit();
+    }
+    if (shown != tag) {
+        selectTab(tag);
+        if (tag == mainTab)
+            MainTab_Enter();
+        else if (tag == splitTab)
+            SplitTab_Enter();
+        else
+            NotesTab_Enter();
+    }
+    state.autofillDisabled = false;
 }
 
 void TLMEntrySheet::MainTab_Enter()
 {
-    // The main tab fixes the sheet's size.
+    Split_SyncUI();
+    // The main tab fixes the sheet's size; the others let it grow (the frame draws the grip).
     setFixedSize(size());
+}
+
+bool TLMEntrySheet::MainTab_CanExit()
+{
+    // Taking the focus into the tab view ends the fields' editing; an amount that reads as no
+    // number keeps the tab.
+    tabView->setFocus(Qt::OtherFocusReason);
+    return readAmount(amountField, amountFormatter.get()).has_value();
 }
 
 void TLMEntrySheet::MainTab_Exit() {}
 
-void TLMEntrySheet::SplitTab_Enter() {}
+void TLMEntrySheet::SplitTab_Enter()
+{
+    setMinimumSize(400, 300);
+    setMaximumSize(10000, 10000);
+}
 
-void TLMEntrySheet::SplitTab_Exit() {}
+bool TLMEntrySheet::SplitTab_CanExit()
+{
+    splitTable->closePersistentEditor(splitTable->currentIndex());
+    if (!state.editEntryDictionary)
+        return true;
+    // Shown as typed: a debit's lines are stored negative and shown positive.
+    const double sign = isDebit() ? -1.0 : 1.0;
+    double total = 0;
+    bool signsDiffer = false;
+    for (const QVariantMap &line : std::as_const(state.editEntryDictionary->splitLineItems)) {
+        const double amount = line.value(QStringLiteral("amount")).toDouble();
+        const double exchanged = line.value(QStringLiteral("exchangedAmount")).toDouble();
+        total += sign * amount;
+        signsDiffer = signsDiffer || (amount * exchanged < 0);
+    }
+    if (total >= 0 && !signsDiffer)
+        return true;
+    QVPrompt prompt;
+    prompt.statement = signsDiffer ? tr("A Line Item's amount and exchanged amount must have the same sign.")
+                                   : tr("The Split total can't be negative.");
+    prompt.message = tr("Please change the Line Items' amounts.");
+    prompt.buttonTitles = {tr("OK")};
+    prompt.parentWindow = this;
+    std::ignore = QVPromptUser(prompt); // one button: nothing to decide
+    return false;
+}
 
-void TLMEntrySheet::NotesTab_Enter() {}
+void TLMEntrySheet::SplitTab_Exit()
+{
+    TLMPreferences::sharedPreferences()->setEntrySplitSectionSize(QSizeF(splitView->size()));
+}
 
-void TLMEntrySheet::NotesTab_Exit() {}
+void TLMEntrySheet::NotesTab_Enter()
+{
+    notesText->setFocus(Qt::OtherFocusReason);
+    setMinimumSize(400, 300);
+    setMaximumSize(10000, 10000);
+}
 
-void TLMEntrySheet::From_SyncInterface() {}
+void TLMEntrySheet::NotesTab_Exit()
+{
+    TLMPreferences::sharedPreferences()->setEntryNotesSectionSize(QSizeF(notesView->size()));
+}
+
+void TLMEntrySheet::connectControls()
+{
+    connect(cancelButton, &QPushButton::clicked, this, &TLMEntrySheet::Cancel);
+    connect(okButton, &QPushButton::clicked, this, [this] { std::ignore = OK(); }); // a refusal says itself
+    connect(rapidDepositButton, &QPushButton::clicked, this, [this] {
+        rapidDepositButton->setDown(false);
+        Deposit();
+    });
+    connect(rapidDebitButton, &QPushButton::clicked, this, [this] {
+        rapidDebitButton->setDown(false);
+        Debit();
+    });
+    connect(typeButton, &QComboBox::activated, this, [this](int) { Type_Button_Action(); });
+    if (checkNumberButton)
+        connect(checkNumberButton, &QCheckBox::clicked, this, [this](bool) { CheckNumber_Button_Action(); });
+    connectTransferControls();
+}
+
+void TLMEntrySheet::Deposit()
+{
+    if (OK())
+        services.entrySheetStartEntry(Kind::deposit);
+}
+
+void TLMEntrySheet::Debit()
+{
+    if (OK())
+        services.entrySheetStartEntry(Kind::debit);
+}
+
+void TLMEntrySheet::fillEmptyCheckNumber()
+{
+    if (!checkNumberField->text().isEmpty())
+        return;
+    TLMAccount *account = state.editEntry ? state.editEntry->account() : nullptr;
+    const bool numbered = TLMPreferences::sharedPreferences()->numberChecksAutomatically();
+    checkNumberField->setText(QString::number(numbered && account ? account->nextAvailableCheckNumber() : 0));
+}
+
+void TLMEntrySheet::CheckNumber_Button_Action()
+{
+    if (!isDebit())
+        return;
+    if (checkNumberButton->isChecked()) {
+        checkNumberField->setEnabled(true);
+        fillEmptyCheckNumber();
+        checkNumberField->setFocus(Qt::OtherFocusReason);
+    } else {
+        checkNumberField->setEnabled(false);
+    }
+}
+
+void TLMEntrySheet::Type_Button_Action()
+{
+    // The deposit sheet reads its type at OK.
+    if (!isDebit())
+        return;
+    const int index = typeButton->currentIndex();
+    if (index < 0 || index >= typeItems.size() || typeItems[index].separator ||
+        QVUIIDIsNull(typeItems[index].type))
+        return;
+    if (typeItems[index].check) {
+        checkNumberButton->setChecked(true);
+        checkNumberField->setEnabled(true);
+        fillEmptyCheckNumber();
+    } else {
+        checkNumberButton->setChecked(false);
+        checkNumberField->setEnabled(false);
+    }
+}
 
 void TLMEntrySheet::Split_SyncUI()
 {
@@ -430,8 +582,6 @@ void TLMEntrySheet::Split_SyncUI()
     amountField->setEnabled(!state.editEntryDictionary ||
                             state.editEntryDictionary->splitLineItems.isEmpty());
 }
-
-void TLMEntrySheet::FromLabel_Button(int) {}
 
 TLMEntrySheetFocusContext TLMEntrySheet::focusContext() const
 {

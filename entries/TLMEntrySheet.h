@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -25,10 +26,12 @@ class QVComboBox;
 class QVPopUpButton;
 class QVSegmentedControl;
 class QVTextView;
+class TLMAccount;
 class TLMAccountsDocument;
 class TLMAmountFieldEditor;
 class TLMAmountFieldFormatter;
 class TLMEntrySheetServices;
+class TLMEntryWriteGuard;
 class ZARNSpeakingTextField;
 class ZARNTableView;
 class ZARNTabView;
@@ -77,18 +80,47 @@ public:
     // `identifier` (the first column for none) being edited with its text selected.
     void focusSplitRow(int row, const QString &identifier);
 
-    // The mode control's action: shows the tab of its selected segment.
+    // ..._OK: ends editing, asks the shown tab, and stores the values with the transfer's mirror,
+    // all or nothing (TLMEntrySheetCommit.cpp). True when the entry reached the database and the
+    // sheet closed; false keeps the sheet open with the user's values and the counter raised.
+    bool OK() override;
+    // ..._SaveValuesToEditEntry: the sheet's values into the entry, its split lines, its mirror
+    // and both accounts, each change recorded in `guard` first; false at the first failed write.
+    [[nodiscard]] bool SaveValuesToEditEntry(TLMEntryWriteGuard &guard);
+    // The rapid buttons: OK, and only after a stored entry the next new deposit or debit.
+    void Deposit();
+    void Debit();
+
+    // The mode control's action: shows the tab of its selected segment unless the shown tab
+    // refuses to be left, which puts the segment back.
     void Mode_Control();
     int selectedTab() const;
-    // Tab handlers; their work beyond switching comes with the tabs' own behaviour.
+    // Tab handlers: enter, may-exit (false keeps the tab shown) and exit.
     void MainTab_Enter();
+    bool MainTab_CanExit();
     void MainTab_Exit();
     void SplitTab_Enter();
+    bool SplitTab_CanExit();
     void SplitTab_Exit();
     void NotesTab_Enter();
+    bool NotesTab_CanExit() { return true; }
     void NotesTab_Exit();
-    // Shows the payee box or the transfer view to match the working dictionary.
+    // The debit sheet's check box and type pop-up.
+    void CheckNumber_Button_Action();
+    void Type_Button_Action();
+    // The transfer-account view's heights without and with the exchanged row.
+    static constexpr int oneCurrencyHeight = 25;
+    static constexpr int twoCurrencyHeight = 55;
+    // Shows the payee box or the transfer view to match the working dictionary, with the
+    // exchanged row between two currencies, locked while the mirror is reconciled
+    // (TLMEntrySheetTransfer.cpp).
     virtual void From_SyncInterface();
+    // The transfer-account pop-up's action: its account becomes the transfer account.
+    void Account_Accounts_Button_Action();
+    // The payee box's end of editing: an empty category takes the payee's last category.
+    void Payee_Box_Action();
+    // The whole amount through the installed currency exchange helper; nothing without one.
+    void Account_ExchangeHelper_Button_Action();
     // Brings the split buttons, total and amount field up to date.
     virtual void Split_SyncUI();
     // The payee label pop-up's action with the item of `tag` (1: transfer account).
@@ -139,6 +171,19 @@ public:
 
 private:
     template <typename T> T *control(const char *suffix) const;
+    // The amount a field's text reads as through `formatter`, "=" arithmetic worked out; an empty
+    // field reads as 0, a text that reads as no number as nothing.
+    static std::optional<double> readAmount(const QLineEdit *field, const TLMAmountFieldFormatter *formatter);
+    // The category of a full name, found or added; the null identifier for an empty text; nothing
+    // when it had to be added and could not be stored.
+    std::optional<QVUIID> categoryForFullName(const QString &fullName);
+    // Fills an empty check-number field with the account's next number (0 when checks are not
+    // numbered automatically).
+    void fillEmptyCheckNumber();
+    void connectControls();
+    void connectTransferControls();
+    TLMAccount *transferAccount() const;
+    bool linkedEntryReconciled() const;
     void populateTypes(const TLMAccountEntry &entry);
     void populateTransferAccounts(const TLMAccountEntry &entry, TLMAccountsDocument *document);
     void populateSplitTable(const TLMAccountEntry &entry, TLMAccountsDocument *document);
@@ -153,7 +198,10 @@ private:
     QString prefix;
     bool open = false;
     std::unique_ptr<TLMAmountFieldFormatter> amountFormatter;
+    // The type pop-up's items, one for each of its rows (separators too).
+    QList<TLMEntryTypeMenuItem> typeItems;
     TLMAmountFieldEditor *amountEditor = nullptr;
+    std::unique_ptr<TLMAmountFieldFormatter> exchangedFormatter;
 
     QVSegmentedControl *modeControl = nullptr;
     ZARNTabView *tabView = nullptr;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class QWidget;
 class TLMAccount;
@@ -71,7 +72,11 @@ struct TLMEntryTypeMenuItem
     QString title;
     QVUIID type;
     bool separator = false;
+    // The type numbers checks: choosing it in the debit sheet turns the check box on.
+    bool check = false;
 };
+
+enum class TLMEntrySheetKind { deposit, debit };
 
 class TLMEntrySheetServices
 {
@@ -85,6 +90,18 @@ public:
     virtual void entrySheetShowEntriesTab() = 0;
     // The type pop-up's items for the entry, "None" last.
     virtual QList<TLMEntryTypeMenuItem> entrySheetTypeMenuItems(const TLMAccountEntry &entry) = 0;
+    // After OK stored the entry: the window refreshes its register, balances, accounts list and
+    // Entry submenus, selects the entry and keeps the account's last entry date (and, for a check
+    // from the debit sheet, its last check number).
+    virtual void entrySheetDidStore(TLMAccountEntry &entry, TLMEntrySheetKind kind)
+    {
+        std::ignore = entry;
+        std::ignore = kind;
+    }
+    // A rapid button after a stored entry: the next new entry of that kind.
+    virtual void entrySheetStartEntry(TLMEntrySheetKind kind) { std::ignore = kind; }
+    // Whether the window shows All Accounts, where the rapid buttons are hidden.
+    virtual bool entrySheetShowsAllAccounts() const { return false; }
 };
 
 // The items of TLMEntryTypeMenuItem for an entry until the account's own list takes over: each
@@ -95,8 +112,6 @@ QList<TLMEntryTypeMenuItem> TLMEntryTypeMenuItems(const TLMAccountEntry &entry);
 // The column identifier that chooses the field for a click on a register cell: in a split row only
 // "description", "toFrom", "category" and "amount" count; none (null) for no column.
 QString TLMEntryEditIdentifierForClickedColumn(const QString &columnIdentifier, bool splitRow);
-
-enum class TLMEntrySheetKind { deposit, debit };
 
 // What the window asks of one entry sheet.
 class TLMEntrySheetInterface
@@ -115,6 +130,9 @@ public:
     virtual bool isOpen() const = 0;
     // The payee label pop-up's action with the item of `tag` (1: transfer account).
     virtual void FromLabel_Button(int tag) = 0;
+    // Stores the sheet's values into the entry, all or nothing, and closes the sheet: true when
+    // the entry reached the database; false keeps the sheet open with the user's values.
+    virtual bool OK() = 0;
     // The keyboard on the field selectWhichFieldFirstWhenAddingEntries names.
     virtual void focusForNewEntry() = 0;
     // The keyboard on the field or split cell the edit state's identifier and line item name; the

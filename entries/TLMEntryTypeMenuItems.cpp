@@ -14,7 +14,7 @@ QList<TLMEntryTypeMenuItem> TLMEntryTypeMenuItems(const TLMAccountEntry &entry)
     if (account) {
         const TLMAccountEntryTypeList types = debit ? account->debitTypes() : account->depositTypes();
         for (const auto &type : types)
-            items << TLMEntryTypeMenuItem{type->name(), type->idee(), false};
+            items << TLMEntryTypeMenuItem{type->name(), type->idee(), false, type->isCheck()};
         const QVUIID own = entry.type();
         bool listed = false;
         for (const auto &type : types)
@@ -29,7 +29,7 @@ QList<TLMEntryTypeMenuItem> TLMEntryTypeMenuItems(const TLMAccountEntry &entry)
                     extra = type;
             if (extra) {
                 items << TLMEntryTypeMenuItem{QString(), QVUIIDNull(), true};
-                items << TLMEntryTypeMenuItem{extra->name(), extra->idee(), false};
+                items << TLMEntryTypeMenuItem{extra->name(), extra->idee(), false, extra->isCheck()};
             }
         }
     }

@@ -787,6 +787,15 @@ public:
     void DebitSheet_Open();
     void DebitSheet_Close();
     void DebitSheet_Cancel();
+    // OK on the sheets: true when the entry reached the database and the sheet closed.
+    bool DepositSheet_OK();
+    bool DebitSheet_OK();
+    // What follows a stored entry: the shown register, balance fields, accounts list and Entry
+    // submenus refreshed, the entry selected, the account's last entry date (and a check's number)
+    // kept in its view preferences.
+    void EntrySheet_DidStore(TLMAccountEntry &entry, bool debitSheet);
+    // The account's type items (TypeMenuItemsForEntry) as the sheets' type pop-up lists them.
+    QList<TLMEntryTypeMenuItem> EntrySheet_TypeMenuItems(const TLMAccountEntry &entry);
     // The type pop-up's items of an entry; the account's own list replaces the plain one given here.
     using TypeMenuItemsFunction = std::function<QList<TLMEntryTypeMenuItem>(const TLMAccountEntry &)>;
     void setTypeMenuItemsForEntry(TypeMenuItemsFunction function) { typeMenuItems = std::move(function); }

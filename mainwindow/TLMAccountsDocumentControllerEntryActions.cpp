@@ -15,6 +15,8 @@
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
 #include "model/entries/TLMAccountEntryType.h"
+#include "model/preferences/TLMAccountPreferences.h"
+#include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "widgets/QVSegmentedControl.h"
@@ -59,6 +61,18 @@ public:
     {
         return controller.typeMenuItems ? controller.typeMenuItems(entry) : TLMEntryTypeMenuItems(entry);
     }
+    void entrySheetDidStore(TLMAccountEntry &entry, TLMEntrySheetKind kind) override
+    {
+        controller.EntrySheet_DidStore(entry, kind == TLMEntrySheetKind::debit);
+    }
+    void entrySheetStartEntry(TLMEntrySheetKind kind) override
+    {
+        if (kind == TLMEntrySheetKind::debit)
+            controller.Entry_Debit();
+        else
+            controller.Entry_Deposit();
+    }
+    bool entrySheetShowsAllAccounts() const override { return controller.showsAllAccounts(); }
 
 private:
     TLMAccountsDocumentController &controller;
@@ -81,6 +95,10 @@ TLMEntrySheetInterface *TLMAccountsDocumentController::depositSheet()
 {
     if (!entrySheetServices)
         entrySheetServices = std::make_shared<EntrySheetServices>(*this);
+    // The sheets list the account's own type items unless another list was given.
+    if (!typeMenuItems)
+        setTypeMenuItemsForEntry(
+            [this](const TLMAccountEntry &entry) { return EntrySheet_TypeMenuItems(entry); });
     // The sheets go with the window they were made on.
     if (!entrySheetsParent || entrySheetsParent != mainWindow) {
         depositSheet_ = debitSheet_ = nullptr;
@@ -131,6 +149,86 @@ void TLMAccountsDocumentController::DebitSheet_Close()
 void TLMAccountsDocumentController::DebitSheet_Cancel()
 {
     debitSheet()->Cancel();
+}
+bool TLMAccountsDocumentController::DepositSheet_OK()
+{
+    return depositSheet()->OK();
+}
+bool TLMAccountsDocumentController::DebitSheet_OK()
+{
+    return debitSheet()->OK();
+}
+
+QList<TLMEntryTypeMenuItem>
+TLMAccountsDocumentController::EntrySheet_TypeMenuItems(const TLMAccountEntry &entry)
+{
+    QObject parent;
+    QList<TLMEntryTypeMenuItem> items;
+    // The account's items read the entry only.
+    for (const QAction *item : TypeMenuItemsForEntry(const_cast<TLMAccountEntry *>(&entry), &parent)) {
+        if (item->isSeparator())
+            items << TLMEntryTypeMenuItem{QString(), QVUIIDNull(), true};
+        else if (const auto type = item->data().value<std::shared_ptr<TLMAccountEntryType>>())
+            items << TLMEntryTypeMenuItem{type->name(), type->idee(), false, type->isCheck()};
+        else
+            items << TLMEntryTypeMenuItem{item->text(), QVUIIDNull(), false};
+    }
+    return items;
+}
+
+void TLMAccountsDocumentController::EntrySheet_DidStore(TLMAccountEntry &entry, bool debitSheet)
+{
+    TLMAccountsDocument *document = accountsDocument();
+    TLMAccount *account = entry.account();
+    if (!document || !account)
+        return;
+    // 9, 10: the shown register gets its list again from the filter in force. Clearing the search
+    // text or the quick filter first, as filterBehaviorAfterChangingEntries asks, comes with the
+    // search fields.
+    document->resetAllAccountsEntries();
+    const QString shown = mainTabViewSelectedIdentifier();
+    TLMAccountEntryOutlineViewController *list = currentListController();
+    if (shown == QLatin1String("allaccountsentries")) {
+        if (list)
+            list->setEntries(allAccountsFilteredEntries());
+        allAccounts_AccountBalance_Field_Update();
+    } else if (shown == QLatin1String("reconcile")) {
+        if (list)
+            list->setEntries(account->reconcileFilteredEntries());
+        Reconcile_SyncInterface();
+        Reconcile_UpdateBalances();
+    } else {
+        if (list && account == currentAccount_)
+            list->setEntries(account->entryFilteredEntries());
+        AccountBalance_Field_Update();
+    }
+    // 11 to 13.
+    AccountsList_Redraw();
+    if (list) {
+        list->selectEntry(&entry);
+        const bool selected = !list->selectedEntries().isEmpty();
+        for (const char *name : {"deleteEntry_Button", "editEntry_Button"})
+            if (QWidget *button =
+                    mainWindow ? mainWindow->findChild<QWidget *>(QLatin1String(name)) : nullptr)
+                button->setEnabled(selected);
+    }
+    entryMenu_Types_Menu_Populate();
+    entryMenu_Categories_Menu_Populate();
+    // 14, 15: the next new entry's date, and the next check's number.
+    const std::shared_ptr<TLMAccountPreferences> preferences =
+        document->accountPreferencesForAccountWithIdee(account->idee());
+    QVariantMap values = preferences ? preferences->asDictionary() : QVariantMap{};
+    values.insert(TLMAccountPreferencesKeys::lastEntryDate, entry.date());
+    if (currentAccount_)
+        currentAccount_->setLastEntryDate(entry.date());
+    if (debitSheet && entry.isCheck()) {
+        values.insert(TLMAccountPreferencesKeys::lastCheckNumber, entry.checkNumber());
+        if (currentAccount_)
+            currentAccount_->setLastCheckNumber(entry.checkNumber());
+    }
+    if (preferences)
+        preferences->setDictionary(values);
+    accountPreferencesChanged = true;
 }
 
 namespace {

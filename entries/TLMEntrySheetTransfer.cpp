@@ -1,0 +1,233 @@
+// The payee or transfer account of the entry sheets: the label pop-up chooses between a payee typed
+// into the payee box and another account of the document; the transfer-account view, which takes
+// the payee box's place, holds the account pop-up and, between two currencies, the exchanged
+// amount with its helper. The controls follow the working dictionary whenever the sync runs.
+#include "entries/TLMEntrySheet.h"
+
+#include "entries/TLMCurrencyExchangeHelperServices.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntryCategory.h"
+#include "model/preferences/TLMPreferences.h"
+#include "platform/QVLocalizedStandardCompare.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/QVComboBox.h"
+#include "widgets/QVPopUpButton.h"
+#include "widgets/TLMAmountFieldEditor.h"
+#include "widgets/TLMAmountFieldFormatter.h"
+#include "widgets/TLMResizeKeepingSubviews.h"
+#include "widgets/ZARNSpeakingTextField.h"
+#include "widgets/ZARNTableView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+TLMCurrencyExchangeHelperInterface *sharedHelper = nullptr;
+
+} // namespace
+
+TLMCurrencyExchangeHelperInterface *TLMSharedCurrencyExchangeHelper()
+{
+    return sharedHelper;
+}
+
+void TLMSetSharedCurrencyExchangeHelper(TLMCurrencyExchangeHelperInterface *helper)
+{
+    sharedHelper = helper;
+}
+
+void TLMEntrySheet::connectTransferControls()
+{
+    connect(payeeLabelButton, &QComboBox::activated, this,
+            [this](int index) { FromLabel_Button(payeeLabelButton->itemData(index).toInt()); });
+    connect(accountsButton, &QComboBox::activated, this, [this](int) { Account_Accounts_Button_Action(); });
+    connect(exchangeHelperButton, &QPushButton::clicked, this,
+            [this] { Account_ExchangeHelper_Button_Action(); });
+    // Leaving the payee box by the keyboard fills an empty category from the payee.
+    connect(payeeBox, &QLineEdit::editingFinished, this, [this] {
+        if (!state.autofillDisabled)
+            Payee_Box_Action();
+    });
+}
+
+TLMAccount *TLMEntrySheet::transferAccount() const
+{
+    return state.editEntryDictionary ? state.editEntryDictionary->linkedAccount : nullptr;
+}
+
+bool TLMEntrySheet::linkedEntryReconciled() const
+{
+    return state.editEntryDictionary && state.editEntryDictionary->linkedEntry &&
+           state.editEntryDictionary->linkedEntry->reconciled();
+}
+
+void TLMEntrySheet::FromLabel_Button(int tag)
+{
+    if (!state.editEntryDictionary)
+        return;
+    TLMEntryEditDictionary &dictionary = *state.editEntryDictionary;
+    payeeLabelButton->setCurrentIndex(std::max(0, payeeLabelButton->findData(tag ? 1 : 0)));
+    dictionary.linked = tag != 0;
+    if (tag != 0 && !dictionary.linkedAccount) {
+        TLMAccountsDocument *document = services.entrySheetDocument();
+        TLMAccount *own = state.editEntry ? state.editEntry->account() : nullptr;
+        if (document && own) {
+            // The account's last transfer source (target), unless it is gone or the entry's own;
+            // else the first other account by name.
+            const QVUIID last = isDebit() ? own->lastToAccount() : own->lastFromAccount();
+            const std::shared_ptr<TLMAccount> lastAccount =
+                QVUIIDIsNull(last) ? nullptr : document->accountWithIdee(last);
+            TLMAccount *chosen = lastAccount.get() != own ? lastAccount.get() : nullptr;
+            if (!chosen) {
+                for (const auto &account : document->accounts_All()) {
+                    if (account.get() == own)
+                        continue;
+                    if (!chosen || QVLocalizedStandardCompare::localizedStandardCompare(account->name(),
+                                                                                        chosen->name()) < 0)
+                        chosen = account.get();
+                }
+            }
+            dictionary.linkedAccount = chosen;
+        }
+    }
+    Split_SyncUI();
+    From_SyncInterface();
+}
+
+void TLMEntrySheet::Account_Accounts_Button_Action()
+{
+    if (!state.editEntryDictionary)
+        return;
+    if (auto *account = static_cast<TLMAccount *>(accountsButton->currentData().value<void *>()))
+        state.editEntryDictionary->linkedAccount = account;
+    From_SyncInterface();
+    Split_SyncUI();
+}
+
+void TLMEntrySheet::Payee_Box_Action()
+{
+    TLMAccountsDocument *document = services.entrySheetDocument();
+    TLMAccountEntry *entry = state.editEntry;
+    if (!document || !entry || !entry->account() ||
+        !TLMPreferences::sharedPreferences()->autofillCategories() || payeeBox->text().isEmpty() ||
+        !categoryBox->text().isEmpty())
+        return;
+    const QVUIID idee = entry->account()->lastCategoryForToFrom(payeeBox->text(), entry);
+    if (QVUIIDIsNull(idee))
+        return;
+    if (const auto category = document->categoryWithIdee(idee))
+        categoryBox->setText(category->fullName());
+}
+
+void TLMEntrySheet::Account_ExchangeHelper_Button_Action()
+{
+    TLMCurrencyExchangeHelperInterface *helper = TLMSharedCurrencyExchangeHelper();
+    TLMAccount *target = transferAccount();
+    TLMAccount *own = state.editEntry ? state.editEntry->account() : nullptr;
+    if (!helper || !target || !own || !state.editEntryDictionary)
+        return;
+    TLMEntryEditDictionary &dictionary = *state.editEntryDictionary;
+    const std::shared_ptr<TLMCurrency> source = own->currency();
+    const std::shared_ptr<TLMCurrency> destination = target->currency();
+    helper->setAmountLabelString(tr("%1:").arg(tr("Amount")));
+    helper->setExchangedAmountLabelString(tr("%1:").arg(tr("Exchanged Amount")));
+    helper->setRateMode(dictionary.currencyExchangeRateMode.value_or(1));
+    helper->setRate(dictionary.currencyExchangeRate.value_or(
+        source && destination && destination->rate() > 0 ? source->rate() / destination->rate() : 1.0));
+    helper->setAmounts({readAmount(amountField, amountFormatter.get()).value_or(0)});
+    helper->setSourceCurrencyCode(source ? source->code() : QString());
+    helper->setSourceCurrencyFormatter(source ? source->formatter() : nullptr);
+    helper->setTargetCurrencyCode(destination ? destination->code() : QString());
+    helper->setTargetCurrencyFormatter(destination ? destination->formatter() : nullptr);
+    const QPoint corner = exchangeHelperButton->mapToGlobal(QPoint(0, exchangeHelperButton->height()));
+    if (helper->runAtPoint(corner) == 0)
+        return;
+    exchangedField->setText(exchangedFormatter
+                                ? exchangedFormatter->stringForObjectValue(helper->exchangedAmount())
+                                : QString::number(helper->exchangedAmount(), 'f', 2));
+    dictionary.currencyExchangeRate = helper->rate();
+    dictionary.currencyExchangeRateMode = helper->rateMode();
+}
+
+void TLMEntrySheet::From_SyncInterface()
+{
+    TLMAccountsDocument *document = services.entrySheetDocument();
+    TLMAccount *own = state.editEntry ? state.editEntry->account() : nullptr;
+    // 1: the plain label while there is no other account to choose.
+    const bool chooses = document && document->accounts_All().size() >= 2;
+    payeeLabelButton->setVisible(chooses);
+    payeeLabelButton->setEnabled(chooses);
+    payeeLabelField->setVisible(!chooses);
+
+    // The sheet's size is fixed on the main tab; it is freed while the controls move.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const bool linked = state.editEntryDictionary && state.editEntryDictionary->linked;
+    TLMAccount *target = transferAccount();
+    const bool differ = linked && target && own && target->currency() != own->currency();
+    if (linked) {
+        const bool locked = linkedEntryReconciled();
+        const QString lockedTip = locked ? (isDebit() ? tr("This Transfer Entry's linked Entry is reconciled "
+                                                           "so the To Account can't be changed.")
+                                                      : tr("This Transfer Entry's linked Entry is reconciled "
+                                                           "so its From Account can't be changed."))
+                                         : QString();
+        payeeLabelButton->setCurrentIndex(std::max(0, payeeLabelButton->findData(1)));
+        payeeLabelButton->setEnabled(chooses && !locked);
+        payeeLabelButton->setToolTip(lockedTip);
+        const int height = differ ? twoCurrencyHeight : oneCurrencyHeight;
+        const bool placed = !accountView->isHidden();
+        if (differ) {
+            const bool storedSplit = state.editEntry && !state.editEntry->splitLineItems().isEmpty();
+            exchangedField->show();
+            exchangedLabel->show();
+            exchangeHelperButton->show();
+            exchangedField->setEnabled(!storedSplit && !locked);
+            // Without a helper the exchanged amount is typed by hand.
+            exchangeHelperButton->setEnabled(!storedSplit && !locked && TLMSharedCurrencyExchangeHelper());
+            const std::shared_ptr<TLMCurrency> currency = target->currency();
+            exchangedFormatter =
+                currency ? std::make_unique<TLMAmountFieldFormatter>(currency->positiveFormatter()) : nullptr;
+            amountEditor->setFormatterForField(exchangedField, exchangedFormatter.get());
+            exchangedLabel->setText(currency ? currency->code() : QString());
+        } else {
+            exchangedField->hide();
+            exchangedLabel->hide();
+            exchangeHelperButton->hide();
+        }
+        if (placed) {
+            TLMResizeViewKeepingSubviews(accountView, mainView, QSizeF(accountView->width(), height));
+        } else {
+            accountView->resize(accountView->width(), height);
+            TLMResizeWindowKeepingSubviews(payeeBox, accountView, mainView, accountsButton,
+                                           exchangeHelperButton, payeeLabelButton, descriptionBox);
+            accountView->move(accountView->x() - 3, accountView->y());
+        }
+        for (int index = 1; index < accountsButton->count(); ++index) {
+            if (accountsButton->itemData(index).value<void *>() == target) {
+                accountsButton->setCurrentIndex(index);
+                break;
+            }
+        }
+        accountsButton->setEnabled(!locked);
+        accountsButton->setToolTip(lockedTip);
+    } else {
+        payeeLabelButton->setCurrentIndex(std::max(0, payeeLabelButton->findData(0)));
+        payeeLabelButton->setToolTip(QString());
+        if (!accountView->isHidden()) {
+            TLMResizeWindowKeepingSubviews(accountView, payeeBox, mainView, payeeBox, payeeBox,
+                                           payeeLabelButton, descriptionBox);
+            payeeBox->move(payeeBox->x() + 3, payeeBox->y());
+        }
+    }
+    // 4: the main tab's size is fixed again.
+    if (selectedTab() == mainTab)
+        setFixedSize(size());
+    // 5: the split table's exchanged column shows only between two currencies.
+    splitTable->setColumnHidden(int(splitColumnIdentifiers().indexOf(QStringLiteral("exchangedAmount"))),
+                                !differ);
+}
