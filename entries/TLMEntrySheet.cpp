@@ -145,11 +145,33 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
     splitTable->setModel(splitModel);
 
     amountEditor = new TLMAmountFieldEditor(this);
+    // Screen readers name the fields by these.
+    amountField->setAccessibleName(tr("Amount"));
+    payeeBox->setAccessibleName(kind == Kind::debit ? tr("To") : tr("From"));
+    payeeLabelButton->setAccessibleName(tr("Payee or Transfer"));
+    accountsButton->setAccessibleName(tr("Transfer Account"));
+    exchangedField->setAccessibleName(tr("Exchanged Amount"));
+    descriptionBox->setAccessibleName(tr("Description"));
+    categoryBox->setAccessibleName(tr("Category"));
+    if (checkNumberField)
+        checkNumberField->setAccessibleName(tr("Check Number"));
+    // The buttons under the tabs keep their distance to the bottom when the sheet grows.
+    for (QWidget *button :
+         {static_cast<QWidget *>(okButton), static_cast<QWidget *>(cancelButton),
+          static_cast<QWidget *>(rapidDepositButton), static_cast<QWidget *>(rapidDebitButton)})
+        bottomButtons.append({button, height() - button->y()});
     connectControls();
     hide();
 }
 
 TLMEntrySheet::~TLMEntrySheet() = default;
+
+void TLMEntrySheet::resizeEvent(QResizeEvent *event)
+{
+    ZARNWindow::resizeEvent(event);
+    for (const auto &[button, fromBottom] : std::as_const(bottomButtons))
+        button->move(button->x(), height() - fromBottom);
+}
 
 QString TLMEntrySheet::agent(const char *method) const
 {

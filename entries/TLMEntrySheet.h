@@ -169,6 +169,9 @@ public:
     QPushButton *RapidDeposit_Button() const { return rapidDepositButton; }
     QPushButton *RapidDebit_Button() const { return rapidDebitButton; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     template <typename T> T *control(const char *suffix) const;
     // The amount a field's text reads as through `formatter`, "=" arithmetic worked out; an empty
@@ -198,6 +201,8 @@ private:
     QString prefix;
     bool open = false;
     std::unique_ptr<TLMAmountFieldFormatter> amountFormatter;
+    // The buttons under the tabs with their distance from the sheet's bottom.
+    QList<std::pair<QWidget *, int>> bottomButtons;
     // The type pop-up's items, one for each of its rows (separators too).
     QList<TLMEntryTypeMenuItem> typeItems;
     TLMAmountFieldEditor *amountEditor = nullptr;

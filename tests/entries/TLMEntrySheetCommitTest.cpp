@@ -286,9 +286,11 @@ TEST_F(TLMEntrySheetCommitTest, TheTransferControlsChooseTheAccountSizeTheViewAn
     EXPECT_EQ(sheet->Account_View()->height(), TLMEntrySheet::oneCurrencyHeight);
     EXPECT_TRUE(sheet->Account_Exchanged_Field()->isHidden());
     const int oneCurrencySheet = sheet->height();
+    const int okFromBottom = sheet->height() - sheet->OK_Button()->y();
     choose(sheet->Account_Accounts_Button(), QStringLiteral("Brokerage"));
     EXPECT_EQ(sheet->Account_View()->height(), TLMEntrySheet::twoCurrencyHeight);
     EXPECT_EQ(sheet->height(), oneCurrencySheet + 30);
+    EXPECT_EQ(sheet->height() - sheet->OK_Button()->y(), okFromBottom); // the buttons move down with it
     EXPECT_FALSE(sheet->Account_Exchanged_Field()->isHidden());
     EXPECT_FALSE(sheet->Account_ExchangeHelper_Button()->isEnabled());
     choose(sheet->Account_Accounts_Button(), QStringLiteral("Savings"));

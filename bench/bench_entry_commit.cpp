@@ -1,0 +1,193 @@
+// OK on a new deposit, from the click to the refreshed register, in an account of 10,000 and of
+// 100,000 entries, against what the same work costs done plainly in the same run: one row inserted
+// with the SQLite C API, the account's entries re-sorted with std::sort and their balances summed,
+// and a plain QTableView over a std::vector model reset and painted.
+#include "BenchOffscreenMain.h"
+#include "BenchOpenWindow.h"
+#include "BenchRatio.h"
+#include "entries/TLMEntrySheet.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
+#include "model/accounts/TLMAccount.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/ZARNSpeakingTextField.h"
+
+#include <QAbstractTableModel>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A document whose first account, Checking, holds `count` entries, with its window filled.
+struct OpenDocument
+{
+    QTemporaryDir folder;
+    std::unique_ptr<TLMAccountsDocument> document;
+    TLMAccountsDocumentController *window = nullptr;
+
+    explicit OpenDocument(int count)
+    {
+        TLMAccountsDocument::setWindowControllerFactory(
+            [](const QString &name) { return std::make_unique<TLMAccountsDocumentController>(name); });
+        const QString package = folder.filePath(QStringLiteral("Bench.tlaccounts"));
+        if (!TLMAccountsDocument::createAccountsPackageAtPath(package))
+            return;
+        sqlite3 *database = nullptr;
+        sqlite3_open(QFile::encodeName(QDir(package).filePath(QStringLiteral("Accounts.db"))).constData(),
+                     &database);
+        const QByteArray sql =
+            QStringLiteral(
+                "INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28),"
+                "('Savings',0,10002,28);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,"
+                "entryFlags,folderCreator,toFrom,description) SELECT 0,10001,0,100000 + i,"
+                "20200101 + (i % 28),(i % 7) - 3,CASE WHEN i % 2 THEN 1 ELSE 2 END,2147483647,"
+                "'Payee ' || (i % 500),'Description ' || (i % 300) FROM n;")
+                .arg(count)
+                .toUtf8();
+        sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(database);
+        document =
+            BenchReadPackageWithWindow(package, folder.filePath(QStringLiteral("Bench.working.db")), 60000);
+        if (!document)
+            return;
+        window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
+        if (window)
+            window->selectAccount(document->accounts().first().get(), {});
+    }
+    ~OpenDocument()
+    {
+        document.reset();
+        TLMAccountsDocument::setWindowControllerFactory(nullptr);
+    }
+};
+
+struct PlainEntry
+{
+    int32_t date;
+    int64_t number;
+    double amount;
+};
+
+class PlainModel : public QAbstractTableModel
+{
+public:
+    explicit PlainModel(const std::vector<PlainEntry> &entries) : rows(entries) {}
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        const PlainEntry &entry = rows[size_t(index.row())];
+        return index.column() == 0 ? QVariant(entry.date)
+                                   : QVariant(index.column() == 1 ? entry.amount : double(entry.number));
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const std::vector<PlainEntry> &rows;
+};
+
+// The plain work: one row inserted, the entries sorted and summed, a table reset and painted.
+struct PlainCommit
+{
+    QTemporaryDir folder;
+    sqlite3 *database = nullptr;
+    std::vector<PlainEntry> entries;
+    PlainModel model{entries};
+    QTableView view;
+    int64_t next = 1;
+
+    explicit PlainCommit(int count)
+    {
+        sqlite3_open(QFile::encodeName(folder.filePath(QStringLiteral("plain.db"))).constData(), &database);
+        sqlite3_exec(database, "CREATE TABLE entries (number INTEGER, date INTEGER, amount REAL)", nullptr,
+                     nullptr, nullptr);
+        for (int i = 0; i < count; ++i)
+            entries.push_back({20200101 + (i % 28), i, double((i % 7) - 3)});
+        view.setModel(&model);
+        view.resize(800, 600);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+    ~PlainCommit() { sqlite3_close(database); }
+    void commit()
+    {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(database, "INSERT INTO entries VALUES (?,?,?)", -1, &statement, nullptr);
+        sqlite3_bind_int64(statement, 1, next);
+        sqlite3_bind_int(statement, 2, 20240309);
+        sqlite3_bind_double(statement, 3, 25);
+        sqlite3_step(statement);
+        sqlite3_finalize(statement);
+        entries.push_back({20240309, next++, 25});
+        std::sort(entries.begin(), entries.end(), [](const PlainEntry &a, const PlainEntry &b) {
+            return a.date != b.date ? a.date < b.date : a.number < b.number;
+        });
+        double balance = 0;
+        for (const PlainEntry &entry : entries)
+            balance += entry.amount;
+        benchmark::DoNotOptimize(balance);
+        model.reset();
+        view.viewport()->repaint();
+    }
+};
+
+void BM_CommitNewDeposit(benchmark::State &state)
+{
+    OpenDocument open(int(state.range(0)));
+    if (!open.window) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    TLMAccountsDocumentController &window = *open.window;
+    PlainCommit plain(int(state.range(0)));
+    const auto sheet = [&window] { return static_cast<TLMEntrySheet *>(window.depositSheet()); };
+    // A deposit sheet open with an amount typed, once before each timed OK.
+    const auto prepare = [&] {
+        if (sheet()->isOpen())
+            return;
+        window.Entry_Deposit(false);
+        sheet()->Amount_Field()->setText(QStringLiteral("25.00"));
+        QCoreApplication::processEvents();
+    };
+    const auto commit = [&] {
+        if (!sheet()->OK())
+            state.SkipWithError("OK refused the deposit");
+        QCoreApplication::processEvents();
+    };
+    // One round of each first, so that neither pays for first use in the timing.
+    plain.commit();
+    prepare();
+    commit();
+    BenchRatio::compare(
+        state, prepare, [&] { plain.commit(); }, commit);
+    state.counters["entries"] = double(open.document->accounts().first()->entries().size());
+}
+
+} // namespace
+
+// The argument is the number of entries in the account.
+BENCHMARK(BM_CommitNewDeposit)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return BenchRunOffscreen(argc, argv);
+}
