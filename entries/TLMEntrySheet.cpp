@@ -361,6 +361,12 @@ void TLMEntrySheet::Open()
     ZARNSpeakingTextField::speechSynthesizer().stop();
     services.entrySheetShowEntriesTab();
     datePicker->resetFocus();
+    // A sheet opened from All Accounts is never followed by a new entry.
+    const bool rapid = !services.entrySheetShowsAllAccounts();
+    for (QPushButton *button : {rapidDepositButton, rapidDebitButton}) {
+        button->setVisible(rapid);
+        button->setEnabled(rapid);
+    }
     services.entrySheetBegin(this);
     open = true;
     if (selectedTab() != mainTab) {

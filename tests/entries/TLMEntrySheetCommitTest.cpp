@@ -447,6 +447,19 @@ TEST_F(TLMEntrySheetCommitTest, ARefusedTabKeepsItsSegmentAndTheRapidButtonsStar
     EXPECT_FALSE(document->canSaveOrSync());
     depositSheet()->Cancel();
     EXPECT_TRUE(document->canSaveOrSync());
+
+    // Opened from All Accounts, the sheet offers no rapid buttons.
+    window->selectAllAccountsWithSubAccount({});
+    ASSERT_TRUE(window->showsAllAccounts());
+    TLMEntryEditState &edit = window->entryEditState();
+    edit.editEntry = entryNumbered(20001).get();
+    edit.editEntryIsNew = false;
+    sheet = depositSheet();
+    sheet->Populate();
+    sheet->Open();
+    EXPECT_TRUE(sheet->RapidDeposit_Button()->isHidden());
+    EXPECT_FALSE(sheet->RapidDebit_Button()->isEnabled());
+    sheet->Close();
 }
 
 } // namespace
