@@ -145,6 +145,7 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
     splitTable->setModel(splitModel);
 
     amountEditor = new TLMAmountFieldEditor(this);
+    setWindowTitle(kind == Kind::debit ? tr("Debit") : tr("Deposit"));
     // Screen readers name the fields by these.
     amountField->setAccessibleName(tr("Amount"));
     payeeBox->setAccessibleName(kind == Kind::debit ? tr("To") : tr("From"));
