@@ -1,0 +1,410 @@
+// The readers' whole-payload check. Each key of an entry, type, category, split line or row takes
+// one kind of value; a key the form does not know is left for the reader to ignore. A payload passes
+// only when every value it holds is of its key's kind and within bounds, so that nothing a reader
+// does afterwards meets a value it did not expect.
+#include "interchange/TLMEntryPasteboard.h"
+
+#include "interchange/TLMPasteboardTypes.h"
+#include "platform/QVPropertyList.h"
+
+#include <QDate>
+#include <QMimeData>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr qsizetype identifierDataSize = 8;
+constexpr qsizetype encodedIdentifierDataSize = 20;
+
+// Collects the first failure; every check answers whether it passed.
+class Check
+{
+public:
+    bool fail(const QString &what)
+    {
+        if (reason.isEmpty())
+            reason = what;
+        return false;
+    }
+    QString reason;
+};
+
+bool isInteger(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An integer that a signed or unsigned 32-bit field holds.
+bool isInteger32(const QVariant &value)
+{
+    if (!isInteger(value))
+        return false;
+    if (value.typeId() == QMetaType::ULongLong)
+        return value.toULongLong() <= std::numeric_limits<uint32_t>::max();
+    const qint64 number = value.toLongLong();
+    return number >= std::numeric_limits<int32_t>::min() &&
+           number <= qint64(std::numeric_limits<uint32_t>::max());
+}
+
+bool isFiniteNumber(const QVariant &value)
+{
+    if (isInteger(value))
+        return true;
+    if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
+        return false;
+    return std::isfinite(value.toDouble());
+}
+
+bool isDateNumber(const QVariant &value)
+{
+    if (!isInteger(value) || value.typeId() == QMetaType::ULongLong)
+        return false;
+    const qint64 number = value.toLongLong();
+    if (number < 10101 || number > 99991231)
+        return false;
+    return QDate(int(number / 10000), int(number / 100 % 100), int(number % 100)).isValid();
+}
+
+bool isFlag(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool || isInteger(value);
+}
+
+bool isString(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString &&
+           value.toString().size() <= TLMEntryPasteboard::maximumTextLength;
+}
+
+bool isData(const QVariant &value, qsizetype size)
+{
+    return value.typeId() == QMetaType::QByteArray && value.toByteArray().size() == size;
+}
+
+enum class Kind {
+    Integer,
+    DateNumber,
+    Number,
+    Flag,
+    String,
+    IdentifierData,
+    EncodedIdentifierData,
+    SmallData,
+};
+
+bool hasKind(const QVariant &value, Kind kind)
+{
+    switch (kind) {
+    case Kind::Integer:
+        return isInteger32(value);
+    case Kind::DateNumber:
+        return isDateNumber(value);
+    case Kind::Number:
+        return isFiniteNumber(value);
+    case Kind::Flag:
+        return isFlag(value);
+    case Kind::String:
+        return isString(value);
+    case Kind::IdentifierData:
+        return isData(value, identifierDataSize);
+    case Kind::EncodedIdentifierData:
+        return isData(value, encodedIdentifierDataSize);
+    case Kind::SmallData:
+        return value.typeId() == QMetaType::QByteArray && value.toByteArray().size() <= 1024;
+    }
+    return false;
+}
+
+struct Field
+{
+    const char *key;
+    Kind kind;
+    bool required;
+};
+
+// Every field of the list that is present has its kind; every required one is present.
+bool checkFields(Check &check, const QVariantMap &dictionary, std::initializer_list<Field> fields,
+                 const char *what)
+{
+    for (const Field &field : fields) {
+        const auto found = dictionary.constFind(QLatin1String(field.key));
+        if (found == dictionary.constEnd()) {
+            if (field.required)
+                return check.fail(
+                    QStringLiteral("%1 without \"%2\"").arg(QLatin1String(what), QLatin1String(field.key)));
+            continue;
+        }
+        if (!hasKind(*found, field.kind))
+            return check.fail(QStringLiteral("%1 \"%2\" of the wrong kind")
+                                  .arg(QLatin1String(what), QLatin1String(field.key)));
+    }
+    return true;
+}
+
+bool isDictionary(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QVariantMap;
+}
+
+bool checkCategory(Check &check, const QVariant &value)
+{
+    if (!isDictionary(value))
+        return check.fail(QStringLiteral("a category that is no dictionary"));
+    return checkFields(check, value.toMap(),
+                       {{"fullName", Kind::String, true}, {"idee", Kind::EncodedIdentifierData, false}},
+                       "a category");
+}
+
+bool checkType(Check &check, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return hasKind(value, Kind::IdentifierData) ||
+               check.fail(QStringLiteral("a type identifier of the wrong size"));
+    if (!isDictionary(value))
+        return check.fail(QStringLiteral("a type that is neither dictionary nor identifier"));
+    return checkFields(check, value.toMap(),
+                       {{"name", Kind::String, true},
+                        {"isCheck", Kind::Flag, false},
+                        {"isDeposit", Kind::Flag, false},
+                        {"idee", Kind::EncodedIdentifierData, false},
+                        {"modifiedDate", Kind::Number, false}},
+                       "a type");
+}
+
+bool checkSplitLine(Check &check, const QVariant &value)
+{
+    if (!isDictionary(value))
+        return check.fail(QStringLiteral("a split line that is no dictionary"));
+    const QVariantMap line = value.toMap();
+    if (!checkFields(check, line,
+                     {{"toFrom", Kind::String, false},
+                      {"description", Kind::String, false},
+                      {"amount", Kind::Number, true},
+                      {"exchangedAmount", Kind::Number, false}},
+                     "a split line"))
+        return false;
+    return !line.contains(QStringLiteral("category")) ||
+           checkCategory(check, line.value(QStringLiteral("category")));
+}
+
+bool checkArray(Check &check, const QVariant &value, qsizetype maximum, const char *what)
+{
+    if (value.typeId() != QMetaType::QVariantList)
+        return check.fail(QStringLiteral("%1 that is no array").arg(QLatin1String(what)));
+    if (value.toList().size() > maximum)
+        return check.fail(QStringLiteral("%1 past its bound").arg(QLatin1String(what)));
+    return true;
+}
+
+// An entry's dictionary; a mirror's (`mirror`) carries its own links as identifier data and no
+// further mirror.
+bool checkEntry(Check &check, const QVariant &value, bool mirror)
+{
+    if (!isDictionary(value))
+        return check.fail(QStringLiteral("an entry that is no dictionary"));
+    const QVariantMap entry = value.toMap();
+    if (!checkFields(check, entry,
+                     {{"date", Kind::DateNumber, true},
+                      {"idee", Kind::IdentifierData, true},
+                      {"checkNumber", Kind::Integer, true},
+                      {"entryFlags", Kind::Integer, true},
+                      {"amount", Kind::Number, true},
+                      {"description", Kind::String, true},
+                      {"toFrom", Kind::String, true},
+                      {"notes", Kind::String, false},
+                      {"checkAddress", Kind::IdentifierData, false},
+                      {"linkedAccount", mirror ? Kind::IdentifierData : Kind::EncodedIdentifierData, false},
+                      {"linkedExchangedAmount", Kind::Number, false},
+                      {"modifiedDate", Kind::Number, false},
+                      {"userModifiedDate", Kind::Number, false},
+                      {"createdDate", Kind::Number, false}},
+                     "an entry"))
+        return false;
+    if (const auto type = entry.constFind(QStringLiteral("type"));
+        type != entry.constEnd() && !checkType(check, *type))
+        return false;
+    if (const auto category = entry.constFind(QStringLiteral("category"));
+        category != entry.constEnd() && !checkCategory(check, *category))
+        return false;
+    if (const auto lines = entry.constFind(QStringLiteral("splitLineItems")); lines != entry.constEnd()) {
+        if (!checkArray(check, *lines, TLMEntryPasteboard::maximumSplitLineItems, "split lines"))
+            return false;
+        for (const QVariant &line : lines->toList())
+            if (!checkSplitLine(check, line))
+                return false;
+    }
+    if (const auto linked = entry.constFind(QStringLiteral("linkedEntry")); linked != entry.constEnd()) {
+        if (mirror ? !hasKind(*linked, Kind::IdentifierData) : !checkEntry(check, *linked, true))
+            return mirror ? check.fail(QStringLiteral("a mirror's linked entry that is no identifier"))
+                          : false;
+    }
+    if (const auto imported = entry.constFind(QStringLiteral("importIdentificationData"));
+        imported != entry.constEnd()) {
+        if (!isDictionary(*imported))
+            return check.fail(QStringLiteral("import data that is no dictionary"));
+        if (!checkFields(check, imported->toMap(),
+                         {{"importIdentificationDataVersion", Kind::Integer, false},
+                          {"importIdentificationDataImportedDate", Kind::Integer, false},
+                          {"importIdentificationDataOriginalDate", Kind::Integer, false},
+                          {"importIdentificationDataOriginalAmount", Kind::Number, false},
+                          {"importIdentificationDataOriginalDataHash", Kind::SmallData, false}},
+                         "import data"))
+            return false;
+    }
+    return true;
+}
+
+bool checkSplitRow(Check &check, const QVariant &value)
+{
+    if (!isDictionary(value))
+        return check.fail(QStringLiteral("a split row that is no dictionary"));
+    return checkFields(check, value.toMap(),
+                       {{"category", Kind::String, false},
+                        {"toFrom", Kind::String, false},
+                        {"description", Kind::String, false},
+                        {"amount", Kind::Number, true},
+                        {"exchangedAmount", Kind::Number, false}},
+                       "a split row");
+}
+
+// The property list of a private type; an invalid value when it is missing, too large or does not parse.
+QVariant propertyList(Check &check, const QMimeData &pasteboard, const QString &type, bool required)
+{
+    if (!pasteboard.hasFormat(type)) {
+        if (required)
+            check.fail(QStringLiteral("no %1").arg(type));
+        return {};
+    }
+    const QByteArray bytes = pasteboard.data(type);
+    if (bytes.size() > TLMEntryPasteboard::maximumTypeBytes) {
+        check.fail(QStringLiteral("%1 past its bound").arg(type));
+        return {};
+    }
+    QString error;
+    QVariant value = QVPropertyListFromData(bytes, &error);
+    if (!value.isValid())
+        check.fail(QStringLiteral("%1 is no property list: %2").arg(type, error));
+    return value;
+}
+
+// Version, document and process, as every payload carries them.
+bool checkCompanions(Check &check, const QMimeData &pasteboard, QString &documentID, QString &sessionID)
+{
+    const QVariant version = propertyList(check, pasteboard, TLMPasteboardTypes::versionData(), true);
+    if (!version.isValid())
+        return false;
+    if (!isInteger(version) || version.toLongLong() != TLMEntryPasteboard::payloadVersion ||
+        version.typeId() == QMetaType::ULongLong)
+        return check.fail(QStringLiteral("a version other than 1"));
+    const QVariant document = propertyList(check, pasteboard, TLMPasteboardTypes::documentIDData(), true);
+    if (!document.isValid())
+        return false;
+    if (!isString(document))
+        return check.fail(QStringLiteral("a document identifier that is no string"));
+    documentID = document.toString();
+    const bool hasSession = pasteboard.hasFormat(TLMPasteboardTypes::sessionIDData());
+    const QVariant session = propertyList(check, pasteboard, TLMPasteboardTypes::sessionIDData(), false);
+    if (hasSession && !session.isValid())
+        return false;
+    if (hasSession && !isString(session))
+        return check.fail(QStringLiteral("a process identifier that is no string"));
+    sessionID = session.toString();
+    return true;
+}
+
+} // namespace
+
+std::optional<TLMEntryPasteboard::EntryPayload> TLMEntryPasteboard::entryPayload(const QMimeData &pasteboard,
+                                                                                 QString *error)
+{
+    Check check;
+    const auto refuse = [&]() -> std::optional<EntryPayload> {
+        if (error)
+            *error = check.reason;
+        return std::nullopt;
+    };
+    // The cheapest test first: menus ask it of whatever the clipboard holds.
+    if (!pasteboard.hasFormat(TLMPasteboardTypes::entryData())) {
+        check.fail(QStringLiteral("no entries"));
+        return refuse();
+    }
+    EntryPayload payload;
+    if (!checkCompanions(check, pasteboard, payload.documentID, payload.sessionID))
+        return refuse();
+
+    const bool hasAccount = pasteboard.hasFormat(TLMPasteboardTypes::accountIDData());
+    if (hasAccount) {
+        const QVariant account = propertyList(check, pasteboard, TLMPasteboardTypes::accountIDData(), true);
+        if (!account.isValid())
+            return refuse();
+        if (!hasKind(account, Kind::EncodedIdentifierData)) {
+            check.fail(QStringLiteral("an account identifier of the wrong kind"));
+            return refuse();
+        }
+        payload.account = QVUIIDAdditions::asEncodedUIID(account.toByteArray());
+    }
+
+    const QVariant entries = propertyList(check, pasteboard, TLMPasteboardTypes::entryData(), true);
+    if (!entries.isValid() || !checkArray(check, entries, maximumEntries, "entries"))
+        return refuse();
+    payload.entries = entries.toList();
+    for (const QVariant &entry : std::as_const(payload.entries))
+        if (!checkEntry(check, entry, false))
+            return refuse();
+
+    if (pasteboard.hasFormat(TLMPasteboardTypes::draggedEntryData())) {
+        const QVariant dragged =
+            propertyList(check, pasteboard, TLMPasteboardTypes::draggedEntryData(), true);
+        if (!dragged.isValid() || !checkArray(check, dragged, maximumEntries, "dragged entries"))
+            return refuse();
+        for (const QVariant &identifier : dragged.toList()) {
+            if (!hasKind(identifier, Kind::EncodedIdentifierData)) {
+                check.fail(QStringLiteral("a dragged entry's identifier of the wrong kind"));
+                return refuse();
+            }
+            payload.draggedEntries.append(QVUIIDAdditions::asEncodedUIID(identifier.toByteArray()));
+        }
+    }
+    return payload;
+}
+
+bool TLMEntryPasteboard::validatePasteboardData(const QMimeData *pasteboard)
+{
+    return pasteboard && entryPayload(*pasteboard).has_value();
+}
+
+std::optional<TLMEntryPasteboard::SplitLineItemPayload>
+TLMEntryPasteboard::splitLineItemPayload(const QMimeData &pasteboard, QString *error)
+{
+    Check check;
+    const auto refuse = [&]() -> std::optional<SplitLineItemPayload> {
+        if (error)
+            *error = check.reason;
+        return std::nullopt;
+    };
+    if (!pasteboard.hasFormat(TLMPasteboardTypes::splitLineItemData())) {
+        check.fail(QStringLiteral("no split rows"));
+        return refuse();
+    }
+    SplitLineItemPayload payload;
+    if (!checkCompanions(check, pasteboard, payload.documentID, payload.sessionID))
+        return refuse();
+    const QVariant rows = propertyList(check, pasteboard, TLMPasteboardTypes::splitLineItemData(), true);
+    if (!rows.isValid() || !checkArray(check, rows, maximumSplitLineItems, "split rows"))
+        return refuse();
+    payload.rows = rows.toList();
+    for (const QVariant &row : std::as_const(payload.rows))
+        if (!checkSplitRow(check, row))
+            return refuse();
+    return payload;
+}
