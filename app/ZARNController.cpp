@@ -17,6 +17,7 @@
 #include "model/preferences/TLMPreferencesFile.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
+#include "widgets/ZARNApplication.h"
 #include "widgets/ZARNNSTableViewSelectionColorAdditions.h"
 #include "widgets/ZARNTableView.h"
 
@@ -89,6 +90,12 @@ bool ZARNController::hasModalWindow() const
 bool ZARNController::validateMenuItem(const QVMenuItem &)
 {
     return true;
+}
+
+QString ZARNController::uniqueProcessIdentifier()
+{
+    const ZARNApplication *application = ZARNApplication::sharedApplication();
+    return application ? application->uniqueProcessIdentifier() : QString();
 }
 
 void ZARNController::checkForUpdates()

@@ -209,6 +209,8 @@ public:
     QMenu *view_Columns_Menu() override;
     void launchWindowOpen() override;
     void noteNewRecentDocumentURL(const QUrl &url) override;
+    // The application object's.
+    QString uniqueProcessIdentifier() override;
 
     // The recent documents (ZARNControllerRecentDocuments.cpp): rebuilt from the user defaults when
     // the controller is made and when the list is cleared, grown as documents load.

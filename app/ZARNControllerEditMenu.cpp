@@ -21,8 +21,10 @@ namespace {
 bool canPerform(QWidget *target, const QAction &item)
 {
     const QString action = item.objectName();
+    // Entries are pasted once a paste can be written all or nothing; until then the register's
+    // Paste stays off, whatever its clipboard holds.
     if (auto *entries = qobject_cast<TLMAccountEntryOutlineView *>(target))
-        return entries->validateMenuItem(item);
+        return action != ZARNMainMenu::pasteAction && entries->validateMenuItem(item);
     if (auto *table = qobject_cast<ZARNTableView *>(target))
         return table->validateMenuItem(QVMenuItem{action});
     if (auto *field = qobject_cast<QLineEdit *>(target)) {
@@ -41,7 +43,7 @@ bool canPerform(QWidget *target, const QAction &item)
 void perform(QWidget *target, const QString &action)
 {
     if (auto *entries = qobject_cast<TLMAccountEntryOutlineView *>(target)) {
-        // Entries are pasted once the clipboard can carry them; until then Paste stays off.
+        // Entries are pasted once a paste can be written all or nothing; until then Paste stays off.
         if (action == ZARNMainMenu::copyAction)
             entries->copy();
         else if (action == ZARNMainMenu::selectAllAction)

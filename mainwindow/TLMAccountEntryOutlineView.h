@@ -14,7 +14,9 @@
 #include <vector>
 
 class QAction;
+class QMimeData;
 class TLMAccount;
+class TLMAccountEntry;
 
 class TLMAccountEntryOutlineView : public ZARNOutlineView
 {
@@ -62,8 +64,24 @@ public:
     // Whether a menu item may be chosen: by its object name ("copy", "paste", "selectAll") or the tag
     // held as its data.
     bool validateMenuItem(const QAction &item) const;
-    // Until entries can be pasted, the clipboard never holds any.
-    bool validatePasteboardData() const { return false; }
+    // The clipboard (TLMAccountEntryOutlineViewPasteboard.cpp). The window supplies what writes
+    // entries as clipboard data (with or without the base-currency conversion) and what tells
+    // whether data could be pasted; without them Copy writes nothing and Paste stays off.
+    using EntriesPasteboardWriter =
+        std::function<void(const QList<TLMAccountEntry *> &entries, bool baseCurrencyConversion, QMimeData &)>;
+    using PasteboardCheck = std::function<bool(const QMimeData *pasteboard)>;
+    void setPasteboardHandlers(EntriesPasteboardWriter writer, PasteboardCheck check)
+    {
+        entriesWriter = std::move(writer);
+        pasteboardCheck = std::move(check);
+    }
+    // The selected entries, in row order, replace the clipboard's data; with none selected the
+    // clipboard is left as it was.
+    void copy() override;
+    // Writes the entries' clipboard data into `pasteboard`; nothing for none.
+    void addEntries(const QList<TLMAccountEntry *> &entries, QMimeData &pasteboard) const;
+    // Whether the clipboard holds entries that could be pasted here.
+    bool validatePasteboardData() const;
 
     // The colour of the line through a void row; invalid for a row without it.
     QColor voidLineColor(qint64 row) const;
@@ -92,6 +110,8 @@ private:
     // Set while a selection is handed on without the block rule.
     bool bypassBlockRule = false;
     std::function<bool()> sheetShown;
+    EntriesPasteboardWriter entriesWriter;
+    PasteboardCheck pasteboardCheck;
 };
 
 // Every selection change of the register: turns the proposed rows into whole blocks before the

@@ -44,6 +44,7 @@
 class QAbstractButton;
 class QAction;
 class QLabel;
+class QMimeData;
 class QStackedWidget;
 class QVDrawer;
 class QVDrawerFrameView;
@@ -173,6 +174,13 @@ public:
     // The column records of a register view: the shown columns in view order, then the hidden ones,
     // each group numbered from 0.
     static QVariantList columnRecords(const ZARNOutlineView &view, bool integerWidths);
+
+    // The clipboard (TLMAccountsDocumentControllerPasteboard.cpp). The registers' Copy writes the
+    // entries' data, named by this run's process identifier, its text dated in the preferences'
+    // date style; the check says whether the clipboard holds entries that could be pasted.
+    void addEntriesToPasteboard(const QList<TLMAccountEntry *> &entries, bool baseCurrencyConversion,
+                                QMimeData &pasteboard);
+    bool validatePasteboardData(const QMimeData *pasteboard) const;
 
     // The account register's delegate: the user's selection changes mark the view state changed.
     void outlineViewUserDidChangeSelection(ZARNOutlineView *outlineView) override;
@@ -701,6 +709,8 @@ private:
     void setUpDrawer(QWidget *content);
     void setUpRegister(TLMAccountEntryOutlineView *outline, TLMAccountEntryOutlineViewController *controller,
                        bool pastes);
+    // Gives the register the window's clipboard writer and check.
+    void setUpRegisterPasteboard(TLMAccountEntryOutlineView *outline);
     void applyScreenshotMode();
     void selectAccountOfPreviousVersion();
     // A popped-up figure in the field, the scoop tinted by its sign while colours are used.

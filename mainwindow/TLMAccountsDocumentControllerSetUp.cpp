@@ -442,6 +442,7 @@ void TLMAccountsDocumentController::setUpRegister(TLMAccountEntryOutlineView *ou
     outline->header()->setStretchLastSection(false);
     outline->setCanCopy(true);
     outline->setCanPaste(pastes);
+    setUpRegisterPasteboard(outline);
     outline->setAlternatingRowColors(true);
     outline->setSheetShownQuery([this] { return windowHasAttachedSheet(); });
     // The View menu's Columns submenu is the header's menu.

@@ -1,5 +1,7 @@
 #include "mainwindow/TLMApplicationShellServices.h"
 
+#include "widgets/ZARNApplication.h"
+
 namespace {
 TLMApplicationShellServices *installed = nullptr;
 }
@@ -12,4 +14,13 @@ TLMApplicationShellServices *TLMApplicationShellServices::shared()
 void TLMApplicationShellServices::install(TLMApplicationShellServices *services)
 {
     installed = services;
+}
+
+QString TLMApplicationShellServices::processIdentifier()
+{
+    if (installed)
+        if (const QString identifier = installed->uniqueProcessIdentifier(); !identifier.isEmpty())
+            return identifier;
+    const ZARNApplication *application = ZARNApplication::sharedApplication();
+    return application ? application->uniqueProcessIdentifier() : QString();
 }

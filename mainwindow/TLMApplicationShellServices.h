@@ -5,6 +5,8 @@
 // shell to ask: `shared()` answers null and callers go on without it.
 #pragma once
 
+#include <QString>
+
 class QMenu;
 class QMenuBar;
 class QUrl;
@@ -33,4 +35,11 @@ public:
     virtual void launchWindowOpen() = 0;
     // A document has loaded: it goes to the front of the recent documents.
     virtual void noteNewRecentDocumentURL(const QUrl &) {}
+    // The identifier of this run that the clipboard's and drags' data carry; empty where the shell
+    // has none.
+    virtual QString uniqueProcessIdentifier() { return {}; }
+
+    // The shell's process identifier; with no shell (a window tested alone), the application
+    // object's, so that data a window writes always names its run.
+    static QString processIdentifier();
 };

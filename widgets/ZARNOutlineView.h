@@ -166,8 +166,9 @@ public:
     quint64 copyToClipboardStyle() const { return copyStyle; }
     void setCopyToClipboardStyle(quint64 style) { copyStyle = style; }
     QString stringFromSelection() const;
-    // Always replaces the clipboard with the selected rows as plain and tab-separated text.
-    void copy();
+    // Replaces the clipboard with the selected rows as plain and tab-separated text; a subclass
+    // whose rows are records writes its own data.
+    virtual void copy();
 
     // Keys and editing.
     int returnKeyBehavior() const { return returnBehavior; }

@@ -8,6 +8,8 @@
 #include "platform/QVPropertyList.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
 
 #include <cmath>
@@ -390,6 +392,61 @@ TEST_F(EntryPasteboard, DamagedSplitRowsAreRefusedWhole)
         ASSERT_TRUE(TLMEntryPasteboard::splitLineItemPayload(pasteboard));
         test.damage(pasteboard);
         EXPECT_FALSE(TLMEntryPasteboard::splitLineItemPayload(pasteboard));
+    }
+}
+
+// A clipboard's private types as the fuzz target of the readers takes them: suffix → bytes.
+QByteArray clipboardContents(const QMimeData &pasteboard)
+{
+    const QString prefix = TLMPasteboardTypes::typeWithSuffix("");
+    QVariantMap types;
+    for (const QString &type : pasteboard.formats())
+        if (type.startsWith(prefix))
+            types.insert(type.mid(prefix.size()), pasteboard.data(type));
+    return QVPropertyListBinaryData(types);
+}
+
+// The fuzz target's seeds are real copies: with TALLOMIR_WRITE_PASTEBOARD_SEEDS naming a folder,
+// the copies are written there; always, every committed seed holds a payload the readers take.
+TEST_F(EntryPasteboard, FuzzSeedsAreCopiesTheReadersTake)
+{
+    if (const QByteArray folder = qgetenv("TALLOMIR_WRITE_PASTEBOARD_SEEDS"); !folder.isEmpty()) {
+        const auto write = [&](const char *name, const QMimeData &pasteboard) {
+            QFile file(QDir(QString::fromUtf8(folder)).filePath(QLatin1String(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(clipboardContents(pasteboard));
+        };
+        write("deposit.bplist", *copied({20001}));
+        write("split-and-transfer.bplist", *copied({20002, 20003}));
+        write("two-accounts.bplist", *copied({20001, 20004, 20005, 20006}));
+        QMimeData dragged;
+        TLMEntryPasteboard::addDraggedEntries(entries({20003, 20002}), document, options(), dragged);
+        write("dragged.bplist", dragged);
+        QMimeData rows;
+        TLMEntryPasteboard::addSplitLineItems(
+            {QVariantMap{{QStringLiteral("category"), QStringLiteral("Food:Lunch")},
+                         {QStringLiteral("toFrom"), QStringLiteral("Deli")},
+                         {QStringLiteral("description"), QStringLiteral("Sandwich")},
+                         {QStringLiteral("amount"), -20.0},
+                         {QStringLiteral("exchangedAmount"), 0.0}}},
+            QStringLiteral("Food:Lunch\tSandwich"), document.documentID(), QStringLiteral("run-1"), rows);
+        write("split-rows.bplist", rows);
+    }
+
+    const QDir seeds(QStringLiteral(TALLOMIR_SOURCE_DIR "/fuzz/corpus/entry_pasteboard"));
+    const QStringList names = seeds.entryList(QDir::Files);
+    EXPECT_GE(names.size(), 5);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(seeds.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QVariantMap types = QVPropertyListFromData(file.readAll()).toMap();
+        QMimeData pasteboard;
+        for (auto type = types.constBegin(); type != types.constEnd(); ++type)
+            pasteboard.setData(TLMPasteboardTypes::typeWithSuffix(type.key().toUtf8().constData()),
+                               type.value().toByteArray());
+        EXPECT_TRUE(TLMEntryPasteboard::entryPayload(pasteboard) ||
+                    TLMEntryPasteboard::splitLineItemPayload(pasteboard));
     }
 }
 
