@@ -16,8 +16,10 @@ namespace {
 
 void appendBigEndian(QByteArray &data, quint64 value, int size)
 {
-    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
-        data.append(char((value >> shift) & 0xff));
+    char bytes[8];
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((value >> ((size - 1 - i) * 8)) & 0xff);
+    data.append(bytes, size);
 }
 
 // The fewest bytes, of 1, 2, 4 or 8, that hold `value`.
@@ -26,9 +28,9 @@ int byteCount(quint64 value)
     return value <= 0xff ? 1 : value <= 0xffff ? 2 : value <= 0xffffffff ? 4 : 8;
 }
 
-QByteArray integerObject(quint64 value, bool isSigned)
+// The encoders append an object's bytes to `object`.
+void appendInteger(QByteArray &object, quint64 value, bool isSigned)
 {
-    QByteArray object;
     if (isSigned && qint64(value) < 0) {
         object.append(char(0x13));
         appendBigEndian(object, value, 8);
@@ -42,33 +44,37 @@ QByteArray integerObject(quint64 value, bool isSigned)
         object.append(char(0x10 | std::countr_zero(unsigned(size))));
         appendBigEndian(object, value, size);
     }
-    return object;
 }
 
 // A marker of kind `kind` with `count` members, bytes or characters.
-QByteArray markerObject(int kind, qsizetype count)
+void appendMarker(QByteArray &object, int kind, qsizetype count)
 {
-    if (count < 15)
-        return QByteArray(1, char(kind << 4 | int(count)));
-    return char(kind << 4 | 0xf) + integerObject(quint64(count), false);
+    if (count < 15) {
+        object.append(char(kind << 4 | int(count)));
+        return;
+    }
+    object.append(char(kind << 4 | 0xf));
+    appendInteger(object, quint64(count), false);
 }
 
-QByteArray doubleObject(int marker, double value)
+void appendDouble(QByteArray &object, int marker, double value)
 {
-    QByteArray object(1, char(marker));
+    object.append(char(marker));
     appendBigEndian(object, std::bit_cast<quint64>(value), 8);
-    return object;
 }
 
-QByteArray stringObject(const QString &text)
+void appendString(QByteArray &object, const QString &text)
 {
     const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii)
-        return markerObject(0x5, text.size()) + text.toLatin1();
-    QByteArray object = markerObject(0x6, text.size());
+    if (ascii) {
+        appendMarker(object, 0x5, text.size());
+        for (QChar c : text)
+            object.append(char(c.unicode()));
+        return;
+    }
+    appendMarker(object, 0x6, text.size());
     for (QChar c : text)
         appendBigEndian(object, c.unicode(), 2);
-    return object;
 }
 
 class Writer
@@ -84,30 +90,41 @@ public:
         case QVPropertyListKind::Array:
             return addContainer(value, depth);
         case QVPropertyListKind::String:
-            return addLeaf(stringObject(value.toString()));
+            appendString(leaf(), value.toString());
+            return addLeaf();
         case QVPropertyListKind::Boolean:
-            return addLeaf(QByteArray(1, value.toBool() ? char(0x09) : char(0x08)));
+            leaf().append(value.toBool() ? char(0x09) : char(0x08));
+            return addLeaf();
         case QVPropertyListKind::Integer:
-            return addLeaf(integerObject(quint64(value.toLongLong()), true));
+            appendInteger(leaf(), quint64(value.toLongLong()), true);
+            return addLeaf();
         case QVPropertyListKind::Unsigned:
-            return addLeaf(integerObject(value.toULongLong(), false));
+            appendInteger(leaf(), value.toULongLong(), false);
+            return addLeaf();
         case QVPropertyListKind::Real:
-            return addLeaf(doubleObject(0x23, value.toDouble()));
+            appendDouble(leaf(), 0x23, value.toDouble());
+            return addLeaf();
         case QVPropertyListKind::Data: {
             const QByteArray data = value.toByteArray();
-            return addLeaf(markerObject(0x4, data.size()) + data);
+            QByteArray &object = leaf();
+            appendMarker(object, 0x4, data.size());
+            object.append(data);
+            return addLeaf();
         }
         case QVPropertyListKind::Date:
-            if (const auto seconds = QVPropertyListReferenceSeconds(value.toDateTime()))
-                return addLeaf(doubleObject(0x33, *seconds));
+            if (const auto seconds = QVPropertyListReferenceSeconds(value.toDateTime())) {
+                appendDouble(leaf(), 0x33, *seconds);
+                return addLeaf();
+            }
             error = QStringLiteral("a date is invalid or lies outside years 1 to 9999");
             return std::nullopt;
         case QVPropertyListKind::UID: {
             const quint64 uid = value.value<QVPropertyListUID>().value;
             const int size = byteCount(uid);
-            QByteArray object(1, char(0x80 | (size - 1)));
+            QByteArray &object = leaf();
+            object.append(char(0x80 | (size - 1)));
             appendBigEndian(object, uid, size);
-            return addLeaf(object);
+            return addLeaf();
         }
         case QVPropertyListKind::None:
             break;
@@ -120,6 +137,10 @@ public:
     {
         const int referenceSize = byteCount(quint64(objects.size()));
         QByteArray data("bplist00");
+        qsizetype size = 8 + 32;
+        for (const Object &object : objects)
+            size += object.bytes.size() + object.references.size() * referenceSize + 8;
+        data.reserve(size);
         QList<quint64> offsets;
         offsets.reserve(objects.size());
         for (const Object &object : objects) {
@@ -151,13 +172,36 @@ private:
     QList<Object> objects;
     // Leaves written so far, by their bytes: equal ones are written once.
     QHash<QByteArray, quint64> leaves;
+    // A leaf is encoded here and looked up before it is kept: in a long list most leaves (the
+    // dictionaries' keys, flags, small numbers) are written already, and cost no allocation then.
+    QByteArray scratch;
+    // The dictionaries' keys, by their text.
+    QHash<QString, quint64> keys;
 
-    quint64 addLeaf(const QByteArray &bytes)
+    QByteArray &leaf()
     {
-        auto found = leaves.constFind(bytes);
+        scratch.resize(0);
+        return scratch;
+    }
+
+    quint64 addLeaf()
+    {
+        auto found = leaves.constFind(scratch);
         if (found == leaves.constEnd()) {
-            objects.append(Object{bytes, {}});
-            found = leaves.insert(bytes, quint64(objects.size() - 1));
+            objects.append(Object{scratch, {}});
+            found = leaves.insert(scratch, quint64(objects.size() - 1));
+            // The kept bytes are shared with the scratch buffer: the next leaf starts a new one.
+            scratch = QByteArray();
+        }
+        return *found;
+    }
+
+    quint64 addKey(const QString &key)
+    {
+        auto found = keys.constFind(key);
+        if (found == keys.constEnd()) {
+            appendString(leaf(), key);
+            found = keys.insert(key, addLeaf());
         }
         return *found;
     }
@@ -191,12 +235,14 @@ private:
                 const auto member = add(it.value(), depth + 1);
                 if (!member)
                     return std::nullopt;
-                references.append(addLeaf(stringObject(it.key())));
+                references.append(addKey(it.key()));
                 values.append(*member);
             }
             references.append(values);
         }
-        objects[qsizetype(index)] = Object{markerObject(isArray ? 0xa : 0xd, count), references};
+        QByteArray marker;
+        appendMarker(marker, isArray ? 0xa : 0xd, count);
+        objects[qsizetype(index)] = Object{marker, references};
         return index;
     }
 };
