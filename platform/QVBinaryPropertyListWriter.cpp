@@ -221,6 +221,7 @@ private:
         if (isArray) {
             const QVariantList list = value.toList();
             count = list.size();
+            references.reserve(count);
             for (const QVariant &member : list) {
                 const auto reference = add(member, depth + 1);
                 if (!reference)
@@ -231,6 +232,8 @@ private:
             const QVariantMap map = value.toMap();
             count = map.size();
             QList<quint64> values;
+            references.reserve(2 * count);
+            values.reserve(count);
             for (auto it = map.cbegin(); it != map.cend(); ++it) {
                 const auto member = add(it.value(), depth + 1);
                 if (!member)
