@@ -5,6 +5,7 @@
 
 #include "interchange/TLMEntryPasteboard.h"
 #include "interchange/TLMPasteboardTypes.h"
+#include "model/currencies/TLMCurrency.h"
 #include "platform/QVPropertyList.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 
@@ -24,12 +25,13 @@ namespace {
 // and Food:Lunch (40002). Checking's entries: 20001 a deposit of 12.5 with quotes in its
 // description; 20002 a split debit of two lines; 20003 a transfer to Savings (its other half
 // 20004) of the built-in Transfer type; 20005 a transfer whose other half is gone; 20006 a debit of
-// a type since deleted.
+// a type since deleted. Euro (10003, in euros) holds the deposit 20010 of 10.
 constexpr const char *kEntries =
     "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1);"
     "UPDATE general SET currency='USD';"
     "INSERT INTO accounts (name,creator,number,version,currency) VALUES "
-    "('Checking',0,10001,28,'USD'),('Savings',0,10002,28,'USD');"
+    "('Checking',0,10001,28,'USD'),('Savings',0,10002,28,'USD'),('Euro',0,10003,28,'EUR');"
+    "INSERT INTO currencies (code,description,rate) VALUES ('EUR','Euro',2);"
     "INSERT INTO types (accountCreator,accountNumber,name,creator,number,isCheck,isDeposit,modifiedDate) "
     "VALUES (0,10001,'ATM',0,30001,0,0,5);"
     "INSERT INTO categories (name,creator,number,modifiedDate,parentCreator,parentNumber) VALUES "
@@ -46,7 +48,8 @@ constexpr const char *kEntries =
     ","
     "(0,10001,0,20005,20240108,-7,-1,5,2147483647,0,2147483647,0,'Old','Gone','',0,20099,0,10002,2147483647,"
     "5),"
-    "(0,10001,0,20006,20240109,-3,-1,1,2147483647,0,0,30099,'Tea','Shop','',0,0,0,0,2147483647,5);"
+    "(0,10001,0,20006,20240109,-3,-1,1,2147483647,0,0,30099,'Tea','Shop','',0,0,0,0,2147483647,5),"
+    "(0,10003,0,20010,20240110,10,-1,2,2147483647,0,2147483647,0,'Gift','Aunt','',0,0,0,0,2147483647,5);"
     "INSERT INTO splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,"
     "amount,exchangedAmount) VALUES "
     "(0,20002,0,40001,'','',-10,0),(0,20002,0,40002,'Deli','Sandwich',-20,0);";
@@ -116,6 +119,20 @@ TEST_F(EntryPasteboard, TextHasFourteenFieldsQuotedOnlyWhereNeededAndOneLinePerS
                                    *longDates);
     EXPECT_TRUE(longDates->text().startsWith(QStringLiteral("January 5, 2024\t")))
         << longDates->text().toStdString();
+}
+
+TEST_F(EntryPasteboard, AllAccountsCopiesAmountsInTheDocumentsCurrency)
+{
+    const TLMCurrency &euro = *account("Euro").currency();
+    const QString converted = QString::number(euro.convertAmount(10, *document.currency()), 'f', 2);
+    ASSERT_NE(converted, QStringLiteral("10.00"));
+    const QList<TLMAccountEntry *> gift = entries({20010});
+    EXPECT_EQ(TLMEntryPasteboard::entriesText(gift, document, options()).split(QLatin1Char('\t')).at(9),
+              QStringLiteral("10.00"));
+    EXPECT_EQ(TLMEntryPasteboard::entriesText(gift, document, {QStringLiteral("run-1"), 0, true})
+                  .split(QLatin1Char('\t'))
+                  .at(9),
+              converted);
 }
 
 TEST_F(EntryPasteboard, PayloadCarriesVersionDocumentProcessAndOneAccount)
