@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -137,17 +139,14 @@ public:
     {
         const int referenceSize = byteCount(quint64(objects.size()));
         QByteArray data("bplist00");
-        qsizetype size = 8 + 32;
-        for (const Object &object : objects)
-            size += object.bytes.size() + object.references.size() * referenceSize + 8;
-        data.reserve(size);
+        data.reserve(8 + bytes.size() + references.size() * referenceSize + objects.size() * 8 + 32);
         QList<quint64> offsets;
         offsets.reserve(objects.size());
         for (const Object &object : objects) {
             offsets.append(quint64(data.size()));
-            data.append(object.bytes);
-            for (quint64 reference : object.references)
-                appendBigEndian(data, reference, referenceSize);
+            data.append(bytes.constData() + object.offset, object.length);
+            for (qsizetype i = 0; i < object.referenceCount; ++i)
+                appendBigEndian(data, references.at(object.firstReference + i), referenceSize);
         }
         const quint64 tableOffset = quint64(data.size());
         const int offsetSize = byteCount(tableOffset);
@@ -163,17 +162,49 @@ public:
     }
 
 private:
+    // Every object's own bytes lie in `bytes`; a container's members (a dictionary's keys, then its
+    // values) are a stretch of `references`. One buffer for all keeps a list of many small values
+    // from costing an allocation each.
     struct Object
     {
-        QByteArray bytes;
-        // A container's members (a dictionary's keys, then its values).
-        QList<quint64> references;
+        qsizetype offset = 0;
+        qsizetype length = 0;
+        qsizetype firstReference = 0;
+        qsizetype referenceCount = 0;
     };
+    struct Span
+    {
+        qsizetype offset;
+        qsizetype length;
+    };
+    // Spans of `bytes` hashed and compared by their contents.
+    struct SpanHash
+    {
+        const QByteArray *bytes;
+        size_t operator()(const Span &span) const
+        {
+            return qHashBits(bytes->constData() + span.offset, size_t(span.length));
+        }
+    };
+    struct SpanEqual
+    {
+        const QByteArray *bytes;
+        bool operator()(const Span &a, const Span &b) const
+        {
+            return a.length == b.length && std::memcmp(bytes->constData() + a.offset,
+                                                       bytes->constData() + b.offset, size_t(a.length)) == 0;
+        }
+    };
+
+    QByteArray bytes;
     QList<Object> objects;
+    QList<quint64> references;
+    // Members of the containers being written, innermost last.
+    QList<quint64> pending;
     // Leaves written so far, by their bytes: equal ones are written once.
-    QHash<QByteArray, quint64> leaves;
-    // A leaf is encoded here and looked up before it is kept: in a long list most leaves (the
-    // dictionaries' keys, flags, small numbers) are written already, and cost no allocation then.
+    std::unordered_map<Span, quint64, SpanHash, SpanEqual> leaves{64, SpanHash{&bytes}, SpanEqual{&bytes}};
+    // A leaf is encoded here, then looked up: most leaves of a long list (the dictionaries' keys,
+    // flags, small numbers) are written already.
     QByteArray scratch;
     // The dictionaries' keys, by their text.
     QHash<QString, quint64> keys;
@@ -186,14 +217,18 @@ private:
 
     quint64 addLeaf()
     {
-        auto found = leaves.constFind(scratch);
-        if (found == leaves.constEnd()) {
-            objects.append(Object{scratch, {}});
-            found = leaves.insert(scratch, quint64(objects.size() - 1));
-            // The kept bytes are shared with the scratch buffer: the next leaf starts a new one.
-            scratch = QByteArray();
+        // The candidate goes to the end of the buffer; it stays there only when it is new.
+        const Span span{bytes.size(), scratch.size()};
+        bytes.append(scratch);
+        const auto found = leaves.find(span);
+        if (found != leaves.end()) {
+            bytes.resize(span.offset);
+            return found->second;
         }
-        return *found;
+        objects.append(Object{span.offset, span.length, 0, 0});
+        const quint64 index = quint64(objects.size() - 1);
+        leaves.emplace(span, index);
+        return index;
     }
 
     quint64 addKey(const QString &key)
@@ -215,37 +250,46 @@ private:
         // The container takes its index before its members, as the platform's writer numbers them.
         const quint64 index = quint64(objects.size());
         objects.append(Object{});
-        QList<quint64> references;
+        const qsizetype first = pending.size();
         qsizetype count = 0;
         const bool isArray = QVPropertyListKindOf(value) == QVPropertyListKind::Array;
         if (isArray) {
             const QVariantList list = value.toList();
             count = list.size();
-            references.reserve(count);
             for (const QVariant &member : list) {
                 const auto reference = add(member, depth + 1);
                 if (!reference)
                     return std::nullopt;
-                references.append(*reference);
+                pending.append(*reference);
             }
         } else {
             const QVariantMap map = value.toMap();
             count = map.size();
-            QList<quint64> values;
-            references.reserve(2 * count);
-            values.reserve(count);
+            // Pairs of key and value while the members are written; keys first once they all are.
             for (auto it = map.cbegin(); it != map.cend(); ++it) {
                 const auto member = add(it.value(), depth + 1);
                 if (!member)
                     return std::nullopt;
-                references.append(addKey(it.key()));
-                values.append(*member);
+                pending.append(addKey(it.key()));
+                pending.append(*member);
             }
-            references.append(values);
         }
-        QByteArray marker;
-        appendMarker(marker, isArray ? 0xa : 0xd, count);
-        objects[qsizetype(index)] = Object{marker, references};
+        Object object;
+        object.offset = bytes.size();
+        appendMarker(bytes, isArray ? 0xa : 0xd, count);
+        object.length = bytes.size() - object.offset;
+        object.firstReference = references.size();
+        object.referenceCount = pending.size() - first;
+        if (isArray) {
+            references.append(pending.mid(first));
+        } else {
+            for (qsizetype i = first; i < pending.size(); i += 2)
+                references.append(pending.at(i));
+            for (qsizetype i = first + 1; i < pending.size(); i += 2)
+                references.append(pending.at(i));
+        }
+        pending.resize(first);
+        objects[qsizetype(index)] = object;
         return index;
     }
 };
