@@ -372,7 +372,11 @@ void TLMAccountEntryOutlineView::drawRow(QPainter *painter, const QStyleOptionVi
                                          const QModelIndex &index) const
 {
     ZARNOutlineView::drawRow(painter, option, index);
-    const qint64 row = rowForItem(index);
+    // Rows are of one height: the row drawn is where it is drawn. Checked against the item, so that
+    // the table of every row's place is made only when that does not hold.
+    qint64 row = rowAtViewportY(option.rect.center().y());
+    if (row < 0 || itemAtRow(row) != index.siblingAtColumn(0))
+        row = rowForItem(index);
     const QColor color = voidLineColor(row);
     if (!color.isValid())
         return;

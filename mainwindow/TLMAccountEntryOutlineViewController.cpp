@@ -621,7 +621,11 @@ QVariant TLMAccountEntryOutlineViewController::data(const QModelIndex &item, int
 Qt::ItemFlags TLMAccountEntryOutlineViewController::flags(const QModelIndex &item) const
 {
     Qt::ItemFlags flags = QAbstractItemModel::flags(item);
-    if (item.isValid() && data(item, CheckBoxEnabledRole).toBool())
+    // The view asks every row's first cell while it lays the rows out: only a column that may hold
+    // a check box is asked for its answer.
+    if (item.isValid() && item.column() < modelColumns.size() &&
+        columnMayHoldCheckBoxes(modelColumns[item.column()].identifier) &&
+        data(item, CheckBoxEnabledRole).toBool())
         flags |= Qt::ItemIsUserCheckable;
     return flags;
 }
@@ -633,6 +637,11 @@ bool TLMAccountEntryOutlineViewController::setData(const QModelIndex &item, cons
         return false;
     checkBoxClicked(*entry, modelColumns[item.column()].identifier);
     return true;
+}
+
+bool TLMAccountEntryOutlineViewController::columnMayHoldCheckBoxes(const QString &column) const
+{
+    return column == Col::cleared || column == Col::taxDeductible;
 }
 
 int TLMAccountEntryOutlineViewController::todayDateNumber() const

@@ -182,6 +182,9 @@ protected:
     virtual QVariant entryValue(const TLMAccountEntry &entry, const QString &column, int row, int role) const;
     virtual QVariant splitLineItemValue(const TLMAccountEntrySplitLineItem &item, const QString &column,
                                         int role) const;
+    // Whether the column's cells may answer CheckBoxEnabledRole at all ("cleared" and
+    // "taxDeductible"); a derived register that gives another column check boxes names it too.
+    virtual bool columnMayHoldCheckBoxes(const QString &column) const;
 
 private:
     bool showsRows() const;

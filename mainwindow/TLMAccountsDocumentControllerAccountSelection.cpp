@@ -130,8 +130,10 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
     // 15, 16: the register shows the account; the reconcile list and schedules come with their views.
     if (entryRegister) {
         entryRegister->setSmartFolder(smartFolder);
-        entryRegister->setFilter(account->entryFilter());
-        entryRegister->setEntries(account->entryFilteredEntries(),
+        // One quick filter made from the settings serves both the register and the list.
+        const std::shared_ptr<TLMFilter> quickFilter = account->entryFilter();
+        entryRegister->setFilter(quickFilter);
+        entryRegister->setEntries(account->filteredEntries(quickFilter),
                                   document->accountPreferencesForAccountWithIdee(account->idee()));
         entryRegister->setPreFilterSelectedItems({});
         if (entryList_Outline)

@@ -105,25 +105,35 @@ void ZARNOutlineView::rebuildVisibleRows() const
     if (!source)
         return;
     // Depth first, as the outline shows its rows: a row, then its children while it is expanded.
-    std::vector<std::pair<QModelIndex, int>> pending; // parent, next child row
-    const auto walk = [&](const QModelIndex &root) {
-        pending.push_back({root, 0});
-        while (!pending.empty()) {
-            auto &[parent, next] = pending.back();
-            if (next >= source->rowCount(parent)) {
-                pending.pop_back();
-                continue;
-            }
-            const QModelIndex item = source->index(next++, 0, parent);
-            visibleRows.push_back(item);
-            visibleParents.push_back(parent);
-            visibleLevels.push_back(int(pending.size()) - 1);
-            // The model's answer first: it is mostly no, and quicker than the view's look-up.
-            if (source->hasChildren(item) && isExpanded(item))
-                pending.push_back({item, 0});
-        }
+    // Each parent's number of rows is asked once, and the lists are sized for the top rows.
+    struct Level
+    {
+        QModelIndex parent;
+        int next = 0;
+        int count = 0;
     };
-    walk(rootIndex());
+    std::vector<Level> pending;
+    const QModelIndex root = rootIndex();
+    const int topCount = source->rowCount(root);
+    visibleRows.reserve(size_t(topCount));
+    visibleParents.reserve(size_t(topCount));
+    visibleLevels.reserve(size_t(topCount));
+    pending.push_back({root, 0, topCount});
+    while (!pending.empty()) {
+        Level &level = pending.back();
+        if (level.next >= level.count) {
+            pending.pop_back();
+            continue;
+        }
+        const QModelIndex parent = level.parent;
+        const QModelIndex item = source->index(level.next++, 0, parent);
+        visibleRows.push_back(item);
+        visibleParents.push_back(parent);
+        visibleLevels.push_back(int(pending.size()) - 1);
+        // The model's answer first: it is mostly no, and quicker than the view's look-up.
+        if (source->hasChildren(item) && isExpanded(item))
+            pending.push_back({item, 0, source->rowCount(item)});
+    }
 }
 
 qint64 ZARNOutlineView::numberOfRows() const

@@ -279,6 +279,8 @@ public:
     // folder's entries, or else to the own list and then through the selected smart folder.
     TLMAccountEntryList entryFilteredEntries() { return filteredEntries(entryFilter()); }
     TLMAccountEntryList reconcileFilteredEntries() { return filteredEntries(reconcileFilter()); }
+    // The same with a quick filter already made, for a caller that also keeps the filter.
+    TLMAccountEntryList filteredEntries(const std::shared_ptr<TLMFilter> &quickFilter);
 
     // OFX import options.
     bool OFXImportZeroAmountsAsDeposits() const { return m_OFXImportZeroAmountsAsDeposits; }
@@ -650,7 +652,6 @@ private:
     // The currency of a dictionary: the document's of that code, else a new one added to the
     // document's list; the document's own when the value is absent or not a dictionary.
     void readCurrencyFromDictionary(const QVariantMap &dictionary);
-    TLMAccountEntryList filteredEntries(const std::shared_ptr<TLMFilter> &quickFilter);
     // Which completion list a builder makes (TLMAccountCompletionLists.cpp).
     enum class CompletionList { debitDescriptions, depositDescriptions, tos, froms };
     std::optional<QStringList> preferredList(CompletionList list);

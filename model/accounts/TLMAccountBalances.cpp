@@ -12,6 +12,8 @@
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -71,21 +73,41 @@ void TLMAccount::cacheRunningBalances()
 {
     // The date order of dateIsGreaterThan: date, then creator, then number. The keys and what the
     // walk adds up are read in list order, so the entries are visited in order and only the small
-    // rows jump about; the running balances go back in list order too.
+    // rows jump about; the running balances go back in list order too. A list mostly comes in that
+    // order already: the first pass finds out, and only a list out of order is sorted (stably, so
+    // the walk is the same either way).
     const TLMAccountEntryPointers all = allEntries_NoRetain();
     const auto count = size_t(all.size());
-    TLMIntegerKeyRows rows(count, 3);
     std::vector<Line> lines(count);
+    using Key = std::tuple<int32_t, int32_t, int32_t>;
+    const auto keyOf = [](const TLMAccountEntry &entry) {
+        const QVUIID idee = entry.TLMAccountEntry::idee();
+        return Key{entry.date(), idee.creator, idee.number};
+    };
+    bool inOrder = true;
+    Key previous{};
     for (size_t i = 0; i < count; ++i) {
         const TLMAccountEntry &entry = *all[qsizetype(i)];
-        const QVUIID idee = entry.TLMAccountEntry::idee();
-        uint64_t *keys = rows.row(i);
-        keys[0] = orderedWord(entry.date());
-        keys[1] = orderedWord(idee.creator);
-        keys[2] = orderedWord(idee.number);
         lines[i] = {entry.date(), entry.isVoid(), entry.isVoid() ? 0.0 : entry.amount()};
+        if (inOrder) {
+            const Key key = keyOf(entry);
+            inOrder = i == 0 || !(key < previous);
+            previous = key;
+        }
     }
-    const uint64_t *order = rows.sortedPositions(false);
+    std::optional<TLMIntegerKeyRows> rows;
+    const uint64_t *order = nullptr;
+    if (!inOrder) {
+        rows.emplace(count, 3);
+        for (size_t i = 0; i < count; ++i) {
+            const auto [date, creator, number] = keyOf(*all[qsizetype(i)]);
+            uint64_t *keys = rows->row(i);
+            keys[0] = orderedWord(date);
+            keys[1] = orderedWord(creator);
+            keys[2] = orderedWord(number);
+        }
+        order = rows->sortedPositions(false);
+    }
 
     const int32_t today = QVNSDateAdditions::dateNumber(QVCurrentDate());
     double balance = m_startingBalance;
@@ -93,7 +115,7 @@ void TLMAccount::cacheRunningBalances()
     bool throughToday = true;
     std::vector<double> running(count);
     for (size_t place = 0; place < count; ++place) {
-        const size_t i = order[place];
+        const size_t i = order ? size_t(order[place]) : place;
         const Line &line = lines[i];
         if (!line.isVoid) {
             if (throughToday && line.date > today) {

@@ -19,10 +19,18 @@ std::shared_ptr<TLMFilter> TLMAccount::filterForViewType(int32_t viewType)
                                      m_entryReconciledFilterType, m_entryDateFilterType,
                                      m_entryDateFilterStartDate,  m_entryDateFilterEndDate};
     std::optional<TLMQuickFilterEntryDates> entryDates;
-    // Only the two types that need them walk the entries.
+    // Only the two types that need them walk the entries, once for both dates: the first entry's
+    // date is the earliest, the last entry's the latest.
     if (settings.dateFilterType == 20 || settings.dateFilterType == 60) {
-        if (const auto first = firstEntry())
-            entryDates = TLMQuickFilterEntryDates{first->date(), lastEntry()->date()};
+        TLMAccountRegister::forEachEntry(*this, [&entryDates](const TLMAccountEntry &entry) {
+            const int32_t date = entry.date();
+            if (!entryDates)
+                entryDates = TLMQuickFilterEntryDates{date, date};
+            else if (date < entryDates->first)
+                entryDates->first = date;
+            else if (date > entryDates->last)
+                entryDates->last = date;
+        });
     }
     return TLMQuickFilterMake(settings, entryDates, false);
 }

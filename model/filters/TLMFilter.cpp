@@ -74,19 +74,33 @@ TLMFilterEntryList TLMFilter::filterEntries(const TLMFilterEntryList &entries) c
     }
     if (narrowing.empty() && adding.empty())
         return entries;
+    // While every entry so far stays where it was, nothing is copied: a filter that keeps the whole
+    // list (as a quick filter mostly does) answers the list itself, shared, without taking a
+    // reference to each entry. The first entry that does not stay starts the copy.
     TLMFilterEntryList narrowed;
     std::vector<TLMFilterEntryList> added(adding.size());
-    for (const auto &entry : entries) {
-        if (!entry)
-            continue;
+    bool copying = false;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const auto &entry = entries[i];
         const auto adder =
-            std::find_if(adding.begin(), adding.end(), [&](const auto &test) { return test(*entry); });
+            entry ? std::find_if(adding.begin(), adding.end(), [&](const auto &test) { return test(*entry); })
+                  : adding.end();
+        const bool stays =
+            entry && adder == adding.end() &&
+            std::all_of(narrowing.begin(), narrowing.end(), [&](const auto &test) { return test(*entry); });
+        if (!copying) {
+            if (stays)
+                continue;
+            narrowed = entries.first(i);
+            copying = true;
+        }
         if (adder != adding.end())
             added[size_t(adder - adding.begin())].append(entry);
-        else if (std::all_of(narrowing.begin(), narrowing.end(),
-                             [&](const auto &test) { return test(*entry); }))
+        else if (stays)
             narrowed.append(entry);
     }
+    if (!copying)
+        return entries;
     for (const auto &list : added)
         narrowed.append(list);
     return narrowed;

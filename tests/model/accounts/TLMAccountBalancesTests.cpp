@@ -83,6 +83,32 @@ TEST_F(AccountBalances, TodaysBalanceAtTheEdgesOfToday)
     }
 }
 
+// The running balances follow the date order (then the identifiers) whatever order the list
+// keeps the entries in, partly ordered or not at all.
+TEST_F(AccountBalances, RunningBalancesWhateverTheListOrder)
+{
+    const auto a = makeRegisterEntry(1, kYesterday, 1), b = makeRegisterEntry(2, kYesterday, 2),
+               c = makeRegisterEntry(3, kToday, 4), d = makeRegisterEntry(4, kTomorrow, 8),
+               e = makeRegisterEntry(5, kTomorrow, 16, TLMAccountEntry::VoidFlag);
+    const QList<TLMAccountEntryList> orders = {
+        {a, b, c, d, e}, {e, d, c, b, a}, {b, a, c, d, e}, {a, b, c, e, d}, {c, a, b, d, e},
+    };
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        SCOPED_TRACE(i);
+        TLMAccount fresh;
+        fresh.setStartingBalance(100);
+        fresh.setEntries(orders[i]);
+        fresh.cacheRunningBalances();
+        EXPECT_DOUBLE_EQ(a->cachedRunningBalance(), 101);
+        EXPECT_DOUBLE_EQ(b->cachedRunningBalance(), 103);
+        EXPECT_DOUBLE_EQ(c->cachedRunningBalance(), 107);
+        EXPECT_DOUBLE_EQ(d->cachedRunningBalance(), 115);
+        EXPECT_DOUBLE_EQ(e->cachedRunningBalance(), 115);
+        EXPECT_DOUBLE_EQ(fresh.todaysBalance(), 107);
+        EXPECT_DOUBLE_EQ(fresh.balance(), 115);
+    }
+}
+
 // A split entry adds its lines' total.
 TEST_F(AccountBalances, ASplitEntryAddsItsLinesTotal)
 {

@@ -118,6 +118,25 @@ TEST_F(Filters, OnePassKeepsWhatGroupsListByListKeep)
     }
 }
 
+// A missing entry is left out wherever it stands, and a filter that keeps the whole list answers
+// that list itself rather than a copy of it.
+TEST_F(Filters, MissingEntriesGoAndAWholeListIsShared)
+{
+    for (const char *name : {"a1", "a2", "a3"})
+        r.add(QString::fromLatin1(name));
+    const auto everything = makeFilter({{0, 1, {"a"}}});
+    for (const qsizetype at : {0, 1, 3}) {
+        SCOPED_TRACE(at);
+        TLMFilterEntryList withGap = r.entries;
+        withGap.insert(at, nullptr);
+        EXPECT_EQ(TestFilterRegister::names(everything->filterEntries(withGap)), QStringLiteral("a1,a2,a3"));
+    }
+    const TLMFilterEntryList kept = everything->filterEntries(r.entries);
+    EXPECT_EQ(kept.constData(), r.entries.constData());
+    EXPECT_EQ(TestFilterRegister::names(makeFilter({{0, 1, {"3"}}})->filterEntries(r.entries)),
+              QStringLiteral("a3"));
+}
+
 TEST_F(Filters, SplitLineItemsKeepTheirOrder)
 {
     auto entry = r.add(QStringLiteral("split"));
