@@ -278,9 +278,13 @@ void TLMAccountsDocumentController::showBalanceFigure(double figure,
         QColor color = ZARNNSColorAdditions::colorWithRGBAColor(figure < 0 ? preferences->debitsColor()
                                                                            : preferences->depositsColor());
         color.setAlphaF(0.95f);
-        const QImage tinted = TLMImageDrawnIntoNewImage(
-            ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_overlay")).value(0),
-            ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_tintmask")).value(0), color);
+        // The two pictures are the program's own and never change: read once, not at every
+        // choice of an account.
+        static const QImage overlay =
+            ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_overlay")).value(0);
+        static const QImage tintMask =
+            ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_tintmask")).value(0);
+        const QImage tinted = TLMImageDrawnIntoNewImage(overlay, tintMask, color);
         if (!tinted.isNull())
             scoop->setPixmap(QPixmap::fromImage(tinted));
     }
