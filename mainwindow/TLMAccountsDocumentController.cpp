@@ -110,6 +110,9 @@ TLMAccountsDocumentController::~TLMAccountsDocumentController()
     delete allAccountsModeControl_;
     // A sheet on the window is the window's child while it shows: it goes first.
     accountEditSheet_.reset();
+    // The entry sheets hold the controller's services and edit state: none may outlive it.
+    delete depositSheetWindow_;
+    delete debitSheetWindow_;
     delete mainWindow;
 }
 

@@ -825,9 +825,12 @@ private:
     void openEntrySheetForChange();
     TLMEntryEditState entryEdit;
     std::shared_ptr<EntrySheetServices> entrySheetServices;
-    // Owned by the window; dropped with it.
+    // Children of the window while they are its sheets; another sheet taking their place on the
+    // window sets them free, so the controller deletes whichever is still there when it goes.
     TLMEntrySheetInterface *depositSheet_ = nullptr;
     TLMEntrySheetInterface *debitSheet_ = nullptr;
+    QPointer<QWidget> depositSheetWindow_;
+    QPointer<QWidget> debitSheetWindow_;
     QPointer<QWidget> entrySheetsParent;
     TypeMenuItemsFunction typeMenuItems;
     bool entryActionsConnected = false;

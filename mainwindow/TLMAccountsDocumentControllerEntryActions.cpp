@@ -101,20 +101,26 @@ TLMEntrySheetInterface *TLMAccountsDocumentController::depositSheet()
             [this](const TLMAccountEntry &entry) { return EntrySheet_TypeMenuItems(entry); });
     // The sheets go with the window they were made on.
     if (!entrySheetsParent || entrySheetsParent != mainWindow) {
+        delete depositSheetWindow_;
+        delete debitSheetWindow_;
         depositSheet_ = debitSheet_ = nullptr;
         entrySheetsParent = mainWindow;
     }
-    if (!depositSheet_)
+    if (!depositSheet_) {
         depositSheet_ =
             TLMMakeEntrySheet(TLMEntrySheetKind::deposit, *entrySheetServices, entryEdit, mainWindow);
+        depositSheetWindow_ = depositSheet_->sheetWindow();
+    }
     return depositSheet_;
 }
 
 TLMEntrySheetInterface *TLMAccountsDocumentController::debitSheet()
 {
     depositSheet();
-    if (!debitSheet_)
+    if (!debitSheet_) {
         debitSheet_ = TLMMakeEntrySheet(TLMEntrySheetKind::debit, *entrySheetServices, entryEdit, mainWindow);
+        debitSheetWindow_ = debitSheet_->sheetWindow();
+    }
     return debitSheet_;
 }
 
