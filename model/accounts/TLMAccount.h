@@ -225,6 +225,8 @@ public:
     QByteArray password() const { return m_password; }
     // A null digest stores the digest of the empty text.
     void setPassword(const QByteArray &digest);
+    // Whether a password protects the account: its digest is not that of the empty text.
+    bool hasPassword() const;
 
     int32_t descriptionsStyle() const { return m_descriptionsStyle; }
     void setDescriptionsStyle(int32_t style) { m_descriptionsStyle = style; }

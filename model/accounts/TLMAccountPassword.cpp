@@ -23,3 +23,10 @@ bool TLMAccount::authenticate(const QString &password)
     // A wrong password leaves the account as it was: every caller asks a locked account.
     return m_authenticated;
 }
+
+bool TLMAccount::hasPassword() const
+{
+    // The empty text's digest is made once: menus ask this every time they open.
+    static const QByteArray noPassword = passwordDigest(QString());
+    return !m_password.isEmpty() && m_password != noPassword;
+}

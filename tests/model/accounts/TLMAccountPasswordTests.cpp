@@ -51,4 +51,26 @@ TEST(AccountPassword, TheDigestIsSHA1OfTheUTF8Text)
               QByteArray("da39a3ee5e6b4b0d3255bfef95601890afd80709"));
 }
 
+// The Lock command is offered for a protected account only; the menu asks without a digest of its own.
+TEST(AccountPassword, HasPasswordWhenTheDigestIsNotThatOfTheEmptyText)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray digest;
+        bool protectedAccount;
+    } cases[] = {
+        {"a new account", TLMAccount().password(), false},
+        {"a null digest stores the empty text's", QByteArray(), false},
+        {"the empty text's digest", TLMAccount::passwordDigest(QStringLiteral("")), false},
+        {"a password", TLMAccount::passwordDigest(QStringLiteral("secret")), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLMAccount account;
+        account.setPassword(c.digest);
+        EXPECT_EQ(account.hasPassword(), c.protectedAccount);
+    }
+}
+
 } // namespace
