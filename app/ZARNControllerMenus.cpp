@@ -35,6 +35,15 @@ void ZARNController::connectMenus()
     connect(menus->view_AccountsList_Menu(), &QMenu::triggered, this,
             &ZARNController::view_AccountsList_MenuItem);
     connect(menus->entryMenu(), &QMenu::triggered, this, &ZARNController::entry_MenuItem);
+    connect(menus->windowMenu(), &QMenu::triggered, this, [](QAction *item) {
+        if (ZARNMainMenu::tagOf(item) != ZARNMainMenu::windowShowAccountsTag)
+            return;
+        TLMAccountsDocument *document = TLMDocumentController::sharedDocumentController().frontDocument();
+        if (auto *window = document
+                               ? dynamic_cast<TLMAccountsDocumentController *>(document->windowController())
+                               : nullptr)
+            window->showAccounts_MenuItem();
+    });
     connect(menus->tallomirMenu(), &QMenu::triggered, this, [this](QAction *item) {
         if (ZARNMainMenu::tagOf(item) == ZARNMainMenu::preferencesTag)
             preferences_MenuItem();
@@ -104,6 +113,12 @@ void ZARNController::entry_MenuItem(QAction *sender)
         break;
     case ZARNMainMenu::entryDuplicateTag:
         window->duplicateEntry_MenuItem();
+        break;
+    case ZARNMainMenu::entryRemoveTag:
+        window->deleteEntry_MenuItem();
+        break;
+    case ZARNMainMenu::entryGoToTodayTag:
+        window->selectFirstEntryWithTodaysDate();
         break;
     default:
         break;

@@ -111,18 +111,55 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     addItem(entryMenuOutlet, tr("New Transfer Out..."), entryNewTransferOutTag);
     entryMenuOutlet->addSeparator();
     addItem(entryMenuOutlet, tr("Change Entry..."), entryChangeTag);
+    addItem(entryMenuOutlet, tr("Remove Entry..."), entryRemoveTag);
     addItem(entryMenuOutlet, tr("Duplicate Entry"), entryDuplicateTag);
     entryMenuOutlet->addSeparator();
-    entryTypesMenu = submenu(entryMenuOutlet, tr("Types"));
-    entryCategoriesMenu = submenu(entryMenuOutlet, tr("Categories"));
-    entryMarkMenu = submenu(entryMenuOutlet, tr("Mark"));
-    entrySpeakMenu = submenu(entryMenuOutlet, tr("Speak"));
+    addItem(entryMenuOutlet, tr("Go to Today"), entryGoToTodayTag)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    entryMenuOutlet->addSeparator();
+    // The submenus' own items follow their menus' rules; the submenus sit on tags that only ask
+    // for the window to be the key window.
+    entryTypesMenu = submenu(entryMenuOutlet, tr("Types"), 4);
+    entryCategoriesMenu = submenu(entryMenuOutlet, tr("Categories"), 5);
+    entryMarkMenu = submenu(entryMenuOutlet, tr("Mark"), 6);
+    entrySpeakMenu = submenu(entryMenuOutlet, tr("Speak"), 7);
 
     scheduleMenuOutlet = new QMenu(tr("Schedule"));
     summaryMenuOutlet = new QMenu(tr("Summary"));
     windowMenuOutlet = new QMenu(tr("Window"));
+    addItem(windowMenuOutlet, tr("Show Accounts"), windowShowAccountsTag);
     helpMenuOutlet = new QMenu(tr("Help"));
     dockMenuOutlet = new QMenu(tr("Tallomir"));
+    nameOutlets();
+}
+
+// The document window tells the menus apart by these names, which its menu rules are keyed by.
+void ZARNMainMenu::nameOutlets()
+{
+    const std::pair<QMenu *, const char *> outlets[] = {
+        {fileMenu, "file_Menu"},
+        {fileNewMenu, "file_New_Menu"},
+        {importMenu, "import_Menu"},
+        {exportMenu, "export_Menu"},
+        {findMenu, "find_Menu"},
+        {viewSearchOptionsMenu, "view_SearchOptions_Menu"},
+        {viewSearchOptionsThisMenu, "view_SearchOptions_This_Menu"},
+        {viewSearchOptionsLastMenu, "view_SearchOptions_Last_Menu"},
+        {windowMenuOutlet, "windowMenu"},
+        {dockMenuOutlet, "dockMenu"},
+        {accountMenu, "account_Menu"},
+        {accountShowMenu, "account_Menu_Show_Menu"},
+        {accountAddMenu, "accountAdd_Menu"},
+        {entryMenuOutlet, "entryMenu"},
+        {entryTypesMenu, "entryMenu_Types_Menu"},
+        {entryCategoriesMenu, "entryMenu_Categories_Menu"},
+        {entryMarkMenu, "entryMenu_Mark_Menu"},
+        {entrySpeakMenu, "entryMenu_Speak_Menu"},
+        {scheduleMenuOutlet, "scheduleMenu"},
+        {summaryMenuOutlet, "summaryMenu"},
+    };
+    for (const auto &[menu, name] : outlets)
+        menu->setObjectName(QLatin1String(name));
 }
 
 // The View menu's tabs and expansion items, and the register columns of its Columns and Sort By

@@ -42,10 +42,12 @@ public:
     static const QString selectAllAction;
     // The File menu's Open Recent item, which stays on while a document loads or a sheet is up.
     static constexpr int openRecentTag = 20;
-    // Tags of the Account menu's items that add, edit and remove an account.
-    static constexpr int accountAddTag = 20;
-    static constexpr int accountEditTag = 21;
-    static constexpr int accountRemoveTag = 22;
+    // Tags of the Account menu's items that add, edit and remove an account, chosen so that the
+    // window's rules for those tags fit them: any time, with an account shown and no folder, with
+    // an account shown.
+    static constexpr int accountAddTag = 13;
+    static constexpr int accountEditTag = 20;
+    static constexpr int accountRemoveTag = 10;
     // Tags of the Entry menu's items that add and change entries: the window's entry tags 0 to 3
     // (deposit, debit, transfer in, transfer out), then change and duplicate.
     static constexpr int entryNewDepositTag = 0;
@@ -53,7 +55,11 @@ public:
     static constexpr int entryNewTransferInTag = 2;
     static constexpr int entryNewTransferOutTag = 3;
     static constexpr int entryChangeTag = 10;
+    static constexpr int entryRemoveTag = 11;
     static constexpr int entryDuplicateTag = 12;
+    static constexpr int entryGoToTodayTag = 33;
+    // The Window menu's item that shows or hides the accounts panel.
+    static constexpr int windowShowAccountsTag = 1;
 
     explicit ZARNMainMenu(QObject *parent = nullptr);
     ~ZARNMainMenu() override;
@@ -103,6 +109,7 @@ public:
 
 private:
     void addViewItems();
+    void nameOutlets();
     static inline const QString viewAccountsListMenuName = QStringLiteral("view_AccountsList_Menu");
 
     QMenu *fileMenu, *fileNewMenu, *openRecentMenu, *importMenu, *exportMenu, *findMenu;

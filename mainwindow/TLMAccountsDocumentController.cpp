@@ -148,6 +148,7 @@ void TLMAccountsDocumentController::setDocument(QVDocument *newDocument)
         awakeFromNib();
         connectAccountSelectionAndViewMenus();
         connectAccountsListButtons();
+        connectMenuValidation();
     }
 }
 
@@ -247,6 +248,8 @@ void TLMAccountsDocumentController::postLoad()
     showFirstAccount();
     document->updateLastAccountsFileBookmark();
     resolveDuplicateCategories();
+    // The menus' key equivalents wake with the opened document.
+    windowMenuStateDidChange();
 }
 
 // Steps that other parts of the window fill in.

@@ -19,6 +19,7 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "store/TLMAccountsDocumentWindowController.h"
+#include "store/TLMMenuValidation.h"
 #include "widgets/ZARNOutlineViewDelegate.h"
 
 #include <QBrush>
@@ -869,4 +870,32 @@ private:
     bool allAccountsViewConnected = false;
     // Set while the All Accounts register is refilled: its selection changes are not the user's.
     bool refillingAllAccountsRegister = false;
+
+    // Menu validation (TLMAccountsDocumentControllerMenuValidation.cpp): the window described for
+    // the menu rules, which run on a menu's items as it opens and, for the menus holding key
+    // equivalents, soon after the window's state changes.
+public:
+    TLMMenuValidationState menuValidationState(TLMMenuKind menu) const;
+    using TLMAccountsDocumentWindowController::validateMenuItem;
+    TLMMenuItemValidation validateMenuItem(TLMMenuKind menu, const QAction &item) const;
+    // Sets the items of a menu with rules on or off and retitles them; other menus are left alone.
+    void validateMenu(QMenu *menu);
+    // Something the rules read has changed: the menus with key equivalents follow shortly.
+    void windowMenuStateDidChange();
+    // Whether the account view's account (or the folder shown) has a check to print dated within
+    // the last twelve months, and whether the selected entries hold one at any date.
+    bool canPrintChecks() const;
+    bool canPrintChecksFromSelection() const;
+    // Window › Show Accounts / Hide Accounts.
+    void showAccounts_MenuItem();
+    // Entry › Remove Entry; filled in with deleting entries.
+    virtual void deleteEntry_MenuItem() {}
+
+private:
+    TLMMenuValidationState menuValidationStateWithFacts(unsigned facts) const;
+    QList<QMenu *> validatedMenus() const;
+    void validateMenusWithKeyEquivalents();
+    void connectMenuValidation();
+    QTimer menuValidationTimer;
+    bool menuValidationConnected = false;
 };

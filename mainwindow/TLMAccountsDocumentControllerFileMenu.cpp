@@ -95,22 +95,23 @@ void TLMAccountsDocumentController::file_Menu(int tag)
     default:
         break;
     }
+    // A panel or dialog the command ran has gone: the items follow the window again.
+    windowMenuStateDidChange();
 }
 
 bool TLMAccountsDocumentController::validateFileMenuItem(int tag) const
 {
-    const TLMAccountsDocument *document = accountsDocument();
-    if (!document || closing || document->openingState() != TLMAccountsDocument::openingStateOpen ||
-        windowHasAttachedSheet() || QApplication::activeModalWidget())
-        return false;
     switch (tag) {
-    case backupTag:
-    case pageSetupTag:
-    case revealTag:
-        return true;
-    default:
-        // Printing, check printing and syncing come with their own commands.
+    case printTag:
+    case printChecksTag:
+    case printSelectedChecksTag:
+    case syncTag:
+        // Printing, check printing and syncing stay off until their commands are in the window.
         return false;
+    default:
+        // The others read nothing of the registers or the account.
+        return TLMValidateMenuItem(TLMMenuKind::file, tag, QString(), menuValidationStateWithFacts(0))
+            .enabled;
     }
 }
 

@@ -179,8 +179,16 @@ void TLMAccountsDocumentController::awakeFromNib()
     entryRegister->setAccountPreferencesChangedHandler([this] { accountPreferencesChanged = true; });
     // 4, 5.
     setUpDrawer(accountsDrawer_View);
-    // 6.
+    // 6: at once, and whenever the preference changes.
     useColorsForAccountBalancesAndTotalsDidChange();
+    notificationObservations.append(QVNotificationCenter::defaultCenter().addObserver(
+        TLMPreferencesValueDidChangeNotification, TLMPreferences::sharedPreferences(),
+        [this](const QVNotification &notification) {
+            if (notification.userInfo.value(TLMPreferencesValueDidChangeKey).toString() ==
+                QLatin1String("useColorsForAccountBalancesAndTotals"))
+                useColorsForAccountBalancesAndTotalsDidChange();
+        },
+        this));
     // The figures take the new colours, and formats, of changed preferences.
     notificationObservations.append(QVNotificationCenter::defaultCenter().addObserver(
         TLMPreferencesDidChangeNotification, nullptr,
@@ -583,9 +591,15 @@ void TLMAccountsDocumentController::useColorsForAccountBalancesAndTotalsDidChang
     shownUseColorsForAccountBalancesAndTotals =
         TLMPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals();
     resetColoredBalanceAndTotalFieldsAndBackgrounds();
-    if (TLMAccountEntryOutlineViewController *shown = currentListController())
-        if (shown->outlineView())
-            shown->outlineView()->viewport()->update();
+    // The first register on screen draws its amounts again; the schedule table joins with the
+    // schedules.
+    for (QTreeView *outline :
+         {static_cast<QTreeView *>(allAccountsEntries_Outline), static_cast<QTreeView *>(entryList_Outline),
+          static_cast<QTreeView *>(reconcileList_Outline)})
+        if (outline && outline->isVisible()) {
+            outline->viewport()->update();
+            break;
+        }
 }
 
 void TLMAccountsDocumentController::depositEntry_MenuItem(QObject *)

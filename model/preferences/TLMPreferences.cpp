@@ -5,6 +5,8 @@
 #include "foundation/files/TLMApplicationFolders.h"
 #include "foundation/identifiers/QVKitNames.h"
 #include "foundation/numbers/QVGeometry.h"
+#include "model/preferences/TLMPreferencesNotifications.h"
+#include "platform/QVNotificationCenter.h"
 #include "platform/QVPrintInfo.h"
 
 #include <QLocale>
@@ -77,6 +79,16 @@ void TLMPreferences::setBackupInterval(int value)
 {
     if (value > 0)
         m.backupInterval = value;
+}
+
+void TLMPreferences::setUseColorsForAccountBalancesAndTotals(bool value)
+{
+    if (m.useColorsForAccountBalancesAndTotals == value)
+        return;
+    m.useColorsForAccountBalancesAndTotals = value;
+    QVNotificationCenter::defaultCenter().postNotification(
+        TLMPreferencesValueDidChangeNotification, this,
+        {{TLMPreferencesValueDidChangeKey, QStringLiteral("useColorsForAccountBalancesAndTotals")}});
 }
 
 void TLMPreferences::setDebitsColor(const std::optional<QVRGBAColor> &value)

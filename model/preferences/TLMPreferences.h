@@ -83,10 +83,9 @@ public:
     QVRGBAColor depositsColor() const { return m.depositsColor; }
     void setDepositsColor(const std::optional<QVRGBAColor> &value);
     bool useColorsForAccountBalancesAndTotals() const { return m.useColorsForAccountBalancesAndTotals; }
-    void setUseColorsForAccountBalancesAndTotals(bool value)
-    {
-        m.useColorsForAccountBalancesAndTotals = value;
-    }
+    // A change is announced at once (TLMPreferencesValueDidChangeNotification), so that the
+    // balance fields repaint without waiting for the preferences window to close.
+    void setUseColorsForAccountBalancesAndTotals(bool value);
     bool useColorsForAccountSummaryBalancesAndTotals() const
     {
         return m.useColorsForAccountSummaryBalancesAndTotals;

@@ -264,7 +264,7 @@ TEST_F(TLMAccountsDocumentBackup, AFailedCopyLeavesTheEarlierBackupAsItWasAndNoT
     }
 }
 
-TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIsUpButOpenRecent)
+TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIsUpButOpenRecentAndPageSetup)
 {
     const QStringList open = {"New",       "Open...",       "Open Recent",   "Close",
                               "Import",    "Export",        "Move To...",    "Rename...",
@@ -272,11 +272,11 @@ TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIs
     EXPECT_EQ(enabledFileItems(), open);
     EXPECT_EQ(enabledNewItems(), QStringList{"Accounts Document..."});
 
-    // A sheet on the window.
+    // A sheet on the window, which takes the keys from it; page setup asks for no key window.
     ZARNWindow sheet;
     window()->beginSheet(&sheet);
     ASSERT_TRUE(window()->windowHasAttachedSheet());
-    EXPECT_EQ(enabledFileItems(), QStringList{"Open Recent"});
+    EXPECT_EQ(enabledFileItems(), (QStringList{"Open Recent", "Page Setup..."}));
     EXPECT_EQ(enabledNewItems(), QStringList());
     window()->endSheet(&sheet);
     EXPECT_EQ(enabledFileItems(), open);

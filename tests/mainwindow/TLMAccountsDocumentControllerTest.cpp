@@ -124,7 +124,8 @@ TEST_F(TLMAccountsDocumentControllerTest, TheAccountRegisterShowsTheFirstAccount
 
 TEST_F(TLMAccountsDocumentControllerTest, TheSharedMenusKeyEquivalentsAnswerInTheWindow)
 {
-    QAction *item = controller.mainMenu().view_Columns_Menu()->addAction(QStringLiteral("Item"));
+    // An item of a menu that the window's rules leave alone: theirs stay off until it is filled.
+    QAction *item = controller.mainMenu().helpMenu()->addAction(QStringLiteral("Item"));
     item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
     int triggered = 0;
     QObject::connect(item, &QAction::triggered, [&] { ++triggered; });

@@ -14,8 +14,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -186,10 +190,10 @@ TEST_F(TLMBalanceFieldsTest, TheScoopTakesTheColourOfTheFiguresSign)
         expectTint(scoopColor("accountBalance_Scoop"), debits);
     }
 
-    // Without colours the scoop keeps the image it has.
+    // Without colours the scoop keeps the plain image that turning them off gave it.
     auto *scoop = child<QLabel>("accountBalance_Scoop");
-    const qint64 before = scoop->pixmap().cacheKey();
     preferences.setUseColorsForAccountBalancesAndTotals(false);
+    const qint64 before = scoop->pixmap().cacheKey();
     window->AccountBalance_Field_Update();
     EXPECT_EQ(scoop->pixmap().cacheKey(), before);
 
@@ -261,6 +265,62 @@ TEST_F(TLMBalanceFieldsTest, AllAccountsFiguresAreInTheDocumentsCurrency)
         EXPECT_EQ(window->allAccountsAccountBalanceMode(), row.mode);
         EXPECT_EQ(field->text(), formatted(row.figure));
     }
+}
+
+// The preference's own announcement repaints the field at once, in the plain text colour, without
+// the preferences window closing first: the bold coloured figure gives way to plain black text.
+TEST_F(TLMBalanceFieldsTest, TurningColouredBalancesOffRepaintsTheFieldInPlainTextAtOnce)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    preferences.setUseColorsForAccountBalancesAndTotals(true);
+    preferences.setBalanceMode(0);
+    window = open(checkingSQL);
+    ASSERT_NE(window, nullptr);
+    window->AccountBalance_Field_Update();
+    auto *field = child<QLabel>("accountBalance_Field");
+    ASSERT_FALSE(field->text().isEmpty());
+    // The pixels of the figure: those far from the field's most common colour, its background.
+    struct Ink
+    {
+        int count = 0;
+        bool allGrey = true;
+        int darkest = 255;
+    };
+    const auto inkOf = [field] {
+        const QImage image = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb background = 0;
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            if (it.value() > counts.value(background))
+                background = it.key();
+        Ink ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                const QColor ground(background);
+                if (std::abs(pixel.red() - ground.red()) + std::abs(pixel.green() - ground.green()) +
+                        std::abs(pixel.blue() - ground.blue()) <
+                    90)
+                    continue;
+                ++ink.count;
+                ink.allGrey = ink.allGrey && std::abs(pixel.red() - pixel.green()) <= 8 &&
+                              std::abs(pixel.green() - pixel.blue()) <= 8;
+                ink.darkest = std::min(ink.darkest, pixel.value());
+            }
+        return ink;
+    };
+    const Ink coloured = inkOf();
+    ASSERT_GT(coloured.count, 0);
+
+    preferences.setUseColorsForAccountBalancesAndTotals(false);
+    const Ink plain = inkOf();
+    EXPECT_GT(plain.count, 0);
+    EXPECT_LT(plain.count, coloured.count) << "the figure is no longer bold";
+    EXPECT_TRUE(plain.allGrey);
+    EXPECT_LT(plain.darkest, 64) << "black text";
 }
 
 } // namespace
