@@ -1,7 +1,9 @@
 // Opening the Entry menu, every item validated, while every entry of a register of 10,000 and of
 // 100,000 entries is selected, on the offscreen platform, against a plain QTableView over a vector
 // with the same rows selected answering selectedRows(). Goals: at most 2× the baseline, and the
-// larger register at most 12× the smaller.
+// larger register at most 12× the smaller. The second argument 1 marks every entry resolved,
+// reconciled, tax-deductible and void, so that the menu reads the marks of every selected entry
+// (with 0 the first entries already decide every title).
 #include "BenchOffscreenMain.h"
 #include "BenchOpenWindow.h"
 #include "BenchRatio.h"
@@ -40,7 +42,7 @@ struct OpenDocument
     std::unique_ptr<TLMAccountsDocument> document;
     TLMAccountsDocumentController *window = nullptr;
 
-    explicit OpenDocument(int count)
+    OpenDocument(int count, bool marked)
     {
         shell.hooks().launchWindowOpen = [] {};
         TLMAccountsDocument::setWindowControllerFactory(
@@ -58,8 +60,9 @@ struct OpenDocument
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                 "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,"
                 "entryFlags,folderCreator) SELECT 0,10001,0,100000 + i,20200101 + (i % 28),(i % 7) - 3,"
-                "CASE WHEN i % 2 THEN 1 ELSE 2 END,2147483647 FROM n;")
+                "(CASE WHEN i % 2 THEN 1 ELSE 2 END) | %2,2147483647 FROM n;")
                 .arg(count)
+                .arg(marked ? 0x41C0 : 0)
                 .toUtf8();
         sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr);
         sqlite3_close(database);
@@ -117,7 +120,7 @@ struct Plain
 void BM_OpenEntryMenuWithEveryEntrySelected(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    OpenDocument open(count);
+    OpenDocument open(count, state.range(1) != 0);
     if (!open.window || !open.window->entryOutlineViewController()) {
         state.SkipWithError("the document did not open");
         return;
@@ -144,10 +147,12 @@ void BM_OpenEntryMenuWithEveryEntrySelected(benchmark::State &state)
 
 } // namespace
 
-// The argument is the number of entries in the register.
+// The arguments: the number of entries in the register, and whether every entry bears every mark.
 BENCHMARK(BM_OpenEntryMenuWithEveryEntrySelected)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
     // The baseline takes far longer than the work: a fixed number of rounds keeps the run short.
     ->Iterations(200)
     ->UseManualTime()
