@@ -880,7 +880,7 @@ public:
     TLMMenuItemValidation validateMenuItem(TLMMenuKind menu, const QAction &item) const;
     // Sets the items of a menu with rules on or off and retitles them; other menus are left alone.
     void validateMenu(QMenu *menu);
-    // Something the rules read has changed: the menus with key equivalents follow shortly.
+    // Something the rules read has changed: the menus with key equivalents follow at once.
     void windowMenuStateDidChange();
     // Whether the account view's account (or the folder shown) has a check to print dated within
     // the last twelve months, and whether the selected entries hold one at any date.

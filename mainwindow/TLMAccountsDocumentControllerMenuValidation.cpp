@@ -1,7 +1,7 @@
 // The window's menu items on and off, and retitled, by the rules of store/TLMMenuValidation.h: the
 // window describes what it shows and what is selected, and the rules answer. A menu is validated
-// as it opens; the menus holding key equivalents are validated again soon after the window's
-// state changes, so that a disabled command's keys do nothing either.
+// as it opens; the menus holding key equivalents are validated again whenever the window's state
+// changes, so that a disabled command's keys do nothing either.
 
 #include "mainwindow/TLMAccountsDocumentController.h"
 
