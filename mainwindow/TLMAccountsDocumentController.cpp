@@ -116,6 +116,14 @@ TLMAccountsDocumentController::~TLMAccountsDocumentController()
     delete mainWindow;
 }
 
+void TLMAccountsDocumentController::displayFailureErrors()
+{
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    if (!errors.hasActualErrors())
+        errors.addErrorNamed(QString());
+    errors.displayErrorsForParentWindow(mainWindow);
+}
+
 void TLMAccountsDocumentController::install()
 {
     TLMAccountsDocument::setWindowControllerFactory([](const QString &windowNibName) {

@@ -114,6 +114,8 @@ public:
 
     // TLMAccountsDocumentWindowController.
     void updateMainWindowTitle() override;
+    // Shows this thread's errors after a failed write, with the general one when the failure named none.
+    void displayFailureErrors();
     bool windowHasAttachedSheet() const override;
     void postLoad() override;
     void lock() override;

@@ -217,7 +217,6 @@ void TLMAccountsDocumentController::AccountEditSheet_OK()
         leaves.removeAt(index);
     // 17, 18: the account's rows, with the accounts' order for a new one, in one change.
     account.setModifiedDate(QVTimeIntervalSinceReferenceDate());
-    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
     const bool written = QVsqlite3RunInSavepoint(database, "accountEditSheetOK", [&] {
         return document->accounts_SyncLinkedEntries() && account.writeToSQLite3(database) &&
                (!isNew || document->writeAccountsOrderToSQLite3(database));
@@ -246,9 +245,7 @@ void TLMAccountsDocumentController::AccountEditSheet_OK()
         document->resetAllAccountsEntries();
         AccountsList_Redraw();
         selectAccount(previousAccount, previousSubAccount);
-        if (!errors.hasActualErrors())
-            errors.addErrorNamed(QString());
-        errors.displayErrorsForParentWindow(mainWindow);
+        displayFailureErrors();
         editAccount_ = nullptr;
         document->setCanSaveOrSync(true, agent("AccountEditSheet_OK"));
         return;

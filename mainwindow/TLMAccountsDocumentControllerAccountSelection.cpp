@@ -170,10 +170,7 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
     if (!document->writeSelectedAccountToSQLite3()) {
-        QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
-        if (!errors.hasActualErrors())
-            errors.addErrorNamed(QString());
-        errors.displayErrorsForParentWindow(mainWindow);
+        displayFailureErrors();
     }
     scheduleScheduleReminderTimer();
     lastSelectedAccount_ = currentAccount_;

@@ -221,7 +221,6 @@ void TLMAccountsDocumentController::Account_Remove()
         changed.append(mirror);
     }
     // 5.5: the account's rows and the plain entries go in one change.
-    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
     sqlite3 *database = document->database();
     const bool removed = QVsqlite3RunInSavepoint(database, "removeAccount", [&] {
         return account->removeFromSQLite3(database) &&
@@ -233,9 +232,7 @@ void TLMAccountsDocumentController::Account_Remove()
             before.entry->setLinkedEntry(before.linkedEntry);
             before.entry->setIsLinked(before.linked);
         }
-        if (!errors.hasActualErrors())
-            errors.addErrorNamed(QString());
-        errors.displayErrorsForParentWindow(mainWindow);
+        displayFailureErrors();
         document->setCanSaveOrSync(true, removing);
         return;
     }

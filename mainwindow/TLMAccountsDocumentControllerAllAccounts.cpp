@@ -5,6 +5,7 @@
 // one batch.
 
 #include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMRegisterControllerOutline.h"
 
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
@@ -32,37 +33,6 @@ constexpr int summaryModeTag = 11;
 const QString entriesTab = QStringLiteral("allaccountsentries");
 const QString summaryTab = QStringLiteral("allaccountssummary");
 
-// The All Accounts register as the batch of expanded entries sees it: rows are looked up through
-// a table of places, rebuilt whenever the register's rows no longer match it.
-class AllAccountsRegisterOutline : public TLMRegisterOutline
-{
-public:
-    explicit AllAccountsRegisterOutline(TLMAccountEntryOutlineViewController *controller)
-        : registerController(controller)
-    {
-    }
-    QTreeView *outlineView() const override { return registerController->outlineView(); }
-    QModelIndex indexForEntry(const TLMAccountEntry &entry) const override
-    {
-        const auto &entries = registerController->entries();
-        auto place = places.constFind(&entry);
-        if (place == places.constEnd() || *place >= entries.size() || entries.at(*place).get() != &entry) {
-            places.clear();
-            for (int row = 0; row < entries.size(); ++row)
-                places.insert(entries.at(row).get(), row);
-            place = places.constFind(&entry);
-            if (place == places.constEnd())
-                return QModelIndex();
-        }
-        return registerController->index(*place, 0);
-    }
-    Kind kind() const override { return Kind::allAccountsEntries; }
-
-private:
-    TLMAccountEntryOutlineViewController *registerController;
-    mutable QHash<const TLMAccountEntry *, int> places;
-};
-
 // Sets a flag for the life of a scope.
 struct FlagScope
 {
@@ -79,7 +49,8 @@ void TLMAccountsDocumentController::connectAllAccountsView()
         return;
     allAccountsViewConnected = true;
     if (allAccountsRegister)
-        allAccountsRegisterOutline = std::make_unique<AllAccountsRegisterOutline>(allAccountsRegister);
+        allAccountsRegisterOutline = std::make_unique<TLMRegisterControllerOutline>(
+            allAccountsRegister, TLMRegisterOutline::Kind::allAccountsEntries);
     if (allAccountsModeControl_)
         connect(allAccountsModeControl_, &QVSegmentedControl::segmentSelected, this,
                 [this] { allAccountsModeControl(allAccountsModeControl_); });
@@ -217,10 +188,7 @@ void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::
     Account_Menu_Show_Menu_Populate();
     updateMainWindowTitle();
     if (!document->writeSelectedAccountToSQLite3()) {
-        QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
-        if (!errors.hasActualErrors())
-            errors.addErrorNamed(QString());
-        errors.displayErrorsForParentWindow(mainWindow);
+        displayFailureErrors();
     }
     scheduleScheduleReminderTimer();
     lastSelectedAccount_ = nullptr;

@@ -79,10 +79,7 @@ void TLMAccountsDocumentController::toggleEntryFlagAndWrite(TLMAccountEntry &ent
         (entry.*setFlag)(was);
         entry.setModifiedDate(modified);
         entry.setUserModifiedDate(userModified);
-        QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
-        if (!errors.hasActualErrors())
-            errors.addErrorNamed(QString());
-        errors.displayErrorsForParentWindow(mainWindow);
+        displayFailureErrors();
     }
     if (TLMAccountEntryOutlineViewController *list = currentListController())
         list->reloadData();

@@ -192,16 +192,13 @@ void TLMAccountsDocumentController::finishExpandingCollapsingEntries()
                     if (QItemSelectionModel *selecting = view->selectionModel())
                         for (const QModelIndex &index : std::as_const(keepSelected))
                             selecting->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
                     if (document->updateEntryFlagsInEntries(expandingCollapsingEntries_)) {
                         document->updateLastModifiedDate();
                     } else {
                         // Nothing reached the database: the entries keep what it holds.
                         for (qsizetype i = 0; i < expandingCollapsingEntries_.size(); ++i)
                             setStoredExpansion(*expandingCollapsingEntries_[i], kind, oldFlags[i]);
-                        if (!errors.hasActualErrors())
-                            errors.addErrorNamed(QString());
-                        errors.displayErrorsForParentWindow(mainWindow);
+                        displayFailureErrors();
                     }
                 }
             }

@@ -3,6 +3,7 @@
 // one set, shared by every window; the window last made active is the one they act on.
 
 #include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMRegisterControllerOutline.h"
 
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
@@ -84,37 +85,6 @@ private:
     TLMAccountsDocumentController *owner;
 };
 
-// The account register as the window's current list: the row of an entry, found through a
-// remembered place that is checked before it is trusted.
-class EntryRegisterOutline : public TLMRegisterOutline
-{
-public:
-    explicit EntryRegisterOutline(TLMAccountEntryOutlineViewController *controller)
-        : registerController(controller)
-    {
-    }
-    QTreeView *outlineView() const override { return registerController->outlineView(); }
-    QModelIndex indexForEntry(const TLMAccountEntry &entry) const override
-    {
-        const auto &entries = registerController->entries();
-        auto place = places.constFind(&entry);
-        if (place == places.constEnd() || *place >= entries.size() || entries.at(*place).get() != &entry) {
-            places.clear();
-            for (int row = 0; row < entries.size(); ++row)
-                places.insert(entries.at(row).get(), row);
-            place = places.constFind(&entry);
-            if (place == places.constEnd())
-                return QModelIndex();
-        }
-        return registerController->index(*place, 0);
-    }
-    Kind kind() const override { return Kind::entryList; }
-
-private:
-    TLMAccountEntryOutlineViewController *registerController;
-    mutable QHash<const TLMAccountEntry *, int> places;
-};
-
 } // namespace
 
 TLMAccountsDocumentController *TLMAccountsDocumentController::frontmostController()
@@ -132,7 +102,8 @@ void TLMAccountsDocumentController::connectAccountSelectionAndViewMenus()
     mainWindow->installEventFilter(new ActivationWatch(this));
     const auto acts = [this] { return !frontmost() || frontmost() == this; };
     if (entryRegister && entryList_Outline) {
-        entryRegisterOutline = std::make_unique<EntryRegisterOutline>(entryRegister);
+        entryRegisterOutline = std::make_unique<TLMRegisterControllerOutline>(
+            entryRegister, TLMRegisterOutline::Kind::entryList);
         setCurrentOutlineViewController(entryRegisterOutline.get());
         connect(entryList_Outline, &QTreeView::expanded, this,
                 [this](const QModelIndex &index) { entryRegisterItemExpandedOrCollapsed(index); });
