@@ -17,10 +17,13 @@
 #include "widgets/ZARNNSMenuAdditions.h"
 #include "widgets/ZARNTableColumn.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -360,3 +363,28 @@ TEST_F(TLMDocumentWindowSetUpTest, ScreenshotModeSetsTheSmallestWindowOnlyForAWh
 }
 
 } // namespace
+
+// A screen reader names every control of the window: buttons, fields, pop-ups and lists.
+TEST_F(TLMDocumentWindowSetUpTest, EveryControlOfTheWindowHasAnAccessibleName)
+{
+    CountingWindowController *windowController =
+        open("INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28);");
+    ASSERT_NE(windowController, nullptr);
+    QStringList unnamed;
+    int checked = 0;
+    for (QWidget *control : windowController->window()->findChildren<QWidget *>()) {
+        const bool isControl = qobject_cast<QAbstractButton *>(control) ||
+                               qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control) ||
+                               qobject_cast<QAbstractItemView *>(control);
+        // Sheets are windows of their own, named by their layouts; a list's editors come and go.
+        if (!isControl || control->isWindow() || control->window() != windowController->window() ||
+            qobject_cast<QAbstractItemView *>(control->parentWidget()) || control->objectName().isEmpty() ||
+            control->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        ++checked;
+        if (control->accessibleName().isEmpty())
+            unnamed << control->objectName();
+    }
+    EXPECT_GE(checked, 10);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1String(", ")).toStdString();
+}
