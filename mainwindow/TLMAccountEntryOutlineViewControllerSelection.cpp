@@ -222,33 +222,29 @@ void TLMAccountEntryOutlineViewController::restoreSelectionFromPreferences()
             selectEntryIndexes({position});
         return;
     }
-    // Both sides sorted by identifier and merged, rather than searching the rows for each one. An
-    // identifier is sorted as one 64-bit key, the creator above the number, which orders them as
-    // the pair does.
+    // The stored identifiers sorted, and each row looked up among them in one walk down the rows:
+    // the stored selection is mostly a few entries, so the rows are never sorted. An identifier is
+    // sorted as one 64-bit key, the creator above the number, which orders them as the pair does.
     std::vector<uint64_t> wanted;
     wanted.reserve(size_t(stored->size()));
     for (const QVariant &data : *stored)
         wanted.push_back(sortKey(QVUIIDAdditions::asUIID(data.toByteArray())));
     std::sort(wanted.begin(), wanted.end());
-    std::vector<std::pair<uint64_t, qint64>> shown;
-    shown.reserve(size_t(rows.size()));
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        shown.emplace_back(sortKey(rows.at(i)->idee()), i);
-    std::sort(shown.begin(), shown.end());
-
+    std::vector<uint8_t> seen(wanted.size(), 0);
     std::vector<qint64> positions;
-    size_t found = 0;
-    auto row = shown.begin();
-    for (const uint64_t idee : wanted) {
-        row = std::lower_bound(row, shown.end(), std::pair<uint64_t, qint64>(idee, -1));
-        if (row == shown.end())
-            break;
-        if (row->first == idee) {
-            ++found;
-            for (auto same = row; same != shown.end() && same->first == idee; ++same)
-                positions.push_back(same->second);
-        }
+    for (qsizetype i = 0; i < rows.size() && !wanted.empty(); ++i) {
+        const uint64_t key = sortKey(rows.at(i)->idee());
+        const auto match = std::lower_bound(wanted.begin(), wanted.end(), key);
+        if (match == wanted.end() || *match != key)
+            continue;
+        seen[size_t(match - wanted.begin())] = 1;
+        positions.push_back(i);
     }
+    // Every stored identifier must be shown, the same one stored twice alike.
+    for (size_t k = 1; k < wanted.size(); ++k)
+        if (wanted[k] == wanted[k - 1])
+            seen[k] = seen[k - 1];
+    const size_t found = size_t(std::count(seen.begin(), seen.end(), uint8_t(1)));
     if (!wanted.empty() && found == wanted.size())
         selectEntryIndexes(std::move(positions));
     else

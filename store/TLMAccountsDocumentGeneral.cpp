@@ -219,8 +219,9 @@ bool TLMAccountsDocument::writeSelectedAccountToSQLite3()
 
 bool TLMAccountsDocument::writeSelectedAccountToSQLite3(sqlite3 *database)
 {
+    // Written on every change of account: the statement is kept with the connection.
     TLMSQLiteStatement update;
-    return update.prepare(database, updateSelectionSQL) &&
+    return update.prepareCached(database, updateSelectionSQL) &&
            update.bindUIID(m_currentAccountIdee).bindUIID(m_currentSubAccountIdee).stepDone();
 }
 

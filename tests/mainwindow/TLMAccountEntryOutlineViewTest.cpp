@@ -250,6 +250,8 @@ TEST_F(RegisterViewTest, RestoringMatchesStoredIdentifiersOrFallsBackToTheFirstR
     const Case cases[] = {
         {"all found", QVariantList{data(5), data(3)}, 0, {}, {2, 4}},
         {"one deleted since", QVariantList{data(3), data(99)}, 0, {}, {0}},
+        {"one stored three times", QVariantList{data(3), data(3), data(3)}, 0, {}, {2}},
+        {"one stored twice beside one deleted", QVariantList{data(3), data(3), data(99)}, 0, {}, {0}},
         {"an empty list", QVariantList{}, 0, {1}, {0}},
         {"no list, a stored position", std::nullopt, 3, {}, {3}},
         {"no list, a position past the rows", std::nullopt, 7, {1}, {1}},
