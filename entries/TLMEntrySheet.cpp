@@ -162,6 +162,7 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
           static_cast<QWidget *>(rapidDepositButton), static_cast<QWidget *>(rapidDebitButton)})
         bottomButtons.append({button, height() - button->y()});
     connectControls();
+    connectCompletion();
     hide();
 }
 

@@ -10,6 +10,10 @@
 
 #include "entries/TLMEntrySheetFocus.h"
 #include "entries/TLMEntrySheetServices.h"
+#include "model/completion/TLMCompletionCandidatesSource.h"
+#include "model/completion/TLMEntrySheetCompletionLists.h"
+#include "widgets/QVComboBoxCellDataSource.h"
+#include "widgets/QVComboBoxCellDelegate.h"
 #include "widgets/ZARNWindow.h"
 
 #include <QString>
@@ -38,7 +42,11 @@ class ZARNTabView;
 class ZARNTabViewItem;
 class ZARNTextDatePicker;
 
-class TLMEntrySheet : public ZARNWindow, public TLMEntrySheetInterface
+class TLMEntrySheet : public ZARNWindow,
+                      public TLMEntrySheetInterface,
+                      public QVComboBoxCellDataSource,
+                      public QVComboBoxCellDelegate,
+                      private TLMCompletionCandidatesSource
 {
     Q_OBJECT
 public:
@@ -125,10 +133,47 @@ public:
     virtual void Split_SyncUI();
     // The payee label pop-up's action with the item of `tag` (1: transfer account).
     void FromLabel_Button(int tag) override;
-    // The completion lists of the three boxes are dropped.
-    void resetEntrySheetToFroms() {}
-    void resetEntrySheetDescriptions() {}
-    void resetEntrySheetCategories() {}
+    // Completion in the payee, description and category boxes and the split table's completing
+    // cells (TLMEntrySheetCompletion.cpp). The sheet gathers the candidates (the account's lists,
+    // the document's categories, its own boxes and split lines); the lists sort, filter and cache
+    // them. Each reset drops one detail's lists, the boxes' and every split line's, and reloads.
+    void resetEntrySheetToFroms();
+    void resetEntrySheetDescriptions();
+    void resetEntrySheetCategories();
+    // The list a cell shows for `text` (none: the cached list): its split line's when it edits one,
+    // else the sheet's list of its detail.
+    QStringList completionList(QVComboBoxCell *cell, const std::optional<QString> &text);
+    // The detail of a sheet box's cell, or of a split-table cell by its tag (100 to 102).
+    std::optional<TLMCompletionDetail> completionDetailOfCell(QVComboBoxCell *cell) const;
+    // The working split line a split-table cell edits; null when its row is not (or no longer) one.
+    QVariantMap *splitLineItemDictionaryForComboBoxCell(QVComboBoxCell *cell);
+    // Whether leaving a payee (to/from) fills in from it, by the movement that ended the edit
+    // (ZARNTableEditingMoves): Tab and Back-Tab always, another movement only while autofill is
+    // not held back; Return never in a box, always in the split table (its first movement).
+    static bool toFromActionRuns(int movement, bool inSplitTable, bool autofillDisabled);
+    // The typed text changed in a completing box or split cell: the list follows the text.
+    void completingTextDidChange(QVComboBoxCell *cell);
+    // The edit of a completing box or split cell ended by `movement`: a category loses its
+    // trailing colons; a payee box runs its action as toFromActionRuns says.
+    void completingTextDidEndEditing(QVComboBoxCell *cell, int movement);
+
+    // The boxes' and split cells' data source.
+    std::optional<qint64> numberOfItemsInComboBoxCell(QVComboBoxCell *cell) override;
+    std::optional<QVariant> comboBoxCellObjectValueForItemAtIndex(QVComboBoxCell *cell,
+                                                                  qint64 index) override;
+    std::optional<QString> comboBoxCellCompletedString(QVComboBoxCell *cell, const QString &typed) override;
+    std::optional<qint64> comboBoxCellIndexOfItemWithStringValue(QVComboBoxCell *cell,
+                                                                 const QString &text) override;
+    std::optional<qint64> comboBoxCellIndentationForItemAtIndex(QVComboBoxCell *cell, qint64 index) override;
+    std::optional<qint64> comboBoxCellIndexOfItemToSelectForStringValue(QVComboBoxCell *cell,
+                                                                        const QString &text) override;
+    // Their delegate.
+    std::optional<bool> comboBoxCellScrollItemAtIndexToTop(QVComboBoxCell *cell, qint64 index) override;
+    std::optional<bool> comboBoxCellShouldAutomaticallyPopUp(QVComboBoxCell *cell) override;
+    void comboBoxCellWillPopUp(QVComboBoxCell *cell) override;
+    std::optional<bool> comboBoxCellShouldAutomaticallyDismiss(QVComboBoxCell *cell) override;
+    std::optional<QString> comboBoxCellProposedStringValue(QVComboBoxCell *cell, const QString &proposed,
+                                                           const QString &original, qint64 index) override;
 
     // The controls, by the layout's names.
     QVSegmentedControl *Mode_Control_() const { return modeControl; }
@@ -171,6 +216,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Tells how the edit of a completing box ended.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     template <typename T> T *control(const char *suffix) const;
@@ -184,6 +231,16 @@ private:
     // numbered automatically).
     void fillEmptyCheckNumber();
     void connectControls();
+    // The boxes take their lists from the sheet (TLMEntrySheetCompletion.cpp).
+    void connectCompletion();
+    QVComboBox *sheetBoxOfCell(const QVComboBoxCell *cell) const;
+    // Whether the box or cell's control has the keyboard.
+    bool isBeingEdited(const QVComboBoxCell *cell) const;
+    // TLMCompletionCandidatesSource.
+    bool completionIsEditing() override;
+    QStringList completionSharedCandidates(TLMCompletionDetail detail) override;
+    QStringList completionSheetCandidates(TLMCompletionDetail detail) override;
+    void resetCompletion(TLMCompletionDetail detail);
     void connectTransferControls();
     TLMAccount *transferAccount() const;
     bool linkedEntryReconciled() const;
@@ -207,6 +264,7 @@ private:
     QList<TLMEntryTypeMenuItem> typeItems;
     TLMAmountFieldEditor *amountEditor = nullptr;
     std::unique_ptr<TLMAmountFieldFormatter> exchangedFormatter;
+    TLMEntrySheetCompletionLists completionLists{*this};
 
     QVSegmentedControl *modeControl = nullptr;
     ZARNTabView *tabView = nullptr;

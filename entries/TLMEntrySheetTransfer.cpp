@@ -47,11 +47,7 @@ void TLMEntrySheet::connectTransferControls()
     connect(accountsButton, &QComboBox::activated, this, [this](int) { Account_Accounts_Button_Action(); });
     connect(exchangeHelperButton, &QPushButton::clicked, this,
             [this] { Account_ExchangeHelper_Button_Action(); });
-    // Leaving the payee box by the keyboard fills an empty category from the payee.
-    connect(payeeBox, &QLineEdit::editingFinished, this, [this] {
-        if (!state.autofillDisabled)
-            Payee_Box_Action();
-    });
+    // Leaving the payee box runs Payee_Box_Action by how it was left (TLMEntrySheetCompletion.cpp).
 }
 
 TLMAccount *TLMEntrySheet::transferAccount() const

@@ -308,9 +308,10 @@ TEST_F(TLMEntrySheetCommitTest, TheTransferControlsChooseTheAccountSizeTheViewAn
         window->Entry_Deposit(false);
         sheet = depositSheet();
         type(sheet->Category_Box(), typed);
+        QApplication::setActiveWindow(sheet); // Tab moves the keyboard only in the active window
         sheet->Payee_Box()->setFocus();
         type(sheet->Payee_Box(), QStringLiteral("EMPLOYER"));
-        QTest::keyClick(sheet->Payee_Box(), Qt::Key_Return);
+        QTest::keyClick(sheet->Payee_Box(), Qt::Key_Tab);
         EXPECT_EQ(sheet->Category_Box()->text(), expected);
         sheet->Cancel();
     }

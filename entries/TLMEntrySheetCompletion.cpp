@@ -1,0 +1,432 @@
+// Completion in the entry sheets: the sheet gathers the candidates of each detail and answers the
+// completing boxes (and the split table's completing cells) as their data source and delegate; the
+// lists themselves are sorted, filtered and cached by TLMEntrySheetCompletionLists, and looked up
+// by TLMCompletionListLookups. Every keystroke filters the list by the text typed so far, so the
+// list a box reads without text is the one that matches what the user sees.
+#include "entries/TLMEntrySheet.h"
+
+#include "foundation/text/QVComboBoxCellAdditions.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/completion/TLMCompletionListLookups.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/preferences/TLMPreferences.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/QVComboBox.h"
+#include "widgets/QVComboBoxCell.h"
+#include "widgets/ZARNNSViewAdditions.h"
+#include "widgets/ZARNTableEditingMoves.h"
+#include "widgets/ZARNTableView.h"
+
+#include <QFocusEvent>
+#include <QListView>
+#include <QStandardItemModel>
+
+using TLMCompletionLists::stringByRemovingTrailingColons;
+namespace Lookups = TLMCompletionListLookups;
+using Moves = ZARNTableEditingMoves::Movement;
+
+namespace {
+
+const char *const splitLineKeys[] = {"toFrom", "description", "category"};
+
+bool showsMatchingItems()
+{
+    return TLMPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus();
+}
+
+// The text a list is filtered by: the part before the selection when completion added a selected
+// tail, else the whole text.
+QString prefixOf(const QLineEdit *field)
+{
+    const QString text = field->text();
+    if (field->hasSelectedText() && field->selectionStart() + field->selectedText().size() == text.size())
+        return text.left(field->selectionStart());
+    return text;
+}
+
+} // namespace
+
+void TLMEntrySheet::connectCompletion()
+{
+    const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    for (QVComboBox *box : {payeeBox, descriptionBox, categoryBox}) {
+        QVComboBoxCell *cell = box->cell();
+        cell->setDataSource(this);
+        cell->setDelegate(this);
+        cell->setUsesDataSource(true);
+        cell->setAutomaticallyPopsUp(preferences.showMatchingItemsInEntryDetailMenus() &&
+                                     preferences.automaticallyPopUpEntryDetailMenus());
+        connect(box, &QLineEdit::textEdited, this, [this, cell] { completingTextDidChange(cell); });
+        // After the box's own end of editing on Return (connected first): the list closed and the
+        // text spelt as in the list.
+        connect(box, &QLineEdit::returnPressed, this,
+                [this, cell] { completingTextDidEndEditing(cell, Moves::returnMovement); });
+        box->installEventFilter(this);
+    }
+}
+
+bool TLMEntrySheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut &&
+        (watched == payeeBox || watched == descriptionBox || watched == categoryBox)) {
+        auto *box = static_cast<QVComboBox *>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // The box's own list taking the keyboard and another window turning active leave the
+        // edit going, as the box itself does.
+        const bool goesOn =
+            (reason == Qt::PopupFocusReason && box->isListShowing()) || reason == Qt::ActiveWindowFocusReason;
+        if (!goesOn)
+            completingTextDidEndEditing(box->cell(), reason == Qt::TabFocusReason ? Moves::tabMovement
+                                                     : reason == Qt::BacktabFocusReason
+                                                         ? Moves::backtabMovement
+                                                         : Moves::otherMovement);
+    }
+    return ZARNWindow::eventFilter(watched, event);
+}
+
+QVComboBox *TLMEntrySheet::sheetBoxOfCell(const QVComboBoxCell *cell) const
+{
+    for (QVComboBox *box : {payeeBox, descriptionBox, categoryBox})
+        if (cell && box->cell() == cell)
+            return box;
+    return nullptr;
+}
+
+std::optional<TLMCompletionDetail> TLMEntrySheet::completionDetailOfCell(QVComboBoxCell *cell) const
+{
+    if (!cell)
+        return std::nullopt;
+    if (cell == payeeBox->cell())
+        return TLMCompletionDetail::toFrom;
+    if (cell == descriptionBox->cell())
+        return TLMCompletionDetail::description;
+    if (cell == categoryBox->cell())
+        return TLMCompletionDetail::category;
+    const int tag = cell->controlView() ? cell->controlView()->property("tag").toInt() : 0;
+    if (tag < 100 || tag > 102)
+        return std::nullopt;
+    return TLMCompletionDetail(tag - 100);
+}
+
+QVariantMap *TLMEntrySheet::splitLineItemDictionaryForComboBoxCell(QVComboBoxCell *cell)
+{
+    QLineEdit *control = cell ? cell->controlView() : nullptr;
+    if (!control || !state.editEntry || !state.editEntryDictionary ||
+        ZARNNSViewAdditions::superviewOfClass<ZARNTableView>(control) != splitTable)
+        return nullptr;
+    const QPoint centre = control->mapTo(splitTable->viewport(), control->rect().center());
+    const int row = splitTable->indexAt(centre).row();
+    QList<QVariantMap> &lines = state.editEntryDictionary->splitLineItems;
+    return row >= 0 && row < lines.size() ? &lines[row] : nullptr;
+}
+
+bool TLMEntrySheet::isBeingEdited(const QVComboBoxCell *cell) const
+{
+    const QLineEdit *control = cell ? cell->controlView() : nullptr;
+    return control && control->isVisible() && focusWidget() == control;
+}
+
+// Candidates.
+
+bool TLMEntrySheet::completionIsEditing()
+{
+    return (state.editEntry || !state.editEntries.isEmpty()) && state.editEntryDictionary.has_value();
+}
+
+QStringList TLMEntrySheet::completionSharedCandidates(TLMCompletionDetail detail)
+{
+    if (detail == TLMCompletionDetail::category) {
+        TLMAccountsDocument *document = services.entrySheetDocument();
+        return document ? document->allCategoriesFullNames() : QStringList();
+    }
+    const bool toFrom = detail == TLMCompletionDetail::toFrom;
+    const auto listOf = [toFrom](TLMAccount *account, bool debits) {
+        if (!account)
+            return QStringList();
+        const std::optional<QStringList> list =
+            toFrom
+                ? (debits ? account->preferredTos() : account->preferredFroms())
+                : (debits ? account->preferredDebitDescriptions() : account->preferredDepositDescriptions());
+        return list.value_or(QStringList());
+    };
+    if (!state.editEntries.isEmpty()) {
+        TLMAccount *account = state.editEntries.first()->account();
+        QStringList candidates;
+        if (state.editEntriesContainsDebits)
+            candidates += listOf(account, true);
+        if (state.editEntriesContainsDeposits)
+            candidates += listOf(account, false);
+        return candidates;
+    }
+    return state.editEntry ? listOf(state.editEntry->account(), state.editEntry->isDebit()) : QStringList();
+}
+
+QStringList TLMEntrySheet::completionSheetCandidates(TLMCompletionDetail detail)
+{
+    // Several entries take nothing from a sheet of one entry.
+    if (!state.editEntries.isEmpty() || !state.editEntryDictionary)
+        return {};
+    const bool category = detail == TLMCompletionDetail::category;
+    const auto add = [category](QStringList &candidates, const QString &text) {
+        if (text.isEmpty())
+            return;
+        if (category)
+            candidates += TLMAccountsDocument::categoryFullNamesInString(text);
+        else
+            candidates.append(text);
+    };
+    QStringList candidates;
+    // The box's own text counts only while the user is elsewhere (typing a split line, say).
+    QVComboBox *box = detail == TLMCompletionDetail::toFrom        ? payeeBox
+                      : detail == TLMCompletionDetail::description ? descriptionBox
+                                                                   : categoryBox;
+    if (open && !isBeingEdited(box->cell()))
+        add(candidates, box->text());
+    const QString key = QLatin1String(splitLineKeys[int(detail)]);
+    for (const QVariantMap &line : std::as_const(state.editEntryDictionary->splitLineItems))
+        add(candidates, line.value(key).toString());
+    return candidates;
+}
+
+QStringList TLMEntrySheet::completionList(QVComboBoxCell *cell, const std::optional<QString> &text)
+{
+    const std::optional<TLMCompletionDetail> detail = completionDetailOfCell(cell);
+    if (!detail)
+        return {};
+    if (QVariantMap *line = sheetBoxOfCell(cell) ? nullptr : splitLineItemDictionaryForComboBoxCell(cell))
+        return completionLists.entrySheetList(*detail, text, *line);
+    return completionLists.entrySheetList(*detail, text);
+}
+
+// Resets.
+
+void TLMEntrySheet::resetCompletion(TLMCompletionDetail detail)
+{
+    completionLists.reset(detail,
+                          state.editEntryDictionary ? &state.editEntryDictionary->splitLineItems : nullptr);
+    if (!state.editEntry)
+        return;
+    QVComboBox *box = detail == TLMCompletionDetail::toFrom        ? payeeBox
+                      : detail == TLMCompletionDetail::description ? descriptionBox
+                                                                   : categoryBox;
+    box->cell()->reloadData();
+    // The split cells shown now read their lines' lists again.
+    const int column = int(splitColumnIdentifiers().indexOf(QLatin1String(splitLineKeys[int(detail)])));
+    for (int row = 0; row < splitModel->rowCount(); ++row)
+        if (auto *cellBox =
+                qobject_cast<QVComboBox *>(splitTable->indexWidget(splitModel->index(row, column))))
+            cellBox->cell()->reloadData();
+}
+
+void TLMEntrySheet::resetEntrySheetToFroms()
+{
+    resetCompletion(TLMCompletionDetail::toFrom);
+}
+
+void TLMEntrySheet::resetEntrySheetDescriptions()
+{
+    resetCompletion(TLMCompletionDetail::description);
+}
+
+void TLMEntrySheet::resetEntrySheetCategories()
+{
+    resetCompletion(TLMCompletionDetail::category);
+}
+
+// Data source.
+
+std::optional<qint64> TLMEntrySheet::numberOfItemsInComboBoxCell(QVComboBoxCell *cell)
+{
+    // A split cell whose row is no line has nothing to list.
+    if (!sheetBoxOfCell(cell) && !splitLineItemDictionaryForComboBoxCell(cell))
+        return 0;
+    return completionList(cell, std::nullopt).size();
+}
+
+std::optional<QVariant> TLMEntrySheet::comboBoxCellObjectValueForItemAtIndex(QVComboBoxCell *cell,
+                                                                             qint64 index)
+{
+    if (index < 0)
+        return QVariant(QString());
+    const QStringList list = completionList(cell, std::nullopt);
+    if (index < list.size())
+        return QVariant(list[index]);
+    // A box answers an empty text past its end; a cell nothing.
+    return sheetBoxOfCell(cell) ? std::optional<QVariant>(QVariant(QString())) : std::nullopt;
+}
+
+std::optional<QString> TLMEntrySheet::comboBoxCellCompletedString(QVComboBoxCell *cell, const QString &typed)
+{
+    const bool isBox = sheetBoxOfCell(cell);
+    const std::optional<TLMCompletionDetail> detail = completionDetailOfCell(cell);
+    if (!detail)
+        return isBox ? QString() : typed;
+    return Lookups::completedString(*detail, completionList(cell, std::nullopt), typed,
+                                    isBox ? Lookups::Asker::box : Lookups::Asker::cell);
+}
+
+std::optional<qint64> TLMEntrySheet::comboBoxCellIndexOfItemWithStringValue(QVComboBoxCell *cell,
+                                                                            const QString &text)
+{
+    const std::optional<TLMCompletionDetail> detail = completionDetailOfCell(cell);
+    if (!detail)
+        return -1;
+    return Lookups::indexOfItemWithStringValue(*detail, completionList(cell, std::nullopt), text);
+}
+
+std::optional<qint64> TLMEntrySheet::comboBoxCellIndentationForItemAtIndex(QVComboBoxCell *cell, qint64 index)
+{
+    if (!completionDetailOfCell(cell))
+        return 0;
+    return Lookups::indentationForItemAtIndex(completionList(cell, std::nullopt), index,
+                                              showsMatchingItems());
+}
+
+std::optional<qint64> TLMEntrySheet::comboBoxCellIndexOfItemToSelectForStringValue(QVComboBoxCell *cell,
+                                                                                   const QString &text)
+{
+    const std::optional<TLMCompletionDetail> detail = completionDetailOfCell(cell);
+    if (!detail)
+        return -1;
+    return Lookups::indexOfItemToSelectForStringValue(*detail, completionList(cell, std::nullopt), text);
+}
+
+// Delegate.
+
+std::optional<bool> TLMEntrySheet::comboBoxCellScrollItemAtIndexToTop(QVComboBoxCell *cell, qint64 index)
+{
+    // The match is centred, so that the items around it show too.
+    QListView *view = cell->tableView();
+    const QModelIndex row = view->model() ? view->model()->index(int(index), 0) : QModelIndex();
+    if (row.isValid())
+        view->scrollTo(row, QAbstractItemView::PositionAtCenter);
+    return true;
+}
+
+std::optional<bool> TLMEntrySheet::comboBoxCellShouldAutomaticallyPopUp(QVComboBoxCell *cell)
+{
+    if (!TLMPreferences::sharedPreferences()->automaticallyPopUpEntryDetailMenus() || !isBeingEdited(cell))
+        return false;
+    // The box asks before the keystroke's own filtering has run: the list is made for the text now.
+    completingTextDidChange(cell);
+    cell->reloadData();
+    return Lookups::shouldAutomaticallyPopUp(completionList(cell, std::nullopt));
+}
+
+std::optional<bool> TLMEntrySheet::comboBoxCellShouldAutomaticallyDismiss(QVComboBoxCell *cell)
+{
+    return !comboBoxCellShouldAutomaticallyPopUp(cell).value_or(true);
+}
+
+void TLMEntrySheet::comboBoxCellWillPopUp(QVComboBoxCell *cell)
+{
+    const std::optional<TLMCompletionDetail> detail = completionDetailOfCell(cell);
+    QLineEdit *control = cell->controlView();
+    if (!detail || !control)
+        return;
+    QString text = control->text();
+    // Only what the user typed when completion added a selected tail.
+    if (control->hasSelectedText() && control->selectionStart() > 0)
+        text = text.left(control->selectionStart());
+    if (*detail == TLMCompletionDetail::category)
+        text = stringByRemovingTrailingColons(text);
+    std::ignore = completionList(cell, showsMatchingItems() ? std::optional<QString>(text) : std::nullopt);
+    cell->setSubstringToHighlight(text);
+    cell->reloadData();
+}
+
+std::optional<QString> TLMEntrySheet::comboBoxCellProposedStringValue(QVComboBoxCell *cell,
+                                                                      const QString &proposed,
+                                                                      const QString &original, qint64)
+{
+    if (completionDetailOfCell(cell) != TLMCompletionDetail::category)
+        return proposed;
+    const QVComboBoxCurrentEvent &event = cell->currentEvent();
+    const bool clickedOrReturn =
+        event.type == QVComboBoxCurrentEvent::Type::leftMouseDown ||
+        (event.isKeyDown() && !event.characters.isEmpty() &&
+         (event.characters.front() == QChar(13) || event.characters.front() == QChar(3)));
+    return Lookups::proposedCategoryString(proposed, original, clickedOrReturn);
+}
+
+// Typing and the end of editing.
+
+void TLMEntrySheet::completingTextDidChange(QVComboBoxCell *cell)
+{
+    const std::optional<TLMCompletionDetail> detail = completionDetailOfCell(cell);
+    QLineEdit *control = cell ? cell->controlView() : nullptr;
+    if (!detail || !control)
+        return;
+    const bool matching = showsMatchingItems();
+    const auto refresh = [&](const QString &text) {
+        if (matching)
+            std::ignore = completionList(cell, text);
+    };
+    if (*detail != TLMCompletionDetail::category) {
+        const QString filter = prefixOf(control);
+        refresh(filter);
+        cell->setSubstringToHighlight(filter);
+        cell->reloadData();
+        return;
+    }
+    // A colon after part of a name completes the name and keeps the colon, ready for the next level.
+    if (control->text().endsWith(QLatin1Char(':'))) {
+        refresh(stringByRemovingTrailingColons(control->text()));
+        const QString completed = Lookups::completedString(*detail, completionList(cell, std::nullopt),
+                                                           control->text(), Lookups::Asker::cell);
+        if (completed != control->text()) {
+            control->setText(completed);
+            control->setCursorPosition(int(completed.size()));
+        }
+    }
+    const QString filter = stringByRemovingTrailingColons(prefixOf(control));
+    refresh(filter);
+    cell->setSubstringToHighlight(filter);
+    cell->reloadData();
+    const qint64 index =
+        Lookups::indexOfItemToSelectForStringValue(*detail, completionList(cell, std::nullopt), filter);
+    if (index < 0)
+        return;
+    // The selected line follows the typing without changing what was typed.
+    const QString typed = control->text();
+    const int start = control->hasSelectedText() ? control->selectionStart() : control->cursorPosition();
+    const int length = control->hasSelectedText() ? int(control->selectedText().size()) : 0;
+    cell->setPreserveStringValueAfterSelectingItem(true);
+    cell->selectItemAtIndex(index);
+    cell->setPreserveStringValueAfterSelectingItem(false);
+    if (control->text() != typed)
+        control->setText(typed);
+    length > 0 ? control->setSelection(start, length) : control->setCursorPosition(start);
+}
+
+void TLMEntrySheet::completingTextDidEndEditing(QVComboBoxCell *cell, int movement)
+{
+    const std::optional<TLMCompletionDetail> detail = completionDetailOfCell(cell);
+    QLineEdit *control = cell ? cell->controlView() : nullptr;
+    if (!detail || !control)
+        return;
+    if (*detail == TLMCompletionDetail::category) {
+        const QString stripped = stringByRemovingTrailingColons(control->text());
+        if (stripped != control->text())
+            control->setText(stripped);
+        return;
+    }
+    if (*detail == TLMCompletionDetail::toFrom && sheetBoxOfCell(cell) == payeeBox &&
+        toFromActionRuns(movement, false, state.autofillDisabled))
+        Payee_Box_Action();
+}
+
+bool TLMEntrySheet::toFromActionRuns(int movement, bool inSplitTable, bool autofillDisabled)
+{
+    switch (movement) {
+    case Moves::tabMovement:
+    case Moves::backtabMovement:
+        return true;
+    case Moves::returnMovement:
+        return inSplitTable;
+    case Moves::otherMovement:
+        return !autofillDisabled;
+    default:
+        return false;
+    }
+}
