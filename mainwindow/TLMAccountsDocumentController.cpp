@@ -301,7 +301,7 @@ void TLMAccountsDocumentController::setupCustomComboBoxBehavior()
     const TLMPreferences *preferences = TLMPreferences::sharedPreferences();
     const bool popsUp = preferences->showMatchingItemsInEntryDetailMenus() &&
                         preferences->automaticallyPopUpEntryDetailMenus();
-    // The completion lists' own delegate calls come with the entry sheets.
+    // The sheets make themselves their boxes' data source and delegate as they are made.
     for (const char *name : boxes)
         if (auto *box = mainWindow ? mainWindow->findChild<QVComboBox *>(QLatin1String(name)) : nullptr)
             box->cell()->setAutomaticallyPopsUp(popsUp);

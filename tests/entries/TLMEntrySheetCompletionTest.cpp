@@ -218,4 +218,27 @@ TEST_F(TLMEntrySheetCompletionTest, WithoutMatchingItemsOrAnEditTheListsAreWhole
     EXPECT_EQ(sheet->comboBoxCellObjectValueForItemAtIndex(box->cell(), 2), QVariant(QString()));
 }
 
+TEST_F(TLMEntrySheetCompletionTest, ASplitCellListsItsLinesListOnlyWhileItsRowIsALine)
+{
+    TLMEntrySheet *sheet = newDebitTypingIn(&TLMEntrySheet::Payee_Box);
+    sheet->editState().editEntryDictionary->splitLineItems.append(
+        QVariantMap{{QStringLiteral("toFrom"), QStringLiteral("Depot")}});
+    sheet->Split_Model()->appendRow(new QStandardItem);
+    auto *cellBox = new QVComboBox;
+    cellBox->setProperty("tag", 100);
+    cellBox->cell()->setDataSource(sheet);
+    cellBox->cell()->setUsesDataSource(true);
+    sheet->Split_Table()->setIndexWidget(sheet->Split_Model()->index(0, 2), cellBox);
+    // The line's own payee counts among the candidates.
+    EXPECT_EQ(items(cellBox), (QStringList{QStringLiteral("Bagrov"), QStringLiteral("Bank"),
+                                           QStringLiteral("Depot"), QStringLiteral("Groceries")}));
+    sheet->editState().editEntryDictionary->splitLineItems.clear();
+    cellBox->cell()->reloadData();
+    EXPECT_EQ(cellBox->cell()->numberOfItems(), 0);
+    // Its completion still answers from the sheet's list.
+    EXPECT_EQ(sheet->comboBoxCellCompletedString(cellBox->cell(), QStringLiteral("gro")),
+              QStringLiteral("Groceries"));
+    sheet->Cancel();
+}
+
 } // namespace
