@@ -125,6 +125,8 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
         if (tag == mainTab)
             mainItem = added;
     }
+    // The tab view places a tab's fields as the tab is chosen; the main tab shows first.
+    selectTab(mainTab);
     // The date comes first on the main tab; the other tabs start on their one big control.
     mainItem->setInitialFirstResponder(datePicker->datePicker());
     tabView->tabViewItemAtIndex(splitTab)->setInitialFirstResponder(splitTable);

@@ -51,11 +51,8 @@ protected:
         TLMEntrySheet *sheet = debitSheet();
         EXPECT_TRUE(sheet->isOpen());
         window->setupCustomComboBoxBehavior();
-        // The main tab's fields are placed in the tab view once the tab is chosen.
-        for (int tab : {TLMEntrySheet::notesTab, TLMEntrySheet::mainTab}) {
-            sheet->Mode_Control_()->selectSegmentWithTag(tab);
-            sheet->Mode_Control();
-        }
+        // The main tab's fields show from the first opening on.
+        EXPECT_TRUE((sheet->*box)()->isVisible());
         sheet->windowHandle()->requestActivate();
         EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() != nullptr; }));
         QApplication::setActiveWindow(sheet);
