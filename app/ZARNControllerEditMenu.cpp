@@ -4,9 +4,13 @@
 
 #include "app/ZARNController.h"
 
+#include "app/TLMDocumentController.h"
 #include "app/ZARNMainMenu.h"
 #include "mainwindow/TLMAccountEntryOutlineView.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "platform/QVMenuItem.h"
+#include "store/TLMAccountsDocument.h"
 #include "widgets/ZARNTableView.h"
 
 #include <QAction>
@@ -18,13 +22,29 @@
 
 namespace {
 
+// The controller of the document window that holds the widget: the front window's, else that of
+// an open document's window.
+TLMAccountsDocumentController *windowControllerOf(const QWidget *widget)
+{
+    const auto holds = [widget](TLMAccountsDocumentController *controller) {
+        return controller && controller->window() && controller->window()->isAncestorOf(widget);
+    };
+    if (TLMAccountsDocumentController *front = TLMAccountsDocumentController::frontmostController();
+        holds(front))
+        return front;
+    for (TLMAccountsDocument *document : TLMDocumentController::sharedDocumentController().documents()) {
+        auto *window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
+        if (holds(window))
+            return window;
+    }
+    return nullptr;
+}
+
 bool canPerform(QWidget *target, const QAction &item)
 {
     const QString action = item.objectName();
-    // Entries are pasted once a paste can be written all or nothing; until then the register's
-    // Paste stays off, whatever its clipboard holds.
     if (auto *entries = qobject_cast<TLMAccountEntryOutlineView *>(target))
-        return action != ZARNMainMenu::pasteAction && entries->validateMenuItem(item);
+        return entries->validateMenuItem(item);
     if (auto *table = qobject_cast<ZARNTableView *>(target))
         return table->validateMenuItem(QVMenuItem{action});
     if (auto *field = qobject_cast<QLineEdit *>(target)) {
@@ -43,10 +63,13 @@ bool canPerform(QWidget *target, const QAction &item)
 void perform(QWidget *target, const QString &action)
 {
     if (auto *entries = qobject_cast<TLMAccountEntryOutlineView *>(target)) {
-        // Entries are pasted once a paste can be written all or nothing; until then Paste stays off.
-        if (action == ZARNMainMenu::copyAction)
+        if (action == ZARNMainMenu::copyAction) {
             entries->copy();
-        else if (action == ZARNMainMenu::selectAllAction)
+        } else if (action == ZARNMainMenu::pasteAction) {
+            // The register's window pastes into what the register shows.
+            if (TLMAccountsDocumentController *window = windowControllerOf(entries))
+                std::ignore = window->pasteEntries(); // a refused or cancelled paste has said so
+        } else if (action == ZARNMainMenu::selectAllAction)
             entries->selectAllByUser();
     } else if (auto *table = qobject_cast<ZARNTableView *>(target)) {
         if (action == ZARNMainMenu::copyAction)

@@ -185,6 +185,16 @@ public:
                                 QMimeData &pasteboard);
     bool validatePasteboardData(const QMimeData *pasteboard) const;
 
+    // Pasting entries (TLMAccountsDocumentControllerPasteEntries.cpp). The clipboard's entries
+    // become new entries of `account` (in `folder`, which belongs to it, when given), or with no
+    // account of the current account and its shown folder. The transfer and status questions come
+    // first, each at most once, and Cancel changes nothing; the rest is all or nothing, and saving
+    // waits until the paste ends, however it ends. True when entries were pasted; false for a
+    // clipboard without a valid payload, a cancelled question or a failed write.
+    bool pasteFromPasteboard(const QMimeData *pasteboard, TLMAccount *account, TLMAccountFolder *folder);
+    // The register's Paste: the clipboard into what the register shows.
+    bool pasteEntries();
+
     // The account register's delegate: the user's selection changes mark the view state changed.
     void outlineViewUserDidChangeSelection(ZARNOutlineView *outlineView) override;
     // The register's check boxes, with the entry of the clicked row.
