@@ -232,7 +232,9 @@ TLMAccountFolder *TLMAccount::folderWithEntry(const TLMAccountEntry *entry) cons
         return list && std::any_of(list->begin(), list->end(),
                                    [entry](const auto &each) { return each.get() == entry; });
     };
-    if (!entry || holds(m_entries ? &*m_entries : nullptr))
+    // Without folders there is nothing to find: batch writers ask this of every entry they
+    // store, and walking the own list each time would make them quadratic.
+    if (!entry || m_folders.isEmpty() || holds(m_entries ? &*m_entries : nullptr))
         return nullptr;
     for (const auto &folder : m_folders) {
         if (holds(folder->heldEntries()))

@@ -12,6 +12,7 @@
 #include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "model/accounts/TLMAccount.h"
+#include "model/accounts/TLMAccountFolder.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/entries/TLMAccountEntryType.h"
@@ -33,8 +34,8 @@
 
 namespace {
 
-// Checking (shown first) with a deposit, a transfer to Savings and a resolved debit; Savings holds
-// the transfer's other half.
+// Checking (shown first) with a deposit, a transfer to Savings and a resolved debit, and an empty
+// folder Trips; Savings holds the transfer's other half.
 constexpr const char *accountsSQL =
     "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1.0);"
     "UPDATE general SET currency='USD', selectedAccountCreator=0, selectedAccountNumber=10001;"
@@ -46,7 +47,9 @@ constexpr const char *accountsSQL =
     "(0,10001,0,20001,20260101,12.5,2,'Lunch','',0,0,0,0,2147483647),"
     "(0,10001,0,20002,20260102,-30,5,'Move','Savings',0,20003,0,10002,2147483647),"
     "(0,10002,0,20003,20260102,30,6,'Move','Checking',0,20002,0,10001,2147483647),"
-    "(0,10001,0,20004,20260103,-5,257,'Fee','',0,0,0,0,2147483647);";
+    "(0,10001,0,20004,20260103,-5,257,'Fee','',0,0,0,0,2147483647);"
+    "INSERT INTO folders (name,creator,number,accountCreator,accountNumber) VALUES "
+    "('Trips',0,40001,0,10001);";
 
 // Another document: a debit of type ATM and category Cash:ATM.
 constexpr const char *otherSQL =
@@ -243,6 +246,34 @@ TEST_F(TLMRegisterPasteTest, SameDocumentDuplicatesAndGivesATransferANewOtherHal
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(selected, expected);
     EXPECT_EQ(errorsShown, 0);
+}
+
+TEST_F(TLMRegisterPasteTest, AShownFolderTakesTheEntriesAndTheAccountTheOtherHalves)
+{
+    TLMAccount *checking = account("Checking");
+    TLMAccountFolder *trips = checking->folderWithIdee(QVUIIDMake(0, 40001));
+    ASSERT_NE(trips, nullptr);
+    window->selectAccount(checking, trips);
+    ASSERT_EQ(checking->folder(), trips);
+    copy({entry(20002)}, *document);
+    ASSERT_TRUE(paste());
+
+    ASSERT_EQ(trips->entries().size(), 1);
+    const TLMAccountEntry *pasted = trips->entries().first().get();
+    EXPECT_EQ(checking->entries().size(), 3) << "the own list is as it was";
+    EXPECT_EQ(newEntries("Savings").size(), 1);
+    EXPECT_EQ(sql(QStringLiteral("SELECT folderNumber FROM entries WHERE number=%1")
+                      .arg(pasted->idee().number)
+                      .toUtf8()
+                      .constData()),
+              QStringLiteral("40001"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT folderCreator FROM entries WHERE linkedEntryNumber=%1")
+                      .arg(pasted->idee().number)
+                      .toUtf8()
+                      .constData()),
+              QStringLiteral("2147483647"))
+        << "the other half goes to its account's register";
+    EXPECT_EQ(entries->selectedEntries(), QList<TLMAccountEntry *>{const_cast<TLMAccountEntry *>(pasted)});
 }
 
 TEST_F(TLMRegisterPasteTest, QuestionsComeOnceEachAndCancelChangesNothing)
