@@ -112,6 +112,7 @@ public:
             return;
         guard.recordAccount(account);
         touched.append(&account);
+        modifiedDates.append(account.modifiedDate());
         added.append(TLMAccountEntryList());
     }
     void append(TLMAccount &account, const std::shared_ptr<TLMAccountEntry> &entry)
@@ -213,6 +214,14 @@ public:
         return true;
     }
 
+    // The guard keeps no account's modification time: an account stored before a later write
+    // failed takes its time back here.
+    void restoreModifiedDates()
+    {
+        for (qsizetype i = 0; i < touched.size(); ++i)
+            touched[i]->setModifiedDate(modifiedDates[i]);
+    }
+
     QList<std::shared_ptr<TLMAccountEntry>> pasted;
 
 private:
@@ -222,6 +231,7 @@ private:
     QList<TLMAccount *> touched;
     // The new entries each touched account's own list takes, in the order of `touched`.
     QList<TLMAccountEntryList> added;
+    QList<double> modifiedDates;
     TLMAccountEntryList newRecords;
 };
 
@@ -236,8 +246,10 @@ std::optional<QList<std::shared_ptr<TLMAccountEntry>>> pasteEntries(const Reques
 {
     TLMEntryWriteGuard guard(document, window, QStringLiteral("pastingEntries"));
     Paste paste(request, document, guard);
-    if (!guard.finish(guard.isOpen() && paste.run(target, folder)))
+    if (!guard.finish(guard.isOpen() && paste.run(target, folder))) {
+        paste.restoreModifiedDates();
         return std::nullopt;
+    }
     return paste.pasted;
 }
 

@@ -248,6 +248,29 @@ TEST_F(TLMRegisterPasteTest, SameDocumentDuplicatesAndGivesATransferANewOtherHal
     EXPECT_EQ(errorsShown, 0);
 }
 
+TEST_F(TLMRegisterPasteTest, AFailedWriteOfTheOtherHalfsAccountUndoesBothAccounts)
+{
+    // Checking is written first; Savings, which takes the other half, then refuses its row.
+    ASSERT_EQ(sqlite3_exec(document->database(),
+                           "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON accounts WHEN OLD.number=10002 "
+                           "BEGIN SELECT RAISE(ABORT,'no'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    copy({entry(20002)}, *document);
+    const QStringList before = databaseContents();
+    const double checkingModified = account("Checking")->modifiedDate();
+    const double savingsModified = account("Savings")->modifiedDate();
+    ASSERT_TRUE(paste());
+    EXPECT_EQ(errorsShown, 1);
+    EXPECT_EQ(databaseContents(), before);
+    EXPECT_TRUE(newEntries("Checking").isEmpty());
+    EXPECT_TRUE(newEntries("Savings").isEmpty());
+    EXPECT_EQ(account("Checking")->modifiedDate(), checkingModified);
+    EXPECT_EQ(account("Savings")->modifiedDate(), savingsModified);
+    EXPECT_EQ(account("Savings")->balance(), 30);
+    EXPECT_TRUE(document->canSaveOrSync());
+}
+
 TEST_F(TLMRegisterPasteTest, AShownFolderTakesTheEntriesAndTheAccountTheOtherHalves)
 {
     TLMAccount *checking = account("Checking");
