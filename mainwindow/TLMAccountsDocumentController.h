@@ -862,8 +862,6 @@ public:
     virtual bool allAccounts_Summary_Exit() { return true; }
     void allAccounts_EditEntry_Button(QAbstractButton *sender);
     void allAccounts_DeleteEntry_Button(QAbstractButton *sender);
-    // Deletes the selected entries; filled in with deleting entries.
-    virtual void Entry_Delete() {}
     // The register whose selection the entry commands act on: All Accounts' while it shows, else
     // the account's.
     TLMAccountEntryOutlineViewController *selectionRegister() const;
@@ -900,8 +898,6 @@ public:
     bool canPrintChecksFromSelection() const;
     // Window › Show Accounts / Hide Accounts.
     void showAccounts_MenuItem();
-    // Entry › Remove Entry; filled in with deleting entries.
-    virtual void deleteEntry_MenuItem() {}
 
 private:
     TLMMenuValidationState menuValidationStateWithFacts(unsigned facts) const;
@@ -910,4 +906,30 @@ private:
     void connectMenuValidation();
     QTimer menuValidationTimer;
     bool menuValidationConnected = false;
+
+    // Deleting entries (TLMAccountsDocumentControllerEntryDelete.cpp): the Delete button under a
+    // register, All Accounts' Delete button, the Entry menu's Remove Entry and the registers'
+    // Delete key all come here.
+public:
+    // Removes the selected entries after the questions: the confirmation (when the preferences
+    // ask for it), whether the other halves of transfers go too, and a warning, whose Continue
+    // counts down, before reconciled entries go. All or nothing: rows, tombstones, the other
+    // halves and both accounts' balances are written in one savepoint; a failure leaves the
+    // database and the entries in memory as they were and shows the errors.
+    virtual void Entry_Delete();
+    virtual void deleteEntry_MenuItem() { Entry_Delete(); }
+    void deleteEntry_Button(QAbstractButton *sender);
+    // Connects the Delete button under the account's registers; once, at set-up.
+    void connectEntryDelete();
+    // Runs one of the questions as a sheet on the window and answers the index of its button;
+    // tests put their own answers in (null goes back to the sheet).
+    using EntryDeleteAlertRunner = std::function<qint64(QVAlert &alert)>;
+    static void setEntryDeleteAlertRunner(EntryDeleteAlertRunner runner);
+    // The question on the window while it runs; null otherwise.
+    QVAlert *runningEntryDeleteAlert() const { return entryDeleteAlert; }
+
+private:
+    qint64 runEntryDeleteAlert(QVAlert &alert);
+    QVAlert *entryDeleteAlert = nullptr;
+    bool entryDeleteConnected = false;
 };

@@ -380,6 +380,7 @@ void TLMAccountsDocumentController::awakeFromNib()
     saveAccountPreferences = false;
     AccountsList_SetUp();
     connectEntryActions();
+    connectEntryDelete();
 }
 
 void TLMAccountsDocumentController::setUpDrawer(QWidget *content)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the built-in account icons into resources/images/accounticons/ as PNG files, and the two
-layers the account removal question stacks around an account's icon into resources/images/.
+"""Draws the built-in account icons into resources/images/accounticons/ as PNG files, the two
+layers the account removal question stacks around an account's icon, and the badge the entry
+removal questions put in the corner of theirs, into resources/images/.
 
 Every motif is one drawing in a 32 x 32 grid, filled with a colour of the table below; each icon is
 drawn at 32 pixels ("accounticon_<name>") and at 128 pixels ("accounticon_<name>_128"). The shapes
@@ -284,6 +285,18 @@ def removal_layers():
     return back.png(), front.png()
 
 
+def removal_badge():
+    """The entry removal questions' corner badge: a white-rimmed red disc with a minus, 24 pixels."""
+    canvas.SCALE = 4
+    size = 24
+    badge = canvas.Canvas(size, size)
+    g = Grid(badge, size)
+    g.circle(16, 16, 15.5, WHITE)
+    g.circle(16, 16, 13, (200, 56, 50, 255))
+    g.rect(8, 14, 16, 4, 1.2, WHITE)
+    return badge.png()
+
+
 def main():
     resources = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "resources")
     folder = os.path.join(resources, "images", "accounticons")
@@ -294,7 +307,8 @@ def main():
             with open(os.path.join(folder, "accounticon_%s%s.png" % (name, suffix)), "wb") as out:
                 out.write(draw_icon(name, size))
     back, front = removal_layers()
-    for name, data in (("alert_removebackground", back), ("alert_removeforeground", front)):
+    for name, data in (("alert_removebackground", back), ("alert_removeforeground", front),
+                       ("alert_remove", removal_badge())):
         with open(os.path.join(resources, "images", name + ".png"), "wb") as out:
             out.write(data)
 
