@@ -250,9 +250,8 @@ void TLMAccountsDocumentController::Entry_Delete()
             if (!guard.isOpen())
                 return false;
             if (removeLinked) {
-                for (const auto &entry : linked)
-                    if (!entry->removeFromSQLite3(database))
-                        return false;
+                if (!TLMAccountEntry::removeEntriesFromSQLite3(linked, database))
+                    return false;
             } else {
                 for (const auto &entry : linked) {
                     entry->setIsLinked(false);
@@ -262,9 +261,8 @@ void TLMAccountsDocumentController::Entry_Delete()
                 if (!linked.isEmpty() && !document->updateEntries(linked, database))
                     return false;
             }
-            for (const auto &entry : selected)
-                if (!entry->removeFromSQLite3(database))
-                    return false;
+            if (!TLMAccountEntry::removeEntriesFromSQLite3(selected, database))
+                return false;
             QSet<const TLMAccountEntry *> removed = selectedSet;
             if (removeLinked)
                 removed.unite(linkedSet);

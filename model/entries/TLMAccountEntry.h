@@ -217,6 +217,10 @@ public:
     // Deletes the row and the split lines and adds a tombstone with the time of the removal. An
     // entry that has no row still gets its tombstone.
     [[nodiscard]] virtual bool removeFromSQLite3(sqlite3 *database) const;
+    // The same for many entries in one savepoint, so that a thousand removals make one
+    // transaction rather than a thousand nested ones; a failure leaves every row in place.
+    [[nodiscard]] static bool removeEntriesFromSQLite3(const QList<std::shared_ptr<TLMAccountEntry>> &entries,
+                                                       sqlite3 *database);
     // Replaces the stored split lines with the entry's list, in list order, in the table that
     // SQLite3SplitLineItemsTable names.
     [[nodiscard]] bool writeSplitLineItemsToSQLite3(sqlite3 *database) const;

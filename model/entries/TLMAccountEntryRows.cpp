@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <deque>
+#include <typeinfo>
 
 using namespace QVUIIDAdditions;
 
@@ -381,6 +382,28 @@ bool TLMAccountEntry::removeFromSQLite3(sqlite3 *database) const
         });
     if (removed)
         m_storedRows = {};
+    return removed;
+}
+
+bool TLMAccountEntry::removeEntriesFromSQLite3(const QList<std::shared_ptr<TLMAccountEntry>> &entries,
+                                               sqlite3 *database)
+{
+    const bool removed =
+        QVsqlite3RunWriterInSavepoint(database, "removeEntriesFromSQLite3", QVsqlite3ErrorScope::own, [&] {
+            for (const auto &entry : entries) {
+                // A kind of entry that keeps its rows elsewhere removes them itself.
+                const bool plain = typeid(*entry) == typeid(TLMAccountEntry);
+                if (plain ? !(entry->deleteSplitLineRows(database) &&
+                              TLMSQLiteDeleteRowAndAddTombstone(database, "entries", "removedentries",
+                                                                entry->m_idee))
+                          : !entry->removeFromSQLite3(database))
+                    return false;
+            }
+            return true;
+        });
+    if (removed)
+        for (const auto &entry : entries)
+            entry->m_storedRows = {};
     return removed;
 }
 
