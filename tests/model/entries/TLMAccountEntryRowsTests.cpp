@@ -284,6 +284,22 @@ TEST_F(EntryRows, RemovingDeletesRowAndLinesAndLeavesATombstone)
               QStringLiteral("0-10000@86400.0 0-20000@86400.0"));
 }
 
+TEST_F(EntryRows, RemovingManyAtOnceIsRemovingEachAlone)
+{
+    entry->addSplitLineItemWithCategory(QVUIIDMake(3, 1), QStringLiteral("one"), QString(), 1);
+    ASSERT_TRUE(entry->writeToSQLite3(db()));
+    const auto other = makeEntry(QVUIIDMake(0, 20000));
+    ASSERT_TRUE(other->writeToSQLite3(db()));
+    const auto kept = makeEntry(QVUIIDMake(0, 30000));
+    ASSERT_TRUE(kept->writeToSQLite3(db()));
+    ASSERT_TRUE(TLMAccountEntry::removeEntriesFromSQLite3({entry, other}, db()));
+    EXPECT_EQ(text("SELECT group_concat(number) FROM entries"), QStringLiteral("30000"));
+    EXPECT_EQ(integer("SELECT count(*) FROM splitlineitems"), 0);
+    EXPECT_EQ(text("SELECT group_concat(creator||'-'||number||'@'||removedDate, ' ') FROM removedentries"),
+              QStringLiteral("0-10000@86400.0 0-20000@86400.0"));
+    EXPECT_TRUE(TLMAccountEntry::removeEntriesFromSQLite3({}, db()));
+}
+
 TEST_F(EntryRows, TouchingStoresOnlyTheModificationTime)
 {
     ASSERT_TRUE(entry->writeToSQLite3(db()));
@@ -340,6 +356,17 @@ TEST_F(EntryRows, AFailedWriteLeavesTheTablesAsTheyWere)
         {"DELETE ON splitlineitems", [&] { return stored->removeFromSQLite3(db()); },
          "unableToStepDatabaseStatement"},
         {"INSERT ON removedentries", [&] { return stored->removeFromSQLite3(db()); },
+         "unableToStepDatabaseStatement"},
+        // Many at once: the tombstone of the entry without a row goes back too.
+        {"DELETE ON entries",
+         [&] {
+             return TLMAccountEntry::removeEntriesFromSQLite3({entry, stored}, db());
+         },
+         "unableToStepDatabaseStatement"},
+        {"INSERT ON removedentries",
+         [&] {
+             return TLMAccountEntry::removeEntriesFromSQLite3({stored, entry}, db());
+         },
          "unableToStepDatabaseStatement"},
     };
     for (const Case &c : cases) {
