@@ -92,13 +92,25 @@ QWidget *initialFirstResponder(QWidget *window)
     return nullptr;
 }
 
-// Walks the chain from `start` (inclusive) in one direction until a widget that may take the focus;
-// the walk ends when it comes back to `start`. The window itself ends the chain.
-QWidget *walk(QWidget *window, QWidget *start, bool forward)
+// The widget that takes the focus when `view` is given it.
+QWidget *focusTaker(QWidget *view)
 {
+    while (view->focusProxy())
+        view = view->focusProxy();
+    return view;
+}
+
+// Walks the chain from `start` (inclusive) in one direction until a widget that may take the focus;
+// the walk ends when it comes back to `start`. The window itself ends the chain. A widget that would
+// hand the focus back to `leaving` (a date field's inner editor) is no stop, or Tab could never
+// leave that field.
+QWidget *walk(QWidget *window, QWidget *start, bool forward, QWidget *leaving)
+{
+    QWidget *const stays = leaving ? focusTaker(leaving) : nullptr;
     QWidget *view = start;
     do {
-        if (view != window && view->window() == window && QVNSWindowAdditions::canBecomeKeyView(view))
+        if (view != window && view->window() == window && QVNSWindowAdditions::canBecomeKeyView(view) &&
+            (view == leaving || focusTaker(view) != stays))
             return view;
         view = forward ? view->nextInFocusChain() : view->previousInFocusChain();
     } while (view && view != start);
@@ -136,7 +148,7 @@ QWidget *qvk_keyViewFollowingView(QWidget *window, QWidget *view)
     QWidget *start = view ? view->nextInFocusChain() : initialFirstResponder(window);
     if (!start)
         return nullptr;
-    return acceptable(walk(window, start, true));
+    return acceptable(walk(window, start, true, view));
 }
 
 QWidget *qvk_keyViewPrecedingView(QWidget *window, QWidget *view)
@@ -144,12 +156,13 @@ QWidget *qvk_keyViewPrecedingView(QWidget *window, QWidget *view)
     QWidget *start = view ? view->previousInFocusChain() : initialFirstResponder(window);
     if (!start)
         return nullptr;
-    QWidget *candidate = walk(window, start, false);
+    QWidget *candidate = walk(window, start, false, view);
     // A backward step never stops inside a scrolled area's viewport: it goes on before the area.
     if (auto *area = qobject_cast<QAbstractScrollArea *>(candidate->parentWidget());
         area && area->viewport() == candidate) {
         QWidget *before = area->previousInFocusChain();
-        candidate = before && before != window ? walk(window, before, false) : initialFirstResponder(window);
+        candidate =
+            before && before != window ? walk(window, before, false, view) : initialFirstResponder(window);
     }
     return acceptable(candidate);
 }

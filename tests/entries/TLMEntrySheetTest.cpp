@@ -426,4 +426,24 @@ TEST_F(TLMEntrySheetTest, EveryEarlyExitLeavesTheCounterWhereItWas)
     }
 }
 
+TEST_F(TLMEntrySheetTest, AnOpenedSheetShowsItsMainTabWithTheKeyboardInItsFirstField)
+{
+    // The first opening, and one after a Cancel.
+    for (int round = 0; round < 2; ++round) {
+        window->Entry_Deposit(false);
+        TLMEntrySheet *sheet = depositSheet();
+        ASSERT_TRUE(sheet->isOpen());
+        EXPECT_TRUE(sheet->isVisible()) << round;
+        EXPECT_TRUE(sheet->Amount_Field()->isVisible()) << round;
+        EXPECT_TRUE(sheet->DatePicker()->datePicker()->isVisible()) << round;
+        EXPECT_EQ(sheet->focusWidget(), sheet->MainTabItem()->initialFirstResponder()) << round;
+        // Tab passes the date's three sections and the type on its way to the amount.
+        QApplication::setActiveWindow(sheet);
+        for (int key = 0; key < 4; ++key)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), sheet->Amount_Field()) << round;
+        sheet->Cancel();
+    }
+}
+
 } // namespace

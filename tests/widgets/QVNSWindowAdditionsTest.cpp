@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,6 +51,27 @@ TEST(QVNSWindowAdditions, FocusWalkSkipsHiddenAndRefusingWidgets)
     form.third->setEnabled(false);
     EXPECT_EQ(qvk_keyViewFollowingView(&form.window, form.third), nullptr);
     EXPECT_EQ(qvk_keyViewPrecedingView(&form.window, nullptr), nullptr);
+}
+
+TEST(QVNSWindowAdditions, FocusWalkPassesOverAFieldsInnerEditor)
+{
+    // A date field's inner editor hands its focus back to the field: a stop there would keep
+    // Tab in the field.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *date = new QDateEdit;
+    auto *after = new QLineEdit;
+    layout->addWidget(date);
+    layout->addWidget(after);
+    window.show();
+    EXPECT_EQ(qvk_keyViewFollowingView(&window, date), after);
+    EXPECT_EQ(qvk_keyViewFollowingView(&window, after), date) << "the walk goes round";
+    QApplication::setActiveWindow(&window);
+    after->setFocus();
+    selectKeyViewPrecedingView(&window, after);
+    EXPECT_TRUE(date->hasFocus());
+    selectKeyViewPrecedingView(&window, date);
+    EXPECT_TRUE(after->hasFocus());
 }
 
 TEST(QVNSWindowAdditions, BackwardStepPassesOverAScrolledAreasViewport)
