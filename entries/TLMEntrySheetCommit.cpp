@@ -100,13 +100,22 @@ bool TLMEntrySheet::OK()
     splitTable->closePersistentEditor(splitTable->currentIndex());
     setFocus(Qt::OtherFocusReason);
     const bool amountReads = readAmount(amountField, amountFormatter.get()).has_value();
+    // A check's number is a whole number no lower than the account's first check number.
+    bool numberReads = true;
+    if (isDebit() && checkNumberButton->isChecked()) {
+        const int number = checkNumberField->text().trimmed().toInt(&numberReads);
+        numberReads = numberReads && number >= checkNumberField->property("minimum").toInt();
+    }
     const int tab = selectedTab();
-    const bool mayLeave = amountReads && (tab == splitTab   ? SplitTab_CanExit()
-                                          : tab == notesTab ? NotesTab_CanExit()
-                                                            : MainTab_CanExit());
+    const bool mayLeave = amountReads && numberReads &&
+                          (tab == splitTab   ? SplitTab_CanExit()
+                           : tab == notesTab ? NotesTab_CanExit()
+                                             : MainTab_CanExit());
     if (!mayLeave) {
         if (!amountReads)
             amountField->setFocus(Qt::OtherFocusReason);
+        else if (!numberReads)
+            checkNumberField->setFocus(Qt::OtherFocusReason);
         state.autofillDisabled = false;
         return false;
     }

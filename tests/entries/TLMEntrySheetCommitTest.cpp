@@ -408,6 +408,27 @@ TEST_F(TLMEntrySheetCommitTest, TheCheckBoxAndTheTypePopUpNumberTheCheckThatOKSt
     EXPECT_EQ(document->accountPreferencesForAccountWithIdee(checking->idee())->lastCheckNumber(), 1234);
 }
 
+TEST_F(TLMEntrySheetCommitTest, ACheckNumberBelowTheAccountsFirstKeepsTheSheetOpen)
+{
+    checking->setStartingCheckNumber(100);
+    window->Entry_Debit(false);
+    TLMEntrySheet *sheet = debitSheet();
+    const QStringList before = databaseContents();
+    sheet->CheckNumber_Button()->click();
+    type(sheet->Amount_Field(), QStringLiteral("5"));
+    for (const char *refused : {"99", "-1", "x"}) {
+        type(sheet->CheckNumber_Field(), QString::fromLatin1(refused));
+        click(sheet->OK_Button());
+        EXPECT_TRUE(sheet->isOpen()) << refused;
+        EXPECT_EQ(sheet->focusWidget(), sheet->CheckNumber_Field()) << refused;
+        EXPECT_EQ(databaseContents(), before) << refused;
+    }
+    type(sheet->CheckNumber_Field(), QStringLiteral("100"));
+    click(sheet->OK_Button());
+    ASSERT_FALSE(sheet->isOpen());
+    EXPECT_EQ(newestOf(checking)->checkNumber(), 100);
+}
+
 TEST_F(TLMEntrySheetCommitTest, ARefusedTabKeepsItsSegmentAndTheRapidButtonsStartOnlyAfterAStoredEntry)
 {
     TestPrompter prompter;
