@@ -2,6 +2,7 @@
 // 100,000 entries, against what the same work costs done plainly in the same run: one row inserted
 // with the SQLite C API, the account's entries re-sorted with std::sort and their balances summed,
 // and a plain QTableView over a std::vector model reset and painted.
+#include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
 #include "BenchOpenWindow.h"
 #include "BenchRatio.h"
@@ -26,84 +27,9 @@
 
 namespace {
 
-// A document whose first account, Checking, holds `count` entries, with its window filled.
-struct OpenDocument
-{
-    QTemporaryDir folder;
-    std::unique_ptr<TLMAccountsDocument> document;
-    TLMAccountsDocumentController *window = nullptr;
-
-    explicit OpenDocument(int count)
-    {
-        TLMAccountsDocument::setWindowControllerFactory(
-            [](const QString &name) { return std::make_unique<TLMAccountsDocumentController>(name); });
-        const QString package = folder.filePath(QStringLiteral("Bench.tlaccounts"));
-        if (!TLMAccountsDocument::createAccountsPackageAtPath(package))
-            return;
-        sqlite3 *database = nullptr;
-        sqlite3_open(QFile::encodeName(QDir(package).filePath(QStringLiteral("Accounts.db"))).constData(),
-                     &database);
-        const QByteArray sql =
-            QStringLiteral(
-                "INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28),"
-                "('Savings',0,10002,28);"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,"
-                "entryFlags,folderCreator,toFrom,description) SELECT 0,10001,0,100000 + i,"
-                "20200101 + (i % 28),(i % 7) - 3,CASE WHEN i % 2 THEN 1 ELSE 2 END,2147483647,"
-                "'Payee ' || (i % 500),'Description ' || (i % 300) FROM n;")
-                .arg(count)
-                .toUtf8();
-        sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr);
-        sqlite3_close(database);
-        document =
-            BenchReadPackageWithWindow(package, folder.filePath(QStringLiteral("Bench.working.db")), 60000);
-        if (!document)
-            return;
-        window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
-        if (window)
-            window->selectAccount(document->accounts().first().get(), {});
-    }
-    ~OpenDocument()
-    {
-        document.reset();
-        TLMAccountsDocument::setWindowControllerFactory(nullptr);
-    }
-};
-
-struct PlainEntry
-{
-    int32_t date;
-    int64_t number;
-    double amount;
-};
-
-class PlainModel : public QAbstractTableModel
-{
-public:
-    explicit PlainModel(const std::vector<PlainEntry> &entries) : rows(entries) {}
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(rows.size());
-    }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        const PlainEntry &entry = rows[size_t(index.row())];
-        return index.column() == 0 ? QVariant(entry.date)
-                                   : QVariant(index.column() == 1 ? entry.amount : double(entry.number));
-    }
-    void reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-
-private:
-    const std::vector<PlainEntry> &rows;
-};
+using bench::OpenDocument;
+using bench::PlainEntry;
+using bench::PlainModel;
 
 // The plain work: one row inserted, the entries sorted and summed, a table reset and painted.
 struct PlainCommit
