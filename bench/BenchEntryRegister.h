@@ -18,14 +18,15 @@
 
 namespace bench {
 
-// A document whose first account, Checking, holds `count` entries, with its window filled.
+// A document whose first account, Checking, holds `count` entries, each also bearing the flags
+// `extraFlags`, with its window filled.
 struct OpenDocument
 {
     QTemporaryDir folder;
     std::unique_ptr<TLMAccountsDocument> document;
     TLMAccountsDocumentController *window = nullptr;
 
-    explicit OpenDocument(int count)
+    explicit OpenDocument(int count, int extraFlags = 0)
     {
         TLMAccountsDocument::setWindowControllerFactory(
             [](const QString &name) { return std::make_unique<TLMAccountsDocumentController>(name); });
@@ -42,9 +43,10 @@ struct OpenDocument
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                 "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,"
                 "entryFlags,folderCreator,toFrom,description) SELECT 0,10001,0,100000 + i,"
-                "20200101 + (i % 28),(i % 7) - 3,CASE WHEN i % 2 THEN 1 ELSE 2 END,2147483647,"
+                "20200101 + (i % 28),(i % 7) - 3,(CASE WHEN i % 2 THEN 1 ELSE 2 END) | %2,2147483647,"
                 "'Payee ' || (i % 500),'Description ' || (i % 300) FROM n;")
                 .arg(count)
+                .arg(extraFlags)
                 .toUtf8();
         sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr);
         sqlite3_close(database);

@@ -8,6 +8,7 @@
 
 #include "BenchOffscreenMain.h"
 #include "BenchOpenWindow.h"
+#include "BenchPlainRegister.h"
 #include "BenchRatio.h"
 
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
@@ -35,45 +36,8 @@
 
 namespace {
 
-struct PlainRow
-{
-    int date;
-    double amount;
-    double balance;
-};
-
-class PlainModel : public QAbstractTableModel
-{
-public:
-    std::vector<PlainRow> rows;
-    void reset(std::vector<PlainRow> replacement)
-    {
-        beginResetModel();
-        rows = std::move(replacement);
-        endResetModel();
-    }
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(rows.size());
-    }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 9; }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        const PlainRow &row = rows[size_t(index.row())];
-        switch (index.column()) {
-        case 0:
-            return row.date;
-        case 7:
-            return QString::number(row.amount, 'f', 2);
-        case 8:
-            return QString::number(row.balance, 'f', 2);
-        default:
-            return QString();
-        }
-    }
-};
+using bench::PlainModel;
+using bench::PlainRow;
 
 // A document of two accounts of `count` entries each, with its window open and filled.
 struct Document
@@ -123,13 +87,7 @@ struct Document
     TLMAccount *account(int index) const { return document->accounts().at(index).get(); }
 };
 
-QImage paint(QWidget *viewport)
-{
-    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    viewport->render(&image);
-    return image;
-}
+using bench::paint;
 
 void BM_SwitchAccount(benchmark::State &state)
 {

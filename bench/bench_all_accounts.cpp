@@ -8,6 +8,7 @@
 
 #include "BenchOffscreenMain.h"
 #include "BenchOpenWindow.h"
+#include "BenchPlainRegister.h"
 #include "BenchRatio.h"
 
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
@@ -33,45 +34,8 @@ namespace {
 
 constexpr int accountCount = 20;
 
-struct PlainRow
-{
-    int date;
-    double amount;
-    double balance;
-};
-
-class PlainModel : public QAbstractTableModel
-{
-public:
-    std::vector<PlainRow> rows;
-    void reset(std::vector<PlainRow> replacement)
-    {
-        beginResetModel();
-        rows = std::move(replacement);
-        endResetModel();
-    }
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(rows.size());
-    }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 9; }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        const PlainRow &row = rows[size_t(index.row())];
-        switch (index.column()) {
-        case 0:
-            return row.date;
-        case 7:
-            return QString::number(row.amount, 'f', 2);
-        case 8:
-            return QString::number(row.balance, 'f', 2);
-        default:
-            return QString();
-        }
-    }
-};
+using bench::PlainModel;
+using bench::PlainRow;
 
 // The date of an account's `entry`th entry: five a day, in date order within each account.
 int dateOfEntry(int entry)
@@ -132,13 +96,7 @@ struct Document
     }
 };
 
-QImage paint(QWidget *viewport)
-{
-    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    viewport->render(&image);
-    return image;
-}
+using bench::paint;
 
 void BM_FillAllAccounts(benchmark::State &state)
 {

@@ -3,6 +3,7 @@
 // filled with the same values by hand, shown and hidden. Goals: at most 2× the baseline, and the
 // larger account at most 12× the smaller (the sheet reads the entry and the account, never the
 // account's entries).
+#include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
 #include "BenchOpenWindow.h"
 #include "BenchRatio.h"
@@ -32,50 +33,7 @@
 
 namespace {
 
-// A document whose first account, Checking, holds `count` entries, with its window filled.
-struct OpenDocument
-{
-    QTemporaryDir folder;
-    std::unique_ptr<TLMAccountsDocument> document;
-    TLMAccountsDocumentController *window = nullptr;
-
-    explicit OpenDocument(int count)
-    {
-        TLMAccountsDocument::setWindowControllerFactory(
-            [](const QString &name) { return std::make_unique<TLMAccountsDocumentController>(name); });
-        const QString package = folder.filePath(QStringLiteral("Bench.tlaccounts"));
-        if (!TLMAccountsDocument::createAccountsPackageAtPath(package))
-            return;
-        sqlite3 *database = nullptr;
-        sqlite3_open(QFile::encodeName(QDir(package).filePath(QStringLiteral("Accounts.db"))).constData(),
-                     &database);
-        const QByteArray sql =
-            QStringLiteral(
-                "INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28),"
-                "('Savings',0,10002,28);"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,"
-                "entryFlags,folderCreator,toFrom,description) SELECT 0,10001,0,100000 + i,"
-                "20200101 + (i % 28),(i % 7) - 3,CASE WHEN i % 2 THEN 1 ELSE 2 END,2147483647,"
-                "'Payee ' || (i % 500),'Description ' || (i % 300) FROM n;")
-                .arg(count)
-                .toUtf8();
-        sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr);
-        sqlite3_close(database);
-        document =
-            BenchReadPackageWithWindow(package, folder.filePath(QStringLiteral("Bench.working.db")), 60000);
-        if (!document)
-            return;
-        window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
-        if (window)
-            window->selectAccount(document->accounts().first().get(), {});
-    }
-    ~OpenDocument()
-    {
-        document.reset();
-        TLMAccountsDocument::setWindowControllerFactory(nullptr);
-    }
-};
+using bench::OpenDocument;
 
 // The same layout in a plain dialog, filled by hand with what Populate puts in.
 struct PlainSheet

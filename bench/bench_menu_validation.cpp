@@ -4,6 +4,7 @@
 // larger register at most 12× the smaller. The second argument 1 marks every entry resolved,
 // reconciled, tax-deductible and void, so that the menu reads the marks of every selected entry
 // (with 0 the first entries already decide every title).
+#include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
 #include "BenchOpenWindow.h"
 #include "BenchRatio.h"
@@ -38,49 +39,20 @@ namespace {
 struct OpenDocument
 {
     ZARNController shell;
-    QTemporaryDir folder;
-    std::unique_ptr<TLMAccountsDocument> document;
+    std::unique_ptr<bench::OpenDocument> opened;
+    TLMAccountsDocument *document = nullptr;
     TLMAccountsDocumentController *window = nullptr;
 
     OpenDocument(int count, bool marked)
     {
         shell.hooks().launchWindowOpen = [] {};
-        TLMAccountsDocument::setWindowControllerFactory(
-            [](const QString &name) { return std::make_unique<TLMAccountsDocumentController>(name); });
-        const QString package = folder.filePath(QStringLiteral("Bench.tlaccounts"));
-        if (!TLMAccountsDocument::createAccountsPackageAtPath(package))
-            return;
-        sqlite3 *database = nullptr;
-        sqlite3_open(QFile::encodeName(QDir(package).filePath(QStringLiteral("Accounts.db"))).constData(),
-                     &database);
-        const QByteArray sql =
-            QStringLiteral(
-                "INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28),"
-                "('Savings',0,10002,28);"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,"
-                "entryFlags,folderCreator) SELECT 0,10001,0,100000 + i,20200101 + (i % 28),(i % 7) - 3,"
-                "(CASE WHEN i % 2 THEN 1 ELSE 2 END) | %2,2147483647 FROM n;")
-                .arg(count)
-                .arg(marked ? 0x41C0 : 0)
-                .toUtf8();
-        sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr);
-        sqlite3_close(database);
-        document =
-            BenchReadPackageWithWindow(package, folder.filePath(QStringLiteral("Bench.working.db")), 60000);
-        if (!document)
-            return;
-        window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
+        opened = std::make_unique<bench::OpenDocument>(count, marked ? 0x41C0 : 0);
+        document = opened->document.get();
+        window = opened->window;
         if (!window)
             return;
-        window->selectAccount(document->accounts().first().get(), {});
         window->window()->activateWindow();
         QCoreApplication::processEvents();
-    }
-    ~OpenDocument()
-    {
-        document.reset();
-        TLMAccountsDocument::setWindowControllerFactory(nullptr);
     }
 };
 
