@@ -79,6 +79,11 @@ protected:
         document.setWorkingDatabasePath(folder.filePath(QStringLiteral("working.db")));
         document.makeWindowControllers();
         document.setOpeningState(TLMAccountsDocument::openingStateOpen);
+        // The tests start every save and sync themselves. The package's watcher would start syncs
+        // of its own after the test's writes into the package, at moments the machine's load
+        // decides, and a merge that the test did not ask for would change what it finds.
+        if (QVFilePresenter *presenter = document.filePresenter())
+            presenter->stopPresenting();
         ASSERT_NE(document.database(), nullptr);
         ASSERT_TRUE(document.closeDatabase());
         document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
