@@ -7,6 +7,7 @@
 #include "platform/QVUserDefaults.h"
 #include "widgets/ZARNNSTableColumnAdditions.h"
 #include "widgets/ZARNNSViewAdditions.h"
+#include "widgets/ZARNOutlineView.h"
 #include "widgets/ZARNTableColumns.h"
 
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <limits>
 
 namespace QVNSTableViewAdditions {
 
@@ -35,6 +37,9 @@ QModelIndex indexOfRow(const QAbstractItemView &view, qint64 row)
     const QAbstractItemModel *model = view.model();
     if (!model || row < 0)
         return {};
+    // The outline view keeps its visible rows: no walk from the top.
+    if (const auto *outline = qobject_cast<const ZARNOutlineView *>(&view))
+        return outline->itemAtRow(row);
     if (const auto *tree = qobject_cast<const QTreeView *>(&view)) {
         QModelIndex index = model->index(0, 0, tree->rootIndex());
         for (qint64 step = 0; step < row && index.isValid(); ++step)
@@ -50,6 +55,14 @@ qint64 firstSelectedRow(const QAbstractItemView &view)
     const QItemSelectionModel *selection = view.selectionModel();
     if (!selection || !selection->hasSelection())
         return -1;
+    if (const auto *outline = qobject_cast<const ZARNOutlineView *>(&view)) {
+        qint64 first = -1;
+        outline->forEachSelectedRow([&first](qint64 row) {
+            first = row;
+            return std::numeric_limits<qint64>::max(); // the first one is all that is wanted
+        });
+        return first;
+    }
     if (const auto *tree = qobject_cast<const QTreeView *>(&view)) {
         qint64 row = 0;
         for (QModelIndex index = view.model()->index(0, 0, tree->rootIndex()); index.isValid();
