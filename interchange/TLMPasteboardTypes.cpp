@@ -46,6 +46,18 @@ QString draggedEntryData()
     return type;
 }
 
+QString draggedAccountData()
+{
+    static const QString type = typeWithSuffix(".draggedaccountdata");
+    return type;
+}
+
+QString draggedCategoryData()
+{
+    static const QString type = typeWithSuffix(".draggedcategorydata");
+    return type;
+}
+
 QString splitLineItemData()
 {
     static const QString type = typeWithSuffix(".splitlineitemdata");

@@ -22,6 +22,10 @@ QString accountIDData();
 QString entryData();
 // The dragged entries' encoded identifiers (array of 20-byte data).
 QString draggedEntryData();
+// The dragged rows of the accounts list, and the dragged categories of the category editor: each
+// row's kind and encoded identifier (TLMDraggedRowsPayload).
+QString draggedAccountData();
+QString draggedCategoryData();
 // Split rows of an entry sheet (array of row dictionaries).
 QString splitLineItemData();
 // The copied text once more, for programs that take tab-separated values.

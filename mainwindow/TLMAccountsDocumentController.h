@@ -13,6 +13,7 @@
 #include "entries/TLMEntrySheetServices.h"
 #include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountsListItem.h"
+#include "mainwindow/TLMAccountsListRowDropping.h"
 #include "mainwindow/TLMRegisterOutline.h"
 #include "mainwindow/TLMRenameDocumentSheet.h"
 #include "mainwindow/TLMShowHideAccountsItem.h"
@@ -627,8 +628,23 @@ public:
     void AccountsList_ReturnKey();
     void AccountsList_DeleteKey(Qt::KeyboardModifiers modifiers);
     void AccountsList_DidClickItem(const QModelIndex &item);
+    // Dragging the list's rows within it (TLMAccountsDocumentControllerListDrop.cpp). The drag
+    // carries the rows' identifiers; none begins while a sheet or a modal window is up, nor of All
+    // Accounts or the show/hide row, and saving waits while it is written.
+    bool AccountsList_WriteRows(const QList<TLMAccountsListItem> &items, QMimeData &pasteboard);
+    // Where a drop of dragged rows proposed at `proposed` lands; nothing: refused. Only a view of
+    // this window may drop them, and only its first row moves.
+    std::optional<TLMAccountsListDropTarget>
+    AccountsList_ValidateRowDrop(const QMimeData &pasteboard, const QObject *source,
+                                 const TLMAccountsListDropTarget &proposed);
+    // Moves the first dragged row where validation lands it and writes the new order (and an
+    // account's hidden flag, a smart folder's new owner), all or nothing: a failed write puts the
+    // lists back, rolls the database back and shows the errors. True when it moved.
+    bool AccountsList_AcceptRowDrop(const QMimeData &pasteboard, const QObject *source,
+                                    const TLMAccountsListDropTarget &proposed);
 
 private:
+    void AccountsList_SetUpRowDragging();
     // The stored view state of a row's expansion: All Accounts under {0, 0}, an account under its
     // own identifier; null for other rows.
     std::shared_ptr<TLMAccountPreferences> accountsListPreferencesForItem(const TLMAccountsListItem &item);

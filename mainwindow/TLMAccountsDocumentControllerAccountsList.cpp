@@ -241,6 +241,7 @@ void TLMAccountsDocumentController::AccountsList_SetUp()
     connect(accountsList, &TLMAccountsOutlineView::doubleAction, this,
             [this](const QPoint &point) { accountsDrawer_Accounts_Outline_DoubleClick(point); });
     accountsList->setAllowsEmptySelection(true);
+    AccountsList_SetUpRowDragging();
 }
 
 // The rows.

@@ -173,7 +173,10 @@ Qt::ItemFlags TLMAccountsListModel::flags(const QModelIndex &index) const
     // The show/hide row is clicked, never chosen; no cell is edited in place.
     if (isShowHideItem(itemForIndex(index)))
         return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // All Accounts stays on top; the other rows may be dragged.
+    if (isAllAccounts(itemForIndex(index)))
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
 QVariant TLMAccountsListModel::headerData(int section, Qt::Orientation orientation, int role) const

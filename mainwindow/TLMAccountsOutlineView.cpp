@@ -96,3 +96,43 @@ void TLMAccountsOutlineView::drawRow(QPainter *painter, const QStyleOptionViewIt
     ZARNOutlineView::drawRow(painter, option, index);
     painter->restore();
 }
+
+// Drags: the list's own rows go to TLMAccountsOutlineViewRowDrag.cpp, every other drag to the kit.
+
+void TLMAccountsOutlineView::startDrag(Qt::DropActions supportedActions)
+{
+    if (rowDropping)
+        startRowDrag();
+    else
+        ZARNOutlineView::startDrag(supportedActions);
+}
+
+void TLMAccountsOutlineView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (isRowDrag(event->mimeData()))
+        rowDragEnterEvent(event);
+    else
+        ZARNOutlineView::dragEnterEvent(event);
+}
+
+void TLMAccountsOutlineView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (isRowDrag(event->mimeData()))
+        rowDragMoveEvent(event);
+    else
+        ZARNOutlineView::dragMoveEvent(event);
+}
+
+void TLMAccountsOutlineView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    endRowDragHover();
+    ZARNOutlineView::dragLeaveEvent(event);
+}
+
+void TLMAccountsOutlineView::dropEvent(QDropEvent *event)
+{
+    if (isRowDrag(event->mimeData()))
+        rowDropEvent(event);
+    else
+        ZARNOutlineView::dropEvent(event);
+}

@@ -5,12 +5,18 @@
 // - the keyboard focus taken by a click only on a row that is chosen already, so that choosing a
 //   row leaves the keyboard where it was;
 // - the keyboard modifiers of the key being handled, which the Delete key's rule reads;
-// - a double click reported with its point in the list's coordinates.
+// - a double click reported with its point in the list's coordinates;
+// - drags of its own rows within it, which its window validates and makes
+//   (TLMAccountsOutlineViewRowDrag.cpp); other drags are the kit's.
 #pragma once
 
+#include "mainwindow/TLMAccountsListRowDropping.h"
 #include "widgets/ZARNOutlineView.h"
 
 #include <QPointer>
+
+#include <functional>
+#include <optional>
 
 class TLMAccountsOutlineView : public ZARNOutlineView
 {
@@ -25,6 +31,16 @@ public:
     // None outside the handling of a key.
     Qt::KeyboardModifiers currentKeyModifiers() const { return keyModifiers; }
 
+    // Dragging rows within the list: the window that answers, and where the drag of rows now over
+    // the list would land (nothing: refused, or no such drag).
+    void setRowDropping(TLMAccountsListRowDropping *dropping) { rowDropping = dropping; }
+    std::optional<TLMAccountsListDropTarget> rowDropTarget() const { return rowTarget; }
+    static bool isRowDrag(const QMimeData *pasteboard);
+    // How a drop's source is read: the drag's own source unless tests put another reader in
+    // (null goes back to the drag's).
+    using DropSourceReader = std::function<QObject *(const QDropEvent &event)>;
+    static void setDropSourceReader(DropSourceReader reader);
+
 Q_SIGNALS:
     // A double click, at its point in the list's coordinates (the scrolled content's).
     void doubleAction(const QPoint &point);
@@ -36,8 +52,24 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void startRowDrag();
+    void rowDragEnterEvent(QDragEnterEvent *event);
+    void rowDragMoveEvent(QDragMoveEvent *event);
+    void rowDropEvent(QDropEvent *event);
+    void endRowDragHover();
+    TLMAccountsListDropTarget proposedRowDrop(const QPoint &viewportPoint) const;
+    void showRowDropIndicator();
+
+    QPointer<TLMAccountsListRowDropping> rowDropping;
+    std::optional<TLMAccountsListDropTarget> rowTarget;
+    QWidget *rowDropIndicator = nullptr;
     bool emptySelectionAllowed = false;
     Qt::KeyboardModifiers keyModifiers = Qt::NoModifier;
     // The widget that had the focus before a click gave it to the list; null otherwise.
