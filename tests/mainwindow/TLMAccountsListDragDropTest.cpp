@@ -14,6 +14,7 @@
 #include "sqlite/QVUIIDCreatorsController.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTreeView>
@@ -212,6 +213,9 @@ TEST_F(TLMAccountsListDragDropTest, AccountsMoveToTheTopAndAcrossTheShowHideRowH
 TEST_F(TLMAccountsListDragDropTest, SmartFoldersChangeOwnerAndAreStoredWithIt)
 {
     const std::unique_ptr<QMimeData> dragged = drag({food});
+    c->setAuthenticated(false);
+    EXPECT_FALSE(hover(*dragged, point(c, Edge::onto))) << "a locked account takes nothing";
+    c->setAuthenticated(true);
     ASSERT_TRUE(drop(*dragged, point(c, Edge::onto)));
     EXPECT_EQ(food->account(), c);
     EXPECT_TRUE(a->smartFolders().isEmpty());
@@ -274,6 +278,15 @@ TEST_F(TLMAccountsListDragDropTest, DragsCarryIdentifiersAndNeverBeginWithAllAcc
         EXPECT_TRUE(pasteboard.formats().isEmpty());
     }
     EXPECT_TRUE(document->canSaveOrSync()) << "saving is given back";
+    {
+        QDialog modal;
+        modal.setModal(true);
+        modal.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+        QMimeData pasteboard;
+        EXPECT_FALSE(window->AccountsList_WriteRows({b}, pasteboard)) << "no drag while a modal window is up";
+        EXPECT_TRUE(pasteboard.formats().isEmpty());
+    }
 
     const std::unique_ptr<QMimeData> dragged = drag({b, food});
     const auto rows = TLMDraggedRowsPayload::read(*dragged, TLMPasteboardTypes::draggedAccountData());
