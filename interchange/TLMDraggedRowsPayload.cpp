@@ -1,6 +1,7 @@
 #include "interchange/TLMDraggedRowsPayload.h"
 
 #include "platform/QVPropertyList.h"
+#include "sqlite/QVUIIDCreatorsController.h"
 
 #include <QMimeData>
 #include <QVariantMap>
@@ -54,6 +55,30 @@ std::optional<QList<Row>> read(const QMimeData &pasteboard, const QString &type)
         rows.append({kind.toString(), QVUIIDAdditions::asEncodedUIID(idee.toByteArray())});
     }
     return rows;
+}
+
+QList<Row> rowsWithIdees(const QList<QVUIID> &idees, const QString &kind,
+                         const QVUIIDCreatorsController &creators)
+{
+    QList<Row> rows;
+    rows.reserve(idees.size());
+    for (const QVUIID &idee : idees)
+        rows.append({kind, creators.UIIDToEncodedUIID(idee)});
+    return rows;
+}
+
+QList<QVUIID> ideesOfKind(const QList<Row> &rows, const QString &kind,
+                          const QVUIIDCreatorsController &creators)
+{
+    QList<QVUIID> idees;
+    for (const Row &row : rows) {
+        if (row.kind != kind)
+            continue;
+        const QVUIID idee = creators.encodedUIIDToUIID(row.idee);
+        if (!QVUIIDIsNull(idee))
+            idees.append(idee);
+    }
+    return idees;
 }
 
 } // namespace TLMDraggedRowsPayload

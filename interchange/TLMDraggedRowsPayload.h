@@ -13,6 +13,7 @@
 #include <optional>
 
 class QMimeData;
+class QVUIIDCreatorsController;
 
 namespace TLMDraggedRowsPayload {
 
@@ -36,5 +37,13 @@ struct Row
 void write(QMimeData &pasteboard, const QString &type, const QList<Row> &rows);
 // The rows of `type`; nothing when the pasteboard lacks it or it is not of the form above.
 std::optional<QList<Row>> read(const QMimeData &pasteboard, const QString &type);
+
+// The rows of one kind for those identifiers, encoded through the document's creators.
+QList<Row> rowsWithIdees(const QList<QVUIID> &idees, const QString &kind,
+                         const QVUIIDCreatorsController &creators);
+// The identifiers of the rows of `kind`, in order; rows of another kind, or whose creator the
+// document does not know, are left out.
+QList<QVUIID> ideesOfKind(const QList<Row> &rows, const QString &kind,
+                          const QVUIIDCreatorsController &creators);
 
 } // namespace TLMDraggedRowsPayload
