@@ -90,8 +90,10 @@ void ZARNController::view_AccountsList_MenuItem(QAction *sender)
 
 void ZARNController::entry_MenuItem(QAction *sender)
 {
-    // The submenus' items (types, categories, marks) reach here too; they are their menus'.
-    if (!sender || !menus->entryMenu()->actions().contains(sender))
+    // The submenus' items (types, categories, marks) reach here too; they are their menus', but
+    // for the Speak items, which the window answers.
+    const bool speakItem = sender && menus->entryMenu_Speak_Menu()->actions().contains(sender);
+    if (!sender || (!speakItem && !menus->entryMenu()->actions().contains(sender)))
         return;
     TLMAccountsDocument *document = TLMDocumentController::sharedDocumentController().frontDocument();
     auto *window =
@@ -99,6 +101,15 @@ void ZARNController::entry_MenuItem(QAction *sender)
     if (!window)
         return;
     const int tag = ZARNMainMenu::tagOf(sender);
+    if (speakItem) {
+        if (tag == ZARNMainMenu::entrySpeakEntryTag)
+            window->speakEntry_MenuItem();
+        else if (tag == ZARNMainMenu::entryStartSpeakingEntriesTag)
+            window->startSpeakingEntries_MenuItem();
+        else if (tag == ZARNMainMenu::entrySpeakEntriesTag)
+            window->speakEntries_MenuItem();
+        return;
+    }
     switch (tag) {
     case ZARNMainMenu::entryNewDepositTag:
     case ZARNMainMenu::entryNewTransferInTag:

@@ -123,6 +123,9 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     entryCategoriesMenu = submenu(entryMenuOutlet, tr("Categories"), 5);
     entryMarkMenu = submenu(entryMenuOutlet, tr("Mark"), 6);
     entrySpeakMenu = submenu(entryMenuOutlet, tr("Speak"), 7);
+    addItem(entrySpeakMenu, tr("Speak Entry"), entrySpeakEntryTag);
+    addItem(entrySpeakMenu, tr("Start Speaking Entries"), entryStartSpeakingEntriesTag);
+    addItem(entrySpeakMenu, tr("Speak All Entries"), entrySpeakEntriesTag);
 
     scheduleMenuOutlet = new QMenu(tr("Schedule"));
     summaryMenuOutlet = new QMenu(tr("Summary"));

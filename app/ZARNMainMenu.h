@@ -58,6 +58,10 @@ public:
     static constexpr int entryRemoveTag = 11;
     static constexpr int entryDuplicateTag = 12;
     static constexpr int entryGoToTodayTag = 33;
+    // The Speak submenu's items: the selection, from the selection on, the whole register.
+    static constexpr int entrySpeakEntryTag = 30;
+    static constexpr int entryStartSpeakingEntriesTag = 31;
+    static constexpr int entrySpeakEntriesTag = 32;
     // The Window menu's item that shows or hides the accounts panel.
     static constexpr int windowShowAccountsTag = 1;
 

@@ -8,6 +8,7 @@
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/TLMAllAccountsSummaryPane.h"
 #include "mainwindow/TLMApplicationShellServices.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
@@ -22,6 +23,7 @@
 #include "widgets/TLMFloatingProgressController.h"
 #include "widgets/TLMPackageFileDialog.h"
 #include "widgets/ZARNApplication.h"
+#include "widgets/ZARNTableView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,6 +110,9 @@ TLMAccountsDocumentController::~TLMAccountsDocumentController()
         QVNotificationCenter::defaultCenter().removeObserver(observation);
     delete accountModeControl_;
     delete allAccountsModeControl_;
+    // The summaries table may outlive the window controller that answers it.
+    if (allAccounts_AccountSummary_Pane)
+        allAccounts_AccountSummary_Pane->summariesTable()->setDelegate(nullptr);
     // A sheet on the window is the window's child while it shows: it goes first.
     accountEditSheet_.reset();
     // The entry sheets hold the controller's services and edit state: none may outlive it.

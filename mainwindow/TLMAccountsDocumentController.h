@@ -12,6 +12,8 @@
 #include "accounts/TLMAccountEditSheetServices.h"
 #include "entries/TLMEntrySheetServices.h"
 #include "mainwindow/TLMAccountEntryOutlineView.h"
+#include "mainwindow/TLMAccountSummaryOptionsServices.h"
+#include "mainwindow/TLMAccountSummaryViewServices.h"
 #include "mainwindow/TLMAccountsListItem.h"
 #include "mainwindow/TLMAccountsListRowDropping.h"
 #include "mainwindow/TLMRegisterOutline.h"
@@ -22,6 +24,7 @@
 #include "store/TLMAccountsDocumentWindowController.h"
 #include "store/TLMMenuValidation.h"
 #include "widgets/ZARNOutlineViewDelegate.h"
+#include "widgets/ZARNTableViewDelegate.h"
 
 #include <QBrush>
 #include <QColor>
@@ -42,6 +45,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -63,6 +67,9 @@ class TLMAccountEditSheetServices;
 class TLMAccountEntry;
 class TLMAccountEntryOutlineViewController;
 class TLMAccountPreferences;
+class TLMAccountSummariesTableModel;
+class TLMAccountSummary;
+class TLMAllAccountsSummaryPane;
 class TLMAccountsListModel;
 class TLMAccountsListOutlineDelegate;
 class TLMAccountsOutlineView;
@@ -495,7 +502,7 @@ protected:
     virtual void applicationWillResignActive();
     virtual void applicationDidResignActive();
     virtual void applicationDidBecomeActive();
-    virtual void userInputNotification() {}
+    virtual void userInputNotification();
     virtual void languageAndRegionSettingsDidChange();
     virtual void preferencesWindowWillOpen();
     virtual void preferencesWindowDidClose();
@@ -948,4 +955,114 @@ private:
     qint64 runEntryDeleteAlert(QVAlert &alert);
     QVAlert *entryDeleteAlert = nullptr;
     bool entryDeleteConnected = false;
+
+    // Speaking entries (TLMAccountsDocumentControllerSpeech.cpp): the Entry menu's Speak items read
+    // the selection, or walk the register entry by entry moving its selection along. Every step
+    // is a single-shot timer of the controller, so that any input stops the walk at once.
+public:
+    void speakEntry_MenuItem() { SpeakEntry(); }
+    void startSpeakingEntries_MenuItem() { StartSpeakingEntries(); }
+    void speakEntries_MenuItem() { SpeakEntries(); }
+    // The selected entries, one after another, 0.3 seconds from now.
+    void SpeakEntry();
+    // From the first selected row on, down the register.
+    void StartSpeakingEntries();
+    // From the register's first entry on.
+    void SpeakEntries();
+    // One step of the walk: waits while the voice still speaks, else moves to the next entry.
+    void speakNextEntry();
+    // Stops the voice, the texts waiting to be spoken and the walk.
+    void stopSpeakingEntries();
+    // What a queued step will do, and after how long its timer was set to fire.
+    enum class SpeechStepKind { speakStrings, speakString, speakNextEntry };
+    struct SpeechStep
+    {
+        SpeechStepKind kind;
+        int intervalMilliseconds = 0;
+    };
+    QList<SpeechStep> pendingSpeechSteps() const;
+    // Runs the earliest queued step now, as its timer would; false when none is queued.
+    bool runNextSpeechStep();
+    // How soon a step asks again while the voice is still speaking.
+    static constexpr int speakingPollMilliseconds = 250;
+
+private:
+    // A text or a step waiting on its timer.
+    struct PendingSpeechStep
+    {
+        SpeechStepKind kind;
+        QTimer timer;
+        std::function<void()> action;
+    };
+    // The register the walk reads: the one shown, when it lists entries and this window is the
+    // program's front window; null otherwise.
+    TLMAccountEntryOutlineViewController *speakableRegister() const;
+    void queueSpeechStep(SpeechStepKind kind, double seconds, std::function<void()> action);
+    void runSpeechStep(PendingSpeechStep *step);
+    // Drops the queued texts (and the walk's steps with `walk`), never running them.
+    void cancelSpeechSteps(bool walk);
+    // Speaks `text` after `seconds`, and the walk's next step `stepSeconds` from now.
+    void queueSpokenEntry(const QString &text, double seconds, double stepSeconds);
+    std::vector<std::unique_ptr<PendingSpeechStep>> speechSteps;
+
+    // The All Accounts summaries (TLMAccountsDocumentControllerSummaries.cpp): the document's own
+    // summaries listed beside the summary view, made, copied, removed, printed and edited through
+    // the options sheet. The view and the sheet come from their factories; without them the
+    // summary pane stays empty, Print and Options are off, and New adds a summary with the
+    // defaults, as the sheet's OK would.
+public:
+    static void setAccountSummaryViewFactory(TLMAccountSummaryViewServices::Factory factory);
+    static void setAccountSummaryOptionsControllerFactory(TLMAccountSummaryOptionsServices::Factory factory);
+    TLMAllAccountsSummaryPane *allAccountsSummaryPane() const;
+    void allAccounts_AccountSummary_New();
+    // A copy of the selected summary under a free name ("Monthly copy", "Monthly copy 1", ...).
+    void allAccounts_AccountSummary_Duplicate();
+    // Removes the selected summary, never the document's last one.
+    void allAccounts_AccountSummary_Remove();
+    void allAccounts_AccountSummary_Print();
+    // The options sheet on the selected summary.
+    void allAccounts_AccountSummary_Edit();
+    // Shows the summary, with saving held off while it is given its entries.
+    void allAccounts_AccountSummary_Select(TLMAccountSummary *summary);
+    void allAccounts_AccountSummary_QuickSummary_Populate();
+    // Made on first use; null while no sheet is installed.
+    TLMAccountSummaryOptionsServices *allAccounts_AccountSummaryOptionsController();
+    void allAccounts_AccountSummaryOptionsSheet_Open();
+    void allAccounts_AccountSummaryOptionsSheet_OK();
+    void allAccounts_AccountSummaryOptionsSheet_Cancel();
+    void allAccounts_AccountSummaryOptionsSheet_Close() {}
+    // What the options sheet tells the window, and the summaries whose names it checks against.
+    void accountSummaryOptionsControllerDidOK();
+    void accountSummaryOptionsControllerDidCancel();
+    QList<const TLMAccountSummary *> siblingAccountSummariesForAccountSummaryOptionsController() const;
+    TLMAccountSummary *editAccountSummary() const { return editAccountSummary_; }
+    // The name of a copy of a summary named `name`, none of `takenNames` (compared ignoring case).
+    static QString duplicateSummaryName(const QString &name, const QStringList &takenNames);
+
+private:
+    class SummariesTableDelegate;
+    class SummaryOptionsDelegate;
+    // Steps of choosing All Accounts and of its summary mode.
+    void SummaryPanes_ConnectAllAccounts();
+    void allAccounts_Summaries_ShowSelected();
+    void allAccounts_Summary_EnterPanel();
+    void _allAccounts_AccountSummary_Select(TLMAccountSummary *summary);
+    // Gives the summary its entries, accounts and smart folder: those of All Accounts as shown.
+    void allAccounts_AccountSummary_GiveInputs(TLMAccountSummary &summary, bool followSmartFolder);
+    void allAccounts_AccountSummaries_Reload();
+    void allAccounts_AccountSummary_SelectRowOf(const TLMAccountSummary *summary);
+    qsizetype allAccounts_AccountSummary_SelectedRow() const;
+    void allAccounts_AccountSummary_UserDidChangeSelection();
+    void allAccounts_AccountSummary_SyncButtons();
+    QPointer<TLMAllAccountsSummaryPane> allAccounts_AccountSummary_Pane;
+    TLMAccountSummariesTableModel *allAccountsSummariesModel = nullptr;
+    std::unique_ptr<ZARNTableViewDelegate> summariesTableDelegate;
+    std::unique_ptr<TLMAccountSummaryOptionsDelegate> summaryOptionsDelegate;
+    std::unique_ptr<TLMAccountSummaryViewServices> allAccountsSummaryView;
+    std::unique_ptr<TLMAccountSummaryOptionsServices> allAccountsSummaryOptionsController_;
+    TLMAccountSummary *editAccountSummary_ = nullptr;
+    // A new summary belongs to the window until OK adds it to the document.
+    std::shared_ptr<TLMAccountSummary> newEditAccountSummary;
+    // The edited summary's options when its sheet opened, put back when its write fails.
+    QVariantMap editAccountSummaryOptions;
 };

@@ -21,7 +21,6 @@
 #include "widgets/TLMAccountIconAdditions.h"
 #include "widgets/ZARNApplication.h"
 #include "widgets/ZARNNSImageAdditions.h"
-#include "widgets/ZARNSpeechSynthesizer.h"
 #include "widgets/ZARNWindow.h"
 
 #include <QKeySequence>
@@ -68,7 +67,7 @@ void TLMAccountsDocumentController::AccountEditSheet_Open()
     if (!accountEditSheet_ || !editAccount_)
         return;
     // 1.
-    ZARNSpeechSynthesizer::shared().stopSpeaking();
+    stopSpeakingEntries();
     RememberFirstResponder();
     // 2.
     savedTypes.clear();

@@ -159,7 +159,9 @@ void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::
     PopulateFilterInterface();
     if (allAccountsEntries_Outline)
         allAccountsEntries_Outline->setDelegate(this);
-    // 9: the summaries table comes with the summaries. 10, 11.
+    // 9.
+    allAccounts_Summaries_ShowSelected();
+    // 10, 11.
     const int mode = allAccountsModeControl_ ? allAccountsModeControl_->selectedSegmentTag() : entriesModeTag;
     if (alreadyShown && mode == summaryModeTag)
         allAccounts_Summary_Enter();
@@ -293,10 +295,10 @@ void TLMAccountsDocumentController::allAccounts_Entries_Enter()
 
 void TLMAccountsDocumentController::allAccounts_Summary_Enter()
 {
-    // The quick summary and the summary view come with the summaries; the page shows empty.
     mainTabViewSelectTabViewItemWithIdentifier(summaryTab);
     if (allAccountsModeControl_)
         allAccountsModeControl_->selectSegmentWithTag(summaryModeTag);
+    allAccounts_Summary_EnterPanel();
 }
 
 // The register and its buttons.

@@ -13,7 +13,6 @@
 #include "widgets/QVAlert.h"
 #include "widgets/QVAlertButton.h"
 #include "widgets/ZARNNSImageAdditions.h"
-#include "widgets/ZARNSpeechSynthesizer.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -116,7 +115,7 @@ int TLMAccountsDocumentController::sheetOffsetUnderMenuBar() const
 void TLMAccountsDocumentController::applicationWillResignActive()
 {
     // Nothing is read aloud to a program in the background.
-    ZARNSpeechSynthesizer::shared().stopSpeaking();
+    stopSpeakingEntries();
 }
 
 void TLMAccountsDocumentController::applicationDidResignActive()

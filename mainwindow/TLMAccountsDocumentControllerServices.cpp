@@ -26,6 +26,8 @@
 
 void TLMAccountsDocumentController::beginSheet(ZARNWindow *sheet)
 {
+    // Nothing is read aloud over a sheet.
+    stopSpeakingEntries();
     RememberFirstResponder();
     // The reminder sheet can come up while the program is in the background; it asks for no
     // attention then.

@@ -612,7 +612,6 @@ void TLMAccountsDocumentController::schedule_Deposit_MenuItem(QObject *) {} // w
 // The steps of the sheets and panes not in the window yet.
 void TLMAccountsDocumentController::EntrySheets_RetainToFromBoxes() {}
 void TLMAccountsDocumentController::ReconcilePane_SetUpControls() {}
-void TLMAccountsDocumentController::SummaryPanes_SetUpSplitViews() {}
 void TLMAccountsDocumentController::Sheets_SetUpBackgrounds() {}
 void TLMAccountsDocumentController::EntrySheets_SetUp() {}
 void TLMAccountsDocumentController::AccountEditSheet_SetUp() {}
@@ -620,7 +619,6 @@ void TLMAccountsDocumentController::SchedulePane_SetUpList() {}
 void TLMAccountsDocumentController::ScheduleSheets_SetUp() {}
 void TLMAccountsDocumentController::ScheduleReminderSheet_SetUpList() {}
 void TLMAccountsDocumentController::SchedulePane_MakeDataSources() {}
-void TLMAccountsDocumentController::SummaryPanes_MakeSummaryViews() {}
 void TLMAccountsDocumentController::EntrySheets_MakeDatePickers() {}
 void TLMAccountsDocumentController::ScheduleSheets_MakeDatePickers() {}
 void TLMAccountsDocumentController::EntrySheets_SetUpTabs() {}
