@@ -248,6 +248,9 @@ void TLMAccountsDocumentController::allAccounts_AccountSummaries_Reload()
 {
     if (allAccountsSummariesModel)
         allAccountsSummariesModel->reloadData();
+    // The table's grey text for no rows comes and goes with its reload.
+    if (allAccounts_AccountSummary_Pane)
+        allAccounts_AccountSummary_Pane->summariesTable()->reloadData();
 }
 
 void TLMAccountsDocumentController::allAccounts_AccountSummary_SelectRowOf(const TLMAccountSummary *summary)
