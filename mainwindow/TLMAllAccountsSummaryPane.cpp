@@ -12,10 +12,12 @@
 
 namespace {
 
-QPushButton *addButton(QHBoxLayout *row, const char *name, const QString &title)
+QPushButton *addButton(QHBoxLayout *row, const char *name, const QString &title,
+                       const QString &accessibleName)
 {
     auto *button = new QPushButton(title);
     button->setObjectName(QLatin1String(name));
+    button->setAccessibleName(accessibleName);
     button->setAutoDefault(false);
     row->addWidget(button);
     return button;
@@ -49,11 +51,14 @@ TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(QWidget *parent) : QSplitte
     list->addWidget(table, 1);
 
     auto *buttons = new QHBoxLayout;
-    newSummary = addButton(buttons, "allAccounts_AccountSummary_New_Button", tr("New"));
-    duplicate = addButton(buttons, "allAccounts_AccountSummary_Duplicate_Button", tr("Duplicate"));
-    remove = addButton(buttons, "allAccounts_AccountSummary_Remove_Button", tr("Remove"));
-    print = addButton(buttons, "allAccounts_AccountSummary_Print_Button", tr("Print"));
-    options = addButton(buttons, "allAccounts_AccountSummary_Options_Button", tr("Options"));
+    newSummary = addButton(buttons, "allAccounts_AccountSummary_New_Button", tr("New"), tr("New Summary"));
+    duplicate = addButton(buttons, "allAccounts_AccountSummary_Duplicate_Button", tr("Duplicate"),
+                          tr("Duplicate Summary"));
+    remove =
+        addButton(buttons, "allAccounts_AccountSummary_Remove_Button", tr("Remove"), tr("Remove Summary"));
+    print = addButton(buttons, "allAccounts_AccountSummary_Print_Button", tr("Print"), tr("Print Summary"));
+    options =
+        addButton(buttons, "allAccounts_AccountSummary_Options_Button", tr("Options"), tr("Summary Options"));
     list->addLayout(buttons);
 
     auto *figures = new QFormLayout;
