@@ -157,20 +157,35 @@ TEST_F(TLMSpeakEntriesTest, TheSelectionAndAWalkFromItQueueTheirOwnDelays)
     EXPECT_TRUE(steps().isEmpty());
 }
 
-TEST_F(TLMSpeakEntriesTest, AKeyPressStopsTheWalkAtOnceAndNothingMoreIsSpoken)
+TEST_F(TLMSpeakEntriesTest, AKeyPressOrASheetStopsTheWalkAtOnceAndNothingMoreIsSpoken)
 {
-    TLMAccountEntryOutlineViewController &list = show(QStringLiteral("Checking"));
-    window->speakEntries_MenuItem();
-    ASSERT_TRUE(window->runNextSpeechStep());
-    ASSERT_TRUE(ZARNSpeechSynthesizer::shared().isSpeaking());
+    struct Case
+    {
+        const char *name;
+        std::function<void(TLMAccountEntryOutlineViewController &)> stop;
+    };
+    const Case cases[] = {
+        {"a key press", [](auto &list) { QTest::keyClick(list.outlineView(), Qt::Key_Shift); }},
+        {"a sheet", [this](auto &) { window->Entry_Deposit(); }},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QVSpeechEngine::clearSpokenInMemory();
+        TLMAccountEntryOutlineViewController &list = show(QStringLiteral("Checking"));
+        window->speakEntries_MenuItem();
+        ASSERT_TRUE(window->runNextSpeechStep());
+        ASSERT_TRUE(ZARNSpeechSynthesizer::shared().isSpeaking());
 
-    QTest::keyClick(list.outlineView(), Qt::Key_Shift);
-    EXPECT_FALSE(ZARNSpeechSynthesizer::shared().isSpeaking());
-    EXPECT_TRUE(steps().isEmpty());
-    QTest::qWait(50);
-    EXPECT_EQ(spoken(), QStringList{textOf(list, 0)});
-    EXPECT_TRUE(QVSpeechEngine::spokenInMemory().constFirst().stopped);
-    EXPECT_EQ(list.selectedEntryIndex(), 0);
+        test.stop(list);
+        EXPECT_FALSE(ZARNSpeechSynthesizer::shared().isSpeaking());
+        EXPECT_TRUE(steps().isEmpty());
+        QTest::qWait(50);
+        EXPECT_EQ(spoken(), QStringList{textOf(list, 0)});
+        EXPECT_TRUE(QVSpeechEngine::spokenInMemory().constFirst().stopped);
+        EXPECT_EQ(list.selectedEntryIndex(), 0);
+        if (window->windowHasAttachedSheet())
+            window->DepositSheet_Cancel();
+    }
 }
 
 TEST_F(TLMSpeakEntriesTest, ARegisterOfOneEntrySpeaksItAndEnds)
