@@ -4,10 +4,14 @@
 #include "TLMWindowSetUpFixture.h"
 
 #include "mainwindow/TLMAllAccountsSummaryPane.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/formatters/TLMAmountFormatter.h"
 #include "model/summaries/TLMAccountSummary.h"
 #include "support/TestPrompter.h"
 #include "widgets/QVSegmentedControl.h"
 #include "widgets/ZARNTableView.h"
+
+#include <QLabel>
 
 #include <QAbstractButton>
 #include <QItemSelectionModel>
@@ -269,6 +273,14 @@ TEST_F(TLMSummariesPanelTest, WithoutTheSheetNewAddsTheDefaultSummaryAndOptionsA
     EXPECT_FALSE(pane->optionsButton()->isEnabled());
     EXPECT_FALSE(pane->printButton()->isEnabled());
     EXPECT_EQ(pane->scrollView()->widget(), nullptr);
+    using Pane = TLMAllAccountsSummaryPane;
+    EXPECT_EQ(pane->quickSummaryField(Pane::entryCountField)->text(), QStringLiteral("1"));
+    const auto money = [this](double amount) {
+        return document->currency()->formatter()->stringForObjectValue(amount);
+    };
+    EXPECT_EQ(pane->quickSummaryField(Pane::balanceField)->text(), money(100));
+    EXPECT_EQ(pane->quickSummaryField(Pane::depositsTotalField)->text(), money(100));
+    EXPECT_EQ(pane->quickSummaryField(Pane::debitsTotalField)->text(), money(0));
     pane->newButton()->click();
     EXPECT_EQ(tableNames(), QStringList({"Monthly", "Untitled Summary"}));
     EXPECT_EQ(selectedName(), QStringLiteral("Untitled Summary"));
