@@ -1,0 +1,93 @@
+#include "store/TLMSubAccountRemoval.h"
+
+#include "model/accounts/TLMAccount.h"
+#include "model/accounts/TLMAccountFolder.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/filters/TLMFilter.h"
+#include "store/TLMAccountsDocument.h"
+#include "store/TLMEntryWriteGuard.h"
+
+#include <QSet>
+
+namespace {
+
+// The folder removal's and the account's tombstone style: record the removal.
+constexpr int32_t trackRemoves = 1;
+
+void dropPreferredLists(TLMAccount &account)
+{
+    account.invalidateCachedPreferredDepositDescriptions();
+    account.invalidateCachedPreferredDebitDescriptions();
+    account.invalidateCachedPreferredTos();
+    account.invalidateCachedPreferredFroms();
+}
+
+} // namespace
+
+namespace TLMSubAccountRemoval {
+
+bool removeFolder(TLMAccountsDocument &document, TLMAccount &account, TLMAccountFolder &folder,
+                  QObject *window)
+{
+    TLMEntryWriteGuard guard(document, window);
+    // The folder's list is read here when it has not been yet; a failed read shows its errors.
+    const TLMAccountEntryList removed = folder.entries();
+    QSet<const TLMAccountEntry *> removedSet;
+    for (const auto &entry : removed)
+        removedSet.insert(entry.get());
+    // The other halves that stay: transfers between two entries of the folder go together.
+    TLMAccountEntryList linked;
+    QSet<const TLMAccountEntry *> linkedSet;
+    for (const auto &entry : document.entries_LinkedEntries(removed))
+        if (!removedSet.contains(entry.get()) && !linkedSet.contains(entry.get())) {
+            linkedSet.insert(entry.get());
+            linked.append(entry);
+        }
+    for (const auto &entry : removed + linked)
+        guard.recordEntry(*entry);
+    guard.recordAccount(account);
+    sqlite3 *database = document.database();
+    const auto write = [&] {
+        if (!guard.isOpen())
+            return false;
+        for (const auto &entry : linked) {
+            entry->setIsLinked(false);
+            entry->setLinkedEntry(QVUIIDNull());
+            entry->setLinkedAccount(QVUIIDNull());
+        }
+        if (!linked.isEmpty() && !document.updateEntries(linked, database))
+            return false;
+        if (!TLMAccountEntry::removeEntriesFromSQLite3(removed, database))
+            return false;
+        if (!account.removeFolder(folder, database, trackRemoves))
+            return false;
+        // The balances without the folder's entries; the guard gives the list back on failure.
+        folder.entries().clear();
+        account.cacheRunningBalances();
+        dropPreferredLists(account);
+        return account.writePostEntryEditDataToSQLite3(database);
+    };
+    if (!guard.finish(write()))
+        return false;
+    account.removeFolder(&folder);
+    document.resetAllAccountsEntries();
+    return true;
+}
+
+bool removeSmartFolder(TLMAccountsDocument &document, TLMAccount *account, TLMFilter &smartFolder,
+                       QObject *window)
+{
+    TLMEntryWriteGuard guard(document, window);
+    if (!guard.finish(guard.isOpen() && smartFolder.removeFromSQLite3(document.database())))
+        return false;
+    const bool ownedByAccount =
+        account && std::any_of(account->smartFolders().begin(), account->smartFolders().end(),
+                               [&](const auto &each) { return each.get() == &smartFolder; });
+    if (ownedByAccount)
+        account->removeSmartFolder(&smartFolder);
+    else
+        document.removeSmartFolder(&smartFolder);
+    return true;
+}
+
+} // namespace TLMSubAccountRemoval
