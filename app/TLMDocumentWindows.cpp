@@ -45,6 +45,22 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
             case ZARNMainMenu::accountRemoveTag:
                 window->account_Remove_MenuItem();
                 break;
+            case ZARNMainMenu::smartFolderAddTag:
+                window->smartFolder_Add_MenuItem();
+                break;
+            case ZARNMainMenu::smartFolderEditTag:
+                window->smartFolder_Edit_MenuItem();
+                break;
+            case ZARNMainMenu::folderAddTag:
+                window->folder_Add_MenuItem();
+                break;
+            case ZARNMainMenu::folderEditTag:
+                window->folder_Edit_MenuItem();
+                break;
+            case ZARNMainMenu::smartFolderRemoveTag:
+            case ZARNMainMenu::folderRemoveTag:
+                window->subAccount_Remove_MenuItem();
+                break;
             default:
                 break;
             }

@@ -101,6 +101,14 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
     addItem(accountMenu, tr("Remove Account"), accountRemoveTag)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+    accountMenu->addSeparator();
+    addItem(accountMenu, tr("New Smart Folder..."), smartFolderAddTag);
+    addItem(accountMenu, tr("Edit Smart Folder..."), smartFolderEditTag);
+    addItem(accountMenu, tr("Remove Smart Folder..."), smartFolderRemoveTag);
+    accountMenu->addSeparator();
+    addItem(accountMenu, tr("New Folder..."), folderAddTag);
+    addItem(accountMenu, tr("Edit Folder..."), folderEditTag);
+    addItem(accountMenu, tr("Remove Folder..."), folderRemoveTag);
     accountAddMenu = new QMenu(tr("Add Account"));
 
     entryMenuOutlet = new QMenu(tr("Entry"));

@@ -48,6 +48,14 @@ public:
     static constexpr int accountAddTag = 13;
     static constexpr int accountEditTag = 20;
     static constexpr int accountRemoveTag = 10;
+    // Tags of the items that add, edit and remove smart folders and folders, fitted to the same
+    // rules: adding any time, editing and removing while one of that kind is shown.
+    static constexpr int smartFolderAddTag = 14;
+    static constexpr int smartFolderEditTag = 21;
+    static constexpr int smartFolderRemoveTag = 11;
+    static constexpr int folderAddTag = 15;
+    static constexpr int folderEditTag = 22;
+    static constexpr int folderRemoveTag = 12;
     // Tags of the Entry menu's items that add and change entries: the window's entry tags 0 to 3
     // (deposit, debit, transfer in, transfer out), then change and duplicate.
     static constexpr int entryNewDepositTag = 0;

@@ -1,5 +1,8 @@
 #include "mainwindow/TLMAccountsDocumentController.h"
 
+#include "mainwindow/TLMFolderEditSheet.h"
+#include "mainwindow/TLMSmartFolderEditSheet.h"
+
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
@@ -118,6 +121,8 @@ TLMAccountsDocumentController::~TLMAccountsDocumentController()
     // The entry sheets hold the controller's services and edit state: none may outlive it.
     delete depositSheetWindow_;
     delete debitSheetWindow_;
+    delete smartFolderEditSheet_;
+    delete folderEditSheet_;
     delete mainWindow;
 }
 

@@ -35,7 +35,9 @@
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -79,6 +81,9 @@ class TLMAccountsDocument;
 class TLMCurrency;
 class TLMAccountsDocumentWindow;
 class TLMFloatingProgressController;
+class TLMFolderEditSheet;
+class TLMSmartFolderEditSheet;
+class TLMFilter;
 class ZARNOutlineView;
 struct QVNotification;
 
@@ -470,9 +475,10 @@ protected:
     virtual void allAccounts_Entries_Enter();
     virtual void allAccountsOptions_Edit() {}
     virtual void Account_Lock() {}
-    virtual void smartFolder_Edit() {}
-    virtual void folder_Edit() {}
-    virtual void subAccount_Remove() {}
+    // Folders and smart folders (TLMAccountsDocumentControllerFolders.cpp).
+    virtual void smartFolder_Edit();
+    virtual void folder_Edit();
+    virtual void subAccount_Remove();
     // Schedules, the reconcile statement field, the summaries and preferred lists of later parts
     // of the window, which the account sheet's OK brings up to date.
     virtual void Reconcile_SyncStatementBalance() {}
@@ -1065,4 +1071,61 @@ private:
     std::shared_ptr<TLMAccountSummary> newEditAccountSummary;
     // The edited summary's options when its sheet opened, put back when its write fails.
     QVariantMap editAccountSummaryOptions;
+    // Folders and smart folders (TLMAccountsDocumentControllerFolders.cpp): the sheets that add and
+    // rename them, and their removal. Each sheet keeps the document from saving from the command
+    // that opens it until its OK or Cancel.
+public:
+    // The Account menu's and the drawer's commands.
+    void smartFolder_Add_MenuItem() { smartFolder_Add(); }
+    void smartFolder_Edit_MenuItem() { smartFolder_Edit(); }
+    void folder_Add_MenuItem() { folder_Add(); }
+    void folder_Edit_MenuItem() { folder_Edit(); }
+    void subAccount_Remove_MenuItem() { subAccount_Remove(); }
+    // A new smart folder of the current account, or of All Accounts without one, named with the
+    // first free "Smart Folder", "Smart Folder 2", ... and showing the entries dated today.
+    virtual void smartFolder_Add();
+    // A new folder of the current account, named with the first free "Folder", "Folder 2", ...
+    virtual void folder_Add();
+    // `word` when no name equals it ignoring letter case, else "<word> n" from n = 2 on.
+    static QString freeSubAccountName(const QStringList &names, const QString &word);
+    void smartFolderEditSheet_Populate();
+    void smartFolderEditSheet_Open();
+    void smartFolderEditSheet_OK();
+    void smartFolderEditSheet_Cancel();
+    void smartFolderEditSheet_Close();
+    // The editor edits the smart folder itself: nothing to take.
+    void smartFolderEditSheet_SaveValuesToEditSmartFolder() {}
+    void smartFolderEditSheet_ResizeToFitFilterView();
+    // The editor's new size, before it takes it.
+    void smartFolderEditSheet_FilterViewWillResize(const QSize &newSize);
+    void folderEditSheet_Populate();
+    void folderEditSheet_Open();
+    void folderEditSheet_OK();
+    void folderEditSheet_Cancel();
+    void folderEditSheet_Close();
+    void folderEditSheet_SaveValuesToEditFolder();
+    // The sheets, made on first use; null before.
+    TLMSmartFolderEditSheet *smartFolderEditSheet() const;
+    TLMFolderEditSheet *folderEditSheet() const;
+    TLMFilter *editSmartFolder() const { return editSmartFolder_.get(); }
+    bool editSmartFolderIsNew() const { return editSmartFolderIsNew_; }
+    TLMAccountFolder *editFolder() const { return editFolder_.get(); }
+    bool editFolderIsNew() const { return editFolderIsNew_; }
+    // Runs the removal question as a sheet on the window and answers the index of its button;
+    // tests put their own answers in (null goes back to the sheet).
+    using SubAccountRemoveAlertRunner = std::function<qint64(QVAlert &alert)>;
+    static void setSubAccountRemoveAlertRunner(SubAccountRemoveAlertRunner runner);
+    // The removal question's icon: the removal layers around the large folder or smart folder.
+    static QImage subAccountRemovalIcon(bool smartFolder);
+
+private:
+    void beginFolderSheet(ZARNWindow *sheet, QWidget *focus);
+    void endFolderSheet(ZARNWindow *sheet);
+    // Sheets of the window while they show; the controller deletes them when it goes.
+    QPointer<TLMSmartFolderEditSheet> smartFolderEditSheet_;
+    QPointer<TLMFolderEditSheet> folderEditSheet_;
+    std::shared_ptr<TLMFilter> editSmartFolder_;
+    bool editSmartFolderIsNew_ = false;
+    std::shared_ptr<TLMAccountFolder> editFolder_;
+    bool editFolderIsNew_ = false;
 };

@@ -5,7 +5,7 @@ Each picture is made of a few filled shapes drawn at four times the size and ave
 that the edges are smooth. Masks ("...tintmask...") are opaque where the debit or deposit colour
 is painted over their picture. Button images share their base's size so that layers stack in place.
 
-Usage: draw-main-window-images.py [output folder]
+Usage: draw-main-window-images.py [output folder [image name ...]]
 """
 
 import math
@@ -356,6 +356,19 @@ def images():
     smart.line(11, 11.5, 13.5, 14, 1.4, WHITE)
     made["smartfolder"] = smart
 
+    # The large folder and smart folder that the removal question stacks between its two layers,
+    # drawn like the list's small ones and kept inside the layers' ring.
+    for name, colour, smart_glyph in (("folder64", (96, 150, 214, 255), False),
+                                      ("smartfolder64", (130, 120, 200, 255), True)):
+        big = Canvas(64, 64)
+        big.rounded_rect(8, 14, 22, 10, 3, colour)
+        big.rounded_rect(8, 19, 48, 33, 4, colour)
+        big.rounded_rect(10.5, 24, 43, 25.5, 3, tuple(min(255, v + 40) for v in colour[:3]) + (255,))
+        if smart_glyph:
+            big.ring(31, 35.5, 7.5, 3, WHITE)
+            big.line(36.5, 41, 43, 47.5, 3.6, WHITE)
+        made[name] = big
+
     # The accounts list: the lock of a locked account, the selected row's glossy highlight (the
     # list has the focus, or not) and the disclosure triangles drawn on a selected row.
     lock = Canvas(12, 14)
@@ -402,9 +415,13 @@ def images():
 
 
 def main():
+    # A name after the folder draws only the images named.
+    only = set(sys.argv[2:])
     folder_path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "resources", "images")
     for name, canvas in images().items():
+        if only and name not in only:
+            continue
         with open(os.path.join(folder_path, name + ".png"), "wb") as out:
             out.write(canvas.png())
 

@@ -1,5 +1,5 @@
-// The Account menu's Add, Edit and Remove items in the running program: each goes to the window of
-// the front document.
+// The Account menu's items that add, edit and remove accounts and folders in the running program:
+// each goes to the window of the front document.
 
 #include "app/AppTestPackages.h"
 #include "app/TLMDocumentController.h"
@@ -7,6 +7,9 @@
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMFolderEditSheet.h"
+#include "mainwindow/TLMSmartFolderEditSheet.h"
+#include "model/filters/TLMFilter.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "widgets/ZARNWindow.h"
@@ -51,6 +54,18 @@ TEST(TLMAccountMenu, ItemsGoToTheFrontDocumentsWindow)
         EXPECT_TRUE(window->accountEditSheet()->accountEditSheet()->isVisible());
         EXPECT_EQ(window->editAccount(), document->accounts().first().get());
         window->AccountEditSheet_Cancel();
+        EXPECT_TRUE(document->canSaveOrSync());
+
+        ZARNMainMenu::itemWithTag(menu, ZARNMainMenu::folderAddTag)->trigger();
+        ASSERT_NE(window->folderEditSheet(), nullptr);
+        EXPECT_TRUE(window->folderEditSheet()->isVisible());
+        EXPECT_EQ(window->folderEditSheet()->folderEditSheet_Name_Field()->text(), "Folder");
+        window->folderEditSheet_Cancel();
+        ZARNMainMenu::itemWithTag(menu, ZARNMainMenu::smartFolderAddTag)->trigger();
+        ASSERT_NE(window->smartFolderEditSheet(), nullptr);
+        EXPECT_TRUE(window->smartFolderEditSheet()->isVisible());
+        EXPECT_EQ(window->editSmartFolder()->name(), "Smart Folder");
+        window->smartFolderEditSheet_Cancel();
         EXPECT_TRUE(document->canSaveOrSync());
         ASSERT_TRUE(documents.closeOpenDocument());
         EXPECT_TRUE(controller.applicationShouldTerminate());
