@@ -1,0 +1,176 @@
+// Removing a folder that holds 10% of an account's entries, from the command (its question answered
+// OK) to the refreshed accounts list and register, in accounts of 10,000 and 100,000 entries,
+// against what the same work costs done plainly in the same run: the same number of rows deleted
+// and their tombstones inserted with the SQLite C API in one transaction, and the rows taken out of
+// a plain QTableView's std::vector model, which is reset and painted. Before each round a new
+// folder is filled, untimed, with every tenth entry of the account; both sides lose the same share
+// each round, so the accounts shrink alike.
+#include "BenchEntryRegister.h"
+#include "BenchOffscreenMain.h"
+#include "BenchRatio.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMAccountsListModel.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/accounts/TLMAccountFolder.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/QVAlert.h"
+
+#include <QCoreApplication>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using bench::OpenDocument;
+using bench::PlainEntry;
+using bench::PlainModel;
+
+constexpr size_t share = 10;
+
+// The plain work: the rows and tombstones in one transaction, the vector and the table.
+struct PlainRemove
+{
+    QTemporaryDir folder;
+    sqlite3 *database = nullptr;
+    std::vector<PlainEntry> entries;
+    PlainModel model{entries};
+    QTableView view;
+
+    explicit PlainRemove(int count)
+    {
+        sqlite3_open(QFile::encodeName(folder.filePath(QStringLiteral("plain.db"))).constData(), &database);
+        sqlite3_exec(database,
+                     "CREATE TABLE entries (number INTEGER, date INTEGER, amount REAL);"
+                     "CREATE INDEX entriesNumber ON entries(number);"
+                     "CREATE TABLE removedentries (creator INTEGER, number INTEGER, removedDate REAL);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(database, "INSERT INTO entries VALUES (?,?,?)", -1, &insert, nullptr);
+        for (int i = 0; i < count; ++i) {
+            entries.push_back({20200101 + (i % 28), i, double((i % 7) - 3)});
+            sqlite3_bind_int64(insert, 1, i);
+            sqlite3_bind_int(insert, 2, entries.back().date);
+            sqlite3_bind_double(insert, 3, entries.back().amount);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+        view.setModel(&model);
+        view.resize(800, 600);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+    ~PlainRemove() { sqlite3_close(database); }
+    void remove()
+    {
+        sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *erase = nullptr, *tombstone = nullptr;
+        sqlite3_prepare_v2(database, "DELETE FROM entries WHERE number=?", -1, &erase, nullptr);
+        sqlite3_prepare_v2(database, "INSERT INTO removedentries VALUES (0,?,?)", -1, &tombstone, nullptr);
+        size_t kept = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i % share != 0) {
+                entries[kept++] = entries[i];
+                continue;
+            }
+            sqlite3_bind_int64(erase, 1, entries[i].number);
+            sqlite3_step(erase);
+            sqlite3_reset(erase);
+            sqlite3_bind_int64(tombstone, 1, entries[i].number);
+            sqlite3_bind_double(tombstone, 2, 1.0);
+            sqlite3_step(tombstone);
+            sqlite3_reset(tombstone);
+        }
+        sqlite3_finalize(erase);
+        sqlite3_finalize(tombstone);
+        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+        entries.resize(kept);
+        model.reset();
+        view.viewport()->repaint();
+    }
+};
+
+// Files every tenth entry of the account's own list in a new folder, stored, and shows the folder;
+// nothing when the account has a folder already.
+void fileTenthInNewFolder(TLMAccountsDocument &document, TLMAccountsDocumentController &window)
+{
+    TLMAccount &account = *document.accounts().first();
+    if (!account.folders().isEmpty())
+        return;
+    auto folder = std::make_shared<TLMAccountFolder>();
+    folder->setIdee(document.nextIdee());
+    folder->setName(QStringLiteral("Filed"));
+    TLMAccountEntryList own = account.entries(), filed, kept;
+    for (qsizetype i = 0; i < own.size(); ++i)
+        (size_t(i) % share == 0 ? filed : kept).append(own[i]);
+    folder->setEntries(filed);
+    account.setEntries(kept);
+    account.addFolder(folder);
+    sqlite3 *database = document.database();
+    sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *update = nullptr;
+    sqlite3_prepare_v2(database,
+                       "UPDATE entries SET folderCreator=?, folderNumber=? WHERE creator=? AND number=?", -1,
+                       &update, nullptr);
+    for (const auto &entry : filed) {
+        sqlite3_bind_int(update, 1, folder->idee().creator);
+        sqlite3_bind_int(update, 2, folder->idee().number);
+        sqlite3_bind_int(update, 3, entry->idee().creator);
+        sqlite3_bind_int(update, 4, entry->idee().number);
+        sqlite3_step(update);
+        sqlite3_reset(update);
+    }
+    sqlite3_finalize(update);
+    std::ignore = account.writeFolder(*folder, database); // a bench without its folder row still removes
+    sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+    window.selectAccount(&account, folder.get());
+    window.accountsListModel()->reloadData();
+    window.AccountsList_SelectCurrentItem();
+    QCoreApplication::processEvents();
+}
+
+void BM_RemoveFolderOfATenth(benchmark::State &state)
+{
+    TLMAccountsDocumentController::setSubAccountRemoveAlertRunner([](QVAlert &) { return qint64(0); });
+    OpenDocument open(int(state.range(0)));
+    if (!open.window) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    TLMAccountsDocumentController &window = *open.window;
+    PlainRemove plain(int(state.range(0)));
+    const auto prepare = [&] { fileTenthInNewFolder(*open.document, window); };
+    const auto remove = [&] {
+        window.subAccount_Remove_MenuItem();
+        QCoreApplication::processEvents();
+    };
+    BenchRatio::compare(
+        state, prepare, [&] { plain.remove(); }, remove);
+    if (!open.document->accounts().first()->folders().isEmpty())
+        state.SkipWithError("the folder was not removed");
+    state.counters["entries"] = double(open.document->accounts().first()->entries().size());
+    TLMAccountsDocumentController::setSubAccountRemoveAlertRunner(nullptr);
+}
+
+} // namespace
+
+// The argument is the number of entries in the account; each round removes a tenth of what is left.
+BENCHMARK(BM_RemoveFolderOfATenth)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return BenchRunOffscreen(argc, argv);
+}
