@@ -81,13 +81,11 @@ void TLMAccountsDocumentController::account_Edit_Button()
 
 void TLMAccountsDocumentController::account_Remove_Button()
 {
-    // All Accounts is never removed.
-    if (!currentAccount_)
-        return;
-    if (std::holds_alternative<std::monostate>(currentSubAccount_))
-        Account_Remove();
-    else
+    // A smart folder of All Accounts may go; All Accounts itself never does.
+    if (!std::holds_alternative<std::monostate>(currentSubAccount_))
         subAccount_Remove();
+    else if (currentAccount_)
+        Account_Remove();
 }
 
 void TLMAccountsDocumentController::Account_Add()

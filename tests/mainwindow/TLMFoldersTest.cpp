@@ -263,6 +263,17 @@ TEST_F(TLMFoldersTest, ASmartFolderMadeUnderAllAccountsIsTheDocumentsAndStoredWi
     EXPECT_EQ(window->currentAccount(), nullptr);
     EXPECT_EQ(window->currentSubAccount(), TLMAccount::SubAccount(document->smartFolders().first().get()));
     EXPECT_TRUE(checking->smartFolders().size() == 1 && savings->smartFolders().isEmpty());
+
+    // The drawer's Remove button takes it away again, and All Accounts is shown.
+    window->account_Remove_Button();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(
+        asked.first().startsWith("Are you sure you want to permanently remove the selected Smart Folder?"));
+    EXPECT_TRUE(document->smartFolders().isEmpty());
+    EXPECT_EQ(text("SELECT count(*) FROM filters WHERE name='Smart Folder'"), "0");
+    EXPECT_EQ(window->currentAccount(), nullptr);
+    EXPECT_EQ(window->currentSubAccount(), TLMAccount::SubAccount());
+    EXPECT_EQ(selectedRowName(), "All Accounts");
 }
 
 TEST_F(TLMFoldersTest, TheSmartFolderSheetGrowsAndShrinksAtItsBottomEdgeWithItsEditor)
