@@ -67,8 +67,8 @@ public:
     // The clipboard (TLMAccountEntryOutlineViewPasteboard.cpp). The window supplies what writes
     // entries as clipboard data (with or without the base-currency conversion) and what tells
     // whether data could be pasted; without them Copy writes nothing and Paste stays off.
-    using EntriesPasteboardWriter =
-        std::function<void(const QList<TLMAccountEntry *> &entries, bool baseCurrencyConversion, QMimeData &)>;
+    using EntriesPasteboardWriter = std::function<void(const QList<TLMAccountEntry *> &entries,
+                                                       bool baseCurrencyConversion, QMimeData &)>;
     using PasteboardCheck = std::function<bool(const QMimeData *pasteboard)>;
     void setPasteboardHandlers(EntriesPasteboardWriter writer, PasteboardCheck check)
     {
@@ -83,6 +83,14 @@ public:
     // Whether the clipboard holds entries that could be pasted here.
     bool validatePasteboardData() const;
 
+    // Drops (TLMAccountEntryOutlineViewDragDrop.cpp). The window says whether it takes what is
+    // dragged, and takes it; a drag out of this very register is refused, and a drop anywhere on
+    // the register counts as a drop on the whole register. Without handlers nothing is offered.
+    using DropHandler = std::function<bool(const QMimeData *data)>;
+    void setDropHandlers(DropHandler validate, DropHandler accept);
+    // Whether a drag of `data` started by `source` would be taken.
+    bool acceptsDrop(const QMimeData *data, const QObject *source) const;
+
     // The colour of the line through a void row; invalid for a row without it.
     QColor voidLineColor(qint64 row) const;
     // The y of that line in the viewport (its centre, half a pixel below the middle pixel).
@@ -92,6 +100,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override;
 
@@ -112,6 +123,8 @@ private:
     std::function<bool()> sheetShown;
     EntriesPasteboardWriter entriesWriter;
     PasteboardCheck pasteboardCheck;
+    DropHandler dropValidate;
+    DropHandler dropAccept;
 };
 
 // Every selection change of the register: turns the proposed rows into whole blocks before the

@@ -627,6 +627,8 @@ Qt::ItemFlags TLMAccountEntryOutlineViewController::flags(const QModelIndex &ite
         columnMayHoldCheckBoxes(modelColumns[item.column()].identifier) &&
         data(item, CheckBoxEnabledRole).toBool())
         flags |= Qt::ItemIsUserCheckable;
+    if (draggedEntriesWriter && item.isValid() && !item.parent().isValid())
+        flags |= Qt::ItemIsDragEnabled;
     return flags;
 }
 

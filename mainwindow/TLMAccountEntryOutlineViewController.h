@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+class QMimeData;
 class TLMAccountEntryCellDelegate;
 class TLMAccountPreferences;
 class TLMAccountsDocument;
@@ -174,6 +175,17 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // Drags out of the register (TLMAccountEntryOutlineViewControllerDrag.cpp): entry rows may be
+    // dragged once a writer is set, and the drag moves the dragged entries, in row order, as the
+    // writer puts them on the drag's data; split rows add nothing.
+    using DraggedEntriesWriter =
+        std::function<void(const QList<TLMAccountEntry *> &entries, QMimeData &data)>;
+    void setDraggedEntriesWriter(DraggedEntriesWriter writer) { draggedEntriesWriter = std::move(writer); }
+    bool dragsEntries() const { return bool(draggedEntriesWriter); }
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+
     TLMAccountEntry *entryOfIndex(const QModelIndex &index) const;
     TLMAccountEntrySplitLineItem *splitLineItemOfIndex(const QModelIndex &index) const;
 
@@ -209,6 +221,7 @@ private:
     TLMRegisterAppearance cellAppearance;
     std::function<void()> preferencesChanged;
     CheckBoxClickHandler checkBoxClicked;
+    DraggedEntriesWriter draggedEntriesWriter;
     QMetaObject::Connection columnMoved;
     QMetaObject::Connection headerClicked;
     // Forgets what is kept about the rows' order.

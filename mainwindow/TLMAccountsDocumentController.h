@@ -16,6 +16,7 @@
 #include "mainwindow/TLMAccountSummaryViewServices.h"
 #include "mainwindow/TLMAccountsListItem.h"
 #include "mainwindow/TLMAccountsListRowDropping.h"
+#include "mainwindow/TLMImportCommandServices.h"
 #include "mainwindow/TLMRegisterOutline.h"
 #include "mainwindow/TLMRenameDocumentSheet.h"
 #include "mainwindow/TLMShowHideAccountsItem.h"
@@ -1128,4 +1129,44 @@ private:
     bool editSmartFolderIsNew_ = false;
     std::shared_ptr<TLMAccountFolder> editFolder_;
     bool editFolderIsNew_ = false;
+    // Dragging entries and dropping files (TLMAccountsDocumentControllerEntryDrop.cpp).
+public:
+    // Dragged entries dropped on `account` (in `folder`, which belongs to it, when given). A payload
+    // of this run and this document moves the entries themselves, keeping their identifiers, after
+    // the transfer and status questions when they leave their account, all or nothing; any other
+    // payload is pasted. True when entries were moved or pasted; false for a refused or cancelled
+    // drop or a failed write.
+    bool acceptDropInAccount(const QMimeData *pasteboard, TLMAccount *account, TLMAccountFolder *folder);
+    // Whether the drag offers exactly one file whose suffix (any case) one of the installed import
+    // commands reads.
+    bool validateFilenamesPasteboardData(const QMimeData *pasteboard) const;
+    // Runs the import command of the one file's suffix; false while a sheet or a modal window is
+    // up, for any other number of files, an unknown suffix or no import commands.
+    bool acceptFileDrop(const QStringList &paths);
+    // A dropped file is imported this long after the drop, once the drag has ended.
+    static constexpr int fileDropDelayMilliseconds = 500;
+    // The registers' and the accounts list's side of a drop: whether it is offered, and the drop.
+    bool registerValidateDrop(const QMimeData *pasteboard) const;
+    bool registerAcceptDrop(const QMimeData *pasteboard);
+    bool accountsListValidateEntryDrop(const TLMAccountsListItem &item, const QMimeData *pasteboard);
+    bool accountsListAcceptEntryDrop(const TLMAccountsListItem &item, const QMimeData *pasteboard);
+    // The drags out of the entry and reconcile registers carry the selected entries.
+    void setUpRegisterDragAndDrop(TLMAccountEntryOutlineView *outline,
+                                  TLMAccountEntryOutlineViewController *controller);
+    void setUpAccountsListEntryDrop();
+
+    // The import commands: each forwards to the installed commands, and does nothing without them.
+    void setImportCommands(std::unique_ptr<TLMImportCommandServices> commands)
+    {
+        importCommands_ = std::move(commands);
+    }
+    TLMImportCommandServices *importCommands() const { return importCommands_.get(); }
+    void QIFImport(const QString &path);
+    void OFXImport(const QString &path);
+    void TextImport(const QString &path);
+    void QEMImport(const QString &path);
+    void QuickenImport(const QString &path);
+
+private:
+    std::unique_ptr<TLMImportCommandServices> importCommands_;
 };

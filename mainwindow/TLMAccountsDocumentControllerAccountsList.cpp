@@ -219,6 +219,7 @@ void TLMAccountsDocumentController::AccountsList_SetUp()
     accountsList->setItemDelegate(cells);
     accountsListDelegate = std::make_shared<TLMAccountsListOutlineDelegate>(*this, *accountsListData);
     accountsList->setDelegate(accountsListDelegate.get());
+    setUpAccountsListEntryDrop();
     accountsList->setIconSize(QSize(40, 20));
     // Top-level rows keep a band for their disclosure indicator; the header's clicks reach the
     // window.

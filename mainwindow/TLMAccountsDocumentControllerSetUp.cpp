@@ -452,6 +452,9 @@ void TLMAccountsDocumentController::setUpRegister(TLMAccountEntryOutlineView *ou
     outline->setCanCopy(true);
     outline->setCanPaste(pastes);
     setUpRegisterPasteboard(outline);
+    // Entries are dragged out of, and entries and files dropped on, the registers of an account.
+    if (pastes)
+        setUpRegisterDragAndDrop(outline, controller);
     outline->setAlternatingRowColors(true);
     outline->setSheetShownQuery([this] { return windowHasAttachedSheet(); });
     // The View menu's Columns submenu is the header's menu.

@@ -97,7 +97,8 @@ void TLMAccountsOutlineView::drawRow(QPainter *painter, const QStyleOptionViewIt
     painter->restore();
 }
 
-// Drags: the list's own rows go to TLMAccountsOutlineViewRowDrag.cpp, every other drag to the kit.
+// Drags: dragged entries go to TLMAccountsOutlineViewEntryDrop.cpp, the list's own rows to
+// TLMAccountsOutlineViewRowDrag.cpp, every other drag to the kit.
 
 void TLMAccountsOutlineView::startDrag(Qt::DropActions supportedActions)
 {
@@ -109,7 +110,9 @@ void TLMAccountsOutlineView::startDrag(Qt::DropActions supportedActions)
 
 void TLMAccountsOutlineView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (isRowDrag(event->mimeData()))
+    if (carriesEntries(event))
+        entryDragMove(event);
+    else if (isRowDrag(event->mimeData()))
         rowDragEnterEvent(event);
     else
         ZARNOutlineView::dragEnterEvent(event);
@@ -117,7 +120,9 @@ void TLMAccountsOutlineView::dragEnterEvent(QDragEnterEvent *event)
 
 void TLMAccountsOutlineView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (isRowDrag(event->mimeData()))
+    if (carriesEntries(event))
+        entryDragMove(event);
+    else if (isRowDrag(event->mimeData()))
         rowDragMoveEvent(event);
     else
         ZARNOutlineView::dragMoveEvent(event);
@@ -131,7 +136,9 @@ void TLMAccountsOutlineView::dragLeaveEvent(QDragLeaveEvent *event)
 
 void TLMAccountsOutlineView::dropEvent(QDropEvent *event)
 {
-    if (isRowDrag(event->mimeData()))
+    if (carriesEntries(event))
+        entryDrop(event);
+    else if (isRowDrag(event->mimeData()))
         rowDropEvent(event);
     else
         ZARNOutlineView::dropEvent(event);

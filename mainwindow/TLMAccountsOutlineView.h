@@ -7,9 +7,11 @@
 // - the keyboard modifiers of the key being handled, which the Delete key's rule reads;
 // - a double click reported with its point in the list's coordinates;
 // - drags of its own rows within it, which its window validates and makes
-//   (TLMAccountsOutlineViewRowDrag.cpp); other drags are the kit's.
+//   (TLMAccountsOutlineViewRowDrag.cpp), and of entries from a register onto its rows
+//   (TLMAccountsOutlineViewEntryDrop.cpp); other drags are the kit's.
 #pragma once
 
+#include "mainwindow/TLMAccountsListItem.h"
 #include "mainwindow/TLMAccountsListRowDropping.h"
 #include "widgets/ZARNOutlineView.h"
 
@@ -30,6 +32,11 @@ public:
     void selectItem(const QModelIndex &item);
     // None outside the handling of a key.
     Qt::KeyboardModifiers currentKeyModifiers() const { return keyModifiers; }
+    // Entries dragged out of a register (TLMAccountsOutlineViewEntryDrop.cpp) are dropped onto the
+    // row under the pointer, never between rows; the window says whether that row takes them and
+    // takes them. Other drags go on to the outline's own handling.
+    using EntryDropHandler = std::function<bool(const TLMAccountsListItem &item, const QMimeData *data)>;
+    void setEntryDropHandlers(EntryDropHandler validate, EntryDropHandler accept);
 
     // Dragging rows within the list: the window that answers, and where the drag of rows now over
     // the list would land (nothing: refused, or no such drag).
@@ -67,6 +74,12 @@ private:
     TLMAccountsListDropTarget proposedRowDrop(const QPoint &viewportPoint) const;
     void showRowDropIndicator();
 
+    // Whether the event carries dragged entries, which the entry handlers answer whole.
+    static bool carriesEntries(const QDropEvent *event);
+    void entryDragMove(QDragMoveEvent *event);
+    void entryDrop(QDropEvent *event);
+    EntryDropHandler entryDropValidate;
+    EntryDropHandler entryDropAccept;
     QPointer<TLMAccountsListRowDropping> rowDropping;
     std::optional<TLMAccountsListDropTarget> rowTarget;
     QWidget *rowDropIndicator = nullptr;
@@ -75,4 +88,10 @@ private:
     // The widget that had the focus before a click gave it to the list; null otherwise.
     QPointer<QWidget> focusBeforeClick;
     QPointer<QWidget> lastFocusElsewhere;
+    // Whether the event carries dragged entries, which the entry handlers answer whole.
+    static bool carriesEntries(const QDropEvent *event);
+    void entryDragMove(QDragMoveEvent *event);
+    void entryDrop(QDropEvent *event);
+    EntryDropHandler entryDropValidate;
+    EntryDropHandler entryDropAccept;
 };

@@ -1,0 +1,225 @@
+#include "interchange/TLMEntryMove.h"
+
+#include "model/accounts/TLMAccount.h"
+#include "model/accounts/TLMAccountFolder.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntryType.h"
+#include "sqlite/QVUIIDCreatorsController.h"
+#include "store/TLMAccountsDocument.h"
+#include "store/TLMEntryWriteGuard.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+quint64 keyOf(const QVUIID &idee)
+{
+    return (quint64(uint32_t(idee.creator)) << 32) | uint32_t(idee.number);
+}
+
+// Drops the moved entries from a list in one pass; whether any was there.
+bool removeFrom(QList<std::shared_ptr<TLMAccountEntry>> &list, const QSet<const TLMAccountEntry *> &moved)
+{
+    return list.removeIf([&](const auto &entry) { return moved.contains(entry.get()); }) > 0;
+}
+
+class Move
+{
+public:
+    Move(const TLMEntryMove::Request &request, TLMAccountsDocument &document, TLMEntryWriteGuard &guard)
+        : request(request), document(document), guard(guard)
+    {
+    }
+
+    void touch(TLMAccount &account)
+    {
+        if (touched.contains(&account))
+            return;
+        guard.recordAccount(account);
+        touched.append(&account);
+        modifiedDates.append(account.modifiedDate());
+    }
+
+    // Its other half goes (with a tombstone) and the entry stays as a plain entry.
+    bool dropTransferToTarget(TLMAccountEntry &entry, sqlite3 *database)
+    {
+        if (const std::shared_ptr<TLMAccountEntry> mirror = document.entry_LinkedEntry(entry)) {
+            if (TLMAccount *account = mirror->account()) {
+                touch(*account);
+                account->removeEntry(mirror.get());
+            }
+            if (!mirror->removeFromSQLite3(database))
+                return false;
+        }
+        entry.setIsLinked(false);
+        return true;
+    }
+
+    // The entry takes the target's type of the same kind and name, made when the target has none.
+    void moveType(TLMAccountEntry &entry, TLMAccount &source, TLMAccount &target)
+    {
+        const TLMAccountEntryType *type = source.typeWithIdee(entry.type());
+        if (!type)
+            return;
+        std::shared_ptr<TLMAccountEntryType> found = type->isDeposit()
+                                                         ? target.depositEntryTypeForName(type->name())
+                                                         : target.debitEntryTypeForName(type->name());
+        if (!found) {
+            found = type->copy();
+            found->setIdee(document.nextIdee());
+            found->setModifiedDate(request.startTime);
+            TLMAccountEntryTypeList types = target.types();
+            types.append(found);
+            target.setTypes(types);
+            typesChanged = true;
+        }
+        entry.setType(found->idee());
+    }
+
+    bool run(TLMAccount &target, TLMAccountFolder *folder)
+    {
+        sqlite3 *database = document.database();
+        TLMAccount &source = *request.source;
+        const bool sameAccount = &source == &target;
+        touch(target);
+        touch(source);
+        for (const auto &entry : request.entries)
+            guard.recordEntry(*entry);
+
+        if (!sameAccount) {
+            for (const auto &entry : request.entries) {
+                if (entry->isLinked() && QVUIIDEqual(entry->linkedAccount(), target.idee()) &&
+                    !dropTransferToTarget(*entry, database))
+                    return false;
+                if (request.clearStatus) {
+                    entry->setCleared(false);
+                    entry->setReconciled(false);
+                }
+                moveType(*entry, source, target);
+            }
+        }
+
+        // Out of whichever list of the source held them, into the target's.
+        QSet<const TLMAccountEntry *> moved;
+        moved.reserve(request.entries.size());
+        for (const auto &entry : request.entries)
+            moved.insert(entry.get());
+        TLMAccountEntryList own = source.entries();
+        if (removeFrom(own, moved))
+            source.setEntries(own);
+        for (const auto &sourceFolder : source.folders())
+            if (sourceFolder->heldEntries())
+                removeFrom(sourceFolder->entries(), moved);
+        for (const auto &entry : request.entries)
+            entry->setAccount(&target);
+        if (folder) {
+            folder->entries().append(request.entries);
+        } else {
+            TLMAccountEntryList list = target.entries();
+            list.append(request.entries);
+            target.setEntries(list);
+        }
+
+        // The other halves of transfers to a third account now name the target.
+        TLMAccountEntryList mirrors;
+        if (!sameAccount) {
+            mirrors = document.entries_LinkedEntries(request.entries);
+            for (const auto &mirror : std::as_const(mirrors)) {
+                guard.recordEntry(*mirror);
+                mirror->setToFrom(target.name());
+                mirror->setLinkedAccount(target.idee());
+            }
+        }
+
+        if (!document.updateEntries(request.entries, database) ||
+            (!mirrors.isEmpty() && !document.updateEntries(mirrors, database)))
+            return false;
+        if (typesChanged) {
+            TLMAccountEntryTypeList types = target.types();
+            std::stable_sort(types.begin(), types.end(), [](const auto &a, const auto &b) {
+                return a && b && a->nameIsGreaterThan(*b) < 0;
+            });
+            target.setTypes(types);
+            if (!target.writeTypesToSQLite3(database))
+                return false;
+        }
+        for (TLMAccount *account : std::as_const(touched)) {
+            account->cacheRunningBalances();
+            account->invalidateCachedPreferredDepositDescriptions();
+            account->invalidateCachedPreferredDebitDescriptions();
+            account->invalidateCachedPreferredTos();
+            account->invalidateCachedPreferredFroms();
+            if (!account->writePostEntryEditDataToSQLite3(database) ||
+                !account->updateModifiedDateWithSQLite3(database))
+                return false;
+        }
+        document.resetAllAccountsEntries();
+        return true;
+    }
+
+    // The guard keeps no account's modification time: an account stored before a later write
+    // failed takes its time back here.
+    void restoreModifiedDates()
+    {
+        for (qsizetype i = 0; i < touched.size(); ++i)
+            touched[i]->setModifiedDate(modifiedDates[i]);
+    }
+
+private:
+    const TLMEntryMove::Request &request;
+    TLMAccountsDocument &document;
+    TLMEntryWriteGuard &guard;
+    QList<TLMAccount *> touched;
+    QList<double> modifiedDates;
+    bool typesChanged = false;
+};
+
+} // namespace
+
+namespace TLMEntryMove {
+
+QList<std::shared_ptr<TLMAccountEntry>> draggedEntries(const QList<QVEncodedUIID> &identifiers,
+                                                       TLMAccount &source,
+                                                       const QVUIIDCreatorsController &creators)
+{
+    // One walk of the account's entries, whatever the number of identifiers.
+    QHash<quint64, std::shared_ptr<TLMAccountEntry>> byIdee;
+    const TLMAccountEntryList all = source.allEntries();
+    byIdee.reserve(all.size());
+    // The first entry of an identifier is the one a look-up in list order finds.
+    for (const auto &entry : all)
+        if (!byIdee.contains(keyOf(entry->idee())))
+            byIdee.insert(keyOf(entry->idee()), entry);
+    QList<std::shared_ptr<TLMAccountEntry>> found;
+    QSet<const TLMAccountEntry *> seen;
+    for (const QVEncodedUIID &identifier : identifiers) {
+        const QVUIID idee = creators.encodedUIIDToUIID(identifier);
+        if (QVUIIDIsNull(idee))
+            continue;
+        const auto entry = byIdee.constFind(keyOf(idee));
+        if (entry != byIdee.constEnd() && !seen.contains(entry->get())) {
+            seen.insert(entry->get());
+            found.append(*entry);
+        }
+    }
+    return found;
+}
+
+bool moveEntries(const Request &request, TLMAccountsDocument &document, TLMAccount &target,
+                 TLMAccountFolder *folder, QObject *window)
+{
+    if (!request.source || request.entries.isEmpty())
+        return false;
+    TLMEntryWriteGuard guard(document, window, QStringLiteral("movingEntries"));
+    Move move(request, document, guard);
+    if (!guard.finish(guard.isOpen() && move.run(target, folder))) {
+        move.restoreModifiedDates();
+        return false;
+    }
+    return true;
+}
+
+} // namespace TLMEntryMove
