@@ -255,6 +255,18 @@ TEST_F(TLMEntryDragDropTest, ATransferMovedToAThirdAccountKeepsItsMirrorWhichNam
     EXPECT_TRUE(window->accountPreferencesChangedFlag());
 }
 
+TEST_F(TLMEntryDragDropTest, EntriesDroppedOnARegisterMoveIntoWhatItShows)
+{
+    const auto data = drag({20001});
+    TLMAccountFolder *trips = account("Checking")->folders().constFirst().get();
+    window->selectAccount(account("Checking"), trips);
+    const DropResult result = dragAndDrop(view, view->viewport()->rect().center(), data.get());
+    EXPECT_TRUE(result.offered);
+    EXPECT_TRUE(result.taken);
+    EXPECT_EQ(stored(20001), "10001 40001 0 0 0 0 ");
+    EXPECT_EQ(shownNumbers(), QList<int32_t>{20001});
+}
+
 TEST_F(TLMEntryDragDropTest, AResolvedEntryAsksAboutItsStatusAndItsDebitTypeIsMadeInTheTarget)
 {
     prompter.answers = {1}; // Move & Clear
