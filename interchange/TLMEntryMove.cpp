@@ -185,26 +185,32 @@ QList<std::shared_ptr<TLMAccountEntry>> draggedEntries(const QList<QVEncodedUIID
                                                        TLMAccount &source,
                                                        const QVUIIDCreatorsController &creators)
 {
-    // One walk of the account's entries, whatever the number of identifiers.
-    QHash<quint64, std::shared_ptr<TLMAccountEntry>> byIdee;
-    const TLMAccountEntryList all = source.allEntries();
-    byIdee.reserve(all.size());
-    // The first entry of an identifier is the one a look-up in list order finds.
-    for (const auto &entry : all)
-        if (!byIdee.contains(keyOf(entry->idee())))
-            byIdee.insert(keyOf(entry->idee()), entry);
-    QList<std::shared_ptr<TLMAccountEntry>> found;
-    QSet<const TLMAccountEntry *> seen;
+    // The wanted identifiers by their place; one walk of the account's lists finds them all, the
+    // first entry of an identifier being the one a look-up in list order finds.
+    QHash<quint64, qsizetype> wanted;
+    wanted.reserve(identifiers.size());
     for (const QVEncodedUIID &identifier : identifiers) {
         const QVUIID idee = creators.encodedUIIDToUIID(identifier);
-        if (QVUIIDIsNull(idee))
-            continue;
-        const auto entry = byIdee.constFind(keyOf(idee));
-        if (entry != byIdee.constEnd() && !seen.contains(entry->get())) {
-            seen.insert(entry->get());
-            found.append(*entry);
-        }
+        if (!QVUIIDIsNull(idee) && !wanted.contains(keyOf(idee)))
+            wanted.insert(keyOf(idee), wanted.size());
     }
+    QList<std::shared_ptr<TLMAccountEntry>> found(wanted.size());
+    qsizetype remaining = wanted.size();
+    const auto look = [&](const QList<std::shared_ptr<TLMAccountEntry>> &list) {
+        for (const auto &entry : list) {
+            if (remaining == 0)
+                return;
+            const auto place = wanted.constFind(keyOf(entry->idee()));
+            if (place != wanted.constEnd() && !found[*place]) {
+                found[*place] = entry;
+                --remaining;
+            }
+        }
+    };
+    look(source.entries());
+    for (const auto &folder : source.folders())
+        look(folder->entries());
+    found.removeIf([](const auto &entry) { return !entry; });
     return found;
 }
 

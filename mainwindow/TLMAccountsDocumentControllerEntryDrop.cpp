@@ -78,6 +78,23 @@ TLMAccount *sourceAccount(const TLMEntryPasteboard::EntryPayload &payload, TLMAc
     return nullptr;
 }
 
+// The payload of a drag, checked once: a drag asks on entering, on every move and at the drop,
+// and the check reads every entry. The same data checks the same, so the last answer is kept with
+// the data it was given for.
+std::optional<TLMEntryPasteboard::EntryPayload> dragPayload(const QMimeData &pasteboard)
+{
+    static QList<std::pair<QString, QByteArray>> checkedData;
+    static std::optional<TLMEntryPasteboard::EntryPayload> checked;
+    QList<std::pair<QString, QByteArray>> data;
+    for (const QString &format : pasteboard.formats())
+        data.append({format, pasteboard.data(format)});
+    if (data != checkedData) {
+        checked = TLMEntryPasteboard::entryPayload(pasteboard);
+        checkedData = std::move(data);
+    }
+    return checked;
+}
+
 enum class ImportCommand { None, QIF, OFX, Text, QEM, Quicken };
 
 ImportCommand importCommandForPath(const QString &path)
@@ -116,8 +133,7 @@ bool TLMAccountsDocumentController::acceptDropInAccount(const QMimeData *pastebo
     if (!document || !pasteboard || !account || !account->authenticated() ||
         (folder && folder->account() != account))
         return false;
-    const std::optional<TLMEntryPasteboard::EntryPayload> payload =
-        TLMEntryPasteboard::entryPayload(*pasteboard);
+    const std::optional<TLMEntryPasteboard::EntryPayload> payload = dragPayload(*pasteboard);
     if (!payload)
         return false;
     if (!isOwnDrag(*payload, *document))
@@ -314,23 +330,16 @@ bool TLMAccountsDocumentController::accountsListValidateEntryDrop(const TLMAccou
     if (!document || !pasteboard || !account || !account->authenticated() || windowHasAttachedSheet() ||
         applicationHasModalWindow())
         return false;
-    const std::optional<TLMEntryPasteboard::EntryPayload> payload =
-        TLMEntryPasteboard::entryPayload(*pasteboard);
+    const std::optional<TLMEntryPasteboard::EntryPayload> payload = dragPayload(*pasteboard);
     if (!payload || payload->draggedEntries.isEmpty())
         return false;
     if (!isOwnDrag(*payload, *document))
         return true;
     // Not onto the list that holds the first dragged entry already.
-    TLMAccount *source = sourceAccount(*payload, *document);
-    if (!source)
-        return false;
-    const auto first = TLMEntryMove::draggedEntries({payload->draggedEntries.constFirst()}, *source,
-                                                    document->creatorsController());
-    if (first.isEmpty())
-        return false;
+    const QVUIID first =
+        document->creatorsController().encodedUIIDToUIID(payload->draggedEntries.constFirst());
     const auto &own = folder ? folder->entries() : account->entries();
-    return std::none_of(own.cbegin(), own.cend(),
-                        [&](const auto &entry) { return entry == first.constFirst(); });
+    return std::none_of(own.cbegin(), own.cend(), [&](const auto &entry) { return entry->idee() == first; });
 }
 
 bool TLMAccountsDocumentController::accountsListAcceptEntryDrop(const TLMAccountsListItem &item,
