@@ -165,10 +165,14 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
         bottomButtons.append({button, height() - button->y()});
     connectControls();
     connectCompletion();
+    connectCaseVariants();
     hide();
 }
 
-TLMEntrySheet::~TLMEntrySheet() = default;
+TLMEntrySheet::~TLMEntrySheet()
+{
+    detachCaseVariants();
+}
 
 void TLMEntrySheet::resizeEvent(QResizeEvent *event)
 {

@@ -14,10 +14,12 @@
 #include "model/completion/TLMEntrySheetCompletionLists.h"
 #include "widgets/QVComboBoxCellDataSource.h"
 #include "widgets/QVComboBoxCellDelegate.h"
+#include "widgets/TLMEntryDetailComboBoxCellEditingDelegate.h"
 #include "widgets/ZARNWindow.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +36,7 @@ class TLMAccount;
 class TLMAccountsDocument;
 class TLMAmountFieldEditor;
 class TLMAmountFieldFormatter;
+class QVAlert;
 class TLMEntrySheetServices;
 class TLMEntryWriteGuard;
 class ZARNSpeakingTextField;
@@ -46,6 +49,7 @@ class TLMEntrySheet : public ZARNWindow,
                       public TLMEntrySheetInterface,
                       public QVComboBoxCellDataSource,
                       public QVComboBoxCellDelegate,
+                      public TLMEntryDetailComboBoxCellEditingDelegate,
                       private TLMCompletionCandidatesSource
 {
     Q_OBJECT
@@ -157,6 +161,34 @@ public:
     // trailing colons; a payee box runs its action as toFromActionRuns says.
     void completingTextDidEndEditing(QVComboBoxCell *cell, int movement);
 
+    // The offer to unify the letter case of a payee or description (TLMEntrySheetCaseVariant.cpp).
+    // The payee and description boxes have it from the start; a split-table cell joins with its
+    // tag (100 payee, 101 description). The offer is made while a box's list is open, and with the
+    // list closed only when the preferences ask for it, for a text that the edited entry's account
+    // spells otherwise; the replace ends the edit, asks for confirmation (unless the user said not
+    // to ask again) and respells the account all or nothing; only once that reached the database do
+    // the working split lines, the boxes, the completion lists and the register follow.
+    static const QString dontShowEntryDetailReplaceWarningKey;
+    void attachCaseVariantDelegate(TLMEntryDetailComboBoxCell *cell, int tag);
+    // The detail a cell edits: the payee or description box, or a split-table cell by its tag while
+    // the sheet shows; none for any other cell.
+    std::optional<TLMCompletionDetail> fieldKindOfCell(TLMEntryDetailComboBoxCell *cell) const;
+    std::optional<bool> shouldPresentReplaceOptionForString(const QString &string,
+                                                            TLMEntryDetailComboBoxCell *cell) override;
+    // "Update to \"…\"" and its tooltip, naming a text of several lines by its first and "...".
+    std::optional<QString> replaceMessageForEntryDetailComboBoxCell(TLMEntryDetailComboBoxCell *cell,
+                                                                    const QString &editingString) override;
+    std::optional<QString>
+    replaceButtonToolTipForEntryDetailComboBoxCell(TLMEntryDetailComboBoxCell *cell,
+                                                   const QString &editingString) override;
+    void entryDetailComboBoxCellDidReplaceWithString(TLMEntryDetailComboBoxCell *cell,
+                                                     const QString &string) override;
+    // Runs the confirmation and answers the index of its button; tests put their own answers in
+    // (null goes back to running it modally). The confirmation while it runs; null otherwise.
+    using CaseVariantAlertRunner = std::function<qint64(QVAlert &alert)>;
+    static void setCaseVariantAlertRunner(CaseVariantAlertRunner runner);
+    QVAlert *runningCaseVariantAlert() const { return caseVariantAlert; }
+
     // The boxes' and split cells' data source.
     std::optional<qint64> numberOfItemsInComboBoxCell(QVComboBoxCell *cell) override;
     std::optional<QVariant> comboBoxCellObjectValueForItemAtIndex(QVComboBoxCell *cell,
@@ -233,6 +265,13 @@ private:
     void connectControls();
     // The boxes take their lists from the sheet (TLMEntrySheetCompletion.cpp).
     void connectCompletion();
+    void connectCaseVariants();
+    // No cell keeps asking the offer's answers once the sheet goes.
+    void detachCaseVariants();
+    // Whether the user agreed (and the don't-show box, checked with OK, was stored).
+    bool confirmCaseVariantReplace(TLMCompletionDetail detail, const QString &spelling);
+    // The working lines, the split table and the box of the detail take the spelling.
+    void showCaseVariantSpelling(TLMCompletionDetail detail, const QString &spelling);
     QVComboBox *sheetBoxOfCell(const QVComboBoxCell *cell) const;
     // Whether the box or cell's control has the keyboard.
     bool isBeingEdited(const QVComboBoxCell *cell) const;
@@ -265,6 +304,7 @@ private:
     TLMAmountFieldEditor *amountEditor = nullptr;
     std::unique_ptr<TLMAmountFieldFormatter> exchangedFormatter;
     TLMEntrySheetCompletionLists completionLists{*this};
+    QVAlert *caseVariantAlert = nullptr;
 
     QVSegmentedControl *modeControl = nullptr;
     ZARNTabView *tabView = nullptr;

@@ -98,6 +98,9 @@ public:
         std::ignore = entry;
         std::ignore = kind;
     }
+    // Entries of the account changed in place while the sheet was open (a payee or description
+    // respelt everywhere): the register shown redraws them.
+    virtual void entrySheetDidChangeEntriesInPlace() {}
     // A rapid button after a stored entry: the next new entry of that kind.
     virtual void entrySheetStartEntry(TLMEntrySheetKind kind) { std::ignore = kind; }
     // Whether the window shows All Accounts, where the rapid buttons are hidden.

@@ -73,6 +73,11 @@ public:
             controller.Entry_Deposit();
     }
     bool entrySheetShowsAllAccounts() const override { return controller.showsAllAccounts(); }
+    void entrySheetDidChangeEntriesInPlace() override
+    {
+        if (TLMAccountEntryOutlineViewController *list = controller.currentListController())
+            list->reloadData();
+    }
 
 private:
     TLMAccountsDocumentController &controller;

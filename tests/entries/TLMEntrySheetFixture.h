@@ -91,6 +91,8 @@ protected:
         const QString package = folder.filePath(QStringLiteral("Home.tlaccounts"));
         ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
         execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), accountsSQL);
+        if (const char *more = additionalSQL())
+            execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), more);
         document = readPackageWithWindow(package, folder.filePath(QStringLiteral("Home.working.db")));
         window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
         ASSERT_NE(window, nullptr);
@@ -113,6 +115,8 @@ protected:
         preferences.setQuitWhenDocumentIsClosed(saved.quit);
     }
 
+    // Rows a test adds to the package before it opens.
+    virtual const char *additionalSQL() const { return nullptr; }
     TLMAccount *account(const QString &name) const
     {
         for (const auto &candidate : document->accounts())

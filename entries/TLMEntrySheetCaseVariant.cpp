@@ -1,0 +1,226 @@
+// The entry sheet as the editing delegate of its payee and description cells: the case-variant
+// offer, its words and the replace (declared in TLMEntrySheet.h).
+#include "entries/TLMEntrySheet.h"
+
+#include "entries/TLMEntrySheetServices.h"
+#include "foundation/diagnostics/QVFormat.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "foundation/text/QVCaseVariantMatcher.h"
+#include "foundation/text/TLMLocalized.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/accounts/TLMAccountCaseVariants.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/preferences/TLMPreferences.h"
+#include "platform/QVUserDefaults.h"
+#include "store/TLMCaseVariantReplace.h"
+#include "widgets/QVAlert.h"
+#include "widgets/QVAlertButton.h"
+#include "widgets/QVComboBox.h"
+#include "widgets/TLMEntryDetailComboBoxCell.h"
+#include "widgets/ZARNNSViewAdditions.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QKeySequence>
+#include <QLocale>
+#include <QStandardItemModel>
+
+#include <memory>
+
+const QString TLMEntrySheet::dontShowEntryDetailReplaceWarningKey =
+    QStringLiteral("dontShowEntryDetailReplaceWarning");
+
+namespace {
+
+TLMEntrySheet::CaseVariantAlertRunner &alertRunner()
+{
+    static TLMEntrySheet::CaseVariantAlertRunner runner;
+    return runner;
+}
+
+// A text of several lines is named by its first line and "...".
+QString shownSpelling(const QString &string)
+{
+    for (qsizetype index = 0; index < string.size(); ++index) {
+        const char16_t unit = string[index].unicode();
+        if ((unit >= 0x0a && unit <= 0x0d) || unit == 0x85 || unit == 0x2028 || unit == 0x2029)
+            return QVFormat(QStringLiteral("%@..."), string.left(index));
+    }
+    return string;
+}
+
+QString splitLineKey(TLMCompletionDetail detail)
+{
+    return detail == TLMCompletionDetail::toFrom ? QStringLiteral("toFrom") : QStringLiteral("description");
+}
+
+} // namespace
+
+void TLMEntrySheet::setCaseVariantAlertRunner(CaseVariantAlertRunner runner)
+{
+    alertRunner() = std::move(runner);
+}
+
+std::optional<TLMCompletionDetail> TLMEntrySheet::fieldKindOfCell(TLMEntryDetailComboBoxCell *cell) const
+{
+    if (!cell)
+        return std::nullopt;
+    if (cell == payeeBox->cell())
+        return TLMCompletionDetail::toFrom;
+    if (cell == descriptionBox->cell())
+        return TLMCompletionDetail::description;
+    // The split table's cells count by their tags while the sheet is up.
+    const QLineEdit *control = cell->controlView();
+    if (!control || !isVisible())
+        return std::nullopt;
+    switch (control->property("tag").toInt()) {
+    case 100:
+        return TLMCompletionDetail::toFrom;
+    case 101:
+        return TLMCompletionDetail::description;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> TLMEntrySheet::shouldPresentReplaceOptionForString(const QString &string,
+                                                                       TLMEntryDetailComboBoxCell *cell)
+{
+    // With the list closed the offer is a floating button, which the user has to ask for.
+    if (!cell->menuIsVisible() && !TLMPreferences::sharedPreferences()->askToChangeCaseInEntryDetails())
+        return false;
+    const std::optional<TLMCompletionDetail> kind = fieldKindOfCell(cell);
+    TLMAccount *account = state.editEntry ? state.editEntry->account() : nullptr;
+    if (!kind || !account)
+        return false;
+    return TLMAccountCaseVariants::hasCaseVariantsOfString(*account, *kind, string);
+}
+
+std::optional<QString> TLMEntrySheet::replaceMessageForEntryDetailComboBoxCell(TLMEntryDetailComboBoxCell *,
+                                                                               const QString &editingString)
+{
+    return QVFormat(TLMLocalized("Update to \"%@\""), shownSpelling(editingString));
+}
+
+std::optional<QString>
+TLMEntrySheet::replaceButtonToolTipForEntryDetailComboBoxCell(TLMEntryDetailComboBoxCell *,
+                                                              const QString &editingString)
+{
+    return QVFormat(TLMLocalized("Update all items with the same spelling to \"%@\""),
+                    shownSpelling(editingString));
+}
+
+bool TLMEntrySheet::confirmCaseVariantReplace(TLMCompletionDetail detail, const QString &spelling)
+{
+    if (QVUserDefaults::boolForKey(dontShowEntryDetailReplaceWarningKey))
+        return true;
+    const QString statement = QVFormat(
+        detail == TLMCompletionDetail::toFrom
+            ? TLMLocalized("Are you sure you want to change all To/From Items spelled \"%@\" to \"%@\"?")
+            : TLMLocalized("Are you sure you want to change all Descriptions spelled \"%@\" to \"%@\"?"),
+        QLocale().toLower(spelling), spelling);
+    const std::unique_ptr<QVAlert> question(
+        QVAlert::alertWithTitle(QString(), statement, TLMLocalized("This action can't be undone"), QPixmap(),
+                                {TLMLocalized("OK"), TLMLocalized("Cancel")}));
+    if (!question)
+        return false;
+    question->buttonAtIndex(1)->setShortcut(QKeySequence(Qt::Key_Escape));
+    question->dontShowThisAgainButton()->setChecked(false);
+    question->showDontShowThisAgainButton();
+    caseVariantAlert = question.get();
+    const qint64 answer = alertRunner() ? alertRunner()(*question) : question->runModal();
+    caseVariantAlert = nullptr;
+    if (answer != 0)
+        return false;
+    if (question->dontShowThisAgainButton()->isChecked())
+        QVUserDefaults::setBool(dontShowEntryDetailReplaceWarningKey, true);
+    return true;
+}
+
+void TLMEntrySheet::showCaseVariantSpelling(TLMCompletionDetail detail, const QString &spelling)
+{
+    const QVCaseVariantMatcher matcher(spelling);
+    const QString key = splitLineKey(detail);
+    // Working lines take the spelling even when they hold it already: only letter case is compared.
+    if (state.editEntryDictionary) {
+        QList<QVariantMap> &lines = state.editEntryDictionary->splitLineItems;
+        for (QVariantMap &line : lines)
+            if (matcher.matches(line.value(key).toString()))
+                line.insert(key, spelling);
+        // The split table's column shows the working lines.
+        QStandardItemModel *model = splitModel;
+        const int column = int(splitColumnIdentifiers().indexOf(key));
+        for (int row = 0; model && column >= 0 && row < model->rowCount() && row < lines.size(); ++row) {
+            const QString value = lines[row].value(key).toString();
+            if (QStandardItem *item = model->item(row, column); item && item->text() != value)
+                item->setText(value);
+        }
+    }
+    QVComboBox *box = detail == TLMCompletionDetail::toFrom ? payeeBox : descriptionBox;
+    if (isVisible() && matcher.matches(box->text()))
+        box->setText(spelling);
+}
+
+void TLMEntrySheet::entryDetailComboBoxCellDidReplaceWithString(TLMEntryDetailComboBoxCell *cell,
+                                                                const QString &string)
+{
+    // Where the edit happens: a table's row and column, when the cell edits in one.
+    QLineEdit *control = cell->controlView();
+    QWidget *editingView = cell->editingView();
+    auto *table = qobject_cast<QAbstractItemView *>(editingView);
+    if (!table && control)
+        table = ZARNNSViewAdditions::superviewOfClass<QAbstractItemView>(control);
+    QModelIndex edited;
+    if (table && control)
+        edited = table->indexAt(control->mapTo(table->viewport(), control->rect().center()));
+    cell->endEditing();
+
+    const std::optional<TLMCompletionDetail> kind = fieldKindOfCell(cell);
+    TLMAccountsDocument *document = services.entrySheetDocument();
+    TLMAccount *account = state.editEntry ? state.editEntry->account() : nullptr;
+    if (kind && document && account && confirmCaseVariantReplace(*kind, string)) {
+        const QString agent = TLMLoggingLevel >= 2
+                                  ? QStringLiteral("-[TLMAccountsDocumentController "
+                                                   "entryDetailComboBoxCell:didReplaceWithString:]")
+                                  : QString();
+        if (TLMReplaceCaseVariants(*document, *account, *kind, string, nullptr, agent)) {
+            showCaseVariantSpelling(*kind, string);
+            *kind == TLMCompletionDetail::toFrom ? resetEntrySheetToFroms() : resetEntrySheetDescriptions();
+            services.entrySheetDidChangeEntriesInPlace();
+        }
+    }
+
+    // Editing goes on where it was.
+    if (control && control->hasFocus()) {
+        if (table && cell->isTableStyle())
+            cell->selectWithFrame(QRect(control->mapTo(table, QPoint(0, 0)), control->size()), table);
+        else
+            cell->selectWithFrame(control->geometry(), control);
+    } else if (table && edited.isValid()) {
+        table->setCurrentIndex(edited);
+        table->edit(edited);
+    }
+}
+
+void TLMEntrySheet::connectCaseVariants()
+{
+    for (QVComboBox *box : {payeeBox, descriptionBox})
+        if (auto *cell = qobject_cast<TLMEntryDetailComboBoxCell *>(box->cell()))
+            cell->setEditingDelegate(this);
+}
+
+void TLMEntrySheet::attachCaseVariantDelegate(TLMEntryDetailComboBoxCell *cell, int tag)
+{
+    if (!cell)
+        return;
+    if (QLineEdit *control = cell->controlView())
+        control->setProperty("tag", tag);
+    cell->setEditingDelegate(this);
+}
+
+void TLMEntrySheet::detachCaseVariants()
+{
+    for (TLMEntryDetailComboBoxCell *cell : findChildren<TLMEntryDetailComboBoxCell *>())
+        if (cell->editingDelegate() == this)
+            cell->setEditingDelegate(nullptr);
+}
