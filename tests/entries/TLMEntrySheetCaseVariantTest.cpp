@@ -13,6 +13,7 @@
 #include "widgets/TLMEntryDetailReplaceWindow.h"
 #include "widgets/TLMEntryDetailTableRowViewComboBox.h"
 
+#include <QListView>
 #include <QToolButton>
 
 namespace {
@@ -249,6 +250,37 @@ TEST_F(TLMEntrySheetCaseVariantTest, TheCellsKindIsItsBoxOrItsTagInTheSplitTable
     sheet->Cancel();
     EXPECT_EQ(delegate.fieldKindOfCell(toFromCell->entryDetailCell()), std::nullopt);
     EXPECT_EQ(delegate.fieldKindOfCell(cellOf(sheet->Payee_Box())), Detail::toFrom);
+}
+
+TEST_F(TLMEntrySheetCaseVariantTest, ARowChosenWithTheMouseNotWithTheArrowsIsTheSpellingUpdateGives)
+{
+    TLMPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(true);
+    TLMEntrySheet *sheet = editTypingIn(20004, &TLMEntrySheet::Payee_Box);
+    QVComboBox *box = sheet->Payee_Box();
+    TLMEntryDetailComboBoxCell *cell = cellOf(box);
+    QTest::keyClicks(box, QStringLiteral("acm"));
+    ASSERT_TRUE(cell->isListShowing());
+    const std::optional<QString> typed = cell->replacementString();
+    // The list holds one spelling of the payee, under its header.
+    ASSERT_GE(cell->numberOfItems(), 2);
+    const QString item = cell->itemStringAtIndex(1).value_or(QString());
+    ASSERT_EQ(item.compare(QStringLiteral("acme"), Qt::CaseInsensitive), 0);
+
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : box,
+                    Qt::Key_Down);
+    EXPECT_EQ(cell->replacementString(), typed);
+
+    QListView *list = cell->tableView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(1, 0)).center());
+    EXPECT_FALSE(cell->isListShowing());
+    EXPECT_EQ(cell->replacementString(), item);
+    ASSERT_NE(cell->replaceWindow(), nullptr);
+    EXPECT_EQ(cell->replaceButton()->text(), QStringLiteral("Update to \"%1\"").arg(item));
+    QTest::mouseClick(cell->replaceButton(), Qt::LeftButton);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(column("SELECT DISTINCT toFrom FROM entries WHERE number IN (20004,20005,20006)"), item);
+    sheet->Cancel();
 }
 
 TEST_F(TLMEntrySheetCaseVariantTest, UpdateRespellsTheAccountAfterTheConfirmationWhichCanBeTurnedOff)
