@@ -1,7 +1,8 @@
 #include "model/accounts/TLMAccountCaseVariants.h"
 
 #include "foundation/text/QVCaseVariantMatcher.h"
-#include "model/accounts/TLMAccountRegister.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/accounts/TLMAccountFolder.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
 #include "model/schedules/TLMAccountSchedule.h"
 
@@ -69,12 +70,18 @@ bool hasCaseVariantsOfString(TLMAccount &account, TLMCompletionDetail detail, co
     if (!isCaseVariantDetail(detail))
         return false;
     const QVCaseVariantMatcher matcher(string);
-    bool found = false;
-    TLMAccountRegister::forEachEntry(account, [&](const TLMAccountEntry &entry) {
-        found = found || holdsVariant(entry, detail, matcher);
-    });
-    if (found)
+    // The walk stops at the first variant.
+    const auto anyIn = [&](const QList<std::shared_ptr<TLMAccountEntry>> &list) {
+        for (const auto &entry : list)
+            if (holdsVariant(*entry, detail, matcher))
+                return true;
+        return false;
+    };
+    if (anyIn(account.entries()))
         return true;
+    for (const auto &folder : account.folders())
+        if (anyIn(folder->entries()))
+            return true;
     for (const auto &schedule : account.schedules())
         if (holdsVariant(*schedule, detail, matcher))
             return true;
