@@ -123,6 +123,7 @@ TLMAccountsDocumentController::~TLMAccountsDocumentController()
     delete debitSheetWindow_;
     delete smartFolderEditSheet_;
     delete folderEditSheet_;
+    delete multipleChangeSheetWindow_;
     delete mainWindow;
 }
 

@@ -11,6 +11,7 @@
 
 #include "accounts/TLMAccountEditSheetServices.h"
 #include "entries/TLMEntrySheetServices.h"
+#include "entries/TLMMultipleChangeSheetServices.h"
 #include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountSummaryOptionsServices.h"
 #include "mainwindow/TLMAccountSummaryViewServices.h"
@@ -824,10 +825,19 @@ public:
     virtual void Entry_Edit();
     // The same for a double click on the register's visible row `row` in the column `column`.
     void Entry_EditClicked(qint64 row, const QString &column);
+    // Opens the multiple-change sheet on the selected entries
+    // (TLMAccountsDocumentControllerMultipleChange.cpp); saving waits until its OK or Cancel.
     void Entries_Edit();
-    // The multiple-change sheet's; until it exists the counter is lowered again.
-    virtual void MultipleChangeSheet_Populate() {}
+    virtual void MultipleChangeSheet_Populate();
     virtual void MultipleChangeSheet_Open();
+    bool MultipleChangeSheet_OK();
+    void MultipleChangeSheet_Cancel();
+    void MultipleChangeSheet_Close();
+    // What follows a stored multiple change: the shown register, balance fields, accounts list and
+    // Entry submenus refreshed, and the changed entries selected again.
+    void MultipleChangeSheet_DidStore(const QList<TLMAccountEntry *> &entries);
+    // The sheet, made on first use.
+    TLMMultipleChangeSheetInterface *multipleChangeSheet();
     // The sheets, made on first use.
     TLMEntrySheetInterface *depositSheet();
     TLMEntrySheetInterface *debitSheet();
@@ -874,6 +884,11 @@ private:
     TLMEntrySheetInterface *debitSheet_ = nullptr;
     QPointer<QWidget> depositSheetWindow_;
     QPointer<QWidget> debitSheetWindow_;
+    class MultipleChangeSheetServices;
+    std::shared_ptr<MultipleChangeSheetServices> multipleChangeSheetServices;
+    TLMMultipleChangeSheetInterface *multipleChangeSheet_ = nullptr;
+    QPointer<QWidget> multipleChangeSheetWindow_;
+    QPointer<QWidget> multipleChangeSheetParent;
     QPointer<QWidget> entrySheetsParent;
     TypeMenuItemsFunction typeMenuItems;
     bool entryActionsConnected = false;

@@ -521,37 +521,3 @@ void TLMAccountsDocumentController::openEntrySheetForChange()
     sheet->Populate();
     sheet->focusForChangeAndOpen();
 }
-
-void TLMAccountsDocumentController::Entries_Edit()
-{
-    TLMAccountsDocument *document = accountsDocument();
-    if (!document)
-        return;
-    document->setCanSaveOrSync(false, entryAgent("Entries_Edit"));
-    TLMAccountEntryOutlineViewController *list = selectionRegister();
-    entryEdit.editEntries = list ? list->selectedEntries() : QList<TLMAccountEntry *>{};
-    if (entryEdit.editEntries.isEmpty()) {
-        document->setCanSaveOrSync(true, entryAgent("Entries_Edit"));
-        return;
-    }
-    entryEdit.editEntriesContainsDeposits = false;
-    entryEdit.editEntriesContainsDebits = false;
-    for (const TLMAccountEntry *entry : entryEdit.editEntries) {
-        if (entry->isDebit())
-            entryEdit.editEntriesContainsDebits = true;
-        else
-            entryEdit.editEntriesContainsDeposits = true;
-        if (entryEdit.editEntriesContainsDebits && entryEdit.editEntriesContainsDeposits)
-            break;
-    }
-    entryEdit.editEntry = entryEdit.editEntries.first();
-    MultipleChangeSheet_Populate();
-    MultipleChangeSheet_Open();
-}
-
-void TLMAccountsDocumentController::MultipleChangeSheet_Open()
-{
-    // No multiple-change sheet yet: nothing stays open, so nothing keeps the counter raised.
-    if (TLMAccountsDocument *document = accountsDocument())
-        document->setCanSaveOrSync(true, entryAgent("Entries_Edit"));
-}

@@ -403,10 +403,11 @@ TEST_F(TLMEntrySheetTest, EveryEarlyExitLeavesTheCounterWhereItWas)
              entries().selectRow(rowOf(neither.get()));
              window->Entry_Edit();
          }},
-        {"two entries in an account, until the multiple-change sheet exists",
+        {"two entries in an account, their multiple-change sheet cancelled",
          [&] {
              entries().selectRows({0, 1});
              window->Entry_Edit();
+             window->MultipleChangeSheet_Cancel();
          }},
         {"two entries in All Accounts",
          [&] {

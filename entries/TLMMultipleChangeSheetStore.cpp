@@ -1,0 +1,364 @@
+// OK on the multiple-change sheet: the ticked fields go into every selected entry, the to/from
+// makes, keeps or removes the other halves, the shared fields are copied to them, and every changed
+// row is written, all inside one write guard. A failed write anywhere undoes the database and every
+// entry, other half, account and new category in memory, shows the errors and leaves the sheet open
+// with what the user chose.
+//
+// An other half's exchanged amount follows its own entry: within one currency it is the entry's
+// amount; between two it is the exchanged field's value only when every entry gets the same amount,
+// and otherwise each entry's own amount at the rate in force (the helper's, when the user accepted
+// one, else the two currencies' rates).
+#include "entries/TLMMultipleChangeSheet.h"
+
+#include "foundation/dates/QVClock.h"
+#include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/numbers/QVArithmeticStringEvaluator.h"
+#include "foundation/numbers/QVNumeric.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntryCategory.h"
+#include "store/TLMAccountsDocument.h"
+#include "store/TLMEntryWriteGuard.h"
+#include "widgets/QVComboBox.h"
+#include "widgets/QVEnableControlsButton.h"
+#include "widgets/QVPopUpButton.h"
+#include "widgets/TLMAmountFieldFormatter.h"
+#include "widgets/ZARNSpeakingTextField.h"
+#include "widgets/ZARNTextDatePicker.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+// The type number of the other halves that entry commands make; no account has a type of it.
+constexpr int32_t transferTypeNumber = 100;
+
+bool isOn(const QVEnableControlsButton *box)
+{
+    return box->state() == QVEnableControlsButton::onState;
+}
+
+// A box's text, never the null text, which an entry would take for "keep the old one".
+QString textOf(const QLineEdit *field)
+{
+    const QString text = field->text();
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// The accounts a change touches, each once, in the order met.
+class NotedAccounts
+{
+public:
+    void note(TLMAccount *account)
+    {
+        if (account && !seen.contains(account)) {
+            seen.insert(account);
+            list.append(account);
+        }
+    }
+    const QList<TLMAccount *> &accounts() const { return list; }
+
+private:
+    QSet<TLMAccount *> seen;
+    QList<TLMAccount *> list;
+};
+
+} // namespace
+
+std::optional<double> TLMMultipleChangeSheet::readAmount(const QLineEdit *field,
+                                                         const TLMAmountFieldFormatter *formatter)
+{
+    const QString text = field->text().trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    if (text.startsWith(QLatin1Char('='))) {
+        bool ok = false;
+        const double value = QVArithmeticStringEvaluator::sharedEvaluator()
+                                 .evaluateArithmeticStringAsString(text.mid(1))
+                                 .toDouble(&ok);
+        return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    }
+    if (formatter)
+        return formatter->numberFromString(text);
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<QVUIID> TLMMultipleChangeSheet::categoryForFullName(const QString &fullName)
+{
+    TLMAccountsDocument *document = services.multipleChangeSheetDocument();
+    if (fullName.isEmpty() || TLMAccountsDocument::categoryNamesInString(fullName).isEmpty() || !document)
+        return QVUIIDNull();
+    if (const auto found = document->categoryWithFullName(fullName))
+        return found->idee();
+    if (const auto added = document->addCategoryWithFullName(fullName))
+        return added->idee();
+    return std::nullopt;
+}
+
+bool TLMMultipleChangeSheet::OK()
+{
+    TLMAccountsDocument *document = services.multipleChangeSheetDocument();
+    if (!document || state.editEntries.isEmpty())
+        return false;
+    // 1: the fields end their editing; an amount that reads as no number keeps the sheet open.
+    state.autofillDisabled = true;
+    setFocus(Qt::OtherFocusReason);
+    const auto refuse = [this](QLineEdit *field) {
+        field->setFocus(Qt::OtherFocusReason);
+        state.autofillDisabled = false;
+        return false;
+    };
+    if (isOn(amountChange) && !readAmount(amountField, amountFormatter.get()))
+        return refuse(amountField);
+    if (isOn(toFromChange) && !exchangedField->isHidden() &&
+        !readAmount(exchangedField, exchangedFormatter.get()))
+        return refuse(exchangedField);
+    // 2: a save in flight was made from the database before this change.
+    document->cancelSaveOrSync();
+    const bool stored = [&] {
+        TLMEntryWriteGuard guard(*document, parentWidget());
+        return guard.finish(guard.isOpen() && SaveValuesToEditEntries(guard));
+    }();
+    if (!stored) {
+        // The sheet stays as the user left it, the counter raised until OK succeeds or Cancel.
+        state.autofillDisabled = false;
+        return false;
+    }
+    const QList<TLMAccountEntry *> changed = state.editEntries;
+    Close();
+    // 3 to 6.
+    services.multipleChangeSheetDidStore(changed);
+    document->updateLastModifiedDate();
+    // 7.
+    state.editEntries.clear();
+    state.editEntry = nullptr;
+    document->setCanSaveOrSync(true, agent("MultipleChangeSheet_OK"));
+    return true;
+}
+
+bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
+{
+    TLMAccountsDocument *document = services.multipleChangeSheetDocument();
+    if (!document || state.editEntries.isEmpty())
+        return true;
+    sqlite3 *database = document->database();
+    const QList<TLMAccountEntry *> &entries = state.editEntries;
+    const TLMAccountEntry &reference = *entries.first();
+    const double sign = reference.isDeposit() ? 1.0 : -1.0;
+    NotedAccounts noted;
+    guard.recordCategories();
+    for (TLMAccountEntry *entry : entries) {
+        guard.recordEntry(*entry);
+        if (TLMAccount *own = entry->account()) {
+            if (!noted.accounts().contains(own))
+                guard.recordAccount(*own);
+            noted.note(own);
+        }
+    }
+
+    // The values of the ticked fields, read once.
+    const std::optional<int32_t> date =
+        isOn(dateChange) ? std::optional<int32_t>(QVNSDateAdditions::dateNumber(datePicker->dateValue()))
+                         : std::nullopt;
+    std::optional<QVUIID> type;
+    const int typeIndex = typeButton->currentIndex();
+    if (isOn(typeChange) && typeIndex >= 0 && typeIndex < typeItems.size() && !typeItems[typeIndex].separator)
+        type = typeItems[typeIndex].type;
+    const std::optional<double> amount =
+        isOn(amountChange)
+            ? std::optional<double>(sign * readAmount(amountField, amountFormatter.get()).value_or(0))
+            : std::nullopt;
+    const std::optional<QString> description =
+        isOn(descriptionChange) ? std::optional<QString>(textOf(descriptionBox)) : std::nullopt;
+    const std::optional<QString> toFrom =
+        isOn(toFromChange) ? std::optional<QString>(textOf(toFromBox)) : std::nullopt;
+    std::optional<QVUIID> category;
+    if (isOn(categoryChange)) {
+        category = categoryForFullName(categoryBox->text().trimmed());
+        if (!category)
+            return false;
+    }
+    const Qt::CheckState cleared = clearedButton->checkState();
+    const Qt::CheckState taxDeductible = taxDeductibleButton->checkState();
+
+    // 1 to 7.
+    for (TLMAccountEntry *entry : entries) {
+        if (date)
+            entry->setDate(*date);
+        if (type)
+            entry->setType(*type);
+        if (amount)
+            entry->setAmount(*amount);
+        if (description)
+            entry->setDescription(*description);
+        if (toFrom)
+            entry->setToFrom(*toFrom);
+        if (category)
+            entry->setCategory(*category);
+        if (cleared != Qt::PartiallyChecked)
+            entry->setCleared(cleared == Qt::Checked);
+        if (taxDeductible != Qt::PartiallyChecked)
+            entry->setTaxDeductible(taxDeductible == Qt::Checked);
+    }
+
+    // 8: the other halves. A removed half leaves its account's list and its row, with a tombstone.
+    const auto removeOtherHalf = [&](const std::shared_ptr<TLMAccountEntry> &other) {
+        TLMAccount *holder = other->account();
+        if (holder) {
+            if (!noted.accounts().contains(holder))
+                guard.recordAccount(*holder);
+            noted.note(holder);
+        }
+        guard.recordEntry(*other);
+        if (!other->removeFromSQLite3(database))
+            return false;
+        if (holder)
+            holder->removeEntry(other.get());
+        return true;
+    };
+    // The other halves each entry ends with, by entry; new ones are written once, when filled.
+    QHash<const TLMAccountEntry *, std::shared_ptr<TLMAccountEntry>> otherHalves;
+    TLMAccountEntryList newHalves;
+    if (toFrom) {
+        const bool transfer = toFromLabelButton->currentData().toInt() != 0;
+        TLMAccount *target = transfer ? selectedTransferAccount() : nullptr;
+        if (target) {
+            if (!noted.accounts().contains(target))
+                guard.recordAccount(*target);
+            noted.note(target);
+        }
+        // The rate in force between two currencies: the helper's when the user accepted one.
+        const TLMEntryEditDictionary *dictionary =
+            state.editEntryDictionary ? &*state.editEntryDictionary : nullptr;
+        const auto converted = [&](const TLMAccount &own, double value) {
+            const std::shared_ptr<TLMCurrency> source = own.currency();
+            const std::shared_ptr<TLMCurrency> destination = target->currency();
+            double rate =
+                source && destination && destination->rate() > 0 ? source->rate() / destination->rate() : 1.0;
+            int mode = 1;
+            if (dictionary && dictionary->currencyExchangeRate && *dictionary->currencyExchangeRate > 0) {
+                rate = *dictionary->currencyExchangeRate;
+                mode = dictionary->currencyExchangeRateMode.value_or(1);
+            }
+            return QVRoundToCents(mode == 0 ? value / rate : value * rate);
+        };
+        const std::optional<double> exchangedShown =
+            amount && !exchangedField->isHidden()
+                ? std::optional<double>(sign *
+                                        readAmount(exchangedField, exchangedFormatter.get()).value_or(0))
+                : std::nullopt;
+        for (TLMAccountEntry *entry : entries) {
+            const std::shared_ptr<TLMAccountEntry> other =
+                entry->isLinked() ? document->entry_LinkedEntry(*entry) : nullptr;
+            if (!transfer) {
+                if (other && !removeOtherHalf(other))
+                    return false;
+                entry->setIsLinked(false);
+                entry->setLinkedExchangedAmount(entry->amount());
+                continue;
+            }
+            // An entry of the target account itself stays as it is.
+            if (!target || entry->account() == target)
+                continue;
+            std::shared_ptr<TLMAccountEntry> half;
+            if (other && other->account() == target) {
+                half = other;
+            } else {
+                if (other && !removeOtherHalf(other))
+                    return false;
+                half = std::make_shared<TLMAccountEntry>();
+                half->setIdee(document->nextID());
+                half->setType(QVUIIDMake(half->idee().creator, transferTypeNumber));
+                half->setAccount(target);
+                newHalves.append(half);
+            }
+            otherHalves.insert(entry, half);
+            entry->setIsLinked(true);
+            entry->setLinkedAccount(target->idee());
+            entry->setLinkedEntry(half->idee());
+            entry->setToFrom(target->name());
+            const bool sameCurrency = entry->account() && entry->account()->currency() == target->currency();
+            entry->setLinkedExchangedAmount(sameCurrency     ? entry->amount()
+                                            : exchangedShown ? *exchangedShown
+                                                             : converted(*entry->account(), entry->amount()));
+        }
+        // The new halves join the target's own list at once, whichever folder it shows.
+        if (!newHalves.isEmpty()) {
+            TLMAccountEntryList own = target->entries();
+            own.append(newHalves);
+            target->setEntries(own);
+        }
+    }
+
+    // 9: every other half takes the shared fields of its entry.
+    TLMAccountEntryList changedHalves;
+    const QSet<const TLMAccountEntry *> made = [&] {
+        QSet<const TLMAccountEntry *> set;
+        for (const auto &half : std::as_const(newHalves))
+            set.insert(half.get());
+        return set;
+    }();
+    for (TLMAccountEntry *entry : entries) {
+        std::shared_ptr<TLMAccountEntry> half = otherHalves.value(entry);
+        if (!half && entry->isLinked())
+            half = document->entry_LinkedEntry(*entry);
+        if (!half)
+            continue;
+        guard.recordEntry(*half);
+        if (TLMAccount *holder = half->account()) {
+            if (!noted.accounts().contains(holder))
+                guard.recordAccount(*holder);
+            noted.note(holder);
+            // Within one currency both halves carry the same amount.
+            if (entry->account() && holder->currency() == entry->account()->currency())
+                entry->setLinkedExchangedAmount(entry->amount());
+        }
+        entry->syncToEntry(*half);
+        if (!made.contains(half.get()))
+            changedHalves.append(half);
+    }
+
+    // 10.
+    for (TLMAccount *each : noted.accounts()) {
+        each->cacheRunningBalances();
+        each->invalidateCachedPreferredDepositDescriptions();
+        each->invalidateCachedPreferredDebitDescriptions();
+        each->invalidateCachedPreferredTos();
+        each->invalidateCachedPreferredFroms();
+        if (!each->writePostEntryEditDataToSQLite3(database))
+            return false;
+    }
+
+    // 11: the entries, the halves made (written once, whole) and the halves changed.
+    std::ignore = document->recacheAllCategories(); // rebuilt in place
+    TLMAccountEntryList shared;
+    {
+        // The selection holds plain pointers; their owners hold the shared ones.
+        QSet<const TLMAccountEntry *> wanted(entries.begin(), entries.end());
+        QSet<TLMAccount *> walked;
+        for (TLMAccountEntry *entry : entries) {
+            TLMAccount *own = entry->account();
+            if (!own || walked.contains(own))
+                continue;
+            walked.insert(own);
+            for (const auto &each : own->allEntries())
+                if (wanted.remove(each.get()))
+                    shared.append(each);
+        }
+    }
+    const double now = QVTimeIntervalSinceReferenceDate();
+    for (const auto &half : std::as_const(newHalves)) {
+        half->setModifiedDates(now);
+        half->setCreatedDate(now);
+    }
+    return document->updateEntries(shared, database) &&
+           (newHalves.isEmpty() || document->writeEntries(newHalves, database)) &&
+           document->updateEntries(changedHalves, database);
+}

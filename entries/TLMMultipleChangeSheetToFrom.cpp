@@ -1,0 +1,164 @@
+// The to/from of the multiple-change sheet: as on the entry sheets, the label pop-up chooses
+// between a payee typed into the box and another account of the document, whose view takes the
+// box's place and, between two currencies, shows the exchanged amount with its helper. Here the
+// label's layout follows a moment after the choice, the whole group is enabled only while its
+// Change box is on, and the payee fills the category only while the category is being changed.
+#include "entries/TLMMultipleChangeSheet.h"
+
+#include "entries/TLMCurrencyExchangeHelperServices.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntryCategory.h"
+#include "model/preferences/TLMPreferences.h"
+#include "platform/QVLocalizedStandardCompare.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/QVComboBox.h"
+#include "widgets/QVEnableControlsButton.h"
+#include "widgets/QVPopUpButton.h"
+#include "widgets/TLMAmountFieldEditor.h"
+#include "widgets/TLMAmountFieldFormatter.h"
+#include "widgets/TLMResizeKeepingSubviews.h"
+#include "widgets/ZARNSpeakingTextField.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+TLMAccount *TLMMultipleChangeSheet::selectedTransferAccount() const
+{
+    return accountsButton->currentIndex() >= 1
+               ? static_cast<TLMAccount *>(accountsButton->currentData().value<void *>())
+               : nullptr;
+}
+
+void TLMMultipleChangeSheet::ToFromLabel_Button(int tag)
+{
+    if (!state.editEntryDictionary)
+        return;
+    TLMEntryEditDictionary &dictionary = *state.editEntryDictionary;
+    toFromLabelButton->setCurrentIndex(std::max(0, toFromLabelButton->findData(tag ? 1 : 0)));
+    dictionary.linked = tag != 0;
+    if (tag != 0 && !dictionary.linkedAccount) {
+        // The first other account by name; the account's last transfer account is not asked.
+        TLMAccount *chosen = nullptr;
+        if (TLMAccountsDocument *document = services.multipleChangeSheetDocument())
+            for (const auto &each : document->accounts_All())
+                if (each.get() != account && (!chosen || QVLocalizedStandardCompare::localizedStandardCompare(
+                                                             each->name(), chosen->name()) < 0))
+                    chosen = each.get();
+        dictionary.linkedAccount = chosen;
+    }
+    QTimer::singleShot(labelSyncDelayMilliseconds, this, [this] { ToFrom_SyncInterface(); });
+}
+
+void TLMMultipleChangeSheet::ToFromAccount_Accounts_Button()
+{
+    if (!state.editEntryDictionary)
+        return;
+    if (TLMAccount *chosen = selectedTransferAccount())
+        state.editEntryDictionary->linkedAccount = chosen;
+    ToFrom_SyncInterface();
+}
+
+void TLMMultipleChangeSheet::ToFrom_Box()
+{
+    TLMAccountsDocument *document = services.multipleChangeSheetDocument();
+    TLMAccountEntry *reference = state.editEntries.isEmpty() ? nullptr : state.editEntries.first();
+    if (!document || !reference || !reference->account() ||
+        categoryChange->state() != QVEnableControlsButton::onState ||
+        !TLMPreferences::sharedPreferences()->autofillCategories() || toFromBox->text().isEmpty() ||
+        !categoryBox->text().isEmpty())
+        return;
+    const QVUIID idee = reference->account()->lastCategoryForToFrom(toFromBox->text(), reference);
+    if (QVUIIDIsNull(idee))
+        return;
+    if (const auto category = document->categoryWithIdee(idee))
+        categoryBox->setText(category->fullName());
+}
+
+void TLMMultipleChangeSheet::ToFromAccount_ExchangeHelper_Button()
+{
+    TLMCurrencyExchangeHelperInterface *helper = TLMSharedCurrencyExchangeHelper();
+    TLMAccount *target = state.editEntryDictionary ? state.editEntryDictionary->linkedAccount : nullptr;
+    TLMAccountEntry *reference = state.editEntries.isEmpty() ? nullptr : state.editEntries.first();
+    TLMAccount *own = reference ? reference->account() : nullptr;
+    if (!helper || !target || !own)
+        return;
+    TLMEntryEditDictionary &dictionary = *state.editEntryDictionary;
+    const std::shared_ptr<TLMCurrency> source = own->currency();
+    const std::shared_ptr<TLMCurrency> destination = target->currency();
+    helper->setAmountLabelString(tr("%1:").arg(tr("Amount")));
+    helper->setExchangedAmountLabelString(tr("%1:").arg(tr("Exchanged Amount")));
+    helper->setRateMode(dictionary.currencyExchangeRateMode.value_or(1));
+    helper->setRate(dictionary.currencyExchangeRate.value_or(
+        source && destination && destination->rate() > 0 ? source->rate() / destination->rate() : 1.0));
+    helper->setAmounts({readAmount(amountField, amountFormatter.get()).value_or(0)});
+    helper->setSourceCurrencyCode(source ? source->code() : QString());
+    helper->setSourceCurrencyFormatter(source ? source->formatter() : nullptr);
+    helper->setTargetCurrencyCode(destination ? destination->code() : QString());
+    helper->setTargetCurrencyFormatter(destination ? destination->formatter() : nullptr);
+    const QPoint corner = exchangeHelperButton->mapToGlobal(QPoint(0, exchangeHelperButton->height()));
+    if (helper->runAtPoint(corner) == 0)
+        return;
+    exchangedField->setText(exchangedFormatter
+                                ? exchangedFormatter->stringForObjectValue(helper->exchangedAmount())
+                                : QString::number(helper->exchangedAmount(), 'f', 2));
+    dictionary.currencyExchangeRate = helper->rate();
+    dictionary.currencyExchangeRateMode = helper->rateMode();
+}
+
+void TLMMultipleChangeSheet::ToFrom_SyncInterface()
+{
+    TLMAccountsDocument *document = services.multipleChangeSheetDocument();
+    const bool changing = toFromChange->state() == QVEnableControlsButton::onState;
+    // The plain label while there is no other account to choose.
+    const bool chooses = document && document->accounts_All().size() >= 2;
+    toFromLabelButton->setVisible(chooses);
+    toFromLabelField->setVisible(!chooses);
+    toFromLabelButton->setEnabled(changing);
+    toFromLabelField->setEnabled(changing);
+
+    const bool linked = state.editEntryDictionary && state.editEntryDictionary->linked;
+    TLMAccount *target = linked ? state.editEntryDictionary->linkedAccount : nullptr;
+    if (linked && target) {
+        toFromLabelButton->setCurrentIndex(std::max(0, toFromLabelButton->findData(1)));
+        const bool differ = !account || target->currency() != account->currency();
+        const int height = differ ? twoCurrencyHeight : oneCurrencyHeight;
+        exchangedField->setVisible(differ);
+        exchangedLabel->setVisible(differ);
+        exchangeHelperButton->setVisible(differ);
+        if (differ) {
+            const std::shared_ptr<TLMCurrency> currency = target->currency();
+            exchangedFormatter =
+                currency ? std::make_unique<TLMAmountFieldFormatter>(currency->positiveFormatter()) : nullptr;
+            amountEditor->setFormatterForField(exchangedField, exchangedFormatter.get());
+            exchangedLabel->setText(currency ? currency->code() : QString());
+        }
+        if (!accountView->isHidden()) {
+            TLMResizeViewKeepingSubviews(accountView, multipleView, QSizeF(accountView->width(), height));
+        } else {
+            accountView->resize(accountView->width(), height);
+            TLMResizeWindowKeepingSubviews(toFromBox, accountView, multipleView, accountsButton,
+                                           exchangedField, toFromLabelButton, descriptionChange);
+            accountView->move(accountView->x() - 3, accountView->y());
+        }
+        for (int index = 1; index < accountsButton->count(); ++index) {
+            if (accountsButton->itemData(index).value<void *>() == target) {
+                accountsButton->setCurrentIndex(index);
+                break;
+            }
+        }
+    } else {
+        toFromLabelButton->setCurrentIndex(std::max(0, toFromLabelButton->findData(0)));
+        if (!accountView->isHidden()) {
+            TLMResizeWindowKeepingSubviews(accountView, toFromBox, multipleView, toFromBox, toFromBox,
+                                           toFromLabelButton, descriptionChange);
+            toFromBox->move(toFromBox->x() + 3, toFromBox->y());
+        }
+    }
+    // The group follows its Change box wherever its controls now are.
+    Change_Button(toFromChange);
+    update();
+}

@@ -1,0 +1,168 @@
+// Changing several selected entries at once: Edit with more than one entry selected opens the
+// multiple-change sheet, which keeps the document from saving until its OK or Cancel; after a
+// stored change the shown register is refilled and selects the changed entries again.
+#include "mainwindow/TLMAccountsDocumentController.h"
+
+#include "entries/TLMMultipleChangeSheetServices.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/QVSegmentedControl.h"
+#include "widgets/ZARNApplication.h"
+#include "widgets/ZARNWindow.h"
+
+// What the sheet asks of the window.
+class TLMAccountsDocumentController::MultipleChangeSheetServices : public TLMMultipleChangeSheetServices
+{
+public:
+    explicit MultipleChangeSheetServices(TLMAccountsDocumentController &owner) : controller(owner) {}
+    TLMAccountsDocument *multipleChangeSheetDocument() const override
+    {
+        return controller.accountsDocument();
+    }
+    TLMAccount *multipleChangeSheetAccount() const override { return controller.currentAccount(); }
+    void multipleChangeSheetBegin(ZARNWindow *sheet) override
+    {
+        // Best effort: X11 and Wayland let a program raise itself only when the window manager agrees.
+        if (TLMAccountsDocumentWindow *window = controller.window()) {
+            window->raise();
+            window->activateWindow();
+        }
+        controller.beginSheet(sheet);
+        if (!ZARNApplication::sharedApplication())
+            sheet->show();
+    }
+    void multipleChangeSheetEnd(ZARNWindow *sheet) override { controller.endSheet(sheet); }
+    void multipleChangeSheetShowEntriesTab() override
+    {
+        QVSegmentedControl *mode = controller.accountModeControl();
+        TLMAccountsDocumentWindow *window = controller.window();
+        if (mode && window && window->isAncestorOf(mode) && mode->selectedSegmentTag() != 0 &&
+            mode->selectedSegmentTag() != 1)
+            mode->selectSegmentWithTag(0);
+    }
+    QList<TLMEntryTypeMenuItem> multipleChangeSheetTypeMenuItems(const TLMAccountEntry &entry) override
+    {
+        return controller.typeMenuItems ? controller.typeMenuItems(entry)
+                                        : controller.EntrySheet_TypeMenuItems(entry);
+    }
+    void multipleChangeSheetDidStore(const QList<TLMAccountEntry *> &entries) override
+    {
+        controller.MultipleChangeSheet_DidStore(entries);
+    }
+
+private:
+    TLMAccountsDocumentController &controller;
+};
+
+TLMMultipleChangeSheetInterface *TLMAccountsDocumentController::multipleChangeSheet()
+{
+    if (!multipleChangeSheetServices)
+        multipleChangeSheetServices = std::make_shared<MultipleChangeSheetServices>(*this);
+    // The sheet goes with the window it was made on.
+    if (multipleChangeSheetParent != mainWindow) {
+        delete multipleChangeSheetWindow_;
+        multipleChangeSheet_ = nullptr;
+        multipleChangeSheetParent = mainWindow;
+    }
+    if (!multipleChangeSheet_) {
+        multipleChangeSheet_ =
+            TLMMakeMultipleChangeSheet(*multipleChangeSheetServices, entryEdit, mainWindow);
+        multipleChangeSheetWindow_ = multipleChangeSheet_->sheetWindow();
+    }
+    return multipleChangeSheet_;
+}
+
+void TLMAccountsDocumentController::Entries_Edit()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document)
+        return;
+    document->setCanSaveOrSync(false, entryAgent("Entries_Edit"));
+    TLMAccountEntryOutlineViewController *list = selectionRegister();
+    entryEdit.editEntries = list ? list->selectedEntries() : QList<TLMAccountEntry *>{};
+    if (entryEdit.editEntries.isEmpty()) {
+        document->setCanSaveOrSync(true, entryAgent("Entries_Edit"));
+        return;
+    }
+    entryEdit.editEntriesContainsDeposits = false;
+    entryEdit.editEntriesContainsDebits = false;
+    for (const TLMAccountEntry *entry : std::as_const(entryEdit.editEntries)) {
+        if (entry->isDebit())
+            entryEdit.editEntriesContainsDebits = true;
+        else
+            entryEdit.editEntriesContainsDeposits = true;
+        if (entryEdit.editEntriesContainsDebits && entryEdit.editEntriesContainsDeposits)
+            break;
+    }
+    entryEdit.editEntry = entryEdit.editEntries.first();
+    // The counter stays raised until the sheet's OK or Cancel.
+    MultipleChangeSheet_Populate();
+    MultipleChangeSheet_Open();
+}
+
+void TLMAccountsDocumentController::MultipleChangeSheet_Populate()
+{
+    multipleChangeSheet()->Populate();
+}
+
+void TLMAccountsDocumentController::MultipleChangeSheet_Open()
+{
+    multipleChangeSheet()->Open();
+}
+
+bool TLMAccountsDocumentController::MultipleChangeSheet_OK()
+{
+    return multipleChangeSheet()->OK();
+}
+
+void TLMAccountsDocumentController::MultipleChangeSheet_Cancel()
+{
+    multipleChangeSheet()->Cancel();
+}
+
+void TLMAccountsDocumentController::MultipleChangeSheet_Close()
+{
+    multipleChangeSheet()->Close();
+}
+
+void TLMAccountsDocumentController::MultipleChangeSheet_DidStore(const QList<TLMAccountEntry *> &entries)
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document)
+        return;
+    // The shown register gets its list again from the filter in force. Clearing the search text or
+    // the quick filter first, as filterBehaviorAfterChangingEntries asks, comes with the search
+    // fields.
+    document->resetAllAccountsEntries();
+    const QString shown = mainTabViewSelectedIdentifier();
+    TLMAccountEntryOutlineViewController *list = currentListController();
+    if (shown == QLatin1String("allaccountsentries")) {
+        if (list)
+            list->setEntries(allAccountsFilteredEntries());
+        allAccounts_AccountBalance_Field_Update();
+    } else if (shown == QLatin1String("reconcile")) {
+        if (list && currentAccount_)
+            list->setEntries(currentAccount_->reconcileFilteredEntries());
+        Reconcile_SyncInterface();
+        Reconcile_UpdateBalances();
+    } else {
+        if (list && currentAccount_)
+            list->setEntries(currentAccount_->entryFilteredEntries());
+        AccountBalance_Field_Update();
+    }
+    AccountsList_Redraw();
+    if (list) {
+        list->selectEntries(QList<const TLMAccountEntry *>(entries.begin(), entries.end()));
+        const bool selected = !list->selectedEntries().isEmpty();
+        for (const char *name : {"deleteEntry_Button", "editEntry_Button"})
+            if (QWidget *button =
+                    mainWindow ? mainWindow->findChild<QWidget *>(QLatin1String(name)) : nullptr)
+                button->setEnabled(selected);
+    }
+    entryMenu_Types_Menu_Populate();
+    entryMenu_Categories_Menu_Populate();
+}
