@@ -6,6 +6,15 @@
 
 namespace {
 
+constexpr qsizetype prefetchDistance = 16;
+
+// The two cache lines of an entry that the scan reads: its flags and lines, and its category.
+inline void prefetch(const TLMAccountEntry *entry)
+{
+    __builtin_prefetch(entry);
+    __builtin_prefetch(reinterpret_cast<const char *>(entry) + 64);
+}
+
 TLMMultipleChangeFacts::Mixed mixedOf(qsizetype count, qsizetype total)
 {
     using Mixed = TLMMultipleChangeFacts::Mixed;
@@ -27,7 +36,13 @@ TLMMultipleChangeFacts TLMMultipleChangeScan(const QList<TLMAccountEntry *> &ent
     bool firstTransferAccount = true;
     qsizetype cleared = 0, taxDeductible = 0;
     const TLMAccountEntry *previous = &reference;
-    for (TLMAccountEntry *entry : entries) {
+    const qsizetype count = entries.size();
+    for (qsizetype index = 0; index < count; ++index) {
+        TLMAccountEntry *entry = entries[index];
+        // The entries lie scattered on the heap in register order: fetching a few ahead keeps the
+        // walk from waiting on memory for each one.
+        if (index + prefetchDistance < count)
+            prefetch(entries[index + prefetchDistance]);
         if (entry->isDeposit() != previous->isDeposit())
             facts.sameKind = false;
         previous = entry;

@@ -1,0 +1,144 @@
+// OK on the multiple-change sheet changing the category of 10% of an account's entries, from the
+// click to the refreshed register and its selection, in accounts of 10,000 and 100,000 entries,
+// against what the same change costs done plainly in the same run: the same rows' category columns
+// updated with the SQLite C API in one transaction. Each round moves the selection to the other of
+// two categories, so every round writes.
+#include "BenchEntryRegister.h"
+#include "BenchOffscreenMain.h"
+#include "BenchRatio.h"
+#include "entries/TLMMultipleChangeSheet.h"
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMAccountEntryCategory.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/QVComboBox.h"
+#include "widgets/QVEnableControlsButton.h"
+#include "widgets/ZARNOutlineView.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace {
+
+using bench::OpenDocument;
+
+std::vector<qint64> tenPercent(qint64 count)
+{
+    std::vector<qint64> rows;
+    for (qint64 row = 0; row < count; row += 10)
+        rows.push_back(row);
+    return rows;
+}
+
+// The plain work: the category of every tenth row set in one transaction.
+struct PlainUpdate
+{
+    QTemporaryDir folder;
+    sqlite3 *database = nullptr;
+    int count = 0;
+    int category = 1;
+
+    explicit PlainUpdate(int entries) : count(entries)
+    {
+        sqlite3_open(QFile::encodeName(folder.filePath(QStringLiteral("plain.db"))).constData(), &database);
+        sqlite3_exec(database,
+                     "CREATE TABLE entries (creator INTEGER, number INTEGER, date INTEGER, amount REAL, "
+                     "categoryCreator INTEGER, categoryNumber INTEGER, modifiedDate REAL);"
+                     "CREATE UNIQUE INDEX entriesIdee ON entries(number, creator);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(database, "INSERT INTO entries VALUES (0,?,?,?,0,0,0)", -1, &insert, nullptr);
+        for (int i = 0; i < count; ++i) {
+            sqlite3_bind_int(insert, 1, i);
+            sqlite3_bind_int(insert, 2, 20200101 + (i % 28));
+            sqlite3_bind_double(insert, 3, double((i % 7) - 3));
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ~PlainUpdate() { sqlite3_close(database); }
+    void update()
+    {
+        category = category == 1 ? 2 : 1;
+        sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(database,
+                           "UPDATE entries SET categoryCreator=0,categoryNumber=?,modifiedDate=? "
+                           "WHERE number=? AND creator=0",
+                           -1, &statement, nullptr);
+        for (int row = 0; row < count; row += 10) {
+            sqlite3_bind_int(statement, 1, category);
+            sqlite3_bind_double(statement, 2, 1.0);
+            sqlite3_bind_int(statement, 3, row);
+            sqlite3_step(statement);
+            sqlite3_reset(statement);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+    }
+};
+
+void BM_MultipleChangeOK(benchmark::State &state)
+{
+    OpenDocument open(int(state.range(0)));
+    if (!open.window) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    TLMAccountsDocumentController &window = *open.window;
+    TLMAccountEntryOutlineViewController &list = *window.entryOutlineViewController();
+    const QString names[] = {QStringLiteral("Bench:First"), QStringLiteral("Bench:Second")};
+    for (const QString &name : names)
+        if (!open.document->addCategoryWithFullName(name)) {
+            state.SkipWithError("the categories could not be made");
+            return;
+        }
+    list.selectRows(tenPercent(list.outlineView()->numberOfRows()));
+    const qsizetype selected = list.selectedEntries().size();
+    PlainUpdate plain(int(state.range(0)));
+    auto *sheet = dynamic_cast<TLMMultipleChangeSheet *>(window.multipleChangeSheet());
+    int round = 0;
+    // The sheet opened on the selection with the other category typed, once per round.
+    const auto prepare = [&] {
+        if (sheet->isOpen())
+            return;
+        window.Entries_Edit();
+        sheet->Category_Change_Button()->click();
+        sheet->Category_Box()->setText(names[++round % 2]);
+        QCoreApplication::processEvents();
+    };
+    bool stored = true;
+    const auto ok = [&] {
+        stored = sheet->OK() && stored;
+        QCoreApplication::processEvents();
+    };
+    BenchRatio::compare(
+        state, prepare, [&] { plain.update(); }, ok);
+    if (!stored || list.selectedEntries().size() != selected)
+        state.SkipWithError("a change was not stored or the selection was lost");
+    state.counters["selected"] = double(selected);
+}
+
+} // namespace
+
+// The argument is the number of entries in the account; a tenth of them change each round.
+BENCHMARK(BM_MultipleChangeOK)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return BenchRunOffscreen(argc, argv);
+}
