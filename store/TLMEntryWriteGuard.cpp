@@ -38,8 +38,7 @@ bool TLMEntryWriteGuard::isOpen() const
 
 void TLMEntryWriteGuard::recordEntry(TLMAccountEntry &entry)
 {
-    if (std::any_of(entries.begin(), entries.end(),
-                    [&](const EntryValues &each) { return each.entry == &entry; }))
+    if (!recordedEntries.insert(&entry).second)
         return;
     EntryValues values;
     values.entry = &entry;

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 class QObject;
@@ -95,6 +96,8 @@ private:
     std::unique_ptr<QVsqlite3Savepoint> savepoint;
     bool finished = false;
     std::vector<EntryValues> entries;
+    // The entries recorded, so that a command over many entries records each in constant time.
+    std::unordered_set<const TLMAccountEntry *> recordedEntries;
     std::vector<AccountValues> accounts;
     std::optional<CategoryValues> categories;
 };
