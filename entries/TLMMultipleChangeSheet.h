@@ -185,6 +185,8 @@ private:
     // The controls of a Change box's group.
     QList<QWidget *> groupOf(const QVEnableControlsButton *box) const;
     TLMAccount *selectedTransferAccount() const;
+    // The working dictionary's account, or in All Accounts the reference entry's.
+    TLMAccount *ownAccount() const;
     QString agent(const char *method) const;
     // The amount a field's text reads as through `formatter`, "=" arithmetic worked out; an empty
     // field reads as 0, a text that reads as no number as nothing.

@@ -26,6 +26,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+TLMAccount *TLMMultipleChangeSheet::ownAccount() const
+{
+    // All Accounts shows no account of its own; the entries' account stands in.
+    if (account)
+        return account;
+    return state.editEntries.isEmpty() ? nullptr : state.editEntries.first()->account();
+}
+
 TLMAccount *TLMMultipleChangeSheet::selectedTransferAccount() const
 {
     return accountsButton->currentIndex() >= 1
@@ -45,8 +53,9 @@ void TLMMultipleChangeSheet::ToFromLabel_Button(int tag)
         TLMAccount *chosen = nullptr;
         if (TLMAccountsDocument *document = services.multipleChangeSheetDocument())
             for (const auto &each : document->accounts_All())
-                if (each.get() != account && (!chosen || QVLocalizedStandardCompare::localizedStandardCompare(
-                                                             each->name(), chosen->name()) < 0))
+                if (each.get() != ownAccount() &&
+                    (!chosen ||
+                     QVLocalizedStandardCompare::localizedStandardCompare(each->name(), chosen->name()) < 0))
                     chosen = each.get();
         dictionary.linkedAccount = chosen;
     }
@@ -124,7 +133,8 @@ void TLMMultipleChangeSheet::ToFrom_SyncInterface()
     TLMAccount *target = linked ? state.editEntryDictionary->linkedAccount : nullptr;
     if (linked && target) {
         toFromLabelButton->setCurrentIndex(std::max(0, toFromLabelButton->findData(1)));
-        const bool differ = !account || target->currency() != account->currency();
+        TLMAccount *own = ownAccount();
+        const bool differ = !own || target->currency() != own->currency();
         const int height = differ ? twoCurrencyHeight : oneCurrencyHeight;
         exchangedField->setVisible(differ);
         exchangedLabel->setVisible(differ);
