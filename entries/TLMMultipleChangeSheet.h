@@ -185,6 +185,8 @@ private:
     // The controls of a Change box's group.
     QList<QWidget *> groupOf(const QVEnableControlsButton *box) const;
     TLMAccount *selectedTransferAccount() const;
+    // Whether a transfer between two currencies shows its exchanged amount.
+    bool exchangedRowShown() const;
     // The working dictionary's account, or in All Accounts the reference entry's.
     TLMAccount *ownAccount() const;
     QString agent(const char *method) const;

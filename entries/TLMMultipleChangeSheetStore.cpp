@@ -117,8 +117,7 @@ bool TLMMultipleChangeSheet::OK()
     };
     if (isOn(amountChange) && !readAmount(amountField, amountFormatter.get()))
         return refuse(amountField);
-    if (isOn(toFromChange) && !exchangedField->isHidden() &&
-        !readAmount(exchangedField, exchangedFormatter.get()))
+    if (isOn(toFromChange) && exchangedRowShown() && !readAmount(exchangedField, exchangedFormatter.get()))
         return refuse(exchangedField);
     // 2: a save in flight was made from the database before this change.
     document->cancelSaveOrSync();
@@ -250,7 +249,7 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
             return QVRoundToCents(mode == 0 ? value / rate : value * rate);
         };
         const std::optional<double> exchangedShown =
-            amount && !exchangedField->isHidden()
+            amount && exchangedRowShown()
                 ? std::optional<double>(sign *
                                         readAmount(exchangedField, exchangedFormatter.get()).value_or(0))
                 : std::nullopt;

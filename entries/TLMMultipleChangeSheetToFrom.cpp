@@ -34,6 +34,12 @@ TLMAccount *TLMMultipleChangeSheet::ownAccount() const
     return state.editEntries.isEmpty() ? nullptr : state.editEntries.first()->account();
 }
 
+bool TLMMultipleChangeSheet::exchangedRowShown() const
+{
+    return toFromLabelButton->currentData().toInt() != 0 && !accountView->isHidden() &&
+           !exchangedField->isHidden();
+}
+
 TLMAccount *TLMMultipleChangeSheet::selectedTransferAccount() const
 {
     return accountsButton->currentIndex() >= 1
