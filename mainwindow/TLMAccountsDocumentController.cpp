@@ -272,10 +272,8 @@ void TLMAccountsDocumentController::postLoad()
 }
 
 // Steps that other parts of the window fill in.
-void TLMAccountsDocumentController::installContextMenus() {}                // with the lists' menus
-void TLMAccountsDocumentController::entryMenu_Types_Menu_Populate() {}      // with the Entry menu
-void TLMAccountsDocumentController::entryMenu_Categories_Menu_Populate() {} // with the Entry menu
-void TLMAccountsDocumentController::Reconcile_UpdateBalances() {}           // with reconciliation
+void TLMAccountsDocumentController::installContextMenus() {}      // with the lists' menus
+void TLMAccountsDocumentController::Reconcile_UpdateBalances() {} // with reconciliation
 
 void TLMAccountsDocumentController::observePreferencesNotifications()
 {

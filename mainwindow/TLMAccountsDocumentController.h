@@ -20,6 +20,7 @@
 #include "mainwindow/TLMImportCommandServices.h"
 #include "mainwindow/TLMRegisterOutline.h"
 #include "mainwindow/TLMRenameDocumentSheet.h"
+#include "mainwindow/TLMScheduleSheetServices.h"
 #include "mainwindow/TLMShowHideAccountsItem.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntryCategory.h"
@@ -813,8 +814,7 @@ public:
     void depositEntry_MenuItem(int tag);
     void debitEntry_MenuItem(int tag);
     void editEntry_MenuItem() { Entry_Edit(); }
-    // Filled in with duplicating entries.
-    virtual void duplicateEntry_MenuItem() {}
+    void duplicateEntry_MenuItem() { Entry_Duplicate(); }
     // The transfer flag is set by Alt (the platform's Option) held with two or more accounts.
     void Entry_Deposit();
     void Entry_Debit();
@@ -1184,4 +1184,40 @@ public:
 
 private:
     std::unique_ptr<TLMImportCommandServices> importCommands_;
+    // Commands on the selected entries of the register shown: duplicate into a new sheet, void,
+    // tax-deductible, a type or category from the Entry menu, a new schedule from an entry, and
+    // the buttons under the account register. Void, tax-deductible, type and category leave saving
+    // alone, cancel a background save and write at once, all or nothing: a failure leaves the
+    // entries, their other halves and the accounts as they were, on disk and in memory.
+public:
+    // The one selected entry, copied with a new identifier and neither reconciled nor imported,
+    // in its sheet; a transfer's copy goes to the same other account and gets its own other half.
+    virtual void Entry_Duplicate();
+    // Voids the selection, or makes it valid when all of it is void, with the other halves of
+    // transfers; reconciled entries, and transfers whose other half is reconciled, stay as they are.
+    virtual void Entry_Void();
+    // Marks the selection tax-deductible, or taxable when all of it is; reconciled entries too.
+    virtual void Entry_TaxDeductibleToggle();
+    // Opens the schedule sheet on a new schedule made from the one selected entry.
+    virtual void Entry_EntryToSchedule();
+    void voidEntry_MenuItem() { Entry_Void(); }
+    void markEntryAsTaxDeductible_MenuItem() { Entry_TaxDeductibleToggle(); }
+    void entryToSchedule_MenuItem() { Entry_EntryToSchedule(); }
+    // The Entry menu's Types and Categories items (their data: the type or category, none for
+    // "None"); the items have no target and reach the front window's controller.
+    void entryMenu_Types_Action(QAction *item);
+    void entryMenu_Categories_Action(QAction *item);
+    // Where a new schedule goes; null puts the least form back.
+    void setScheduleSheets(std::shared_ptr<TLMScheduleSheetServices> sheets);
+    TLMScheduleEditState &scheduleEditState() { return scheduleEdit; }
+    // Whether the Transfer button is hidden and Edit and Delete moved into its place.
+    bool isTransferEntryButtonHidden() const { return transferEntryButtonHidden; }
+
+private:
+    // The register shown refilled after flags of the account's entries changed, with its
+    // selection and balance fields.
+    void reloadRegisterAfterEntryChange(TLMAccount *account);
+    std::shared_ptr<TLMScheduleSheetServices> scheduleSheets = std::make_shared<TLMNoScheduleSheets>();
+    TLMScheduleEditState scheduleEdit;
+    bool transferEntryButtonHidden = false;
 };

@@ -386,13 +386,10 @@ void TLMAccountsDocumentController::ScheduleTab_Enter()
 void TLMAccountsDocumentController::AccountSummaryTab_Enter() {} // with the summaries
 void TLMAccountsDocumentController::Account_Authenticate(TLMAccount *, TLMAccount::SubAccount) {
 } // password sheet
-void TLMAccountsDocumentController::PopulateFilterInterface() {}                    // with the quick filters
-void TLMAccountsDocumentController::Entry_SyncInterface() {}                        // with the entry commands
-void TLMAccountsDocumentController::Reconcile_SyncInterface() {}                    // with reconciliation
-void TLMAccountsDocumentController::Schedule_SyncInterface() {}                     // with the schedules
-void TLMAccountsDocumentController::Summary_SyncInterface() {}                      // with the summaries
-void TLMAccountsDocumentController::entryMenu_Categories_Menu_Sync() {}             // with the Entry menu
-void TLMAccountsDocumentController::scheduleScheduleReminderTimer() {}              // with the schedules
-void TLMAccountsDocumentController::ScheduleReminderSheet_Open() {}                 // with the reminder sheet
-void TLMAccountsDocumentController::Entry_ReconcileToggle(TLMAccountEntry *) {}     // with reconciliation
-void TLMAccountsDocumentController::Entry_TaxDeductibleToggle(TLMAccountEntry *) {} // with the entry commands
+void TLMAccountsDocumentController::PopulateFilterInterface() {}                // with the quick filters
+void TLMAccountsDocumentController::Reconcile_SyncInterface() {}                // with reconciliation
+void TLMAccountsDocumentController::Schedule_SyncInterface() {}                 // with the schedules
+void TLMAccountsDocumentController::Summary_SyncInterface() {}                  // with the summaries
+void TLMAccountsDocumentController::scheduleScheduleReminderTimer() {}          // with the schedules
+void TLMAccountsDocumentController::ScheduleReminderSheet_Open() {}             // with the reminder sheet
+void TLMAccountsDocumentController::Entry_ReconcileToggle(TLMAccountEntry *) {} // with reconciliation

@@ -1,0 +1,110 @@
+// Voiding the selected entries, or making them valid again, together with the other halves of
+// transfers. A reconciled entry keeps its state, and so does a transfer whose other half is
+// reconciled, on both sides. The entries and the changed accounts' balances are written in one
+// write guard, so that a failure leaves every flag and balance as it was, on disk and in memory.
+#include "mainwindow/TLMAccountsDocumentController.h"
+
+#include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/TLMSelectedEntries.h"
+#include "model/entries/TLMAccountEntry.h"
+#include "store/TLMAccountsDocument.h"
+#include "store/TLMEntryWriteGuard.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+void TLMAccountsDocumentController::Entry_Void()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    TLMAccountEntryOutlineViewController *list = currentListController();
+    if (!document || !list)
+        return;
+    const TLMAccountEntryList selected = TLMSelectedEntries(*list);
+    if (selected.isEmpty())
+        return;
+    document->cancelSaveOrSync();
+    const bool makeVoid =
+        std::any_of(selected.begin(), selected.end(), [](const auto &entry) { return !entry->isVoid(); });
+    // The entries that change, each once, with their other halves.
+    TLMAccountEntryList changed;
+    QSet<const TLMAccountEntry *> listed;
+    const auto add = [&](const std::shared_ptr<TLMAccountEntry> &entry) {
+        if (!listed.contains(entry.get())) {
+            listed.insert(entry.get());
+            changed.append(entry);
+        }
+    };
+    for (const auto &entry : selected) {
+        if (entry->reconciled())
+            continue;
+        const std::shared_ptr<TLMAccountEntry> other =
+            entry->isLinked() ? document->entry_LinkedEntry(*entry) : nullptr;
+        if (other && other->reconciled())
+            continue;
+        if (other)
+            add(other);
+        add(entry);
+    }
+    if (changed.isEmpty())
+        return;
+    const QList<TLMAccount *> accounts = TLMAccountsOfEntries(changed);
+    const bool stored = [&] {
+        TLMEntryWriteGuard guard(*document, mainWindow);
+        for (const auto &entry : changed)
+            guard.recordEntry(*entry);
+        for (TLMAccount *account : accounts)
+            guard.recordAccount(*account);
+        if (!guard.isOpen())
+            return guard.finish(false);
+        for (const auto &entry : changed)
+            entry->setVoid(makeVoid);
+        sqlite3 *database = document->database();
+        bool written = document->updateEntries(changed, database);
+        // Void entries count nothing, so the stored balances change with them.
+        for (TLMAccount *account : accounts) {
+            account->cacheRunningBalances();
+            account->invalidateCachedPreferredDepositDescriptions();
+            account->invalidateCachedPreferredDebitDescriptions();
+            account->invalidateCachedPreferredTos();
+            account->invalidateCachedPreferredFroms();
+            written = written && account->writePostEntryEditDataToSQLite3(database);
+        }
+        return guard.finish(written);
+    }();
+    reloadRegisterAfterEntryChange(selected.front()->account());
+    if (stored)
+        document->updateLastModifiedDate();
+}
+
+void TLMAccountsDocumentController::reloadRegisterAfterEntryChange(TLMAccount *account)
+{
+    TLMAccountsDocument *document = accountsDocument();
+    TLMAccountEntryOutlineViewController *list = currentListController();
+    if (!document || !list)
+        return;
+    document->resetAllAccountsEntries();
+    // Refilling the register brings the stored selection back; the user's stays.
+    QList<const TLMAccountEntry *> selection;
+    for (const TLMAccountEntry *entry : list->selectedEntries())
+        selection.append(entry);
+    if (list == allAccountsRegister && showsAllAccounts()) {
+        list->setEntries(allAccountsFilteredEntries());
+        list->selectEntries(selection);
+        allAccounts_AccountBalance_Field_Update();
+    } else if (list == reconcileRegister) {
+        if (account)
+            list->setEntries(account->reconcileFilteredEntries());
+        list->selectEntries(selection);
+        Reconcile_UpdateBalances();
+        Reconcile_SyncInterface();
+    } else {
+        if (account)
+            list->setEntries(account->entryFilteredEntries());
+        list->selectEntries(selection);
+        AccountBalance_Field_Update();
+    }
+    AccountsList_Redraw();
+    windowMenuStateDidChange();
+}
