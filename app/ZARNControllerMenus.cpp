@@ -35,6 +35,19 @@ void ZARNController::connectMenus()
     connect(menus->view_AccountsList_Menu(), &QMenu::triggered, this,
             &ZARNController::view_AccountsList_MenuItem);
     connect(menus->entryMenu(), &QMenu::triggered, this, &ZARNController::entry_MenuItem);
+    // The Mark items, once each: the Entry menu hears them too and leaves them to their own menu.
+    connect(menus->entryMenu_Mark_Menu(), &QMenu::triggered, this, [](QAction *item) {
+        TLMAccountsDocument *document = TLMDocumentController::sharedDocumentController().frontDocument();
+        auto *window =
+            document ? dynamic_cast<TLMAccountsDocumentController *>(document->windowController()) : nullptr;
+        if (!window)
+            return;
+        const int tag = ZARNMainMenu::tagOf(item);
+        if (tag == ZARNMainMenu::entryMarkTaxDeductibleTag)
+            window->markEntryAsTaxDeductible_MenuItem();
+        else if (tag == ZARNMainMenu::entryMarkVoidTag)
+            window->voidEntry_MenuItem();
+    });
     connect(menus->windowMenu(), &QMenu::triggered, this, [](QAction *item) {
         if (ZARNMainMenu::tagOf(item) != ZARNMainMenu::windowShowAccountsTag)
             return;
@@ -130,6 +143,9 @@ void ZARNController::entry_MenuItem(QAction *sender)
         break;
     case ZARNMainMenu::entryGoToTodayTag:
         window->selectFirstEntryWithTodaysDate();
+        break;
+    case ZARNMainMenu::entryToScheduleTag:
+        window->entryToSchedule_MenuItem();
         break;
     default:
         break;

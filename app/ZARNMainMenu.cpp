@@ -121,6 +121,7 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     addItem(entryMenuOutlet, tr("Change Entry..."), entryChangeTag);
     addItem(entryMenuOutlet, tr("Remove Entry..."), entryRemoveTag);
     addItem(entryMenuOutlet, tr("Duplicate Entry"), entryDuplicateTag);
+    addItem(entryMenuOutlet, tr("Entry to Schedule..."), entryToScheduleTag);
     entryMenuOutlet->addSeparator();
     addItem(entryMenuOutlet, tr("Go to Today"), entryGoToTodayTag)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -130,6 +131,9 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     entryTypesMenu = submenu(entryMenuOutlet, tr("Types"), 4);
     entryCategoriesMenu = submenu(entryMenuOutlet, tr("Categories"), 5);
     entryMarkMenu = submenu(entryMenuOutlet, tr("Mark"), 6);
+    // The window retitles these to what they would do to the selection.
+    addItem(entryMarkMenu, tr("As Tax-Deductible"), entryMarkTaxDeductibleTag);
+    addItem(entryMarkMenu, tr("As Void"), entryMarkVoidTag);
     entrySpeakMenu = submenu(entryMenuOutlet, tr("Speak"), 7);
     addItem(entrySpeakMenu, tr("Speak Entry"), entrySpeakEntryTag);
     addItem(entrySpeakMenu, tr("Start Speaking Entries"), entryStartSpeakingEntriesTag);

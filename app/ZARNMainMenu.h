@@ -70,6 +70,9 @@ public:
     static constexpr int entrySpeakEntryTag = 30;
     static constexpr int entryStartSpeakingEntriesTag = 31;
     static constexpr int entrySpeakEntriesTag = 32;
+    static constexpr int entryToScheduleTag = 34;
+    static constexpr int entryMarkTaxDeductibleTag = 42;
+    static constexpr int entryMarkVoidTag = 43;
     // The Window menu's item that shows or hides the accounts panel.
     static constexpr int windowShowAccountsTag = 1;
 

@@ -4,6 +4,8 @@
 // leave every table and every entry in memory as they were.
 #include "TLMWindowSetUpFixture.h"
 
+#include "app/TLMDocumentController.h"
+#include "app/ZARNMainMenu.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMApplicationShellServices.h"
 #include "model/accounts/TLMAccount.h"
@@ -496,4 +498,27 @@ TEST_F(TLMEntryCommandsTest, TheTransferButtonGivesWayInADocumentOfOneAccount)
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_TRUE(control("depositEntry_Button")->isEnabled());
+}
+
+TEST_F(TLMEntryCommandsTest, TheEntryMenuItemsReachTheFrontWindow)
+{
+    auto sheets = std::make_shared<RecordingScheduleSheets>();
+    window->setScheduleSheets(sheets);
+    select({20002});
+    TLMDocumentController &documents = TLMDocumentController::sharedDocumentController();
+    TLMAccountsDocument *held = document.get();
+    documents.addDocument(std::move(document));
+    const ZARNMainMenu &menu = controller.mainMenu();
+    ZARNMainMenu::itemWithTag(menu.entryMenu_Mark_Menu(), ZARNMainMenu::entryMarkVoidTag)->trigger();
+    ZARNMainMenu::itemWithTag(menu.entryMenu_Mark_Menu(), ZARNMainMenu::entryMarkTaxDeductibleTag)->trigger();
+    ZARNMainMenu::itemWithTag(menu.entryMenu(), ZARNMainMenu::entryToScheduleTag)->trigger();
+    ZARNMainMenu::itemWithTag(menu.entryMenu(), ZARNMainMenu::entryDuplicateTag)->trigger();
+    document = documents.removeDocument(held);
+    EXPECT_EQ(flag(0x80 | 0x40, {20002}), "20002:1");
+    EXPECT_EQ(text("SELECT entryFlags & 192 FROM entries WHERE number=20002"), "192") << "each once";
+    EXPECT_EQ(sheets->schedules.size(), 1);
+    EXPECT_TRUE(window->debitSheet()->isOpen());
+    window->DebitSheet_Cancel();
+    document->setCanSaveOrSync(true); // the recording schedule sheet held saving
+    EXPECT_TRUE(document->canSaveOrSync());
 }
