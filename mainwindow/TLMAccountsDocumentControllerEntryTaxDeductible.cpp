@@ -32,7 +32,7 @@ void TLMAccountsDocumentController::Entry_TaxDeductibleToggle()
             return guard.finish(false);
         for (const auto &entry : selected)
             entry->setTaxDeductible(deductible);
-        return guard.finish(document->updateEntries(selected, document->database()));
+        return guard.finish(document->updateEntryFlagsInEntries(selected));
     }();
     list->reloadData();
     if (list == allAccountsRegister && showsAllAccounts())

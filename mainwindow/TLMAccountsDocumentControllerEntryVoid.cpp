@@ -61,7 +61,8 @@ void TLMAccountsDocumentController::Entry_Void()
         for (const auto &entry : changed)
             entry->setVoid(makeVoid);
         sqlite3 *database = document->database();
-        bool written = document->updateEntries(changed, database);
+        // Only the flags change: the rows get them and the modification time, nothing else.
+        bool written = document->updateEntryFlagsInEntries(changed);
         // Void entries count nothing, so the stored balances change with them.
         for (TLMAccount *account : accounts) {
             account->cacheRunningBalances();
@@ -85,24 +86,31 @@ void TLMAccountsDocumentController::reloadRegisterAfterEntryChange(TLMAccount *a
     if (!document || !list)
         return;
     document->resetAllAccountsEntries();
-    // Refilling the register brings the stored selection back; the user's stays.
-    QList<const TLMAccountEntry *> selection;
-    for (const TLMAccountEntry *entry : list->selectedEntries())
-        selection.append(entry);
+    // Refilling the register brings the stored selection back, which is the user's unless the
+    // selection changed without being stored; then the user's is put back.
+    const QList<TLMAccountEntry *> selected = list->selectedEntries();
+    const auto reselect = [list, &selected] {
+        if (list->selectedEntries() == selected)
+            return;
+        QList<const TLMAccountEntry *> selection;
+        for (const TLMAccountEntry *entry : selected)
+            selection.append(entry);
+        list->selectEntries(selection);
+    };
     if (list == allAccountsRegister && showsAllAccounts()) {
         list->setEntries(allAccountsFilteredEntries());
-        list->selectEntries(selection);
+        reselect();
         allAccounts_AccountBalance_Field_Update();
     } else if (list == reconcileRegister) {
         if (account)
             list->setEntries(account->reconcileFilteredEntries());
-        list->selectEntries(selection);
+        reselect();
         Reconcile_UpdateBalances();
         Reconcile_SyncInterface();
     } else {
         if (account)
             list->setEntries(account->entryFilteredEntries());
-        list->selectEntries(selection);
+        reselect();
         AccountBalance_Field_Update();
     }
     AccountsList_Redraw();
