@@ -1,5 +1,5 @@
 // Marking the selected entries tax-deductible or taxable from the Entry menu, and one entry from
-// its check box in a register. Reconciled entries are marked too: the flag is no part of the
+// its check box in a register. Reconciled entries are marked too: the flag has nothing to do with the
 // reconciliation. The selection is written in one write guard, all or nothing.
 #include "mainwindow/TLMAccountsDocumentController.h"
 
