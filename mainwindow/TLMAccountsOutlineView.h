@@ -88,10 +88,4 @@ private:
     // The widget that had the focus before a click gave it to the list; null otherwise.
     QPointer<QWidget> focusBeforeClick;
     QPointer<QWidget> lastFocusElsewhere;
-    // Whether the event carries dragged entries, which the entry handlers answer whole.
-    static bool carriesEntries(const QDropEvent *event);
-    void entryDragMove(QDragMoveEvent *event);
-    void entryDrop(QDropEvent *event);
-    EntryDropHandler entryDropValidate;
-    EntryDropHandler entryDropAccept;
 };
