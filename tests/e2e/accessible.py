@@ -16,6 +16,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 # The roles of the widgets whose rows are read: Qt's tables, trees and lists.
 TABLE_ROLES = ("table", "tree table", "tree", "list", "list box")
@@ -28,12 +29,18 @@ class SessionBus:
     def __init__(self):
         self.process = None
         self.address = None
+        self.runtime = None
 
     def __enter__(self):
         if not shutil.which("dbus-daemon"):
             raise RuntimeError("dbus-daemon is missing: run scripts/install-deps.sh")
+        # The accessibility bus that the bus starts puts its socket in the runtime folder (else in
+        # ~/.cache): a folder of its own keeps two tests running at once from taking each other's.
+        self.runtime = tempfile.mkdtemp(prefix="tallomir-bus-")
+        environment = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
         self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                        env=environment)
         self.address = self.process.stdout.readline().strip()
         if not self.address:
             self.process.kill()
@@ -49,6 +56,7 @@ class SessionBus:
             self.process.kill()
             self.process.wait()
         self.process.stdout.close()
+        shutil.rmtree(self.runtime, ignore_errors=True)
 
 
 def accessible_environment(environment, bus):

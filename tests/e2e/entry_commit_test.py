@@ -167,6 +167,9 @@ def main():
     # Debian's bindings belong to Debian's own Python, which may not be the one running this.
     if "TALLOMIR_TEST_SESSION_BUS" not in os.environ:
         os.environ["TALLOMIR_TEST_SESSION_BUS"] = "1"
+        # The accessibility bus puts its socket in the runtime folder (else in ~/.cache): a folder
+        # of the run's own keeps two tests running at once from taking each other's.
+        os.environ["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="tallomir-bus-")
         interpreter = sys.executable
         try:
             import pyatspi  # noqa: F401
@@ -266,6 +269,8 @@ def main():
         server.terminate()
         server.wait()
         shutil.rmtree(root, ignore_errors=True)
+        if os.path.basename(os.environ.get("XDG_RUNTIME_DIR", "")).startswith("tallomir-bus-"):
+            shutil.rmtree(os.environ["XDG_RUNTIME_DIR"], ignore_errors=True)
     print("ok")
 
 
