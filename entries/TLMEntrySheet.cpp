@@ -1,6 +1,7 @@
 #include "entries/TLMEntrySheet.h"
 
 #include "entries/TLMEntrySheetServices.h"
+#include "entries/TLMSplitTableCells.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/diagnostics/TLMLogging.h"
@@ -23,6 +24,7 @@
 #include "widgets/ZARNTabView.h"
 #include "widgets/ZARNTableView.h"
 #include "widgets/ZARNTextDatePicker.h"
+#include "widgets/ZARNViewBasedTableView.h"
 
 #include "ui_DebitSheet.h"
 #include "ui_DepositSheet.h"
@@ -32,24 +34,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStandardItemModel>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int identifierRole = Qt::UserRole + 1;
 const char *const tabIdentifiers[] = {"main", "split", "notes"};
 
 } // namespace
 
 const QStringList &TLMEntrySheet::splitColumnIdentifiers()
 {
-    static const QStringList identifiers{QStringLiteral("category"), QStringLiteral("description"),
-                                         QStringLiteral("toFrom"), QStringLiteral("amount"),
-                                         QStringLiteral("exchangedAmount")};
-    return identifiers;
+    return TLMSplitTableModel::columnIdentifiers();
 }
 
 template <typename T> T *TLMEntrySheet::control(const char *suffix) const
@@ -98,7 +95,7 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
     checkNumberButton = control<QCheckBox>("CheckNumber_Button");
     checkNumberField = control<QLineEdit>("CheckNumber_Field");
     notesText = control<QVTextView>("Notes_TextView");
-    splitTable = control<ZARNTableView>("Split_Table");
+    splitTable = control<ZARNViewBasedTableView>("Split_Table");
     clearSplitButton = control<QPushButton>("ClearSplit_Button");
     addLineItemButton = control<QPushButton>("Split_AddLineItem_Button");
     removeLineItemButton = control<QPushButton>("Split_RemoveLineItem_Button");
@@ -137,14 +134,8 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
     // The account pop-up's first item stands above the accounts and is never a choice.
     accountsButton->addItem(tr("Account"));
 
-    splitModel = new QStandardItemModel(0, int(splitColumnIdentifiers().size()), this);
-    const QStringList titles{tr("Category"), tr("Description"), kind == Kind::debit ? tr("To") : tr("From"),
-                             tr("Amount"), tr("Exchanged")};
-    for (int column = 0; column < titles.size(); ++column) {
-        splitModel->setHeaderData(column, Qt::Horizontal, titles[column]);
-        splitModel->setHeaderData(column, Qt::Horizontal, splitColumnIdentifiers()[column], identifierRole);
-    }
-    splitTable->setModel(splitModel);
+    splitModel = new TLMSplitTableModel(*this, kind == Kind::debit ? tr("To") : tr("From"), this);
+    splitDelegate = new TLMSplitTableDelegate(*splitTable, *splitModel, *this, *this);
 
     amountEditor = new TLMAmountFieldEditor(this);
     setWindowTitle(kind == Kind::debit ? tr("Debit") : tr("Deposit"));
@@ -166,6 +157,7 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
     connectControls();
     connectCompletion();
     connectCaseVariants();
+    connectSplitControls();
     hide();
 }
 
@@ -337,7 +329,6 @@ void TLMEntrySheet::populateSplitTable(const TLMAccountEntry &entry, TLMAccounts
 {
     removeSplitExchangedColumn();
     TLMEntryEditDictionary &dictionary = *state.editEntryDictionary;
-    splitModel->removeRows(0, splitModel->rowCount());
     for (const auto &line : entry.splitLineItems()) {
         QVariantMap item = line->asDictionary();
         const std::shared_ptr<TLMAccountEntryCategory> category =
@@ -345,11 +336,9 @@ void TLMEntrySheet::populateSplitTable(const TLMAccountEntry &entry, TLMAccounts
                                                         : nullptr;
         item.insert(QStringLiteral("category"), category ? category->fullName() : QString(""));
         dictionary.splitLineItems << item;
-        QList<QStandardItem *> row;
-        for (const QString &identifier : splitColumnIdentifiers())
-            row << new QStandardItem(item.value(identifier).toString());
-        splitModel->appendRow(row);
     }
+    splitModel->reload();
+    splitTable->reloadCellViews();
     splitTable->setEmptyString(entry.reconciled() ? QString() : tr("Double-click to add a line item"));
     if (splitModel->rowCount() > 0) {
         splitTable->selectRow(0);
@@ -360,8 +349,12 @@ void TLMEntrySheet::populateSplitTable(const TLMAccountEntry &entry, TLMAccounts
 
 void TLMEntrySheet::removeSplitExchangedColumn()
 {
-    splitTable->setColumnHidden(int(splitColumnIdentifiers().indexOf(QStringLiteral("exchangedAmount"))),
-                                true);
+    splitTable->hideColumnWithIdentifier(QStringLiteral("exchangedAmount"));
+}
+
+ZARNViewBasedTableView *TLMEntrySheet::Split_Table() const
+{
+    return splitTable;
 }
 
 void TLMEntrySheet::Open()
@@ -391,8 +384,10 @@ void TLMEntrySheet::Close()
     resetEntrySheetToFroms();
     resetEntrySheetDescriptions();
     resetEntrySheetCategories();
-    // Taking the focus from the fields ends their editing.
-    splitTable->closePersistentEditor(splitTable->currentIndex());
+    // Taking the focus from the fields ends their editing; an amount cell that could not be read
+    // goes back to its value first, so that it lets the focus go.
+    if (auto *field = dynamic_cast<TLMSplitTableAmountField *>(focusWidget()); field && !field->textReads())
+        field->restoreSavedValue();
     setFocus();
     services.entrySheetEnd(this);
     hide();
@@ -408,7 +403,7 @@ void TLMEntrySheet::Close()
         MainTab_Exit();
         break;
     }
-    removeSplitExchangedColumn();
+    entrySheetRemoveSplitExchangedColumn(splitTable, splitView);
     modeControl->selectSegmentWithTag(mainTab);
     Mode_Control();
 }
@@ -491,44 +486,6 @@ bool TLMEntrySheet::MainTab_CanExit()
 
 void TLMEntrySheet::MainTab_Exit() {}
 
-void TLMEntrySheet::SplitTab_Enter()
-{
-    setMinimumSize(400, 300);
-    setMaximumSize(10000, 10000);
-}
-
-bool TLMEntrySheet::SplitTab_CanExit()
-{
-    splitTable->closePersistentEditor(splitTable->currentIndex());
-    if (!state.editEntryDictionary)
-        return true;
-    // Shown as typed: a debit's lines are stored negative and shown positive.
-    const double sign = isDebit() ? -1.0 : 1.0;
-    double total = 0;
-    bool signsDiffer = false;
-    for (const QVariantMap &line : std::as_const(state.editEntryDictionary->splitLineItems)) {
-        const double amount = line.value(QStringLiteral("amount")).toDouble();
-        const double exchanged = line.value(QStringLiteral("exchangedAmount")).toDouble();
-        total += sign * amount;
-        signsDiffer = signsDiffer || (amount * exchanged < 0);
-    }
-    if (total >= 0 && !signsDiffer)
-        return true;
-    QVPrompt prompt;
-    prompt.statement = signsDiffer ? tr("A Line Item's amount and exchanged amount must have the same sign.")
-                                   : tr("The Split total can't be negative.");
-    prompt.message = tr("Please change the Line Items' amounts.");
-    prompt.buttonTitles = {tr("OK")};
-    prompt.parentWindow = this;
-    std::ignore = QVPromptUser(prompt); // one button: nothing to decide
-    return false;
-}
-
-void TLMEntrySheet::SplitTab_Exit()
-{
-    TLMPreferences::sharedPreferences()->setEntrySplitSectionSize(QSizeF(splitView->size()));
-}
-
 void TLMEntrySheet::NotesTab_Enter()
 {
     notesText->setFocus(Qt::OtherFocusReason);
@@ -610,13 +567,6 @@ void TLMEntrySheet::Type_Button_Action()
         checkNumberButton->setChecked(false);
         checkNumberField->setEnabled(false);
     }
-}
-
-void TLMEntrySheet::Split_SyncUI()
-{
-    // A split entry's amount is the total of its lines.
-    amountField->setEnabled(!state.editEntryDictionary ||
-                            state.editEntryDictionary->splitLineItems.isEmpty());
 }
 
 TLMEntrySheetFocusContext TLMEntrySheet::focusContext() const

@@ -10,6 +10,8 @@
 
 #include "entries/TLMEntrySheetFocus.h"
 #include "entries/TLMEntrySheetServices.h"
+#include "entries/TLMSplitTableDelegate.h"
+#include "entries/TLMSplitTableModel.h"
 #include "model/completion/TLMCompletionCandidatesSource.h"
 #include "model/completion/TLMEntrySheetCompletionLists.h"
 #include "widgets/QVComboBoxCellDataSource.h"
@@ -27,7 +29,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
 class QVComboBox;
 class QVPopUpButton;
 class QVSegmentedControl;
@@ -40,8 +41,10 @@ class QVAlert;
 class TLMEntrySheetServices;
 class TLMEntryWriteGuard;
 class ZARNSpeakingTextField;
+class TLMSplitTableComboBox;
 class ZARNTableView;
 class ZARNTabView;
+class ZARNViewBasedTableView;
 class ZARNTabViewItem;
 class ZARNTextDatePicker;
 
@@ -50,7 +53,9 @@ class TLMEntrySheet : public ZARNWindow,
                       public QVComboBoxCellDataSource,
                       public QVComboBoxCellDelegate,
                       public TLMEntryDetailComboBoxCellEditingDelegate,
-                      private TLMCompletionCandidatesSource
+                      private TLMCompletionCandidatesSource,
+                      private TLMSplitTableSource,
+                      private TLMSplitTableOwner
 {
     Q_OBJECT
 public:
@@ -133,8 +138,35 @@ public:
     void Payee_Box_Action();
     // The whole amount through the installed currency exchange helper; nothing without one.
     void Account_ExchangeHelper_Button_Action();
-    // Brings the split buttons, total and amount field up to date.
+    // The Split tab (TLMEntrySheetSplit.cpp). The lines live in the working dictionary; the
+    // sync brings the buttons, the total and the main tab's amount fields up to date with them.
+    bool IsSplit() const;
     virtual void Split_SyncUI();
+    void Split_UpdateTotal();
+    void ClearSplit();
+    void Split_AddLineItem();
+    void Split_RemoveLineItem();
+    // The split table's click: the total, then a plain click on the selected row edits the cell.
+    void Split_Table_Field(const QModelIndex &clicked, Qt::KeyboardModifiers modifiers);
+    // A double click at `point` of the table's viewport: edits the cell, or below the rows adds a
+    // line unless the entry or its mirror is reconciled.
+    void Split_Table_DoubleClick(const QPoint &point);
+    // The end of editing of a line's to/from: an empty category fills in from the payee.
+    void Split_ToFrom_Field(const QString &typed);
+    // The exchanged amounts of the lines through the installed currency exchange helper.
+    void Split_ExchangeHelper_Button_Action();
+    // Whether the remove button may act on Ctrl+Backspace or Ctrl+Delete now: not while a cell
+    // with text has the keyboard.
+    bool removeButtonShouldPerformKeyEquivalent() const;
+    // The split table's to/from and description cells shown now (the case-variant replace
+    // attaches to them).
+    QList<TLMSplitTableComboBox *> splitEntryDetailCells() const;
+    // The exchanged column of a split table, added after the others with its remembered width
+    // while `parentView` widens by it and the spacing, and removed again, the width remembered
+    // (TLMEntrySheetSplitExchangedColumn.cpp). The schedule sheets share both.
+    static constexpr int splitTableIntercellSpacingWidth = 3;
+    static void entrySheetRestoreSplitExchangedColumn(ZARNTableView *table, QWidget *parentView);
+    static void entrySheetRemoveSplitExchangedColumn(ZARNTableView *table, QWidget *parentView);
     // The payee label pop-up's action with the item of `tag` (1: transfer account).
     void FromLabel_Button(int tag) override;
     // Completion in the payee, description and category boxes and the split table's completing
@@ -233,8 +265,9 @@ public:
     QCheckBox *CheckNumber_Button() const { return checkNumberButton; }
     QLineEdit *CheckNumber_Field() const { return checkNumberField; }
     QVTextView *Notes_TextView() const { return notesText; }
-    ZARNTableView *Split_Table() const { return splitTable; }
-    QStandardItemModel *Split_Model() const { return splitModel; }
+    ZARNViewBasedTableView *Split_Table() const;
+    TLMSplitTableModel *Split_Model() const { return splitModel; }
+    TLMSplitTableDelegate *Split_Delegate() const { return splitDelegate; }
     QPushButton *ClearSplit_Button() const { return clearSplitButton; }
     QPushButton *Split_AddLineItem_Button() const { return addLineItemButton; }
     QPushButton *Split_RemoveLineItem_Button() const { return removeLineItemButton; }
@@ -283,11 +316,36 @@ private:
     void connectTransferControls();
     TLMAccount *transferAccount() const;
     bool linkedEntryReconciled() const;
+    // The payee box that the layout names after the sheet's kind.
+    QVComboBox *payeeBoxOfSheet() const { return payeeBox; }
     void populateTypes(const TLMAccountEntry &entry);
     void populateTransferAccounts(const TLMAccountEntry &entry, TLMAccountsDocument *document);
     void populateSplitTable(const TLMAccountEntry &entry, TLMAccountsDocument *document);
     // The exchanged column leaves the split table until a split in another currency needs it.
     void removeSplitExchangedColumn();
+    void connectSplitControls();
+    // The split table and buttons follow the Split view's size.
+    void layOutSplitView();
+    bool sheetIsLocked() const;
+    bool exchangeIsActive() const;
+    void showSplitAlert(const QString &statement, const QString &message);
+    // TLMSplitTableSource.
+    QList<QVariantMap> *splitTableLines() override;
+    bool splitTableIsDebit() const override { return isDebit(); }
+    std::shared_ptr<TLMAmountFormatter> splitTableAmountFormatter() const override;
+    std::shared_ptr<TLMAmountFormatter> splitTableExchangedFormatter() const override;
+    bool splitTableShowsExchangedColumn() const override;
+    void splitTableAmountDidChange() override { Split_UpdateTotal(); }
+    void splitTableDetailDidChange(const QString &key) override;
+    // TLMSplitTableOwner.
+    bool splitTableAmountsLocked() const override;
+    bool splitTableExchangedAmountsLocked() const override { return linkedEntryReconciled(); }
+    bool splitTableExchangeIsActive() const override { return exchangeIsActive(); }
+    void splitTableAddLineItem() override { Split_AddLineItem(); }
+    void splitTableSelectionDidChange() override { Split_SyncUI(); }
+    void splitTableSetUpCompletingCell(QVComboBox *cell) override;
+    void splitTableCellDidEndEditing(QWidget *cell, int column, int movement) override;
+    TLMAmountFieldEditor *splitTableAmountFieldEditor() override { return amountEditor; }
     void selectTab(int tag);
     QString agent(const char *method) const;
 
@@ -331,8 +389,17 @@ private:
     QCheckBox *checkNumberButton = nullptr;
     QLineEdit *checkNumberField = nullptr;
     QVTextView *notesText = nullptr;
-    ZARNTableView *splitTable = nullptr;
-    QStandardItemModel *splitModel = nullptr;
+    ZARNViewBasedTableView *splitTable = nullptr;
+    TLMSplitTableModel *splitModel = nullptr;
+    TLMSplitTableDelegate *splitDelegate = nullptr;
+    // The Split view's children with their distances to its right and bottom edges.
+    struct SplitViewPlacement
+    {
+        QWidget *widget;
+        int fromRight;
+        int fromBottom;
+    };
+    QList<SplitViewPlacement> splitViewPlacements;
     QPushButton *clearSplitButton = nullptr;
     QPushButton *addLineItemButton = nullptr;
     QPushButton *removeLineItemButton = nullptr;

@@ -23,6 +23,7 @@
 #include "widgets/ZARNSpeakingTextField.h"
 #include "widgets/ZARNTableView.h"
 #include "widgets/ZARNTextDatePicker.h"
+#include "widgets/ZARNViewBasedTableView.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -97,7 +98,6 @@ bool TLMEntrySheet::OK()
         return false;
     // 1 to 4: the fields end their editing and the shown tab may refuse; nothing is changed yet.
     state.autofillDisabled = true;
-    splitTable->closePersistentEditor(splitTable->currentIndex());
     setFocus(Qt::OtherFocusReason);
     const bool amountReads = readAmount(amountField, amountFormatter.get()).has_value();
     // A check's number is a whole number no lower than the account's first check number.

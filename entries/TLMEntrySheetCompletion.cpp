@@ -16,9 +16,11 @@
 #include "widgets/ZARNNSViewAdditions.h"
 #include "widgets/ZARNTableEditingMoves.h"
 #include "widgets/ZARNTableView.h"
+#include "widgets/ZARNViewBasedTableView.h"
 
 #include <QFocusEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 
 using TLMCompletionLists::stringByRemovingTrailingColons;
@@ -67,6 +69,12 @@ void TLMEntrySheet::connectCompletion()
 
 bool TLMEntrySheet::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == splitView && event->type() == QEvent::Resize)
+        layOutSplitView();
+    if (watched == splitTable->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        Split_Table_DoubleClick(static_cast<QMouseEvent *>(event)->position().toPoint());
+        return true;
+    }
     if (event->type() == QEvent::FocusOut &&
         (watched == payeeBox || watched == descriptionBox || watched == categoryBox)) {
         auto *box = static_cast<QVComboBox *>(watched);

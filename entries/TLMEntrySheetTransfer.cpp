@@ -19,6 +19,7 @@
 #include "widgets/TLMResizeKeepingSubviews.h"
 #include "widgets/ZARNSpeakingTextField.h"
 #include "widgets/ZARNTableView.h"
+#include "widgets/ZARNViewBasedTableView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +225,8 @@ void TLMEntrySheet::From_SyncInterface()
     if (selectedTab() == mainTab)
         setFixedSize(size());
     // 5: the split table's exchanged column shows only between two currencies.
-    splitTable->setColumnHidden(int(splitColumnIdentifiers().indexOf(QStringLiteral("exchangedAmount"))),
-                                !differ);
+    if (differ)
+        entrySheetRestoreSplitExchangedColumn(splitTable, splitView);
+    else
+        entrySheetRemoveSplitExchangedColumn(splitTable, splitView);
 }

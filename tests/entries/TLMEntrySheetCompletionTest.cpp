@@ -218,9 +218,7 @@ TEST_F(TLMEntrySheetCompletionTest, WithoutMatchingItemsOrAnEditTheListsAreWhole
 TEST_F(TLMEntrySheetCompletionTest, ASplitCellListsItsLinesListOnlyWhileItsRowIsALine)
 {
     TLMEntrySheet *sheet = newDebitTypingIn(&TLMEntrySheet::Payee_Box);
-    sheet->editState().editEntryDictionary->splitLineItems.append(
-        QVariantMap{{QStringLiteral("toFrom"), QStringLiteral("Depot")}});
-    sheet->Split_Model()->appendRow(new QStandardItem);
+    sheet->Split_Model()->appendLine(QVariantMap{{QStringLiteral("toFrom"), QStringLiteral("Depot")}});
     auto *cellBox = new QVComboBox;
     cellBox->setProperty("tag", 100);
     cellBox->cell()->setDataSource(sheet);

@@ -8,6 +8,7 @@
 #include "entries/TLMEntrySheet.h"
 #include "entries/TLMEntrySheetFocus.h"
 #include "entries/TLMEntrySheetServices.h"
+#include "entries/TLMSplitTableCells.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVLog.h"
@@ -32,6 +33,7 @@
 #include "widgets/ZARNTabViewItem.h"
 #include "widgets/ZARNTableView.h"
 #include "widgets/ZARNTextDatePicker.h"
+#include "widgets/ZARNViewBasedTableView.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
