@@ -252,7 +252,10 @@ void TLMEntrySheet::Split_RemoveLineItem()
     resetEntrySheetDescriptions();
     resetEntrySheetCategories();
     const int remaining = splitModel->rowCount();
-    if (!splitTable->selectionModel()->hasSelection() && remaining > 0 && rows.size() == 1)
+    // The current row moving on with the removal selects nothing of its own accord.
+    if (rows.size() != 1)
+        splitTable->clearSelection();
+    else if (!splitTable->selectionModel()->hasSelection() && remaining > 0)
         splitTable->selectRowAlone(std::min(rows.first(), remaining - 1));
     Split_SyncUI();
 }

@@ -10,7 +10,9 @@
 #include "widgets/ZARNViewBasedTableView.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -217,8 +219,21 @@ void TLMSplitTableDelegate::reloadCell(int row, int column)
 
 bool TLMSplitTableDelegate::eventFilter(QObject *watched, QEvent *event)
 {
+    // Ctrl+Backspace and Ctrl+Delete edit the text of a cell that has some; in an empty cell they
+    // are left to the window's remove-line keys.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool removeKeys = key->modifiers() == Qt::ControlModifier &&
+                                (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete);
+        if (const auto *edit = qobject_cast<QLineEdit *>(watched); removeKeys && edit) {
+            if (!edit->text().isEmpty())
+                event->accept();
+            return true;
+        }
+    }
     // A click into a cell of another row selects that row, as the user's change.
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason) {
         const int row = cellOfControl(qobject_cast<QWidget *>(watched)).first;
         if (row >= 0 && !table.selectionModel()->isRowSelected(row, table.rootIndex())) {
             table.selectRowAlone(row);

@@ -71,7 +71,8 @@ public:
     QString cellText(int row, int column) const;
     QColor lineColor(int row) const;
     // The number a typed amount reads as through `formatter` ("=" arithmetic worked out); an
-    // empty text reads as 0, a text that reads as no number as nothing.
+    // empty text reads as 0; a text that is not an amount as the formatter writes one (stray
+    // letters, two separators) reads as nothing.
     static std::optional<double> readAmount(const QString &text, const TLMAmountFormatter *formatter);
 
     // The lines were replaced under the model.
