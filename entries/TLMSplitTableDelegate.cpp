@@ -102,22 +102,6 @@ QWidget *TLMSplitTableDelegate::viewBasedTableView(ZARNTableView *view, const ZA
     } else if (column == TLMSplitTableModel::amountColumn ||
                column == TLMSplitTableModel::exchangedAmountColumn) {
         auto *field = new TLMSplitTableAmountField;
-        const bool amount = column == TLMSplitTableModel::amountColumn;
-        const bool locked =
-            amount ? owner.splitTableAmountsLocked() : owner.splitTableExchangedAmountsLocked();
-        field->setFormatter(fieldFormatter(column, false));
-        field->setReadingFormatter(amount ? source.splitTableAmountFormatter()
-                                          : source.splitTableExchangedFormatter());
-        if (amount || owner.splitTableExchangeIsActive()) {
-            field->setEditingFormatter(fieldFormatter(column, true));
-            if (TLMAmountFieldEditor *editor = owner.splitTableAmountFieldEditor())
-                editor->setFormatterForField(field, fieldFormatter(column, true));
-        }
-        field->setToolTip(locked ? (amount ? amountsLockedToolTip() : exchangedAmountsLockedToolTip())
-                                 : QString());
-        field->setReadOnly(locked);
-        field->setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
-        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const QPointer<TLMSplitTableAmountField> guarded(field);
         field->editingDidEnd = [this, guarded](int movement) {
             if (!guarded)
@@ -137,6 +121,26 @@ QWidget *TLMSplitTableDelegate::viewBasedTableView(ZARNTableView *view, const ZA
 void TLMSplitTableDelegate::configureControl(QWidget *control, int row, int column)
 {
     const QModelIndex index = model.index(row, column);
+    // The formatters and locks follow the sheet: a control kept from before may see other ones.
+    if (auto *field = dynamic_cast<TLMSplitTableAmountField *>(control)) {
+        const bool amount = column == TLMSplitTableModel::amountColumn;
+        const bool locked =
+            amount ? owner.splitTableAmountsLocked() : owner.splitTableExchangedAmountsLocked();
+        if (!field->hasFocus()) {
+            field->setFormatter(fieldFormatter(column, false));
+            const bool edits = amount || owner.splitTableExchangeIsActive();
+            field->setEditingFormatter(edits ? fieldFormatter(column, true) : nullptr);
+            if (TLMAmountFieldEditor *editor = owner.splitTableAmountFieldEditor(); editor && edits)
+                editor->setFormatterForField(field, fieldFormatter(column, true));
+        }
+        field->setReadingFormatter(amount ? source.splitTableAmountFormatter()
+                                          : source.splitTableExchangedFormatter());
+        field->setToolTip(locked ? (amount ? amountsLockedToolTip() : exchangedAmountsLockedToolTip())
+                                 : QString());
+        field->setReadOnly(locked);
+        field->setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     control->setFont(model.data(index, Qt::FontRole).value<QFont>());
     QPalette palette = control->palette();
     palette.setColor(QPalette::Text, model.lineColor(row));

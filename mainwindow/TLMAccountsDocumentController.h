@@ -319,6 +319,13 @@ public:
     // The window moved, or the user ended a resize: closing the panel leaves the window there.
     void windowDidMove();
     void windowDidEndLiveResize();
+    // The window's delegates (TLMAccountsDocumentControllerWindowDelegates.cpp): a resized
+    // window marks the view state changed, the accounts panel's opening and closing are kept in
+    // the preferences, and a table whose column the user moved is drawn again. Once, at set-up.
+    void connectWindowDelegates();
+    void windowDidResize();
+    void drawerDidOpen();
+    void drawerDidClose();
     // Screenshots keep the window where it stands whatever the panel does.
     void setScreenshotMode(bool on) { screenshotMode = on; }
     // Where a window may go: the available geometry of the window's screen.
@@ -1220,4 +1227,5 @@ private:
     std::shared_ptr<TLMScheduleSheetServices> scheduleSheets = std::make_shared<TLMNoScheduleSheets>();
     TLMScheduleEditState scheduleEdit;
     bool transferEntryButtonHidden = false;
+    bool windowDelegatesConnected = false;
 };

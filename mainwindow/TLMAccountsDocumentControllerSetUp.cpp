@@ -381,6 +381,7 @@ void TLMAccountsDocumentController::awakeFromNib()
     AccountsList_SetUp();
     connectEntryActions();
     connectEntryDelete();
+    connectWindowDelegates();
 }
 
 void TLMAccountsDocumentController::setUpDrawer(QWidget *content)

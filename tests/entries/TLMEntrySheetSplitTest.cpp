@@ -337,6 +337,14 @@ TEST_F(TLMEntrySheetSplitTest, AReconciledEntryOrMirrorLocksTheLines)
         EXPECT_FALSE(sheet->Split_AddLineItem_Button()->isEnabled()) << mirror;
         EXPECT_FALSE(sheet->Split_RemoveLineItem_Button()->isEnabled()) << mirror;
         EXPECT_FALSE(sheet->ClearSplit_Button()->isEnabled()) << mirror;
+        // The amounts the lock covers cannot be edited and say why.
+        sheet->Split_Table()->reloadCellViews();
+        if (!mirror) {
+            EXPECT_FALSE(sheet->Split_Table()->isEditableAtColumn(Column::amountColumn, 0));
+            EXPECT_EQ(cell(sheet, 0, Column::amountColumn)->toolTip(),
+                      QStringLiteral("This Entry is reconciled so its amounts can't be changed."));
+        }
+        EXPECT_TRUE(sheet->Split_Table()->isEditableAtColumn(Column::descriptionColumn, 0)) << mirror;
         // A double click below the rows adds nothing.
         QWidget *viewport = sheet->Split_Table()->viewport();
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 3));
@@ -471,6 +479,40 @@ TEST_F(TLMEntrySheetSplitTest, TabPastTheLastCellAddsALineAndTheRemoveKeysSpareT
     QTest::keyClick(description, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(sheet->Split_Model()->rowCount(), 2);
     sheet->Cancel();
+}
+
+TEST_F(TLMEntrySheetSplitTest, ALinesPayeeFillsAnEmptyCategoryFromTheSheet)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const bool autofill = preferences.autofillCategories();
+    preferences.setAutofillCategories(true);
+    const QString category = QStringLiteral("category");
+    const auto categoryOf = [&](TLMEntrySheet *sheet, int row) {
+        return sheet->editState().editEntryDictionary->splitLineItems[row].value(category).toString();
+    };
+    TLMEntrySheet *sheet = openSplit(false);
+    setLines(sheet, {{1, 1}, {2, 2}, {3, 3}, {4, 4}});
+    QList<QVariantMap> &lines = sheet->editState().editEntryDictionary->splitLineItems;
+    lines[0].insert(QStringLiteral("toFrom"), QStringLiteral("Depot"));
+    lines[0].insert(category, QStringLiteral("Tools"));
+    lines[1].insert(QStringLiteral("toFrom"), QStringLiteral("depot"));
+    lines[1].insert(category, QStringLiteral("Garden"));
+    lines[3].insert(category, QStringLiteral("Kept"));
+    // The lowest other line with the same payee, letter case ignored.
+    typeInCell(sheet, 2, Column::toFromColumn, QStringLiteral("DEPOT"));
+    EXPECT_EQ(categoryOf(sheet, 2), QStringLiteral("Garden"));
+    EXPECT_EQ(cell(sheet, 2, Column::categoryColumn)->text(), QStringLiteral("Garden"));
+    // A line with a category keeps it.
+    typeInCell(sheet, 3, Column::toFromColumn, QStringLiteral("Depot"), Qt::Key_Return);
+    EXPECT_EQ(categoryOf(sheet, 3), QStringLiteral("Kept"));
+    // Else the payee box's category, when it names the same payee.
+    sheet->Payee_Box()->setText(QStringLiteral("Baker"));
+    sheet->Category_Box()->setText(QStringLiteral("Food"));
+    lines[2].insert(category, QString(""));
+    typeInCell(sheet, 2, Column::toFromColumn, QStringLiteral("baker"), Qt::Key_Return);
+    EXPECT_EQ(categoryOf(sheet, 2), QStringLiteral("Food"));
+    sheet->Cancel();
+    preferences.setAutofillCategories(autofill);
 }
 
 TEST_F(TLMEntrySheetSplitTest, AnAmountThatCannotBeReadKeepsTheCellEditingWithItsOldValue)

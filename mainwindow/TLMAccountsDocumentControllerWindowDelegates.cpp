@@ -1,0 +1,73 @@
+// What the window controller does as the delegate of its window and of the accounts panel: the
+// user's resize of the window is part of the view state that is saved, the panel's being open is
+// remembered for the next opening of the document, and a table whose columns the user reorders
+// is drawn again in the new order.
+#include "mainwindow/TLMAccountsDocumentController.h"
+
+#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "model/preferences/TLMPreferences.h"
+#include "store/TLMAccountsDocument.h"
+#include "widgets/QVDrawer.h"
+#include "widgets/ZARNTableView.h"
+
+#include <QEvent>
+#include <QHeaderView>
+
+namespace {
+
+// Hands the window's resizes to its controller.
+class WindowResizeWatch : public QObject
+{
+public:
+    WindowResizeWatch(TLMAccountsDocumentController &owner) : QObject(&owner), controller(owner) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            controller.windowDidResize();
+        return false;
+    }
+
+private:
+    TLMAccountsDocumentController &controller;
+};
+
+} // namespace
+
+void TLMAccountsDocumentController::connectWindowDelegates()
+{
+    if (windowDelegatesConnected || !mainWindow)
+        return;
+    windowDelegatesConnected = true;
+    mainWindow->installEventFilter(new WindowResizeWatch(*this));
+    if (accountsDrawer_) {
+        connect(accountsDrawer_, &QVDrawer::didOpen, this, [this](unsigned) { drawerDidOpen(); });
+        connect(accountsDrawer_, &QVDrawer::didClose, this, [this] { drawerDidClose(); });
+    }
+    // The window's plain tables; the registers and the accounts list follow their own columns.
+    for (ZARNTableView *table : mainWindow->findChildren<ZARNTableView *>())
+        connect(table->horizontalHeader(), &QHeaderView::sectionMoved, table,
+                [table] { table->reloadData(); });
+}
+
+void TLMAccountsDocumentController::windowDidResize()
+{
+    const TLMAccountsDocument *document = accountsDocument();
+    if (document && document->openingState() == TLMAccountsDocument::openingStateOpen)
+        setAccountPreferencesChanged(true);
+}
+
+void TLMAccountsDocumentController::drawerDidOpen()
+{
+    const TLMAccountsDocument *document = accountsDocument();
+    if (document && document->openingState() != TLMAccountsDocument::openingStateOpening)
+        TLMPreferences::sharedPreferences()->setShowAccountsDrawer(true);
+}
+
+void TLMAccountsDocumentController::drawerDidClose()
+{
+    const TLMAccountsDocument *document = accountsDocument();
+    if (document && document->openingState() != TLMAccountsDocument::openingStateOpening)
+        TLMPreferences::sharedPreferences()->setShowAccountsDrawer(false);
+}
