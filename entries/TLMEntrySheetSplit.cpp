@@ -86,6 +86,9 @@ void TLMEntrySheet::connectSplitControls()
     splitTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     splitTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     splitTable->horizontalHeader()->setStretchLastSection(false);
+    // A column the user moved shows its cells in its new place.
+    connect(splitTable->horizontalHeader(), &QHeaderView::sectionMoved, splitTable,
+            [this] { splitTable->reloadCellViews(); });
     // The table and the buttons follow the Split view as the sheet grows.
     for (QWidget *child : splitView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         splitViewPlacements.append({child, splitView->width() - child->geometry().right() - 1,

@@ -440,13 +440,26 @@ TEST_F(TLMEntrySheetSplitTest, TheExchangedColumnComesAndGoesWithTheSplitViewKee
     TLMEntrySheet::entrySheetRestoreSplitExchangedColumn(table, sheet->Split_View());
     EXPECT_EQ(table->numberOfColumns(), 5) << "adding twice adds once";
     EXPECT_EQ(sheet->Split_View()->width(), viewWidth + growth);
+    EXPECT_TRUE(sheet->Split_Model()->headerData(4, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+
+    // Leaving the Split tab keeps its size without the column's share, as far as the sheet could shrink.
+    const QSizeF savedSection = preferences.entrySplitSectionSize();
+    sheet->Mode_Control_()->selectSegmentWithTag(TLMEntrySheet::splitTab);
+    sheet->Mode_Control();
+    const int shownWidth = sheet->Split_View()->width();
+    const int share = std::min(103 + 3, sheet->width() - sheet->minimumWidth());
+    sheet->Mode_Control_()->selectSegmentWithTag(TLMEntrySheet::mainTab);
+    sheet->Mode_Control();
+    EXPECT_EQ(preferences.entrySplitSectionSize().width(), shownWidth - share);
+    preferences.setEntrySplitSectionSize(savedSection);
 
     // The user drags it wider; a same-currency account takes it away and keeps its width.
     header->resizeSection(4, 120);
+    const int widthWithColumn = sheet->Split_View()->width();
     chooseTransfer(sheet, QStringLiteral("Savings"));
     EXPECT_LT(table->columnWithIdentifier(QStringLiteral("exchangedAmount")), 0);
     EXPECT_EQ(widths(), before);
-    EXPECT_EQ(sheet->Split_View()->width(), viewWidth + growth - 120 - 3);
+    EXPECT_EQ(sheet->Split_View()->width(), widthWithColumn - 120 - 3);
     EXPECT_EQ(preferences.entrySplitExchangedColumnWidth(), 120);
     preferences.setEntrySplitExchangedColumnWidth(77);
     TLMEntrySheet::entrySheetRemoveSplitExchangedColumn(table, sheet->Split_View());
