@@ -369,6 +369,7 @@ void TLMEntrySheet::showSplitAlert(const QString &statement, const QString &mess
     prompt.message = message;
     prompt.buttonTitles = {tr("OK")};
     prompt.returnButton = 0;
+    prompt.iconName = QStringLiteral("alert_icon");
     std::ignore = QVPromptUser(prompt); // one button: nothing to decide
 }
 

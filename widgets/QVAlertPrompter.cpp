@@ -4,6 +4,7 @@
 #include "widgets/QVAlert.h"
 #include "widgets/QVAlertButton.h"
 #include "widgets/TLMPackageFileDialog.h"
+#include "widgets/ZARNNSImageAdditions.h"
 #include "widgets/ZARNWindow.h"
 
 #include <QGridLayout>
@@ -39,8 +40,11 @@ qint64 QVAlertPrompter::prompt(const QVPrompt &prompt)
 {
     if (!prompt.folderPanelPath.isEmpty())
         return runFolderPanel(prompt);
-    const std::unique_ptr<QVAlert> alert(QVAlert::alertWithTitle(
-        prompt.title, prompt.statement, prompt.message, QPixmap(), prompt.buttonTitles));
+    const QPixmap icon = prompt.iconName.isEmpty()
+                             ? QPixmap()
+                             : QPixmap::fromImage(ZARNNSImageAdditions::imageNamed(prompt.iconName).value(0));
+    const std::unique_ptr<QVAlert> alert(
+        QVAlert::alertWithTitle(prompt.title, prompt.statement, prompt.message, icon, prompt.buttonTitles));
     if (!alert)
         return noPrompterCode;
     if (QVAlertButton *button = alert->buttonAtIndex(prompt.escapeButton))

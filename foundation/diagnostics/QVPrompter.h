@@ -23,6 +23,8 @@ struct QVPrompt
     // A button that stays disabled for this many seconds (0: none).
     int countdownButton = -1;
     int countdownSeconds = 0;
+    // The name of the program's image the alert shows as its icon; empty: the standard icon.
+    QString iconName;
     // The window the alert runs as a sheet on; null: modal to the whole program.
     QObject *parentWindow = nullptr;
     // When set, the question is a folder panel opened at this path instead of an alert: the title

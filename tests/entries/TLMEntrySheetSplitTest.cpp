@@ -11,6 +11,7 @@
 #include "model/formatters/TLMAmountFormatter.h"
 #include "support/TestPrompter.h"
 #include "widgets/ZARNNSColorAdditions.h"
+#include "widgets/ZARNNSImageAdditions.h"
 #include "widgets/ZARNTabView.h"
 
 #include <QHeaderView>
@@ -263,6 +264,8 @@ TEST_F(TLMEntrySheetSplitTest, TheSplitTabRefusesTotalsBelowZeroAndUnmatchedSign
         }
         ASSERT_EQ(prompter.asked.size(), 1) << c.name;
         EXPECT_EQ(prompter.asked[0].statement, QString::fromLatin1(c.refusal)) << c.name;
+        EXPECT_EQ(prompter.asked[0].iconName, QStringLiteral("alert_icon")) << c.name;
+        EXPECT_EQ(prompter.asked[0].buttonTitles, QStringList{QStringLiteral("OK")}) << c.name;
         EXPECT_TRUE(sheet->isOpen()) << c.name;
         EXPECT_EQ(sheet->selectedTab(), int(TLMEntrySheet::splitTab)) << c.name;
         EXPECT_EQ(databaseContents(), before) << c.name;
@@ -279,6 +282,7 @@ TEST_F(TLMEntrySheetSplitTest, TheSplitTabRefusesTotalsBelowZeroAndUnmatchedSign
               QStringLiteral("Check each line item Amount and make sure they total zero or more."));
     EXPECT_EQ(sheet->selectedTab(), int(TLMEntrySheet::splitTab));
     sheet->Cancel();
+    EXPECT_FALSE(ZARNNSImageAdditions::imageNamed(QStringLiteral("alert_icon")).value(0).isNull());
 }
 
 TEST_F(TLMEntrySheetSplitTest, RemovingLinesSelectsTheLineThatTookTheirPlace)
