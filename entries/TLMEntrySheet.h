@@ -316,8 +316,6 @@ private:
     void connectTransferControls();
     TLMAccount *transferAccount() const;
     bool linkedEntryReconciled() const;
-    // The payee box that the layout names after the sheet's kind.
-    QVComboBox *payeeBoxOfSheet() const { return payeeBox; }
     void populateTypes(const TLMAccountEntry &entry);
     void populateTransferAccounts(const TLMAccountEntry &entry, TLMAccountsDocument *document);
     void populateSplitTable(const TLMAccountEntry &entry, TLMAccountsDocument *document);
