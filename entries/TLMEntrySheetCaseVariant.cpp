@@ -1,6 +1,7 @@
 // The entry sheet as the editing delegate of its payee and description cells: the case-variant
 // offer, its words and the replace (declared in TLMEntrySheet.h).
 #include "entries/TLMEntrySheet.h"
+#include "entries/TLMSplitTableModel.h"
 
 #include "entries/TLMEntrySheetServices.h"
 #include "foundation/diagnostics/QVFormat.h"
@@ -23,7 +24,6 @@
 #include <QCheckBox>
 #include <QKeySequence>
 #include <QLocale>
-#include <QStandardItemModel>
 
 #include <memory>
 
@@ -147,14 +147,11 @@ void TLMEntrySheet::showCaseVariantSpelling(TLMCompletionDetail detail, const QS
         for (QVariantMap &line : lines)
             if (matcher.matches(line.value(key).toString()))
                 line.insert(key, spelling);
-        // The split table's column shows the working lines.
-        QStandardItemModel *model = splitModel;
-        const int column = int(splitColumnIdentifiers().indexOf(key));
-        for (int row = 0; model && column >= 0 && row < model->rowCount() && row < lines.size(); ++row) {
-            const QString value = lines[row].value(key).toString();
-            if (QStandardItem *item = model->item(row, column); item && item->text() != value)
-                item->setText(value);
-        }
+        // The split table's column shows the working lines: its cells are drawn again from them.
+        const int column = TLMSplitTableModel::columnOfIdentifier(key);
+        if (splitModel && column >= 0 && splitModel->rowCount() > 0)
+            Q_EMIT splitModel->dataChanged(splitModel->index(0, column),
+                                           splitModel->index(splitModel->rowCount() - 1, column));
     }
     QVComboBox *box = detail == TLMCompletionDetail::toFrom ? payeeBox : descriptionBox;
     if (isVisible() && matcher.matches(box->text()))

@@ -4,6 +4,7 @@
 // helper over the lines of a transfer between two currencies. While the entry has a line its
 // amount is the lines' total and cannot be typed.
 #include "entries/TLMEntrySheet.h"
+#include "widgets/TLMEntryDetailComboBoxCell.h"
 
 #include "entries/TLMCurrencyExchangeHelperServices.h"
 #include "entries/TLMSplitTableCells.h"
@@ -179,6 +180,9 @@ void TLMEntrySheet::splitTableSetUpCompletingCell(QVComboBox *box)
     cell->setAutomaticallyPopsUp(preferences.showMatchingItemsInEntryDetailMenus() &&
                                  preferences.automaticallyPopUpEntryDetailMenus());
     connect(box, &QLineEdit::textEdited, this, [this, cell] { completingTextDidChange(cell); });
+    // The to/from and description cells offer to respell their other letter cases, as the boxes do.
+    if (const int tag = box->property("tag").toInt(); tag == 100 || tag == 101)
+        attachCaseVariantDelegate(qobject_cast<TLMEntryDetailComboBoxCell *>(cell), tag);
     cell->reloadData();
 }
 

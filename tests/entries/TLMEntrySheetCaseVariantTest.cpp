@@ -4,6 +4,8 @@
 // sheet's working lines and box, and a failed write that changes nothing anywhere.
 
 #include "TLMEntrySheetFixture.h"
+#include "entries/TLMSplitTableCells.h"
+#include "entries/TLMSplitTableModel.h"
 
 #include "model/schedules/TLMAccountSchedule.h"
 #include "platform/QVUserDefaults.h"
@@ -326,7 +328,12 @@ TEST_F(TLMEntrySheetCaseVariantTest, UpdateRespellsTheAccountAfterTheConfirmatio
     EXPECT_EQ(entryNumbered(20006)->splitLineItems().value(0)->toFrom(), "Acme");
     EXPECT_EQ(checking->schedules().value(0)->toFrom(), "Acme");
     EXPECT_EQ(workingPayees(), QStringList({"Acme", "Bread"}));
-    EXPECT_EQ(sheet->Split_Model()->item(0, 2)->text(), "Acme");
+    EXPECT_EQ(sheet->Split_Model()->cellText(0, TLMSplitTableModel::toFromColumn), "Acme");
+    // The split table's to/from and description cells make the same offer.
+    const QList<TLMSplitTableComboBox *> splitCells = sheet->splitEntryDetailCells();
+    ASSERT_FALSE(splitCells.isEmpty());
+    for (TLMSplitTableComboBox *splitCell : splitCells)
+        EXPECT_EQ(cellOf(splitCell)->editingDelegate(), sheet);
     EXPECT_EQ(box->text(), "Acme");
     EXPECT_FALSE(QVUserDefaults::boolForKey(TLMEntrySheet::dontShowEntryDetailReplaceWarningKey));
     EXPECT_EQ(shownErrors, 0);
@@ -375,7 +382,7 @@ TEST_F(TLMEntrySheetCaseVariantTest, AFailedWriteShowsTheErrorsAndChangesNothing
     EXPECT_EQ(databaseContents(), before);
     EXPECT_EQ(payeesInMemory(), memoryBefore);
     EXPECT_EQ(workingPayees(), QStringList({"ACME", "Bread"}));
-    EXPECT_EQ(sheet->Split_Model()->item(0, 2)->text(), "ACME");
+    EXPECT_EQ(sheet->Split_Model()->cellText(0, TLMSplitTableModel::toFromColumn), "ACME");
     sheet->Cancel();
     EXPECT_TRUE(document->canSaveOrSync());
 }
