@@ -108,8 +108,10 @@ def add_first_account(environment):
     wait_for(lambda: not visible_window(environment, ACCOUNT_SHEET_TITLE), "the account sheet to close")
 
 
-def grab_screen(environment, path):
-    grab = subprocess.run(f"xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > '{path}'",
+def grab_screen(environment, path, window=None):
+    """The whole screen, or the one window `window` (an X window id), as a PNG at `path`."""
+    source = f"-id {window}" if window else "-root"
+    grab = subprocess.run(f"xwd {source} -silent | xwdtopnm 2>/dev/null | pnmtopng > '{path}'",
                           shell=True, env=environment)
     if grab.returncode != 0:
         print("note: no screenshot taken (xwd and netpbm are needed)", file=sys.stderr)
