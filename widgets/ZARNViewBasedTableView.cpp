@@ -5,14 +5,44 @@
 #include "widgets/ZARNTableViewDelegateProxy.h"
 #include "widgets/ZARNTableViewRowViewSource.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+namespace {
+
+// The standard cells, except that a cell showing a widget leaves its text and icon to the widget:
+// drawn under a see-through widget (a borderless text field) they would show twice.
+class CellWidgetAwareDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        if (!view || !view->indexWidget(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem panel = option;
+        initStyleOption(&panel, index);
+        panel.text.clear();
+        panel.icon = QIcon();
+        panel.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+        const QStyle *style = panel.widget ? panel.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, panel.widget);
+    }
+};
+
+} // namespace
+
 ZARNViewBasedTableView::ZARNViewBasedTableView(QWidget *parent) : ZARNTableView(parent)
 {
     // The standard cells and selection, not the kit's.
-    setItemDelegate(new QStyledItemDelegate(this));
+    setItemDelegate(new CellWidgetAwareDelegate(this));
 }
 
 ZARNViewBasedTableView::~ZARNViewBasedTableView() = default;

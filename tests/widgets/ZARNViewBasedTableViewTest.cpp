@@ -110,6 +110,57 @@ TEST(ZARNViewBasedTableView, AsksTheProxyForCellWidgetsAndDrawsTheStandardWay)
     EXPECT_TRUE(pixel == active || pixel == inactive) << qPrintable(pixel.name());
 }
 
+namespace {
+
+// Gives an empty see-through widget for the "name" column, as a table's borderless text fields are.
+struct SeeThroughTarget : ZARNTableViewDelegateProxyTarget
+{
+    QWidget *viewBasedTableView(ZARNTableView *, const ZARNTableColumn &column, qint64) override
+    {
+        return column.identifier == QLatin1String("name") ? new QWidget : nullptr;
+    }
+};
+
+// The pixels of `rect` in `image` dark enough to be text.
+int darkPixels(const QImage &image, const QRect &rect)
+{
+    int dark = 0;
+    for (int y = rect.top() + 2; y < rect.bottom() - 1; ++y)
+        for (int x = rect.left() + 2; x < rect.right() - 1; ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
+} // namespace
+
+TEST(ZARNViewBasedTableView, ACellShowingAWidgetLeavesItsTextToTheWidget)
+{
+    // A see-through widget over a cell would show the model's text drawn under it, twice over
+    // once the widget draws its own.
+    SeeThroughTarget target;
+    ZARNTableViewDelegateProxy proxy;
+    proxy.setTarget(&target);
+    QStandardItemModel model;
+    model.setColumnCount(2);
+    model.setHeaderData(0, Qt::Horizontal, QStringLiteral("name"), ZARNTableColumn::identifierRole);
+    model.setHeaderData(1, Qt::Horizontal, QStringLiteral("amount"), ZARNTableColumn::identifierRole);
+    model.appendRow(
+        {new QStandardItem(QStringLiteral("WWWWWWWW")), new QStandardItem(QStringLiteral("WWWWWWWW"))});
+    ZARNViewBasedTableView table;
+    table.setDelegate(&proxy);
+    table.setModel(&model);
+    table.setColumnWidth(0, 120);
+    table.setColumnWidth(1, 120);
+    table.resize(300, 120);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    ASSERT_NE(table.indexWidget(model.index(0, 0)), nullptr);
+    const QImage image = table.viewport()->grab().toImage();
+    EXPECT_EQ(darkPixels(image, table.visualRect(model.index(0, 0))), 0);
+    EXPECT_GT(darkPixels(image, table.visualRect(model.index(0, 1))), 0)
+        << "a cell without a widget shows its text";
+}
+
 TEST(ZARNTextAttachmentCell, CentringOverridesTheBaselineOffset)
 {
     ZARNTextAttachmentCell cell;
