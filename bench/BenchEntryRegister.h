@@ -1,20 +1,20 @@
 // What the register benchmarks share: a package whose Checking account holds a given number of
-// entries, opened with its window, and the plain table model their floors repaint.
+// entries, opened with its window, and the sizes of account they run in.
 #pragma once
 
 #include "BenchOpenWindow.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
 #include "store/TLMAccountsDocument.h"
 
-#include <QAbstractTableModel>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
 #include <sqlite3.h>
 
 #include <memory>
-#include <vector>
 
 namespace bench {
 
@@ -58,6 +58,13 @@ struct OpenDocument
         if (window)
             window->selectAccount(document->accounts().first().get(), {});
     }
+    // Whether the window opened; when not, the benchmark is skipped and says so.
+    bool opened(benchmark::State &state) const
+    {
+        if (!window)
+            state.SkipWithError("the document did not open");
+        return window != nullptr;
+    }
     ~OpenDocument()
     {
         document.reset();
@@ -65,38 +72,10 @@ struct OpenDocument
     }
 };
 
-struct PlainEntry
+// Accounts of 10,000 and 100,000 entries, each round timed by the benchmark itself, in milliseconds.
+inline void inRegisterSizes(benchmark::internal::Benchmark *registered)
 {
-    int32_t date;
-    int64_t number;
-    double amount;
-};
-
-class PlainModel : public QAbstractTableModel
-{
-public:
-    explicit PlainModel(const std::vector<PlainEntry> &entries) : rows(entries) {}
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(rows.size());
-    }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        const PlainEntry &entry = rows[size_t(index.row())];
-        return index.column() == 0 ? QVariant(entry.date)
-                                   : QVariant(index.column() == 1 ? entry.amount : double(entry.number));
-    }
-    void reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-
-private:
-    const std::vector<PlainEntry> &rows;
-};
+    registered->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
 
 } // namespace bench

@@ -4,7 +4,7 @@
 // and a plain QTableView over a std::vector model reset and painted.
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
-#include "BenchOpenWindow.h"
+#include "BenchPlainEntries.h"
 #include "BenchRatio.h"
 #include "entries/TLMEntrySheet.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
@@ -12,57 +12,39 @@
 #include "store/TLMAccountsDocument.h"
 #include "widgets/ZARNSpeakingTextField.h"
 
-#include <QAbstractTableModel>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTableView>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace {
 
 using bench::OpenDocument;
 using bench::PlainEntry;
-using bench::PlainModel;
 
 // The plain work: one row inserted, the entries sorted and summed, a table reset and painted.
 struct PlainCommit
 {
-    QTemporaryDir folder;
-    sqlite3 *database = nullptr;
-    std::vector<PlainEntry> entries;
-    PlainModel model{entries};
-    QTableView view;
+    bench::PlainDatabase plain;
+    bench::PlainTable table;
     int64_t next = 1;
 
     explicit PlainCommit(int count)
+        : plain("CREATE TABLE entries (number INTEGER, date INTEGER, amount REAL)", "", count), table(count)
     {
-        sqlite3_open(QFile::encodeName(folder.filePath(QStringLiteral("plain.db"))).constData(), &database);
-        sqlite3_exec(database, "CREATE TABLE entries (number INTEGER, date INTEGER, amount REAL)", nullptr,
-                     nullptr, nullptr);
-        for (int i = 0; i < count; ++i)
-            entries.push_back({20200101 + (i % 28), i, double((i % 7) - 3)});
-        view.setModel(&model);
-        view.resize(800, 600);
-        view.show();
-        QCoreApplication::processEvents();
     }
-    ~PlainCommit() { sqlite3_close(database); }
     void commit()
     {
         sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(database, "INSERT INTO entries VALUES (?,?,?)", -1, &statement, nullptr);
+        sqlite3_prepare_v2(plain.database, "INSERT INTO entries VALUES (?,?,?)", -1, &statement, nullptr);
         sqlite3_bind_int64(statement, 1, next);
         sqlite3_bind_int(statement, 2, 20240309);
         sqlite3_bind_double(statement, 3, 25);
         sqlite3_step(statement);
         sqlite3_finalize(statement);
+        std::vector<PlainEntry> &entries = table.entries;
         entries.push_back({20240309, next++, 25});
         std::sort(entries.begin(), entries.end(), [](const PlainEntry &a, const PlainEntry &b) {
             return a.date != b.date ? a.date < b.date : a.number < b.number;
@@ -71,18 +53,15 @@ struct PlainCommit
         for (const PlainEntry &entry : entries)
             balance += entry.amount;
         benchmark::DoNotOptimize(balance);
-        model.reset();
-        view.viewport()->repaint();
+        table.repaint();
     }
 };
 
 void BM_CommitNewDeposit(benchmark::State &state)
 {
     OpenDocument open(int(state.range(0)));
-    if (!open.window) {
-        state.SkipWithError("the document did not open");
+    if (!open.opened(state))
         return;
-    }
     TLMAccountsDocumentController &window = *open.window;
     PlainCommit plain(int(state.range(0)));
     const auto sheet = [&window] { return static_cast<TLMEntrySheet *>(window.depositSheet()); };
@@ -111,7 +90,7 @@ void BM_CommitNewDeposit(benchmark::State &state)
 } // namespace
 
 // The argument is the number of entries in the account.
-BENCHMARK(BM_CommitNewDeposit)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitNewDeposit)->Apply(bench::inRegisterSizes);
 
 int main(int argc, char **argv)
 {

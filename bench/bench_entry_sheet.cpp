@@ -71,10 +71,8 @@ struct PlainSheet
 void BM_OpenAndCancelDepositSheet(benchmark::State &state)
 {
     OpenDocument open(int(state.range(0)));
-    if (!open.window) {
-        state.SkipWithError("the document did not open");
+    if (!open.opened(state))
         return;
-    }
     PlainSheet plain;
     TLMAccountsDocumentController &window = *open.window;
     const auto openAndCancel = [&window] {
@@ -93,11 +91,7 @@ void BM_OpenAndCancelDepositSheet(benchmark::State &state)
 } // namespace
 
 // The argument is the number of entries in the account.
-BENCHMARK(BM_OpenAndCancelDepositSheet)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndCancelDepositSheet)->Apply(bench::inRegisterSizes);
 
 int main(int argc, char **argv)
 {

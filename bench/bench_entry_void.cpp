@@ -5,7 +5,7 @@
 // reset and painted. The selection stays, so rounds void and make valid in turn on both sides.
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
-#include "BenchOpenWindow.h"
+#include "BenchPlainEntries.h"
 #include "BenchRatio.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
@@ -14,9 +14,6 @@
 #include "widgets/ZARNOutlineView.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTableView>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -25,86 +22,46 @@
 namespace {
 
 using bench::OpenDocument;
-using bench::PlainEntry;
-using bench::PlainModel;
-
-// Every tenth row of `count`.
-std::vector<qint64> tenPercent(qint64 count)
-{
-    std::vector<qint64> rows;
-    for (qint64 row = 0; row < count; row += 10)
-        rows.push_back(row);
-    return rows;
-}
 
 // The plain work: the flags in one transaction, the vector and the table.
 struct PlainVoid
 {
-    QTemporaryDir folder;
-    sqlite3 *database = nullptr;
-    std::vector<PlainEntry> entries;
+    bench::PlainDatabase plain;
+    bench::PlainTable table;
     std::vector<int> flags;
-    PlainModel model{entries};
-    QTableView view;
 
     explicit PlainVoid(int count)
+        : plain("CREATE TABLE entries (number INTEGER, date INTEGER, amount REAL, entryFlags INTEGER);"
+                "CREATE INDEX entriesNumber ON entries(number);",
+                "INSERT INTO entries VALUES (?,?,?,1)", count),
+          table(count), flags(size_t(count), 1)
     {
-        sqlite3_open(QFile::encodeName(folder.filePath(QStringLiteral("plain.db"))).constData(), &database);
-        sqlite3_exec(database,
-                     "CREATE TABLE entries (number INTEGER, date INTEGER, amount REAL, entryFlags INTEGER);"
-                     "CREATE INDEX entriesNumber ON entries(number);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(database, "INSERT INTO entries VALUES (?,?,?,1)", -1, &insert, nullptr);
-        for (int i = 0; i < count; ++i) {
-            entries.push_back({20200101 + (i % 28), i, double((i % 7) - 3)});
-            flags.push_back(1);
-            sqlite3_bind_int64(insert, 1, i);
-            sqlite3_bind_int(insert, 2, entries.back().date);
-            sqlite3_bind_double(insert, 3, entries.back().amount);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
-        view.setModel(&model);
-        view.resize(800, 600);
-        view.show();
-        QCoreApplication::processEvents();
     }
-    ~PlainVoid() { sqlite3_close(database); }
     void toggle()
     {
-        sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *update = nullptr;
-        sqlite3_prepare_v2(database, "UPDATE entries SET entryFlags=? WHERE number=?", -1, &update, nullptr);
-        for (const qint64 row : tenPercent(qint64(entries.size()))) {
-            int &flag = flags[size_t(row)];
-            flag ^= 0x80;
-            sqlite3_bind_int(update, 1, flag);
-            sqlite3_bind_int64(update, 2, entries[size_t(row)].number);
-            sqlite3_step(update);
-            sqlite3_reset(update);
-        }
-        sqlite3_finalize(update);
-        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
-        model.reset();
-        view.viewport()->repaint();
+        plain.inTransaction([&] {
+            plain.eachStep("UPDATE entries SET entryFlags=? WHERE number=?",
+                           bench::everyRow(10, qint64(table.entries.size())),
+                           [&](sqlite3_stmt *update, qint64 row) {
+                               int &flag = flags[size_t(row)];
+                               flag ^= 0x80;
+                               sqlite3_bind_int(update, 1, flag);
+                               sqlite3_bind_int64(update, 2, table.entries[size_t(row)].number);
+                           });
+        });
+        table.repaint();
     }
 };
 
 void BM_VoidTenPercent(benchmark::State &state)
 {
     OpenDocument open(int(state.range(0)));
-    if (!open.window) {
-        state.SkipWithError("the document did not open");
+    if (!open.opened(state))
         return;
-    }
     TLMAccountsDocumentController &window = *open.window;
     TLMAccountEntryOutlineViewController &list = *window.entryOutlineViewController();
     PlainVoid plain(int(state.range(0)));
-    const std::vector<qint64> rows = tenPercent(list.outlineView()->numberOfRows());
+    const std::vector<qint64> rows = bench::everyRow(10, list.outlineView()->numberOfRows());
     const auto prepare = [&] {
         if (list.selectedEntries().size() != qsizetype(rows.size()))
             list.selectRows(rows);
@@ -121,12 +78,7 @@ void BM_VoidTenPercent(benchmark::State &state)
 } // namespace
 
 // The argument is the number of entries in the account; each round voids or makes valid 10% of them.
-BENCHMARK(BM_VoidTenPercent)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(10)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoidTenPercent)->Apply(bench::inRegisterSizes)->Iterations(10);
 
 int main(int argc, char **argv)
 {

@@ -7,6 +7,7 @@
 // each round, so the accounts shrink alike.
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
+#include "BenchPlainEntries.h"
 #include "BenchRatio.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
 #include "mainwindow/TLMAccountsListModel.h"
@@ -17,8 +18,6 @@
 #include "widgets/QVAlert.h"
 
 #include <QCoreApplication>
-#include <QTableView>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -28,73 +27,34 @@
 namespace {
 
 using bench::OpenDocument;
-using bench::PlainEntry;
-using bench::PlainModel;
 
 constexpr size_t share = 10;
 
 // The plain work: the rows and tombstones in one transaction, the vector and the table.
 struct PlainRemove
 {
-    QTemporaryDir folder;
-    sqlite3 *database = nullptr;
-    std::vector<PlainEntry> entries;
-    PlainModel model{entries};
-    QTableView view;
+    bench::PlainDatabase plain;
+    bench::PlainTable table;
 
     explicit PlainRemove(int count)
+        : plain(bench::plainTombstoneSchema, "INSERT INTO entries VALUES (?,?,?)", count), table(count)
     {
-        sqlite3_open(QFile::encodeName(folder.filePath(QStringLiteral("plain.db"))).constData(), &database);
-        sqlite3_exec(database,
-                     "CREATE TABLE entries (number INTEGER, date INTEGER, amount REAL);"
-                     "CREATE INDEX entriesNumber ON entries(number);"
-                     "CREATE TABLE removedentries (creator INTEGER, number INTEGER, removedDate REAL);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(database, "INSERT INTO entries VALUES (?,?,?)", -1, &insert, nullptr);
-        for (int i = 0; i < count; ++i) {
-            entries.push_back({20200101 + (i % 28), i, double((i % 7) - 3)});
-            sqlite3_bind_int64(insert, 1, i);
-            sqlite3_bind_int(insert, 2, entries.back().date);
-            sqlite3_bind_double(insert, 3, entries.back().amount);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
-        view.setModel(&model);
-        view.resize(800, 600);
-        view.show();
-        QCoreApplication::processEvents();
     }
-    ~PlainRemove() { sqlite3_close(database); }
     void remove()
     {
-        sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *erase = nullptr, *tombstone = nullptr;
-        sqlite3_prepare_v2(database, "DELETE FROM entries WHERE number=?", -1, &erase, nullptr);
-        sqlite3_prepare_v2(database, "INSERT INTO removedentries VALUES (0,?,?)", -1, &tombstone, nullptr);
+        std::vector<bench::PlainEntry> &entries = table.entries;
         size_t kept = 0;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (i % share != 0) {
-                entries[kept++] = entries[i];
-                continue;
+        plain.inTransaction([&] {
+            bench::PlainEraser eraser(plain.database);
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (i % share != 0)
+                    entries[kept++] = entries[i];
+                else
+                    eraser.remove(entries[i].number);
             }
-            sqlite3_bind_int64(erase, 1, entries[i].number);
-            sqlite3_step(erase);
-            sqlite3_reset(erase);
-            sqlite3_bind_int64(tombstone, 1, entries[i].number);
-            sqlite3_bind_double(tombstone, 2, 1.0);
-            sqlite3_step(tombstone);
-            sqlite3_reset(tombstone);
-        }
-        sqlite3_finalize(erase);
-        sqlite3_finalize(tombstone);
-        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+        });
         entries.resize(kept);
-        model.reset();
-        view.viewport()->repaint();
+        table.repaint();
     }
 };
 
@@ -141,10 +101,8 @@ void BM_RemoveFolderOfATenth(benchmark::State &state)
 {
     TLMAccountsDocumentController::setSubAccountRemoveAlertRunner([](QVAlert &) { return qint64(0); });
     OpenDocument open(int(state.range(0)));
-    if (!open.window) {
-        state.SkipWithError("the document did not open");
+    if (!open.opened(state))
         return;
-    }
     TLMAccountsDocumentController &window = *open.window;
     PlainRemove plain(int(state.range(0)));
     const auto prepare = [&] { fileTenthInNewFolder(*open.document, window); };
@@ -163,12 +121,7 @@ void BM_RemoveFolderOfATenth(benchmark::State &state)
 } // namespace
 
 // The argument is the number of entries in the account; each round removes a tenth of what is left.
-BENCHMARK(BM_RemoveFolderOfATenth)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveFolderOfATenth)->Apply(bench::inRegisterSizes)->Iterations(5);
 
 int main(int argc, char **argv)
 {

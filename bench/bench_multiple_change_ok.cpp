@@ -5,6 +5,7 @@
 // two categories, so every round writes.
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
+#include "BenchPlainEntries.h"
 #include "BenchRatio.h"
 #include "entries/TLMMultipleChangeSheet.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
@@ -17,8 +18,6 @@
 #include "widgets/ZARNOutlineView.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -28,72 +27,41 @@ namespace {
 
 using bench::OpenDocument;
 
-std::vector<qint64> tenPercent(qint64 count)
-{
-    std::vector<qint64> rows;
-    for (qint64 row = 0; row < count; row += 10)
-        rows.push_back(row);
-    return rows;
-}
-
 // The plain work: the category of every tenth row set in one transaction.
 struct PlainUpdate
 {
-    QTemporaryDir folder;
-    sqlite3 *database = nullptr;
-    int count = 0;
+    bench::PlainDatabase plain;
+    const std::vector<qint64> rows;
     int category = 1;
 
-    explicit PlainUpdate(int entries) : count(entries)
+    explicit PlainUpdate(int count)
+        : plain("CREATE TABLE entries (creator INTEGER, number INTEGER, date INTEGER, amount REAL, "
+                "categoryCreator INTEGER, categoryNumber INTEGER, modifiedDate REAL);"
+                "CREATE UNIQUE INDEX entriesIdee ON entries(number, creator);",
+                "INSERT INTO entries VALUES (0,?,?,?,0,0,0)", count),
+          rows(bench::everyRow(10, count))
     {
-        sqlite3_open(QFile::encodeName(folder.filePath(QStringLiteral("plain.db"))).constData(), &database);
-        sqlite3_exec(database,
-                     "CREATE TABLE entries (creator INTEGER, number INTEGER, date INTEGER, amount REAL, "
-                     "categoryCreator INTEGER, categoryNumber INTEGER, modifiedDate REAL);"
-                     "CREATE UNIQUE INDEX entriesIdee ON entries(number, creator);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(database, "INSERT INTO entries VALUES (0,?,?,?,0,0,0)", -1, &insert, nullptr);
-        for (int i = 0; i < count; ++i) {
-            sqlite3_bind_int(insert, 1, i);
-            sqlite3_bind_int(insert, 2, 20200101 + (i % 28));
-            sqlite3_bind_double(insert, 3, double((i % 7) - 3));
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
     }
-    ~PlainUpdate() { sqlite3_close(database); }
     void update()
     {
         category = category == 1 ? 2 : 1;
-        sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(database,
-                           "UPDATE entries SET categoryCreator=0,categoryNumber=?,modifiedDate=? "
+        plain.inTransaction([&] {
+            plain.eachStep("UPDATE entries SET categoryCreator=0,categoryNumber=?,modifiedDate=? "
                            "WHERE number=? AND creator=0",
-                           -1, &statement, nullptr);
-        for (int row = 0; row < count; row += 10) {
-            sqlite3_bind_int(statement, 1, category);
-            sqlite3_bind_double(statement, 2, 1.0);
-            sqlite3_bind_int(statement, 3, row);
-            sqlite3_step(statement);
-            sqlite3_reset(statement);
-        }
-        sqlite3_finalize(statement);
-        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+                           rows, [&](sqlite3_stmt *statement, qint64 row) {
+                               sqlite3_bind_int(statement, 1, category);
+                               sqlite3_bind_double(statement, 2, 1.0);
+                               sqlite3_bind_int(statement, 3, int(row));
+                           });
+        });
     }
 };
 
 void BM_MultipleChangeOK(benchmark::State &state)
 {
     OpenDocument open(int(state.range(0)));
-    if (!open.window) {
-        state.SkipWithError("the document did not open");
+    if (!open.opened(state))
         return;
-    }
     TLMAccountsDocumentController &window = *open.window;
     TLMAccountEntryOutlineViewController &list = *window.entryOutlineViewController();
     const QString names[] = {QStringLiteral("Bench:First"), QStringLiteral("Bench:Second")};
@@ -102,7 +70,7 @@ void BM_MultipleChangeOK(benchmark::State &state)
             state.SkipWithError("the categories could not be made");
             return;
         }
-    list.selectRows(tenPercent(list.outlineView()->numberOfRows()));
+    list.selectRows(bench::everyRow(10, list.outlineView()->numberOfRows()));
     const qsizetype selected = list.selectedEntries().size();
     PlainUpdate plain(int(state.range(0)));
     auto *sheet = dynamic_cast<TLMMultipleChangeSheet *>(window.multipleChangeSheet());
@@ -131,12 +99,7 @@ void BM_MultipleChangeOK(benchmark::State &state)
 } // namespace
 
 // The argument is the number of entries in the account; a tenth of them change each round.
-BENCHMARK(BM_MultipleChangeOK)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(10)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultipleChangeOK)->Apply(bench::inRegisterSizes)->Iterations(10);
 
 int main(int argc, char **argv)
 {

@@ -5,6 +5,7 @@
 // scan with the sheet's controls filled, shown and cancelled) is reported beside it.
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
+#include "BenchPlainEntries.h"
 #include "BenchRatio.h"
 #include "entries/TLMMultipleChangeSheetScan.h"
 #include "foundation/identifiers/QVUIID.h"
@@ -29,15 +30,6 @@ struct PlainFacts
     QString toFrom, description;
     int64_t category;
 };
-
-// Every tenth row of `count`.
-std::vector<qint64> tenPercent(qint64 count)
-{
-    std::vector<qint64> rows;
-    for (qint64 row = 0; row < count; row += 10)
-        rows.push_back(row);
-    return rows;
-}
 
 // The same comparisons as the scan, over the plain structs.
 int plainScan(const std::vector<PlainFacts> &entries)
@@ -67,13 +59,11 @@ int plainScan(const std::vector<PlainFacts> &entries)
 void BM_MultipleChangeOpen(benchmark::State &state)
 {
     OpenDocument open(int(state.range(0)));
-    if (!open.window) {
-        state.SkipWithError("the document did not open");
+    if (!open.opened(state))
         return;
-    }
     TLMAccountsDocumentController &window = *open.window;
     TLMAccountEntryOutlineViewController &list = *window.entryOutlineViewController();
-    list.selectRows(tenPercent(list.outlineView()->numberOfRows()));
+    list.selectRows(bench::everyRow(10, list.outlineView()->numberOfRows()));
     const QList<TLMAccountEntry *> selected = list.selectedEntries();
     std::vector<PlainFacts> plain;
     for (const TLMAccountEntry *entry : selected) {
@@ -103,12 +93,7 @@ void BM_MultipleChangeOpen(benchmark::State &state)
 } // namespace
 
 // The argument is the number of entries in the account; a tenth of them are selected.
-BENCHMARK(BM_MultipleChangeOpen)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(20)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultipleChangeOpen)->Apply(bench::inRegisterSizes)->Iterations(20);
 
 int main(int argc, char **argv)
 {
