@@ -1,6 +1,7 @@
 #include "entries/TLMEntrySheet.h"
 
 #include "entries/TLMEntrySheetServices.h"
+#include "entries/TLMEntryTypeButtonFilling.h"
 #include "entries/TLMSplitTableCells.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/QVPrompter.h"
@@ -283,28 +284,7 @@ void TLMEntrySheet::populateTypes(const TLMAccountEntry &entry)
 {
     typeButton->clear();
     typeItems = services.entrySheetTypeMenuItems(entry);
-    for (const TLMEntryTypeMenuItem &item : std::as_const(typeItems)) {
-        if (item.separator)
-            typeButton->insertSeparator(typeButton->count());
-        else
-            typeButton->addItem(item.title, QVariant::fromValue(QVUIIDAdditions::stringFromUIID(item.type)));
-    }
-    TLMAccount *account = entry.account();
-    const QVUIID type = entry.type();
-    const auto sameType = [&type](const auto &candidate) { return QVUIIDEqual(candidate->idee(), type); };
-    const TLMAccountEntryTypeList active =
-        account ? (isDebit() ? account->debitTypes() : account->depositTypes()) : TLMAccountEntryTypeList{};
-    const bool ofAccount =
-        account && !QVUIIDIsNull(type) &&
-        (account->typeWithIdee(type) ||
-         std::any_of(account->inactiveTypes().begin(), account->inactiveTypes().end(), sameType));
-    const auto activeIndex = std::find_if(active.begin(), active.end(), sameType);
-    if (!ofAccount)
-        typeButton->setCurrentIndex(typeButton->count() - 1);
-    else if (activeIndex != active.end())
-        typeButton->setCurrentIndex(int(activeIndex - active.begin()));
-    else
-        typeButton->setCurrentIndex(typeButton->count() - 3);
+    TLMFillEntryTypeButton(typeButton, typeItems, entry, isDebit());
 }
 
 void TLMEntrySheet::populateTransferAccounts(const TLMAccountEntry &entry, TLMAccountsDocument *document)

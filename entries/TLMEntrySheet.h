@@ -8,14 +8,13 @@
 // so both layouts are read through one set of members.
 #pragma once
 
+#include "entries/TLMEntryCompletingCells.h"
 #include "entries/TLMEntrySheetFocus.h"
 #include "entries/TLMEntrySheetServices.h"
 #include "entries/TLMSplitTableDelegate.h"
 #include "entries/TLMSplitTableModel.h"
 #include "model/completion/TLMCompletionCandidatesSource.h"
 #include "model/completion/TLMEntrySheetCompletionLists.h"
-#include "widgets/QVComboBoxCellDataSource.h"
-#include "widgets/QVComboBoxCellDelegate.h"
 #include "widgets/TLMEntryDetailComboBoxCellEditingDelegate.h"
 #include "widgets/ZARNWindow.h"
 
@@ -50,8 +49,7 @@ class ZARNTextDatePicker;
 
 class TLMEntrySheet : public ZARNWindow,
                       public TLMEntrySheetInterface,
-                      public QVComboBoxCellDataSource,
-                      public QVComboBoxCellDelegate,
+                      public TLMEntryCompletingCells,
                       public TLMEntryDetailComboBoxCellEditingDelegate,
                       private TLMCompletionCandidatesSource,
                       private TLMSplitTableSource,
@@ -178,17 +176,15 @@ public:
     void resetEntrySheetCategories();
     // The list a cell shows for `text` (none: the cached list): its split line's when it edits one,
     // else the sheet's list of its detail.
-    QStringList completionList(QVComboBoxCell *cell, const std::optional<QString> &text);
+    QStringList completionList(QVComboBoxCell *cell, const std::optional<QString> &text) override;
     // The detail of a sheet box's cell, or of a split-table cell by its tag (100 to 102).
-    std::optional<TLMCompletionDetail> completionDetailOfCell(QVComboBoxCell *cell) const;
+    std::optional<TLMCompletionDetail> completionDetailOfCell(QVComboBoxCell *cell) const override;
     // The working split line a split-table cell edits; null when its row is not (or no longer) one.
     QVariantMap *splitLineItemDictionaryForComboBoxCell(QVComboBoxCell *cell);
     // Whether leaving a payee (to/from) fills in from it, by the movement that ended the edit
     // (ZARNTableEditingMoves): Tab and Back-Tab always, another movement only while autofill is
     // not held back; Return never in a box, always in the split table (its first movement).
     static bool toFromActionRuns(int movement, bool inSplitTable, bool autofillDisabled);
-    // The typed text changed in a completing box or split cell: the list follows the text.
-    void completingTextDidChange(QVComboBoxCell *cell);
     // The edit of a completing box or split cell ended by `movement`: a category loses its
     // trailing colons; a payee box runs its action as toFromActionRuns says.
     void completingTextDidEndEditing(QVComboBoxCell *cell, int movement);
@@ -226,18 +222,6 @@ public:
     std::optional<QVariant> comboBoxCellObjectValueForItemAtIndex(QVComboBoxCell *cell,
                                                                   qint64 index) override;
     std::optional<QString> comboBoxCellCompletedString(QVComboBoxCell *cell, const QString &typed) override;
-    std::optional<qint64> comboBoxCellIndexOfItemWithStringValue(QVComboBoxCell *cell,
-                                                                 const QString &text) override;
-    std::optional<qint64> comboBoxCellIndentationForItemAtIndex(QVComboBoxCell *cell, qint64 index) override;
-    std::optional<qint64> comboBoxCellIndexOfItemToSelectForStringValue(QVComboBoxCell *cell,
-                                                                        const QString &text) override;
-    // Their delegate.
-    std::optional<bool> comboBoxCellScrollItemAtIndexToTop(QVComboBoxCell *cell, qint64 index) override;
-    std::optional<bool> comboBoxCellShouldAutomaticallyPopUp(QVComboBoxCell *cell) override;
-    void comboBoxCellWillPopUp(QVComboBoxCell *cell) override;
-    std::optional<bool> comboBoxCellShouldAutomaticallyDismiss(QVComboBoxCell *cell) override;
-    std::optional<QString> comboBoxCellProposedStringValue(QVComboBoxCell *cell, const QString &proposed,
-                                                           const QString &original, qint64 index) override;
 
     // The controls, by the layout's names.
     QVSegmentedControl *Mode_Control_() const { return modeControl; }
@@ -307,7 +291,7 @@ private:
     void showCaseVariantSpelling(TLMCompletionDetail detail, const QString &spelling);
     QVComboBox *sheetBoxOfCell(const QVComboBoxCell *cell) const;
     // Whether the box or cell's control has the keyboard.
-    bool isBeingEdited(const QVComboBoxCell *cell) const;
+    bool isBeingEdited(const QVComboBoxCell *cell) const override;
     // TLMCompletionCandidatesSource.
     bool completionIsEditing() override;
     QStringList completionSharedCandidates(TLMCompletionDetail detail) override;

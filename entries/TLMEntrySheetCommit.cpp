@@ -5,9 +5,9 @@
 // again; nothing is reported stored that did not reach the working database.
 #include "entries/TLMEntrySheet.h"
 
+#include "entries/TLMEntryFieldReading.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
-#include "foundation/numbers/QVArithmeticStringEvaluator.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntry.h"
@@ -61,33 +61,12 @@ void followSplit(TLMAccountEntry &entry, bool wasSplit)
 std::optional<double> TLMEntrySheet::readAmount(const QLineEdit *field,
                                                 const TLMAmountFieldFormatter *formatter)
 {
-    const QString text = field->text().trimmed();
-    if (text.isEmpty())
-        return 0.0;
-    if (text.startsWith(QLatin1Char('='))) {
-        bool ok = false;
-        const double value = QVArithmeticStringEvaluator::sharedEvaluator()
-                                 .evaluateArithmeticStringAsString(text.mid(1))
-                                 .toDouble(&ok);
-        return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-    }
-    if (formatter)
-        return formatter->numberFromString(text);
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    return TLMEntryFieldReading::readAmount(field, formatter);
 }
 
 std::optional<QVUIID> TLMEntrySheet::categoryForFullName(const QString &fullName)
 {
-    TLMAccountsDocument *document = services.entrySheetDocument();
-    if (fullName.isEmpty() || TLMAccountsDocument::categoryNamesInString(fullName).isEmpty() || !document)
-        return QVUIIDNull();
-    if (const auto found = document->categoryWithFullName(fullName))
-        return found->idee();
-    if (const auto added = document->addCategoryWithFullName(fullName))
-        return added->idee();
-    return std::nullopt;
+    return TLMEntryFieldReading::categoryForFullName(services.entrySheetDocument(), fullName);
 }
 
 bool TLMEntrySheet::OK()

@@ -5,6 +5,7 @@
 // list a box reads without text is the one that matches what the user sees.
 #include "entries/TLMEntrySheet.h"
 
+#include "entries/TLMEntryCompletionSupport.h"
 #include "foundation/text/QVComboBoxCellAdditions.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/completion/TLMCompletionListLookups.h"
@@ -19,45 +20,24 @@
 #include "widgets/ZARNViewBasedTableView.h"
 
 #include <QFocusEvent>
-#include <QListView>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 
-using TLMCompletionLists::stringByRemovingTrailingColons;
 namespace Lookups = TLMCompletionListLookups;
+using namespace TLMEntryCompletionSupport;
 using Moves = ZARNTableEditingMoves::Movement;
 
 namespace {
 
 const char *const splitLineKeys[] = {"toFrom", "description", "category"};
 
-bool showsMatchingItems()
-{
-    return TLMPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus();
-}
-
-// The text a list is filtered by: the part before the selection when completion added a selected
-// tail, else the whole text.
-QString prefixOf(const QLineEdit *field)
-{
-    const QString text = field->text();
-    if (field->hasSelectedText() && field->selectionStart() + field->selectedText().size() == text.size())
-        return text.left(field->selectionStart());
-    return text;
-}
-
 } // namespace
 
 void TLMEntrySheet::connectCompletion()
 {
-    const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
     for (QVComboBox *box : {payeeBox, descriptionBox, categoryBox}) {
         QVComboBoxCell *cell = box->cell();
-        cell->setDataSource(this);
-        cell->setDelegate(this);
-        cell->setUsesDataSource(true);
-        cell->setAutomaticallyPopsUp(preferences.showMatchingItemsInEntryDetailMenus() &&
-                                     preferences.automaticallyPopUpEntryDetailMenus());
+        prepareCompletingCell(cell, this, this);
         connect(box, &QLineEdit::textEdited, this, [this, cell] { completingTextDidChange(cell); });
         // After the box's own end of editing on Return (connected first): the list closed and the
         // text spelt as in the list.
@@ -78,16 +58,8 @@ bool TLMEntrySheet::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut &&
         (watched == payeeBox || watched == descriptionBox || watched == categoryBox)) {
         auto *box = static_cast<QVComboBox *>(watched);
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        // The box's own list taking the keyboard and another window turning active leave the
-        // edit going, as the box itself does.
-        const bool goesOn =
-            (reason == Qt::PopupFocusReason && box->isListShowing()) || reason == Qt::ActiveWindowFocusReason;
-        if (!goesOn)
-            completingTextDidEndEditing(box->cell(), reason == Qt::TabFocusReason ? Moves::tabMovement
-                                                     : reason == Qt::BacktabFocusReason
-                                                         ? Moves::backtabMovement
-                                                         : Moves::otherMovement);
+        if (const std::optional<int> movement = movementOfFocusOut(box, static_cast<QFocusEvent *>(event)))
+            completingTextDidEndEditing(box->cell(), *movement);
     }
     return ZARNWindow::eventFilter(watched, event);
 }
@@ -273,140 +245,6 @@ std::optional<QString> TLMEntrySheet::comboBoxCellCompletedString(QVComboBoxCell
                                     isBox ? Lookups::Asker::box : Lookups::Asker::cell);
 }
 
-std::optional<qint64> TLMEntrySheet::comboBoxCellIndexOfItemWithStringValue(QVComboBoxCell *cell,
-                                                                            const QString &text)
-{
-    const std::optional<TLMCompletionDetail> detail = completionDetailOfCell(cell);
-    if (!detail)
-        return -1;
-    return Lookups::indexOfItemWithStringValue(*detail, completionList(cell, std::nullopt), text);
-}
-
-std::optional<qint64> TLMEntrySheet::comboBoxCellIndentationForItemAtIndex(QVComboBoxCell *cell, qint64 index)
-{
-    if (!completionDetailOfCell(cell))
-        return 0;
-    return Lookups::indentationForItemAtIndex(completionList(cell, std::nullopt), index,
-                                              showsMatchingItems());
-}
-
-std::optional<qint64> TLMEntrySheet::comboBoxCellIndexOfItemToSelectForStringValue(QVComboBoxCell *cell,
-                                                                                   const QString &text)
-{
-    const std::optional<TLMCompletionDetail> detail = completionDetailOfCell(cell);
-    if (!detail)
-        return -1;
-    return Lookups::indexOfItemToSelectForStringValue(*detail, completionList(cell, std::nullopt), text);
-}
-
-// Delegate.
-
-std::optional<bool> TLMEntrySheet::comboBoxCellScrollItemAtIndexToTop(QVComboBoxCell *cell, qint64 index)
-{
-    // The match is centred, so that the items around it show too.
-    QListView *view = cell->tableView();
-    const QModelIndex row = view->model() ? view->model()->index(int(index), 0) : QModelIndex();
-    if (row.isValid())
-        view->scrollTo(row, QAbstractItemView::PositionAtCenter);
-    return true;
-}
-
-std::optional<bool> TLMEntrySheet::comboBoxCellShouldAutomaticallyPopUp(QVComboBoxCell *cell)
-{
-    if (!TLMPreferences::sharedPreferences()->automaticallyPopUpEntryDetailMenus() || !isBeingEdited(cell))
-        return false;
-    // The box asks before the keystroke's own filtering has run: the list is made for the text now.
-    completingTextDidChange(cell);
-    cell->reloadData();
-    return Lookups::shouldAutomaticallyPopUp(completionList(cell, std::nullopt));
-}
-
-std::optional<bool> TLMEntrySheet::comboBoxCellShouldAutomaticallyDismiss(QVComboBoxCell *cell)
-{
-    return !comboBoxCellShouldAutomaticallyPopUp(cell).value_or(true);
-}
-
-void TLMEntrySheet::comboBoxCellWillPopUp(QVComboBoxCell *cell)
-{
-    const std::optional<TLMCompletionDetail> detail = completionDetailOfCell(cell);
-    QLineEdit *control = cell->controlView();
-    if (!detail || !control)
-        return;
-    QString text = control->text();
-    // Only what the user typed when completion added a selected tail.
-    if (control->hasSelectedText() && control->selectionStart() > 0)
-        text = text.left(control->selectionStart());
-    if (*detail == TLMCompletionDetail::category)
-        text = stringByRemovingTrailingColons(text);
-    std::ignore = completionList(cell, showsMatchingItems() ? std::optional<QString>(text) : std::nullopt);
-    cell->setSubstringToHighlight(text);
-    cell->reloadData();
-}
-
-std::optional<QString> TLMEntrySheet::comboBoxCellProposedStringValue(QVComboBoxCell *cell,
-                                                                      const QString &proposed,
-                                                                      const QString &original, qint64)
-{
-    if (completionDetailOfCell(cell) != TLMCompletionDetail::category)
-        return proposed;
-    const QVComboBoxCurrentEvent &event = cell->currentEvent();
-    const bool clickedOrReturn =
-        event.type == QVComboBoxCurrentEvent::Type::leftMouseDown ||
-        (event.isKeyDown() && !event.characters.isEmpty() &&
-         (event.characters.front() == QChar(13) || event.characters.front() == QChar(3)));
-    return Lookups::proposedCategoryString(proposed, original, clickedOrReturn);
-}
-
-// Typing and the end of editing.
-
-void TLMEntrySheet::completingTextDidChange(QVComboBoxCell *cell)
-{
-    const std::optional<TLMCompletionDetail> detail = completionDetailOfCell(cell);
-    QLineEdit *control = cell ? cell->controlView() : nullptr;
-    if (!detail || !control)
-        return;
-    const bool matching = showsMatchingItems();
-    const auto refresh = [&](const QString &text) {
-        if (matching)
-            std::ignore = completionList(cell, text);
-    };
-    if (*detail != TLMCompletionDetail::category) {
-        const QString filter = prefixOf(control);
-        refresh(filter);
-        cell->setSubstringToHighlight(filter);
-        cell->reloadData();
-        return;
-    }
-    // A colon after part of a name completes the name and keeps the colon, ready for the next level.
-    if (control->text().endsWith(QLatin1Char(':'))) {
-        refresh(stringByRemovingTrailingColons(control->text()));
-        const QString completed = Lookups::completedString(*detail, completionList(cell, std::nullopt),
-                                                           control->text(), Lookups::Asker::cell);
-        if (completed != control->text()) {
-            control->setText(completed);
-            control->setCursorPosition(int(completed.size()));
-        }
-    }
-    const QString filter = stringByRemovingTrailingColons(prefixOf(control));
-    refresh(filter);
-    cell->setSubstringToHighlight(filter);
-    cell->reloadData();
-    const qint64 index =
-        Lookups::indexOfItemToSelectForStringValue(*detail, completionList(cell, std::nullopt), filter);
-    if (index < 0)
-        return;
-    // The selected line follows the typing without changing what was typed.
-    const QString typed = control->text();
-    const int start = control->hasSelectedText() ? control->selectionStart() : control->cursorPosition();
-    const int length = control->hasSelectedText() ? int(control->selectedText().size()) : 0;
-    cell->setPreserveStringValueAfterSelectingItem(true);
-    cell->selectItemAtIndex(index);
-    cell->setPreserveStringValueAfterSelectingItem(false);
-    if (control->text() != typed)
-        control->setText(typed);
-    length > 0 ? control->setSelection(start, length) : control->setCursorPosition(start);
-}
-
 void TLMEntrySheet::completingTextDidEndEditing(QVComboBoxCell *cell, int movement)
 {
     const std::optional<TLMCompletionDetail> detail = completionDetailOfCell(cell);
@@ -414,9 +252,7 @@ void TLMEntrySheet::completingTextDidEndEditing(QVComboBoxCell *cell, int moveme
     if (!detail || !control)
         return;
     if (*detail == TLMCompletionDetail::category) {
-        const QString stripped = stringByRemovingTrailingColons(control->text());
-        if (stripped != control->text())
-            control->setText(stripped);
+        dropTrailingColons(control);
         return;
     }
     if (*detail == TLMCompletionDetail::toFrom && sheetBoxOfCell(cell) == payeeBox &&

@@ -5,6 +5,7 @@
 #include "entries/TLMEntrySheet.h"
 
 #include "entries/TLMCurrencyExchangeHelperServices.h"
+#include "entries/TLMEntryTransferSupport.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntry.h"
@@ -107,17 +108,8 @@ void TLMEntrySheet::Account_Accounts_Button_Action()
 
 void TLMEntrySheet::Payee_Box_Action()
 {
-    TLMAccountsDocument *document = services.entrySheetDocument();
-    TLMAccountEntry *entry = state.editEntry;
-    if (!document || !entry || !entry->account() ||
-        !TLMPreferences::sharedPreferences()->autofillCategories() || payeeBox->text().isEmpty() ||
-        !categoryBox->text().isEmpty())
-        return;
-    const QVUIID idee = entry->account()->lastCategoryForToFrom(payeeBox->text(), entry);
-    if (QVUIIDIsNull(idee))
-        return;
-    if (const auto category = document->categoryWithIdee(idee))
-        categoryBox->setText(category->fullName());
+    TLMEntryTransferSupport::autofillCategory(services.entrySheetDocument(), state.editEntry, payeeBox,
+                                              categoryBox);
 }
 
 void TLMEntrySheet::Account_ExchangeHelper_Button_Action()
@@ -127,27 +119,10 @@ void TLMEntrySheet::Account_ExchangeHelper_Button_Action()
     TLMAccount *own = state.editEntry ? state.editEntry->account() : nullptr;
     if (!helper || !target || !own || !state.editEntryDictionary)
         return;
-    TLMEntryEditDictionary &dictionary = *state.editEntryDictionary;
-    const std::shared_ptr<TLMCurrency> source = own->currency();
-    const std::shared_ptr<TLMCurrency> destination = target->currency();
-    helper->setAmountLabelString(tr("%1:").arg(tr("Amount")));
-    helper->setExchangedAmountLabelString(tr("%1:").arg(tr("Exchanged Amount")));
-    helper->setRateMode(dictionary.currencyExchangeRateMode.value_or(1));
-    helper->setRate(dictionary.currencyExchangeRate.value_or(
-        source && destination && destination->rate() > 0 ? source->rate() / destination->rate() : 1.0));
-    helper->setAmounts({readAmount(amountField, amountFormatter.get()).value_or(0)});
-    helper->setSourceCurrencyCode(source ? source->code() : QString());
-    helper->setSourceCurrencyFormatter(source ? source->formatter() : nullptr);
-    helper->setTargetCurrencyCode(destination ? destination->code() : QString());
-    helper->setTargetCurrencyFormatter(destination ? destination->formatter() : nullptr);
-    const QPoint corner = exchangeHelperButton->mapToGlobal(QPoint(0, exchangeHelperButton->height()));
-    if (helper->runAtPoint(corner) == 0)
-        return;
-    exchangedField->setText(exchangedFormatter
-                                ? exchangedFormatter->stringForObjectValue(helper->exchangedAmount())
-                                : QString::number(helper->exchangedAmount(), 'f', 2));
-    dictionary.currencyExchangeRate = helper->rate();
-    dictionary.currencyExchangeRateMode = helper->rateMode();
+    TLMEntryTransferSupport::runExchangeHelper(*helper, *state.editEntryDictionary, *own, *target,
+                                               readAmount(amountField, amountFormatter.get()).value_or(0),
+                                               exchangeHelperButton, exchangedField,
+                                               exchangedFormatter.get());
 }
 
 void TLMEntrySheet::From_SyncInterface()

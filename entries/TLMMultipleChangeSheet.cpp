@@ -1,6 +1,7 @@
 #include "entries/TLMMultipleChangeSheet.h"
 
 #include "entries/TLMCurrencyExchangeHelperServices.h"
+#include "entries/TLMEntryTypeButtonFilling.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/TLMLogging.h"
 #include "model/accounts/TLMAccount.h"
@@ -277,30 +278,7 @@ void TLMMultipleChangeSheet::Populate()
 void TLMMultipleChangeSheet::populateTypes(const TLMAccountEntry &reference)
 {
     typeItems = services.multipleChangeSheetTypeMenuItems(reference);
-    for (const TLMEntryTypeMenuItem &item : std::as_const(typeItems)) {
-        if (item.separator)
-            typeButton->insertSeparator(typeButton->count());
-        else
-            typeButton->addItem(item.title, QVariant::fromValue(QVUIIDAdditions::stringFromUIID(item.type)));
-    }
-    TLMAccount *referenceAccount = reference.account();
-    const QVUIID type = reference.type();
-    const auto sameType = [&type](const auto &candidate) { return QVUIIDEqual(candidate->idee(), type); };
-    const TLMAccountEntryTypeList active =
-        referenceAccount
-            ? (reference.isDeposit() ? referenceAccount->depositTypes() : referenceAccount->debitTypes())
-            : TLMAccountEntryTypeList{};
-    const bool ofAccount = referenceAccount && !QVUIIDIsNull(type) &&
-                           (referenceAccount->typeWithIdee(type) ||
-                            std::any_of(referenceAccount->inactiveTypes().begin(),
-                                        referenceAccount->inactiveTypes().end(), sameType));
-    const auto activeIndex = std::find_if(active.begin(), active.end(), sameType);
-    if (!ofAccount)
-        typeButton->setCurrentIndex(typeButton->count() - 1);
-    else if (activeIndex != active.end())
-        typeButton->setCurrentIndex(int(activeIndex - active.begin()));
-    else
-        typeButton->setCurrentIndex(typeButton->count() - 3);
+    TLMFillEntryTypeButton(typeButton, typeItems, reference, !reference.isDeposit());
 }
 
 void TLMMultipleChangeSheet::populateTransferAccounts(const TLMAccountEntry &reference,

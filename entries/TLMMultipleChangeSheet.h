@@ -11,12 +11,11 @@
 // entry, other half, account and category back and leaves the sheet open.
 #pragma once
 
+#include "entries/TLMEntryCompletingCells.h"
 #include "entries/TLMMultipleChangeSheetScan.h"
 #include "entries/TLMMultipleChangeSheetServices.h"
 #include "model/completion/TLMCompletionCandidatesSource.h"
 #include "model/completion/TLMEntrySheetCompletionLists.h"
-#include "widgets/QVComboBoxCellDataSource.h"
-#include "widgets/QVComboBoxCellDelegate.h"
 #include "widgets/ZARNWindow.h"
 
 #include <QList>
@@ -46,8 +45,7 @@ class ZARNTextDatePicker;
 
 class TLMMultipleChangeSheet : public ZARNWindow,
                                public TLMMultipleChangeSheetInterface,
-                               public QVComboBoxCellDataSource,
-                               public QVComboBoxCellDelegate,
+                               public TLMEntryCompletingCells,
                                private TLMCompletionCandidatesSource
 {
     Q_OBJECT
@@ -118,26 +116,14 @@ public:
     void resetEntrySheetToFroms();
     void resetEntrySheetDescriptions();
     void resetEntrySheetCategories();
-    QStringList completionList(QVComboBoxCell *cell, const std::optional<QString> &text);
-    std::optional<TLMCompletionDetail> completionDetailOfCell(QVComboBoxCell *cell) const;
-    void completingTextDidChange(QVComboBoxCell *cell);
+    QStringList completionList(QVComboBoxCell *cell, const std::optional<QString> &text) override;
+    std::optional<TLMCompletionDetail> completionDetailOfCell(QVComboBoxCell *cell) const override;
     void completingTextDidEndEditing(QVComboBoxCell *cell, int movement);
 
     std::optional<qint64> numberOfItemsInComboBoxCell(QVComboBoxCell *cell) override;
     std::optional<QVariant> comboBoxCellObjectValueForItemAtIndex(QVComboBoxCell *cell,
                                                                   qint64 index) override;
     std::optional<QString> comboBoxCellCompletedString(QVComboBoxCell *cell, const QString &typed) override;
-    std::optional<qint64> comboBoxCellIndexOfItemWithStringValue(QVComboBoxCell *cell,
-                                                                 const QString &text) override;
-    std::optional<qint64> comboBoxCellIndentationForItemAtIndex(QVComboBoxCell *cell, qint64 index) override;
-    std::optional<qint64> comboBoxCellIndexOfItemToSelectForStringValue(QVComboBoxCell *cell,
-                                                                        const QString &text) override;
-    std::optional<bool> comboBoxCellScrollItemAtIndexToTop(QVComboBoxCell *cell, qint64 index) override;
-    std::optional<bool> comboBoxCellShouldAutomaticallyPopUp(QVComboBoxCell *cell) override;
-    void comboBoxCellWillPopUp(QVComboBoxCell *cell) override;
-    std::optional<bool> comboBoxCellShouldAutomaticallyDismiss(QVComboBoxCell *cell) override;
-    std::optional<QString> comboBoxCellProposedStringValue(QVComboBoxCell *cell, const QString &proposed,
-                                                           const QString &original, qint64 index) override;
 
     // The controls, by the layout's names.
     QVSegmentedControl *Mode_Control() const { return modeControl; }
@@ -197,7 +183,7 @@ private:
     // when it had to be added and could not be stored.
     std::optional<QVUIID> categoryForFullName(const QString &fullName);
     QVComboBox *boxOfCell(const QVComboBoxCell *cell) const;
-    bool isBeingEdited(const QVComboBoxCell *cell) const;
+    bool isBeingEdited(const QVComboBoxCell *cell) const override;
     // TLMCompletionCandidatesSource.
     bool completionIsEditing() override;
     QStringList completionSharedCandidates(TLMCompletionDetail detail) override;

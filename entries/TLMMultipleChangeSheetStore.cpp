@@ -10,9 +10,9 @@
 // one, else the two currencies' rates).
 #include "entries/TLMMultipleChangeSheet.h"
 
+#include "entries/TLMEntryFieldReading.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
-#include "foundation/numbers/QVArithmeticStringEvaluator.h"
 #include "foundation/numbers/QVNumeric.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
@@ -73,33 +73,12 @@ private:
 std::optional<double> TLMMultipleChangeSheet::readAmount(const QLineEdit *field,
                                                          const TLMAmountFieldFormatter *formatter)
 {
-    const QString text = field->text().trimmed();
-    if (text.isEmpty())
-        return 0.0;
-    if (text.startsWith(QLatin1Char('='))) {
-        bool ok = false;
-        const double value = QVArithmeticStringEvaluator::sharedEvaluator()
-                                 .evaluateArithmeticStringAsString(text.mid(1))
-                                 .toDouble(&ok);
-        return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-    }
-    if (formatter)
-        return formatter->numberFromString(text);
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    return TLMEntryFieldReading::readAmount(field, formatter);
 }
 
 std::optional<QVUIID> TLMMultipleChangeSheet::categoryForFullName(const QString &fullName)
 {
-    TLMAccountsDocument *document = services.multipleChangeSheetDocument();
-    if (fullName.isEmpty() || TLMAccountsDocument::categoryNamesInString(fullName).isEmpty() || !document)
-        return QVUIIDNull();
-    if (const auto found = document->categoryWithFullName(fullName))
-        return found->idee();
-    if (const auto added = document->addCategoryWithFullName(fullName))
-        return added->idee();
-    return std::nullopt;
+    return TLMEntryFieldReading::categoryForFullName(services.multipleChangeSheetDocument(), fullName);
 }
 
 bool TLMMultipleChangeSheet::OK()

@@ -6,6 +6,7 @@
 #include "entries/TLMMultipleChangeSheet.h"
 
 #include "entries/TLMCurrencyExchangeHelperServices.h"
+#include "entries/TLMEntryTransferSupport.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntry.h"
@@ -79,18 +80,12 @@ void TLMMultipleChangeSheet::ToFromAccount_Accounts_Button()
 
 void TLMMultipleChangeSheet::ToFrom_Box()
 {
-    TLMAccountsDocument *document = services.multipleChangeSheetDocument();
-    TLMAccountEntry *reference = state.editEntries.isEmpty() ? nullptr : state.editEntries.first();
-    if (!document || !reference || !reference->account() ||
-        categoryChange->state() != QVEnableControlsButton::onState ||
-        !TLMPreferences::sharedPreferences()->autofillCategories() || toFromBox->text().isEmpty() ||
-        !categoryBox->text().isEmpty())
+    // The category is filled only while it is to be changed.
+    if (categoryChange->state() != QVEnableControlsButton::onState)
         return;
-    const QVUIID idee = reference->account()->lastCategoryForToFrom(toFromBox->text(), reference);
-    if (QVUIIDIsNull(idee))
-        return;
-    if (const auto category = document->categoryWithIdee(idee))
-        categoryBox->setText(category->fullName());
+    TLMEntryTransferSupport::autofillCategory(
+        services.multipleChangeSheetDocument(),
+        state.editEntries.isEmpty() ? nullptr : state.editEntries.first(), toFromBox, categoryBox);
 }
 
 void TLMMultipleChangeSheet::ToFromAccount_ExchangeHelper_Button()
@@ -101,27 +96,10 @@ void TLMMultipleChangeSheet::ToFromAccount_ExchangeHelper_Button()
     TLMAccount *own = reference ? reference->account() : nullptr;
     if (!helper || !target || !own)
         return;
-    TLMEntryEditDictionary &dictionary = *state.editEntryDictionary;
-    const std::shared_ptr<TLMCurrency> source = own->currency();
-    const std::shared_ptr<TLMCurrency> destination = target->currency();
-    helper->setAmountLabelString(tr("%1:").arg(tr("Amount")));
-    helper->setExchangedAmountLabelString(tr("%1:").arg(tr("Exchanged Amount")));
-    helper->setRateMode(dictionary.currencyExchangeRateMode.value_or(1));
-    helper->setRate(dictionary.currencyExchangeRate.value_or(
-        source && destination && destination->rate() > 0 ? source->rate() / destination->rate() : 1.0));
-    helper->setAmounts({readAmount(amountField, amountFormatter.get()).value_or(0)});
-    helper->setSourceCurrencyCode(source ? source->code() : QString());
-    helper->setSourceCurrencyFormatter(source ? source->formatter() : nullptr);
-    helper->setTargetCurrencyCode(destination ? destination->code() : QString());
-    helper->setTargetCurrencyFormatter(destination ? destination->formatter() : nullptr);
-    const QPoint corner = exchangeHelperButton->mapToGlobal(QPoint(0, exchangeHelperButton->height()));
-    if (helper->runAtPoint(corner) == 0)
-        return;
-    exchangedField->setText(exchangedFormatter
-                                ? exchangedFormatter->stringForObjectValue(helper->exchangedAmount())
-                                : QString::number(helper->exchangedAmount(), 'f', 2));
-    dictionary.currencyExchangeRate = helper->rate();
-    dictionary.currencyExchangeRateMode = helper->rateMode();
+    TLMEntryTransferSupport::runExchangeHelper(*helper, *state.editEntryDictionary, *own, *target,
+                                               readAmount(amountField, amountFormatter.get()).value_or(0),
+                                               exchangeHelperButton, exchangedField,
+                                               exchangedFormatter.get());
 }
 
 void TLMMultipleChangeSheet::ToFrom_SyncInterface()

@@ -1,6 +1,6 @@
 #include "entries/TLMSplitTableModel.h"
 
-#include "foundation/numbers/QVArithmeticStringEvaluator.h"
+#include "entries/TLMEntryFieldReading.h"
 #include "model/formatters/TLMAmountFormatter.h"
 #include "model/preferences/TLMPreferences.h"
 #include "widgets/ZARNNSColorAdditions.h"
@@ -147,13 +147,8 @@ std::optional<double> TLMSplitTableModel::readAmount(const QString &typed,
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return 0.0;
-    if (text.startsWith(QLatin1Char('='))) {
-        bool ok = false;
-        const double value = QVArithmeticStringEvaluator::sharedEvaluator()
-                                 .evaluateArithmeticStringAsString(text.mid(1))
-                                 .toDouble(&ok);
-        return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-    }
+    if (text.startsWith(QLatin1Char('=')))
+        return TLMEntryFieldReading::evaluateArithmetic(text.mid(1));
     if (!formatter) {
         bool ok = false;
         const double value = text.toDouble(&ok);

@@ -874,6 +874,10 @@ public:
 
 private:
     class EntrySheetServices;
+    // What the entry sheets and the multiple-change sheet ask alike: to begin on the window raised,
+    // and the register's entries shown under them.
+    void beginEntriesSheet(ZARNWindow *sheet);
+    void showEntriesTabForSheet();
     // The agent a raise or lower names: the method at logging level 2 and above.
     static QString entryAgent(const char *method);
     void openEntrySheet(TLMEntrySheetInterface *sheet, bool transfer);

@@ -36,27 +36,9 @@ class TLMAccountsDocumentController::EntrySheetServices : public TLMEntrySheetSe
 public:
     explicit EntrySheetServices(TLMAccountsDocumentController &owner) : controller(owner) {}
     TLMAccountsDocument *entrySheetDocument() const override { return controller.accountsDocument(); }
-    void entrySheetBegin(ZARNWindow *sheet) override
-    {
-        // Best effort: X11 and Wayland let a program raise itself over another one only when the
-        // window manager agrees.
-        if (TLMAccountsDocumentWindow *window = controller.window()) {
-            window->raise();
-            window->activateWindow();
-        }
-        controller.beginSheet(sheet);
-        if (!ZARNApplication::sharedApplication())
-            sheet->show();
-    }
+    void entrySheetBegin(ZARNWindow *sheet) override { controller.beginEntriesSheet(sheet); }
     void entrySheetEnd(ZARNWindow *sheet) override { controller.endSheet(sheet); }
-    void entrySheetShowEntriesTab() override
-    {
-        QVSegmentedControl *mode = controller.accountModeControl();
-        TLMAccountsDocumentWindow *window = controller.window();
-        if (mode && window && window->isAncestorOf(mode) && mode->selectedSegmentTag() != 0 &&
-            mode->selectedSegmentTag() != 1)
-            mode->selectSegmentWithTag(0);
-    }
+    void entrySheetShowEntriesTab() override { controller.showEntriesTabForSheet(); }
     QList<TLMEntryTypeMenuItem> entrySheetTypeMenuItems(const TLMAccountEntry &entry) override
     {
         return controller.typeMenuItems ? controller.typeMenuItems(entry) : TLMEntryTypeMenuItems(entry);
@@ -82,6 +64,28 @@ public:
 private:
     TLMAccountsDocumentController &controller;
 };
+
+void TLMAccountsDocumentController::beginEntriesSheet(ZARNWindow *sheet)
+{
+    // Best effort: X11 and Wayland let a program raise itself over another one only when the
+    // window manager agrees.
+    if (TLMAccountsDocumentWindow *window = this->window()) {
+        window->raise();
+        window->activateWindow();
+    }
+    beginSheet(sheet);
+    if (!ZARNApplication::sharedApplication())
+        sheet->show();
+}
+
+void TLMAccountsDocumentController::showEntriesTabForSheet()
+{
+    QVSegmentedControl *mode = accountModeControl();
+    TLMAccountsDocumentWindow *window = this->window();
+    if (mode && window && window->isAncestorOf(mode) && mode->selectedSegmentTag() != 0 &&
+        mode->selectedSegmentTag() != 1)
+        mode->selectSegmentWithTag(0);
+}
 
 QString TLMAccountsDocumentController::entryAgent(const char *method)
 {

@@ -10,8 +10,6 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "store/TLMAccountsDocument.h"
-#include "widgets/QVSegmentedControl.h"
-#include "widgets/ZARNApplication.h"
 #include "widgets/ZARNWindow.h"
 
 // What the sheet asks of the window.
@@ -24,26 +22,9 @@ public:
         return controller.accountsDocument();
     }
     TLMAccount *multipleChangeSheetAccount() const override { return controller.currentAccount(); }
-    void multipleChangeSheetBegin(ZARNWindow *sheet) override
-    {
-        // Best effort: X11 and Wayland let a program raise itself only when the window manager agrees.
-        if (TLMAccountsDocumentWindow *window = controller.window()) {
-            window->raise();
-            window->activateWindow();
-        }
-        controller.beginSheet(sheet);
-        if (!ZARNApplication::sharedApplication())
-            sheet->show();
-    }
+    void multipleChangeSheetBegin(ZARNWindow *sheet) override { controller.beginEntriesSheet(sheet); }
     void multipleChangeSheetEnd(ZARNWindow *sheet) override { controller.endSheet(sheet); }
-    void multipleChangeSheetShowEntriesTab() override
-    {
-        QVSegmentedControl *mode = controller.accountModeControl();
-        TLMAccountsDocumentWindow *window = controller.window();
-        if (mode && window && window->isAncestorOf(mode) && mode->selectedSegmentTag() != 0 &&
-            mode->selectedSegmentTag() != 1)
-            mode->selectSegmentWithTag(0);
-    }
+    void multipleChangeSheetShowEntriesTab() override { controller.showEntriesTabForSheet(); }
     QList<TLMEntryTypeMenuItem> multipleChangeSheetTypeMenuItems(const TLMAccountEntry &entry) override
     {
         return controller.typeMenuItems ? controller.typeMenuItems(entry)

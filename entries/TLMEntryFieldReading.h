@@ -1,0 +1,27 @@
+// How the entry sheets, the multiple-change sheet and the split table read what was typed: an
+// amount (a leading "=" makes it a sum to work out) and a category's full name.
+#pragma once
+
+#include "foundation/identifiers/QVUIID.h"
+
+#include <QString>
+
+#include <optional>
+
+class QLineEdit;
+class TLMAccountsDocument;
+class TLMAmountFieldFormatter;
+
+namespace TLMEntryFieldReading {
+
+// The value of a sum typed after "=", or none when it works out to no finite number.
+std::optional<double> evaluateArithmetic(const QString &text);
+
+// An amount field's value: nothing typed reads as zero, text that is no number as none.
+std::optional<double> readAmount(const QLineEdit *field, const TLMAmountFieldFormatter *formatter);
+
+// The category of a full name, added to the document when it has none: the null identifier for no
+// category, none when the category could not be added.
+std::optional<QVUIID> categoryForFullName(TLMAccountsDocument *document, const QString &fullName);
+
+} // namespace TLMEntryFieldReading
