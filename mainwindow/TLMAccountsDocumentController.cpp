@@ -22,6 +22,7 @@
 #include "store/TLMAccountsDocument.h"
 #include "widgets/QVComboBox.h"
 #include "widgets/QVComboBoxCell.h"
+#include "widgets/QVDrawer.h"
 #include "widgets/QVSegmentedControl.h"
 #include "widgets/TLMFloatingProgressController.h"
 #include "widgets/TLMPackageFileDialog.h"
@@ -124,6 +125,14 @@ TLMAccountsDocumentController::~TLMAccountsDocumentController()
     delete smartFolderEditSheet_;
     delete folderEditSheet_;
     delete multipleChangeSheetWindow_;
+    // What the window and its panel tell while they go must not reach a controller on its way out,
+    // whose document may be gone already.
+    if (accountsDrawer_)
+        disconnect(accountsDrawer_, nullptr, this, nullptr);
+    if (mainWindow)
+        for (QObject *watch :
+             findChildren<QObject *>(QStringLiteral("windowResizeWatch"), Qt::FindDirectChildrenOnly))
+            mainWindow->removeEventFilter(watch);
     delete mainWindow;
 }
 

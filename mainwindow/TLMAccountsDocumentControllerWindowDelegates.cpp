@@ -19,7 +19,10 @@ namespace {
 class WindowResizeWatch : public QObject
 {
 public:
-    WindowResizeWatch(TLMAccountsDocumentController &owner) : QObject(&owner), controller(owner) {}
+    WindowResizeWatch(TLMAccountsDocumentController &owner) : QObject(&owner), controller(owner)
+    {
+        setObjectName(QStringLiteral("windowResizeWatch")); // the controller takes it off as it goes
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -53,6 +56,9 @@ void TLMAccountsDocumentController::connectWindowDelegates()
 
 void TLMAccountsDocumentController::windowDidResize()
 {
+    // A closing window's last resizes and its panel's closing are not the user's.
+    if (closing)
+        return;
     const TLMAccountsDocument *document = accountsDocument();
     if (document && document->openingState() == TLMAccountsDocument::openingStateOpen)
         setAccountPreferencesChanged(true);
@@ -60,6 +66,8 @@ void TLMAccountsDocumentController::windowDidResize()
 
 void TLMAccountsDocumentController::drawerDidOpen()
 {
+    if (closing)
+        return;
     const TLMAccountsDocument *document = accountsDocument();
     if (document && document->openingState() != TLMAccountsDocument::openingStateOpening)
         TLMPreferences::sharedPreferences()->setShowAccountsDrawer(true);
@@ -67,6 +75,8 @@ void TLMAccountsDocumentController::drawerDidOpen()
 
 void TLMAccountsDocumentController::drawerDidClose()
 {
+    if (closing)
+        return;
     const TLMAccountsDocument *document = accountsDocument();
     if (document && document->openingState() != TLMAccountsDocument::openingStateOpening)
         TLMPreferences::sharedPreferences()->setShowAccountsDrawer(false);

@@ -6,6 +6,8 @@
 
 #include "widgets/QVDrawer.h"
 
+#include <QPointer>
+
 namespace {
 
 class TLMWindowDelegatesTest : public TLMWindowSetUpFixture
@@ -29,6 +31,23 @@ TEST_F(TLMWindowDelegatesTest, AResizeMarksTheViewStateAndThePanelKeepsItsShownP
         open ? Q_EMIT window->accountsDrawer()->didOpen(0) : Q_EMIT window->accountsDrawer()->didClose();
         EXPECT_EQ(preferences.showAccountsDrawer(), open);
     }
+    preferences.setShowAccountsDrawer(shown);
+}
+
+TEST_F(TLMWindowDelegatesTest, AClosingWindowsPanelLeavesThePreferenceAsTheUserLeftIt)
+{
+    CountingWindowController *window = open();
+    ASSERT_NE(window, nullptr);
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const bool shown = preferences.showAccountsDrawer();
+    preferences.setShowAccountsDrawer(true);
+    QPointer<QVDrawer> drawer = window->accountsDrawer();
+    ASSERT_NE(drawer, nullptr);
+    window->close();
+    if (drawer)
+        Q_EMIT drawer->didClose();
+    EXPECT_TRUE(preferences.showAccountsDrawer())
+        << "the panel goes with the window, not by the user's choice";
     preferences.setShowAccountsDrawer(shown);
 }
 
