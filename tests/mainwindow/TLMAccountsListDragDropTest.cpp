@@ -3,6 +3,7 @@
 // changing owner, folders kept in their account, drags that never begin, drops from elsewhere,
 // and writes that fail and must leave everything as it was.
 #include "TLMWindowSetUpFixture.h"
+#include "support/TestTableDump.h"
 
 #include "interchange/TLMDraggedRowsPayload.h"
 #include "interchange/TLMPasteboardTypes.h"
@@ -85,21 +86,7 @@ protected:
             result << each->name();
         return result.join(u',');
     }
-    QString text(const char *sql) const
-    {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(document->database(), sql, -1, &statement, nullptr);
-        QStringList rows;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            QStringList row;
-            for (int column = 0; column < sqlite3_column_count(statement); ++column)
-                row << QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
-            rows << row.join(u'|');
-        }
-        sqlite3_finalize(statement);
-        return rows.join(u';');
-    }
+    QString text(const char *sql) const { return TestQueryRows(document->database(), sql); }
     void exec(const char *sql) const
     {
         ASSERT_EQ(sqlite3_exec(document->database(), sql, nullptr, nullptr, nullptr), SQLITE_OK);

@@ -114,18 +114,7 @@ protected:
     }
     QString text(const QString &sql) const
     {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(document->database(), sql.toUtf8().constData(), -1, &statement, nullptr);
-        QStringList rows;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            QStringList row;
-            for (int column = 0; column < sqlite3_column_count(statement); ++column)
-                row << QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
-            rows << row.join(u'|');
-        }
-        sqlite3_finalize(statement);
-        return rows.join(u';');
+        return TestQueryRows(document->database(), sql.toUtf8().constData());
     }
     // The stored flag of each entry, by number: "20001:1;20002:0".
     QString flag(int mask, const QList<int32_t> &numbers) const

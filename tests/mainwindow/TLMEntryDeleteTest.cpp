@@ -2,6 +2,7 @@
 // real alert on the window), the rows, tombstones and balances read back with SQL, the other
 // halves of transfers, the selection afterwards, and a failed write that must change nothing.
 #include "TLMWindowSetUpFixture.h"
+#include "support/TestTableDump.h"
 
 #include "app/TLMDocumentController.h"
 #include "app/ZARNMainMenu.h"
@@ -117,21 +118,7 @@ protected:
         list.selectEntries(chosen);
         ASSERT_EQ(selectedNumbers(list).size(), wanted.size());
     }
-    QString text(const char *sql) const
-    {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(document->database(), sql, -1, &statement, nullptr);
-        QStringList rows;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            QStringList row;
-            for (int column = 0; column < sqlite3_column_count(statement); ++column)
-                row << QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
-            rows << row.join(u'|');
-        }
-        sqlite3_finalize(statement);
-        return rows.join(u';');
-    }
+    QString text(const char *sql) const { return TestQueryRows(document->database(), sql); }
     // Every table of the working database, row by row.
     QStringList databaseContents() const
     {

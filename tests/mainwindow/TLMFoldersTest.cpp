@@ -122,21 +122,7 @@ protected:
                 return each.get();
         return nullptr;
     }
-    QString text(const char *sql) const
-    {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(document->database(), sql, -1, &statement, nullptr);
-        QStringList rows;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            QStringList row;
-            for (int column = 0; column < sqlite3_column_count(statement); ++column)
-                row << QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
-            rows << row.join(u'|');
-        }
-        sqlite3_finalize(statement);
-        return rows.join(u';');
-    }
+    QString text(const char *sql) const { return TestQueryRows(document->database(), sql); }
     QStringList dump() const
     {
         QStringList tables;

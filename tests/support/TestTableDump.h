@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -24,4 +25,20 @@ inline QString TestTableDump(sqlite3 *database, const char *table)
     }
     sqlite3_finalize(statement);
     return dump;
+}
+
+// The rows one query answers as text: the columns of a row joined by '|', the rows by ';'.
+inline QString TestQueryRows(sqlite3 *database, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
+    QStringList rows;
+    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList row;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column)
+            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
+        rows << row.join(u'|');
+    }
+    sqlite3_finalize(statement);
+    return rows.join(u';');
 }
