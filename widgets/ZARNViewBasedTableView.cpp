@@ -165,3 +165,15 @@ void ZARNViewBasedTableView::initViewItemOption(QStyleOptionViewItem *option) co
         }
     }
 }
+
+void ZARNViewBasedTableView::selectionChanged(const QItemSelection &selected,
+                                              const QItemSelection &deselected)
+{
+    ZARNTableView::selectionChanged(selected, deselected);
+    if (!drawsRowViews())
+        return;
+    for (const QItemSelection *changed : {&selected, &deselected})
+        for (const QItemSelectionRange &range : *changed)
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+}

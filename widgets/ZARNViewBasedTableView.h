@@ -30,6 +30,9 @@ public:
     QVTableRowView *rowViewAtRow(int row);
 
 protected:
+    // A row view draws its selection across the whole row, also beyond the last column, where the
+    // table itself would not draw again when the selection moves.
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void paintEvent(QPaintEvent *event) override;
     void initViewItemOption(QStyleOptionViewItem *option) const override;
 

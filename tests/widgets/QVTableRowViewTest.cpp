@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTest>
@@ -212,6 +213,35 @@ TEST(QVTableRowView, CellsAreMarkedForRepaintOnlyWhenTheSelectionFlips)
     EXPECT_TRUE(rowView->wasSelectedInLastDraw());
     EXPECT_EQ(requestsAfterWillDraw(), 0) << "and only once";
     f.window.removeEventFilter(&counter);
+}
+
+TEST(QVTableRowView, AMovedSelectionRepaintsWholeRowsBeyondTheLastColumn)
+{
+    RowFixture f;
+    f.table->horizontalHeader()->setStretchLastSection(false);
+    f.table->selectRow(0);
+    f.table->grab();
+    QCoreApplication::processEvents();
+    // Collects what the table's rows area is asked to draw again.
+    struct PaintRecorder : QObject
+    {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } recorder;
+    f.table->viewport()->installEventFilter(&recorder);
+    f.table->selectRow(1);
+    f.table->viewport()->repaint(QRect()); // nothing of its own: only the pending requests
+    QCoreApplication::processEvents();
+    f.table->viewport()->removeEventFilter(&recorder);
+    const int beyond = f.table->viewport()->width() - 3;
+    ASSERT_GT(beyond, f.table->columnViewportPosition(2) + f.table->columnWidth(2));
+    for (const int row : {0, 1})
+        EXPECT_TRUE(recorder.painted.contains(QPoint(beyond, f.table->rowViewportPosition(row) + 5))) << row;
 }
 
 TEST(QVTableRowView, RowPopUpButtonTitleTurnsWhiteInASelectedRow)
