@@ -10,6 +10,7 @@
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
 #include "model/schedules/TLMAccountSchedule.h"
 #include "store/TLMCaseVariantReplace.h"
+#include "support/TestShownErrors.h"
 #include "support/TestTableDump.h"
 
 namespace {
@@ -81,10 +82,7 @@ protected:
     {
         TestLoadedDocument::SetUp();
         load(kAccounts);
-        QVErrorController::setDisplayHandler([this](QVErrorController &controller, QObject *) {
-            shownErrors += int(controller.actualErrors().size());
-            controller.removeAllErrors();
-        });
+        TestCountShownErrors(shownErrors);
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "store/TLMEntryWriteGuard.h"
+#include "support/TestShownErrors.h"
 #include "support/TestTableDump.h"
 
 #include <QObject>
@@ -33,11 +34,7 @@ protected:
     {
         TestLoadedDocument::SetUp();
         load(kAccounts);
-        QVErrorController::setDisplayHandler([this](QVErrorController &controller, QObject *window) {
-            shownErrors += int(controller.actualErrors().size());
-            shownFor = window;
-            controller.removeAllErrors();
-        });
+        TestCountShownErrors(shownErrors, &shownFor);
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 #include "model/accounts/TLMAccountFolder.h"
 #include "model/filters/TLMFilter.h"
 #include "store/TLMSubAccountRemoval.h"
+#include "support/TestShownErrors.h"
 #include "support/TestTableDump.h"
 
 #include <QObject>
@@ -47,11 +48,7 @@ protected:
     {
         TestLoadedDocument::SetUp();
         load(kAccounts);
-        QVErrorController::setDisplayHandler([this](QVErrorController &controller, QObject *window) {
-            shownErrors += int(controller.actualErrors().size());
-            shownFor = window;
-            controller.removeAllErrors();
-        });
+        TestCountShownErrors(shownErrors, &shownFor);
     }
     void TearDown() override
     {
