@@ -6,7 +6,9 @@ finds the program's controls; `click`, `type_into`, `keys` and `typed` act on th
 `add_first_account` answers the first start's account sheet with a name and a starting balance.
 """
 
+import contextlib
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -169,3 +171,32 @@ def add_first_account(environment, name, balance):
     start.wait_for(lambda: not start.visible_window(environment, start.ACCOUNT_SHEET_TITLE),
                    "the account sheet to close")
     return start.wait_for(lambda: titled(environment, f"Accounts:  {name}"), f"{name}'s window")
+
+
+@contextlib.contextmanager
+def accessible_run(script, prefix):
+    """What a test driving the program runs in: its arguments read (the program, and a screenshot's
+    path or None), a session bus of its own, a private data folder and environment, and a display;
+    all of it gone afterwards. Yields (program, screenshot, root folder, environment)."""
+    if len(sys.argv) < 2:
+        start.fail(f"usage: {script} <tallomir executable> [screenshot.png]")
+    # The accessibility bus lives on a session bus of the test's own.
+    under_own_session_bus()
+    program = os.path.abspath(sys.argv[1])
+    screenshot = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            start.fail(f"{tool} is missing: run scripts/install-deps.sh")
+    root = tempfile.mkdtemp(prefix=prefix)
+    environment = start.private_environment(root)
+    environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    server, display = start.start_display()
+    environment["DISPLAY"] = display
+    os.environ["DISPLAY"] = display
+    try:
+        yield program, screenshot, root, environment
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(root, ignore_errors=True)
+        remove_own_runtime_folder()

@@ -15,10 +15,8 @@ With a screenshot path, the screen is grabbed once the three entries show.
 
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -49,23 +47,8 @@ def balances_shown(environment, window):
 
 
 def main():
-    if len(sys.argv) < 2:
-        start.fail("usage: entry_commit_test.py <tallomir executable> [screenshot.png]")
-    # The accessibility bus lives on a session bus of the test's own.
-    driving.under_own_session_bus()
-    program = os.path.abspath(sys.argv[1])
-    screenshot = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    for tool in ("Xvfb", "xdotool"):
-        if not shutil.which(tool):
-            start.fail(f"{tool} is missing: run scripts/install-deps.sh")
-
-    root = tempfile.mkdtemp(prefix="tallomir-entry-commit-")
-    environment = start.private_environment(root)
-    environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-    server, display = start.start_display()
-    environment["DISPLAY"] = display
-    os.environ["DISPLAY"] = display
-    try:
+    run = driving.accessible_run("entry_commit_test.py", "tallomir-entry-commit-")
+    with run as (program, screenshot, root, environment):
         reader = ScreenReader()
 
         def add_accounts_and_entries(window):
@@ -133,11 +116,6 @@ def main():
             start.fail(f"the transfer {transfer} has the mirror {mirror}")
         if start.query(database, "PRAGMA integrity_check") != [("ok",)]:
             start.fail("Accounts.db fails the integrity check")
-    finally:
-        server.terminate()
-        server.wait()
-        shutil.rmtree(root, ignore_errors=True)
-        driving.remove_own_runtime_folder()
     print("ok")
 
 

@@ -13,9 +13,7 @@ With a screenshot path, the debit sheet is grabbed while its Split tab shows the
 
 import os
 import re
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -100,31 +98,12 @@ def check_document(database):
 
 
 def main():
-    if len(sys.argv) < 2:
-        start.fail("usage: split_entry_test.py <tallomir executable> [screenshot.png]")
-    driving.under_own_session_bus()
-    program = os.path.abspath(sys.argv[1])
-    screenshot = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    for tool in ("Xvfb", "xdotool"):
-        if not shutil.which(tool):
-            start.fail(f"{tool} is missing: run scripts/install-deps.sh")
-
-    root = tempfile.mkdtemp(prefix="tallomir-split-entry-")
-    environment = start.private_environment(root)
-    environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-    server, display = start.start_display()
-    environment["DISPLAY"] = display
-    os.environ["DISPLAY"] = display
-    try:
+    run = driving.accessible_run("split_entry_test.py", "tallomir-split-entry-")
+    with run as (program, screenshot, root, environment):
         start.run_once(program, environment, title="Accounts", answer_first_account=False,
                        then=enter_split_debit_and_void_it(environment, ScreenReader(), screenshot))
         check_document(os.path.join(root, "data", "Quorvex Software, Inc.", "Tallomir 2", "Accounts.tlaccounts",
                                     "Accounts.db"))
-    finally:
-        server.terminate()
-        server.wait()
-        shutil.rmtree(root, ignore_errors=True)
-        driving.remove_own_runtime_folder()
     print("ok")
 
 
