@@ -96,14 +96,6 @@ bool TLMUpgradeConnection::exec(const char *sql) const
     return QVsqlite3_exec_andAddError(m_database, sql) == SQLITE_OK;
 }
 
-bool TLMUpgradeConnection::hasTable(const QString &name) const
-{
-    TLMSQLiteStatement table;
-    return table.prepare(m_database, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? "
-                                     "COLLATE NOCASE") &&
-           table.bindText(name).step() == SQLITE_ROW;
-}
-
 TLMUpgradeFunction::TLMUpgradeFunction(const TLMUpgradeConnection &connection, const char *name,
                                        int argumentCount, Body body, void *context)
     : m_database(connection.database()), m_name(name), m_argumentCount(argumentCount)

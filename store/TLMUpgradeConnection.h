@@ -85,9 +85,6 @@ public:
     // "unableToExecDatabaseStatement" when it fails; the second adds the database wrappers' error.
     [[nodiscard]] bool execAddingNamedError(const char *sql) const;
     [[nodiscard]] bool exec(const char *sql) const;
-    // Whether the file has a table of that name (letter case ignored); false also when its schema
-    // cannot be read.
-    [[nodiscard]] bool hasTable(const QString &name) const;
 
     // A change of every entry, left for the one pass: an assignment of one column, of the program's
     // own ("createdDate=upgradeCreatedDate(date,modifiedDate)"), and the function it calls, if any,
