@@ -27,6 +27,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 class QVComboBox;
 class QVPopUpButton;
@@ -328,6 +329,14 @@ private:
     void splitTableSetUpCompletingCell(QVComboBox *cell) override;
     void splitTableCellDidEndEditing(QWidget *cell, int column, int movement) override;
     TLMAmountFieldEditor *splitTableAmountFieldEditor() override { return amountEditor; }
+    // Copy and paste of the split table's rows (TLMEntrySheetSplitCopyPaste.cpp).
+    bool splitTableCanCopyRows() const override;
+    bool splitTableCopyRows(QMimeData &pasteboard) override;
+    bool splitTableCanPasteRows(const QMimeData &pasteboard) const override;
+    bool splitTablePasteRows(const QMimeData &pasteboard) override;
+    // The split table's selected rows, lowest first; whether it has the keyboard of the key window.
+    QList<int> selectedSplitRows() const;
+    bool splitTableHasKeyboard() const;
     void selectTab(int tag);
     QString agent(const char *method) const;
 

@@ -185,6 +185,28 @@ void TLMSplitTableDelegate::tableViewUserDidChangeSelection(ZARNTableView *view)
         owner.splitTableSelectionDidChange();
 }
 
+std::optional<bool> TLMSplitTableDelegate::canAddDataToPasteboard(const QMimeData &, ZARNTableView *view)
+{
+    return view == &table && owner.splitTableCanCopyRows();
+}
+
+bool TLMSplitTableDelegate::addDataToPasteboard(QMimeData &pasteboard, ZARNTableView *view)
+{
+    return view == &table && owner.splitTableCopyRows(pasteboard);
+}
+
+std::optional<bool> TLMSplitTableDelegate::canAddDataFromPasteboard(const QMimeData &pasteboard,
+                                                                    ZARNTableView *view)
+{
+    return view == &table && owner.splitTableCanPasteRows(pasteboard);
+}
+
+std::optional<bool> TLMSplitTableDelegate::addDataFromPasteboard(const QMimeData &pasteboard,
+                                                                 ZARNTableView *view)
+{
+    return view == &table && owner.splitTablePasteRows(pasteboard);
+}
+
 std::pair<int, int> TLMSplitTableDelegate::cellOfControl(const QWidget *control) const
 {
     if (!control || !table.viewport()->isAncestorOf(control))

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class QMimeData;
 class QVComboBox;
 class TLMAmountFieldEditor;
 class TLMAmountFieldFormatter;
@@ -44,6 +45,14 @@ public:
     virtual void splitTableCellDidEndEditing(QWidget *cell, int column, int movement) = 0;
     // The helper that gives amount fields their editing behaviour; null for none.
     virtual TLMAmountFieldEditor *splitTableAmountFieldEditor() = 0;
+    // Copy and paste of whole rows. Whether the selected rows may be copied now; writes them into
+    // `pasteboard`, answering whether it did (false: the table writes its text instead). Whether the
+    // rows `pasteboard` holds may be pasted now; pastes them, answering false for a payload that
+    // does not pass its check, which then changes nothing.
+    virtual bool splitTableCanCopyRows() const = 0;
+    virtual bool splitTableCopyRows(QMimeData &pasteboard) = 0;
+    virtual bool splitTableCanPasteRows(const QMimeData &pasteboard) const = 0;
+    virtual bool splitTablePasteRows(const QMimeData &pasteboard) = 0;
 };
 
 class TLMSplitTableDelegate : public QObject,
@@ -74,6 +83,11 @@ public:
     void tableViewWillTabToColumn(ZARNTableView *table, qint64 &column, qint64 &row, qint64 fromColumn,
                                   qint64 fromRow) override;
     void tableViewUserDidChangeSelection(ZARNTableView *table) override;
+    // Copy and paste go to the owner.
+    std::optional<bool> canAddDataToPasteboard(const QMimeData &pasteboard, ZARNTableView *table) override;
+    bool addDataToPasteboard(QMimeData &pasteboard, ZARNTableView *table) override;
+    std::optional<bool> canAddDataFromPasteboard(const QMimeData &pasteboard, ZARNTableView *table) override;
+    std::optional<bool> addDataFromPasteboard(const QMimeData &pasteboard, ZARNTableView *table) override;
 
     // The field action: the control's value into its line, and the stored value shown back.
     void split_Table_Field(QWidget *cell);

@@ -257,6 +257,18 @@ void TLMSplitTableModel::appendLine(const QVariantMap &added)
     endInsertRows();
 }
 
+void TLMSplitTableModel::insertLines(int row, const QList<QVariantMap> &added)
+{
+    QList<QVariantMap> *lines = source.splitTableLines();
+    if (!lines || added.isEmpty())
+        return;
+    row = std::clamp(row, 0, int(lines->size()));
+    beginInsertRows(QModelIndex(), row, row + int(added.size()) - 1);
+    for (qsizetype offset = 0; offset < added.size(); ++offset)
+        lines->insert(row + offset, added.at(offset));
+    endInsertRows();
+}
+
 void TLMSplitTableModel::removeLines(QList<int> rows)
 {
     std::sort(rows.begin(), rows.end(), std::greater<int>());

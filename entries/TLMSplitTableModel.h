@@ -77,9 +77,10 @@ public:
 
     // The lines were replaced under the model.
     void reload();
-    // Appends a line, and removes the lines at `rows` (highest first; rows outside the lines are
-    // skipped), telling the views.
+    // Appends a line, inserts lines before `row` (clamped to the lines), and removes the lines at
+    // `rows` (highest first; rows outside the lines are skipped), telling the views.
     void appendLine(const QVariantMap &line);
+    void insertLines(int row, const QList<QVariantMap> &added);
     void removeLines(QList<int> rows);
 
 private:
