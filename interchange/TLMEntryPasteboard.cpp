@@ -1,11 +1,15 @@
 // The writers of the entry and split-row payloads.
 #include "interchange/TLMEntryPasteboard.h"
 
+#include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/dates/TLMSharedDateFormatters.h"
+#include "interchange/TLMEntryPayloadWriter.h"
 #include "interchange/TLMPasteboardTypes.h"
 #include "model/accounts/TLMAccount.h"
+#include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntryCategory.h"
+#include "model/entries/TLMAccountEntrySplitLineItem.h"
 #include "model/entries/TLMAccountEntryType.h"
 #include "platform/QVPropertyList.h"
 #include "sqlite/QVUIIDCreatorsController.h"
@@ -13,6 +17,9 @@
 
 #include <QHash>
 #include <QMimeData>
+
+#include <algorithm>
+#include <array>
 
 using namespace QVUIIDAdditions;
 
@@ -139,6 +146,133 @@ void setText(QMimeData &pasteboard, const QString &text)
     pasteboard.setData(TLMPasteboardTypes::tabSeparatedValues(), text.toUtf8());
 }
 
+// The copy's text: for every entry, the lines of its text form (TLMAccountEntry::
+// asTextStringWithOptions with tab-separated fields, the copy's date pattern, its split lines
+// without the entry's amount, and the export currency when one is given), each ending in "\n".
+// Written into one buffer with every day's date formatted once, since a copy of thousands of
+// entries spends most of its time there otherwise.
+class CopyText
+{
+public:
+    CopyText(QString datePattern, std::shared_ptr<TLMCurrency> exportCurrency)
+        : datePattern(std::move(datePattern)), exportCurrency(std::move(exportCurrency))
+    {
+    }
+
+    QString text(const QList<TLMAccountEntry *> &entries)
+    {
+        QString text;
+        qsizetype lines = 0;
+        for (const TLMAccountEntry *entry : entries)
+            lines += 1 + entry->splitLineItems().size();
+        text.reserve(lines * 128);
+        for (const TLMAccountEntry *entry : entries)
+            appendEntry(text, *entry);
+        return text;
+    }
+
+private:
+    enum Field { Description = 3, ToFrom = 4, Category = 5, Notes = 6, Amount = 9 };
+
+    // The data-field rule: a field holding a quote (typographic ones too), a tab or a line break is
+    // enclosed in quotes with its quotes doubled.
+    static bool isQuote(QChar character)
+    {
+        return character == QChar(0x0022) || character == QChar(0x201C) || character == QChar(0x201D);
+    }
+    static void appendField(QString &text, const QString &field)
+    {
+        const bool quoted = std::any_of(field.cbegin(), field.cend(), [](QChar character) {
+            return isQuote(character) || character == QLatin1Char('\t') || character == QLatin1Char('\n') ||
+                   character == QLatin1Char('\r');
+        });
+        if (!quoted) {
+            text += field;
+            return;
+        }
+        text += QLatin1Char('"');
+        for (const QChar character : field) {
+            text += character;
+            if (isQuote(character))
+                text += character;
+        }
+        text += QLatin1Char('"');
+    }
+    static void appendLine(QString &text, const std::array<QString, 14> &fields)
+    {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                text += QLatin1Char('\t');
+            appendField(text, fields[i]);
+        }
+        text += QLatin1Char('\n');
+    }
+    static QString amountText(double amount) { return QString::number(amount + 0.0, 'f', 2); }
+
+    const QString &dateText(int32_t dateNumber)
+    {
+        auto found = dates.find(dateNumber);
+        if (found == dates.end())
+            found =
+                dates.insert(dateNumber, QVNSDateAdditions::descriptionWithFormat(
+                                             QVNSDateAdditions::dateWithDateNumber(dateNumber), datePattern));
+        return *found;
+    }
+    double converted(const TLMAccountEntry &entry, double amount) const
+    {
+        const TLMAccount *account = entry.account();
+        if (!exportCurrency || !account || !account->currency() || exportCurrency == account->currency())
+            return amount;
+        return account->currency()->convertAmount(amount, *exportCurrency);
+    }
+
+    void appendEntry(QString &text, const TLMAccountEntry &entry)
+    {
+        std::array<QString, 14> fields;
+        fields[0] = dateText(entry.date());
+        fields[1] = entry.account() ? entry.account()->name() : QString();
+        fields[2] = entry.typeName();
+        fields[Description] = entry.description();
+        fields[ToFrom] = entry.toFrom();
+        fields[Category] = entry.categoryFullName();
+        fields[Notes] = entry.notes();
+        fields[7] = entry.cleared() ? QStringLiteral("Yes") : QStringLiteral("No");
+        fields[8] = entry.isTaxDeductible() ? QStringLiteral("Yes") : QStringLiteral("No");
+        fields[Amount] = amountText(entry.isVoid() ? 0 : converted(entry, entry.amount()));
+        fields[10] = entry.isDebit() ? QStringLiteral("Debit") : QStringLiteral("Deposit");
+        fields[11] =
+            entry.isCheck() && entry.checkNumber() >= 0 ? QString::number(entry.checkNumber()) : QString();
+        fields[12] =
+            QString::number(entry.idee().creator) + QLatin1Char('-') + QString::number(entry.idee().number);
+        fields[13] = amountText(converted(entry, entry.cachedRunningBalance()));
+        if (entry.splitLineItems().isEmpty()) {
+            appendLine(text, fields);
+            return;
+        }
+        // A split entry's own line leaves its amount to its lines.
+        fields[Amount] = QString();
+        appendLine(text, fields);
+        const QString description = fields[Description];
+        const QString toFrom = fields[ToFrom];
+        const QString category = fields[Category];
+        fields[Notes] = QString();
+        for (const auto &line : entry.splitLineItems()) {
+            const QString lineDescription = line->description();
+            const QString lineToFrom = line->toFrom();
+            const QString lineCategory = line->categoryFullName();
+            fields[Description] = lineDescription.isEmpty() ? description : lineDescription;
+            fields[ToFrom] = lineToFrom.isEmpty() ? toFrom : lineToFrom;
+            fields[Category] = lineCategory.isEmpty() ? category : lineCategory;
+            fields[Amount] = amountText(entry.isVoid() ? 0 : converted(entry, line->amount()));
+            appendLine(text, fields);
+        }
+    }
+
+    QString datePattern;
+    std::shared_ptr<TLMCurrency> exportCurrency;
+    QHash<int32_t, QString> dates;
+};
+
 } // namespace
 
 QString TLMEntryPasteboard::copyDateFormat(int dateFormat)
@@ -149,20 +283,10 @@ QString TLMEntryPasteboard::copyDateFormat(int dateFormat)
 QString TLMEntryPasteboard::entriesText(const QList<TLMAccountEntry *> &entries,
                                         TLMAccountsDocument &document, const CopyOptions &options)
 {
-    TLMAccountEntry::TextOptions textOptions;
-    textOptions.dataFormat = 10;
-    textOptions.fieldDelimiter = QStringLiteral("\t");
-    textOptions.dateFormat = copyDateFormat(options.dateFormat);
-    textOptions.includeSplitLineItems = true;
-    textOptions.includeParentEntryAmounts = false;
-    if (options.baseCurrencyConversion)
-        textOptions.exportCurrency = document.currency();
-    QString text;
-    for (const TLMAccountEntry *entry : entries) {
-        text += entry->asTextStringWithOptions(textOptions);
-        text += QLatin1Char('\n');
-    }
-    return text;
+    const QString pattern = copyDateFormat(options.dateFormat);
+    CopyText writer(pattern.isNull() ? QStringLiteral("M/d/yyyy") : pattern,
+                    options.baseCurrencyConversion ? document.currency() : nullptr);
+    return writer.text(entries);
 }
 
 QVariantMap TLMEntryPasteboard::entryDictionary(const TLMAccountEntry &entry, TLMAccountsDocument &document)
@@ -190,11 +314,7 @@ void TLMEntryPasteboard::addEntries(const QList<TLMAccountEntry *> &entries, TLM
                         lookups.encoded(firstAccount->idee()));
     setText(pasteboard, text);
 
-    QVariantList dictionaries;
-    dictionaries.reserve(entries.size());
-    for (const TLMAccountEntry *entry : entries)
-        dictionaries.append(lookups.entryDictionary(*entry));
-    setPropertyList(pasteboard, TLMPasteboardTypes::entryData(), dictionaries);
+    pasteboard.setData(TLMPasteboardTypes::entryData(), TLMEntryPayloadWriter(document).entriesData(entries));
 }
 
 void TLMEntryPasteboard::addDraggedEntries(const QList<TLMAccountEntry *> &entries,

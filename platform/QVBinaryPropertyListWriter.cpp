@@ -1,5 +1,6 @@
 #include "platform/QVBinaryPropertyListWriter.h"
 
+#include "platform/QVBinaryPropertyListBuilder.h"
 #include "platform/QVPropertyListDate.h"
 #include "platform/QVPropertyListUID.h"
 #include "platform/QVPropertyListValue.h"
@@ -16,68 +17,7 @@
 
 namespace {
 
-void appendBigEndian(QByteArray &data, quint64 value, int size)
-{
-    char bytes[8];
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((value >> ((size - 1 - i) * 8)) & 0xff);
-    data.append(bytes, size);
-}
-
-// The fewest bytes, of 1, 2, 4 or 8, that hold `value`.
-int byteCount(quint64 value)
-{
-    return value <= 0xff ? 1 : value <= 0xffff ? 2 : value <= 0xffffffff ? 4 : 8;
-}
-
-// The encoders append an object's bytes to `object`.
-void appendInteger(QByteArray &object, quint64 value, bool isSigned)
-{
-    if (isSigned && qint64(value) < 0) {
-        object.append(char(0x13));
-        appendBigEndian(object, value, 8);
-    } else if (value > quint64(std::numeric_limits<qint64>::max())) {
-        // Unsigned values past the signed range take 16 bytes, the value in the lower half.
-        object.append(char(0x14));
-        appendBigEndian(object, 0, 8);
-        appendBigEndian(object, value, 8);
-    } else {
-        const int size = byteCount(value);
-        object.append(char(0x10 | std::countr_zero(unsigned(size))));
-        appendBigEndian(object, value, size);
-    }
-}
-
-// A marker of kind `kind` with `count` members, bytes or characters.
-void appendMarker(QByteArray &object, int kind, qsizetype count)
-{
-    if (count < 15) {
-        object.append(char(kind << 4 | int(count)));
-        return;
-    }
-    object.append(char(kind << 4 | 0xf));
-    appendInteger(object, quint64(count), false);
-}
-
-void appendDouble(QByteArray &object, int marker, double value)
-{
-    object.append(char(marker));
-    appendBigEndian(object, std::bit_cast<quint64>(value), 8);
-}
-
-void appendString(QByteArray &object, const QString &text)
-{
-    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
-        appendMarker(object, 0x5, text.size());
-        for (QChar c : text)
-            object.append(char(c.unicode()));
-        return;
-    }
-    appendMarker(object, 0x6, text.size());
-    for (QChar c : text)
-        appendBigEndian(object, c.unicode(), 2);
-}
+using namespace QVBinaryPropertyListEncoding;
 
 class Writer
 {
@@ -140,24 +80,15 @@ public:
         const int referenceSize = byteCount(quint64(objects.size()));
         QByteArray data("bplist00");
         data.reserve(8 + bytes.size() + references.size() * referenceSize + objects.size() * 8 + 32);
-        QList<quint64> offsets;
-        offsets.reserve(objects.size());
+        std::vector<quint64> offsets;
+        offsets.reserve(size_t(objects.size()));
         for (const Object &object : objects) {
-            offsets.append(quint64(data.size()));
+            offsets.push_back(quint64(data.size()));
             data.append(bytes.constData() + object.offset, object.length);
             for (qsizetype i = 0; i < object.referenceCount; ++i)
                 appendBigEndian(data, references.at(object.firstReference + i), referenceSize);
         }
-        const quint64 tableOffset = quint64(data.size());
-        const int offsetSize = byteCount(tableOffset);
-        for (quint64 offset : offsets)
-            appendBigEndian(data, offset, offsetSize);
-        data.append(QByteArray(6, '\0'));
-        data.append(char(offsetSize));
-        data.append(char(referenceSize));
-        appendBigEndian(data, quint64(objects.size()), 8);
-        appendBigEndian(data, 0, 8);
-        appendBigEndian(data, tableOffset, 8);
+        appendTrailer(data, offsets, referenceSize, 0);
         return data;
     }
 

@@ -6,6 +6,7 @@
 #include "interchange/TLMEntryPasteboard.h"
 #include "interchange/TLMPasteboardTypes.h"
 #include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMImportIdentificationData.h"
 #include "platform/QVPropertyList.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 
@@ -242,6 +243,63 @@ TEST_F(EntryPasteboard, WhatTheWritersWriteTheReadersTake)
     // Entries are no split rows, and split rows no entries.
     EXPECT_FALSE(TLMEntryPasteboard::validatePasteboardData(splitRows.get()));
     EXPECT_FALSE(TLMEntryPasteboard::splitLineItemPayload(*pasteboard));
+}
+
+// The payload is written straight from the entries; whatever it holds must read back as the
+// entries' dictionary form written through the general property-list writer.
+TEST_F(EntryPasteboard, ThePayloadReadsBackAsTheEntriesDictionaries)
+{
+    TLMImportIdentificationData imported;
+    imported.setVersion(TLMImportIdentificationData::OFX);
+    imported.setImportedDate(20240101);
+    imported.setOriginalDate(20231231);
+    imported.setOriginalAmount(12.5);
+    imported.setOriginalDataHash(QByteArray(20, '\x07'));
+    entry(20001)->setImportIdentificationData(&imported);
+    entry(20001)->setNotes(QStringLiteral("caf\u00e9 \u2615"));
+    const QList<TLMAccountEntry *> copiedEntries = entries({20001, 20002, 20003, 20005, 20006, 20010});
+
+    QMimeData pasteboard;
+    TLMEntryPasteboard::addEntries(copiedEntries, document, options(), pasteboard);
+    QVariantList expected;
+    for (const TLMAccountEntry *each : copiedEntries)
+        expected.append(TLMEntryPasteboard::entryDictionary(*each, document));
+    const QByteArray bytes = pasteboard.data(TLMPasteboardTypes::entryData());
+    ASSERT_TRUE(bytes.startsWith("bplist00"));
+    QString error;
+    const QVariant read = QVPropertyListFromData(bytes, &error);
+    ASSERT_TRUE(read.isValid()) << error.toStdString();
+    EXPECT_EQ(read, QVPropertyListFromData(QVPropertyListBinaryData(expected)));
+    // And the reader's whole check takes it.
+    EXPECT_TRUE(TLMEntryPasteboard::entryPayload(pasteboard, &error)) << error.toStdString();
+}
+
+// The copy writes its text itself; it must be each entry's text form with the copy's options.
+TEST_F(EntryPasteboard, TheCopysTextIsEachEntrysTextForm)
+{
+    entry(20001)->setNotes(QStringLiteral("two\nlines\tand \u201cquotes\u201d"));
+    entry(20002)->setVoid(true);
+    entry(20006)->setIsCheck(true);
+    entry(20006)->setCheckNumber(1234);
+    const QList<TLMAccountEntry *> copiedEntries = entries({20001, 20002, 20003, 20005, 20006, 20010});
+    for (const int dateFormat : {0, 1})
+        for (const bool conversion : {false, true}) {
+            SCOPED_TRACE(dateFormat * 10 + conversion);
+            TLMAccountEntry::TextOptions textOptions;
+            textOptions.dataFormat = 10;
+            textOptions.fieldDelimiter = QStringLiteral("\t");
+            textOptions.dateFormat = TLMEntryPasteboard::copyDateFormat(dateFormat);
+            textOptions.includeSplitLineItems = true;
+            if (conversion)
+                textOptions.exportCurrency = document.currency();
+            QString expected;
+            for (const TLMAccountEntry *each : copiedEntries)
+                expected += each->asTextStringWithOptions(textOptions) + QLatin1Char('\n');
+            EXPECT_EQ(
+                TLMEntryPasteboard::entriesText(copiedEntries, document, {QString(), dateFormat, conversion})
+                    .toStdString(),
+                expected.toStdString());
+        }
 }
 
 TEST_F(EntryPasteboard, NothingToCopyLeavesThePasteboardAlone)
