@@ -1,8 +1,8 @@
 // The writers of the entry and split-row payloads.
 #include "interchange/TLMEntryPasteboard.h"
 
-#include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/dates/TLMSharedDateFormatters.h"
+#include "interchange/TLMDayTexts.h"
 #include "interchange/TLMEntryPayloadWriter.h"
 #include "interchange/TLMPasteboardTypes.h"
 #include "model/accounts/TLMAccount.h"
@@ -149,13 +149,12 @@ void setText(QMimeData &pasteboard, const QString &text)
 // The copy's text: for every entry, the lines of its text form (TLMAccountEntry::
 // asTextStringWithOptions with tab-separated fields, the copy's date pattern, its split lines
 // without the entry's amount, and the export currency when one is given), each ending in "\n".
-// Written into one buffer with every day's date formatted once, since a copy of thousands of
-// entries spends most of its time there otherwise.
+// Written into one buffer, the dates through TLMDayTexts.
 class CopyText
 {
 public:
     CopyText(QString datePattern, std::shared_ptr<TLMCurrency> exportCurrency)
-        : datePattern(std::move(datePattern)), exportCurrency(std::move(exportCurrency))
+        : dates(datePattern), exportCurrency(std::move(exportCurrency))
     {
     }
 
@@ -209,15 +208,6 @@ private:
     }
     static QString amountText(double amount) { return QString::number(amount + 0.0, 'f', 2); }
 
-    const QString &dateText(int32_t dateNumber)
-    {
-        auto found = dates.find(dateNumber);
-        if (found == dates.end())
-            found =
-                dates.insert(dateNumber, QVNSDateAdditions::descriptionWithFormat(
-                                             QVNSDateAdditions::dateWithDateNumber(dateNumber), datePattern));
-        return *found;
-    }
     double converted(const TLMAccountEntry &entry, double amount) const
     {
         const TLMAccount *account = entry.account();
@@ -229,7 +219,7 @@ private:
     void appendEntry(QString &text, const TLMAccountEntry &entry)
     {
         std::array<QString, 14> fields;
-        fields[0] = dateText(entry.date());
+        fields[0] = dates.text(entry.date());
         fields[1] = entry.account() ? entry.account()->name() : QString();
         fields[2] = entry.typeName();
         fields[Description] = entry.description();
@@ -268,9 +258,8 @@ private:
         }
     }
 
-    QString datePattern;
+    TLMDayTexts dates;
     std::shared_ptr<TLMCurrency> exportCurrency;
-    QHash<int32_t, QString> dates;
 };
 
 } // namespace
