@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <bit>
 #include <vector>
 
 using namespace QVUIIDAdditions;
@@ -146,6 +147,32 @@ TLMEntryPayloadWriter::Reference TLMEntryPayloadWriter::encodedIdentifierData(co
     return builder.data(dataWithEncodedUIID(document.creatorsController().UIIDToEncodedUIID(idee)));
 }
 
+// Numbers repeat from entry to entry (days, flags, times, amounts): each is written once, as the
+// general writer writes equal values once, so that the payload stays as small as it was.
+TLMEntryPayloadWriter::Reference TLMEntryPayloadWriter::integer(qint64 value)
+{
+    const auto [found, added] = integers.try_emplace(value, 0);
+    if (added)
+        found->second = builder.integer(value);
+    return found->second;
+}
+
+TLMEntryPayloadWriter::Reference TLMEntryPayloadWriter::real(double value)
+{
+    const auto [found, added] = reals.try_emplace(std::bit_cast<quint64>(value), 0);
+    if (added)
+        found->second = builder.real(value);
+    return found->second;
+}
+
+TLMEntryPayloadWriter::Reference TLMEntryPayloadWriter::boolean(bool value)
+{
+    std::optional<Reference> &written = booleans[value ? 1 : 0];
+    if (!written)
+        written = builder.boolean(value);
+    return *written;
+}
+
 std::optional<TLMEntryPayloadWriter::Reference> TLMEntryPayloadWriter::category(const QVUIID &idee)
 {
     if (QVUIIDIsNull(idee))
@@ -172,9 +199,8 @@ TLMEntryPayloadWriter::Reference TLMEntryPayloadWriter::type(const TLMAccountEnt
         found = typeLeaves.insert(&type, {string(type.name()), encodedIdentifierData(type.idee())});
     const Reference keys[] = {key(nameKey), key(isCheckKey), key(isDepositKey), key(ideeKey),
                               key(modifiedDateKey)};
-    const Reference values[] = {found->first, builder.boolean(type.isCheck()),
-                                builder.boolean(type.isDeposit()), found->second,
-                                builder.real(type.modifiedDate())};
+    const Reference values[] = {found->first, boolean(type.isCheck()), boolean(type.isDeposit()),
+                                found->second, real(type.modifiedDate())};
     return builder.dictionary(keys, values, 5);
 }
 
@@ -185,13 +211,13 @@ TLMEntryPayloadWriter::Reference TLMEntryPayloadWriter::entry(const TLMAccountEn
     const std::shared_ptr<TLMAccountEntry> mirror =
         top && entry.isLinked() ? document.entry_LinkedEntry(entry) : nullptr;
 
-    put(dateKey, builder.integer(entry.date()));
+    put(dateKey, integer(entry.date()));
     put(ideeKey, identifierData(entry.idee()));
-    put(checkNumberKey, builder.integer(entry.checkNumber()));
+    put(checkNumberKey, integer(entry.checkNumber()));
     // A copied entry whose mirror is gone goes as a plain entry.
     const int32_t flags =
         top && !mirror ? entry.entryFlags() & ~int32_t(TLMAccountEntry::LinkedFlag) : entry.entryFlags();
-    put(entryFlagsKey, builder.integer(flags));
+    put(entryFlagsKey, integer(flags));
     if (const TLMAccountEntryType *found =
             entry.account() ? entry.account()->typeWithIdee(entry.type()) : nullptr)
         put(typeKey, type(*found));
@@ -199,7 +225,7 @@ TLMEntryPayloadWriter::Reference TLMEntryPayloadWriter::entry(const TLMAccountEn
         put(typeKey, identifierData(entry.type()));
     if (const auto value = category(entry.category()))
         put(categoryKey, *value);
-    put(amountKey, builder.real(entry.amount()));
+    put(amountKey, real(entry.amount()));
     put(descriptionKey, string(entry.description()));
     put(toFromKey, string(entry.toFrom()));
     if (const QString notes = entry.notes(); !notes.isEmpty())
@@ -212,7 +238,7 @@ TLMEntryPayloadWriter::Reference TLMEntryPayloadWriter::entry(const TLMAccountEn
         put(linkedEntryKey, identifierData(entry.linkedEntry()));
         put(linkedAccountKey, identifierData(entry.linkedAccount()));
     }
-    put(linkedExchangedAmountKey, builder.real(entry.linkedExchangedAmount()));
+    put(linkedExchangedAmountKey, real(entry.linkedExchangedAmount()));
     if (!entry.splitLineItems().isEmpty()) {
         std::vector<Reference> lines;
         lines.reserve(size_t(entry.splitLineItems().size()));
@@ -222,16 +248,16 @@ TLMEntryPayloadWriter::Reference TLMEntryPayloadWriter::entry(const TLMAccountEn
                 lineMembers.add(key(categoryKey), *value);
             lineMembers.add(key(toFromKey), string(line->toFrom()));
             lineMembers.add(key(descriptionKey), string(line->description()));
-            lineMembers.add(key(amountKey), builder.real(line->amount()));
-            lineMembers.add(key(exchangedAmountKey), builder.real(line->exchangedAmount()));
+            lineMembers.add(key(amountKey), real(line->amount()));
+            lineMembers.add(key(exchangedAmountKey), real(line->exchangedAmount()));
             lines.push_back(
                 builder.dictionary(lineMembers.keys.data(), lineMembers.values.data(), lineMembers.count));
         }
         put(splitLineItemsKey, builder.array(lines.data(), lines.size()));
     }
-    put(modifiedDateKey, builder.real(entry.modifiedDate()));
-    put(userModifiedDateKey, builder.real(entry.userModifiedDate()));
-    put(createdDateKey, builder.real(entry.createdDate()));
+    put(modifiedDateKey, real(entry.modifiedDate()));
+    put(userModifiedDateKey, real(entry.userModifiedDate()));
+    put(createdDateKey, real(entry.createdDate()));
     if (const TLMImportIdentificationData *imported = entry.importIdentificationData())
         // Its dictionary holds only numbers and data; nothing in it can lack a property-list form.
         if (const auto value = builder.value(imported->asDictionary()))

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <unordered_map>
 
 class TLMAccountEntry;
 class TLMAccountEntryCategory;
@@ -48,6 +49,9 @@ private:
     Reference encodedIdentifierData(const QVUIID &idee);
     Reference key(Key key);
     Reference string(const QString &text);
+    Reference integer(qint64 value);
+    Reference real(double value);
+    Reference boolean(bool value);
 
     TLMAccountsDocument &document;
     QVBinaryPropertyListBuilder builder;
@@ -57,4 +61,8 @@ private:
     std::array<Reference, 32> keys{};
     std::array<bool, 32> keyWritten{};
     std::optional<Reference> emptyString;
+    std::unordered_map<qint64, Reference> integers;
+    // By their bits: 0.0 and -0.0 are two values.
+    std::unordered_map<quint64, Reference> reals;
+    std::array<std::optional<Reference>, 2> booleans;
 };
