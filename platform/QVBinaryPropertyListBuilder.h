@@ -1,9 +1,9 @@
 // A binary property list ("bplist00") written object by object, for writers that know their
 // values' kinds and would spend more on building a tree of QVariants than on the encoding itself.
-// Leaves are encoded as QVBinaryPropertyListWrite encodes them; a container is opened, given the
-// references of its members (in any order of writing: a container's index may be taken before or
-// after its members'), and closed. Keys of dictionaries are shared through `key`; other equal
-// leaves are written once each time they are added, which any reader takes.
+// Leaves are encoded as QVBinaryPropertyListWrite encodes them. A container is written from the
+// references of its members, which may come before or after it (`reserve` takes its index first).
+// Dictionary keys are shared through `key`; any other leaf is a new object each time it is added,
+// and a writer that wants equal values shared keeps their references itself.
 #pragma once
 
 #include <QByteArray>
