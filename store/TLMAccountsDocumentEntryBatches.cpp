@@ -17,6 +17,7 @@
 #include "model/schedules/TLMAccountSchedule.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteStatement.h"
+#include "store/TLMEntryModifiedDates.h"
 
 #include <cstdlib>
 #include <vector>
@@ -47,31 +48,6 @@ const DetailField detailFields[] = {
     {"description", &TLMAccountEntry::description,
      "UPDATE entries SET description=?,modifiedDate=? WHERE creator=? AND number=?",
      "UPDATE schedules SET description=?,modifiedDate=? WHERE creator=? AND number=?"},
-};
-
-// Where a batch changes modification times in memory: the times before, put back unless the batch
-// reached the database.
-class ModifiedDatesGuard
-{
-public:
-    void set(TLMAccountEntry &record, double date)
-    {
-        m_previous.emplace_back(&record, record.modifiedDate());
-        record.setModifiedDate(date);
-    }
-    bool keepIf(bool ok)
-    {
-        if (!ok) {
-            for (auto it = m_previous.rbegin(); it != m_previous.rend(); ++it)
-                it->first->setModifiedDate(it->second);
-        }
-        m_previous.clear();
-        return ok;
-    }
-    ~ModifiedDatesGuard() { keepIf(false); }
-
-private:
-    std::vector<std::pair<TLMAccountEntry *, double>> m_previous;
 };
 
 // Binds the entry's columns in the table's order; without the identifier pair for the UPDATE,
@@ -133,7 +109,7 @@ bool insertSplitLines(TLMSQLiteStatement &insert, const TLMAccountEntry &entry)
 
 template <typename Records>
 bool updateDetailOfRecords(sqlite3 *database, const char *sql, const Records &records,
-                           const DetailField &field, double now, ModifiedDatesGuard &dates)
+                           const DetailField &field, double now, TLMEntryModifiedDates &dates)
 {
     TLMSQLiteStatement update;
     if (!update.prepare(database, sql))
@@ -173,7 +149,7 @@ bool TLMAccountsDocument::writeEntries(const TLMAccountEntryList &entries, sqlit
 bool TLMAccountsDocument::updateEntries(const TLMAccountEntryList &entries, sqlite3 *database)
 {
     const double now = QVTimeIntervalSinceReferenceDate();
-    ModifiedDatesGuard dates;
+    TLMEntryModifiedDates dates;
     return dates.keepIf(QVsqlite3RunInSavepoint(database, "updateEntriesSQLite3", [&] {
         TLMSQLiteStatement update, insertLine, deleteLines;
         if (!update.prepare(database, TLMAccountEntry::SQLite3UpdateSQL) ||
@@ -206,7 +182,7 @@ bool TLMAccountsDocument::updateEntryFlagsInEntries(const TLMAccountEntryList &e
 {
     const double now = QVTimeIntervalSinceReferenceDate();
     sqlite3 *handle = database();
-    ModifiedDatesGuard dates;
+    TLMEntryModifiedDates dates;
     return dates.keepIf(QVsqlite3RunInSavepoint(handle, "updateEntryFlagsInEntries", [&] {
         TLMSQLiteStatement update;
         if (!update.prepare(handle, updateFlagsSQL))
@@ -243,7 +219,7 @@ bool TLMAccountsDocument::updateEntryDetail(const QString & /*value: the records
     }
     const double now = QVTimeIntervalSinceReferenceDate();
     sqlite3 *handle = database ? database : this->database();
-    ModifiedDatesGuard dates;
+    TLMEntryModifiedDates dates;
     const bool ok = dates.keepIf(
         QVsqlite3RunInSavepoint(handle, "updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3", [&] {
             return updateDetailOfRecords(handle, detail->entriesSQL, entries, *detail, now, dates) &&
