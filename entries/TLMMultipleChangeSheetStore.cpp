@@ -19,6 +19,7 @@
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "store/TLMAccountsDocument.h"
+#include "store/TLMEntryColumnBatch.h"
 #include "store/TLMEntryWriteGuard.h"
 #include "widgets/QVComboBox.h"
 #include "widgets/QVEnableControlsButton.h"
@@ -336,7 +337,23 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
         half->setModifiedDates(now);
         half->setCreatedDate(now);
     }
-    return document->updateEntries(shared, database) &&
+    // The selected entries' split lines never change here, so only the ticked fields' columns are
+    // written; the other halves take many shared fields and are rewritten whole.
+    using namespace TLMEntryColumnBatch;
+    Columns columns = LinkedExchangedAmount | Flags;
+    if (date)
+        columns |= Date;
+    if (type)
+        columns |= Type;
+    if (amount)
+        columns |= Amount;
+    if (description)
+        columns |= Description;
+    if (category)
+        columns |= Category;
+    if (toFrom)
+        columns |= ToFrom | LinkedEntry | LinkedAccount;
+    return TLMEntryColumnBatch::write(shared, columns, database) &&
            (newHalves.isEmpty() || document->writeEntries(newHalves, database)) &&
            document->updateEntries(changedHalves, database);
 }

@@ -6,6 +6,7 @@
 #include "model/entries/TLMAccountEntryType.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 #include "store/TLMAccountsDocument.h"
+#include "store/TLMEntryColumnBatch.h"
 #include "store/TLMEntryWriteGuard.h"
 
 #include <QHash>
@@ -134,8 +135,12 @@ public:
             }
         }
 
-        if (!document.updateEntries(request.entries, database) ||
-            (!mirrors.isEmpty() && !document.updateEntries(mirrors, database)))
+        // A move changes where the entries are, their status, type and link (a dropped link
+        // forgets both identifiers); the other halves only name the new account.
+        using namespace TLMEntryColumnBatch;
+        if (!write(request.entries, Account | Folder | Flags | Type | LinkedEntry | LinkedAccount,
+                   database) ||
+            !write(mirrors, ToFrom | LinkedAccount, database))
             return false;
         if (typesChanged) {
             TLMAccountEntryTypeList types = target.types();

@@ -5,6 +5,7 @@
 
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/TLMRegisterRefresh.h"
 #include "mainwindow/TLMSelectedEntries.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "store/TLMAccountsDocument.h"
@@ -34,7 +35,7 @@ void TLMAccountsDocumentController::Entry_TaxDeductibleToggle()
             entry->setTaxDeductible(deductible);
         return guard.finish(document->updateEntryFlagsInEntries(selected));
     }();
-    list->reloadData();
+    TLMRedrawRegisterRows(*list);
     if (list == allAccountsRegister && showsAllAccounts())
         allAccounts_AccountBalance_Field_Update();
     else if (list == reconcileRegister)

@@ -6,6 +6,7 @@
 
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/TLMRegisterRefresh.h"
 #include "mainwindow/TLMSelectedEntries.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "store/TLMAccountsDocument.h"
@@ -86,11 +87,12 @@ void TLMAccountsDocumentController::reloadRegisterAfterEntryChange(TLMAccount *a
     if (!document || !list)
         return;
     document->resetAllAccountsEntries();
-    // Refilling the register brings the stored selection back, which is the user's unless the
-    // selection changed without being stored; then the user's is put back.
+    // A register whose rows stay keeps its selection. Refilling one brings the stored selection
+    // back, which is the user's unless the selection changed without being stored; then the
+    // user's is put back.
     const QList<TLMAccountEntry *> selected = list->selectedEntries();
-    const auto reselect = [list, &selected] {
-        if (list->selectedEntries() == selected)
+    const auto refresh = [list, &selected](const TLMAccountEntryList &filtered) {
+        if (TLMRefreshRegisterEntries(*list, filtered) || list->selectedEntries() == selected)
             return;
         QList<const TLMAccountEntry *> selection;
         for (const TLMAccountEntry *entry : selected)
@@ -98,19 +100,16 @@ void TLMAccountsDocumentController::reloadRegisterAfterEntryChange(TLMAccount *a
         list->selectEntries(selection);
     };
     if (list == allAccountsRegister && showsAllAccounts()) {
-        list->setEntries(allAccountsFilteredEntries());
-        reselect();
+        refresh(allAccountsFilteredEntries());
         allAccounts_AccountBalance_Field_Update();
     } else if (list == reconcileRegister) {
         if (account)
-            list->setEntries(account->reconcileFilteredEntries());
-        reselect();
+            refresh(account->reconcileFilteredEntries());
         Reconcile_UpdateBalances();
         Reconcile_SyncInterface();
     } else {
         if (account)
-            list->setEntries(account->entryFilteredEntries());
-        reselect();
+            refresh(account->entryFilteredEntries());
         AccountBalance_Field_Update();
     }
     AccountsList_Redraw();

@@ -7,6 +7,7 @@
 #include "foundation/diagnostics/TLMLogging.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/TLMRegisterRefresh.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "store/TLMAccountsDocument.h"
@@ -121,23 +122,26 @@ void TLMAccountsDocumentController::MultipleChangeSheet_DidStore(const QList<TLM
     document->resetAllAccountsEntries();
     const QString shown = mainTabViewSelectedIdentifier();
     TLMAccountEntryOutlineViewController *list = currentListController();
+    // Rows that stay keep their selection, which is then the changed entries already.
+    bool rowsKept = false;
     if (shown == QLatin1String("allaccountsentries")) {
         if (list)
-            list->setEntries(allAccountsFilteredEntries());
+            rowsKept = TLMRefreshRegisterEntries(*list, allAccountsFilteredEntries());
         allAccounts_AccountBalance_Field_Update();
     } else if (shown == QLatin1String("reconcile")) {
         if (list && currentAccount_)
-            list->setEntries(currentAccount_->reconcileFilteredEntries());
+            rowsKept = TLMRefreshRegisterEntries(*list, currentAccount_->reconcileFilteredEntries());
         Reconcile_SyncInterface();
         Reconcile_UpdateBalances();
     } else {
         if (list && currentAccount_)
-            list->setEntries(currentAccount_->entryFilteredEntries());
+            rowsKept = TLMRefreshRegisterEntries(*list, currentAccount_->entryFilteredEntries());
         AccountBalance_Field_Update();
     }
     AccountsList_Redraw();
     if (list) {
-        list->selectEntries(QList<const TLMAccountEntry *>(entries.begin(), entries.end()));
+        if (!rowsKept || list->selectedEntries() != entries)
+            list->selectEntries(QList<const TLMAccountEntry *>(entries.begin(), entries.end()));
         const bool selected = !list->selectedEntries().isEmpty();
         for (const char *name : {"deleteEntry_Button", "editEntry_Button"})
             if (QWidget *button =

@@ -1,0 +1,19 @@
+// Brings a register up to date after a command changed its entries in place (flags, categories,
+// amounts). Refilling a register sorts its rows, rebuilds the view and restores the selection, which
+// costs far more than the command itself in a long register; when the entries its filter now gives
+// are the rows it shows, in the same order, and that order still follows the register's sort, the
+// rows stay and only their contents are redrawn: the same rows a refill would give, with the
+// selection and the scroll position left as they are.
+#pragma once
+
+#include "model/accounts/TLMAccount.h"
+
+class TLMAccountEntryOutlineViewController;
+
+// Shows `filtered` in the register; answers whether its rows were kept (false: it was refilled).
+bool TLMRefreshRegisterEntries(TLMAccountEntryOutlineViewController &list,
+                               const TLMAccountEntryList &filtered);
+
+// Repaints the register's rows on screen after their entries' values changed but not their order,
+// membership or height.
+void TLMRedrawRegisterRows(TLMAccountEntryOutlineViewController &list);
