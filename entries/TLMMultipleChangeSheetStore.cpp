@@ -21,6 +21,7 @@
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMEntryColumnBatch.h"
 #include "store/TLMEntryWriteGuard.h"
+#include "store/TLMLinkedHalves.h"
 #include "widgets/QVComboBox.h"
 #include "widgets/QVEnableControlsButton.h"
 #include "widgets/QVPopUpButton.h"
@@ -284,10 +285,12 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
             set.insert(half.get());
         return set;
     }();
+    // Looked up after step 8 has removed the halves it removes.
+    TLMLinkedHalves halves(*document);
     for (TLMAccountEntry *entry : entries) {
         std::shared_ptr<TLMAccountEntry> half = otherHalves.value(entry);
-        if (!half && entry->isLinked())
-            half = document->entry_LinkedEntry(*entry);
+        if (!half)
+            half = halves.of(*entry);
         if (!half)
             continue;
         guard.recordEntry(*half);

@@ -8,6 +8,7 @@
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMEntryColumnBatch.h"
 #include "store/TLMEntryWriteGuard.h"
+#include "store/TLMLinkedHalves.h"
 
 #include <QHash>
 #include <QSet>
@@ -44,19 +45,37 @@ public:
         modifiedDates.append(account.modifiedDate());
     }
 
-    // Its other half goes (with a tombstone) and the entry stays as a plain entry.
+    // Its other half goes (with a tombstone) and the entry stays as a plain entry. The halves
+    // leave their accounts' lists together, in dropMirrorsFromLists.
     bool dropTransferToTarget(TLMAccountEntry &entry, sqlite3 *database)
     {
-        if (const std::shared_ptr<TLMAccountEntry> mirror = document.entry_LinkedEntry(entry)) {
+        std::shared_ptr<TLMAccountEntry> mirror = halves.of(entry);
+        if (mirror && droppedMirrors.contains(mirror.get()))
+            mirror = nullptr; // already gone from its list, so no look-up would find it
+        if (mirror) {
             if (TLMAccount *account = mirror->account()) {
                 touch(*account);
-                account->removeEntry(mirror.get());
+                if (!mirrorAccounts.contains(account))
+                    mirrorAccounts.append(account);
             }
+            droppedMirrors.insert(mirror.get());
             if (!mirror->removeFromSQLite3(database))
                 return false;
         }
         entry.setIsLinked(false);
         return true;
+    }
+
+    void dropMirrorsFromLists()
+    {
+        for (TLMAccount *account : std::as_const(mirrorAccounts)) {
+            TLMAccountEntryList own = account->entries();
+            if (removeFrom(own, droppedMirrors))
+                account->setEntries(own);
+            for (const auto &accountFolder : account->folders())
+                if (accountFolder->heldEntries())
+                    removeFrom(accountFolder->entries(), droppedMirrors);
+        }
     }
 
     // The entry takes the target's type of the same kind and name, made when the target has none.
@@ -101,6 +120,7 @@ public:
                 }
                 moveType(*entry, source, target);
             }
+            dropMirrorsFromLists();
         }
 
         // Out of whichever list of the source held them, into the target's.
@@ -177,6 +197,9 @@ private:
     const TLMEntryMove::Request &request;
     TLMAccountsDocument &document;
     TLMEntryWriteGuard &guard;
+    TLMLinkedHalves halves{document};
+    QSet<const TLMAccountEntry *> droppedMirrors;
+    QList<TLMAccount *> mirrorAccounts;
     QList<TLMAccount *> touched;
     QList<double> modifiedDates;
     bool typesChanged = false;

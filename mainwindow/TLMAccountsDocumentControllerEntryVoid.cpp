@@ -11,6 +11,7 @@
 #include "model/entries/TLMAccountEntry.h"
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMEntryWriteGuard.h"
+#include "store/TLMLinkedHalves.h"
 
 #include <QSet>
 
@@ -37,11 +38,11 @@ void TLMAccountsDocumentController::Entry_Void()
             changed.append(entry);
         }
     };
+    TLMLinkedHalves halves(*document);
     for (const auto &entry : selected) {
         if (entry->reconciled())
             continue;
-        const std::shared_ptr<TLMAccountEntry> other =
-            entry->isLinked() ? document->entry_LinkedEntry(*entry) : nullptr;
+        const std::shared_ptr<TLMAccountEntry> other = halves.of(*entry);
         if (other && other->reconciled())
             continue;
         if (other)
@@ -90,9 +91,14 @@ void TLMAccountsDocumentController::reloadRegisterAfterEntryChange(TLMAccount *a
     // A register whose rows stay keeps its selection. Refilling one brings the stored selection
     // back, which is the user's unless the selection changed without being stored; then the
     // user's is put back.
-    const QList<TLMAccountEntry *> selected = list->selectedEntries();
-    const auto refresh = [list, &selected](const TLMAccountEntryList &filtered) {
-        if (TLMRefreshRegisterEntries(*list, filtered) || list->selectedEntries() == selected)
+    const auto refresh = [list](const TLMAccountEntryList &filtered) {
+        if (TLMRegisterRowsStay(*list, filtered)) {
+            TLMRedrawRegisterRows(*list);
+            return;
+        }
+        const QList<TLMAccountEntry *> selected = list->selectedEntries();
+        list->setEntries(filtered);
+        if (list->selectedEntries() == selected)
             return;
         QList<const TLMAccountEntry *> selection;
         for (const TLMAccountEntry *entry : selected)

@@ -53,10 +53,16 @@ bool refillGivesShownRows(const TLMAccountEntryOutlineViewController &list, cons
 
 } // namespace
 
+bool TLMRegisterRowsStay(const TLMAccountEntryOutlineViewController &list,
+                         const TLMAccountEntryList &filtered)
+{
+    return refillGivesShownRows(list, list.entries(), filtered);
+}
+
 bool TLMRefreshRegisterEntries(TLMAccountEntryOutlineViewController &list,
                                const TLMAccountEntryList &filtered)
 {
-    if (!refillGivesShownRows(list, list.entries(), filtered)) {
+    if (!TLMRegisterRowsStay(list, filtered)) {
         list.setEntries(filtered);
         return false;
     }

@@ -10,6 +10,9 @@
 
 class TLMAccountEntryOutlineViewController;
 
+// Whether refilling the register with `filtered` would give the rows it shows, in their order.
+bool TLMRegisterRowsStay(const TLMAccountEntryOutlineViewController &list,
+                         const TLMAccountEntryList &filtered);
 // Shows `filtered` in the register; answers whether its rows were kept (false: it was refilled).
 bool TLMRefreshRegisterEntries(TLMAccountEntryOutlineViewController &list,
                                const TLMAccountEntryList &filtered);

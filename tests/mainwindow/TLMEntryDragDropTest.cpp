@@ -363,6 +363,27 @@ TEST_F(TLMEntryDragDropTest, AFailedMoveLeavesEveryTableAndTheEntriesInMemoryAsT
     EXPECT_EQ(shownNumbers(), (QList<int32_t>{20001, 20002, 20004, 20005}));
 }
 
+TEST_F(TLMEntryDragDropTest, AMoveFailingAfterItsMirrorWentKeepsTheMirrorListedAndStored)
+{
+    // The transfer into its own target loses its mirror first; the entry's own row then fails.
+    ASSERT_EQ(sqlite3_exec(document->database(),
+                           "CREATE TRIGGER refuseMoves BEFORE UPDATE ON entries BEGIN SELECT "
+                           "RAISE(ABORT,'no'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QStringList before = databaseContents();
+    prompter.answers = {0};
+    const auto data = drag({20002});
+    EXPECT_FALSE(dropOnAccount("Savings", *data).taken);
+    EXPECT_EQ(errorsShown, 1);
+    EXPECT_EQ(databaseContents(), before);
+    ASSERT_NE(entry(20003), nullptr);
+    EXPECT_EQ(entry(20003)->account(), account("Savings"));
+    EXPECT_EQ(account("Savings")->allEntries().size(), 1);
+    EXPECT_TRUE(entry(20002)->isLinked());
+    EXPECT_EQ(entry(20002)->account(), account("Checking"));
+}
+
 class TLMFileDropTest : public TLMEntryDragDropTest
 {
 protected:

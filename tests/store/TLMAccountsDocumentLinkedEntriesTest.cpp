@@ -5,6 +5,8 @@
 
 #include "TestLoadedDocument.h"
 
+#include "store/TLMLinkedHalves.h"
+
 namespace {
 
 // Checking (10001), Savings (10002) and Vault (10003, excluded from All Accounts). Transfers: 20001
@@ -65,6 +67,24 @@ TEST_F(LinkedEntries, OtherHalfIsFoundThroughItsAccountElseAmongTheMembers)
                   {entry(20001), entry(20009), entry(20003), entry(20007), entry(20005)}),
               TLMAccountEntryList({entry(20002), entry(20004), entry(20006)}));
     EXPECT_TRUE(document.entries_LinkedEntries({}).isEmpty());
+}
+
+TEST_F(LinkedEntries, HalvesOfManyEntriesAreThoseFoundOneByOne)
+{
+    // Through the account named (a member or not), among the members for a stale account, none for
+    // a half that is nowhere or an entry that is no transfer; asked twice, from the same index.
+    TLMLinkedHalves halves(document);
+    for (int round = 0; round < 2; ++round) {
+        for (int32_t number = 20001; number <= 20009; ++number) {
+            SCOPED_TRACE(number);
+            const auto each = entry(number);
+            ASSERT_NE(each, nullptr);
+            EXPECT_EQ(halves.of(*each), document.entry_LinkedEntry(*each));
+        }
+    }
+    EXPECT_EQ(halves.of(*entry(20001)), entry(20002));
+    EXPECT_EQ(halves.of(*entry(20005)), entry(20006));
+    EXPECT_EQ(halves.of(*entry(20007)), nullptr);
 }
 
 TEST_F(LinkedEntries, SyncRebuildsTheOtherHalfFromTheEntry)
