@@ -285,7 +285,7 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
             set.insert(half.get());
         return set;
     }();
-    // Looked up after step 8 has removed the halves it removes.
+    // Looked up only now, once the halves that the to/from change removed are gone.
     TLMLinkedHalves halves(*document);
     for (TLMAccountEntry *entry : entries) {
         std::shared_ptr<TLMAccountEntry> half = otherHalves.value(entry);
