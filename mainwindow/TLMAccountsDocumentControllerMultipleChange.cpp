@@ -140,9 +140,12 @@ void TLMAccountsDocumentController::MultipleChangeSheet_DidStore(const QList<TLM
     }
     AccountsList_Redraw();
     if (list) {
-        if (!rowsKept || list->selectedEntries() != entries)
+        QList<TLMAccountEntry *> current = list->selectedEntries();
+        if (!rowsKept || current != entries) {
             list->selectEntries(QList<const TLMAccountEntry *>(entries.begin(), entries.end()));
-        const bool selected = !list->selectedEntries().isEmpty();
+            current = list->selectedEntries();
+        }
+        const bool selected = !current.isEmpty();
         for (const char *name : {"deleteEntry_Button", "editEntry_Button"})
             if (QWidget *button =
                     mainWindow ? mainWindow->findChild<QWidget *>(QLatin1String(name)) : nullptr)

@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -21,10 +22,15 @@ bool refillGivesShownRows(const TLMAccountEntryOutlineViewController &list, cons
 {
     if (shown.size() != filtered.size())
         return false;
+    // Mostly the list comes in the order shown: then only the sort order is left to check.
+    const bool sameOrder = std::equal(shown.begin(), shown.end(), filtered.begin(),
+                                      [](const auto &a, const auto &b) { return a.get() == b.get(); });
     QHash<const TLMAccountEntry *, qsizetype> placeInFiltered;
-    placeInFiltered.reserve(filtered.size());
-    for (qsizetype place = 0; place < filtered.size(); ++place)
-        placeInFiltered.insert(filtered.at(place).get(), place);
+    if (!sameOrder) {
+        placeInFiltered.reserve(filtered.size());
+        for (qsizetype place = 0; place < filtered.size(); ++place)
+            placeInFiltered.insert(filtered.at(place).get(), place);
+    }
     std::optional<TLMAccountEntry::Comparator> comparator;
     if (const std::shared_ptr<TLMAccountPreferences> preferences = list.accountPreferences()) {
         const QString table = list.tableIdentifier();
@@ -40,13 +46,17 @@ bool refillGivesShownRows(const TLMAccountEntryOutlineViewController &list, cons
     }
     qsizetype previousPlace = -1;
     for (qsizetype row = 0; row < shown.size(); ++row) {
-        const auto found = placeInFiltered.constFind(shown.at(row).get());
-        if (found == placeInFiltered.constEnd())
-            return false;
+        qsizetype place = row;
+        if (!sameOrder) {
+            const auto found = placeInFiltered.constFind(shown.at(row).get());
+            if (found == placeInFiltered.constEnd())
+                return false;
+            place = *found;
+        }
         const int order = row > 0 && comparator ? ((*shown.at(row - 1)).**comparator)(*shown.at(row)) : 0;
-        if (order > 0 || (order == 0 && *found <= previousPlace))
+        if (order > 0 || (order == 0 && place <= previousPlace))
             return false;
-        previousPlace = *found;
+        previousPlace = place;
     }
     return true;
 }
