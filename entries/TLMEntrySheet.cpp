@@ -21,6 +21,8 @@
 #include "widgets/QVTextView.h"
 #include "widgets/TLMAmountFieldEditor.h"
 #include "widgets/TLMAmountFieldFormatter.h"
+#include "widgets/ZARNChiseledTextPopUpButton.h"
+#include "widgets/ZARNNSMenuAdditions.h"
 #include "widgets/ZARNSpeakingTextField.h"
 #include "widgets/ZARNTabView.h"
 #include "widgets/ZARNTableView.h"
@@ -30,6 +32,7 @@
 #include "ui_DebitSheet.h"
 #include "ui_DepositSheet.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,7 +84,7 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
     dateLabel = control<QLabel>("Date_Label_Field");
     typeButton = control<QVPopUpButton>("Type_Button");
     amountField = control<ZARNSpeakingTextField>("Amount_Field");
-    payeeLabelButton = control<QVPopUpButton>(named("%sLabel_Button").constData());
+    payeeLabelButton = control<ZARNChiseledTextPopUpButton>(named("%sLabel_Button").constData());
     payeeLabelField = control<QLabel>(named("%sLabel_Field").constData());
     payeeBox = control<QVComboBox>(named("%s_Box").constData());
     accountView = control<QWidget>(named("%sAccount_View").constData());
@@ -130,8 +133,15 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
     tabView->tabViewItemAtIndex(splitTab)->setInitialFirstResponder(splitTable);
     tabView->tabViewItemAtIndex(notesTab)->setInitialFirstResponder(notesText);
 
-    payeeLabelButton->addItem(kind == Kind::debit ? tr("To:") : tr("From:"), 0);
-    payeeLabelButton->addItem(tr("Transfer:"), 1);
+    // Tag 0 chooses a payee, tag 1 a transfer account; each item tells the sheet itself.
+    const std::pair<int, QString> payeeItems[] = {{0, kind == Kind::debit ? tr("To:") : tr("From:")},
+                                                  {1, tr("Transfer:")}};
+    for (const auto &[tag, title] : payeeItems) {
+        QAction *item = payeeLabelButton->addItemWithTitle(title);
+        ZARNNSMenuAdditions::setTag(item, tag);
+        connect(item, &QAction::triggered, this, [this, tag] { FromLabel_Button(tag); });
+    }
+    payeeLabelButton->selectItemWithTag(0);
     // The account pop-up's first item stands above the accounts and is never a choice.
     accountsButton->addItem(tr("Account"));
 

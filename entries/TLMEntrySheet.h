@@ -31,6 +31,7 @@ class QMimeData;
 class QPushButton;
 class QVComboBox;
 class QVPopUpButton;
+class ZARNChiseledTextPopUpButton;
 class QVSegmentedControl;
 class QVTextView;
 class TLMAccount;
@@ -235,7 +236,7 @@ public:
     QLabel *Date_Label_Field() const { return dateLabel; }
     QVPopUpButton *Type_Button() const { return typeButton; }
     ZARNSpeakingTextField *Amount_Field() const { return amountField; }
-    QVPopUpButton *PayeeLabel_Button() const { return payeeLabelButton; }
+    ZARNChiseledTextPopUpButton *PayeeLabel_Button() const { return payeeLabelButton; }
     QLabel *PayeeLabel_Field() const { return payeeLabelField; }
     QVComboBox *Payee_Box() const { return payeeBox; }
     QWidget *Account_View() const { return accountView; }
@@ -365,7 +366,7 @@ private:
     QLabel *dateLabel = nullptr;
     QVPopUpButton *typeButton = nullptr;
     ZARNSpeakingTextField *amountField = nullptr;
-    QVPopUpButton *payeeLabelButton = nullptr;
+    ZARNChiseledTextPopUpButton *payeeLabelButton = nullptr;
     QLabel *payeeLabelField = nullptr;
     QVComboBox *payeeBox = nullptr;
     QWidget *accountView = nullptr;

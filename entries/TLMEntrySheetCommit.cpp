@@ -20,6 +20,7 @@
 #include "widgets/QVPopUpButton.h"
 #include "widgets/QVTextView.h"
 #include "widgets/TLMAmountFieldFormatter.h"
+#include "widgets/ZARNChiseledTextPopUpButton.h"
 #include "widgets/ZARNSpeakingTextField.h"
 #include "widgets/ZARNTableView.h"
 #include "widgets/ZARNTextDatePicker.h"
@@ -194,7 +195,7 @@ bool TLMEntrySheet::SaveValuesToEditEntry(TLMEntryWriteGuard &guard)
         return true;
     };
     TLMAccount *target = static_cast<TLMAccount *>(accountsButton->currentData().value<void *>());
-    const bool transfer = payeeLabelButton->currentData().toInt() != 0 && target && target != &account;
+    const bool transfer = payeeLabelButton->selectedTag() != 0 && target && target != &account;
     std::shared_ptr<TLMAccountEntry> mirror;
     if (!transfer) {
         if (found && !removeMirror(found))

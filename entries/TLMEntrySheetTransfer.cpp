@@ -18,6 +18,7 @@
 #include "widgets/TLMAmountFieldEditor.h"
 #include "widgets/TLMAmountFieldFormatter.h"
 #include "widgets/TLMResizeKeepingSubviews.h"
+#include "widgets/ZARNChiseledTextPopUpButton.h"
 #include "widgets/ZARNSpeakingTextField.h"
 #include "widgets/ZARNTableView.h"
 #include "widgets/ZARNViewBasedTableView.h"
@@ -44,8 +45,6 @@ void TLMSetSharedCurrencyExchangeHelper(TLMCurrencyExchangeHelperInterface *help
 
 void TLMEntrySheet::connectTransferControls()
 {
-    connect(payeeLabelButton, &QComboBox::activated, this,
-            [this](int index) { FromLabel_Button(payeeLabelButton->itemData(index).toInt()); });
     connect(accountsButton, &QComboBox::activated, this, [this](int) { Account_Accounts_Button_Action(); });
     connect(exchangeHelperButton, &QPushButton::clicked, this,
             [this] { Account_ExchangeHelper_Button_Action(); });
@@ -68,7 +67,7 @@ void TLMEntrySheet::FromLabel_Button(int tag)
     if (!state.editEntryDictionary)
         return;
     TLMEntryEditDictionary &dictionary = *state.editEntryDictionary;
-    payeeLabelButton->setCurrentIndex(std::max(0, payeeLabelButton->findData(tag ? 1 : 0)));
+    payeeLabelButton->selectItemWithTag(tag ? 1 : 0);
     dictionary.linked = tag != 0;
     if (tag != 0 && !dictionary.linkedAccount) {
         TLMAccountsDocument *document = services.entrySheetDocument();
@@ -132,7 +131,7 @@ void TLMEntrySheet::From_SyncInterface()
     // 1: the plain label while there is no other account to choose.
     const bool chooses = document && document->accounts_All().size() >= 2;
     payeeLabelButton->setVisible(chooses);
-    payeeLabelButton->setEnabled(chooses);
+    payeeLabelButton->setButtonEnabled(chooses);
     payeeLabelField->setVisible(!chooses);
 
     // The sheet's size is fixed on the main tab; it is freed while the controls move.
@@ -148,8 +147,8 @@ void TLMEntrySheet::From_SyncInterface()
                                                       : tr("This Transfer Entry's linked Entry is reconciled "
                                                            "so its From Account can't be changed."))
                                          : QString();
-        payeeLabelButton->setCurrentIndex(std::max(0, payeeLabelButton->findData(1)));
-        payeeLabelButton->setEnabled(chooses && !locked);
+        payeeLabelButton->selectItemWithTag(1);
+        payeeLabelButton->setButtonEnabled(chooses && !locked);
         payeeLabelButton->setToolTip(lockedTip);
         const int height = differ ? twoCurrencyHeight : oneCurrencyHeight;
         const bool placed = !accountView->isHidden();
@@ -188,7 +187,7 @@ void TLMEntrySheet::From_SyncInterface()
         accountsButton->setEnabled(!locked);
         accountsButton->setToolTip(lockedTip);
     } else {
-        payeeLabelButton->setCurrentIndex(std::max(0, payeeLabelButton->findData(0)));
+        payeeLabelButton->selectItemWithTag(0);
         payeeLabelButton->setToolTip(QString());
         if (!accountView->isHidden()) {
             TLMResizeWindowKeepingSubviews(accountView, payeeBox, mainView, payeeBox, payeeBox,

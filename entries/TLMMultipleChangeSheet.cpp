@@ -19,6 +19,8 @@
 #include "widgets/TLMAccountIconAdditions.h"
 #include "widgets/TLMAmountFieldEditor.h"
 #include "widgets/TLMAmountFieldFormatter.h"
+#include "widgets/ZARNChiseledTextPopUpButton.h"
+#include "widgets/ZARNNSMenuAdditions.h"
 #include "widgets/ZARNSpeakingTextField.h"
 #include "widgets/ZARNTabView.h"
 #include "widgets/ZARNTabViewItem.h"
@@ -26,10 +28,12 @@
 
 #include "ui_MultipleChangeSheet.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -65,7 +69,7 @@ TLMMultipleChangeSheet::TLMMultipleChangeSheet(TLMMultipleChangeSheetServices &s
     typeButton = control<QVPopUpButton>("Type_Button");
     amountLabel = control<QLabel>("AmountLabel_Field");
     amountField = control<ZARNSpeakingTextField>("Amount_Field");
-    toFromLabelButton = control<QVPopUpButton>("ToFromLabel_Button");
+    toFromLabelButton = control<ZARNChiseledTextPopUpButton>("ToFromLabel_Button");
     toFromLabelField = control<QLabel>("ToFromLabel_Field");
     toFromBox = control<QVComboBox>("ToFrom_Box");
     accountView = control<QWidget>("ToFromAccount_View");
@@ -97,8 +101,11 @@ TLMMultipleChangeSheet::TLMMultipleChangeSheet(TLMMultipleChangeSheetServices &s
     tabView->selectTabViewItem(multipleItem);
     multipleItem->setInitialFirstResponder(dateChange);
 
-    toFromLabelButton->addItem(tr("To/From:"), 0);
-    toFromLabelButton->addItem(tr("Transfer:"), 1);
+    // Tag 0 chooses a payee, tag 1 a transfer account.
+    const std::pair<int, QString> toFromItems[] = {{0, tr("To/From:")}, {1, tr("Transfer:")}};
+    for (const auto &[tag, title] : toFromItems)
+        ZARNNSMenuAdditions::setTag(toFromLabelButton->addItemWithTitle(title), tag);
+    toFromLabelButton->selectItemWithTag(0);
     // The account pop-up's first item stands above the accounts and is never a choice.
     accountsButton->addItem(tr("Account"));
     clearedButton->setTristate(true);
@@ -159,8 +166,9 @@ void TLMMultipleChangeSheet::connectControls()
     for (QVEnableControlsButton *box :
          {dateChange, typeChange, amountChange, toFromChange, descriptionChange, categoryChange})
         connect(box, &QVEnableControlsButton::clicked, this, [this, box] { Change_Button(box); });
-    connect(toFromLabelButton, &QComboBox::activated, this,
-            [this](int index) { ToFromLabel_Button(toFromLabelButton->itemData(index).toInt()); });
+    for (QAction *item : toFromLabelButton->menu()->actions())
+        connect(item, &QAction::triggered, this,
+                [this, item] { ToFromLabel_Button(int(ZARNNSMenuAdditions::tag(item))); });
     connect(accountsButton, &QComboBox::activated, this, [this](int) { ToFromAccount_Accounts_Button(); });
     connect(exchangeHelperButton, &QPushButton::clicked, this,
             [this] { ToFromAccount_ExchangeHelper_Button(); });

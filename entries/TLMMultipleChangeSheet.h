@@ -32,6 +32,7 @@ class QVComboBox;
 class QVComboBoxCell;
 class QVEnableControlsButton;
 class QVPopUpButton;
+class ZARNChiseledTextPopUpButton;
 class QVSegmentedControl;
 class TLMAccount;
 class TLMAccountsDocument;
@@ -135,7 +136,7 @@ public:
     QVPopUpButton *Type_Button() const { return typeButton; }
     QLabel *AmountLabel_Field() const { return amountLabel; }
     ZARNSpeakingTextField *Amount_Field() const { return amountField; }
-    QVPopUpButton *ToFromLabel_Button_() const { return toFromLabelButton; }
+    ZARNChiseledTextPopUpButton *ToFromLabel_Button_() const { return toFromLabelButton; }
     QLabel *ToFromLabel_Field() const { return toFromLabelField; }
     QVComboBox *ToFrom_Box_() const { return toFromBox; }
     QWidget *ToFromAccount_View() const { return accountView; }
@@ -213,7 +214,7 @@ private:
     QVPopUpButton *typeButton = nullptr;
     QLabel *amountLabel = nullptr;
     ZARNSpeakingTextField *amountField = nullptr;
-    QVPopUpButton *toFromLabelButton = nullptr;
+    ZARNChiseledTextPopUpButton *toFromLabelButton = nullptr;
     QLabel *toFromLabelField = nullptr;
     QVComboBox *toFromBox = nullptr;
     QWidget *accountView = nullptr;

@@ -26,6 +26,7 @@
 #include "widgets/QVEnableControlsButton.h"
 #include "widgets/QVPopUpButton.h"
 #include "widgets/TLMAmountFieldFormatter.h"
+#include "widgets/ZARNChiseledTextPopUpButton.h"
 #include "widgets/ZARNSpeakingTextField.h"
 #include "widgets/ZARNTextDatePicker.h"
 
@@ -207,7 +208,7 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
     QHash<const TLMAccountEntry *, std::shared_ptr<TLMAccountEntry>> otherHalves;
     TLMAccountEntryList newHalves;
     if (toFrom) {
-        const bool transfer = toFromLabelButton->currentData().toInt() != 0;
+        const bool transfer = toFromLabelButton->selectedTag() != 0;
         TLMAccount *target = transfer ? selectedTransferAccount() : nullptr;
         if (target) {
             if (!noted.accounts().contains(target))

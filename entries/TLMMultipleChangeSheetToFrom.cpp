@@ -20,6 +20,7 @@
 #include "widgets/TLMAmountFieldEditor.h"
 #include "widgets/TLMAmountFieldFormatter.h"
 #include "widgets/TLMResizeKeepingSubviews.h"
+#include "widgets/ZARNChiseledTextPopUpButton.h"
 #include "widgets/ZARNSpeakingTextField.h"
 
 #include <QLabel>
@@ -37,8 +38,7 @@ TLMAccount *TLMMultipleChangeSheet::ownAccount() const
 
 bool TLMMultipleChangeSheet::exchangedRowShown() const
 {
-    return toFromLabelButton->currentData().toInt() != 0 && !accountView->isHidden() &&
-           !exchangedField->isHidden();
+    return toFromLabelButton->selectedTag() != 0 && !accountView->isHidden() && !exchangedField->isHidden();
 }
 
 TLMAccount *TLMMultipleChangeSheet::selectedTransferAccount() const
@@ -53,7 +53,7 @@ void TLMMultipleChangeSheet::ToFromLabel_Button(int tag)
     if (!state.editEntryDictionary)
         return;
     TLMEntryEditDictionary &dictionary = *state.editEntryDictionary;
-    toFromLabelButton->setCurrentIndex(std::max(0, toFromLabelButton->findData(tag ? 1 : 0)));
+    toFromLabelButton->selectItemWithTag(tag ? 1 : 0);
     dictionary.linked = tag != 0;
     if (tag != 0 && !dictionary.linkedAccount) {
         // The first other account by name; the account's last transfer account is not asked.
@@ -110,13 +110,15 @@ void TLMMultipleChangeSheet::ToFrom_SyncInterface()
     const bool chooses = document && document->accounts_All().size() >= 2;
     toFromLabelButton->setVisible(chooses);
     toFromLabelField->setVisible(!chooses);
+    // Off with its change box, and drawn off.
     toFromLabelButton->setEnabled(changing);
+    toFromLabelButton->setButtonEnabled(changing);
     toFromLabelField->setEnabled(changing);
 
     const bool linked = state.editEntryDictionary && state.editEntryDictionary->linked;
     TLMAccount *target = linked ? state.editEntryDictionary->linkedAccount : nullptr;
     if (linked && target) {
-        toFromLabelButton->setCurrentIndex(std::max(0, toFromLabelButton->findData(1)));
+        toFromLabelButton->selectItemWithTag(1);
         TLMAccount *own = ownAccount();
         const bool differ = !own || target->currency() != own->currency();
         const int height = differ ? twoCurrencyHeight : oneCurrencyHeight;
@@ -145,7 +147,7 @@ void TLMMultipleChangeSheet::ToFrom_SyncInterface()
             }
         }
     } else {
-        toFromLabelButton->setCurrentIndex(std::max(0, toFromLabelButton->findData(0)));
+        toFromLabelButton->selectItemWithTag(0);
         if (!accountView->isHidden()) {
             TLMResizeWindowKeepingSubviews(accountView, toFromBox, multipleView, toFromBox, toFromBox,
                                            toFromLabelButton, descriptionChange);

@@ -159,11 +159,12 @@ void TLMAccountEntryOutlineViewController::columnDidMove()
 void TLMAccountEntryOutlineViewController::setEntries(const Entries &entries)
 {
     rows = entries;
+    rowOrder.reset();
     rowsChanged();
     if (preferences)
         sortByColumnIdentifier(preferences->selectedColumnIdentifierForTableIdentifier(table),
                                preferences->sortDescendingForTableIdentifier(table));
-    redraw();
+    redrawRows();
     restoreSelectionFromPreferences();
 }
 
@@ -179,7 +180,7 @@ void TLMAccountEntryOutlineViewController::setAccountPreferences(
     if (preferences)
         sortByColumnIdentifier(preferences->selectedColumnIdentifierForTableIdentifier(table),
                                preferences->sortDescendingForTableIdentifier(table));
-    redraw();
+    redrawRows();
     restoreSelectionFromPreferences();
 }
 
@@ -187,6 +188,7 @@ void TLMAccountEntryOutlineViewController::setEntries(
     const Entries &entries, const std::shared_ptr<TLMAccountPreferences> &accountPreferences)
 {
     rows = entries;
+    rowOrder.reset();
     rowsChanged();
     setAccountPreferences(accountPreferences);
 }
@@ -344,6 +346,8 @@ void TLMAccountEntryOutlineViewController::sortBy(int32_t code, bool descending)
     // Registers mostly come in the order they are shown: one pass finds that, and the rows keep
     // their order as a stable sort would.
     const TLMAccountEntry::Comparator compare = *comparator;
+    rowOrder = compare;
+    rowOrderCode = code;
     bool sorted = true;
     for (qsizetype row = 1; sorted && row < rows.size(); ++row)
         sorted = ((*rows.at(row - 1)).*compare)(*rows.at(row)) <= 0;
@@ -354,6 +358,16 @@ void TLMAccountEntryOutlineViewController::sortBy(int32_t code, bool descending)
 }
 
 void TLMAccountEntryOutlineViewController::redraw()
+{
+    // The reset lets go of the selection; the entries it held are selected again by identity.
+    const QList<TLMAccountEntry *> selected = selectedEntries();
+    const QList<const TLMAccountEntry *> kept(selected.begin(), selected.end());
+    redrawRows();
+    if (!kept.isEmpty())
+        selectEntries(kept);
+}
+
+void TLMAccountEntryOutlineViewController::redrawRows()
 {
     QHeaderView *header = view ? view->header() : nullptr;
     const int highlighted = header ? header->sortIndicatorSection() : -1;
@@ -394,6 +408,8 @@ void TLMAccountEntryOutlineViewController::redraw()
 
 void TLMAccountEntryOutlineViewController::reloadData()
 {
+    // The entries may have changed in place, keys of the sort among them.
+    rowOrder.reset();
     if (!rows.isEmpty() && !modelColumns.isEmpty())
         Q_EMIT dataChanged(index(0, 0), index(int(rows.size()) - 1, int(modelColumns.size()) - 1));
 }
@@ -637,6 +653,8 @@ bool TLMAccountEntryOutlineViewController::setData(const QModelIndex &item, cons
     TLMAccountEntry *entry = entryOfIndex(item);
     if (role != Qt::CheckStateRole || !entry || !checkBoxClicked || !data(item, CheckBoxEnabledRole).toBool())
         return false;
+    // The click changes the entry in place, perhaps the key the rows are sorted by.
+    rowOrder.reset();
     checkBoxClicked(*entry, modelColumns[item.column()].identifier);
     return true;
 }

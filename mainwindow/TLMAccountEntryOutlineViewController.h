@@ -27,6 +27,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMimeData;
@@ -109,12 +110,22 @@ public:
     void clickedTableColumn(int column);
     virtual void sortByColumnIdentifier(const QString &identifier, bool descending);
     virtual void sortBy(int32_t code, bool descending);
+    // Draws every row again from the entries; the selected entries stay selected where still shown.
     void redraw();
     // Every entry row's cells are drawn again from the entries, keeping rows and selection.
     void reloadData();
 
     // Takes the entries out of the rows and reloads the view; the selection is left as it is.
     void removeEntries(const Entries &entries);
+    // Brings the rows to what a refill from the same filter would show after a command added,
+    // changed or took out `changed`, without the refill: each leaves its row and, when `shows` lets
+    // it through, takes its place among the sorted rows, found by binary search; the rows are drawn
+    // again for their running balances. The selection ends as the refill followed by selecting
+    // `selected` leaves it. Answers false, changing nothing, where that cannot be exact: rows not
+    // known to be in a sort's order, or sorted by running balance, which the change moves.
+    bool placeEntries(const Entries &changed,
+                      const std::function<bool(const std::shared_ptr<TLMAccountEntry> &)> &shows,
+                      const TLMAccountEntry *selected);
     // The visible row of an entry or of a split line (matched by identity); -1 when not shown.
     qint64 rowForItemTest(const TLMAccountEntry *entry,
                           const TLMAccountEntrySplitLineItem *line = nullptr) const;
@@ -200,6 +211,8 @@ protected:
 
 private:
     bool showsRows() const;
+    // redraw without keeping the selection, for callers that choose it next.
+    void redrawRows();
     // The selected entry rows, ascending, without the split rows under them.
     void forEachSelectedEntryRow(const std::function<void(qint64 row, const QModelIndex &item)> &visit) const;
     bool isEntryRowExpanded(int row) const;
@@ -226,6 +239,13 @@ private:
     QMetaObject::Connection headerClicked;
     // Forgets what is kept about the rows' order.
     void rowsChanged();
+    // The sort the rows are known to be in: set by sortBy, forgotten when rows come from outside
+    // or entries change in place (a changed key may leave its row out of order).
+    std::optional<TLMAccountEntry::Comparator> rowOrder;
+    int32_t rowOrderCode = 0;
+    void expandIfFlagged(int position);
+    // One row inserted at or removed from `at`, what is kept about the others kept.
+    void rowsMoved(int at, bool inserted);
     // Whether the entry of each row has split lines, read once per change of the rows: the view
     // asks about every row, and a flag beside the others is quicker to read than each entry.
     const std::vector<uint8_t> &rowsWithLines() const;

@@ -97,7 +97,14 @@ qint64 TLMAccountEntryOutlineViewController::rowOfPosition(qint64 position) cons
 {
     if (!view || position < 0 || position >= rows.size())
         return -1;
-    return view->rowForItem(index(int(position), 0));
+    // Each entry above adds its row, and its split rows while expanded; only entries with split
+    // lines can be, so most are passed over by a flag.
+    const std::vector<uint8_t> &withLines = rowsWithLines();
+    qint64 row = position;
+    for (qsizetype i = 0; i < position; ++i)
+        if (withLines[size_t(i)] && view->isExpanded(index(int(i), 0)))
+            row += rowCount(index(int(i), 0));
+    return row;
 }
 
 void TLMAccountEntryOutlineViewController::selectRow(qint64 row)

@@ -864,6 +864,9 @@ public:
     // submenus refreshed, the entry selected, the account's last entry date (and a check's number)
     // kept in its view preferences.
     void EntrySheet_DidStore(TLMAccountEntry &entry, bool debitSheet);
+    // The account register shows the stored entry where a refill would and selects it; false,
+    // changing nothing, where only a refill is exact.
+    bool placeInAccountRegister(TLMAccountEntryOutlineViewController &list, TLMAccountEntry &entry);
     // The account's type items (TypeMenuItemsForEntry) as the sheets' type pop-up lists them.
     QList<TLMEntryTypeMenuItem> EntrySheet_TypeMenuItems(const TLMAccountEntry &entry);
     // The type pop-up's items of an entry; the account's own list replaces the plain one given here.

@@ -12,9 +12,11 @@
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMRegisterOutline.h"
 #include "model/accounts/TLMAccount.h"
+#include "model/accounts/TLMAccountFolder.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
 #include "model/entries/TLMAccountEntryType.h"
+#include "model/filters/TLMFilter.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/preferences/TLMPreferences.h"
@@ -191,6 +193,42 @@ TLMAccountsDocumentController::EntrySheet_TypeMenuItems(const TLMAccountEntry &e
     return items;
 }
 
+bool TLMAccountsDocumentController::placeInAccountRegister(TLMAccountEntryOutlineViewController &list,
+                                                           TLMAccountEntry &entry)
+{
+    TLMAccount *account = entry.account();
+    // A folder's register lists the folder's entries, which a new entry may or may not join.
+    if (!account || std::holds_alternative<TLMAccountFolder *>(account->subAccount()))
+        return false;
+    std::shared_ptr<TLMAccountEntry> held = entryEdit.newEntry.get() == &entry ? entryEdit.newEntry : nullptr;
+    const auto find = [&entry](const TLMAccountEntryList &entries) {
+        // A new entry went last; a changed one is anywhere.
+        for (qsizetype i = entries.size() - 1; i >= 0; --i)
+            if (entries.at(i).get() == &entry)
+                return entries.at(i);
+        return std::shared_ptr<TLMAccountEntry>();
+    };
+    if (!held)
+        held = find(list.entries());
+    if (!held)
+        held = find(account->entries());
+    if (!held)
+        return false;
+    // The list a refill takes, tested one entry at a time: the quick filter (whose date range
+    // always spans every entry of the account), then the smart folder shown.
+    const std::shared_ptr<TLMFilter> filter = account->entryFilter();
+    const TLMAccount::SubAccount shownSubAccount = account->subAccount();
+    TLMFilter *const *smartFolder = std::get_if<TLMFilter *>(&shownSubAccount);
+    const auto shows = [account, &filter, smartFolder](const std::shared_ptr<TLMAccountEntry> &candidate) {
+        if (candidate->account() != account)
+            return false;
+        const TLMAccountEntryList alone{candidate};
+        return !filter->filterEntries(alone).isEmpty() &&
+               (!smartFolder || !*smartFolder || !(*smartFolder)->filterEntries(alone).isEmpty());
+    };
+    return list.placeEntries({held}, shows, &entry);
+}
+
 void TLMAccountsDocumentController::EntrySheet_DidStore(TLMAccountEntry &entry, bool debitSheet)
 {
     TLMAccountsDocument *document = accountsDocument();
@@ -203,6 +241,7 @@ void TLMAccountsDocumentController::EntrySheet_DidStore(TLMAccountEntry &entry, 
     document->resetAllAccountsEntries();
     const QString shown = mainTabViewSelectedIdentifier();
     TLMAccountEntryOutlineViewController *list = currentListController();
+    bool selected = false;
     if (shown == QLatin1String("allaccountsentries")) {
         if (list)
             list->setEntries(allAccountsFilteredEntries());
@@ -213,20 +252,18 @@ void TLMAccountsDocumentController::EntrySheet_DidStore(TLMAccountEntry &entry, 
         Reconcile_SyncInterface();
         Reconcile_UpdateBalances();
     } else {
-        if (list && account == currentAccount_)
-            list->setEntries(account->entryFilteredEntries());
+        if (list && account == currentAccount_) {
+            selected = placeInAccountRegister(*list, entry);
+            if (!selected)
+                list->setEntries(account->entryFilteredEntries());
+        }
         AccountBalance_Field_Update();
     }
-    // 11 to 13.
+    // 11 to 13: Edit and Delete follow the buttons' own rule, whatever the register shown.
     AccountsList_Redraw();
-    if (list) {
+    if (list && !selected)
         list->selectEntry(&entry);
-        const bool selected = !list->selectedEntries().isEmpty();
-        for (const char *name : {"deleteEntry_Button", "editEntry_Button"})
-            if (QWidget *button =
-                    mainWindow ? mainWindow->findChild<QWidget *>(QLatin1String(name)) : nullptr)
-                button->setEnabled(selected);
-    }
+    Entry_SyncInterface();
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Populate();
     // 14, 15: the next new entry's date, and the next check's number.

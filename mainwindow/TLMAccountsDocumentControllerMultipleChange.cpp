@@ -140,17 +140,13 @@ void TLMAccountsDocumentController::MultipleChangeSheet_DidStore(const QList<TLM
     }
     AccountsList_Redraw();
     if (list) {
-        QList<TLMAccountEntry *> current = list->selectedEntries();
-        if (!rowsKept || current != entries) {
+        const QList<TLMAccountEntry *> current = list->selectedEntries();
+        if (!rowsKept || current != entries)
             list->selectEntries(QList<const TLMAccountEntry *>(entries.begin(), entries.end()));
-            current = list->selectedEntries();
-        }
-        const bool selected = !current.isEmpty();
-        for (const char *name : {"deleteEntry_Button", "editEntry_Button"})
-            if (QWidget *button =
-                    mainWindow ? mainWindow->findChild<QWidget *>(QLatin1String(name)) : nullptr)
-                button->setEnabled(selected);
     }
+    // Edit and Delete follow the buttons' own rule: changed entries that the filter now hides
+    // leave nothing selected while the register still lists others.
+    Entry_SyncInterface();
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Populate();
 }

@@ -132,6 +132,8 @@ QString ZARNChiseledTextPopUpButton::title() const
 void ZARNChiseledTextPopUpButton::setTitle(const QString &title)
 {
     const QRect before = geometry();
+    // The pictures draw the title; the text is what assistive technology reads as the choice.
+    QAbstractButton::setText(title);
     titleField->setStringValue(title);
     titleField->resize(titleField->sizeHint());
 

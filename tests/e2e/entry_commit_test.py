@@ -75,7 +75,8 @@ def main():
             type_into(environment, reader, "To", "Grocer")
             click(environment, reader, "-", what="the rapid Debit button")
             # A pop-up button speaks its chosen item: the payee label pop-up reads "To:".
-            click(environment, reader, "To:", roles=("combo box",), what="the payee label pop-up")
+            click(environment, reader, "To:", roles=("push button menu", "push button", "menu button", "combo box"),
+                  what="the payee label pop-up")
             subprocess.run(["xdotool", "key", "--clearmodifiers", "Down", "Return"], env=environment, check=True)
             wait_showing(reader, lambda: reader.find("Savings", ("combo box",)), "Savings as the transfer account")
             type_into(environment, reader, "Amount", "25.00")

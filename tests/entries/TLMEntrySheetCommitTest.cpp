@@ -10,6 +10,7 @@
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "support/TestPrompter.h"
 
+#include "widgets/ZARNChiseledTextPopUpButton.h"
 #include "widgets/ZARNTabView.h"
 
 #include <QLabel>
@@ -115,6 +116,26 @@ TEST_F(TLMEntrySheetCommitTest, ANewDepositStoresItsNewCategoriesItsDatesAndTheA
     EXPECT_EQ(entries().selectedEntries(), QList<TLMAccountEntry *>{deposit.get()});
 }
 
+// Edit and Delete under the account register follow their own rule after OK, whatever the
+// register shown: All Accounts shows no account, so they stay off while its selection holds the
+// changed entry.
+TEST_F(TLMEntrySheetCommitTest, EditAndDeleteFollowTheirRuleAfterOK)
+{
+    window->selectAllAccountsWithSubAccount(std::monostate());
+    TLMAccountEntryOutlineViewController &all = *window->allAccountsEntries_OutlineViewController();
+    const auto deposit = entryNumbered(20001);
+    all.selectEntry(deposit.get());
+    window->Entry_Edit();
+    TLMEntrySheet *sheet = depositSheet();
+    ASSERT_TRUE(sheet->isOpen());
+    type(sheet->Amount_Field(), QStringLiteral("90.00"));
+    click(sheet->OK_Button());
+    ASSERT_FALSE(sheet->isOpen());
+    EXPECT_EQ(all.selectedEntries(), QList<TLMAccountEntry *>{deposit.get()});
+    for (const char *name : {"editEntry_Button", "deleteEntry_Button"})
+        EXPECT_FALSE(window->window()->findChild<QWidget *>(QLatin1String(name))->isEnabled()) << name;
+}
+
 TEST_F(TLMEntrySheetCommitTest, ATransferKeepsItsMirrorInTheTargetAndFollowsItsChanges)
 {
     const auto debit = storeTransferToSavings();
@@ -152,7 +173,7 @@ TEST_F(TLMEntrySheetCommitTest, ATransferKeepsItsMirrorInTheTargetAndFollowsItsC
 
     // Back to a payee: the mirror goes and the exchanged amount is the amount.
     sheet = editSheetOf(debit);
-    choose(sheet->PayeeLabel_Button(), sheet->PayeeLabel_Button()->itemText(0));
+    sheet->PayeeLabel_Button()->itemWithTag(0)->trigger();
     EXPECT_FALSE(sheet->Payee_Box()->isHidden());
     type(sheet->Payee_Box(), QStringLiteral("Grocer"));
     click(sheet->OK_Button());
@@ -281,7 +302,7 @@ TEST_F(TLMEntrySheetCommitTest, TheTransferControlsChooseTheAccountSizeTheViewAn
     brokerage->setCurrency(euro);
     window->Entry_Deposit(false);
     TLMEntrySheet *sheet = depositSheet();
-    choose(sheet->PayeeLabel_Button(), sheet->PayeeLabel_Button()->itemText(1));
+    sheet->PayeeLabel_Button()->itemWithTag(1)->trigger();
     choose(sheet->Account_Accounts_Button(), QStringLiteral("Savings"));
     EXPECT_EQ(sheet->Account_View()->height(), TLMEntrySheet::oneCurrencyHeight);
     EXPECT_TRUE(sheet->Account_Exchanged_Field()->isHidden());

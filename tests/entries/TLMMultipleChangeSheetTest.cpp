@@ -10,6 +10,7 @@
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "widgets/QVEnableControlsButton.h"
+#include "widgets/ZARNChiseledTextPopUpButton.h"
 
 #include <QLabel>
 
@@ -91,7 +92,7 @@ protected:
     static void transferTo(TLMMultipleChangeSheet *sheet, TLMAccount *target)
     {
         sheet->ToFrom_Change_Button()->click();
-        choose(sheet->ToFromLabel_Button_(), 1);
+        sheet->ToFromLabel_Button_()->itemWithTag(1)->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->ToFromAccount_View()->isHidden(); }, 1000));
         choose(sheet->ToFromAccount_Accounts_Button_(),
                sheet->ToFromAccount_Accounts_Button_()->findText(target->name()));
@@ -294,7 +295,7 @@ TEST_F(TLMMultipleChangeSheetTest, APayeeRemovesTheOtherHalvesAndAnAccountMakesT
     sheet = open({first, second});
     ASSERT_TRUE(sheet->ToFrom_Change_Button()->isEnabled());
     sheet->ToFrom_Change_Button()->click();
-    choose(sheet->ToFromLabel_Button_(), 0);
+    sheet->ToFromLabel_Button_()->itemWithTag(0)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->ToFrom_Box_()->isHidden(); }, 1000));
     type(sheet->ToFrom_Box_(), QStringLiteral("Market"));
     ASSERT_TRUE(sheet->OK());
@@ -382,7 +383,7 @@ TEST_F(TLMMultipleChangeSheetTest, EachOtherHalfBetweenTwoCurrenciesGetsItsOwnEx
         // Back to plain entries for the next case.
         sheet = open({first, second});
         sheet->ToFrom_Change_Button()->click();
-        choose(sheet->ToFromLabel_Button_(), 0);
+        sheet->ToFromLabel_Button_()->itemWithTag(0)->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->ToFrom_Box_()->isHidden(); }, 1000));
         ASSERT_TRUE(sheet->OK());
         first->setAmount(-10);
@@ -468,6 +469,32 @@ TEST_F(TLMMultipleChangeSheetTest, TheBoxesCompleteFromTheAccountsListsOfTheKind
     sheet->Cancel();
     // Closed, nothing is listed.
     EXPECT_EQ(sheet->numberOfItemsInComboBoxCell(sheet->ToFrom_Box_()->cell()), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Edit and Delete after OK follow the register's rows, not the selection: changed entries that the
+// filter now hides leave nothing selected while other entries still show.
+TEST_F(TLMMultipleChangeSheetTest, EditAndDeleteStayOnWhileTheRegisterListsEntries)
+{
+    checking->setEntryFilterType(11); // the payee holds "r"
+    checking->setEntryFilterData(QStringLiteral("r"));
+    const bool kept = TLMPreferences::sharedPreferences()->saveFilterSettings();
+    TLMPreferences::sharedPreferences()->setSaveFilterSettings(true);
+    window->selectAccount(checking, {});
+    TLMPreferences::sharedPreferences()->setSaveFilterSettings(kept);
+    ASSERT_EQ(entries().rowCount(), 3);
+    TLMMultipleChangeSheet *sheet = open({first, second});
+    sheet->ToFrom_Change_Button()->click();
+    type(sheet->ToFrom_Box_(), QStringLiteral("Bank"));
+    QTest::mouseClick(sheet->OK_Button(), Qt::LeftButton);
+    ASSERT_FALSE(sheet->isOpen());
+    ASSERT_EQ(entries().rowCount(), 1);
+    EXPECT_TRUE(entries().selectedEntries().isEmpty());
+    for (const char *name : {"editEntry_Button", "deleteEntry_Button"})
+        EXPECT_TRUE(window->window()->findChild<QWidget *>(QLatin1String(name))->isEnabled()) << name;
 }
 
 } // namespace

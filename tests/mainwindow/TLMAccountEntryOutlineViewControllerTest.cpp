@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -260,6 +261,64 @@ TEST_F(RegisterTest, EntriesLeftExpandedAreExpandedAgain)
     EXPECT_TRUE(view.isExpanded(controller.index(0, 0)));
     EXPECT_FALSE(view.isExpanded(controller.index(1, 0)));
     EXPECT_EQ(view.numberOfRows(), 5);
+}
+
+TEST_F(RegisterTest, RedrawKeepsTheSelectedEntriesSelected)
+{
+    auto first = entry(1, todayNumber, 5), second = entry(2, todayNumber, 6),
+         third = entry(3, todayNumber, 7);
+    auto lines = split(4, todayNumber, {-1, -2});
+    lines->setIsExpandedInEntry(true);
+    controller.setEntries({first, lines, second, third}, preferences);
+    controller.selectEntries({second.get(), third.get()});
+    const std::vector<qint64> selected = view.selectedRowIndexes();
+    ASSERT_EQ(selected.size(), 2u);
+    controller.redraw();
+    EXPECT_EQ(view.selectedRowIndexes(), selected);
+    EXPECT_EQ(controller.selectedEntries(), (QList<TLMAccountEntry *>{second.get(), third.get()}));
+}
+
+// Placing changed entries among the sorted rows gives what setting the rows again gives; where the
+// rows' order is not a known sort, or is by the running balances, nothing is placed.
+TEST_F(RegisterTest, PlacedEntriesStandWhereSortedRowsPutThem)
+{
+    const auto shownBy = [](const Controller &register_) {
+        QList<const TLMAccountEntry *> shown;
+        for (const auto &row : register_.entries())
+            shown.append(row.get());
+        return shown;
+    };
+    const auto everyone = [](const std::shared_ptr<TLMAccountEntry> &) { return true; };
+    auto a = entry(1, 20260301, 5), b = entry(2, 20260305, 6), c = entry(3, 20260309, 7);
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        preferences->setSortDescending(descending, Keys::entryTable);
+        controller.setEntries({a, b, c}, preferences);
+        QSignalSpy resets(&controller, &QAbstractItemModel::modelReset);
+        auto added = entry(4, 20260307, 1);
+        b->setDate(20260310); // moves past c
+        ASSERT_TRUE(controller.placeEntries({added, b}, everyone, added.get()));
+        EXPECT_EQ(resets.count(), 0);
+        const QList<const TLMAccountEntry *> placed = shownBy(controller);
+        Controller refilled;
+        refilled.setTableIdentifier(Keys::entryTable);
+        refilled.setEntries({a, b, c, added}, preferences);
+        EXPECT_EQ(placed, shownBy(refilled));
+        EXPECT_EQ(controller.selectedEntries(), QList<TLMAccountEntry *>{added.get()});
+        // Hidden by `shows`: out of the rows.
+        ASSERT_TRUE(controller.placeEntries(
+            {added}, [](const auto &) { return false; }, added.get()));
+        EXPECT_FALSE(shownBy(controller).contains(added.get()));
+        b->setDate(20260305);
+    }
+    // Sorted by running balance, which the change moves: not placed.
+    controller.sortBy(TLMEntrySortBalance, false);
+    EXPECT_FALSE(controller.placeEntries({entry(5, 20260302, 1)}, everyone, nullptr));
+    // Rows given without an order: not placed.
+    Controller unordered;
+    unordered.setDocument(&document);
+    unordered.setEntries({c, a});
+    EXPECT_FALSE(unordered.placeEntries({entry(6, 20260302, 1)}, everyone, nullptr));
 }
 
 TEST_F(RegisterTest, RowsAreFoundByItemIdentifierAndCreationAndRemoved)
@@ -528,6 +587,8 @@ TEST_F(RegisterTest, PaintedCellsShowFutureAlphaSlantAndUnderline)
         preferences);
     controller.sortBy(TLMEntrySortCheck, false); // every one is no check: by identifier
     controller.redraw();
+    // Painted unselected: the selection's highlight would cover the colours.
+    view.selectionModel()->clearSelection();
     view.header()->resizeSection(column(Col::amount), 260);
     view.header()->resizeSection(column(Col::description), 260);
     const QImage image = paint();
