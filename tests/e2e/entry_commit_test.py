@@ -75,9 +75,12 @@ def main():
             type_into(environment, reader, "To", "Grocer")
             click(environment, reader, "-", what="the rapid Debit button")
             # A pop-up button speaks its chosen item: the payee label pop-up reads "To:".
-            click(environment, reader, "To:", roles=("push button menu", "push button", "menu button", "combo box"),
-                  what="the payee label pop-up")
-            subprocess.run(["xdotool", "key", "--clearmodifiers", "Down", "Return"], env=environment, check=True)
+            # Its menu opens over it as a screen reader opens it, so that no mouse release lands on the
+            # item under the pointer; Up reaches "Transfer:", its last item, from either end.
+            label = wait_showing(reader, lambda: reader.find("To:", ("push button",)), "the payee label pop-up")
+            label.queryAction().doAction(0)
+            time.sleep(0.5)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "Up", "Return"], env=environment, check=True)
             wait_showing(reader, lambda: reader.find("Savings", ("combo box",)), "Savings as the transfer account")
             type_into(environment, reader, "Amount", "25.00")
             click(environment, reader, "OK", roles=("push button",))
