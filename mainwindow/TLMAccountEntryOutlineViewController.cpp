@@ -645,6 +645,11 @@ Qt::ItemFlags TLMAccountEntryOutlineViewController::flags(const QModelIndex &ite
         flags |= Qt::ItemIsUserCheckable;
     if (draggedEntriesWriter && item.isValid() && !item.parent().isValid())
         flags |= Qt::ItemIsDragEnabled;
+    // Split lines and entries without them say so: laying out every row then asks no row for
+    // children it cannot have.
+    if (item.isValid() &&
+        (item.internalPointer() || (item.row() < rows.size() && !rowsWithLines()[size_t(item.row())])))
+        flags |= Qt::ItemNeverHasChildren;
     return flags;
 }
 

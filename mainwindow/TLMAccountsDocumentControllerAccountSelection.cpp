@@ -99,7 +99,7 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
     // 8 to 10.
     currentAccount_ = account;
     document->setCurrentAccountIdee(account->idee());
-    account->cacheRunningBalances();
+    account->cacheRunningBalancesIfChanged();
     currentSubAccount_ = std::monostate();
     std::shared_ptr<TLMFilter> smartFolder;
     for (const TLMAccount::SubAccount &candidate : account->subAccounts())

@@ -969,6 +969,15 @@ private:
     // accounts (a list an account changes afterwards is copied then), and the one list joined from
     // them, made when first asked for in m_allAccountsEntries.
     std::optional<QList<TLMAccountEntryList>> m_allAccountsLists;
+    // The earliest and latest dates among those lists, as read at an entry revision
+    // (TLMEntryBalanceRevision): the quick filter asks for them more than once a switch.
+    struct AllAccountsDates
+    {
+        uint64_t revision = 0;
+        int32_t first = 0;
+        int32_t last = 0;
+    };
+    std::optional<AllAccountsDates> m_allAccountsDates;
     bool m_allAccountsEntriesJoined = false;
     const QList<TLMAccountEntryList> &allAccountsLists();
 

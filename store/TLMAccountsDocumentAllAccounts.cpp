@@ -144,6 +144,7 @@ TLMAccountEntryList TLMAccountsDocument::allAccountsEntries()
 void TLMAccountsDocument::resetAllAccountsEntries()
 {
     m_allAccountsLists.reset();
+    m_allAccountsDates.reset();
     m_allAccountsEntries = {};
     m_allAccountsEntriesJoined = false;
 }

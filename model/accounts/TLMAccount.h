@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 struct sqlite3;
@@ -576,6 +577,13 @@ public:
     // Balance, today's balance and every entry's running balance in one pass over all entries in
     // date order; void entries show the balance before them.
     void cacheRunningBalances();
+    // The same, only when what they are worked out from may have changed since they last were: an
+    // entry or a list of entries (TLMEntryBalanceRevision), the number of entries, the starting
+    // balance or the day. Otherwise the cached figures stand as they are.
+    void cacheRunningBalancesIfChanged();
+    // The earliest and latest dates among all entries (void ones too); none without entries. Read
+    // from the balances' walk, made again only when it would be.
+    std::optional<std::pair<int32_t, int32_t>> firstAndLastEntryDates();
     // 0.0 while the account is locked.
     double balance() const { return m_authenticated ? m_cachedBalance : 0.0; }
     double todaysBalance() const { return m_cachedTodaysBalance; }
@@ -688,6 +696,19 @@ private:
     QList<std::shared_ptr<TLMAccountSummary>> m_summaries;
     double m_cachedBalance = 0;
     double m_cachedTodaysBalance = 0;
+    // What the cached balances were worked out from; a revision of 0 means never.
+    struct BalancesBasis
+    {
+        uint64_t revision = 0;
+        qsizetype entryCount = 0;
+        double startingBalance = 0;
+        int32_t day = 0;
+        bool operator==(const BalancesBasis &) const = default;
+    };
+    BalancesBasis m_balancesBasis;
+    // The earliest and latest entry dates met by the same walk; none without entries.
+    std::optional<std::pair<int32_t, int32_t>> m_balancesEntryDates;
+    BalancesBasis currentBalancesBasis();
     double m_startingBalance = 0;
     std::shared_ptr<TLMCurrency> m_currency;
     int32_t m_startingCheckNumber = 1;

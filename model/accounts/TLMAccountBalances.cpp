@@ -4,14 +4,18 @@
 // entry; only the values kept are rounded to cents.
 #include "model/accounts/TLMAccountRegister.h"
 
+#include "model/accounts/TLMAccountFolder.h"
+
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/numbers/QVNumeric.h"
+#include "model/entries/TLMEntryBalanceRevision.h"
 #include "model/records/TLMAccountsDocumentServices.h"
 #include "model/records/TLMIntegerKeyRows.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -69,8 +73,27 @@ bool resolvedUnreconciledDeposit(const TLMAccountEntry &entry)
 
 } // namespace
 
+TLMAccount::BalancesBasis TLMAccount::currentBalancesBasis()
+{
+    // The lists are read first: reading them is itself a change of the revision.
+    qsizetype count = entries().size();
+    for (const auto &folder : m_folders)
+        count += folder->entries().size();
+    return {TLMEntryBalanceRevision(), count, m_startingBalance,
+            QVNSDateAdditions::dateNumber(QVCurrentDate())};
+}
+
+void TLMAccount::cacheRunningBalancesIfChanged()
+{
+    if (m_balancesBasis.revision != 0 && currentBalancesBasis() == m_balancesBasis)
+        return;
+    cacheRunningBalances();
+}
+
 void TLMAccount::cacheRunningBalances()
 {
+    // Taken before the walk, so that a change made meanwhile is seen by the next check.
+    const BalancesBasis basis = currentBalancesBasis();
     // The date order of dateIsGreaterThan: date, then creator, then number. The keys and what the
     // walk adds up are read in list order, so the entries are visited in order and only the small
     // rows jump about; the running balances go back in list order too. A list mostly comes in that
@@ -86,9 +109,13 @@ void TLMAccount::cacheRunningBalances()
     };
     bool inOrder = true;
     Key previous{};
+    std::optional<std::pair<int32_t, int32_t>> dates;
     for (size_t i = 0; i < count; ++i) {
         const TLMAccountEntry &entry = *all[qsizetype(i)];
         lines[i] = {entry.date(), entry.isVoid(), entry.isVoid() ? 0.0 : entry.amount()};
+        dates = dates
+                    ? std::pair{std::min(dates->first, lines[i].date), std::max(dates->second, lines[i].date)}
+                    : std::pair{lines[i].date, lines[i].date};
         if (inOrder) {
             const Key key = keyOf(entry);
             inOrder = i == 0 || !(key < previous);
@@ -109,7 +136,7 @@ void TLMAccount::cacheRunningBalances()
         order = rows->sortedPositions(false);
     }
 
-    const int32_t today = QVNSDateAdditions::dateNumber(QVCurrentDate());
+    const int32_t today = basis.day;
     double balance = m_startingBalance;
     double todaysBalance = m_startingBalance;
     bool throughToday = true;
@@ -130,6 +157,14 @@ void TLMAccount::cacheRunningBalances()
         all[qsizetype(i)]->setCachedRunningBalance(running[i]);
     m_cachedBalance = QVRoundToCents(balance);
     m_cachedTodaysBalance = throughToday ? m_cachedBalance : todaysBalance;
+    m_balancesBasis = basis;
+    m_balancesEntryDates = dates;
+}
+
+std::optional<std::pair<int32_t, int32_t>> TLMAccount::firstAndLastEntryDates()
+{
+    cacheRunningBalancesIfChanged();
+    return m_balancesEntryDates;
 }
 
 double TLMAccount::resolvedBalance()

@@ -8,6 +8,7 @@
 #include "model/accounts/TLMAccountRegister.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
+#include "model/entries/TLMEntryBalanceRevision.h"
 #include "model/records/TLMAccountsDocumentServices.h"
 #include "sqlite/QVsqlite3.h"
 
@@ -86,11 +87,13 @@ bool TLMAccount::entries_Load()
 void TLMAccount::setEntries(const TLMAccountEntryList &entries)
 {
     m_entries = entries;
+    TLMEntryBalanceInputsChanged();
 }
 
 void TLMAccount::uncacheEntries()
 {
     m_entries.reset();
+    TLMEntryBalanceInputsChanged();
 }
 
 void TLMAccount::addNewEntry(const std::shared_ptr<TLMAccountEntry> &entry)
@@ -99,6 +102,7 @@ void TLMAccount::addNewEntry(const std::shared_ptr<TLMAccountEntry> &entry)
         return;
     std::ignore = entries();
     entry->setAccount(this);
+    TLMEntryBalanceInputsChanged();
     if (auto *const *folder = std::get_if<TLMAccountFolder *>(&m_subAccount); folder && *folder)
         (*folder)->entries().append(entry);
     else
@@ -110,6 +114,7 @@ void TLMAccount::removeEntry(const TLMAccountEntry *entry)
     if (!entry)
         return;
     std::ignore = entries();
+    TLMEntryBalanceInputsChanged();
     const auto isEntry = [entry](const EntryPointer &each) { return each.get() == entry; };
     if (const auto found = std::find_if(m_entries->begin(), m_entries->end(), isEntry);
         found != m_entries->end()) {
@@ -129,6 +134,7 @@ void TLMAccount::replaceEntry(const TLMAccountEntry *oldEntry,
     if (!oldEntry || !newEntry)
         return;
     std::ignore = entries();
+    TLMEntryBalanceInputsChanged();
     for (auto &each : *m_entries) {
         if (each.get() == oldEntry) {
             each = newEntry;

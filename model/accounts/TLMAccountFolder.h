@@ -10,6 +10,7 @@
 #pragma once
 
 #include "foundation/identifiers/QVUIID.h"
+#include "model/entries/TLMEntryBalanceRevision.h"
 
 #include <QList>
 #include <QString>
@@ -72,7 +73,11 @@ public:
     {
         return m_entries ? &*m_entries : nullptr;
     }
-    void setEntries(const QList<std::shared_ptr<TLMAccountEntry>> &entries) { m_entries = entries; }
+    void setEntries(const QList<std::shared_ptr<TLMAccountEntry>> &entries)
+    {
+        m_entries = entries;
+        TLMEntryBalanceInputsChanged();
+    }
 
     // The amounts of the entries that are not void, rounded once; today's leaves out those dated
     // after today.

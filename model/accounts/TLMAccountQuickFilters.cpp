@@ -19,19 +19,11 @@ std::shared_ptr<TLMFilter> TLMAccount::filterForViewType(int32_t viewType)
                                      m_entryReconciledFilterType, m_entryDateFilterType,
                                      m_entryDateFilterStartDate,  m_entryDateFilterEndDate};
     std::optional<TLMQuickFilterEntryDates> entryDates;
-    // Only the two types that need them walk the entries, once for both dates: the first entry's
-    // date is the earliest, the last entry's the latest.
-    if (settings.dateFilterType == 20 || settings.dateFilterType == 60) {
-        TLMAccountRegister::forEachEntry(*this, [&entryDates](const TLMAccountEntry &entry) {
-            const int32_t date = entry.date();
-            if (!entryDates)
-                entryDates = TLMQuickFilterEntryDates{date, date};
-            else if (date < entryDates->first)
-                entryDates->first = date;
-            else if (date > entryDates->last)
-                entryDates->last = date;
-        });
-    }
+    // Only the two types that need them ask for the first entry's date (the earliest) and the last
+    // entry's (the latest).
+    if (settings.dateFilterType == 20 || settings.dateFilterType == 60)
+        if (const auto dates = firstAndLastEntryDates())
+            entryDates = TLMQuickFilterEntryDates{dates->first, dates->second};
     return TLMQuickFilterMake(settings, entryDates, false);
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/numbers/QVNumeric.h"
 #include "model/accounts/TLMAccount.h"
+#include "model/entries/TLMEntryBalanceRevision.h"
 
 #include <QCoreApplication>
 
@@ -51,8 +52,10 @@ std::shared_ptr<TLMAccountEntry> TLMAccountEntry::copy() const
 
 void TLMAccountEntry::setDate(int32_t date)
 {
-    if (date >= 0)
+    if (date >= 0) {
         m_date = date;
+        TLMEntryBalanceInputsChanged();
+    }
 }
 
 double TLMAccountEntry::amount() const
@@ -63,6 +66,7 @@ double TLMAccountEntry::amount() const
 void TLMAccountEntry::setAmount(double amount)
 {
     m_amount = QVRoundToCents(amount);
+    TLMEntryBalanceInputsChanged();
 }
 
 void TLMAccountEntry::setDescription(const QString &description)
@@ -136,6 +140,8 @@ void TLMAccountEntry::setEntryFlag(int32_t mask, bool value)
         m_entryFlags |= mask;
     else
         m_entryFlags &= ~mask;
+    if (mask & (VoidFlag | SplitFlag))
+        TLMEntryBalanceInputsChanged();
 }
 
 void TLMAccountEntry::setSplitLineItems(const SplitLineItems &lines)
@@ -146,6 +152,7 @@ void TLMAccountEntry::setSplitLineItems(const SplitLineItems &lines)
             m_splitLineItems.append(line);
     }
     setSplit(!m_splitLineItems.isEmpty());
+    TLMEntryBalanceInputsChanged();
 }
 
 void TLMAccountEntry::addSplitLineItemWithCategory(const QVUIID &category, const QString &description,
@@ -168,6 +175,7 @@ void TLMAccountEntry::insertSplitLineItem(const std::shared_ptr<TLMAccountEntryS
     line->setEntry(this);
     m_splitLineItems.insert(index, line);
     setSplit(true);
+    TLMEntryBalanceInputsChanged();
 }
 
 void TLMAccountEntry::removeSplitLineItemAtIndex(qsizetype index)
@@ -175,6 +183,7 @@ void TLMAccountEntry::removeSplitLineItemAtIndex(qsizetype index)
     if (index < 0 || index >= m_splitLineItems.size())
         return;
     m_splitLineItems.removeAt(index);
+    TLMEntryBalanceInputsChanged();
     if (m_splitLineItems.isEmpty())
         setSplit(false);
 }
@@ -185,6 +194,7 @@ void TLMAccountEntry::removeSplitLineItem(const TLMAccountEntrySplitLineItem *li
         return;
     const auto removed =
         m_splitLineItems.removeIf([line](const auto &candidate) { return candidate.get() == line; });
+    TLMEntryBalanceInputsChanged();
     if (removed > 0 && m_splitLineItems.isEmpty())
         setSplit(false);
 }

@@ -1,6 +1,7 @@
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
 
 #include "foundation/numbers/QVNumeric.h"
+#include "model/entries/TLMEntryBalanceRevision.h"
 #include "sqlite/TLMSQLiteRow.h"
 
 #include <sqlite3.h>
@@ -103,6 +104,8 @@ void TLMAccountEntrySplitLineItem::setDescription(const QString &description)
 void TLMAccountEntrySplitLineItem::setAmount(double amount)
 {
     m_amount = QVRoundToCents(amount);
+    // The entry's amount is its lines' total.
+    TLMEntryBalanceInputsChanged();
 }
 
 void TLMAccountEntrySplitLineItem::setExchangedAmount(double amount)

@@ -1,6 +1,7 @@
 #include "model/TestRegisterEntries.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/accounts/TLMAccountFolder.h"
+#include "model/accounts/TLMAccountRegister.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "support/TestAccountsDocument.h"
 #include "support/TestClock.h"
@@ -8,6 +9,8 @@
 #include "support/TestErrorScopes.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -122,6 +125,95 @@ TEST_F(AccountBalances, ASplitEntryAddsItsLinesTotal)
     EXPECT_DOUBLE_EQ(b->cachedRunningBalance(), 3.3);
     EXPECT_DOUBLE_EQ(split->cachedRunningBalance(), -0.45);
     EXPECT_DOUBLE_EQ(account.balance(), -0.45);
+}
+
+// The balances (and the first and last entry dates) worked out once stand while nothing they come
+// from changes; after any change that could move them, asking again gives what a fresh walk gives.
+TEST_F(AccountBalances, CachedBalancesAreNeverStale)
+{
+    struct Fixture
+    {
+        TLMAccount account;
+        std::shared_ptr<TLMAccountFolder> folder = std::make_shared<TLMAccountFolder>();
+        TLMAccountEntryList own{makeRegisterEntry(1, kYesterday, 10), makeRegisterEntry(2, kToday, -5),
+                                makeRegisterEntry(3, kTomorrow, 20), makeRegisterEntry(4, kToday, 7)};
+        std::shared_ptr<TLMAccountEntry> filed = makeRegisterEntry(5, kYesterday, 3);
+        std::shared_ptr<TLMAccountEntry> split = makeRegisterEntry(6, kYesterday, 0);
+        Fixture()
+        {
+            split->addSplitLineItemWithCategory(QVUIIDMake(4, 1), QString(), QString(), -1.25);
+            split->addSplitLineItemWithCategory(QVUIIDMake(4, 2), QString(), QString(), -2.5);
+            account.setStartingBalance(100);
+            account.setEntries(own + TLMAccountEntryList{split});
+            folder->setEntries({filed});
+            account.addFolder(folder);
+        }
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(Fixture &)> change;
+    };
+    const Case cases[] = {
+        {"amount edited", [](Fixture &f) { f.own[0]->setAmount(11); }},
+        {"date edited past today", [](Fixture &f) { f.own[1]->setDate(kTomorrow); }},
+        {"date edited past the last one", [](Fixture &f) { f.own[2]->setDate(kTomorrow + 5); }},
+        {"date edited into the order of one day", [](Fixture &f) { f.own[3]->setDate(kYesterday); }},
+        {"voided", [](Fixture &f) { f.own[0]->setVoid(true); }},
+        {"void undone",
+         [](Fixture &f) {
+             f.own[0]->setVoid(true), f.account.cacheRunningBalances(), f.own[0]->setVoid(false);
+         }},
+        {"new entry", [](Fixture &f) { f.account.addNewEntry(makeRegisterEntry(9, kYesterday, 1)); }},
+        {"entry removed", [](Fixture &f) { f.account.removeEntry(f.own[0].get()); }},
+        {"entry replaced",
+         [](Fixture &f) { f.account.replaceEntry(f.own[0].get(), makeRegisterEntry(9, kToday, 2)); }},
+        {"entry taken out of a folder's list", [](Fixture &f) { f.folder->entries().clear(); }},
+        {"entry put into a folder's list",
+         [](Fixture &f) { f.folder->entries().append(makeRegisterEntry(9, kToday, 2)); }},
+        {"folder's list replaced",
+         [](Fixture &f) { f.folder->setEntries({makeRegisterEntry(9, kToday, 2)}); }},
+        {"own list replaced", [](Fixture &f) { f.account.setEntries({f.own[2]}); }},
+        {"split line amount edited", [](Fixture &f) { f.split->splitLineItems().first()->setAmount(-9); }},
+        {"split line removed", [](Fixture &f) { f.split->removeSplitLineItemAtIndex(0); }},
+        {"split line added",
+         [](Fixture &f) {
+             f.split->addSplitLineItemWithCategory(QVUIIDMake(4, 3), QString(), QString(), 4);
+         }},
+        {"split lines replaced", [](Fixture &f) { f.split->setSplitLineItems({}); }},
+        {"starting balance", [](Fixture &f) { f.account.setStartingBalance(50); }},
+        {"a day passes", [](Fixture &) { QVSetCurrentDateOverride([] { return kNow.addDays(1); }); }},
+        {"reconciled, which moves nothing", [](Fixture &f) { f.own[0]->setReconciled(true); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVSetCurrentDateOverride([] { return kNow; });
+        Fixture f;
+        f.account.cacheRunningBalances();
+        c.change(f);
+        f.account.cacheRunningBalancesIfChanged();
+        const auto figures = [&f] {
+            QList<double> values{f.account.balance(), f.account.todaysBalance()};
+            if (const auto dates = f.account.firstAndLastEntryDates())
+                values << dates->first << dates->second;
+            TLMAccountRegister::forEachEntry(
+                f.account, [&values](const TLMAccountEntry &e) { values.append(e.cachedRunningBalance()); });
+            return values;
+        };
+        const QList<double> cached = figures();
+        f.account.cacheRunningBalances();
+        EXPECT_EQ(cached, figures());
+    }
+    QVSetCurrentDateOverride([] { return kNow; });
+
+    // Nothing changed: the figures are not worked out again.
+    Fixture f;
+    f.account.cacheRunningBalances();
+    f.own[0]->setCachedRunningBalance(999);
+    f.own[0]->setDescription(QStringLiteral("moves no balance"));
+    f.own[0]->setCleared(true);
+    f.account.cacheRunningBalancesIfChanged();
+    EXPECT_DOUBLE_EQ(f.own[0]->cachedRunningBalance(), 999);
 }
 
 // Which entries each figure on demand takes.
