@@ -224,6 +224,11 @@ TEST_F(AllAccounts, FilterIsTheQuickFilterOfTheSettingsWithTheMembersEntryDates)
                                                              {1, 1, 2, QStringLiteral("20240100")},
                                                              {1, 1, 0, QStringLiteral("20240111")},
                                                              {90, 0, 140, QStringLiteral("")}}));
+
+    // A member's entry dated later since: the range follows it without the lists being dropped.
+    entry(20002)->setDate(20240420);
+    filter = document.allAccountsFilter();
+    EXPECT_EQ(conditionsOf(*filter)[2], (Condition{1, 1, 0, QStringLiteral("20240421")}));
 }
 
 TEST_F(AllAccounts, PasswordUnlocksAndAWrongOneNeverLocks)
