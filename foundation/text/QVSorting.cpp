@@ -120,22 +120,33 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     // The case-insensitive order is the plain order of the texts folded as QString::compare folds
     // them. Folded once into one buffer, the sort compares numbers and plain runs of memory instead
     // of folding both texts at every comparison, which is what sorting many thousand payees waits on.
+    // Texts gathered from many records lie scattered in memory: each pass over them asks for the
+    // texts a few places ahead, so that it does not wait on memory for every one. The list is only
+    // read (a shared list is not copied) and the result shares the texts.
+    const QStringList &texts = std::as_const(strings);
+    const qsizetype count = texts.size();
+    constexpr qsizetype readAhead = 16;
     qsizetype total = 0;
-    for (const QString &text : strings)
+    for (const QString &text : texts)
         total += text.size();
     std::vector<char16_t> folded(static_cast<size_t>(total));
-    std::vector<SortKey> keys(static_cast<size_t>(strings.size()));
+    std::vector<SortKey> keys(static_cast<size_t>(count));
     char16_t *out = folded.data();
-    for (qsizetype index = 0; index < strings.size(); ++index) {
+    for (qsizetype index = 0; index < count; ++index) {
+        if (index + readAhead < count)
+            __builtin_prefetch(texts[index + readAhead].constData());
         SortKey &key = keys[size_t(index)];
         key.start = out - folded.data();
-        key.length = strings[index].size();
+        key.length = texts[index].size();
         key.index = index;
-        out = writeCaseFolded(out, strings[index]);
+        out = writeCaseFolded(out, texts[index]);
         // Padding with 0 keeps a text before every longer text it begins; ties compare in full.
         for (qsizetype unit = 0; unit < std::min<qsizetype>(key.length, 8); ++unit)
             key.head[unit / 4] |= quint64(folded[size_t(key.start + unit)]) << (48 - 16 * (unit % 4));
     }
+    const auto foldedRun = [&](const SortKey &key) {
+        return QStringView(folded.data() + key.start, key.length);
+    };
     // Strings equal but for case are ordered among themselves too, so that the exact duplicates
     // the options remove always end up side by side.
     std::sort(keys.begin(), keys.end(), [&](const SortKey &a, const SortKey &b) {
@@ -143,28 +154,28 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
             return a.head[0] < b.head[0];
         if (a.head[1] != b.head[1])
             return a.head[1] < b.head[1];
-        const QStringView foldedA(folded.data() + a.start, a.length),
-            foldedB(folded.data() + b.start, b.length);
-        if (const int order = foldedA.compare(foldedB))
+        if (const int order = foldedRun(a).compare(foldedRun(b)))
             return order < 0;
-        return strings[a.index].compare(strings[b.index]) < 0;
+        return texts[a.index].compare(texts[b.index]) < 0;
     });
     // Of a run of neighbours equal under the options only the last stays. Texts whose folded runs
     // differ are equal only by the value of their digits.
-    auto foldedRun = [&](const SortKey &key) { return QStringView(folded.data() + key.start, key.length); };
     auto same = [&](const SortKey &a, const SortKey &b) {
         if (options & QVNumericSearch)
-            return QVCFStringCompareCallback(strings[a.index], strings[b.index], &options) == 0;
+            return QVCFStringCompareCallback(texts[a.index], texts[b.index], &options) == 0;
         if (foldedRun(a) != foldedRun(b))
             return false;
-        return (options & QVCaseInsensitiveSearch) || strings[a.index] == strings[b.index];
+        return (options & QVCaseInsensitiveSearch) || texts[a.index] == texts[b.index];
     };
     QStringList unique;
-    unique.reserve(strings.size());
+    unique.reserve(count);
     for (size_t at = 0; at < keys.size(); ++at) {
+        // A text's count of users lies with its first characters.
+        if (at + readAhead < keys.size())
+            __builtin_prefetch(texts[keys[at + readAhead].index].constData());
         if (at + 1 < keys.size() && same(keys[at], keys[at + 1]))
             continue;
-        unique.append(strings[keys[at].index]);
+        unique.append(texts[keys[at].index]);
     }
     strings = std::move(unique);
     return strings;

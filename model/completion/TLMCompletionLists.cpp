@@ -110,7 +110,13 @@ QStringList filteredList(TLMCompletionDetail detail, const QStringList &sorted,
         return sorted;
     const QStringMatcher matcher(matched, Qt::CaseInsensitive);
     QStringList starting, containing;
-    for (const QString &candidate : sorted) {
+    const qsizetype count = sorted.size();
+    for (qsizetype index = 0; index < count; ++index) {
+        // The texts lie where their records put them: ask for one a few places ahead.
+        constexpr qsizetype readAhead = 16;
+        if (index + readAhead < count)
+            __builtin_prefetch(sorted[index + readAhead].constData());
+        const QString &candidate = sorted[index];
         const qsizetype at = matcher.indexIn(candidate);
         if (at == 0)
             starting.append(candidate);

@@ -10,13 +10,10 @@ TLMEntrySheetCompletionLists::TLMEntrySheetCompletionLists(TLMCompletionCandidat
 QStringList TLMEntrySheetCompletionLists::sortedCandidates(TLMCompletionDetail detail)
 {
     std::optional<QStringList> &shared = sortedShared[index(detail)];
-    if (!shared) {
+    // The sorting lays its copies out one after the other in list order: every keystroke walks
+    // them all, and texts scattered over the records they came from would make it wait on memory.
+    if (!shared)
         shared = TLMCompletionLists::sortedCandidates(detail, source.completionSharedCandidates(detail));
-        // Copies laid out one after the other in list order: every keystroke walks them all, and
-        // texts scattered over the records they came from would make it wait on memory.
-        for (QString &candidate : *shared)
-            candidate = QString(candidate.constData(), candidate.size());
-    }
     return sortedCandidatesAdding(detail, *shared, source.completionSheetCandidates(detail));
 }
 

@@ -107,6 +107,47 @@ TEST(TLMCompletionLists, SortingKeepsOneSpellingOfPayeesAndEverySpellingOfCatego
                            QStringLiteral("Food"), QStringLiteral("food")}));
 }
 
+// The order users see: letters compared without case, accented letters after plain ones, digits one
+// by one; of payees that differ only in case the one with the most small letters stays.
+TEST(TLMCompletionLists, SortedCandidatesKeepTheirOrderForAccentsCaseAndDigits)
+{
+    const QStringList names = {QStringLiteral("Zoo"),     QStringLiteral("apple"),
+                               QStringLiteral("Apple"),   QStringLiteral("APPLE"),
+                               QStringLiteral("apple"),   QStringLiteral("éclair"),
+                               QStringLiteral("Eclair"),  QStringLiteral("eclair"),
+                               QStringLiteral("file10"),  QStringLiteral("file9"),
+                               QStringLiteral("File2"),   QStringLiteral("Bank 2"),
+                               QStringLiteral("bank 10"), QString(),
+                               QStringLiteral("Ørsted"),  QStringLiteral("zoo")};
+    const QStringList payees = {QStringLiteral("apple"),  QStringLiteral("bank 10"), QStringLiteral("Bank 2"),
+                                QStringLiteral("eclair"), QStringLiteral("file10"),  QStringLiteral("File2"),
+                                QStringLiteral("file9"),  QStringLiteral("zoo"),     QStringLiteral("éclair"),
+                                QStringLiteral("Ørsted")};
+    const QStringList categories = {
+        QStringLiteral("APPLE"),   QStringLiteral("Apple"),  QStringLiteral("apple"),
+        QStringLiteral("bank 10"), QStringLiteral("Bank 2"), QStringLiteral("Eclair"),
+        QStringLiteral("eclair"),  QStringLiteral("file10"), QStringLiteral("File2"),
+        QStringLiteral("file9"),   QStringLiteral("Zoo"),    QStringLiteral("zoo"),
+        QStringLiteral("éclair"),  QStringLiteral("Ørsted")};
+    const struct
+    {
+        TLMCompletionDetail detail;
+        const QStringList &expected;
+    } cases[] = {{TLMCompletionDetail::toFrom, payees},
+                 {TLMCompletionDetail::description, payees},
+                 {TLMCompletionDetail::category, categories}};
+    for (const auto &test : cases) {
+        EXPECT_EQ(sortedCandidates(test.detail, names), test.expected) << int(test.detail);
+        // The sheets' whole list is the same, read before and after a reset.
+        Candidates source;
+        source.shared[test.detail] = names;
+        TLMEntrySheetCompletionLists lists(source);
+        EXPECT_EQ(lists.entrySheetList(test.detail, std::nullopt), test.expected) << int(test.detail);
+        lists.reset(test.detail, nullptr);
+        EXPECT_EQ(lists.entrySheetList(test.detail, std::nullopt), test.expected) << int(test.detail);
+    }
+}
+
 TEST(TLMCompletionLists, AddingToSortedCandidatesEqualsSortingThemTogether)
 {
     const QStringList base = {QStringLiteral("Acme"), QStringLiteral("bank"), QStringLiteral("Zoo"),
