@@ -3,51 +3,25 @@
 #include "entries/TLMEntrySheet.h"
 #include "entries/TLMSplitTableModel.h"
 
+#include "entries/TLMEntryDetailCaseVariants.h"
 #include "entries/TLMEntrySheetServices.h"
-#include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/TLMLogging.h"
 #include "foundation/text/QVCaseVariantMatcher.h"
-#include "foundation/text/TLMLocalized.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/accounts/TLMAccountCaseVariants.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMPreferences.h"
-#include "platform/QVUserDefaults.h"
 #include "store/TLMCaseVariantReplace.h"
-#include "widgets/QVAlert.h"
-#include "widgets/QVAlertButton.h"
 #include "widgets/QVComboBox.h"
 #include "widgets/TLMEntryDetailComboBoxCell.h"
 #include "widgets/ZARNNSViewAdditions.h"
 
 #include <QAbstractItemView>
-#include <QCheckBox>
-#include <QKeySequence>
-#include <QLocale>
-
-#include <memory>
 
 const QString TLMEntrySheet::dontShowEntryDetailReplaceWarningKey =
-    QStringLiteral("dontShowEntryDetailReplaceWarning");
+    TLMEntryDetailCaseVariants::dontShowEntryDetailReplaceWarningKey();
 
 namespace {
-
-TLMEntrySheet::CaseVariantAlertRunner &alertRunner()
-{
-    static TLMEntrySheet::CaseVariantAlertRunner runner;
-    return runner;
-}
-
-// A text of several lines is named by its first line and "...".
-QString shownSpelling(const QString &string)
-{
-    for (qsizetype index = 0; index < string.size(); ++index) {
-        const char16_t unit = string[index].unicode();
-        if ((unit >= 0x0a && unit <= 0x0d) || unit == 0x85 || unit == 0x2028 || unit == 0x2029)
-            return QVFormat(QStringLiteral("%@..."), string.left(index));
-    }
-    return string;
-}
 
 QString splitLineKey(TLMCompletionDetail detail)
 {
@@ -58,7 +32,7 @@ QString splitLineKey(TLMCompletionDetail detail)
 
 void TLMEntrySheet::setCaseVariantAlertRunner(CaseVariantAlertRunner runner)
 {
-    alertRunner() = std::move(runner);
+    TLMEntryDetailCaseVariants::setAlertRunner(std::move(runner));
 }
 
 std::optional<TLMCompletionDetail> TLMEntrySheet::fieldKindOfCell(TLMEntryDetailComboBoxCell *cell) const
@@ -99,42 +73,19 @@ std::optional<bool> TLMEntrySheet::shouldPresentReplaceOptionForString(const QSt
 std::optional<QString> TLMEntrySheet::replaceMessageForEntryDetailComboBoxCell(TLMEntryDetailComboBoxCell *,
                                                                                const QString &editingString)
 {
-    return QVFormat(TLMLocalized("Update to \"%@\""), shownSpelling(editingString));
+    return TLMEntryDetailCaseVariants::replaceMessage(editingString);
 }
 
 std::optional<QString>
 TLMEntrySheet::replaceButtonToolTipForEntryDetailComboBoxCell(TLMEntryDetailComboBoxCell *,
                                                               const QString &editingString)
 {
-    return QVFormat(TLMLocalized("Update all items with the same spelling to \"%@\""),
-                    shownSpelling(editingString));
+    return TLMEntryDetailCaseVariants::replaceButtonToolTip(editingString);
 }
 
 bool TLMEntrySheet::confirmCaseVariantReplace(TLMCompletionDetail detail, const QString &spelling)
 {
-    if (QVUserDefaults::boolForKey(dontShowEntryDetailReplaceWarningKey))
-        return true;
-    const QString statement = QVFormat(
-        detail == TLMCompletionDetail::toFrom
-            ? TLMLocalized("Are you sure you want to change all To/From Items spelled \"%@\" to \"%@\"?")
-            : TLMLocalized("Are you sure you want to change all Descriptions spelled \"%@\" to \"%@\"?"),
-        QLocale().toLower(spelling), spelling);
-    const std::unique_ptr<QVAlert> question(
-        QVAlert::alertWithTitle(QString(), statement, TLMLocalized("This action can't be undone"), QPixmap(),
-                                {TLMLocalized("OK"), TLMLocalized("Cancel")}));
-    if (!question)
-        return false;
-    question->buttonAtIndex(1)->setShortcut(QKeySequence(Qt::Key_Escape));
-    question->dontShowThisAgainButton()->setChecked(false);
-    question->showDontShowThisAgainButton();
-    caseVariantAlert = question.get();
-    const qint64 answer = alertRunner() ? alertRunner()(*question) : question->runModal();
-    caseVariantAlert = nullptr;
-    if (answer != 0)
-        return false;
-    if (question->dontShowThisAgainButton()->isChecked())
-        QVUserDefaults::setBool(dontShowEntryDetailReplaceWarningKey, true);
-    return true;
+    return TLMEntryDetailCaseVariants::confirmReplace(detail, spelling, caseVariantAlert);
 }
 
 void TLMEntrySheet::showCaseVariantSpelling(TLMCompletionDetail detail, const QString &spelling)

@@ -141,10 +141,14 @@ TLMMultipleChangeSheet::TLMMultipleChangeSheet(TLMMultipleChangeSheetServices &s
         bottomButtons.append({button, height() - button->y()});
     connectControls();
     connectCompletion();
+    connectCaseVariants();
     hide();
 }
 
-TLMMultipleChangeSheet::~TLMMultipleChangeSheet() = default;
+TLMMultipleChangeSheet::~TLMMultipleChangeSheet()
+{
+    detachCaseVariants();
+}
 
 void TLMMultipleChangeSheet::resizeEvent(QResizeEvent *event)
 {

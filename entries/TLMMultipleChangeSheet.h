@@ -16,6 +16,7 @@
 #include "entries/TLMMultipleChangeSheetServices.h"
 #include "model/completion/TLMCompletionCandidatesSource.h"
 #include "model/completion/TLMEntrySheetCompletionLists.h"
+#include "widgets/TLMEntryDetailComboBoxCellEditingDelegate.h"
 #include "widgets/ZARNWindow.h"
 
 #include <QList>
@@ -31,6 +32,7 @@ class QPushButton;
 class QVComboBox;
 class QVComboBoxCell;
 class QVEnableControlsButton;
+class QVAlert;
 class QVPopUpButton;
 class ZARNChiseledTextPopUpButton;
 class QVSegmentedControl;
@@ -47,6 +49,7 @@ class ZARNTextDatePicker;
 class TLMMultipleChangeSheet : public ZARNWindow,
                                public TLMMultipleChangeSheetInterface,
                                public TLMEntryCompletingCells,
+                               public TLMEntryDetailComboBoxCellEditingDelegate,
                                private TLMCompletionCandidatesSource
 {
     Q_OBJECT
@@ -121,6 +124,25 @@ public:
     std::optional<TLMCompletionDetail> completionDetailOfCell(QVComboBoxCell *cell) const override;
     void completingTextDidEndEditing(QVComboBoxCell *cell, int movement);
 
+    // The offer to unify the letter case of a payee or description typed in the to/from or
+    // description box (TLMMultipleChangeSheetCaseVariant.cpp), as the entry sheets make it. It looks
+    // at, and the replace respells, the account of the first selected entry: the account whose
+    // words the boxes complete from, also in All Accounts, so that the button never reaches into
+    // spellings the list did not show.
+    std::optional<TLMCompletionDetail> fieldKindOfCell(TLMEntryDetailComboBoxCell *cell) const;
+    TLMAccount *caseVariantAccount() const;
+    std::optional<bool> shouldPresentReplaceOptionForString(const QString &string,
+                                                            TLMEntryDetailComboBoxCell *cell) override;
+    std::optional<QString> replaceMessageForEntryDetailComboBoxCell(TLMEntryDetailComboBoxCell *cell,
+                                                                    const QString &editingString) override;
+    std::optional<QString>
+    replaceButtonToolTipForEntryDetailComboBoxCell(TLMEntryDetailComboBoxCell *cell,
+                                                   const QString &editingString) override;
+    void entryDetailComboBoxCellDidReplaceWithString(TLMEntryDetailComboBoxCell *cell,
+                                                     const QString &string) override;
+    // The confirmation while it runs; null otherwise.
+    QVAlert *runningCaseVariantAlert() const { return caseVariantAlert; }
+
     std::optional<qint64> numberOfItemsInComboBoxCell(QVComboBoxCell *cell) override;
     std::optional<QVariant> comboBoxCellObjectValueForItemAtIndex(QVComboBoxCell *cell,
                                                                   qint64 index) override;
@@ -190,6 +212,9 @@ private:
     QStringList completionSharedCandidates(TLMCompletionDetail detail) override;
     QStringList completionSheetCandidates(TLMCompletionDetail detail) override;
     void resetCompletion(TLMCompletionDetail detail);
+    void connectCaseVariants();
+    // No cell keeps asking the offer's answers once the sheet goes.
+    void detachCaseVariants();
 
     TLMMultipleChangeSheetServices &services;
     TLMEntryEditState &state;
@@ -202,6 +227,7 @@ private:
     std::unique_ptr<TLMAmountFieldFormatter> exchangedFormatter;
     TLMAmountFieldEditor *amountEditor = nullptr;
     TLMEntrySheetCompletionLists completionLists{*this};
+    QVAlert *caseVariantAlert = nullptr;
     // The buttons under the tabs with their distance from the sheet's bottom.
     QList<std::pair<QWidget *, int>> bottomButtons;
 

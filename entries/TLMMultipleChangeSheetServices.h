@@ -32,6 +32,9 @@ public:
     // After OK stored the change: the shown register, balances, accounts list and Entry submenus
     // refreshed and the changed entries selected again.
     virtual void multipleChangeSheetDidStore(const QList<TLMAccountEntry *> &entries) = 0;
+    // While the sheet is open, entries of the account were respelt where they are: the shown
+    // register draws them again.
+    virtual void multipleChangeSheetDidChangeEntriesInPlace() {}
 };
 
 // What the window asks of the sheet.

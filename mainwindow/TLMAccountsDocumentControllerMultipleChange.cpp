@@ -35,6 +35,11 @@ public:
     {
         controller.MultipleChangeSheet_DidStore(entries);
     }
+    void multipleChangeSheetDidChangeEntriesInPlace() override
+    {
+        if (TLMAccountEntryOutlineViewController *list = controller.currentListController())
+            list->reloadData();
+    }
 
 private:
     TLMAccountsDocumentController &controller;
