@@ -37,7 +37,7 @@ constexpr const char *updateFlagsSQL =
 struct DetailField
 {
     const char *name;
-    QString (TLMAccountEntry::*value)() const;
+    const QString &(TLMAccountEntry::*value)() const;
     const char *entriesSQL;
     const char *schedulesSQL;
 };

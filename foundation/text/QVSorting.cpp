@@ -82,6 +82,21 @@ struct SortKey
     qsizetype index = 0;
 };
 
+// The folded texts and their keys, kept between sorts on each thread: a list of many thousand
+// names is sorted again whenever a sheet that completes from it opens, and memory asked of the
+// system afresh at that size costs a page fault for every page of it.
+struct SortScratch
+{
+    std::vector<char16_t> folded;
+    std::vector<SortKey> keys;
+};
+
+SortScratch &sortScratch()
+{
+    thread_local SortScratch scratch;
+    return scratch;
+}
+
 } // namespace
 
 int QVCFStringCompareCallback(const QString &a, const QString &b, const QVStringCompareOptions *options)
@@ -129,13 +144,17 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     qsizetype total = 0;
     for (const QString &text : texts)
         total += text.size();
-    std::vector<char16_t> folded(static_cast<size_t>(total));
-    std::vector<SortKey> keys(static_cast<size_t>(count));
+    SortScratch &scratch = sortScratch();
+    std::vector<char16_t> &folded = scratch.folded;
+    std::vector<SortKey> &keys = scratch.keys;
+    folded.resize(static_cast<size_t>(total));
+    keys.resize(static_cast<size_t>(count));
     char16_t *out = folded.data();
     for (qsizetype index = 0; index < count; ++index) {
         if (index + readAhead < count)
             __builtin_prefetch(texts[index + readAhead].constData());
         SortKey &key = keys[size_t(index)];
+        key = SortKey{};
         key.start = out - folded.data();
         key.length = texts[index].size();
         key.index = index;

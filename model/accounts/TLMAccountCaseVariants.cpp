@@ -29,7 +29,7 @@ bool holdsVariant(const TLMAccountEntry &record, TLMCompletionDetail detail,
 
 } // namespace
 
-QString value(const TLMAccountEntry &record, TLMCompletionDetail detail)
+const QString &value(const TLMAccountEntry &record, TLMCompletionDetail detail)
 {
     return detail == TLMCompletionDetail::toFrom ? record.toFrom() : record.description();
 }
@@ -39,7 +39,7 @@ void setValue(TLMAccountEntry &record, TLMCompletionDetail detail, const QString
     detail == TLMCompletionDetail::toFrom ? record.setToFrom(value) : record.setDescription(value);
 }
 
-QString value(const TLMAccountEntrySplitLineItem &line, TLMCompletionDetail detail)
+const QString &value(const TLMAccountEntrySplitLineItem &line, TLMCompletionDetail detail)
 {
     return detail == TLMCompletionDetail::toFrom ? line.toFrom() : line.description();
 }
@@ -70,11 +70,23 @@ bool hasCaseVariantsOfString(TLMAccount &account, TLMCompletionDetail detail, co
     if (!isCaseVariantDetail(detail))
         return false;
     const QVCaseVariantMatcher matcher(string);
-    // The walk stops at the first variant.
+    // The walk stops at the first variant. Each record lies where it was made, its text elsewhere
+    // again: the walk asks for a record some places ahead and, once that is at hand, for its text,
+    // so that it does not wait on memory twice for every record.
     const auto anyIn = [&](const QList<std::shared_ptr<TLMAccountEntry>> &list) {
-        for (const auto &entry : list)
-            if (holdsVariant(*entry, detail, matcher))
+        constexpr qsizetype recordAhead = 16, textAhead = 8;
+        const qsizetype count = list.size();
+        for (qsizetype index = 0; index < count; ++index) {
+            if (index + recordAhead < count) {
+                const TLMAccountEntry &ahead = *list[index + recordAhead];
+                __builtin_prefetch(&value(ahead, detail));
+                __builtin_prefetch(&ahead.splitLineItems());
+            }
+            if (index + textAhead < count)
+                __builtin_prefetch(value(*list[index + textAhead], detail).constData());
+            if (holdsVariant(*list[index], detail, matcher))
                 return true;
+        }
         return false;
     };
     if (anyIn(account.entries()))

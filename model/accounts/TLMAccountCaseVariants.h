@@ -37,10 +37,11 @@ struct Records
 Records recordsWithCaseVariants(TLMAccount &account, TLMCompletionDetail detail,
                                 const QVCaseVariantMatcher &matcher);
 
-// The detail's value of an entry or schedule, or of a split line, and its setter.
-QString value(const TLMAccountEntry &record, TLMCompletionDetail detail);
+// The detail's value of an entry or schedule, or of a split line (read in place, not copied), and
+// its setter.
+const QString &value(const TLMAccountEntry &record, TLMCompletionDetail detail);
 void setValue(TLMAccountEntry &record, TLMCompletionDetail detail, const QString &value);
-QString value(const TLMAccountEntrySplitLineItem &line, TLMCompletionDetail detail);
+const QString &value(const TLMAccountEntrySplitLineItem &line, TLMCompletionDetail detail);
 void setValue(TLMAccountEntrySplitLineItem &line, TLMCompletionDetail detail, const QString &value);
 
 // The account's two preferred lists of the detail: the payees of debits and of deposits, or the

@@ -251,10 +251,10 @@ public:
     void setCategory(const QVUIID &category) { m_category = category; }
     QVUIID type() const { return m_type; }
     void setType(const QVUIID &type) { m_type = type; }
-    QString description() const { return m_description; }
+    const QString &description() const { return m_description; }
     // A null text keeps the previous description.
     void setDescription(const QString &description);
-    QString toFrom() const { return m_toFrom; }
+    const QString &toFrom() const { return m_toFrom; }
     // A null text keeps the previous payee or payer.
     void setToFrom(const QString &toFrom);
     QString notes() const { return m_notes; }

@@ -51,10 +51,10 @@ public:
 
     QVUIID category() const { return m_category; }
     void setCategory(const QVUIID &category) { m_category = category; }
-    QString toFrom() const { return m_toFrom; }
+    const QString &toFrom() const { return m_toFrom; }
     // A null text stores the empty text.
     void setToFrom(const QString &toFrom);
-    QString description() const { return m_description; }
+    const QString &description() const { return m_description; }
     void setDescription(const QString &description);
     double amount() const { return m_amount; }
     void setAmount(double amount);

@@ -16,7 +16,8 @@ using Entry = TLMAccountEntry;
 using Item = TLMAccountEntrySplitLineItem;
 
 // The item's own text, or its entry's when the item's is empty.
-QString itemTextOrEntrys(const Item &item, QString (Item::*own)() const, QString (Entry::*entrys)() const)
+QString itemTextOrEntrys(const Item &item, const QString &(Item::*own)() const,
+                         const QString &(Entry::*entrys)() const)
 {
     const QString text = (item.*own)();
     if (!text.isEmpty())

@@ -232,7 +232,7 @@ TEST(TLMSortEntries, TextColumnsUnderTheCLocaleSortAsInEnglish)
         entry->setCategory(QVUIIDMake(0, 1 + i % 3));
         entries.append(entry);
     }
-    const auto sorted = [&entries](Entry::Comparator comparator, QString (Entry::*text)() const) {
+    const auto sorted = [&entries](Entry::Comparator comparator, auto text) {
         Entries copy = entries;
         TLMSortEntries(copy, comparator);
         QStringList result;
