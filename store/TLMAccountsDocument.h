@@ -24,6 +24,7 @@
 #include "store/TLMWorkingDatabaseWrite.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -804,8 +805,9 @@ public:
     std::shared_ptr<TLMFilter> allAccountsFilter();
 
     // Categories at document level (TLMAccountsDocumentCategories.cpp,
-    // TLMAccountsDocumentCategoryUse.cpp). Lookups walk the flat list, built when there is none;
-    // texts match exactly first, then ignoring letter case.
+    // TLMAccountsDocumentCategoryUse.cpp). Lookups by text walk the flat list, built when there is
+    // none; texts match exactly first, then ignoring letter case. The lookup by identifier answers
+    // from the tree as it is now, through an index rebuilt whenever it finds the tree changed.
     TLMAccountEntryCategoryList allCategories() override;
     QStringList allCategoriesFullNames();
     // Null for the null identifier.
@@ -880,6 +882,8 @@ private:
     QString m_preDeletionDocumentName;
     TLMAccountEntryCategoryList m_allCategories;
     QStringList m_allCategoriesFullNames;
+    // The flat list's categories by identifier, the first of each identifier; built with it.
+    QHash<quint64, std::shared_ptr<TLMAccountEntryCategory>> m_categoriesByIdee;
     std::shared_ptr<TLMCurrency> m_currency;
     QList<std::shared_ptr<TLMAccount>> m_accounts_Visible;
     QList<std::shared_ptr<TLMAccount>> m_accounts_Hidden;

@@ -1,8 +1,9 @@
 // The document's categories: the top-level list, each owning its children, and the flat list of
-// every category that lookups walk. The flat list goes stale whenever the tree changes, so every
-// change of the tree is followed by a recache. Users see and type categories by their full names
-// (Auto:Fuel); the lookups match a text exactly first and only then ignoring letter case, and a
-// typed full name makes the levels that are missing.
+// every category that lookups by text walk. The flat list goes stale whenever the tree changes, so
+// every change of the tree is followed by a recache; the lookup by identifier, which entries make
+// for every row drawn, goes through an index of it and checks its answer against the tree. Users see and type
+// categories by their full names (Auto:Fuel); the lookups match a text exactly first and only then ignoring
+// letter case, and a typed full name makes the levels that are missing.
 #include "store/TLMAccountsDocument.h"
 
 #include "model/entries/TLMAccountEntryCategory.h"
@@ -28,6 +29,23 @@ CategoryPointer firstMatching(const TLMAccountEntryCategoryList &categories, con
     return nullptr;
 }
 
+quint64 ideeKey(const QVUIID &idee)
+{
+    return (quint64(quint32(idee.creator)) << 32) | quint32(idee.number);
+}
+
+// The category of that identifier found by walking the tree itself, depth first in list order.
+CategoryPointer findInTree(const TLMAccountEntryCategoryList &categories, const QVUIID &idee)
+{
+    for (const auto &category : categories) {
+        if (QVUIIDEqual(category->idee(), idee))
+            return category;
+        if (auto found = findInTree(category->children(), idee))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TLMAccountEntryCategoryList TLMAccountsDocument::recacheAllCategories()
@@ -39,6 +57,11 @@ TLMAccountEntryCategoryList TLMAccountsDocument::recacheAllCategories()
         m_allCategories.append(category);
         m_allCategories.append(category->allChildren());
     }
+    m_categoriesByIdee.clear();
+    m_categoriesByIdee.reserve(m_allCategories.size());
+    for (const auto &category : std::as_const(m_allCategories))
+        if (const quint64 key = ideeKey(category->idee()); !m_categoriesByIdee.contains(key))
+            m_categoriesByIdee.insert(key, category);
     return m_allCategories;
 }
 
@@ -65,10 +88,23 @@ std::shared_ptr<TLMAccountEntryCategory> TLMAccountsDocument::categoryWithIdee(c
     // A null identifier carries a random number: a category stored with it is still no match.
     if (QVUIIDIsNull(idee))
         return nullptr;
-    const TLMAccountEntryCategoryList all = allCategories();
-    const auto found = std::find_if(
-        all.begin(), all.end(), [&](const auto &category) { return QVUIIDEqual(category->idee(), idee); });
-    return found == all.end() ? nullptr : *found;
+    if (m_categoriesByIdee.isEmpty() && !m_categories.isEmpty())
+        recacheAllCategories();
+    // A hit still in the tree under that identifier is the answer. The tree may have changed since
+    // the index was built (a category added, removed or merged away by a caller that has not
+    // recached yet): the tree decides then, and the index is rebuilt to follow it.
+    if (const auto hit = m_categoriesByIdee.value(ideeKey(idee)); hit && QVUIIDEqual(hit->idee(), idee)) {
+        const TLMAccountEntryCategory *root = hit.get();
+        while (root->parent())
+            root = root->parent();
+        if (std::any_of(m_categories.cbegin(), m_categories.cend(),
+                        [root](const auto &top) { return top.get() == root; }))
+            return hit;
+    }
+    CategoryPointer found = findInTree(m_categories, idee);
+    if (found || m_categoriesByIdee.contains(ideeKey(idee)))
+        recacheAllCategories();
+    return found;
 }
 
 std::shared_ptr<TLMAccountEntryCategory> TLMAccountsDocument::categoryWithName(const QString &name)

@@ -238,8 +238,11 @@ bool TLMAccountsDocument::mergeCategories(const std::shared_ptr<TLMAccountEntryC
             }
             return (entries.isEmpty() || updateEntries(entries, handle)) && categories_Save(handle);
         });
-    if (written)
+    // The flat list and the lookups follow the tree, merged or put back.
+    if (written) {
+        std::ignore = recacheAllCategories();
         return true;
+    }
 
     // The database rolled back: memory goes back too, last change first.
     for (size_t i = changes.size(); i-- > 0;) {
@@ -261,5 +264,6 @@ bool TLMAccountsDocument::mergeCategories(const std::shared_ptr<TLMAccountEntryC
     }
     survivor->setName(formerName);
     survivor->setModifiedDate(formerDate);
+    std::ignore = recacheAllCategories();
     return false;
 }

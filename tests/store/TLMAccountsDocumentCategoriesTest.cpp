@@ -112,7 +112,7 @@ TEST_F(Categories, FlatListAndItsFullNamesGoStaleUntilRecached)
     gas->setName(QStringLiteral("Gas"));
     gas->setIdee(QVUIIDMake(0, 109));
     document.categoryWithIdee(QVUIIDMake(0, 101))->addChild(gas);
-    EXPECT_EQ(document.categoryWithIdee(QVUIIDMake(0, 109)), nullptr);
+    EXPECT_EQ(document.allCategories().size(), kFullNamesAsLoaded.size());
     document.recacheAllCategories();
     EXPECT_EQ(document.categoryWithIdee(QVUIIDMake(0, 109)), gas);
     EXPECT_EQ(document.allCategoriesFullNames().mid(0, 3), QStringList({"Auto", "Auto:Fuel", "Auto:Gas"}));
@@ -214,6 +214,57 @@ TEST_F(Categories, InUseLooksAtEveryRecordOfEveryAccount)
     // Auto is in use itself, but not through its only descendant.
     EXPECT_FALSE(document.categoryChildrenAreInUse(*named("Auto")));
     EXPECT_FALSE(document.categoryChildrenAreInUse(*named("Zoo")));
+}
+
+TEST_F(Categories, TheLookupByIdentifierFollowsTheTreeThroughEveryChange)
+{
+    const auto found = [&](int number) {
+        const auto category = document.categoryWithIdee(QVUIIDMake(0, number));
+        return category ? category->fullName() : QStringLiteral("-");
+    };
+    // Added below a level, and at the top, by a caller that does not recache.
+    auto gas = std::make_shared<TLMAccountEntryCategory>();
+    gas->setName(QStringLiteral("Gas"));
+    gas->setIdee(QVUIIDMake(0, 109));
+    document.categoryWithIdee(QVUIIDMake(0, 101))->addChild(gas);
+    EXPECT_EQ(found(109), QStringLiteral("Auto:Gas"));
+    auto pets = std::make_shared<TLMAccountEntryCategory>();
+    pets->setName(QStringLiteral("Pets"));
+    pets->setIdee(QVUIIDMake(0, 110));
+    document.categories().append(pets);
+    EXPECT_EQ(found(110), QStringLiteral("Pets"));
+    // Added through the document, every level.
+    const auto diesel = document.addCategoryWithFullName(QStringLiteral("Boat:Diesel"));
+    ASSERT_NE(diesel, nullptr);
+    EXPECT_EQ(document.categoryWithIdee(diesel->idee()), diesel);
+    EXPECT_EQ(document.categoryWithIdee(diesel->parent()->idee())->name(), QStringLiteral("Boat"));
+    // Renamed: the same category under its new name.
+    document.categoryWithIdee(QVUIIDMake(0, 103))->setName(QStringLiteral("House"));
+    EXPECT_EQ(found(105), QStringLiteral("House:Kids"));
+    // Removed: a child, and a top level with its children.
+    document.categoryWithIdee(QVUIIDMake(0, 101))->removeChild(gas.get());
+    EXPECT_EQ(found(109), QStringLiteral("-"));
+    document.categories().removeAll(document.categoryWithIdee(QVUIIDMake(0, 103)));
+    EXPECT_EQ(found(103), QStringLiteral("-"));
+    EXPECT_EQ(found(105), QStringLiteral("-"));
+    EXPECT_EQ(found(102), QStringLiteral("Auto:Fuel"));
+
+    // A merge that cannot be stored leaves every member found; one that is stored leaves only
+    // the survivor, with the members' children under it.
+    const auto misc = document.categoryWithIdee(QVUIIDMake(0, 106));
+    const auto upper = document.categoryWithIdee(QVUIIDMake(0, 107));
+    const auto zoo = document.categoryWithIdee(QVUIIDMake(0, 104));
+    exec("CREATE TEMP TRIGGER refuseEntries BEFORE UPDATE ON entries BEGIN SELECT RAISE(ABORT, 'refused'); "
+         "END");
+    EXPECT_FALSE(document.mergeCategories(misc, {misc, upper, zoo}, QStringLiteral("Misc"), now()));
+    EXPECT_EQ(found(107), QStringLiteral("MISC"));
+    EXPECT_EQ(found(104), QStringLiteral("Zoo"));
+    exec("DROP TRIGGER refuseEntries");
+    ASSERT_TRUE(document.mergeCategories(misc, {misc, upper, zoo}, QStringLiteral("Misc"), now()));
+    EXPECT_EQ(found(106), QStringLiteral("Misc"));
+    EXPECT_EQ(found(107), QStringLiteral("-"));
+    EXPECT_EQ(found(104), QStringLiteral("-"));
+    EXPECT_FALSE(document.allCategoriesFullNames().contains(QStringLiteral("Zoo")));
 }
 
 TEST_F(Categories, SubstitutionRewritesEveryReferenceInOneWrite)
