@@ -79,12 +79,14 @@ TLMAccountEntryOutlineViewController::~TLMAccountEntryOutlineViewController() = 
 QList<TLMAccountEntryOutlineViewController::Column>
 TLMAccountEntryOutlineViewController::registerLayoutColumns()
 {
+    // Wide enough for a date, a check number, a type's short name and a four-figure amount; the
+    // register gives the description what the others leave.
     return {
-        {Col::date, tr("Date"), 104},       {Col::check, tr("Check"), 52},
-        {Col::type, tr("Type"), 52},        {Col::description, tr("Description"), 170},
-        {Col::toFrom, tr("To/From"), 120},  {Col::category, tr("Category"), 120},
-        {Col::cleared, checkMark, 24},      {Col::amount, tr("Amount"), 90},
-        {Col::balance, tr("Balance"), 90},  {Col::notes, tr("Notes"), 150},
+        {Col::date, tr("Date"), 100},       {Col::check, tr("Check"), 48},
+        {Col::type, tr("Type"), 44},        {Col::description, tr("Description"), 120},
+        {Col::toFrom, tr("To/From"), 88},   {Col::category, tr("Category"), 88},
+        {Col::cleared, checkMark, 24},      {Col::amount, tr("Amount"), 108},
+        {Col::balance, tr("Balance"), 108}, {Col::notes, tr("Notes"), 150},
         {Col::account, tr("Account"), 100}, {Col::taxDeductible, tr("Tax"), 32},
     };
 }

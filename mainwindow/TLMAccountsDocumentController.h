@@ -565,6 +565,7 @@ private:
     // Fills the account register with the document's first account.
     void showFirstAccount();
     void saveWindowFrame() const;
+    void hideColumnsOutOfDefaultLayout(ZARNOutlineView *outline, bool allAccounts);
     void restoreWindowFrame();
 
     QString nibName;

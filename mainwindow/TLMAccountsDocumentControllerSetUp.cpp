@@ -8,6 +8,7 @@
 // sheets and panes still to come (the entry, schedule, account and options sheets, the reconcile,
 // schedule and summary panes) each sit in a function named for their sheet or pane.
 #include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMEntryColumn.h"
 
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/numbers/QVGeometry.h"
@@ -175,6 +176,7 @@ void TLMAccountsDocumentController::awakeFromNib()
     entryRegister->setDocument(accountsDocument());
     entryRegister->setTableIdentifier(TLMAccountPreferencesKeys::entryTable);
     entryRegister->setOutlineView(entryList_Outline);
+    hideColumnsOutOfDefaultLayout(entryList_Outline, false);
     storeDefaultAccountPreferences();
     entryRegister->setAccountPreferencesChangedHandler([this] { accountPreferencesChanged = true; });
     // 4, 5.
@@ -264,6 +266,7 @@ void TLMAccountsDocumentController::awakeFromNib()
     reconcileRegister->setDocument(accountsDocument());
     reconcileRegister->setTableIdentifier(TLMAccountPreferencesKeys::reconcileTable);
     reconcileRegister->setOutlineView(reconcileList_Outline);
+    hideColumnsOutOfDefaultLayout(reconcileList_Outline, false);
     setUpRegister(entryList_Outline, entryRegister, true);
     setUpRegister(reconcileList_Outline, reconcileRegister, true);
     // 22: the accounts outline's columns come with the accounts list. 23.
@@ -314,6 +317,7 @@ void TLMAccountsDocumentController::awakeFromNib()
     allAccountsRegister->setDocument(accountsDocument());
     allAccountsRegister->setTableIdentifier(TLMAccountPreferencesKeys::allAccountsTable);
     allAccountsRegister->setOutlineView(allAccountsEntries_Outline);
+    hideColumnsOutOfDefaultLayout(allAccountsEntries_Outline, true);
     setUpRegister(allAccountsEntries_Outline, allAccountsRegister, false);
     if (allAccountsEntries_Outline)
         allAccountsEntries_Outline->setCopyWithBaseCurrencyConversion(true);
@@ -442,14 +446,37 @@ void TLMAccountsDocumentController::AccountsDrawer_SetInitialWidth()
     }
 }
 
+void TLMAccountsDocumentController::hideColumnsOutOfDefaultLayout(ZARNOutlineView *outline, bool allAccounts)
+{
+    if (!outline)
+        return;
+    // A register shows at first what fits the window's first frame; the View menu's Columns
+    // submenu brings the others. Only All Accounts lists several accounts, and gives its room to
+    // their names rather than to a running balance across them.
+    QStringList hidden{TLMEntryColumn::notes};
+    if (allAccounts)
+        hidden << TLMEntryColumn::balance << TLMEntryColumn::taxDeductible;
+    else
+        hidden << TLMEntryColumn::account;
+    for (const QString &identifier : std::as_const(hidden))
+        outline->hideColumnWithIdentifier(identifier);
+    // What resetting the columns goes back to.
+    outline->saveDefaultTableColumns();
+}
+
 void TLMAccountsDocumentController::setUpRegister(TLMAccountEntryOutlineView *outline,
                                                   TLMAccountEntryOutlineViewController *controller,
                                                   bool pastes)
 {
     if (!outline || !controller)
         return;
-    // The controller sizes the columns; the last one does not stretch into the outline's width.
+    // The controller sizes the columns; the description takes what they leave of the register, so
+    // that the last column ends at its right edge and no figure needs scrolling to. The last column
+    // does not stretch.
     outline->header()->setStretchLastSection(false);
+    if (const int description = controller->columnWithIdentifier(TLMEntryColumn::description);
+        description >= 0)
+        outline->header()->setSectionResizeMode(description, QHeaderView::Stretch);
     outline->setCanCopy(true);
     outline->setCanPaste(pastes);
     setUpRegisterPasteboard(outline);

@@ -556,3 +556,30 @@ TEST_F(TLMEntrySheetSplitTest, AnAmountThatCannotBeReadKeepsTheCellEditingWithIt
 }
 
 } // namespace
+
+TEST_F(TLMEntrySheetSplitTest, ReturnMovesEditingDownTheColumnAndTheSelectionGoesWithIt)
+{
+    TLMEntrySheet *sheet = openSplit(false);
+    setLines(sheet, {{1, 1}, {2, 2}, {3, 3}});
+    QItemSelectionModel *selection = sheet->Split_Table()->selectionModel();
+    // Into a line by a click, as a user does; Return then goes down, from the last line to the first.
+    QTest::mouseClick(cell(sheet, 1, Column::amountColumn), Qt::LeftButton);
+    const struct
+    {
+        int from;
+        int to;
+    } cases[] = {{1, 2}, {2, 0}, {0, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        ASSERT_EQ(sheet->focusWidget(), cell(sheet, c.from, Column::amountColumn));
+        QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sheet->focusWidget(), cell(sheet, c.to, Column::amountColumn));
+        QList<int> rows;
+        for (const QModelIndex &index : selection->selectedRows())
+            rows << index.row();
+        EXPECT_EQ(rows, QList<int>{c.to});
+        EXPECT_EQ(selection->currentIndex().row(), c.to);
+    }
+    sheet->Cancel();
+}

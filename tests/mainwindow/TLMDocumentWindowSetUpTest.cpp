@@ -15,6 +15,8 @@
 #include "widgets/QVSegmentedControl.h"
 #include "widgets/ZARNChiseledTextPopUpButton.h"
 #include "widgets/ZARNNSMenuAdditions.h"
+#include "widgets/ZARNNSTableColumnAdditions.h"
+#include "widgets/ZARNOutlineView.h"
 #include "widgets/ZARNTableColumn.h"
 
 #include <QAbstractButton>
@@ -25,9 +27,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTreeView>
+
+#include <cmath>
 
 namespace {
 
@@ -387,4 +392,56 @@ TEST_F(TLMDocumentWindowSetUpTest, EveryControlOfTheWindowHasAnAccessibleName)
     }
     EXPECT_GE(checked, 10);
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1String(", ")).toStdString();
+}
+
+TEST_F(TLMDocumentWindowSetUpTest, AtTheFirstFrameEveryRegisterColumnIsInSightAndTheDescriptionTakesTheSlack)
+{
+    CountingWindowController *windowController =
+        open("INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1);"
+             "UPDATE general SET currency='USD';"
+             "INSERT INTO accounts (name,creator,number,version,currency) VALUES "
+             "('Household Checking',0,10001,28,'USD');"
+             "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,"
+             "categoryCreator,categoryNumber,folderCreator,modifiedDate,checkNumber) VALUES "
+             "(0,10001,0,20001,20261231,9876.54,2,2147483647,0,2147483647,5,1234),"
+             "(0,10001,0,20002,20261130,-1234.56,1,2147483647,0,2147483647,5,0);"
+             "UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;");
+    ASSERT_NE(windowController, nullptr);
+    QWidget *window = windowController->window();
+    auto *outline = window->findChild<ZARNOutlineView *>(QStringLiteral("entryList_Outline"));
+    ASSERT_NE(outline, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QHeaderView *header = outline->header();
+    const auto fitsWindow = [&](int widthChange) {
+        SCOPED_TRACE(widthChange);
+        window->resize(window->width() + widthChange, window->height());
+        QCoreApplication::processEvents();
+        int right = 0;
+        for (const ZARNTableColumn *column : outline->tableColumns()) {
+            right = std::max(right, header->sectionViewportPosition(column->logicalIndex) +
+                                        header->sectionSize(column->logicalIndex));
+            // Every column shows its widest cell and its title whole.
+            EXPECT_GE(header->sectionSize(column->logicalIndex),
+                      std::ceil(ZARNNSTableColumnAdditions::dataWidth(outline, column->logicalIndex)))
+                << column->identifier.toStdString();
+        }
+        EXPECT_EQ(right, outline->viewport()->width()) << "the last column ends at the register's edge";
+        EXPECT_EQ(outline->horizontalScrollBar()->maximum(), 0) << "nothing to scroll to";
+    };
+    EXPECT_EQ(window->size(), QSize(960, 682));
+    QStringList shown;
+    for (const ZARNTableColumn *column : outline->tableColumns())
+        shown << column->identifier;
+    EXPECT_EQ(shown, QStringList({"date", "check", "type", "description", "toFrom", "category", "cleared",
+                                  "amount", "balance", "taxDeductible"}));
+    fitsWindow(0);
+    const auto descriptionWidth = [&] {
+        for (const ZARNTableColumn *column : outline->tableColumns())
+            if (column->identifier == QLatin1String("description"))
+                return header->sectionSize(column->logicalIndex);
+        return -1;
+    };
+    const int description = descriptionWidth();
+    fitsWindow(120);
+    EXPECT_EQ(descriptionWidth(), description + 120) << "a wider window widens the description alone";
 }
