@@ -189,6 +189,7 @@ public:
     // The same for the All Accounts list, kept under the all-zero record identifier.
     void storeAllAccountsPreferences();
     // Makes the templates new accounts and All Accounts start from, from the window layout.
+    void storeDefaultAllAccountsPreferences();
     void storeDefaultAccountPreferences();
     // The column records of a register view: the shown columns in view order, then the hidden ones,
     // each group numbered from 0.

@@ -318,6 +318,7 @@ void TLMAccountsDocumentController::awakeFromNib()
     allAccountsRegister->setTableIdentifier(TLMAccountPreferencesKeys::allAccountsTable);
     allAccountsRegister->setOutlineView(allAccountsEntries_Outline);
     hideColumnsOutOfDefaultLayout(allAccountsEntries_Outline, true);
+    storeDefaultAllAccountsPreferences();
     setUpRegister(allAccountsEntries_Outline, allAccountsRegister, false);
     if (allAccountsEntries_Outline)
         allAccountsEntries_Outline->setCopyWithBaseCurrencyConversion(true);

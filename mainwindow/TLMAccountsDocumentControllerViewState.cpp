@@ -73,6 +73,19 @@ void TLMAccountsDocumentController::storeDefaultAccountPreferences()
     TLMAccountPreferences::setDefaultAccountPreferences(accounts);
 }
 
+void TLMAccountsDocumentController::storeDefaultAllAccountsPreferences()
+{
+    // The All Accounts register's own layout, for a document that has stored none.
+    if (!allAccountsEntries_Outline)
+        return;
+    auto allAccounts = std::make_shared<TLMAccountPreferences>();
+    allAccounts->setSelectedColumnIdentifierWithEntryIndex(
+        allAccounts->selectedColumnIdentifierForTableIdentifier(Keys::allAccountsTable),
+        allAccounts->sortDescendingForTableIdentifier(Keys::allAccountsTable), 0,
+        columnRecords(*allAccountsEntries_Outline, true), Keys::allAccountsTable);
+    TLMAccountPreferences::setDefaultAllAccountsPreferences(allAccounts);
+}
+
 bool TLMAccountsDocumentController::accountPreferences_SaveIfNecessary()
 {
     TLMAccountsDocument *document = accountsDocument();

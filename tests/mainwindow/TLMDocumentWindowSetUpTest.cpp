@@ -434,6 +434,14 @@ TEST_F(TLMDocumentWindowSetUpTest, AtTheFirstFrameEveryRegisterColumnIsInSightAn
         shown << column->identifier;
     EXPECT_EQ(shown, QStringList({"date", "check", "type", "description", "toFrom", "category", "cleared",
                                   "amount", "balance", "taxDeductible"}));
+    // All Accounts names each entry's account in place of a running balance.
+    auto *allAccounts = window->findChild<ZARNOutlineView *>(QStringLiteral("allAccountsEntries_Outline"));
+    ASSERT_NE(allAccounts, nullptr);
+    QStringList allAccountsShown;
+    for (const ZARNTableColumn *column : allAccounts->tableColumns())
+        allAccountsShown << column->identifier;
+    EXPECT_EQ(allAccountsShown, QStringList({"date", "check", "type", "description", "toFrom", "category",
+                                             "cleared", "amount", "account"}));
     fitsWindow(0);
     const auto descriptionWidth = [&] {
         for (const ZARNTableColumn *column : outline->tableColumns())
