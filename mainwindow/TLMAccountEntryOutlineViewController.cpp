@@ -82,7 +82,7 @@ TLMAccountEntryOutlineViewController::registerLayoutColumns()
     // Wide enough for a date, a check number, a type's short name and a four-figure amount; the
     // register gives the description what the others leave.
     return {
-        {Col::date, tr("Date"), 100},       {Col::check, tr("Check"), 48},
+        {Col::date, tr("Date"), 108},       {Col::check, tr("Check"), 48},
         {Col::type, tr("Type"), 44},        {Col::description, tr("Description"), 120},
         {Col::toFrom, tr("To/From"), 88},   {Col::category, tr("Category"), 88},
         {Col::cleared, checkMark, 24},      {Col::amount, tr("Amount"), 108},
