@@ -18,6 +18,7 @@
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteStatement.h"
 #include "store/TLMEntryModifiedDates.h"
+#include "store/TLMSplitLineRowsWriting.h"
 
 #include <cstdlib>
 #include <vector>
@@ -89,24 +90,6 @@ void bindEntryColumns(TLMSQLiteStatement &statement, const TLMAccountEntry &entr
         .bindBlob(hash.isEmpty() ? QByteArray() : hash);
 }
 
-// The entry's split lines, in its list order, through the batch's one insert statement.
-bool insertSplitLines(TLMSQLiteStatement &insert, const TLMAccountEntry &entry)
-{
-    for (const auto &line : entry.splitLineItems()) {
-        insert.bindUIID(entry.idee())
-            .bindUIID(line->category())
-            .bindText(line->toFrom())
-            .bindText(line->description())
-            .bindDouble(line->amount())
-            .bindDouble(line->exchangedAmount());
-        const bool stepped = insert.stepDone();
-        insert.reset();
-        if (!stepped)
-            return false;
-    }
-    return true;
-}
-
 template <typename Records>
 bool updateDetailOfRecords(sqlite3 *database, const char *sql, const Records &records,
                            const DetailField &field, double now, TLMEntryModifiedDates &dates)
@@ -139,7 +122,7 @@ bool TLMAccountsDocument::writeEntries(const TLMAccountEntryList &entries, sqlit
             bindEntryColumns(insert, *entry, true, entry->linkedEntry());
             const bool stepped = insert.stepDone();
             insert.reset();
-            if (!stepped || !insertSplitLines(insertLine, *entry))
+            if (!stepped || !TLMInsertSplitLineRows(insertLine, *entry))
                 return false;
         }
         return true;
@@ -171,7 +154,7 @@ bool TLMAccountsDocument::updateEntries(const TLMAccountEntryList &entries, sqli
                 stepped = deleteLines.stepDone();
                 deleteLines.reset();
             }
-            if (!stepped || !insertSplitLines(insertLine, *entry))
+            if (!stepped || !TLMInsertSplitLineRows(insertLine, *entry))
                 return false;
         }
         return true;

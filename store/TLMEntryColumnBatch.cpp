@@ -8,6 +8,7 @@
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteStatement.h"
 #include "store/TLMEntryModifiedDates.h"
+#include "store/TLMSplitLineRowsWriting.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -129,19 +130,7 @@ bool replaceSplitLines(TLMSQLiteStatement &remove, TLMSQLiteStatement &insert, c
     remove.reset();
     if (!removed)
         return false;
-    for (const auto &line : entry.splitLineItems()) {
-        insert.bindUIID(entry.idee())
-            .bindUIID(line->category())
-            .bindText(line->toFrom())
-            .bindText(line->description())
-            .bindDouble(line->amount())
-            .bindDouble(line->exchangedAmount());
-        const bool stepped = insert.stepDone();
-        insert.reset();
-        if (!stepped)
-            return false;
-    }
-    return true;
+    return TLMInsertSplitLineRows(insert, entry);
 }
 
 } // namespace
