@@ -88,13 +88,6 @@ protected:
         if (checking)
             window->selectAccount(checking, std::monostate());
     }
-    TLMAccount *account(const QString &name) const
-    {
-        for (const auto &candidate : document->accounts())
-            if (candidate->name() == name)
-                return candidate.get();
-        return nullptr;
-    }
     TLMAccountEntryOutlineViewController &entries() { return *window->entryOutlineViewController(); }
     void select(const QList<int32_t> &wanted)
     {

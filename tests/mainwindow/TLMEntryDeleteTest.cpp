@@ -87,13 +87,6 @@ protected:
         TLMWindowSetUpFixture::TearDown();
     }
 
-    TLMAccount *account(const QString &name) const
-    {
-        for (const auto &candidate : document->accounts())
-            if (candidate->name() == name)
-                return candidate.get();
-        return nullptr;
-    }
     TLMAccountEntryOutlineViewController &entries() { return *window->entryOutlineViewController(); }
     QList<int32_t> numbers(const QList<std::shared_ptr<TLMAccountEntry>> &list) const
     {

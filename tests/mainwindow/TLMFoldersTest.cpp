@@ -108,13 +108,6 @@ protected:
         ASSERT_TRUE(checking && savings);
         window->selectAccount(checking, std::monostate());
     }
-    TLMAccount *account(const QString &name) const
-    {
-        for (const auto &candidate : document->accounts())
-            if (candidate->name() == name)
-                return candidate.get();
-        return nullptr;
-    }
     TLMAccountFolder *folderNamed(TLMAccount *owner, const QString &name) const
     {
         for (const auto &each : owner->folders())

@@ -42,13 +42,6 @@ protected:
         TLMWindowSetUpFixture::TearDown();
     }
 
-    TLMAccount *account(const QString &name) const
-    {
-        for (const auto &candidate : document->accounts())
-            if (candidate->name() == name)
-                return candidate.get();
-        return nullptr;
-    }
     TLMAccountEntryOutlineViewController &entries() { return *window->entryOutlineViewController(); }
     TLMAccountEntry *entry(int32_t number) const
     {

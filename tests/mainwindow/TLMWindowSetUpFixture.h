@@ -7,6 +7,7 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMPreferences.h"
 #include "model/preferences/TLMPreferencesNotifications.h"
 #include "platform/QVNotificationCenter.h"
@@ -64,6 +65,15 @@ protected:
         preferences.setAccountsDrawerWidth(saved.drawerWidth);
         preferences.setUseColorsForAccountBalancesAndTotals(saved.colours);
         preferences.setQuitWhenDocumentIsClosed(saved.quit);
+    }
+
+    // The open document's account of that name; null when there is none.
+    TLMAccount *account(const QString &name) const
+    {
+        for (const auto &candidate : document->accounts())
+            if (candidate->name() == name)
+                return candidate.get();
+        return nullptr;
     }
 
     void setScreen(const QRect &frame, const QRect &available)
