@@ -15,6 +15,7 @@
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
+#include "model/entries/TLMSplitLineDictionaryKeys.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "widgets/QVComboBox.h"
@@ -40,10 +41,7 @@
 
 namespace {
 
-const QString amountKey = QStringLiteral("amount");
-const QString exchangedAmountKey = QStringLiteral("exchangedAmount");
-const QString categoryKey = QStringLiteral("category");
-const QString toFromKey = QStringLiteral("toFrom");
+using namespace TLMSplitLineDictionaryKeys;
 
 // The badge behind the total, tinted by the total's sign.
 QPixmap tintedScoop(const QColor &tint)

@@ -11,6 +11,7 @@
 #include "mainwindow/TLMApplicationShellServices.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
+#include "model/entries/TLMSplitLineDictionaryKeys.h"
 #include "store/TLMAccountsDocument.h"
 #include "widgets/QVNSTableViewAdditions.h"
 #include "widgets/ZARNViewBasedTableView.h"
@@ -22,11 +23,7 @@
 
 namespace {
 
-const QString categoryKey = QStringLiteral("category");
-const QString toFromKey = QStringLiteral("toFrom");
-const QString descriptionKey = QStringLiteral("description");
-const QString amountKey = QStringLiteral("amount");
-const QString exchangedAmountKey = QStringLiteral("exchangedAmount");
+using namespace TLMSplitLineDictionaryKeys;
 
 // A checked row as the sheet's working lines hold one: the five values of a line and nothing else a
 // payload may carry; amounts in cents, a row without an exchanged amount exchanging its amount.

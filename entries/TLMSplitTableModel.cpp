@@ -1,6 +1,7 @@
 #include "entries/TLMSplitTableModel.h"
 
 #include "entries/TLMEntryFieldReading.h"
+#include "model/entries/TLMSplitLineDictionaryKeys.h"
 #include "model/formatters/TLMAmountFormatter.h"
 #include "model/preferences/TLMPreferences.h"
 #include "widgets/ZARNNSColorAdditions.h"
@@ -15,8 +16,7 @@
 
 namespace {
 
-const QString amountKey = QStringLiteral("amount");
-const QString exchangedAmountKey = QStringLiteral("exchangedAmount");
+using namespace TLMSplitLineDictionaryKeys;
 
 // The small control size's font: the cells and the header of the exchanged column.
 constexpr qreal smallFontPointSize = 11;
@@ -54,8 +54,8 @@ bool isAmountText(QString text, const TLMAmountFormatter &formatter)
 
 const QStringList &TLMSplitTableModel::columnIdentifiers()
 {
-    static const QStringList identifiers{QStringLiteral("category"), QStringLiteral("description"),
-                                         QStringLiteral("toFrom"), amountKey, exchangedAmountKey};
+    static const QStringList identifiers{categoryKey, descriptionKey, toFromKey, amountKey,
+                                         exchangedAmountKey};
     return identifiers;
 }
 

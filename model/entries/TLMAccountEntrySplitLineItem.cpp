@@ -2,6 +2,7 @@
 
 #include "foundation/numbers/QVNumeric.h"
 #include "model/entries/TLMEntryBalanceRevision.h"
+#include "model/entries/TLMSplitLineDictionaryKeys.h"
 #include "sqlite/TLMSQLiteRow.h"
 
 #include <sqlite3.h>
@@ -9,11 +10,7 @@
 using namespace QVUIIDAdditions;
 
 namespace {
-const QString categoryKey = QStringLiteral("category");
-const QString toFromKey = QStringLiteral("toFrom");
-const QString descriptionKey = QStringLiteral("description");
-const QString amountKey = QStringLiteral("amount");
-const QString exchangedAmountKey = QStringLiteral("exchangedAmount");
+using namespace TLMSplitLineDictionaryKeys;
 const QString entryKey = QStringLiteral("entry");
 
 using Column = TLMAccountEntrySplitLineItem::SQLite3Column;
