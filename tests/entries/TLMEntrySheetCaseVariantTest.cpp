@@ -9,6 +9,7 @@
 
 #include "model/schedules/TLMAccountSchedule.h"
 #include "platform/QVUserDefaults.h"
+#include "support/TestTableDump.h"
 #include "widgets/QVAlert.h"
 #include "widgets/QVAlertButton.h"
 #include "widgets/TLMEntryDetailComboBox.h"
@@ -130,16 +131,7 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         return true;
     }
-    QString column(const char *sql)
-    {
-        sqlite3_stmt *statement = nullptr;
-        QStringList values;
-        sqlite3_prepare_v2(document->database(), sql, -1, &statement, nullptr);
-        while (statement && sqlite3_step(statement) == SQLITE_ROW)
-            values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-        sqlite3_finalize(statement);
-        return values.join(u',');
-    }
+    QString column(const char *sql) { return TestQueryColumn(document->database(), sql); }
     // Every payee of Checking's and Savings' records in memory, lines included, and their lists.
     QStringList payeesInMemory()
     {

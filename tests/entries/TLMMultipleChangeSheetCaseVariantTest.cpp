@@ -6,6 +6,7 @@
 
 #include "entries/TLMMultipleChangeSheet.h"
 #include "platform/QVUserDefaults.h"
+#include "support/TestTableDump.h"
 #include "widgets/QVAlert.h"
 #include "widgets/QVEnableControlsButton.h"
 #include "widgets/TLMEntryDetailComboBoxCell.h"
@@ -78,16 +79,7 @@ protected:
     {
         return qobject_cast<TLMEntryDetailComboBoxCell *>(box->cell());
     }
-    QString column(const char *sql)
-    {
-        sqlite3_stmt *statement = nullptr;
-        QStringList values;
-        sqlite3_prepare_v2(document->database(), sql, -1, &statement, nullptr);
-        while (statement && sqlite3_step(statement) == SQLITE_ROW)
-            values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-        sqlite3_finalize(statement);
-        return values.join(u',');
-    }
+    QString column(const char *sql) { return TestQueryColumn(document->database(), sql); }
 
     QStringList statements;
     qint64 answer = 0;

@@ -96,16 +96,7 @@ protected:
             tables << TestTableDump(db(), table);
         return tables;
     }
-    QString column(const char *sql)
-    {
-        sqlite3_stmt *statement = nullptr;
-        QStringList values;
-        sqlite3_prepare_v2(db(), sql, -1, &statement, nullptr);
-        while (statement && sqlite3_step(statement) == SQLITE_ROW)
-            values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-        sqlite3_finalize(statement);
-        return values.join(u',');
-    }
+    QString column(const char *sql) { return TestQueryColumn(db(), sql); }
     bool replace(TLMCompletionDetail detail, const QString &spelling, const char *name = "Checking")
     {
         return TLMReplaceCaseVariants(document, account(name), detail, spelling, nullptr, QString());

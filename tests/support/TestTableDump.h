@@ -42,3 +42,15 @@ inline QString TestQueryRows(sqlite3 *database, const char *sql)
     sqlite3_finalize(statement);
     return rows.join(u';');
 }
+
+// The first column of the rows one query answers, joined by ','.
+inline QString TestQueryColumn(sqlite3 *database, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    QStringList values;
+    sqlite3_prepare_v2(database, sql, -1, &statement, nullptr);
+    while (statement && sqlite3_step(statement) == SQLITE_ROW)
+        values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return values.join(u',');
+}
