@@ -10,8 +10,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <limits>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -403,8 +405,8 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
             return false;
     }
     // A changed column takes its change's expression, whether or not the file's table has it.
-    QByteArray names = "rowid";
-    QByteArray values = "rowid";
+    QByteArray names;
+    QByteArray values;
     QList<QByteArray> unchanged;
     for (const QByteArray &column : std::as_const(layout.columns)) {
         if (!expressions.contains(column))
@@ -416,16 +418,21 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
             selection.append({column, expressions.value(column)});
     }
     for (const auto &[column, value] : std::as_const(selection)) {
-        names += ',' + column;
-        values += ',' + (watch.column && qstricmp(column.constData(), watch.column) == 0
-                             ? "upgradeNoteRow(rowid," + value + ')'
-                             : value);
+        const char *separator = names.isEmpty() ? "" : ",";
+        names += separator + column;
+        values += separator + (watch.column && qstricmp(column.constData(), watch.column) == 0
+                                   ? "upgradeNoteRow(rowid," + value + ')'
+                                   : value);
     }
     const QByteArray rename = "ALTER TABLE entries RENAME TO upgradeFormerEntries";
     const QByteArray create = "CREATE TABLE entries " + layout.definition.mid(layout.definition.indexOf('('));
-    const QByteArray copy =
-        "INSERT INTO entries (" + names + ") SELECT " + values + " FROM upgradeFormerEntries";
-    QList<QByteArray> statements = {"BEGIN", rename, create, copy, "DROP TABLE upgradeFormerEntries"};
+    for (const QByteArray &statement : {QByteArray("BEGIN"), rename, create}) {
+        if (!exec(statement.constData()))
+            return false;
+    }
+    if (!copyFormerEntries(names, values))
+        return false;
+    QList<QByteArray> statements = {"DROP TABLE upgradeFormerEntries"};
     statements.append(layout.indexes);
     statements.append("END");
     for (const QByteArray &statement : std::as_const(statements)) {
@@ -436,6 +443,75 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
         return false;
     if (watch.column)
         noted = std::move(rows.rowids);
+    return true;
+}
+
+namespace {
+
+// Rowids from `first` to `last`, each one more than the one before.
+struct RowidRun
+{
+    qint64 first;
+    qint64 last;
+};
+
+// upgradeNoteRowid(rowid): false; the rowid joins the runs in the context, which the rows reach in
+// order.
+void noteRowid(sqlite3_context *context, int, sqlite3_value **values)
+{
+    auto &runs = *static_cast<std::vector<RowidRun> *>(sqlite3_user_data(context));
+    const qint64 rowid = sqlite3_value_int64(values[0]);
+    if (!runs.empty() && runs.back().last != std::numeric_limits<qint64>::max() && runs.back().last + 1 == rowid)
+        runs.back().last = rowid;
+    else
+        runs.push_back({rowid, rowid});
+    sqlite3_result_int(context, 0);
+}
+
+} // namespace
+
+bool TLMUpgradeConnection::copyFormerEntries(const QByteArray &names, const QByteArray &values) const
+{
+    // An INSERT that names each row's rowid looks the rowid up in the new table before it writes
+    // the row, a search from the root for every entry. One that leaves the rowid to SQLite takes
+    // the one after the last, where the table's cursor already stands: within a run of
+    // consecutive rowids, the first row of the run written with its own and the rest after it
+    // take the same rowids as the former table's. A register with many short runs (many entries
+    // removed) is copied naming every rowid: its runs would cost more statements than they save.
+    constexpr qint64 shortestAverageRun = 16;
+    // The rowids are read by a function that the statement calls for each row, without a row
+    // handed back for each: the runs cost a fraction of what reading them one step at a time does.
+    std::vector<RowidRun> runs;
+    {
+        const TLMUpgradeFunction note(*this, "upgradeNoteRowid", 1, noteRowid, &runs);
+        if (!note.isDefined() ||
+            !exec("SELECT rowid FROM upgradeFormerEntries WHERE upgradeNoteRowid(rowid) ORDER BY rowid"))
+            return false;
+    }
+    qint64 rows = 0;
+    for (const RowidRun &run : runs)
+        rows += run.last - run.first + 1;
+    const QByteArray named = "INSERT INTO entries (rowid," + names + ") SELECT rowid," + values +
+                             " FROM upgradeFormerEntries";
+    if (qint64(runs.size()) * shortestAverageRun > rows)
+        return exec(named.constData());
+    TLMSQLiteStatement first;
+    TLMSQLiteStatement rest;
+    if (!first.prepare(m_database, (named + " WHERE rowid=?").constData()) ||
+        !rest.prepare(m_database, ("INSERT INTO entries (" + names + ") SELECT " + values +
+                                   " FROM upgradeFormerEntries WHERE rowid>? AND rowid<=? ORDER BY rowid")
+                                      .constData()))
+        return false;
+    for (const RowidRun &run : runs) {
+        if (!first.bindInteger(run.first).stepDone())
+            return false;
+        first.reset();
+        if (run.last == run.first)
+            continue;
+        if (!rest.bindInteger(run.first).bindInteger(run.last).stepDone())
+            return false;
+        rest.reset();
+    }
     return true;
 }
 

@@ -149,6 +149,10 @@ private:
         QList<QByteArray> indexes; // the CREATE INDEX texts of its own indexes
     };
     [[nodiscard]] bool readEntriesLayout(EntriesLayout &layout) const;
+    // Fills the new register from its former table, every row with its rowid; `names` are the
+    // columns written and `values` what each is selected as. False, with the error added, after a
+    // failure.
+    [[nodiscard]] bool copyFormerEntries(const QByteArray &names, const QByteArray &values) const;
     [[nodiscard]] bool runAfterEntryChanges();
 
     // A table's definition with the columns that wait for its rebuild.

@@ -186,23 +186,34 @@ TEST_F(TLMAccountsDocumentUpgrade, EveryVersionEndsWithTheTemplatesTablesColumns
 
 TEST_F(TLMAccountsDocumentUpgrade, TheRegisterWrittenAfreshKeepsItsRowidsAndIndexes)
 {
-    const QString path =
-        fixture(9, "CREATE INDEX entriesByDate ON entries(date); DELETE FROM entries WHERE rowid = "
-                   "(SELECT min(rowid) FROM entries)");
-    const char *identities = "SELECT group_concat(rowid || ':' || creator || '/' || number, ' ') FROM "
-                             "(SELECT rowid, creator, number FROM entries ORDER BY rowid)";
-    const QStringList before = textOnFile(path, identities).split(u' ');
-    ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false));
-    // The steps remove some entries (those of missing accounts); every one left keeps its rowid.
-    const QStringList after = textOnFile(path, identities).split(u' ');
-    EXPECT_GT(after.size(), 2);
-    for (const QString &entry : after)
-        EXPECT_TRUE(before.contains(entry)) << qPrintable(entry);
-    EXPECT_EQ(textOnFile(path, "SELECT sql FROM sqlite_master WHERE name='entriesByDate'"),
-              QStringLiteral("CREATE INDEX entriesByDate ON entries(date)"));
-    EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'upgrade%Entries'"),
-              QStringLiteral("0"));
-    EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    // Registers whose rowids have gaps where entries went: the first, a few among long runs, and
+    // one in three, which leaves only short runs.
+    constexpr const char *moreEntries =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<300) "
+        "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,modifiedDate) "
+        "SELECT 0,10001,1,i,20250101+i%28,-i,700000000+i FROM n;";
+    const QByteArray removals[] = {
+        "DELETE FROM entries WHERE rowid = (SELECT min(rowid) FROM entries)",
+        moreEntries + QByteArray("DELETE FROM entries WHERE rowid IN (1, 3, 5, 120, 121, 122, 250)"),
+        moreEntries + QByteArray("DELETE FROM entries WHERE rowid % 3 = 0"),
+    };
+    for (const QByteArray &removal : removals) {
+        SCOPED_TRACE(removal.constData());
+        const QByteArray sql = "CREATE INDEX entriesByDate ON entries(date); " + removal;
+        const QString path = fixture(9, sql.constData());
+        const char *identities = "SELECT group_concat(rowid || ':' || creator || '/' || number, ' ') FROM "
+                                 "(SELECT rowid, creator, number FROM entries ORDER BY rowid)";
+        QStringList expected = textOnFile(path, identities).split(u' ');
+        ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false));
+        // The steps remove the entries of missing accounts; every one left keeps its rowid.
+        expected.removeIf([](const QString &entry) { return entry.endsWith(QLatin1String(":0/20009")); });
+        EXPECT_EQ(textOnFile(path, identities).split(u' '), expected);
+        EXPECT_EQ(textOnFile(path, "SELECT sql FROM sqlite_master WHERE name='entriesByDate'"),
+                  QStringLiteral("CREATE INDEX entriesByDate ON entries(date)"));
+        EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'upgrade%Entries'"),
+                  QStringLiteral("0"));
+        EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    }
 }
 
 TEST_F(TLMAccountsDocumentUpgrade, AddedColumnsEndTheDefinitionsAsTheStepsAddThemAndFailWhereTheyWould)
