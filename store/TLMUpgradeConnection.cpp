@@ -461,7 +461,8 @@ void noteRowid(sqlite3_context *context, int, sqlite3_value **values)
 {
     auto &runs = *static_cast<std::vector<RowidRun> *>(sqlite3_user_data(context));
     const qint64 rowid = sqlite3_value_int64(values[0]);
-    if (!runs.empty() && runs.back().last != std::numeric_limits<qint64>::max() && runs.back().last + 1 == rowid)
+    if (!runs.empty() && runs.back().last != std::numeric_limits<qint64>::max() &&
+        runs.back().last + 1 == rowid)
         runs.back().last = rowid;
     else
         runs.push_back({rowid, rowid});
@@ -491,8 +492,8 @@ bool TLMUpgradeConnection::copyFormerEntries(const QByteArray &names, const QByt
     qint64 rows = 0;
     for (const RowidRun &run : runs)
         rows += run.last - run.first + 1;
-    const QByteArray named = "INSERT INTO entries (rowid," + names + ") SELECT rowid," + values +
-                             " FROM upgradeFormerEntries";
+    const QByteArray named =
+        "INSERT INTO entries (rowid," + names + ") SELECT rowid," + values + " FROM upgradeFormerEntries";
     if (qint64(runs.size()) * shortestAverageRun > rows)
         return exec(named.constData());
     TLMSQLiteStatement first;
