@@ -5,6 +5,7 @@
 #include "platform/QVICUString.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <unicode/coll.h>
@@ -72,14 +73,17 @@ char16_t *writeCaseFolded(char16_t *out, const QString &text)
     return out;
 }
 
-// A text to sort: its first eight folded units packed in two numbers, so that most comparisons are
-// of two numbers, and where its whole folded run lies.
+// A text to sort: its first sixteen folded units packed in four numbers, so that comparisons are
+// of numbers held in the key, and its place in the list. Names that begin alike (many payees of
+// one shop, told apart by a number or a branch) mostly differ within sixteen units; beyond them
+// the comparison reads the folded runs, which lie all over memory once the list is long.
+constexpr int headUnits = 16;
+
 struct SortKey
 {
-    quint64 head[2] = {0, 0};
-    qsizetype start = 0;
-    qsizetype length = 0;
-    qsizetype index = 0;
+    quint64 head[headUnits / 4] = {};
+    // A list of more than 2^32 texts would not fit in memory.
+    quint32 index = 0;
 };
 
 // The folded texts and their keys, kept between sorts on each thread: a list of many thousand
@@ -88,13 +92,88 @@ struct SortKey
 struct SortScratch
 {
     std::vector<char16_t> folded;
+    // Where each text's folded run starts, by list index, with the end of the last one after them.
+    std::vector<qsizetype> starts;
     std::vector<SortKey> keys;
+    std::vector<SortKey> spread;
 };
 
 SortScratch &sortScratch()
 {
     thread_local SortScratch scratch;
     return scratch;
+}
+
+// Where a text's count of users lies: the header just before the characters it owns (asking for
+// memory ahead is harmless at any address).
+const void *countOfUsers(const QString &text)
+{
+    return reinterpret_cast<const void *>(reinterpret_cast<quintptr>(text.constData()) - 16);
+}
+
+constexpr int headBytes = headUnits * 2;
+
+bool sameHead(const SortKey &a, const SortKey &b)
+{
+    return std::equal(std::begin(a.head), std::end(a.head), std::begin(b.head));
+}
+
+// -1, 0 or 1 as the heads compare as numbers, first to last.
+int compareHeads(const SortKey &a, const SortKey &b)
+{
+    for (int word = 0; word < headUnits / 4; ++word)
+        if (a.head[word] != b.head[word])
+            return a.head[word] < b.head[word] ? -1 : 1;
+    return 0;
+}
+
+// Byte `byte` (0 to headBytes - 1) of a key's head read as one big-endian number: the order of the
+// heads is the order of these bytes, first to last.
+unsigned headByte(const SortKey &key, int byte)
+{
+    return unsigned(key.head[byte / 8] >> (56 - 8 * (byte % 8))) & 0xffu;
+}
+
+// Sorts keys[first, last) in the order of `before`, whose first measure is the head, a byte of the
+// head at a time (most significant first): each pass deals a range into 256 ranges by one byte, so
+// that a long list is sorted in a few passes over it instead of some twenty comparisons per text,
+// each of which reaches for memory once the keys no longer fit the cache. Short ranges, and ranges
+// whose heads are all equal, are sorted by `before` itself.
+template <typename Before>
+void radixSort(SortKey *first, SortKey *last, int byte, SortKey *spread, const Before &before)
+{
+    constexpr ptrdiff_t shortRange = 48;
+    for (;;) {
+        const ptrdiff_t count = last - first;
+        if (count <= shortRange || byte == headBytes) {
+            std::sort(first, last, before);
+            return;
+        }
+        size_t counts[256] = {};
+        for (const SortKey *key = first; key != last; ++key)
+            ++counts[headByte(*key, byte)];
+        // One byte alike throughout (the high byte of plain letters): nothing to move.
+        if (counts[headByte(*first, byte)] == size_t(count)) {
+            ++byte;
+            continue;
+        }
+        size_t offsets[256];
+        size_t sum = 0;
+        for (unsigned value = 0; value < 256; ++value) {
+            offsets[value] = sum;
+            sum += counts[value];
+        }
+        for (const SortKey *key = first; key != last; ++key)
+            spread[offsets[headByte(*key, byte)]++] = *key;
+        std::copy(spread, spread + count, first);
+        SortKey *start = first;
+        for (unsigned value = 0; value < 256; ++value) {
+            if (counts[value] > 1)
+                radixSort(start, start + counts[value], byte + 1, spread, before);
+            start += counts[value];
+        }
+        return;
+    }
 }
 
 } // namespace
@@ -140,58 +219,68 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     // read (a shared list is not copied) and the result shares the texts.
     const QStringList &texts = std::as_const(strings);
     const qsizetype count = texts.size();
-    constexpr qsizetype readAhead = 16;
+    constexpr qsizetype readAhead = 64;
     qsizetype total = 0;
     for (const QString &text : texts)
         total += text.size();
     SortScratch &scratch = sortScratch();
     std::vector<char16_t> &folded = scratch.folded;
+    std::vector<qsizetype> &starts = scratch.starts;
     std::vector<SortKey> &keys = scratch.keys;
     folded.resize(static_cast<size_t>(total));
+    starts.resize(static_cast<size_t>(count) + 1);
     keys.resize(static_cast<size_t>(count));
     char16_t *out = folded.data();
     for (qsizetype index = 0; index < count; ++index) {
-        if (index + readAhead < count)
-            __builtin_prefetch(texts[index + readAhead].constData());
+        if (index + readAhead < count) {
+            // A text may reach into the next line of memory.
+            const QString &ahead = texts[index + readAhead];
+            __builtin_prefetch(ahead.constData());
+            __builtin_prefetch(ahead.constData() + ahead.size());
+        }
         SortKey &key = keys[size_t(index)];
         key = SortKey{};
-        key.start = out - folded.data();
-        key.length = texts[index].size();
-        key.index = index;
+        key.index = quint32(index);
+        const char16_t *start = out;
+        starts[size_t(index)] = out - folded.data();
         out = writeCaseFolded(out, texts[index]);
         // Padding with 0 keeps a text before every longer text it begins; ties compare in full.
-        for (qsizetype unit = 0; unit < std::min<qsizetype>(key.length, 8); ++unit)
-            key.head[unit / 4] |= quint64(folded[size_t(key.start + unit)]) << (48 - 16 * (unit % 4));
+        const qsizetype headLength = std::min<qsizetype>(out - start, headUnits);
+        for (qsizetype unit = 0; unit < headLength; ++unit)
+            key.head[unit / 4] |= quint64(start[unit]) << (48 - 16 * (unit % 4));
     }
+    starts[size_t(count)] = out - folded.data();
     const auto foldedRun = [&](const SortKey &key) {
-        return QStringView(folded.data() + key.start, key.length);
+        const qsizetype start = starts[key.index];
+        return QStringView(folded.data() + start, starts[key.index + 1] - start);
     };
     // Strings equal but for case are ordered among themselves too, so that the exact duplicates
     // the options remove always end up side by side.
-    std::sort(keys.begin(), keys.end(), [&](const SortKey &a, const SortKey &b) {
-        if (a.head[0] != b.head[0])
-            return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1])
-            return a.head[1] < b.head[1];
+    const auto before = [&](const SortKey &a, const SortKey &b) {
+        if (const int order = compareHeads(a, b))
+            return order < 0;
         if (const int order = foldedRun(a).compare(foldedRun(b)))
             return order < 0;
         return texts[a.index].compare(texts[b.index]) < 0;
-    });
+    };
+    scratch.spread.resize(keys.size());
+    radixSort(keys.data(), keys.data() + keys.size(), 0, scratch.spread.data(), before);
     // Of a run of neighbours equal under the options only the last stays. Texts whose folded runs
     // differ are equal only by the value of their digits.
     auto same = [&](const SortKey &a, const SortKey &b) {
         if (options & QVNumericSearch)
             return QVCFStringCompareCallback(texts[a.index], texts[b.index], &options) == 0;
-        if (foldedRun(a) != foldedRun(b))
+        // Heads that differ tell folded runs apart without reading them.
+        if (!sameHead(a, b) || foldedRun(a) != foldedRun(b))
             return false;
         return (options & QVCaseInsensitiveSearch) || texts[a.index] == texts[b.index];
     };
     QStringList unique;
     unique.reserve(count);
     for (size_t at = 0; at < keys.size(); ++at) {
-        // A text's count of users lies with its first characters.
+        // Sharing a text writes its count of users, which lies just before its characters.
         if (at + readAhead < keys.size())
-            __builtin_prefetch(texts[keys[at + readAhead].index].constData());
+            __builtin_prefetch(countOfUsers(texts[keys[at + readAhead].index]), 1);
         if (at + 1 < keys.size() && same(keys[at], keys[at + 1]))
             continue;
         unique.append(texts[keys[at].index]);

@@ -8,8 +8,12 @@
 #include "foundation/numbers/QVGeometry.h"
 #include "foundation/text/QVSorting.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -126,6 +130,25 @@ TEST(ErrorParameter, ClearsAndDescribes)
 
 } // namespace
 
+namespace {
+
+// What sorting unique strings must give: the texts sorted by comparing them ignoring case, then as
+// they are, and of neighbours equal under the options the last kept.
+QStringList sortedUniqueByComparison(QStringList texts, QVStringCompareOptions options)
+{
+    std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) {
+        if (const int order = a.compare(b, Qt::CaseInsensitive))
+            return order < 0;
+        return a.compare(b) < 0;
+    });
+    for (qsizetype i = texts.size() - 2; i >= 0; --i)
+        if (QVCFStringCompareCallback(texts[i], texts[i + 1], &options) == 0)
+            texts.removeAt(i);
+    return texts;
+}
+
+} // namespace
+
 // The sort folds every text once; its order and survivors must be those of comparing the texts
 // themselves, letters outside ASCII and pairs of surrogates included.
 TEST(Sorting, UniqueStringsFollowTheComparisonOfTheTextsThemselves)
@@ -158,16 +181,52 @@ TEST(Sorting, UniqueStringsFollowTheComparisonOfTheTextsThemselves)
     for (const QVStringCompareOptions options :
          {QVStringCompareOptions(0), QVStringCompareOptions(QVCaseInsensitiveSearch),
           QVStringCompareOptions(QVCaseInsensitiveSearch | QVNumericSearch)}) {
-        QStringList expected = texts;
-        std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
-            if (const int order = a.compare(b, Qt::CaseInsensitive))
-                return order < 0;
-            return a.compare(b) < 0;
-        });
-        for (qsizetype i = expected.size() - 2; i >= 0; --i)
-            if (QVCFStringCompareCallback(expected[i], expected[i + 1], &options) == 0)
-                expected.removeAt(i);
         QStringList sorted = texts;
-        EXPECT_EQ(QVSortUniqueStrings(sorted, options), expected) << options;
+        EXPECT_EQ(QVSortUniqueStrings(sorted, options), sortedUniqueByComparison(texts, options)) << options;
+    }
+}
+
+// Long lists are dealt out by the bytes of their texts' first characters before they are compared:
+// many texts that share long beginnings, differ in case, accents, digits, surrogate pairs, a
+// character 0 or an end, and texts repeated, must still come out as comparing them gives.
+TEST(Sorting, LongListsFollowTheComparisonOfTheTextsThemselves)
+{
+    const QString pieces[] = {QStringLiteral("a"),
+                              QStringLiteral("A"),
+                              QStringLiteral("b"),
+                              QStringLiteral("Z"),
+                              QStringLiteral("é"),
+                              QStringLiteral("É"),
+                              QStringLiteral("ß"),
+                              QStringLiteral("SS"),
+                              QString::fromUtf8("\u212A"),
+                              QStringLiteral("k"),
+                              QString::fromUtf8("\u03A3"),
+                              QString::fromUtf8("\u03C2"),
+                              QString::fromUtf8("\U00010400"),
+                              QString::fromUtf8("\U00010428"),
+                              QString::fromUtf8("\uFF21"),
+                              QString(QChar(0)),
+                              QStringLiteral(" "),
+                              QStringLiteral("_"),
+                              QStringLiteral("1"),
+                              QStringLiteral("01"),
+                              QStringLiteral("10"),
+                              QStringLiteral("Grocery Store "),
+                              QStringLiteral("grocery store ")};
+    QRandomGenerator random(11);
+    QStringList texts;
+    for (int i = 0; i < 6000; ++i) {
+        QString text;
+        const int count = int(random.bounded(7u));
+        for (int piece = 0; piece < count; ++piece)
+            text += pieces[random.bounded(int(std::size(pieces)))];
+        texts.append(text);
+    }
+    for (const QVStringCompareOptions options :
+         {QVStringCompareOptions(0), QVStringCompareOptions(QVCaseInsensitiveSearch),
+          QVStringCompareOptions(QVCaseInsensitiveSearch | QVNumericSearch)}) {
+        QStringList sorted = texts;
+        EXPECT_EQ(QVSortUniqueStrings(sorted, options), sortedUniqueByComparison(texts, options)) << options;
     }
 }
