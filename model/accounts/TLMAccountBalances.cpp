@@ -4,6 +4,7 @@
 // entry; only the values kept are rounded to cents.
 #include "model/accounts/TLMAccountRegister.h"
 
+#include "model/accounts/TLMAccountBalancesOrder.h"
 #include "model/accounts/TLMAccountFolder.h"
 
 #include "foundation/dates/QVClock.h"
@@ -16,6 +17,7 @@
 #include "sqlite/TLMSQLiteStatement.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -49,6 +51,44 @@ template <typename Test> std::pair<double, qint64> sumOf(TLMAccount &account, do
         }
     });
     return {QVRoundToCents(sum), count};
+}
+
+// An entry's place in date order: date, then creator, then number.
+using DateKey = std::tuple<int32_t, int32_t, int32_t>;
+
+// Beyond this many entries added since the last walk, the whole account is sorted again.
+constexpr size_t maximumPlacedEntries = 64;
+
+// The positions of `keys` in the order a stable sort gives, taken from `previous` (that order for
+// the first previous.size() positions, as the last walk found it) with the later positions placed
+// into it; empty when that does not give the sorted order, because an entry moved or left. Only
+// the order is trusted, never the way it was made: every neighbour is compared, and a permutation
+// whose neighbours are all in order is the stable sort's.
+std::vector<uint32_t> orderFromPrevious(const std::vector<DateKey> &keys, const std::vector<uint32_t> &previous)
+{
+    const size_t count = keys.size();
+    if (previous.empty() || previous.size() > count || count - previous.size() > maximumPlacedEntries)
+        return {};
+    const auto before = [&keys](uint32_t a, uint32_t b) {
+        return keys[a] < keys[b] || (keys[a] == keys[b] && a < b);
+    };
+    std::vector<uint32_t> added(count - previous.size());
+    std::iota(added.begin(), added.end(), uint32_t(previous.size()));
+    std::sort(added.begin(), added.end(), before);
+    std::vector<uint32_t> order;
+    order.reserve(count);
+    auto next = added.cbegin();
+    for (const uint32_t position : previous) {
+        for (; next != added.cend() && before(*next, position); ++next)
+            order.push_back(*next);
+        order.push_back(position);
+    }
+    order.insert(order.end(), next, added.cend());
+    for (size_t i = 1; i < count; ++i) {
+        if (!before(order[i - 1], order[i]))
+            return {};
+    }
+    return order;
 }
 
 bool counts(const TLMAccountEntry &entry)
@@ -97,18 +137,15 @@ void TLMAccount::cacheRunningBalances()
     // The date order of dateIsGreaterThan: date, then creator, then number. The keys and what the
     // walk adds up are read in list order, so the entries are visited in order and only the small
     // rows jump about; the running balances go back in list order too. A list mostly comes in that
-    // order already: the first pass finds out, and only a list out of order is sorted (stably, so
-    // the walk is the same either way).
+    // order already: the first pass finds out. Otherwise the order of the last walk, with the
+    // entries added since placed into it, mostly still holds (a new entry costs a few comparisons,
+    // not a sort of the account); only when it does not is the list sorted (stably, so the walk is
+    // the same either way).
     const TLMAccountEntryPointers all = allEntries_NoRetain();
     const auto count = size_t(all.size());
     std::vector<Line> lines(count);
-    using Key = std::tuple<int32_t, int32_t, int32_t>;
-    const auto keyOf = [](const TLMAccountEntry &entry) {
-        const QVUIID idee = entry.TLMAccountEntry::idee();
-        return Key{entry.date(), idee.creator, idee.number};
-    };
+    std::vector<DateKey> keys(count);
     bool inOrder = true;
-    Key previous{};
     std::optional<std::pair<int32_t, int32_t>> dates;
     for (size_t i = 0; i < count; ++i) {
         const TLMAccountEntry &entry = *all[qsizetype(i)];
@@ -116,24 +153,28 @@ void TLMAccount::cacheRunningBalances()
         dates = dates
                     ? std::pair{std::min(dates->first, lines[i].date), std::max(dates->second, lines[i].date)}
                     : std::pair{lines[i].date, lines[i].date};
-        if (inOrder) {
-            const Key key = keyOf(entry);
-            inOrder = i == 0 || !(key < previous);
-            previous = key;
-        }
+        const QVUIID idee = entry.TLMAccountEntry::idee();
+        keys[i] = DateKey{lines[i].date, idee.creator, idee.number};
+        inOrder = inOrder && (i == 0 || !(keys[i] < keys[i - 1]));
     }
-    std::optional<TLMIntegerKeyRows> rows;
-    const uint64_t *order = nullptr;
-    if (!inOrder) {
-        rows.emplace(count, 3);
+    std::vector<uint32_t> order;
+    if (inOrder) {
+        order.resize(count);
+        std::iota(order.begin(), order.end(), uint32_t(0));
+    } else {
+        order = orderFromPrevious(keys, TLMTakeAccountBalancesOrder(*this));
+    }
+    if (order.empty() && count > 0) {
+        TLMIntegerKeyRows rows(count, 3);
         for (size_t i = 0; i < count; ++i) {
-            const auto [date, creator, number] = keyOf(*all[qsizetype(i)]);
-            uint64_t *keys = rows->row(i);
-            keys[0] = orderedWord(date);
-            keys[1] = orderedWord(creator);
-            keys[2] = orderedWord(number);
+            const auto [date, creator, number] = keys[i];
+            uint64_t *row = rows.row(i);
+            row[0] = orderedWord(date);
+            row[1] = orderedWord(creator);
+            row[2] = orderedWord(number);
         }
-        order = rows->sortedPositions(false);
+        const uint64_t *sorted = rows.sortedPositions(false);
+        order.assign(sorted, sorted + count);
     }
 
     const int32_t today = basis.day;
@@ -142,7 +183,7 @@ void TLMAccount::cacheRunningBalances()
     bool throughToday = true;
     std::vector<double> running(count);
     for (size_t place = 0; place < count; ++place) {
-        const size_t i = order ? size_t(order[place]) : place;
+        const size_t i = order[place];
         const Line &line = lines[i];
         if (!line.isVoid) {
             if (throughToday && line.date > today) {
@@ -159,6 +200,7 @@ void TLMAccount::cacheRunningBalances()
     m_cachedTodaysBalance = throughToday ? m_cachedBalance : todaysBalance;
     m_balancesBasis = basis;
     m_balancesEntryDates = dates;
+    TLMKeepAccountBalancesOrder(*this, std::move(order));
 }
 
 std::optional<std::pair<int32_t, int32_t>> TLMAccount::firstAndLastEntryDates()

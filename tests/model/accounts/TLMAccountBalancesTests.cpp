@@ -216,6 +216,81 @@ TEST_F(AccountBalances, CachedBalancesAreNeverStale)
     EXPECT_DOUBLE_EQ(f.own[0]->cachedRunningBalance(), 999);
 }
 
+// Entries added to a list out of date order are placed into the order the last walk found; the
+// figures are those of an account that sorts the same list afresh, wherever the entries land.
+TEST_F(AccountBalances, AddedEntriesGiveTheFiguresOfAFreshSort)
+{
+    using F = TLMAccountEntry;
+    const auto split = [](int32_t number, int32_t date) {
+        auto entry = makeRegisterEntry(number, date, 0);
+        entry->addSplitLineItemWithCategory(QVUIIDMake(4, 1), QString(), QString(), 0.35);
+        entry->addSplitLineItemWithCategory(QVUIIDMake(4, 2), QString(), QString(), -1.1);
+        return entry;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<TLMAccountEntryList()> added;
+        // Run on the listed entries after the first walk, before the entries are added.
+        std::function<void(const TLMAccountEntryList &)> change = {};
+    };
+    const Case cases[] = {
+        {"at the start", [] { return TLMAccountEntryList{makeRegisterEntry(20, kYesterday - 9, 0.3)}; }},
+        {"in the middle", [] { return TLMAccountEntryList{makeRegisterEntry(20, kToday, -0.7)}; }},
+        {"at the end", [] { return TLMAccountEntryList{makeRegisterEntry(20, kTomorrow + 9, 0.1)}; }},
+        {"before its equals by identifier",
+         [] { return TLMAccountEntryList{makeRegisterEntry(0, kToday, 0.2)}; }},
+        {"after its equals by identifier",
+         [] { return TLMAccountEntryList{makeRegisterEntry(20, kYesterday, 0.2)}; }},
+        {"void", [] { return TLMAccountEntryList{makeRegisterEntry(20, kYesterday, 5, F::VoidFlag)}; }},
+        {"split", [split] { return TLMAccountEntryList{split(20, kToday)}; }},
+        {"several, unordered among themselves",
+         [split] {
+             return TLMAccountEntryList{makeRegisterEntry(22, kTomorrow, 0.1), split(21, kYesterday),
+                                        makeRegisterEntry(20, kToday, 0.3)};
+         }},
+        {"with a listed entry moved meanwhile", [] { return TLMAccountEntryList{makeRegisterEntry(20, kToday, 1)}; },
+         [](const TLMAccountEntryList &listed) { listed[1]->setDate(kTomorrow + 3); }},
+        {"with a listed entry taken out meanwhile",
+         [] { return TLMAccountEntryList{makeRegisterEntry(20, kToday, 1)}; },
+         [](const TLMAccountEntryList &listed) { listed.first()->account()->removeEntry(listed[0].get()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Out of date order, so that the first walk sorts; cents whose running sums depend on the
+        // order they are added in.
+        const TLMAccountEntryList listed{
+            makeRegisterEntry(5, kTomorrow, 0.1),  makeRegisterEntry(1, kYesterday, 0.2),
+            makeRegisterEntry(3, kToday, -0.3),    makeRegisterEntry(2, kYesterday, 0.7, F::VoidFlag),
+            makeRegisterEntry(4, kToday, 0.6),     makeRegisterEntry(6, kYesterday - 3, -0.1),
+        };
+        TLMAccount placed;
+        placed.setStartingBalance(0.1);
+        placed.setEntries(listed);
+        for (const auto &entry : listed)
+            entry->setAccount(&placed);
+        placed.cacheRunningBalances();
+        if (c.change)
+            c.change(listed);
+        for (const auto &entry : c.added())
+            placed.addNewEntry(entry);
+        placed.cacheRunningBalancesIfChanged();
+        const auto figures = [](TLMAccount &account) {
+            QList<double> values{account.balance(), account.todaysBalance()};
+            TLMAccountRegister::forEachEntry(
+                account, [&values](const TLMAccountEntry &e) { values.append(e.cachedRunningBalance()); });
+            return values;
+        };
+        const QList<double> placedFigures = figures(placed);
+
+        TLMAccount fresh;
+        fresh.setStartingBalance(0.1);
+        fresh.setEntries(placed.entries());
+        fresh.cacheRunningBalances();
+        EXPECT_EQ(placedFigures, figures(fresh));
+    }
+}
+
 // Which entries each figure on demand takes.
 TEST_F(AccountBalances, FiguresOnDemand)
 {
