@@ -26,6 +26,7 @@
 #include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -708,6 +709,11 @@ private:
     BalancesBasis m_balancesBasis;
     // The earliest and latest entry dates met by the same walk; none without entries.
     std::optional<std::pair<int32_t, int32_t>> m_balancesEntryDates;
+    // The date order the same walk took, as positions in allEntries_NoRetain()'s order. The next walk
+    // tries it first with the entries added since placed into it, so one new entry costs a few
+    // comparisons instead of a sort; that walk checks every neighbour, so a stale order only costs
+    // the sort it would have made anyway.
+    std::vector<uint32_t> m_balancesOrder;
     BalancesBasis currentBalancesBasis();
     double m_startingBalance = 0;
     std::shared_ptr<TLMCurrency> m_currency;

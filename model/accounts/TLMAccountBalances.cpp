@@ -4,7 +4,6 @@
 // entry; only the values kept are rounded to cents.
 #include "model/accounts/TLMAccountRegister.h"
 
-#include "model/accounts/TLMAccountBalancesOrder.h"
 #include "model/accounts/TLMAccountFolder.h"
 
 #include "foundation/dates/QVClock.h"
@@ -162,7 +161,7 @@ void TLMAccount::cacheRunningBalances()
         order.resize(count);
         std::iota(order.begin(), order.end(), uint32_t(0));
     } else {
-        order = orderFromPrevious(keys, TLMTakeAccountBalancesOrder(*this));
+        order = orderFromPrevious(keys, m_balancesOrder);
     }
     if (order.empty() && count > 0) {
         TLMIntegerKeyRows rows(count, 3);
@@ -200,7 +199,7 @@ void TLMAccount::cacheRunningBalances()
     m_cachedTodaysBalance = throughToday ? m_cachedBalance : todaysBalance;
     m_balancesBasis = basis;
     m_balancesEntryDates = dates;
-    TLMKeepAccountBalancesOrder(*this, std::move(order));
+    m_balancesOrder = std::move(order);
 }
 
 std::optional<std::pair<int32_t, int32_t>> TLMAccount::firstAndLastEntryDates()

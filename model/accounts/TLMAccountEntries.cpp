@@ -8,7 +8,6 @@
 #include "model/accounts/TLMAccountRegister.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
-#include "model/accounts/TLMAccountBalancesOrder.h"
 #include "model/entries/TLMEntryBalanceRevision.h"
 #include "model/records/TLMAccountsDocumentServices.h"
 #include "sqlite/QVsqlite3.h"
@@ -29,7 +28,6 @@ bool sameTextIgnoringCase(const QString &a, const QString &b)
 
 TLMAccount::~TLMAccount()
 {
-    TLMForgetAccountBalancesOrder(*this);
     const auto letGo = [this](const TLMAccountEntryList &list) {
         for (const auto &entry : list) {
             if (entry->account() == this)
