@@ -309,7 +309,7 @@ void TLMAccountsDocumentController::Entry_Delete()
     AccountsList_Redraw();
     Entry_SyncInterface();
     Reconcile_SyncInterface();
-    updateAllAccountsButtonImages();
+    // The All Accounts buttons' images stay: they show no account, and a delete changes no badge.
     AllAccountsEntries_SyncInterface();
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
