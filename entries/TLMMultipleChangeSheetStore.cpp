@@ -310,7 +310,9 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
 
     // 10.
     for (TLMAccount *each : noted.accounts()) {
-        each->cacheRunningBalances();
+        // A change of categories, descriptions or flags leaves every balance as it was: the walk
+        // over the whole account is made again only when a date, amount or list moved.
+        each->cacheRunningBalancesIfChanged();
         each->invalidateCachedPreferredDepositDescriptions();
         each->invalidateCachedPreferredDebitDescriptions();
         each->invalidateCachedPreferredTos();
