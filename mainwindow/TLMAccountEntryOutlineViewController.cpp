@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <tuple>
 
 namespace Keys = TLMAccountPreferencesKeys;
 namespace Col = TLMEntryColumn;
@@ -54,6 +55,27 @@ QVariant layoutValue(const TLMAccountEntry &entry, const QString &column, int ro
     default:
         return {};
     }
+}
+
+// Whether the rows stand as dateIsGreaterThan orders them (date, then creator, then number), its keys
+// read in place a few entries ahead: the check runs on every fill of a register, which mostly comes
+// in that order.
+bool inDateOrder(const TLMAccountEntryOutlineViewController::Entries &rows)
+{
+    constexpr qsizetype readAhead = 8;
+    using Key = std::tuple<int32_t, int32_t, int32_t>;
+    Key previous{};
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        if (row + readAhead < rows.size())
+            __builtin_prefetch(rows[row + readAhead].get());
+        const TLMAccountEntry &entry = *rows[row];
+        const QVUIID idee = entry.TLMAccountEntry::idee();
+        const Key key{entry.date(), idee.creator, idee.number};
+        if (row > 0 && key < previous)
+            return false;
+        previous = key;
+    }
+    return true;
 }
 
 std::optional<QVariantMap> storedColumn(const QVariantList &stored, const QString &identifier)
@@ -351,8 +373,11 @@ void TLMAccountEntryOutlineViewController::sortBy(int32_t code, bool descending)
     rowOrder = compare;
     rowOrderCode = code;
     bool sorted = true;
-    for (qsizetype row = 1; sorted && row < rows.size(); ++row)
-        sorted = ((*rows.at(row - 1)).*compare)(*rows.at(row)) <= 0;
+    if (compare == &TLMAccountEntry::dateIsGreaterThan)
+        sorted = inDateOrder(rows);
+    else
+        for (qsizetype row = 1; sorted && row < rows.size(); ++row)
+            sorted = ((*rows.at(row - 1)).*compare)(*rows.at(row)) <= 0;
     if (sorted)
         return;
     TLMSortEntries(rows, compare);
@@ -645,7 +670,8 @@ Qt::ItemFlags TLMAccountEntryOutlineViewController::flags(const QModelIndex &ite
         columnMayHoldCheckBoxes(modelColumns[item.column()].identifier) &&
         data(item, CheckBoxEnabledRole).toBool())
         flags |= Qt::ItemIsUserCheckable;
-    if (draggedEntriesWriter && item.isValid() && !item.parent().isValid())
+    // An entry row's index carries no pointer; a split row's names its entry.
+    if (draggedEntriesWriter && item.isValid() && !item.internalPointer())
         flags |= Qt::ItemIsDragEnabled;
     // Split lines and entries without them say so: laying out every row then asks no row for
     // children it cannot have.

@@ -239,12 +239,19 @@ void TLMAccountEntryOutlineViewController::restoreSelectionFromPreferences()
     std::sort(wanted.begin(), wanted.end());
     std::vector<uint8_t> seen(wanted.size(), 0);
     std::vector<qint64> positions;
-    for (qsizetype i = 0; i < rows.size() && !wanted.empty(); ++i) {
+    // An identifier names one entry of the register: the walk ends once every stored one is met,
+    // which for a selection near the top is after a few rows.
+    size_t unmet = 0;
+    for (size_t k = 0; k < wanted.size(); ++k)
+        unmet += k == 0 || wanted[k] != wanted[k - 1];
+    for (qsizetype i = 0; i < rows.size() && unmet > 0; ++i) {
         const uint64_t key = sortKey(rows.at(i)->idee());
         const auto match = std::lower_bound(wanted.begin(), wanted.end(), key);
         if (match == wanted.end() || *match != key)
             continue;
-        seen[size_t(match - wanted.begin())] = 1;
+        uint8_t &met = seen[size_t(match - wanted.begin())];
+        unmet -= met == 0;
+        met = 1;
         positions.push_back(i);
     }
     // Every stored identifier must be shown, the same one stored twice alike.

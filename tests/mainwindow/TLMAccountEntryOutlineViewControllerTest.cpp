@@ -2,6 +2,7 @@
 // column layout kept in the account preferences, the cells as they are painted, and the picture a
 // drag of entries carries.
 
+#include "mainwindow/TLMAccountEntryCellDelegate.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMEntryColumn.h"
 #include "model/accounts/TLMAccount.h"
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -616,6 +618,68 @@ TEST_F(RegisterTest, PaintedCellsShowFutureAlphaSlantAndUnderline)
     EXPECT_GT(longestRunShare(image, cellRect(controller.index(4, column(Col::amount)))), 0.9);
     EXPECT_LT(longestRunShare(image, cellRect(controller.index(5, column(Col::amount)))), 0.5);
     EXPECT_LT(longestRunShare(image, cellRect(controller.index(0, column(Col::amount), expandedRow))), 0.5);
+}
+
+// Each box looks as the style draws it in its state, in every row it stands in, however often the
+// register is painted.
+TEST_F(RegisterTest, CheckBoxesLookAsTheStyleDrawsThemInEachState)
+{
+    auto cleared = entry(1, todayNumber, -10);
+    cleared->setCleared(true);
+    auto open = entry(2, todayNumber, -10);
+    auto reconciled = entry(3, todayNumber, -10);
+    reconciled->setCleared(true);
+    reconciled->setReconciled(true);
+    auto clearedAgain = entry(4, todayNumber, -10);
+    clearedAgain->setCleared(true);
+    controller.setEntries({cleared, open, reconciled, clearedAgain}, preferences);
+    controller.sortBy(TLMEntrySortCheck, false); // by identifier
+    controller.redraw();
+    view.selectionModel()->clearSelection();
+    const auto *delegate = qobject_cast<TLMAccountEntryCellDelegate *>(view.itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QImage first = paint();
+    const QImage image = paint();
+    EXPECT_EQ(first, image);
+
+    const struct
+    {
+        int row;
+        bool checked;
+        bool enabled;
+    } cases[] = {{0, true, true}, {1, false, true}, {2, true, false}, {3, true, true}};
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.row);
+        const QModelIndex cell = controller.index(test.row, column(Col::cleared));
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.widget = &view;
+        option.rect = view.visualRect(cell);
+        const QRect box = delegate->checkBoxRect(option, cell);
+        ASSERT_FALSE(box.isEmpty());
+        const QRect shown = box.translated(view.viewport()->pos());
+        // The style's drawing of the box on the cell's own ground.
+        QImage expected(box.size(), image.format());
+        expected.fill(image.pixelColor(cellRect(cell).left() + 1, shown.center().y()));
+        QStyleOptionButton indicator;
+        indicator.initFrom(&view);
+        indicator.rect = QRect(QPoint(0, 0), box.size());
+        indicator.state = (test.enabled ? QStyle::State_Enabled : QStyle::State_None) |
+                          (test.checked ? QStyle::State_On : QStyle::State_Off);
+        {
+            QPainter painter(&expected);
+            view.style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &indicator, &painter, &view);
+        }
+        int differing = 0;
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x) {
+                const QColor want = expected.pixelColor(x, y);
+                const QColor got = image.pixelColor(shown.left() + x, shown.top() + y);
+                differing += std::abs(want.red() - got.red()) > 2 || std::abs(want.green() - got.green()) > 2 ||
+                             std::abs(want.blue() - got.blue()) > 2;
+            }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // Drag image.
