@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -210,6 +211,77 @@ void sortRecords(uint64_t *rows, size_t count, int keyCount, const Layout &layou
         rows[i] = words[i * WordCount + position.word] >> position.shift & mask;
 }
 
+// Rows that come as a few runs already in order, as the joined lists of several accounts do (each
+// list in date order), are merged rather than sorted: neighbouring runs are merged in pairs, pass
+// after pass, the left one first among equal rows, which keeps the order of a stable sort. Past
+// this many runs the digit passes of the sort cost less than the merge's passes.
+constexpr size_t mergedRuns = 64;
+
+// Whether the row at `b` sorts before the row at `a`: key by key, each smaller first (larger when
+// reversed); false for equal rows, so that the earlier stays first.
+template <int KeyCount> bool before(const uint64_t *rows, uint64_t b, uint64_t a, bool reversed)
+{
+    const uint64_t *rowA = rows + a * KeyCount, *rowB = rows + b * KeyCount;
+    for (int key = 0; key < KeyCount; ++key) {
+        if (rowA[key] != rowB[key])
+            return reversed ? rowB[key] > rowA[key] : rowB[key] < rowA[key];
+    }
+    return false;
+}
+
+// Where each run of rows in order starts, and the row count last; empty when there are more runs
+// than are merged.
+template <int KeyCount> std::vector<size_t> runStarts(const uint64_t *rows, size_t count, bool reversed)
+{
+    std::vector<size_t> starts{0};
+    for (size_t i = 1; i < count; ++i) {
+        if (before<KeyCount>(rows, i, i - 1, reversed)) {
+            if (starts.size() == mergedRuns)
+                return {};
+            starts.push_back(i);
+        }
+    }
+    starts.push_back(count);
+    return starts;
+}
+
+// The positions of the rows in order, merged from the runs that start at `starts`, in one of the
+// two buffers; null when the rows come in too many runs.
+template <int KeyCount>
+const uint64_t *mergedPositions(const uint64_t *rows, size_t count, bool reversed, std::vector<uint64_t> &one,
+                                std::vector<uint64_t> &other)
+{
+    std::vector<size_t> starts = runStarts<KeyCount>(rows, count, reversed);
+    if (starts.empty())
+        return nullptr;
+    grow(one, count);
+    grow(other, count);
+    uint64_t *from = one.data(), *to = other.data();
+    std::iota(from, from + count, uint64_t(0));
+    while (starts.size() > 2) {
+        std::vector<size_t> merged{0};
+        size_t run = 0;
+        for (; run + 2 < starts.size(); run += 2) {
+            const uint64_t *left = from + starts[run], *middle = from + starts[run + 1];
+            const uint64_t *right = middle, *end = from + starts[run + 2];
+            uint64_t *out = to + starts[run];
+            while (left < middle && right < end)
+                *out++ = before<KeyCount>(rows, *right, *left, reversed) ? *right++ : *left++;
+            out = std::copy(left, middle, out);
+            std::copy(right, end, out);
+            merged.push_back(starts[run + 2]);
+        }
+        // An odd run out waits for the next pass.
+        if (run + 1 < starts.size()) {
+            std::copy(from + starts[run], from + count, to + starts[run]);
+            merged.push_back(count);
+        }
+        std::swap(from, to);
+        starts = std::move(merged);
+    }
+    return from;
+}
+
 // The buffers a thread keeps between two sorts; any larger than this (8 MiB, the keys of a
 // register of a quarter million entries) is given back.
 constexpr size_t keptWords = size_t(1) << 20;
@@ -255,6 +327,13 @@ const uint64_t *TLMIntegerKeyRows::sortedPositions(bool reversed)
         m_keys[0] = 0;
         return m_keys.data();
     }
+    using Merged =
+        const uint64_t *(*)(const uint64_t *, size_t, bool, std::vector<uint64_t> &, std::vector<uint64_t> &);
+    constexpr Merged mergedByKeyCount[] = {mergedPositions<1>, mergedPositions<2>, mergedPositions<3>,
+                                           mergedPositions<4>, mergedPositions<5>};
+    if (const uint64_t *merged =
+            mergedByKeyCount[m_keyCount - 1](m_keys.data(), m_count, reversed, m_records, m_spare))
+        return merged;
     const Layout layout = layOut(m_keys.data(), m_count, m_keyCount, reversed);
     using SortRecords =
         void (*)(uint64_t *, size_t, int, const Layout &, std::vector<uint64_t> &, std::vector<uint64_t> &);

@@ -12,6 +12,9 @@
 // pass keeping the order of words with equal digits (a radix sort): rows equal on every key keep
 // the order of their positions.
 //
+// Rows that come as a few runs each in order already (the joined lists of several accounts, each
+// in date order) are merged instead, run with run, which keeps the same order of equal rows.
+//
 // The buffers are kept for the next rows on the same thread: a register is sorted again and
 // again, and fresh memory costs a fault on every page, more than the sort spends on it.
 #pragma once

@@ -162,6 +162,31 @@ INSTANTIATE_TEST_SUITE_P(
                    [](size_t i, size_t count, QRandomGenerator64 &) {
                        return std::vector<uint64_t>{i + 1 == count ? 0 : i / 7, i % 7};
                    }},
+        // Lists in order joined one after the other, as the entries of several accounts are: the
+        // same keys recur in every list, so that rows of different lists tie.
+        PresetCase{"ListsInOrderJoined",
+                   [](size_t i, size_t count, QRandomGenerator64 &) {
+                       const size_t list = i * 20 / count, place = i - list * count / 20;
+                       return std::vector<uint64_t>{place / 5, list % 3, place % 5};
+                   }},
+        PresetCase{"ListsInReverseOrderJoined",
+                   [](size_t i, size_t count, QRandomGenerator64 &) {
+                       const size_t list = i * 7 / count, place = i - list * count / 7;
+                       return std::vector<uint64_t>{count - place / 3, top - list % 2};
+                   }},
+        PresetCase{"TwoListsInOrderJoinedOfUnequalLength",
+                   [](size_t i, size_t, QRandomGenerator64 &) {
+                       return i < 4000 ? std::vector<uint64_t>{i / 2, i % 2}
+                                       : std::vector<uint64_t>{(i - 4000) * 2, 0};
+                   }},
+        PresetCase{"AsManyListsAsAreMerged",
+                   [](size_t i, size_t, QRandomGenerator64 &) {
+                       return std::vector<uint64_t>{i % 79, i % 3};
+                   }},
+        PresetCase{"AsManyListsAsAreMergedAndOneMore",
+                   [](size_t i, size_t, QRandomGenerator64 &) {
+                       return std::vector<uint64_t>{i % 77, i % 3};
+                   }},
         // Keys across several words, the last ones in order.
         PresetCase{"WideKeysInOrderByTheLastWord",
                    [](size_t i, size_t, QRandomGenerator64 &random) {
