@@ -39,20 +39,6 @@ protected:
         ASSERT_EQ(sqlite3_exec(document->database(), statement, nullptr, nullptr, nullptr), SQLITE_OK)
             << statement << sqlite3_errmsg(document->database());
     }
-    // Types the text into the field as a user does, replacing what it holds.
-    static void type(QLineEdit *field, const QString &text)
-    {
-        field->selectAll();
-        field->del();
-        QTest::keyClicks(field, text);
-    }
-    static void choose(QComboBox *popUp, const QString &title)
-    {
-        const int index = popUp->findText(title);
-        ASSERT_GE(index, 0) << title.toStdString();
-        popUp->setCurrentIndex(index);
-        Q_EMIT popUp->activated(index);
-    }
     static void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
     TLMEntrySheet *editSheetOf(const std::shared_ptr<TLMAccountEntry> &entry)
     {

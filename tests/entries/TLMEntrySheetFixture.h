@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -206,6 +207,26 @@ protected:
         int changing;
         bool quit;
     } saved{};
+
+    // Types the text into the field as a user does, replacing what it holds.
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->selectAll();
+        field->del();
+        QTest::keyClicks(field, text);
+    }
+    // Picks an item of a pop-up as a user does, so that its action runs.
+    static void choose(QComboBox *popUp, int index)
+    {
+        popUp->setCurrentIndex(index);
+        Q_EMIT popUp->activated(index);
+    }
+    static void choose(QComboBox *popUp, const QString &title)
+    {
+        const int index = popUp->findText(title);
+        ASSERT_GE(index, 0) << title.toStdString();
+        choose(popUp, index);
+    }
 };
 
 } // namespace entrysheettest

@@ -92,19 +92,6 @@ protected:
         entries().selectEntry(entry);
         return shown();
     }
-    static void type(QLineEdit *field, const QString &text)
-    {
-        field->selectAll();
-        field->del();
-        QTest::keyClicks(field, text);
-    }
-    static void choose(QComboBox *popUp, const QString &title)
-    {
-        const int index = popUp->findText(title);
-        ASSERT_GE(index, 0) << title.toStdString();
-        popUp->setCurrentIndex(index);
-        Q_EMIT popUp->activated(index);
-    }
 };
 
 TEST_P(TLMEntrySheetRegisterRefreshTest, OKPlacesTheEntryWhereARefillShowsIt)

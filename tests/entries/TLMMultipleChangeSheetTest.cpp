@@ -65,17 +65,6 @@ protected:
     {
         return QString::number(entry->idee().number);
     }
-    static void type(QLineEdit *field, const QString &text)
-    {
-        field->selectAll();
-        field->del();
-        QTest::keyClicks(field, text);
-    }
-    static void choose(QComboBox *popUp, int index)
-    {
-        popUp->setCurrentIndex(index);
-        Q_EMIT popUp->activated(index);
-    }
     // Selects the entries in the register and opens the sheet on them.
     TLMMultipleChangeSheet *open(const QList<std::shared_ptr<TLMAccountEntry>> &selection)
     {
