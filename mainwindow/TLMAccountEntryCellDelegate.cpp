@@ -8,8 +8,6 @@
 #include <QStyleOptionButton>
 #include <QTransform>
 
-#include <cmath>
-
 using namespace TLMRegisterCellRoles;
 
 TLMAccountEntryCellDelegate::TLMAccountEntryCellDelegate(const ZARNRowDrawingView &view, QObject *parent)
@@ -73,46 +71,7 @@ void TLMAccountEntryCellDelegate::paintCheckBox(QPainter *painter, const QStyleO
     indicator.state |= Qt::CheckState(index.data(Qt::CheckStateRole).toInt()) == Qt::Checked
                            ? QStyle::State_On
                            : QStyle::State_Off;
-    drawCheckBoxIndicator(painter, indicator, cell.widget, style);
-}
-
-void TLMAccountEntryCellDelegate::drawCheckBoxIndicator(QPainter *painter, const QStyleOptionButton &indicator,
-                                                        const QWidget *widget, QStyle *style) const
-{
-    const QTransform transform = painter->deviceTransform();
-    const bool wholePixels = transform.type() <= QTransform::TxTranslate &&
-                             transform.dx() == std::floor(transform.dx()) &&
-                             transform.dy() == std::floor(transform.dy());
-    const bool plain = painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
-                       painter->device() && painter->device()->devicePixelRatioF() == 1.0;
-    if (!wholePixels || !plain || indicator.rect.isEmpty()) {
-        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &indicator, painter, widget);
-        return;
-    }
-    // What the style reads of the option names the picture.
-    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6")
-                            .arg(quintptr(style))
-                            .arg(uint(indicator.state))
-                            .arg(indicator.rect.width())
-                            .arg(indicator.rect.height())
-                            .arg(indicator.palette.cacheKey())
-                            .arg(int(indicator.direction));
-    auto found = indicatorPictures.constFind(key);
-    if (found == indicatorPictures.cend()) {
-        QPixmap picture(indicator.rect.size());
-        picture.fill(Qt::transparent);
-        QStyleOptionButton placed = indicator;
-        placed.rect = QRect(QPoint(0, 0), indicator.rect.size());
-        {
-            QPainter picturePainter(&picture);
-            style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &placed, &picturePainter, widget);
-        }
-        // A few looks at a time; a change of palette or style starts afresh.
-        if (indicatorPictures.size() >= 16)
-            indicatorPictures.clear();
-        found = indicatorPictures.insert(key, picture);
-    }
-    painter->drawPixmap(indicator.rect.topLeft(), *found);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &indicator, painter, cell.widget);
 }
 
 bool TLMAccountEntryCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

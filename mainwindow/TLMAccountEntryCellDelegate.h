@@ -7,9 +7,6 @@
 
 #include "widgets/ZARNTableCellDelegate.h"
 
-#include <QHash>
-#include <QPixmap>
-
 class TLMAccountEntryCellDelegate : public ZARNTableCellDelegate
 {
     Q_OBJECT
@@ -31,12 +28,6 @@ protected:
 
 private:
     void paintCheckBox(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
-    // Draws the style's check box for `indicator`: from a picture of the same box drawn before where
-    // the painter only moves it by whole pixels, so that a screenful of boxes is drawn by the style
-    // once per look rather than once per cell.
-    void drawCheckBoxIndicator(QPainter *painter, const QStyleOptionButton &indicator, const QWidget *widget,
-                               QStyle *style) const;
 
     int rowHeight = 0;
-    mutable QHash<QString, QPixmap> indicatorPictures;
 };
