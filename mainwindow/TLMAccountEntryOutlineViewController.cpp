@@ -8,6 +8,7 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntryCategory.h"
+#include "model/entries/TLMEntryDateOrderKey.h"
 #include "model/filters/TLMFilter.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
@@ -19,7 +20,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <tuple>
 
 namespace Keys = TLMAccountPreferencesKeys;
 namespace Col = TLMEntryColumn;
@@ -63,14 +63,11 @@ QVariant layoutValue(const TLMAccountEntry &entry, const QString &column, int ro
 bool inDateOrder(const TLMAccountEntryOutlineViewController::Entries &rows)
 {
     constexpr qsizetype readAhead = 8;
-    using Key = std::tuple<int32_t, int32_t, int32_t>;
-    Key previous{};
+    TLMEntryDateOrderKey previous{};
     for (qsizetype row = 0; row < rows.size(); ++row) {
         if (row + readAhead < rows.size())
             __builtin_prefetch(rows[row + readAhead].get());
-        const TLMAccountEntry &entry = *rows[row];
-        const QVUIID idee = entry.TLMAccountEntry::idee();
-        const Key key{entry.date(), idee.creator, idee.number};
+        const TLMEntryDateOrderKey key = TLMEntryDateOrderKeyOf(*rows[row]);
         if (row > 0 && key < previous)
             return false;
         previous = key;

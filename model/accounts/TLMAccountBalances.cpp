@@ -10,6 +10,7 @@
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/numbers/QVNumeric.h"
 #include "model/entries/TLMEntryBalanceRevision.h"
+#include "model/entries/TLMEntryDateOrderKey.h"
 #include "model/records/TLMAccountsDocumentServices.h"
 #include "model/records/TLMIntegerKeyRows.h"
 #include "sqlite/QVsqlite3Savepoint.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -52,8 +52,7 @@ template <typename Test> std::pair<double, qint64> sumOf(TLMAccount &account, do
     return {QVRoundToCents(sum), count};
 }
 
-// An entry's place in date order: date, then creator, then number.
-using DateKey = std::tuple<int32_t, int32_t, int32_t>;
+using DateKey = TLMEntryDateOrderKey;
 
 // Beyond this many entries added since the last walk, the whole account is sorted again.
 constexpr size_t maximumPlacedEntries = 64;
@@ -152,8 +151,7 @@ void TLMAccount::cacheRunningBalances()
         dates = dates
                     ? std::pair{std::min(dates->first, lines[i].date), std::max(dates->second, lines[i].date)}
                     : std::pair{lines[i].date, lines[i].date};
-        const QVUIID idee = entry.TLMAccountEntry::idee();
-        keys[i] = DateKey{lines[i].date, idee.creator, idee.number};
+        keys[i] = TLMEntryDateOrderKeyOf(entry);
         inOrder = inOrder && (i == 0 || !(keys[i] < keys[i - 1]));
     }
     std::vector<uint32_t> order;
