@@ -261,14 +261,13 @@ const uint64_t *mergedPositions(const uint64_t *rows, size_t count, bool reverse
     while (starts.size() > 2) {
         std::vector<size_t> merged{0};
         size_t run = 0;
+        // std::merge takes the left run's row among equal ones.
+        const auto sortsBefore = [rows, reversed](uint64_t b, uint64_t a) {
+            return before<KeyCount>(rows, b, a, reversed);
+        };
         for (; run + 2 < starts.size(); run += 2) {
-            const uint64_t *left = from + starts[run], *middle = from + starts[run + 1];
-            const uint64_t *right = middle, *end = from + starts[run + 2];
-            uint64_t *out = to + starts[run];
-            while (left < middle && right < end)
-                *out++ = before<KeyCount>(rows, *right, *left, reversed) ? *right++ : *left++;
-            out = std::copy(left, middle, out);
-            std::copy(right, end, out);
+            std::merge(from + starts[run], from + starts[run + 1], from + starts[run + 1], from + starts[run + 2],
+                       to + starts[run], sortsBefore);
             merged.push_back(starts[run + 2]);
         }
         // An odd run out waits for the next pass.
