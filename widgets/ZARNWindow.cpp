@@ -88,6 +88,11 @@ void ZARNWindow::updateBackgroundColorForSize(const QSize &size)
                                      QVNSWindowAdditions::qvk_backingScaleFactor(this));
     if (column.isNull())
         return;
+    // A new palette reaches every widget of the window and has them all painted again: a column
+    // that looks as the one shown already (a sheet coming or going on an active window) is kept.
+    if (column == columnImage &&
+        colours.brush(QPalette::Window).textureImage().cacheKey() == columnImage.cacheKey())
+        return;
     columnImage = column;
     colours.setBrush(QPalette::Window, QBrush(columnImage));
     setPalette(colours);

@@ -1,5 +1,5 @@
-// The kit's window: background columns, the click filter of a window with a sheet, the shake,
-// sheet placement and attachment, and the focus walk on Tab.
+// The kit's window: background columns (kept while they look the same), the click filter of a
+// window with a sheet, the shake, sheet placement and attachment, and the focus walk on Tab.
 
 #include "widgets/ZARNWindow.h"
 #include "widgets/ZARNWindowBackground.h"
@@ -32,6 +32,22 @@ void press(QWidget *widget, QPointF at)
                       Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
+
+// Counts the palette changes that reach it.
+class PaletteChangeCounter : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int changes = 0;
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            ++changes;
+        QWidget::changeEvent(event);
+    }
+};
 
 } // namespace
 
@@ -97,6 +113,30 @@ TEST(ZARNWindow, InactiveWashUnlessASheetIsAttached)
 
     window.setBackgroundMode(ZARNWindowBackground::Plain);
     EXPECT_TRUE(window.backgroundColumn().isNull());
+}
+
+TEST(ZARNWindow, ABackgroundThatLooksTheSameKeepsThePalette)
+{
+    ZARNWindow window;
+    window.resize(200, 100);
+    auto *child = new PaletteChangeCounter(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ZARNWindow sheet;
+    sheet.prepareForSheetness();
+    const int before = child->changes;
+    window.QVsetAttachedSheet(&sheet);
+    window.QVsetAttachedSheet(nullptr);
+    EXPECT_EQ(child->changes, before) << "an active window looks the same with and without a sheet";
+
+    // A palette set from elsewhere gives way to the tile at the next refresh.
+    QPalette plain = window.palette();
+    plain.setBrush(QPalette::Window, Qt::white);
+    window.setPalette(plain);
+    window.QVsetAttachedSheet(&sheet);
+    EXPECT_EQ(window.palette().brush(QPalette::Window).textureImage().cacheKey(),
+              window.backgroundColumn().cacheKey());
+    window.QVsetAttachedSheet(nullptr);
 }
 
 TEST(ZARNWindow, ClicksIntoAWindowWithASheet)
