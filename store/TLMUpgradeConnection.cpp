@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <cctype>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -170,6 +172,60 @@ bool readTableColumns(sqlite3 *database, const char *table, QList<QByteArray> &c
 
 } // namespace
 
+namespace {
+
+// A copy of one table, alone in a database of its own in memory, made from its CREATE TABLE text;
+// false when SQLite does not take the text. `copy` is the caller's to close, even after a failure.
+bool openTableCopy(const QByteArray &definition, sqlite3 *&copy)
+{
+    return sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+           sqlite3_db_config(copy, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK &&
+           sqlite3_db_config(copy, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) == SQLITE_OK &&
+           sqlite3_exec(copy, definition.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// A column that no definition of the program's own has, which the copy gets to show where an
+// added column goes.
+constexpr const char *placeMarker = "upgradeColumnPlace";
+
+// The copy's text of the table and its columns, and where SQLite's ALTER TABLE puts the text of a
+// column added to it (after the last column, before any constraint of the table), which one
+// ALTER TABLE of the copy shows. False when any of it cannot be read.
+bool readTableCopy(sqlite3 *copy, const char *table, QByteArray &definition, qsizetype &end,
+                   QList<QByteArray> &columns)
+{
+    definition = tableDefinition(copy, table);
+    columns.clear();
+    if (definition.isEmpty() || definition.contains(placeMarker) || !readTableColumns(copy, table, columns))
+        return false;
+    const QByteArray mark = "ALTER TABLE " + QByteArray(table) + " ADD COLUMN " + placeMarker;
+    if (sqlite3_exec(copy, mark.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    const QByteArray marked = tableDefinition(copy, table);
+    const QByteArray added = QByteArray(", ") + placeMarker;
+    end = marked.indexOf(added);
+    return end >= 0 && marked == definition.left(end) + added + definition.mid(end);
+}
+
+// The name of the column that one of the program's own ADD COLUMN texts adds, and the column's
+// text as SQLite writes it into the table's definition; an empty name for a text that is not a
+// plain "ALTER TABLE <table> ADD COLUMN <name> <type>".
+std::pair<QByteArray, QByteArray> addedColumn(const char *table, const QByteArray &statement)
+{
+    const QByteArray prefix = "ALTER TABLE " + QByteArray(table) + " ADD COLUMN ";
+    if (!statement.startsWith(prefix) || statement.contains(';'))
+        return {};
+    const QByteArray column = statement.mid(prefix.size()).trimmed();
+    const QByteArray name = column.left(column.indexOf(' '));
+    const bool plain = !name.isEmpty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
+                       std::all_of(name.cbegin(), name.cend(), [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                       });
+    return plain ? std::pair(name, column) : std::pair<QByteArray, QByteArray>();
+}
+
+} // namespace
+
 TLMUpgradeConnection::Draft *TLMUpgradeConnection::draftOf(const char *table)
 {
     const auto found = m_drafts.find(table);
@@ -179,39 +235,68 @@ TLMUpgradeConnection::Draft *TLMUpgradeConnection::draftOf(const char *table)
     const QByteArray definition = tableDefinition(m_database, table);
     if (!definition.trimmed().toUpper().startsWith("CREATE TABLE"))
         return nullptr;
-    sqlite3 *database = nullptr;
-    if (sqlite3_open_v2(":memory:", &database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-        sqlite3_db_config(database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
-        sqlite3_db_config(database, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK ||
-        sqlite3_exec(database, definition.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_close(database);
+    Draft draft;
+    sqlite3 *copy = nullptr;
+    const bool read = openTableCopy(definition, copy) &&
+                      readTableCopy(copy, table, draft.definition, draft.end, draft.columns);
+    sqlite3_close(copy);
+    if (!read)
         return nullptr;
-    }
-    Draft &draft = m_drafts[table];
-    draft.database = database;
-    return &draft;
+    Draft &made = m_drafts[table];
+    made = std::move(draft);
+    return &made;
 }
 
-sqlite3 *TLMUpgradeConnection::definitionsOf(const char *table) const
+QByteArray TLMUpgradeConnection::definitionOf(const char *table) const
 {
     const auto found = m_drafts.constFind(table);
-    return found != m_drafts.cend() ? found->database : m_database;
+    return found != m_drafts.cend() ? found->definition : tableDefinition(m_database, table);
+}
+
+bool TLMUpgradeConnection::readColumnsOf(const char *table, QList<QByteArray> &columns) const
+{
+    const auto found = m_drafts.constFind(table);
+    if (found == m_drafts.cend())
+        return readTableColumns(m_database, table, columns);
+    columns.append(found->columns);
+    return true;
 }
 
 void TLMUpgradeConnection::closeDraft(const QByteArray &table)
 {
-    const auto found = m_drafts.find(table);
-    if (found == m_drafts.end())
-        return;
-    sqlite3_close(found->database);
-    m_drafts.erase(found);
+    m_drafts.remove(table);
 }
 
 void TLMUpgradeConnection::closeDrafts()
 {
-    for (Draft &draft : m_drafts)
-        sqlite3_close(draft.database);
     m_drafts.clear();
+}
+
+bool TLMUpgradeConnection::addColumnToCopy(Draft &draft, const char *table, const char *statement,
+                                           bool addingNamedError)
+{
+    sqlite3 *copy = nullptr;
+    const auto failed = [&] {
+        QVErrorController::errorControllerForCurrentThread().addErrorNamed(
+            QStringLiteral("unableToExecDatabaseStatement"),
+            QVsqlite3_statementErrorDetails(statement, copy));
+        sqlite3_close(copy);
+        return false;
+    };
+    // The draft's text was read from such a copy, which takes it again.
+    if (!openTableCopy(draft.definition, copy))
+        return failed();
+    if (addingNamedError ? QVsqlite3_exec(copy, statement) != SQLITE_OK
+                         : QVsqlite3_exec_andAddError(copy, statement) != SQLITE_OK) {
+        if (addingNamedError)
+            return failed();
+        sqlite3_close(copy);
+        return false;
+    }
+    if (!readTableCopy(copy, table, draft.definition, draft.end, draft.columns))
+        return failed();
+    sqlite3_close(copy);
+    return true;
 }
 
 bool TLMUpgradeConnection::addColumn(const char *table, const char *statement, bool addingNamedError,
@@ -230,21 +315,28 @@ bool TLMUpgradeConnection::addColumn(const char *table, const char *statement, b
         const QByteArray update = "UPDATE " + QByteArray(table) + " SET " + columns.last() + '=' + value;
         return addingNamedError ? execAddingNamedError(update.constData()) : exec(update.constData());
     }
-    if (addingNamedError ? QVsqlite3_exec(draft->database, statement) != SQLITE_OK
-                         : QVsqlite3_exec_andAddError(draft->database, statement) != SQLITE_OK) {
-        if (addingNamedError)
-            QVErrorController::errorControllerForCurrentThread().addErrorNamed(
-                QStringLiteral("unableToExecDatabaseStatement"),
-                QVsqlite3_statementErrorDetails(statement, draft->database));
+    // A column of a new name is written into the text as the statement would write it. One whose
+    // name the table has already, in any case, is added to a copy of the table instead, which
+    // refuses it as the file would, with SQLite's own words.
+    const std::pair<QByteArray, QByteArray> added = addedColumn(table, statement);
+    const QByteArray &name = added.first;
+    const bool taken =
+        std::any_of(draft->columns.cbegin(), draft->columns.cend(), [&](const QByteArray &existing) {
+            return existing.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    if (!name.isEmpty() && !taken &&
+        draft->columns.size() + 1 < sqlite3_limit(m_database, SQLITE_LIMIT_COLUMN, -1)) {
+        const QByteArray written = ", " + added.second;
+        draft->definition.insert(draft->end, written);
+        draft->end += written.size();
+        draft->columns.append(name);
+    } else if (!addColumnToCopy(*draft, table, statement, addingNamedError)) {
         return false;
     }
     draft->statements.append(statement);
     if (value) {
-        QList<QByteArray> columns;
-        if (!readTableColumns(draft->database, table, columns) || columns.isEmpty())
-            return false;
-        draft->values.insert(columns.last().toLower(), value);
-        draft->updates.append({columns.last(), value});
+        draft->values.insert(draft->columns.last().toLower(), value);
+        draft->updates.append({draft->columns.last(), value});
     }
     return true;
 }
@@ -252,7 +344,7 @@ bool TLMUpgradeConnection::addColumn(const char *table, const char *statement, b
 bool TLMUpgradeConnection::readColumns(const char *table, QStringList &names) const
 {
     QList<QByteArray> columns;
-    if (!readTableColumns(definitionsOf(table), table, columns))
+    if (!readColumnsOf(table, columns))
         return false;
     for (const QByteArray &column : std::as_const(columns))
         names.append(QString::fromUtf8(column));
@@ -307,7 +399,7 @@ bool TLMUpgradeConnection::addWaitingColumns()
 
 bool TLMUpgradeConnection::readEntriesLayout(EntriesLayout &layout) const
 {
-    layout.definition = tableDefinition(definitionsOf("entries"), "entries");
+    layout.definition = definitionOf("entries");
     if (layout.definition.isEmpty())
         return false;
     TLMSQLiteStatement indexes;
@@ -319,8 +411,8 @@ bool TLMUpgradeConnection::readEntriesLayout(EntriesLayout &layout) const
         layout.indexes.append(columnText(indexes, 0));
     if (result != SQLITE_DONE)
         return false;
-    return readTableColumns(definitionsOf("entries"), "entries", layout.columns) &&
-           !layout.columns.isEmpty() && layout.definition.contains('(');
+    return readColumnsOf("entries", layout.columns) && !layout.columns.isEmpty() &&
+           layout.definition.contains('(');
 }
 
 namespace {

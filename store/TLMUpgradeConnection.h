@@ -106,9 +106,10 @@ public:
     // A column that a step adds to a table ("ALTER TABLE accounts ADD COLUMN hidden integer"),
     // made by the rebuild that later gives the table its final form (the entries' pass, or a
     // step's rebuild through `rebuildSelection`) rather than by an ALTER TABLE of its own, which
-    // would make SQLite read the whole schema again. The statement runs at once on a copy of the
-    // table's definition, so that it fails where and as it would on the file, with the error that
-    // `exec` (or, `addingNamedError`, `execAddingNamedError`) adds. Every existing row then holds
+    // would make SQLite read the whole schema again. The column goes at once into the table's
+    // definition, kept as text; a column whose name the table has already is tried on a copy of
+    // the table, so that it fails where and as it would on the file, with the error that `exec`
+    // (or, `addingNamedError`, `execAddingNamedError`) adds. Every existing row then holds
     // the column's default, or `value` (an expression of the program's own) when one is given.
     // A column that no rebuild has made when the connection closes is added to the file then.
     [[nodiscard]] bool addColumn(const char *table, const char *statement, bool addingNamedError,
@@ -155,10 +156,14 @@ private:
     [[nodiscard]] bool copyFormerEntries(const QByteArray &names, const QByteArray &values) const;
     [[nodiscard]] bool runAfterEntryChanges();
 
-    // A table's definition with the columns that wait for its rebuild.
+    // A table's definition with the columns that wait for its rebuild, kept as text: a column is
+    // written into it where SQLite's ALTER TABLE would put it, rather than added to a copy of the
+    // table by an ALTER TABLE that makes SQLite read the copy's schema again.
     struct Draft
     {
-        sqlite3 *database = nullptr;          // holds the definition alone, in memory
+        QByteArray definition;                // the CREATE TABLE text, with the waiting columns
+        qsizetype end = 0;                    // where the next column's text goes in it
+        QList<QByteArray> columns;            // its columns in order, the waiting ones last
         QList<QByteArray> statements;         // the waiting columns' ALTER TABLE texts
         QHash<QByteArray, QByteArray> values; // a waiting column's value, by its name in lower case
         QList<std::pair<QByteArray, QByteArray>> updates; // the same, in order: column, value
@@ -166,8 +171,14 @@ private:
     // The table's draft, made from the file's definition on first use; null when that cannot be
     // read.
     Draft *draftOf(const char *table);
-    // The database that holds the table's definition with its waiting columns.
-    sqlite3 *definitionsOf(const char *table) const;
+    // The table's CREATE TABLE text and its columns, counting those that wait; empty when they
+    // cannot be read.
+    QByteArray definitionOf(const char *table) const;
+    [[nodiscard]] bool readColumnsOf(const char *table, QList<QByteArray> &columns) const;
+    // Adds a column to a draft by running the statement on a copy of the table, as the file
+    // would: for a column that the text alone cannot be trusted to add (its name is taken).
+    [[nodiscard]] bool addColumnToCopy(Draft &draft, const char *table, const char *statement,
+                                       bool addingNamedError);
     void closeDraft(const QByteArray &table);
     void closeDrafts();
     // Adds to the file the columns that wait for no rebuild any more, with their values.

@@ -219,17 +219,32 @@ TEST_F(TLMAccountsDocumentUpgrade, TheRegisterWrittenAfreshKeepsItsRowidsAndInde
 TEST_F(TLMAccountsDocumentUpgrade, AddedColumnsEndTheDefinitionsAsTheStepsAddThemAndFailWhereTheyWould)
 {
     // The columns that steps add are made later, with each table's final form: the definitions
-    // end as the steps' own statements would have left them, in their order.
-    const QString upgraded = fixture(9);
-    ASSERT_TRUE(TLMAccountsDocument::upgrade(upgraded, false)) << errorNames().join(' ').toStdString();
-    EXPECT_TRUE(
-        textOnFile(upgraded, "SELECT sql FROM sqlite_master WHERE name='entries'")
-            .endsWith(QStringLiteral(
-                "modifiedDate double\n, checkAddressCreator integer, checkAddressNumber integer, "
-                "createdDate double, importIdentificationDataVersion INTEGER DEFAULT 0, "
-                "importIdentificationDataImportedDate INTEGER, importIdentificationDataOriginalDate "
-                "INTEGER, importIdentificationDataOriginalAmount DOUBLE, "
-                "importIdentificationDataOriginalDataHash BLOB DEFAULT NULL, userModifiedDate double)")));
+    // end as the steps' own statements would have left them, in their order, after the last
+    // column and before any constraint of the table.
+    const QString added = QStringLiteral(
+        "checkAddressCreator integer, checkAddressNumber integer, createdDate double, "
+        "importIdentificationDataVersion INTEGER DEFAULT 0, importIdentificationDataImportedDate INTEGER, "
+        "importIdentificationDataOriginalDate INTEGER, importIdentificationDataOriginalAmount DOUBLE, "
+        "importIdentificationDataOriginalDataHash BLOB DEFAULT NULL, userModifiedDate double");
+    const char *const definitionSQL = "SELECT sql FROM sqlite_master WHERE name='entries'";
+    QString upgraded;
+    for (const QString &constraint : {QString(), QStringLiteral(",\n  UNIQUE (creator, number) )")}) {
+        SCOPED_TRACE(constraint.toStdString());
+        upgraded = fixture(9);
+        // The fixture's text ends with the last column's line and the closing parenthesis.
+        const QString columns = textOnFile(upgraded, definitionSQL).chopped(1);
+        if (!constraint.isEmpty())
+            execOnFile(upgraded,
+                       ("ALTER TABLE entries RENAME TO formerEntries; " + columns + constraint +
+                        "; INSERT INTO entries SELECT * FROM formerEntries; DROP TABLE formerEntries")
+                           .toUtf8()
+                           .constData());
+        ASSERT_TRUE(TLMAccountsDocument::upgrade(upgraded, false)) << errorNames().join(' ').toStdString();
+        EXPECT_EQ(textOnFile(upgraded, definitionSQL),
+                  columns + QStringLiteral(", ") + added +
+                      (constraint.isEmpty() ? QStringLiteral(")") : constraint));
+        EXPECT_EQ(textOnFile(upgraded, "SELECT count(*) FROM entries"), QStringLiteral("8"));
+    }
     EXPECT_EQ(textOnFile(upgraded, "SELECT databaseChecksum FROM general"),
               QStringLiteral("<quorvexDatabaseChecksum>00000000000000000000</quorvexDatabaseChecksum>"
                              "<quorvexDatabaseChecksum>00000000000000000000</quorvexDatabaseChecksum>"));
@@ -246,6 +261,8 @@ TEST_F(TLMAccountsDocumentUpgrade, AddedColumnsEndTheDefinitionsAsTheStepsAddThe
         const char *failed;
     } cases[] = {
         {9, "ALTER TABLE entries ADD COLUMN createdDate double",
+         "ALTER TABLE entries ADD COLUMN createdDate double"},
+        {9, "ALTER TABLE entries ADD COLUMN CREATEDdate text",
          "ALTER TABLE entries ADD COLUMN createdDate double"},
         {18, "ALTER TABLE accounts ADD COLUMN QIFImport_FindDuplicates integer",
          "ALTER TABLE accounts ADD COLUMN QIFImport_FindDuplicates INTEGER DEFAULT 1"},
