@@ -207,6 +207,32 @@ bool readTableCopy(sqlite3 *copy, const char *table, QByteArray &definition, qsi
     return end >= 0 && marked == definition.left(end) + added + definition.mid(end);
 }
 
+// The same as readTableCopy for a table without constraints of its own, the common case, at the
+// cost of one copy: the copy is made from the text with a column of its own written before the
+// closing parenthesis. SQLite takes that column only where no constraint of the table precedes it,
+// and then an added column goes there. False when the copy does not show that, which leaves it to
+// readTableCopy.
+bool readTableWithColumnAtEnd(const QByteArray &definition, const char *table, QByteArray &text,
+                              qsizetype &end, QList<QByteArray> &columns)
+{
+    const qsizetype close = definition.lastIndexOf(')');
+    if (close < 0 || definition.contains(placeMarker))
+        return false;
+    const QByteArray marked = definition.left(close) + ", " + placeMarker + definition.mid(close);
+    sqlite3 *copy = nullptr;
+    QList<QByteArray> read;
+    const bool shown = openTableCopy(marked, copy) && tableDefinition(copy, table) == marked &&
+                       readTableColumns(copy, table, read) && !read.isEmpty() && read.last() == placeMarker;
+    sqlite3_close(copy);
+    if (!shown)
+        return false;
+    read.removeLast();
+    text = definition;
+    end = close;
+    columns = read;
+    return true;
+}
+
 // The name of the column that one of the program's own ADD COLUMN texts adds, and the column's
 // text as SQLite writes it into the table's definition; an empty name for a text that is not a
 // plain "ALTER TABLE <table> ADD COLUMN <name> <type>".
@@ -236,12 +262,14 @@ TLMUpgradeConnection::Draft *TLMUpgradeConnection::draftOf(const char *table)
     if (!definition.trimmed().toUpper().startsWith("CREATE TABLE"))
         return nullptr;
     Draft draft;
-    sqlite3 *copy = nullptr;
-    const bool read = openTableCopy(definition, copy) &&
-                      readTableCopy(copy, table, draft.definition, draft.end, draft.columns);
-    sqlite3_close(copy);
-    if (!read)
-        return nullptr;
+    if (!readTableWithColumnAtEnd(definition, table, draft.definition, draft.end, draft.columns)) {
+        sqlite3 *copy = nullptr;
+        const bool read = openTableCopy(definition, copy) &&
+                          readTableCopy(copy, table, draft.definition, draft.end, draft.columns);
+        sqlite3_close(copy);
+        if (!read)
+            return nullptr;
+    }
     Draft &made = m_drafts[table];
     made = std::move(draft);
     return &made;
