@@ -170,10 +170,6 @@ bool readTableColumns(sqlite3 *database, const char *table, QList<QByteArray> &c
     return result == SQLITE_DONE;
 }
 
-} // namespace
-
-namespace {
-
 // A copy of one table, alone in a database of its own in memory, made from its CREATE TABLE text;
 // false when SQLite does not take the text. `copy` is the caller's to close, even after a failure.
 bool openTableCopy(const QByteArray &definition, sqlite3 *&copy)
