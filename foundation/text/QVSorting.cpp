@@ -2,6 +2,7 @@
 
 #include "foundation/text/QVSorting.h"
 
+#include "foundation/text/QVSortingFoldedTexts.h"
 #include "platform/QVICUString.h"
 
 #include <algorithm>
@@ -52,25 +53,6 @@ int numericCompare(const QString &a, const QString &b, Qt::CaseSensitivity sensi
     if (i < a.size())
         return 1;
     return j < b.size() ? -1 : 0;
-}
-
-// Writes `text` folded unit by unit as QString's case-insensitive comparison folds it: a low
-// surrogate after a high one stands for the folded pair's low half, every other unit for itself
-// folded (so the text keeps its length). Answers the end of what it wrote.
-char16_t *writeCaseFolded(char16_t *out, const QString &text)
-{
-    char16_t last = 0;
-    for (const QChar character : text) {
-        const char16_t unit = character.unicode();
-        if (unit < 0x80)
-            *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
-        else if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
-            *out++ = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(last, unit)));
-        else
-            *out++ = char16_t(QChar::toCaseFolded(char32_t(unit)));
-        last = unit;
-    }
-    return out;
 }
 
 // A text to sort: its first sixteen folded units packed in four numbers, so that comparisons are
@@ -211,6 +193,12 @@ int QVLocalizedCaseInsensitiveCompareCallback(const QString &a, const QString &b
 
 QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions options)
 {
+    return QVSortUniqueStrings(strings, options, nullptr);
+}
+
+QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions options,
+                                 QVSortedFoldedTexts *foldedTexts)
+{
     // The case-insensitive order is the plain order of the texts folded as QString::compare folds
     // them. Folded once into one buffer, the sort compares numbers and plain runs of memory instead
     // of folding both texts at every comparison, which is what sorting many thousand payees waits on.
@@ -224,8 +212,9 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     for (const QString &text : texts)
         total += text.size();
     SortScratch &scratch = sortScratch();
-    std::vector<char16_t> &folded = scratch.folded;
-    std::vector<qsizetype> &starts = scratch.starts;
+    // Folded texts that are asked for are written where they are kept; else into the scratch.
+    std::vector<char16_t> &folded = foldedTexts ? foldedTexts->units : scratch.folded;
+    std::vector<qsizetype> &starts = foldedTexts ? foldedTexts->starts : scratch.starts;
     std::vector<SortKey> &keys = scratch.keys;
     folded.resize(static_cast<size_t>(total));
     starts.resize(static_cast<size_t>(count) + 1);
@@ -243,7 +232,7 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
         key.index = quint32(index);
         const char16_t *start = out;
         starts[size_t(index)] = out - folded.data();
-        out = writeCaseFolded(out, texts[index]);
+        out = QVWriteCaseFolded(out, texts[index]);
         // Padding with 0 keeps a text before every longer text it begins; ties compare in full.
         const qsizetype headLength = std::min<qsizetype>(out - start, headUnits);
         for (qsizetype unit = 0; unit < headLength; ++unit)
@@ -277,14 +266,34 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     };
     QStringList unique;
     unique.reserve(count);
+    if (foldedTexts)
+        foldedTexts->places.resize(static_cast<size_t>(count));
     for (size_t at = 0; at < keys.size(); ++at) {
-        // Sharing a text writes its count of users, which lies just before its characters.
-        if (at + readAhead < keys.size())
-            __builtin_prefetch(countOfUsers(texts[keys[at + readAhead].index]), 1);
-        if (at + 1 < keys.size() && same(keys[at], keys[at + 1]))
+        if (at + readAhead < keys.size()) {
+            const QString &ahead = texts[keys[at + readAhead].index];
+            if (foldedTexts) {
+                __builtin_prefetch(ahead.constData());
+                __builtin_prefetch(ahead.constData() + ahead.size());
+            } else {
+                // Sharing a text writes its count of users, which lies just before its characters.
+                __builtin_prefetch(countOfUsers(ahead), 1);
+            }
+        }
+        const bool dropped = at + 1 < keys.size() && same(keys[at], keys[at + 1]);
+        if (foldedTexts)
+            foldedTexts->places[keys[at].index] = dropped ? -1 : unique.size();
+        if (dropped)
             continue;
-        unique.append(texts[keys[at].index]);
+        const QString &text = texts[keys[at].index];
+        // A list that is searched keeps copies made in list order, which lie one after the other:
+        // sharing the candidates a search finds then reads memory in order, not all over it.
+        if (foldedTexts && !text.isEmpty())
+            unique.append(QString(text.constData(), text.size()));
+        else
+            unique.append(text);
     }
+    if (foldedTexts)
+        foldedTexts->sortedCount = unique.size();
     strings = std::move(unique);
     return strings;
 }

@@ -1,11 +1,12 @@
-// Filtering walks every candidate once with one case-insensitive search, so that a keystroke over a
-// hundred thousand payees costs about what two plain scans would.
+// Filtering a list kept folded searches all of its texts as one run of plain units; other lists are
+// walked candidate by candidate with one case-insensitive search each.
 
 #include "model/completion/TLMCompletionLists.h"
 
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/text/QVComboBoxCellAdditions.h"
 #include "foundation/text/QVSorting.h"
+#include "foundation/text/QVSortingFoldedTexts.h"
 #include "foundation/text/TLMLocalized.h"
 
 #include <QStringMatcher>
@@ -16,10 +17,9 @@ namespace TLMCompletionLists {
 
 namespace {
 
-QStringList &sortUnique(TLMCompletionDetail detail, QStringList &strings)
+QVStringCompareOptions sortOptions(TLMCompletionDetail detail)
 {
-    return detail == TLMCompletionDetail::category ? QVSortUniqueStrings(strings, 0)
-                                                   : QVSortUniqueStringsCaseInsensitive(strings);
+    return detail == TLMCompletionDetail::category ? 0 : QVStringCompareOptions(QVCaseInsensitiveSearch);
 }
 
 // The order the sorting helpers sort in: letter case ignored, then plain order among equals.
@@ -33,9 +33,28 @@ bool sortsBefore(const QString &a, const QString &b)
 
 bool sameCandidate(TLMCompletionDetail detail, const QString &a, const QString &b)
 {
-    const QVStringCompareOptions options =
-        detail == TLMCompletionDetail::category ? 0 : QVStringCompareOptions(QVCaseInsensitiveSearch);
+    const QVStringCompareOptions options = sortOptions(detail);
     return QVCFStringCompareCallback(a, b, &options) == 0;
+}
+
+// Two sorted unique lists merged into one by the same order and rule. As the sorting helpers do: of
+// neighbours that count as the same candidate the last stays.
+QStringList mergedUnique(TLMCompletionDetail detail, const QStringList &sorted, const QStringList &additions)
+{
+    if (additions.isEmpty())
+        return sorted;
+    QStringList merged;
+    merged.reserve(sorted.size() + additions.size());
+    std::merge(sorted.begin(), sorted.end(), additions.begin(), additions.end(), std::back_inserter(merged),
+               sortsBefore);
+    QStringList unique;
+    unique.reserve(merged.size());
+    for (qsizetype index = 0; index < merged.size(); ++index) {
+        if (index + 1 < merged.size() && sameCandidate(detail, merged[index], merged[index + 1]))
+            continue;
+        unique.append(merged[index]);
+    }
+    return unique;
 }
 
 QString header(const char *format, const QString &text)
@@ -61,28 +80,19 @@ QString stringByRemovingTrailingColons(const QString &text)
 QStringList sortedCandidates(TLMCompletionDetail detail, QStringList candidates)
 {
     candidates.removeAll(QString());
-    return sortUnique(detail, candidates);
+    return QVSortUniqueStrings(candidates, sortOptions(detail));
+}
+
+QStringList sortedCandidates(TLMCompletionDetail detail, QStringList candidates, QVSortedFoldedTexts &folded)
+{
+    candidates.removeAll(QString());
+    return QVSortUniqueStrings(candidates, sortOptions(detail), &folded);
 }
 
 QStringList sortedCandidatesAdding(TLMCompletionDetail detail, const QStringList &sorted,
                                    QStringList additions)
 {
-    additions = sortedCandidates(detail, std::move(additions));
-    if (additions.isEmpty())
-        return sorted;
-    QStringList merged;
-    merged.reserve(sorted.size() + additions.size());
-    std::merge(sorted.begin(), sorted.end(), additions.begin(), additions.end(), std::back_inserter(merged),
-               sortsBefore);
-    // As the sorting helpers do: of neighbours that count as the same candidate the last stays.
-    QStringList unique;
-    unique.reserve(merged.size());
-    for (qsizetype index = 0; index < merged.size(); ++index) {
-        if (index + 1 < merged.size() && sameCandidate(detail, merged[index], merged[index + 1]))
-            continue;
-        unique.append(merged[index]);
-    }
-    return unique;
+    return mergedUnique(detail, sorted, sortedCandidates(detail, std::move(additions)));
 }
 
 QString startingHeader(const QString &text)
@@ -100,6 +110,74 @@ QString noMatchHeader(const QString &text)
     return header("No items matching \"%@\"%@", text);
 }
 
+namespace {
+
+// The candidates that start with the typed text and those that hold it only further on.
+struct Groups
+{
+    QStringList starting, containing;
+};
+
+// Candidates are read and shared a few places ahead: their texts lie where their records put them.
+constexpr qsizetype readAhead = 16;
+
+Groups matchingGroups(const QStringList &sorted, const QString &matched)
+{
+    const QStringMatcher matcher(matched, Qt::CaseInsensitive);
+    Groups groups;
+    const qsizetype count = sorted.size();
+    for (qsizetype index = 0; index < count; ++index) {
+        if (index + readAhead < count)
+            __builtin_prefetch(sorted[index + readAhead].constData());
+        const QString &candidate = sorted[index];
+        const qsizetype at = matcher.indexIn(candidate);
+        if (at == 0)
+            groups.starting.append(candidate);
+        else if (at > 0)
+            groups.containing.append(candidate);
+    }
+    return groups;
+}
+
+// The sorted candidates at `places`, in that order.
+QStringList candidatesAt(const QStringList &sorted, const std::vector<qsizetype> &places)
+{
+    QStringList candidates;
+    candidates.reserve(qsizetype(places.size()));
+    const QString *const sortedData = sorted.constData();
+    for (size_t at = 0; at < places.size(); ++at) {
+        // Sharing a text writes its count of users, which lies just before its characters: it is
+        // asked for a few places ahead, from the list's own entry asked for further ahead still, so
+        // that neither read waits on memory.
+        if (at + 4 * readAhead < places.size())
+            __builtin_prefetch(sortedData + places[at + 4 * readAhead]);
+        if (at + readAhead < places.size())
+            __builtin_prefetch(sortedData[places[at + readAhead]].constData() - 8, 1);
+        candidates.append(sortedData[places[at]]);
+    }
+    return candidates;
+}
+
+// The groups moved under their headers, so that each candidate is shared once.
+QStringList listUnderHeaders(const QString &matched, Groups groups)
+{
+    QStringList list;
+    list.reserve(groups.starting.size() + groups.containing.size() + 2);
+    if (!groups.starting.isEmpty()) {
+        list.append(startingHeader(matched));
+        list.append(std::move(groups.starting));
+    }
+    if (!groups.containing.isEmpty()) {
+        list.append(containingHeader(matched));
+        list.append(std::move(groups.containing));
+    }
+    if (list.isEmpty())
+        list.append(noMatchHeader(matched));
+    return list;
+}
+
+} // namespace
+
 QStringList filteredList(TLMCompletionDetail detail, const QStringList &sorted,
                          const std::optional<QString> &text)
 {
@@ -108,34 +186,24 @@ QStringList filteredList(TLMCompletionDetail detail, const QStringList &sorted,
     const QString matched = matchedText(detail, *text);
     if (matched.isEmpty())
         return sorted;
-    const QStringMatcher matcher(matched, Qt::CaseInsensitive);
-    QStringList starting, containing;
-    const qsizetype count = sorted.size();
-    for (qsizetype index = 0; index < count; ++index) {
-        // The texts lie where their records put them: ask for one a few places ahead.
-        constexpr qsizetype readAhead = 16;
-        if (index + readAhead < count)
-            __builtin_prefetch(sorted[index + readAhead].constData());
-        const QString &candidate = sorted[index];
-        const qsizetype at = matcher.indexIn(candidate);
-        if (at == 0)
-            starting.append(candidate);
-        else if (at > 0)
-            containing.append(candidate);
-    }
-    QStringList list;
-    list.reserve(starting.size() + containing.size() + 2);
-    if (!starting.isEmpty()) {
-        list.append(startingHeader(matched));
-        list.append(starting);
-    }
-    if (!containing.isEmpty()) {
-        list.append(containingHeader(matched));
-        list.append(containing);
-    }
-    if (list.isEmpty())
-        list.append(noMatchHeader(matched));
-    return list;
+    return listUnderHeaders(matched, matchingGroups(sorted, matched));
+}
+
+QStringList filteredList(TLMCompletionDetail detail, const QStringList &sorted,
+                         const QVSortedFoldedTexts &folded, const QStringList &additions,
+                         const std::optional<QString> &text)
+{
+    const QString matched = text ? matchedText(detail, *text) : QString();
+    if (matched.isEmpty() || !QVFoldedTextsCanMatch(matched))
+        return filteredList(detail, sortedCandidatesAdding(detail, sorted, additions), text);
+    // Filtering each part and merging the groups gives the groups of the merged list: candidates
+    // that count as the same fold alike, so they fall in one group and stay neighbours there.
+    const QVFoldedTextMatches matches = QVFoldedTextsMatching(folded, matched);
+    Groups groups = {candidatesAt(sorted, matches.starting), candidatesAt(sorted, matches.containing)};
+    const Groups added = matchingGroups(sortedCandidates(detail, additions), matched);
+    groups.starting = mergedUnique(detail, groups.starting, added.starting);
+    groups.containing = mergedUnique(detail, groups.containing, added.containing);
+    return listUnderHeaders(matched, std::move(groups));
 }
 
 bool cachedListServes(TLMCompletionDetail detail, const std::optional<QString> &text,

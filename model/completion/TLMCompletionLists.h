@@ -14,6 +14,8 @@
 
 #include <optional>
 
+struct QVSortedFoldedTexts;
+
 enum class TLMCompletionDetail { toFrom, description, category };
 
 namespace TLMCompletionLists {
@@ -23,6 +25,8 @@ QString stringByRemovingTrailingColons(const QString &text);
 
 // The candidates in list order, unique by the detail's rule.
 QStringList sortedCandidates(TLMCompletionDetail detail, QStringList candidates);
+// The same, keeping the candidates folded for filtering them (replacing what `folded` held).
+QStringList sortedCandidates(TLMCompletionDetail detail, QStringList candidates, QVSortedFoldedTexts &folded);
 // `sorted` (sortedCandidates of the detail) with `additions` merged into it by the same order and
 // rule, as if the two had been sorted together; quick when `additions` is short.
 QStringList sortedCandidatesAdding(TLMCompletionDetail detail, const QStringList &sorted,
@@ -37,6 +41,12 @@ QString noMatchHeader(const QString &text);
 // empty one; else the starting group under its header, then the containing group under its header,
 // or the no-match header alone when neither holds anything.
 QStringList filteredList(TLMCompletionDetail detail, const QStringList &sorted,
+                         const std::optional<QString> &text);
+// The same list for `text` from sorted candidates kept folded (sortedCandidates with `folded`) and
+// the sheet's own candidates added as sortedCandidatesAdding adds them; the texts are searched in
+// their folded form instead of folding every candidate again.
+QStringList filteredList(TLMCompletionDetail detail, const QStringList &sorted,
+                         const QVSortedFoldedTexts &folded, const QStringList &additions,
                          const std::optional<QString> &text);
 
 // Whether a cached list made for `lastText` still serves `text`: always for no text; for a text,

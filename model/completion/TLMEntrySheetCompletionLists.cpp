@@ -7,14 +7,13 @@ TLMEntrySheetCompletionLists::TLMEntrySheetCompletionLists(TLMCompletionCandidat
 {
 }
 
-QStringList TLMEntrySheetCompletionLists::sortedCandidates(TLMCompletionDetail detail)
+const QStringList &TLMEntrySheetCompletionLists::sortedSharedCandidates(TLMCompletionDetail detail)
 {
     std::optional<QStringList> &shared = sortedShared[index(detail)];
-    // The sorting lays its copies out one after the other in list order: every keystroke walks
-    // them all, and texts scattered over the records they came from would make it wait on memory.
     if (!shared)
-        shared = TLMCompletionLists::sortedCandidates(detail, source.completionSharedCandidates(detail));
-    return sortedCandidatesAdding(detail, *shared, source.completionSheetCandidates(detail));
+        shared =
+            sortedCandidates(detail, source.completionSharedCandidates(detail), foldedShared[index(detail)]);
+    return *shared;
 }
 
 TLMEntrySheetCompletionLists::Answer
@@ -25,7 +24,10 @@ TLMEntrySheetCompletionLists::entrySheetList(TLMCompletionDetail detail, const s
         return {{}, !cache.list || !cache.list->isEmpty()};
     if (cache.list && cachedListServes(detail, text, cache.lastText))
         return {*cache.list, false};
-    return {filteredList(detail, sortedCandidates(detail), text), true};
+    const QStringList &sorted = sortedSharedCandidates(detail);
+    return {filteredList(detail, sorted, foldedShared[index(detail)],
+                         source.completionSheetCandidates(detail), text),
+            true};
 }
 
 QStringList TLMEntrySheetCompletionLists::entrySheetList(TLMCompletionDetail detail,

@@ -5,12 +5,13 @@
 // (how a combo box reads its list) answers the cached list, or the whole sorted list when none is
 // cached. With nothing being edited every list is empty.
 //
-// The sorted candidates of each detail are kept too, so that a keystroke only filters them; a
-// reset of the detail drops them with the caches. The sheets reset a detail whenever what its
-// candidates come from may have changed: populate and close, split lines removed, pasted or edited,
-// the split tab entered, spellings replaced.
+// The sorted candidates of each detail are kept too, with their texts folded in one buffer, so
+// that a keystroke only searches that buffer; a reset of the detail drops them with the caches.
+// The sheets reset a detail whenever what its candidates come from may have changed: populate and
+// close, split lines removed, pasted or edited, the split tab entered, spellings replaced.
 #pragma once
 
+#include "foundation/text/QVSortingFoldedTexts.h"
 #include "model/completion/TLMCompletionCandidatesSource.h"
 #include "model/completion/TLMCompletionLists.h"
 
@@ -70,9 +71,12 @@ public:
 
 private:
     static size_t index(TLMCompletionDetail detail) { return size_t(detail); }
-    QStringList sortedCandidates(TLMCompletionDetail detail);
+    const QStringList &sortedSharedCandidates(TLMCompletionDetail detail);
 
     TLMCompletionCandidatesSource &source;
     std::array<Cache, 3> caches;
     std::array<std::optional<QStringList>, 3> sortedShared;
+    // The sorted shared candidates folded for filtering them. A reset keeps their buffers to be
+    // filled again: memory asked of the system afresh costs a page fault for every page of it.
+    std::array<QVSortedFoldedTexts, 3> foldedShared;
 };

@@ -5,6 +5,7 @@
 #include "model/completion/TLMEntrySheetCompletionLists.h"
 
 #include "foundation/text/QVComboBoxCellAdditions.h"
+#include "foundation/text/QVSortingFoldedTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,77 @@ TEST(TLMCompletionLists, AddingToSortedCandidatesEqualsSortingThemTogether)
             EXPECT_EQ(sortedCandidatesAdding(detail, sortedCandidates(detail, base), additions),
                       sortedCandidates(detail, base + additions))
                 << int(detail) << " " << additions.join(QLatin1Char(',')).toStdString();
+}
+
+// Candidates sorted once and searched in their folded form give the list the plain walk gives over
+// the same candidates merged with the sheet's own: letters that fold to one another, surrogate
+// pairs, duplicates dropped by the sort, and texts that would run from one candidate into the next.
+TEST(TLMCompletionLists, FilteringFoldedCandidatesEqualsFilteringTheMergedList)
+{
+    const QStringList shared = {QStringLiteral("Grocer"),
+                                QStringLiteral("grocer"),
+                                QStringLiteral("Bagrov"),
+                                QStringLiteral("ab"),
+                                QStringLiteral("cd"),
+                                QStringLiteral("Straße"),
+                                QStringLiteral("STRASSE"),
+                                QStringLiteral("Σοφία"),
+                                QStringLiteral("σοφίας"),
+                                QStringLiteral("İzmir"),
+                                QStringLiteral("ızgara"),
+                                QStringLiteral("\u212Aelvin"),
+                                QStringLiteral("Éclair"),
+                                QStringLiteral("éclair"),
+                                QStringLiteral("Food:Groceries"),
+                                QString(),
+                                QString::fromUcs4(U"\U00010400x"),
+                                QString::fromUcs4(U"y\U0001E900"),
+                                QString(QChar(0xDD22)) + QStringLiteral("z"),
+                                QStringLiteral("\uE922"),
+                                QStringLiteral("gr")};
+    const QStringList additionsTable[] = {
+        {},
+        {QStringLiteral("GROCER"), QStringLiteral("bc"), QStringLiteral("Gravel")},
+        {QStringLiteral("éCLAIR"), QString::fromUcs4(U"\U00010428"), QStringLiteral("gr")},
+    };
+    const std::optional<QString> texts[] = {
+        std::nullopt,
+        QString(),
+        QStringLiteral("gr"),
+        QStringLiteral("GRO"),
+        QStringLiteral("bc"),
+        QStringLiteral("dS"),
+        QStringLiteral("ß"),
+        QStringLiteral("ss"),
+        QStringLiteral("σ"),
+        QStringLiteral("ς"),
+        QStringLiteral("Σοφ"),
+        QStringLiteral("i"),
+        QStringLiteral("ı"),
+        QStringLiteral("k"),
+        QStringLiteral("É"),
+        QStringLiteral("food::"),
+        QStringLiteral("::"),
+        QString::fromUcs4(U"\U00010428"),
+        QString(QChar(0xDD22)),
+        QString(QChar(0xDC28)),
+        QStringLiteral("\uE922"),
+        QStringLiteral("Groceries and more"),
+        QStringLiteral("r"),
+        QStringLiteral("x"),
+    };
+    for (const TLMCompletionDetail detail :
+         {TLMCompletionDetail::toFrom, TLMCompletionDetail::description, TLMCompletionDetail::category}) {
+        QVSortedFoldedTexts folded;
+        const QStringList sorted = sortedCandidates(detail, shared, folded);
+        ASSERT_EQ(sorted, sortedCandidates(detail, shared)) << int(detail);
+        for (const QStringList &additions : additionsTable)
+            for (const std::optional<QString> &text : texts)
+                EXPECT_EQ(filteredList(detail, sorted, folded, additions, text),
+                          filteredList(detail, sortedCandidatesAdding(detail, sorted, additions), text))
+                    << int(detail) << " " << additions.join(QLatin1Char(',')).toStdString() << " "
+                    << text.value_or(QStringLiteral("(none)")).toStdString();
+    }
 }
 
 TEST(TLMEntrySheetCompletionLists, BoxListsAreCachedPerTextAndReadWithoutText)

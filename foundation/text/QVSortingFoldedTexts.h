@@ -1,0 +1,40 @@
+// The texts of a sorted unique list (QVSortUniqueStrings) folded as QString's case-insensitive
+// comparison folds them, kept one after the other in one buffer: a search for a typed text reads
+// one run of memory instead of every text where its record put it, and compares plain units
+// instead of folding each text again for every keystroke.
+#pragma once
+
+#include <QStringView>
+
+#include <vector>
+
+// Writes `text` folded unit by unit as QString's case-insensitive comparison folds it: a low
+// surrogate after a high one stands for the folded pair's low half, every other unit for itself
+// folded (so the text keeps its length). Answers the end of what it wrote.
+char16_t *QVWriteCaseFolded(char16_t *out, QStringView text);
+
+struct QVSortedFoldedTexts
+{
+    // The folded texts in the order they were given to the sort.
+    std::vector<char16_t> units;
+    // Where each given text's folded run starts, with the end of the last one after them.
+    std::vector<qsizetype> starts;
+    // Each given text's place in the sorted list, or -1 where it was dropped as a duplicate.
+    std::vector<qsizetype> places;
+    // How many texts the sorted list holds.
+    qsizetype sortedCount = 0;
+};
+
+// The places in the sorted list of the texts that hold a typed text, ignoring case, each group in
+// list order: those that begin with it, and those that hold it only further on.
+struct QVFoldedTextMatches
+{
+    std::vector<qsizetype> starting;
+    std::vector<qsizetype> containing;
+};
+
+// Whether QVFoldedTextsMatching answers for `text` as QStringMatcher ignoring case would: not for a
+// text with surrogates, which the matcher compares as whole folded pairs.
+bool QVFoldedTextsCanMatch(QStringView text);
+// The texts that hold `text` (not empty, QVFoldedTextsCanMatch) ignoring case.
+QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStringView text);
