@@ -269,28 +269,14 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     if (foldedTexts)
         foldedTexts->places.resize(static_cast<size_t>(count));
     for (size_t at = 0; at < keys.size(); ++at) {
-        if (at + readAhead < keys.size()) {
-            const QString &ahead = texts[keys[at + readAhead].index];
-            if (foldedTexts) {
-                __builtin_prefetch(ahead.constData());
-                __builtin_prefetch(ahead.constData() + ahead.size());
-            } else {
-                // Sharing a text writes its count of users, which lies just before its characters.
-                __builtin_prefetch(countOfUsers(ahead), 1);
-            }
-        }
+        // Sharing a text writes its count of users, which lies just before its characters.
+        if (at + readAhead < keys.size())
+            __builtin_prefetch(countOfUsers(texts[keys[at + readAhead].index]), 1);
         const bool dropped = at + 1 < keys.size() && same(keys[at], keys[at + 1]);
         if (foldedTexts)
             foldedTexts->places[keys[at].index] = dropped ? -1 : unique.size();
-        if (dropped)
-            continue;
-        const QString &text = texts[keys[at].index];
-        // A list that is searched keeps copies made in list order, which lie one after the other:
-        // sharing the candidates a search finds then reads memory in order, not all over it.
-        if (foldedTexts && !text.isEmpty())
-            unique.append(QString(text.constData(), text.size()));
-        else
-            unique.append(text);
+        if (!dropped)
+            unique.append(texts[keys[at].index]);
     }
     if (foldedTexts)
         foldedTexts->sortedCount = unique.size();

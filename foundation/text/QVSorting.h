@@ -23,8 +23,7 @@ int QVLocalizedCaseInsensitiveCompareCallback(const QString &a, const QString &b
 
 // Sorts case-insensitively, then removes every string equal to its successor under `options`.
 QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions options);
-// The same for a list that is searched as the user types: the texts are kept folded for searching
-// them (replacing what `foldedTexts` held), and the list holds copies of them instead of sharing.
+// The same, keeping the texts folded for searching them (replacing what `foldedTexts` held).
 QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions options,
                                  QVSortedFoldedTexts *foldedTexts);
 QStringList &QVSortUniqueStringsCaseInsensitive(QStringList &strings);
