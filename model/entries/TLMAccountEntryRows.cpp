@@ -15,7 +15,11 @@
 
 #include <sqlite3.h>
 
+#include <QSet>
+
+#include <algorithm>
 #include <deque>
+#include <optional>
 #include <typeinfo>
 
 using namespace QVUIIDAdditions;
@@ -102,6 +106,42 @@ const SplitLineStatements &splitLineStatements(const char *table)
                         ") VALUES (?,?,?,?,?,?,?,?)",
                     "DELETE FROM " + name + " WHERE entryCreator=? AND entryNumber=?"});
     return made.back();
+}
+
+// The plain entry's row and tombstone, as TLMSQLiteDeleteRowAndAddTombstone writes them.
+constexpr const char *removeEntrySQL = "DELETE FROM entries WHERE creator=? AND number=?";
+constexpr const char *insertTombstoneSQL =
+    "INSERT into removedentries (creator,number,removedDate) VALUES (?,?,?)";
+
+quint64 lineKey(const QVUIID &idee)
+{
+    return (quint64(uint32_t(idee.creator)) << 32) | uint32_t(idee.number);
+}
+
+// A look-up in the split lines' index costs about as much as passing this many of its rows.
+constexpr qint64 linesPassedPerLookUp = 16;
+// Fewer entries than this look their lines up without counting the lines first.
+constexpr qsizetype entriesWorthCountingLinesFor = 64;
+
+// The identifiers that split lines are stored under, read from the lines' index in one pass when
+// that costs less than looking each of `count` entries up in it; nullopt when each should look.
+// Read from the table, not from what the entries know, so that no line outlives its entry.
+std::optional<QSet<quint64>> identifiersWithLines(sqlite3 *database, qsizetype count, bool &failed)
+{
+    failed = false;
+    if (count < entriesWorthCountingLinesFor)
+        return std::nullopt;
+    qint64 lines = 0;
+    failed = !TLMSQLiteReadRows(database, "SELECT count(*) FROM splitlineitems", {},
+                                [&lines](sqlite3_stmt *row) { lines = sqlite3_column_int64(row, 0); });
+    if (failed || lines > count * linesPassedPerLookUp)
+        return std::nullopt;
+    QSet<quint64> identifiers;
+    failed = !TLMSQLiteReadRows(
+        database, "SELECT DISTINCT entryCreator,entryNumber FROM splitlineitems", {}, [&](sqlite3_stmt *row) {
+            identifiers.insert(lineKey(QVUIIDMake(sqlite3_column_int(row, 0), sqlite3_column_int(row, 1))));
+        });
+    return identifiers;
 }
 
 } // namespace
@@ -390,13 +430,37 @@ bool TLMAccountEntry::removeEntriesFromSQLite3(const QList<std::shared_ptr<TLMAc
 {
     const bool removed =
         QVsqlite3RunWriterInSavepoint(database, "removeEntriesFromSQLite3", QVsqlite3ErrorScope::own, [&] {
+            const qsizetype plainCount = std::count_if(entries.cbegin(), entries.cend(), [](const auto &entry) {
+                return typeid(*entry) == typeid(TLMAccountEntry);
+            });
+            bool failed = false;
+            const std::optional<QSet<quint64>> withLines = identifiersWithLines(database, plainCount, failed);
+            if (failed)
+                return false;
+            // Each statement is prepared once for the whole batch.
+            TLMSQLiteStatement removeLines, removeRow, tombstone;
+            if (plainCount > 0 &&
+                !(removeLines.prepareCached(database, splitLineStatements("splitlineitems").remove.constData()) &&
+                  removeRow.prepareCached(database, removeEntrySQL) &&
+                  tombstone.prepareCached(database, insertTombstoneSQL)))
+                return false;
+            const auto step = [](TLMSQLiteStatement &statement) {
+                const bool done = statement.stepDone();
+                statement.reset();
+                return done;
+            };
             for (const auto &entry : entries) {
                 // A kind of entry that keeps its rows elsewhere removes them itself.
-                const bool plain = typeid(*entry) == typeid(TLMAccountEntry);
-                if (plain ? !(entry->deleteSplitLineRows(database) &&
-                              TLMSQLiteDeleteRowAndAddTombstone(database, "entries", "removedentries",
-                                                                entry->m_idee))
-                          : !entry->removeFromSQLite3(database))
+                if (typeid(*entry) != typeid(TLMAccountEntry)) {
+                    if (!entry->removeFromSQLite3(database))
+                        return false;
+                    continue;
+                }
+                const QVUIID &idee = entry->m_idee;
+                if ((!withLines || withLines->contains(lineKey(idee))) && !step(removeLines.bindUIID(idee)))
+                    return false;
+                if (!step(removeRow.bindUIID(idee)) ||
+                    !step(tombstone.bindUIID(idee).bindDouble(QVTimeIntervalSinceReferenceDate())))
                     return false;
             }
             return true;

@@ -300,6 +300,48 @@ TEST_F(EntryRows, RemovingManyAtOnceIsRemovingEachAlone)
     EXPECT_TRUE(TLMAccountEntry::removeEntriesFromSQLite3({}, db()));
 }
 
+// A large batch finds the stored lines either from one pass over them or by a look-up per entry,
+// by how many lines there are; both remove every line of a removed entry, even lines stored
+// behind its back, and keep every other.
+TEST_F(EntryRows, RemovingABatchTakesEveryLineOfItsEntriesAndNoOther)
+{
+    struct Case
+    {
+        const char *name;
+        int keptLines;
+    };
+    const Case cases[] = {{"few lines stored", 1}, {"many lines stored", 2000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        document.file().exec("DELETE FROM entries; DELETE FROM splitlineitems; DELETE FROM removedentries");
+        document.file().exec("BEGIN");
+        QList<std::shared_ptr<TLMAccountEntry>> removed;
+        for (int number = 1; number <= 100; ++number) {
+            removed.append(makeEntry(QVUIIDMake(0, number)));
+            if (number == 50)
+                removed.back()->addSplitLineItemWithCategory(QVUIIDMake(3, 1), QStringLiteral("own"), QString(), 1);
+            ASSERT_TRUE(removed.back()->writeToSQLite3(db()));
+        }
+        const auto kept = makeEntry(QVUIIDMake(0, 500));
+        ASSERT_TRUE(kept->writeToSQLite3(db()));
+        // A line the first entry does not know of, and the kept entry's lines.
+        document.file().exec("INSERT INTO splitlineitems (entryCreator,entryNumber,amount) VALUES (0,1,2)");
+        document.file().exec(QByteArray("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<")
+                                 .append(QByteArray::number(c.keptLines))
+                                 .append(") INSERT INTO splitlineitems (entryCreator,entryNumber,amount) "
+                                         "SELECT 0,500,1 FROM n")
+                                 .constData());
+        document.file().exec("COMMIT");
+        ASSERT_TRUE(TLMAccountEntry::removeEntriesFromSQLite3(removed, db()));
+        EXPECT_EQ(text("SELECT group_concat(DISTINCT entryNumber) FROM splitlineitems"), QStringLiteral("500"));
+        EXPECT_EQ(integer("SELECT count(*) FROM splitlineitems"), c.keptLines);
+        EXPECT_EQ(text("SELECT group_concat(number) FROM entries"), QStringLiteral("500"));
+        EXPECT_EQ(integer("SELECT count(DISTINCT number) FROM removedentries WHERE number <= 100"), 100);
+        EXPECT_EQ(integer("SELECT count(*) FROM removedentries"), 100);
+    }
+    EXPECT_FALSE(errors().hasActualErrors());
+}
+
 TEST_F(EntryRows, TouchingStoresOnlyTheModificationTime)
 {
     ASSERT_TRUE(entry->writeToSQLite3(db()));
