@@ -269,6 +269,18 @@ void ZARNOutlineView::visitRowsOfSelection(const QItemSelection &selection,
     const Spans *rootSpans = nullptr;
     if (const auto root = spansByParent.constFind(rootIndex()); root != spansByParent.cend())
         rootSpans = &*root;
+    // No row shown below another: each shown row is the top row of its number, so only the rows of
+    // the spans are visited, not every shown row.
+    const qint64 shown = qint64(visibleRows.size());
+    if (spansByParent.size() == (rootSpans ? 1 : 0) && model() && shown == model()->rowCount(rootIndex())) {
+        qint64 row = 0;
+        for (size_t span = 0; rootSpans && span < rootSpans->size(); ++span) {
+            const auto [top, bottom] = (*rootSpans)[span];
+            for (row = std::max(row, qint64(top)); row <= std::min(qint64(bottom), shown - 1);)
+                row = std::max(visit(row), row + 1);
+        }
+        return;
+    }
     for (size_t row = 0; row < visibleRows.size();) {
         const Spans *spans = rootSpans;
         // The top rows' parent is the root: their level says so without comparing indexes.

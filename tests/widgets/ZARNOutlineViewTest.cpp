@@ -139,6 +139,50 @@ TEST(ZARNOutlineViewTest, altClickOnTheDisclosureOfASelectedRowExpandsOrCollapse
     EXPECT_EQ(outline.numberOfRows(), 4);
 }
 
+// The selected rows read from the selection, in a flat outline and in one with rows expanded,
+// match the rows the selection model says are selected; a visitor's next row skips the rows before.
+TEST(ZARNOutlineViewTest, selectedRowsAreTheRowsTheSelectionHolds)
+{
+    struct Case
+    {
+        const char *name;
+        bool expandFirst;
+        std::vector<qint64> rows;
+    };
+    const Case cases[] = {
+        {"flat, none", false, {}},
+        {"flat, scattered", false, {0, 2, 7}},
+        {"flat, a run", false, {3, 4, 5, 6}},
+        {"expanded, none", true, {}},
+        {"expanded, parents and children", true, {0, 2, 3, 6}},
+        {"expanded, a run across levels", true, {1, 2, 3, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestOutlineWindow window(8);
+        ZARNOutlineView &outline = *window.outline;
+        if (c.expandFirst)
+            outline.expand(window.parentItem(0));
+        outline.selectRowIndexes(c.rows, false);
+        std::vector<qint64> held;
+        for (qint64 row = 0; row < outline.numberOfRows(); ++row)
+            if (outline.selectionModel()->isSelected(outline.itemAtRow(row)))
+                held.push_back(row);
+        EXPECT_EQ(held, c.rows);
+        EXPECT_EQ(outline.selectedRowIndexes(), c.rows);
+        // Every other selected row, by asking for the row after the next.
+        std::vector<qint64> visited, skipping;
+        outline.forEachSelectedRow([&](qint64 row) {
+            visited.push_back(row);
+            return row + 2;
+        });
+        for (const qint64 row : c.rows)
+            if (skipping.empty() || row >= skipping.back() + 2)
+                skipping.push_back(row);
+        EXPECT_EQ(visited, skipping);
+    }
+}
+
 TEST(ZARNOutlineViewTest, altClickOnAnUnselectedRowIsAnOrdinaryClick)
 {
     TestOutlineWindow window;
