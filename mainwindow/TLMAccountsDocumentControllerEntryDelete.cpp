@@ -121,10 +121,14 @@ void TLMAccountsDocumentController::Entry_Delete()
     // 1: saving waits for the whole command, questions included.
     document->setCanSaveOrSync(false, agent);
     const auto stop = [&] { document->setCanSaveOrSync(true, agent); };
-    // A selected split row counts through its entry.
+    // The selected rows, read once: walking the selection costs a pass over every row of the
+    // register. A selected split row counts through its entry.
+    ZARNOutlineView *view = list->outlineView();
+    const std::vector<qint64> selectedRows = view ? view->selectedRowIndexes() : std::vector<qint64>{};
     QSet<const TLMAccountEntry *> selectedSet;
-    for (const TLMAccountEntryOutlineViewController::Item &item : list->selection())
-        selectedSet.insert(item.entry);
+    for (qint64 row : selectedRows)
+        if (const TLMAccountEntry *entry = list->rowToEntry(row))
+            selectedSet.insert(entry);
     // The shared entries of the selection, in row order.
     TLMAccountEntryList selected;
     for (const auto &entry : list->entries())
@@ -229,9 +233,7 @@ void TLMAccountsDocumentController::Entry_Delete()
             return;
         }
     }
-    // 7: where the selection stood.
-    ZARNOutlineView *view = list->outlineView();
-    const std::vector<qint64> selectedRows = view ? view->selectedRowIndexes() : std::vector<qint64>{};
+    // 7: where the selection stood is in selectedRows.
     const QList<TLMAccount *> selectedAccounts = accountsOf(selected);
     QList<TLMAccount *> linkedAccounts;
     if (removeLinked)
