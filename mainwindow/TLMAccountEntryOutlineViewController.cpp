@@ -402,32 +402,37 @@ void TLMAccountEntryOutlineViewController::redrawRows()
     beginResetModel();
     rowsChanged();
     endResetModel();
-    if (view &&
-        (table == Keys::entryTable || table == Keys::reconcileTable || table == Keys::allAccountsTable)) {
-        std::vector<qint64> expand;
-        const std::vector<uint8_t> &withLines = rowsWithLines();
-        qint64 row = 0;
-        for (int i = 0; i < rows.size(); ++i, ++row) {
-            if (!withLines[size_t(i)])
-                continue;
-            const TLMAccountEntry &entry = *rows.at(i);
-            const bool flagged = table == Keys::entryTable       ? entry.isExpandedInEntry()
-                                 : table == Keys::reconcileTable ? entry.isExpandedInReconcile()
-                                                                 : entry.isExpandedInAllAccounts();
-            if (!flagged)
-                continue;
-            expand.push_back(row);
-            if (view->isExpanded(index(i, 0)))
-                row += filterEntrySplitLineItems(entry).size();
-        }
-        if (!expand.empty())
-            view->batchExpandOrCollapse(true, expand);
-    }
+    expandFlaggedRows();
     if (header && highlighted >= 0) {
         const bool descending =
             preferences ? preferences->sortDescendingForTableIdentifier(table) : order == Qt::DescendingOrder;
         header->setSortIndicator(highlighted, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
+}
+
+void TLMAccountEntryOutlineViewController::expandFlaggedRows()
+{
+    if (!view ||
+        (table != Keys::entryTable && table != Keys::reconcileTable && table != Keys::allAccountsTable))
+        return;
+    std::vector<qint64> expand;
+    const std::vector<uint8_t> &withLines = rowsWithLines();
+    qint64 row = 0;
+    for (int i = 0; i < rows.size(); ++i, ++row) {
+        if (!withLines[size_t(i)])
+            continue;
+        const TLMAccountEntry &entry = *rows.at(i);
+        const bool flagged = table == Keys::entryTable       ? entry.isExpandedInEntry()
+                             : table == Keys::reconcileTable ? entry.isExpandedInReconcile()
+                                                             : entry.isExpandedInAllAccounts();
+        if (!flagged)
+            continue;
+        expand.push_back(row);
+        if (view->isExpanded(index(i, 0)))
+            row += filterEntrySplitLineItems(entry).size();
+    }
+    if (!expand.empty())
+        view->batchExpandOrCollapse(true, expand);
 }
 
 void TLMAccountEntryOutlineViewController::reloadData()
@@ -449,6 +454,8 @@ void TLMAccountEntryOutlineViewController::removeEntries(const Entries &entries)
     rows.removeIf([&removed](const auto &entry) { return removed.contains(entry.get()); });
     rowsChanged();
     endResetModel();
+    // The reset closed every row: those left open are opened again, as a refill opens them.
+    expandFlaggedRows();
 }
 
 qint64 TLMAccountEntryOutlineViewController::rowForItemTest(const TLMAccountEntry *entry,

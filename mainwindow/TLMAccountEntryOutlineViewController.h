@@ -115,7 +115,8 @@ public:
     // Every entry row's cells are drawn again from the entries, keeping rows and selection.
     void reloadData();
 
-    // Takes the entries out of the rows and reloads the view; the selection is left as it is.
+    // Takes the entries out of the rows and reloads the view, the entries left open open again;
+    // the selection is left as it is.
     void removeEntries(const Entries &entries);
     // Brings the rows to what a refill from the same filter would show after a command added,
     // changed or took out `changed`, without the refill: each leaves its row and, when `shows` lets
@@ -213,6 +214,8 @@ private:
     bool showsRows() const;
     // redraw without keeping the selection, for callers that choose it next.
     void redrawRows();
+    // Opens the rows of the entries flagged open in this register's table, after a reset closed them.
+    void expandFlaggedRows();
     // The selected entry rows, ascending, without the split rows under them.
     void forEachSelectedEntryRow(const std::function<void(qint64 row, const QModelIndex &item)> &visit) const;
     bool isEntryRowExpanded(int row) const;

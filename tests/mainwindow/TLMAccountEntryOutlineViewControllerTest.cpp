@@ -349,6 +349,46 @@ TEST_F(RegisterTest, RowsAreFoundByItemIdentifierAndCreationAndRemoved)
     EXPECT_EQ(controller.indexOfLastEnteredEntry(), Controller::notFound);
 }
 
+// Rows taken out leave what a refill with the entries left shows: the same rows, each entry's split
+// rows open exactly where the entry is flagged open.
+TEST_F(RegisterTest, RemovingRowsShowsWhatARefillShows)
+{
+    auto open = split(1, todayNumber, {-3, -4});
+    open->setIsExpandedInEntry(true);
+    auto closed = split(3, todayNumber, {-1, -2});
+    auto openLater = split(5, tomorrowNumber, {-6, -7, -8});
+    openLater->setIsExpandedInEntry(true);
+    const Entries all{open, entry(2, todayNumber, 5), closed, entry(4, todayNumber, 6), openLater};
+    // Each visible row as its level and description.
+    const int description = column(Col::description);
+    const auto shown = [description](const ZARNOutlineView &outline) {
+        QStringList rows;
+        for (qint64 row = 0; row < outline.numberOfRows(); ++row)
+            rows << QStringLiteral("%1:%2")
+                        .arg(outline.levelForRow(row))
+                        .arg(outline.itemAtRow(row).siblingAtColumn(description).data().toString());
+        return rows;
+    };
+    const QList<QList<int>> removals{{2}, {1, 4}, {3}, {5, 2}, {1, 2, 3, 4, 5}};
+    for (const QList<int> &removed : removals) {
+        SCOPED_TRACE(removed.front());
+        controller.setEntries(all, preferences);
+        Entries gone, left;
+        for (const auto &each : all)
+            (removed.contains(each->idee().number) ? gone : left).append(each);
+        controller.removeEntries(gone);
+
+        ZARNOutlineView refilledView;
+        refilledView.resize(view.size());
+        Controller refilled;
+        refilled.setDocument(&document);
+        refilled.setTableIdentifier(Keys::entryTable);
+        refilled.setOutlineView(&refilledView);
+        refilled.setEntries(left, preferences);
+        EXPECT_EQ(shown(view), shown(refilledView));
+    }
+}
+
 TEST_F(RegisterTest, WithoutPreferencesEveryColumnShowsAndTheFirstIsMarkedAscending)
 {
     controller.setEntries({entry(2, 20260102, 5), entry(1, 20260101, 5)}, preferences);
