@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 void TLMAccountsDocumentController::Entry_Void()
 {
@@ -63,8 +64,15 @@ void TLMAccountsDocumentController::Entry_Void()
         for (const auto &entry : changed)
             entry->setVoid(makeVoid);
         sqlite3 *database = document->database();
-        // Only the flags change: the rows get them and the modification time, nothing else.
-        bool written = document->updateEntryFlagsInEntries(changed);
+        // Only the flags change: the rows get them and the modification time, nothing else. They
+        // are written in the order of the identifiers the rows are found by, so that the writes
+        // go through the table's pages in turn rather than at random.
+        TLMAccountEntryList byIdentifier = changed;
+        std::sort(byIdentifier.begin(), byIdentifier.end(), [](const auto &a, const auto &b) {
+            return std::pair(a->idee().creator, a->idee().number) <
+                   std::pair(b->idee().creator, b->idee().number);
+        });
+        bool written = document->updateEntryFlagsInEntries(byIdentifier);
         // Void entries count nothing, so the stored balances change with them.
         for (TLMAccount *account : accounts) {
             account->cacheRunningBalances();
