@@ -114,6 +114,7 @@ void TLMAccountEntryOutlineViewController::setLayoutColumns(const QList<Column> 
 {
     beginResetModel();
     modelColumns = columns;
+    checkBoxColumns.clear();
     endResetModel();
 }
 
@@ -238,6 +239,7 @@ void TLMAccountEntryOutlineViewController::addVirtualColumn(const QString &ident
     const int column = int(modelColumns.size());
     beginInsertColumns(QModelIndex(), column, column);
     modelColumns.append({identifier, title});
+    checkBoxColumns.clear();
     endInsertColumns();
     if (!view)
         return;
@@ -601,15 +603,23 @@ void TLMAccountEntryOutlineViewController::rowsChanged()
     rowHasLinesValid = false;
 }
 
-const std::vector<uint8_t> &TLMAccountEntryOutlineViewController::rowsWithLines() const
+const std::vector<uint8_t> &TLMAccountEntryOutlineViewController::readRowsWithLines() const
 {
-    if (!rowHasLinesValid) {
-        rowHasLines.resize(size_t(rows.size()));
-        for (qsizetype row = 0; row < rows.size(); ++row)
-            rowHasLines[size_t(row)] = !rows[row]->splitLineItems().isEmpty();
-        rowHasLinesValid = true;
-    }
+    rowHasLines.resize(size_t(rows.size()));
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        rowHasLines[size_t(row)] = !rows[row]->splitLineItems().isEmpty();
+    rowHasLinesValid = true;
     return rowHasLines;
+}
+
+bool TLMAccountEntryOutlineViewController::columnHoldsCheckBoxes(int column) const
+{
+    if (checkBoxColumns.size() != size_t(modelColumns.size())) {
+        checkBoxColumns.resize(size_t(modelColumns.size()));
+        for (qsizetype each = 0; each < modelColumns.size(); ++each)
+            checkBoxColumns[size_t(each)] = columnMayHoldCheckBoxes(modelColumns[each].identifier);
+    }
+    return checkBoxColumns[size_t(column)];
 }
 
 int TLMAccountEntryOutlineViewController::rowCount(const QModelIndex &parent) const
@@ -631,12 +641,11 @@ int TLMAccountEntryOutlineViewController::columnCount(const QModelIndex &) const
 
 bool TLMAccountEntryOutlineViewController::hasChildren(const QModelIndex &parent) const
 {
-    if (!showsRows())
-        return false;
     if (!parent.isValid())
-        return !rows.isEmpty();
+        return showsRows() && !rows.isEmpty();
+    // The view asks every row: the flag of an entry without split lines answers most at once.
     if (parent.internalPointer() || parent.column() != 0 || parent.row() >= rows.size() ||
-        !rowsWithLines()[size_t(parent.row())])
+        !rowsWithLines()[size_t(parent.row())] || !showsRows())
         return false;
     return (!rowFilter && !rowSmartFolder) || !filterEntrySplitLineItems(*rows[parent.row()]).isEmpty();
 }
@@ -670,8 +679,7 @@ Qt::ItemFlags TLMAccountEntryOutlineViewController::flags(const QModelIndex &ite
     Qt::ItemFlags flags = QAbstractItemModel::flags(item);
     // The view asks every row's first cell while it lays the rows out: only a column that may hold
     // a check box is asked for its answer.
-    if (item.isValid() && item.column() < modelColumns.size() &&
-        columnMayHoldCheckBoxes(modelColumns[item.column()].identifier) &&
+    if (item.isValid() && item.column() < modelColumns.size() && columnHoldsCheckBoxes(item.column()) &&
         data(item, CheckBoxEnabledRole).toBool())
         flags |= Qt::ItemIsUserCheckable;
     // An entry row's index carries no pointer; a split row's names its entry.

@@ -251,7 +251,14 @@ private:
     void rowsMoved(int at, bool inserted);
     // Whether the entry of each row has split lines, read once per change of the rows: the view
     // asks about every row, and a flag beside the others is quicker to read than each entry.
-    const std::vector<uint8_t> &rowsWithLines() const;
+    const std::vector<uint8_t> &rowsWithLines() const
+    {
+        return rowHasLinesValid ? rowHasLines : readRowsWithLines();
+    }
+    const std::vector<uint8_t> &readRowsWithLines() const;
+    // Whether the model column may hold check boxes, kept per column: flags asks it of every row.
+    bool columnHoldsCheckBoxes(int column) const;
+    mutable std::vector<uint8_t> checkBoxColumns;
     // Where the entries whose split rows the view asked for stand: the parents of split rows.
     mutable QHash<const TLMAccountEntry *, int> rowOfEntry;
     mutable std::vector<uint8_t> rowHasLines;

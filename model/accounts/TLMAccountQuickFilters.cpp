@@ -6,6 +6,8 @@
 #include "model/filters/TLMFilter.h"
 #include "model/filters/TLMQuickFilter.h"
 
+#include <algorithm>
+
 std::shared_ptr<TLMFilter> TLMAccount::filterForViewType(int32_t viewType)
 {
     const TLMQuickFilterSettings settings =
@@ -29,9 +31,19 @@ std::shared_ptr<TLMFilter> TLMAccount::filterForViewType(int32_t viewType)
 
 TLMAccountEntryList TLMAccount::filteredEntries(const std::shared_ptr<TLMFilter> &quickFilter)
 {
+    // The register's filter mostly keeps every entry of the account, whose dates it spans, folders'
+    // entries among them: the list then stands as it is, without asking the filter about each
+    // entry. A missing entry, which the filter leaves out, is looked for still.
+    const auto filtered = [this, &quickFilter](const TLMAccountEntryList &list) {
+        const auto dates = list.isEmpty() ? std::nullopt : firstAndLastEntryDates();
+        const bool keepsEvery =
+            dates && TLMQuickFilterKeepsEveryEntry(*quickFilter, dates->first, dates->second) &&
+            std::none_of(list.cbegin(), list.cend(), [](const auto &entry) { return !entry; });
+        return keepsEvery ? list : quickFilter->filterEntries(list);
+    };
     if (TLMAccountFolder *const *folder = std::get_if<TLMAccountFolder *>(&m_subAccount); folder && *folder)
-        return quickFilter->filterEntries((*folder)->entries());
-    TLMAccountEntryList shown = quickFilter->filterEntries(entries());
+        return filtered((*folder)->entries());
+    TLMAccountEntryList shown = filtered(entries());
     if (TLMFilter *const *smartFolder = std::get_if<TLMFilter *>(&m_subAccount); smartFolder && *smartFolder)
         shown = (*smartFolder)->filterEntries(shown);
     return shown;

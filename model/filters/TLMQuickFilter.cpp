@@ -3,11 +3,14 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVDateRange.h"
 #include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/numbers/QVLenientNumbers.h"
 #include "foundation/text/TLMLocalized.h"
 #include "model/filters/TLMFilter.h"
+#include "model/filters/TLMFilterConditionGroup.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -126,4 +129,34 @@ std::shared_ptr<TLMFilter> TLMQuickFilterMake(const TLMQuickFilterSettings &sett
     }
     filter->addConditionGroup(group);
     return filter;
+}
+
+bool TLMQuickFilterKeepsEveryEntry(const TLMFilter &filter, int32_t first, int32_t last)
+{
+    const auto &groups = filter.conditionGroups();
+    if (groups.size() != 1 || !groups.first() ||
+        groups.first()->logic() != TLMFilterConditionGroup::Narrows ||
+        groups.first()->qualifier() != TLMFilterConditionGroup::EveryCondition)
+        return false;
+    const auto keepsEvery = [first, last](const std::shared_ptr<TLMFilterCondition> &condition) {
+        if (!condition)
+            return true;
+        const int32_t category = condition->category();
+        const int32_t qualifier = condition->qualifier();
+        if (category == TLMFilterConditionCategoryDate) {
+            // The date test reads the data's first number as a date number and compares strictly.
+            const int32_t day = QVLenientIntValue(condition->data().section(QLatin1Char(','), 0, 0));
+            return condition->logic() != TLMFilterConditionLogicIsNot &&
+                   ((qualifier == TLMFilterConditionQualifierAfter && day < first) ||
+                    (qualifier == TLMFilterConditionQualifierBefore && day > last));
+        }
+        // An empty text is in every field these fields' tests read.
+        const bool textField =
+            std::any_of(std::begin(textFields), std::end(textFields),
+                        [category](const TextField &field) { return field.category == category; }) ||
+            category == generalField.category;
+        return textField && qualifier == TLMFilterConditionQualifierContain && condition->data().isEmpty();
+    };
+    const auto &conditions = groups.first()->conditions();
+    return std::all_of(conditions.begin(), conditions.end(), keepsEvery);
 }

@@ -48,3 +48,9 @@ struct TLMQuickFilterEntryDates
 std::shared_ptr<TLMFilter> TLMQuickFilterMake(const TLMQuickFilterSettings &settings,
                                               const std::optional<TLMQuickFilterEntryDates> &entryDates,
                                               bool allAccounts);
+
+// Whether `filter` keeps every entry dated from `first` through `last`, whatever else the entry
+// holds: its one group narrows by every condition, and each asks for no text in a field, or for
+// dates after a day before `first` or before a day after `last`. The quick filter made with no search
+// text, the range of the list's first through last entry and no state menu is such a filter.
+bool TLMQuickFilterKeepsEveryEntry(const TLMFilter &filter, int32_t first, int32_t last);

@@ -254,6 +254,47 @@ TEST_F(RegisterTest, SplitRowsFollowTheFiltersAndALockedDocumentShowsNoRows)
     EXPECT_EQ(view.numberOfRows(), 0);
 }
 
+// The flags the view lays out every row by: check boxes in their two columns only (the cleared one
+// not for a reconciled entry), whatever the columns' order, and no children for split rows and for
+// entries without split lines.
+TEST_F(RegisterTest, FlagsFollowTheColumnsAndTheSplitLines)
+{
+    auto reconciled = entry(2, todayNumber, 5);
+    reconciled->setReconciled(true);
+    controller.setEntries({split(1, todayNumber, {-3, -4}), reconciled}, preferences);
+    const auto flagsOf = [this](int row, const QString &identifier, const QModelIndex &parent = {}) {
+        return controller.flags(controller.index(row, column(identifier), parent));
+    };
+    struct Case
+    {
+        int row;
+        const char *column;
+        bool checkable;
+    };
+    const Case cases[] = {
+        {0, "cleared", true},  {0, "taxDeductible", true}, {0, "amount", false},
+        {1, "cleared", false}, {1, "taxDeductible", true}, {1, "description", false},
+    };
+    for (const QList<Controller::Column> &layout :
+         {Controller::registerLayoutColumns(),
+          QList<Controller::Column>{{Col::amount, QStringLiteral("Amount")},
+                                    {Col::taxDeductible, QStringLiteral("Tax")},
+                                    {Col::description, QStringLiteral("Description")},
+                                    {Col::cleared, QStringLiteral("Cleared")}}}) {
+        controller.setLayoutColumns(layout);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.column) + " of row " + std::to_string(c.row));
+            EXPECT_EQ(flagsOf(c.row, QString::fromLatin1(c.column)).testFlag(Qt::ItemIsUserCheckable),
+                      c.checkable);
+        }
+        EXPECT_FALSE(flagsOf(0, Col::amount).testFlag(Qt::ItemNeverHasChildren));
+        EXPECT_TRUE(flagsOf(1, Col::amount).testFlag(Qt::ItemNeverHasChildren));
+        const QModelIndex first = controller.index(0, 0);
+        EXPECT_TRUE(flagsOf(0, Col::description, first).testFlag(Qt::ItemNeverHasChildren));
+        EXPECT_FALSE(flagsOf(0, Col::cleared, first).testFlag(Qt::ItemIsUserCheckable));
+    }
+}
+
 TEST_F(RegisterTest, EntriesLeftExpandedAreExpandedAgain)
 {
     auto open = split(1, todayNumber, {-3, -4});

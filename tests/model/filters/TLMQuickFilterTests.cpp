@@ -153,4 +153,47 @@ TEST(QuickFilter, FilteredListsFollowTheSubAccount)
     EXPECT_EQ(dates(account.reconcileFilteredEntries()), QStringLiteral("20240105,20240220"));
 }
 
+// The list is what the quick filter itself keeps, whatever its settings: also when the filter was
+// made before an entry dated after all the others joined the account, which its range leaves out.
+TEST(QuickFilter, FilteredListsAreWhatTheFilterKeeps)
+{
+    const TestClock clock{kNow};
+    struct Case
+    {
+        const char *name;
+        TLMQuickFilterSettings settings;
+    };
+    const Case cases[] = {
+        {"nothing narrows", settings(0, QString(), 60)},
+        {"empty text of one field", settings(15, QStringLiteral(""), 60)},
+        {"search text", settings(14, QStringLiteral("2"), 60)},
+        {"first entry through today", settings(0, QString(), 20)},
+        {"custom range", settings(0, QString(), 61)},
+        {"not cleared only", settings(0, QString(), 60, 81)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLMAccount account;
+        account.setEntries({makeRegisterEntry(1, 20240110, 2), makeRegisterEntry(2, 20240301, -3),
+                            makeRegisterEntry(3, 20240120, 5)});
+        account.setEntryFilterType(c.settings.filterType);
+        account.setEntryFilterData(c.settings.filterData);
+        account.setEntryResolvedFilterType(c.settings.resolvedFilterType);
+        account.setEntryTaxDeductibleFilterType(c.settings.taxDeductibleFilterType);
+        account.setEntryReconciledFilterType(c.settings.reconciledFilterType);
+        account.setEntryDateFilterType(c.settings.dateFilterType);
+        account.setEntryDateFilterStartDate(c.settings.dateFilterStartDate);
+        account.setEntryDateFilterEndDate(c.settings.dateFilterEndDate);
+        const std::shared_ptr<TLMFilter> filter = account.entryFilter();
+        EXPECT_EQ(account.filteredEntries(filter), filter->filterEntries(account.entries()));
+
+        TLMAccountEntryList later = account.entries();
+        later.append(makeRegisterEntry(4, 20240410, 2));
+        account.setEntries(later);
+        EXPECT_EQ(account.filteredEntries(filter), filter->filterEntries(account.entries()));
+        EXPECT_EQ(account.entryFilteredEntries().size(),
+                  account.entryFilter()->filterEntries(account.entries()).size());
+    }
+}
+
 } // namespace
