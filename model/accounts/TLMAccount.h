@@ -710,10 +710,13 @@ private:
     // The earliest and latest entry dates met by the same walk; none without entries.
     std::optional<std::pair<int32_t, int32_t>> m_balancesEntryDates;
     // The date order the same walk took, as positions in allEntries_NoRetain()'s order. The next walk
-    // tries it first with the entries added since placed into it, so one new entry costs a few
-    // comparisons instead of a sort; that walk checks every neighbour, so a stale order only costs
-    // the sort it would have made anyway.
+    // tries it first with the entries taken out since left out and those added since placed into
+    // it, so a few changed entries cost a few comparisons instead of a sort; that walk checks every
+    // neighbour, so a stale order only costs the sort it would have made anyway.
     std::vector<uint32_t> m_balancesOrder;
+    // The entries that walk read, in allEntries_NoRetain()'s order, so that the next walk can tell
+    // which left the lists since.
+    std::vector<const TLMAccountEntry *> m_balancesListed;
     BalancesBasis currentBalancesBasis();
     double m_startingBalance = 0;
     std::shared_ptr<TLMCurrency> m_currency;

@@ -54,34 +54,52 @@ template <typename Test> std::pair<double, qint64> sumOf(TLMAccount &account, do
 
 using DateKey = TLMEntryDateOrderKey;
 
-// Beyond this many entries added since the last walk, the whole account is sorted again.
+// Beyond this many entries added since the last walk (or an eighth of the account, when that is
+// more), the whole account is sorted again.
 constexpr size_t maximumPlacedEntries = 64;
 
-// The positions of `keys` in the order a stable sort gives, taken from `previous` (that order for
-// the first previous.size() positions, as the last walk found it) with the later positions placed
-// into it; empty when that does not give the sorted order, because an entry moved or left. Only
-// the order is trusted, never the way it was made: every neighbour is compared, and a permutation
-// whose neighbours are all in order is the stable sort's.
-std::vector<uint32_t> orderFromPrevious(const std::vector<DateKey> &keys, const std::vector<uint32_t> &previous)
+// The positions of `keys` (of the entries `listed`) in the order a stable sort gives, taken from
+// the last walk's order (`previous`, positions in `previousListed`) with the entries taken out
+// since left out and those added since placed into it; empty when that does not give the sorted
+// order. The entries listed now must be the earlier ones still listed, in their earlier order,
+// followed by the added ones. Only the order is trusted, never the way it was made: every
+// neighbour is compared, and a permutation whose neighbours are all in order is the stable sort's.
+std::vector<uint32_t> orderFromPrevious(const std::vector<DateKey> &keys, const TLMAccountEntryPointers &listed,
+                                        const std::vector<uint32_t> &previous,
+                                        const std::vector<const TLMAccountEntry *> &previousListed)
 {
     const size_t count = keys.size();
-    if (previous.empty() || previous.size() > count || count - previous.size() > maximumPlacedEntries)
+    if (previous.empty() || previous.size() != previousListed.size())
+        return {};
+    // Where each earlier position is now; `gone` for an entry taken out.
+    constexpr uint32_t gone = UINT32_MAX;
+    std::vector<uint32_t> now(previousListed.size(), gone);
+    size_t kept = 0;
+    for (size_t was = 0; was < previousListed.size() && kept < count; ++was)
+        if (previousListed[was] == listed[qsizetype(kept)])
+            now[was] = uint32_t(kept++);
+    if (count - kept > std::max(maximumPlacedEntries, count / 8))
         return {};
     const auto before = [&keys](uint32_t a, uint32_t b) {
         return keys[a] < keys[b] || (keys[a] == keys[b] && a < b);
     };
-    std::vector<uint32_t> added(count - previous.size());
-    std::iota(added.begin(), added.end(), uint32_t(previous.size()));
+    std::vector<uint32_t> added(count - kept);
+    std::iota(added.begin(), added.end(), uint32_t(kept));
     std::sort(added.begin(), added.end(), before);
     std::vector<uint32_t> order;
     order.reserve(count);
     auto next = added.cbegin();
-    for (const uint32_t position : previous) {
+    for (const uint32_t was : previous) {
+        const uint32_t position = now[was];
+        if (position == gone)
+            continue;
         for (; next != added.cend() && before(*next, position); ++next)
             order.push_back(*next);
         order.push_back(position);
     }
     order.insert(order.end(), next, added.cend());
+    if (order.size() != count)
+        return {};
     for (size_t i = 1; i < count; ++i) {
         if (!before(order[i - 1], order[i]))
             return {};
@@ -159,7 +177,7 @@ void TLMAccount::cacheRunningBalances()
         order.resize(count);
         std::iota(order.begin(), order.end(), uint32_t(0));
     } else {
-        order = orderFromPrevious(keys, m_balancesOrder);
+        order = orderFromPrevious(keys, all, m_balancesOrder, m_balancesListed);
     }
     if (order.empty() && count > 0) {
         TLMIntegerKeyRows rows(count, 3);
@@ -198,6 +216,7 @@ void TLMAccount::cacheRunningBalances()
     m_balancesBasis = basis;
     m_balancesEntryDates = dates;
     m_balancesOrder = std::move(order);
+    m_balancesListed.assign(all.cbegin(), all.cend());
 }
 
 std::optional<std::pair<int32_t, int32_t>> TLMAccount::firstAndLastEntryDates()

@@ -254,6 +254,14 @@ TEST_F(AccountBalances, AddedEntriesGiveTheFiguresOfAFreshSort)
         {"with a listed entry taken out meanwhile",
          [] { return TLMAccountEntryList{makeRegisterEntry(20, kToday, 1)}; },
          [](const TLMAccountEntryList &listed) { listed.first()->account()->removeEntry(listed[0].get()); }},
+        {"none, two listed entries taken out meanwhile", [] { return TLMAccountEntryList{}; },
+         [](const TLMAccountEntryList &listed) {
+             listed.first()->account()->removeEntry(listed[1].get());
+             listed.first()->account()->removeEntry(listed[4].get());
+         }},
+        {"in place of the last listed entry, taken out meanwhile",
+         [] { return TLMAccountEntryList{makeRegisterEntry(20, kYesterday - 5, 0.4)}; },
+         [](const TLMAccountEntryList &listed) { listed.first()->account()->removeEntry(listed[5].get()); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
