@@ -681,6 +681,51 @@ TEST_F(TLMAccountsListTest, ChoosingAllAccountsFillsItsRegisterAndResetsItsQuick
     }
 }
 
+// All Accounts shows the members' entries through its quick filter as the stored sort orders them,
+// whether the register sorts them or they come merged from the members' lists in order.
+TEST_F(TLMAccountsListTest, AllAccountsShowsItsEntriesInTheStoredOrder)
+{
+    using Entry = TLMAccountEntry;
+    const struct
+    {
+        const char *name;
+        const char *column;
+        bool descending;
+        Entry::Comparator comparator;
+        int filterType; // the quick filter's field, searched for "1"
+    } cases[] = {
+        {"by date", "date", false, &Entry::dateIsGreaterThan, 0},
+        {"by date, latest first", "date", true, &Entry::dateIsGreaterThan_Reversed, 0},
+        {"by date, filtered", "date", false, &Entry::dateIsGreaterThan, 14},
+        {"by amount", "amount", false, &Entry::amountIsGreaterThan, 0},
+        {"by amount, filtered", "amount", true, &Entry::amountIsGreaterThan_Reversed, 14},
+    };
+    TLMPreferences &shared = *TLMPreferences::sharedPreferences();
+    const bool savedFilterSettings = shared.saveFilterSettings();
+    shared.setSaveFilterSettings(true);
+    ListController *window = open(QStringLiteral("Order"));
+    ASSERT_NE(window, nullptr);
+    account(QStringLiteral("Card"))->setAuthenticated(false);
+    const auto preferences = document->accountPreferencesForAccountWithIdee(QVUIID{0, 0});
+    const QString table = TLMAccountPreferencesKeys::allAccountsTable;
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        preferences->setSelectedColumnIdentifier(QLatin1String(row.column), table);
+        preferences->setSortDescending(row.descending, table);
+        document->setAllAccountsFilterType(row.filterType);
+        document->setAllAccountsFilterData(row.filterType ? QStringLiteral("1") : QString());
+        window->selectAllAccountsWithSubAccount(std::monostate());
+        TLMAccountEntryList expected = document->allAccountsFilter()->filterEntries(document->allAccountsEntries());
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&row](const auto &a, const auto &b) { return ((*a).*row.comparator)(*b) < 0; });
+        const TLMAccountEntryList &shown = window->allAccountsEntries_OutlineViewController()->entries();
+        EXPECT_EQ(shown, expected);
+        // Cash's two and its folder's one, Savings' and hidden Attic's; the amounts with a 1 of them.
+        EXPECT_EQ(shown.size(), row.filterType ? 3 : 5);
+    }
+    shared.setSaveFilterSettings(savedFilterSettings);
+}
+
 TEST_F(TLMAccountsListTest, AllAccountsHidesTheRapidEntryButtonsAndKeepsItsModeAcrossAccounts)
 {
     ListController *window = open(QStringLiteral("Modes"));

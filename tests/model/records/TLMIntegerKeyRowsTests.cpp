@@ -169,6 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                        const size_t list = i * 20 / count, place = i - list * count / 20;
                        return std::vector<uint64_t>{place / 5, list % 3, place % 5};
                    }},
+        PresetCase{"ListsInOrderJoinedWithKeysWiderThanAWord",
+                   [](size_t i, size_t count, QRandomGenerator64 &) {
+                       const size_t list = i * 20 / count, place = i - list * count / 20;
+                       return std::vector<uint64_t>{place / 5 << 40, list % 3 << 30, place % 5};
+                   }},
         PresetCase{"ListsInReverseOrderJoined",
                    [](size_t i, size_t count, QRandomGenerator64 &) {
                        const size_t list = i * 7 / count, place = i - list * count / 7;
