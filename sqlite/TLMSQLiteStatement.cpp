@@ -193,14 +193,26 @@ bool TLMSQLiteTouchRecord(sqlite3 *database, const char *table, const QVUIID &id
 bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table, const char *removedTable,
                                        const QVUIID &idee)
 {
+    TLMSQLiteRowRemover remover;
+    return remover.prepare(database, table, removedTable) && remover.remove(idee);
+}
+
+bool TLMSQLiteRowRemover::prepare(sqlite3 *database, const char *table, const char *removedTable)
+{
     const QByteArray deleteSQL = QByteArray("DELETE FROM ") + table + " WHERE creator=? AND number=?";
     const QByteArray insertSQL =
         QByteArray("INSERT into ") + removedTable + " (creator,number,removedDate) VALUES (?,?,?)";
-    TLMSQLiteStatement remove;
-    TLMSQLiteStatement tombstone;
-    return remove.prepareCached(database, deleteSQL.constData()) && remove.bindUIID(idee).stepDone() &&
-           tombstone.prepareCached(database, insertSQL.constData()) &&
-           tombstone.bindUIID(idee).bindDouble(QVTimeIntervalSinceReferenceDate()).stepDone();
+    return m_remove.prepareCached(database, deleteSQL.constData()) &&
+           m_tombstone.prepareCached(database, insertSQL.constData());
+}
+
+bool TLMSQLiteRowRemover::remove(const QVUIID &idee)
+{
+    const bool removed = m_remove.bindUIID(idee).stepDone() &&
+                         m_tombstone.bindUIID(idee).bindDouble(QVTimeIntervalSinceReferenceDate()).stepDone();
+    m_remove.reset();
+    m_tombstone.reset();
+    return removed;
 }
 
 bool TLMSQLiteReadRows(sqlite3 *database, const char *sql,

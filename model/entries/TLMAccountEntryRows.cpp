@@ -108,11 +108,6 @@ const SplitLineStatements &splitLineStatements(const char *table)
     return made.back();
 }
 
-// The plain entry's row and tombstone, as TLMSQLiteDeleteRowAndAddTombstone writes them.
-constexpr const char *removeEntrySQL = "DELETE FROM entries WHERE creator=? AND number=?";
-constexpr const char *insertTombstoneSQL =
-    "INSERT into removedentries (creator,number,removedDate) VALUES (?,?,?)";
-
 quint64 lineKey(const QVUIID &idee)
 {
     return (quint64(uint32_t(idee.creator)) << 32) | uint32_t(idee.number);
@@ -438,17 +433,12 @@ bool TLMAccountEntry::removeEntriesFromSQLite3(const QList<std::shared_ptr<TLMAc
             if (failed)
                 return false;
             // Each statement is prepared once for the whole batch.
-            TLMSQLiteStatement removeLines, removeRow, tombstone;
+            TLMSQLiteStatement removeLines;
+            TLMSQLiteRowRemover rows;
             if (plainCount > 0 &&
                 !(removeLines.prepareCached(database, splitLineStatements("splitlineitems").remove.constData()) &&
-                  removeRow.prepareCached(database, removeEntrySQL) &&
-                  tombstone.prepareCached(database, insertTombstoneSQL)))
+                  rows.prepare(database, "entries", "removedentries")))
                 return false;
-            const auto step = [](TLMSQLiteStatement &statement) {
-                const bool done = statement.stepDone();
-                statement.reset();
-                return done;
-            };
             for (const auto &entry : entries) {
                 // A kind of entry that keeps its rows elsewhere removes them itself.
                 if (typeid(*entry) != typeid(TLMAccountEntry)) {
@@ -457,10 +447,13 @@ bool TLMAccountEntry::removeEntriesFromSQLite3(const QList<std::shared_ptr<TLMAc
                     continue;
                 }
                 const QVUIID &idee = entry->m_idee;
-                if ((!withLines || withLines->contains(lineKey(idee))) && !step(removeLines.bindUIID(idee)))
-                    return false;
-                if (!step(removeRow.bindUIID(idee)) ||
-                    !step(tombstone.bindUIID(idee).bindDouble(QVTimeIntervalSinceReferenceDate())))
+                if (!withLines || withLines->contains(lineKey(idee))) {
+                    const bool linesRemoved = removeLines.bindUIID(idee).stepDone();
+                    removeLines.reset();
+                    if (!linesRemoved)
+                        return false;
+                }
+                if (!rows.remove(idee))
                     return false;
             }
             return true;
