@@ -36,6 +36,15 @@ QStyle *styleOf(const QStyleOptionViewItem &option)
     return option.widget ? option.widget->style() : QApplication::style();
 }
 
+// The box centred in a cell whose rect is its frame.
+QRect centredCheckBox(const QStyleOptionViewItem &framed)
+{
+    QStyle *style = styleOf(framed);
+    const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &framed, framed.widget),
+                     style->pixelMetric(QStyle::PM_IndicatorHeight, &framed, framed.widget));
+    return QStyle::alignedRect(framed.direction, Qt::AlignCenter, size, framed.rect);
+}
+
 } // namespace
 
 QRect TLMAccountEntryCellDelegate::checkBoxRect(const QStyleOptionViewItem &option,
@@ -43,10 +52,7 @@ QRect TLMAccountEntryCellDelegate::checkBoxRect(const QStyleOptionViewItem &opti
 {
     QStyleOptionViewItem cell = option;
     cell.rect = frameOfCell(option, index);
-    QStyle *style = styleOf(cell);
-    const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &cell, cell.widget),
-                     style->pixelMetric(QStyle::PM_IndicatorHeight, &cell, cell.widget));
-    return QStyle::alignedRect(cell.direction, Qt::AlignCenter, size, cell.rect);
+    return centredCheckBox(cell);
 }
 
 void TLMAccountEntryCellDelegate::paintCheckBox(QPainter *painter, const QStyleOptionViewItem &option,
@@ -55,12 +61,12 @@ void TLMAccountEntryCellDelegate::paintCheckBox(QPainter *painter, const QStyleO
     // The cell's ground and selection as the kit draws them, without Qt's box at the left edge.
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
-    const QRect box = checkBoxRect(cell, index);
     cell.rect = frameOfCell(cell, index);
+    const QRect box = centredCheckBox(cell);
     cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     cell.state &= ~QStyle::State_HasFocus;
     QStyle *style = styleOf(cell);
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+    drawItem(painter, cell, style);
 
     QStyleOptionButton indicator;
     indicator.initFrom(cell.widget);
@@ -122,7 +128,7 @@ void TLMAccountEntryCellDelegate::paint(QPainter *painter, const QStyleOptionVie
     QStyleOptionViewItem rest = cell;
     rest.text.clear();
     rest.state &= ~QStyle::State_HasFocus;
-    style->drawControl(QStyle::CE_ItemViewItem, &rest, painter, rest.widget);
+    drawItem(painter, rest, style);
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
     const QRect inner = textRect.adjusted(margin, 0, -margin, 0);

@@ -35,7 +35,7 @@ void TLMAccountsListCellDelegate::paint(QPainter *painter, const QStyleOptionVie
         shadow.rect = textRect;
         painter->save();
         painter->translate(0, 1);
-        style->drawControl(QStyle::CE_ItemViewItem, &shadow, painter, shadow.widget);
+        drawItem(painter, shadow, style);
         painter->restore();
     }
     ZARNTableCellDelegate::paint(painter, option, index);

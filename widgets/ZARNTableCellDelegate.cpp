@@ -1,5 +1,6 @@
 #include "widgets/ZARNTableCellDelegate.h"
 
+#include "widgets/ZARNItemTextDrawing.h"
 #include "widgets/ZARNRowDrawing.h"
 #include "widgets/ZARNRowDrawingView.h"
 #include "widgets/ZARNTableDefaultHighlight.h"
@@ -80,6 +81,8 @@ void drawTextWithShadow(QPainter *painter, const QStyleOptionViewItem &cell, con
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, cell.font);
     layout.setTextOption(textOption);
+    // Shaped once for both copies.
+    layout.setCacheEnabled(true);
     bool leftOver = false;
     double height = layOutLines(layout, textRect.width(), textRect.height(), &leftOver);
     bool tooWide = false;
@@ -137,6 +140,15 @@ QRect ZARNTableCellDelegate::frameOfCell(const QStyleOptionViewItem &option, con
     return frame.toRect();
 }
 
+void ZARNTableCellDelegate::drawItem(QPainter *painter, const QStyleOptionViewItem &cell,
+                                     const QStyle *style) const
+{
+    if (drawsThroughStyle)
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+    else
+        ZARNItemTextDrawing::drawItem(painter, cell, style);
+}
+
 void ZARNTableCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                   const QModelIndex &index) const
 {
@@ -151,7 +163,7 @@ void ZARNTableCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const bool shadowed = (style & boldWhiteShadowedText) && cell.state.testFlag(QStyle::State_Selected) &&
                           !cell.text.isEmpty();
     if (!shadowed) {
-        qtStyle->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+        drawItem(painter, cell, qtStyle);
         return;
     }
     if (!cell.features.testAnyFlags(QStyleOptionViewItem::HasDecoration |
@@ -159,7 +171,7 @@ void ZARNTableCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         // A cell of text alone: Qt draws the rest, the kit the text, laid out once for both copies.
         QStyleOptionViewItem rest = cell;
         rest.text.clear();
-        qtStyle->drawControl(QStyle::CE_ItemViewItem, &rest, painter, rest.widget);
+        drawItem(painter, rest, qtStyle);
         drawTextWithShadow(painter, cell, cell.rect, qtStyle);
         return;
     }

@@ -25,9 +25,15 @@ public:
     // first or last column narrowed at the rounded selection's end.
     QRect frameOfCell(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
+    // Every cell drawn by Qt's style, which the quick drawing of text cells must match.
+    void setDrawsThroughStyle(bool throughStyle) { drawsThroughStyle = throughStyle; }
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    // The cell as the style's CE_ItemViewItem draws it, a cell of text alone the quick way.
+    void drawItem(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style) const;
 
 private:
     const ZARNRowDrawingView &view;
+    bool drawsThroughStyle = false;
 };

@@ -763,6 +763,64 @@ TEST_F(RegisterTest, CheckBoxesLookAsTheStyleDrawsThemInEachState)
     }
 }
 
+// The register drawn the quick way is the register Qt's style draws: every kind of row and cell,
+// selected and not, in the window's focus and out of it.
+TEST_F(RegisterTest, QuickCellDrawingPaintsTheSameRegisterAsTheStyle)
+{
+    auto cleared = entry(1, todayNumber, -10);
+    cleared->setCleared(true);
+    cleared->setDescription(QStringLiteral("A description far too long for its column, cut in the middle"));
+    auto reconciled = entry(2, tomorrowNumber, 2500.5);
+    reconciled->setCleared(true);
+    reconciled->setReconciled(true);
+    auto transfer = entry(3, todayNumber, -1);
+    transfer->setIsLinked(true);
+    auto expanded = split(4, todayNumber, {-1111, -2222});
+    expanded->setIsExpandedInEntry(true);
+    auto taxed = entry(5, todayNumber, 7);
+    taxed->setTaxDeductible(true);
+    taxed->setDescription(QString());
+    controller.setEntries({cleared, reconciled, transfer, expanded, taxed, entry(6, todayNumber, 0)},
+                          preferences);
+    controller.sortBy(TLMEntrySortCheck, false);
+    controller.redraw();
+    view.header()->resizeSection(column(Col::description), 90);
+    auto *delegate = qobject_cast<TLMAccountEntryCellDelegate *>(view.itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const auto bothWays = [&] {
+        delegate->setDrawsThroughStyle(true);
+        const QImage styled = paint();
+        delegate->setDrawsThroughStyle(false);
+        return std::pair(paint(), styled);
+    };
+
+    const struct
+    {
+        const char *name;
+        QList<int> selectedRows;
+        bool focused;
+        const char *styleSheet;
+    } cases[] = {{"nothing selected", {}, false, ""},
+                 {"selected rows", {0, 2, 4}, false, ""},
+                 {"selected rows in focus", {1, 3}, true, ""},
+                 // The window sizes the register's rows with a style sheet.
+                 {"rows sized by a style sheet", {1, 2}, true, "QTreeView::item { height: 24px; }"}};
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        view.setStyleSheet(QString::fromLatin1(test.styleSheet));
+        view.selectionModel()->clearSelection();
+        for (int row : test.selectedRows)
+            view.selectionModel()->select(controller.index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (test.focused) {
+            view.activateWindow();
+            view.setFocus();
+        }
+        const auto [quick, styled] = bothWays();
+        EXPECT_EQ(quick, styled);
+    }
+}
+
 // Drag image.
 
 TEST_F(RegisterTest, DragImageCountsEntriesAndShowsSeveralAccounts)

@@ -1,0 +1,25 @@
+// A cell of text alone drawn as Qt's Fusion style draws an item view item (CE_ItemViewItem), pixel
+// for pixel, at a fraction of the cost. The style lays a cell's text out three times (for its size,
+// to elide it, and to draw it); this draws the cell's ground, then its text laid out once (and once
+// more only when it is too wide and must be elided), then the focus frame. Cells it does not match
+// (an icon, a check box, wrapped or multi-line text, an editing frame, another style) are left to
+// the style. A view whose style sheet only sets its items' height draws them as Fusion does, so
+// its cells are drawn the quick way too.
+#pragma once
+
+class QPainter;
+class QStyle;
+class QStyleOptionViewItem;
+
+namespace ZARNItemTextDrawing {
+
+// Whether `draw` draws the cell exactly as `style` does.
+bool drawsLikeStyle(const QStyleOptionViewItem &cell, const QStyle *style);
+
+// Draws a cell that drawsLikeStyle accepts.
+void draw(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style);
+
+// The cell drawn the quick way when it matches, else by the style.
+void drawItem(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style);
+
+} // namespace ZARNItemTextDrawing
