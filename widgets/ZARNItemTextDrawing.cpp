@@ -232,12 +232,18 @@ bool isTextAlone(const QStyleOptionViewItem &cell)
 void drawWith(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *fusion)
 {
     const TextBox box(cell, fusion->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1);
+    const bool focus = cell.state.testFlag(QStyle::State_HasFocus);
+    // The ground alone fills rects inside the cell: only text and a focus frame need the clip.
+    if (!box.hasText() && !focus && cell.rect.isValid()) {
+        drawGround(painter, cell, box);
+        return;
+    }
     painter->save();
     painter->setClipRect(cell.rect, Qt::IntersectClip);
     drawGround(painter, cell, box);
     if (box.hasText())
         drawText(painter, cell, box);
-    if (cell.state.testFlag(QStyle::State_HasFocus))
+    if (focus)
         drawFocusFrame(painter, cell, box, fusion);
     painter->restore();
 }

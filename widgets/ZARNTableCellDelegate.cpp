@@ -112,8 +112,33 @@ ZARNTableCellDelegate::ZARNTableCellDelegate(const ZARNRowDrawingView &view, QOb
 {
 }
 
+void ZARNTableCellDelegate::shareTextColorPalette(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    if (!foreground.canConvert<QBrush>())
+        return;
+    const QBrush text = qvariant_cast<QBrush>(foreground);
+    const qint64 baseKey = option->palette.cacheKey();
+    for (const TextColorPalette &kept : textColorPalettes)
+        if (kept.made && kept.baseKey == baseKey && kept.text == text) {
+            option->palette = kept.palette;
+            return;
+        }
+    TextColorPalette &made = textColorPalettes[nextTextColorPalette];
+    nextTextColorPalette = (nextTextColorPalette + 1) % textColorPalettes.size();
+    made.made = true;
+    made.baseKey = baseKey;
+    made.text = text;
+    made.palette = option->palette;
+    made.palette.setBrush(QPalette::Text, text);
+    option->palette = made.palette;
+}
+
 void ZARNTableCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
+    // Qt sets the model's text colour in a copy of the palette made for each cell; given a palette
+    // that has the colour already, it changes and copies nothing.
+    shareTextColorPalette(option, index);
     QStyledItemDelegate::initStyleOption(option, index);
     // Selected text is drawn in the view's highlighted text colour, white.
     const bool selected = option->state.testFlag(QStyle::State_Selected);

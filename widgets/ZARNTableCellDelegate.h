@@ -8,6 +8,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <array>
+
 class ZARNRowDrawingView;
 
 class ZARNTableCellDelegate : public QStyledItemDelegate
@@ -34,6 +36,18 @@ protected:
     void drawItem(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style) const;
 
 private:
+    // The palettes that the text colours of the model gave cells, kept to be shared by later cells.
+    struct TextColorPalette
+    {
+        bool made = false;
+        qint64 baseKey = 0;
+        QBrush text;
+        QPalette palette;
+    };
+    void shareTextColorPalette(QStyleOptionViewItem *option, const QModelIndex &index) const;
+
     const ZARNRowDrawingView &view;
     bool drawsThroughStyle = false;
+    mutable std::array<TextColorPalette, 4> textColorPalettes;
+    mutable size_t nextTextColorPalette = 0;
 };

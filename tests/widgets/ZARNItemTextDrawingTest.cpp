@@ -131,6 +131,20 @@ TEST(ZARNItemTextDrawing, DrawsTextCellsToThePixelAsTheStyleDoes)
              o.text.clear();
              selected(o);
          }},
+        {"empty selected without a display, on a background",
+         [&](QStyleOptionViewItem &o) {
+             o.text.clear();
+             o.features = {};
+             o.backgroundBrush = QBrush(Qt::darkGreen, Qt::Dense4Pattern);
+             selected(o);
+         }},
+        {"empty selected on a background, inside a narrower clip",
+         [&](QStyleOptionViewItem &o) {
+             o.text.clear();
+             o.backgroundBrush = QColor(200, 220, 90);
+             selected(o);
+         },
+         1, [](QPainter &painter) { painter.setClipRect(QRect(30, 0, 50, 16)); }},
         {"selected", selected},
         {"selected, decoration selected",
          [&](QStyleOptionViewItem &o) {
