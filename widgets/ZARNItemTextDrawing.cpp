@@ -1,6 +1,7 @@
 #include "widgets/ZARNItemTextDrawing.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <QtMath>
 
+#include <algorithm>
 #include <optional>
 
 namespace ZARNItemTextDrawing {
@@ -69,36 +71,122 @@ bool isOneLine(const QString &text)
     return true;
 }
 
-// Where the style puts a cell's text, its selection and its focus frame: the whole cell where the
-// decoration shows as selected, else a box of the text's size aligned in the cell. The text's size
-// is its natural width with the margins and its height, rounded up; without text, the font's height.
-class TextBox
+// A cell's text laid out as the style lays it out, for a cell of its width: the text shown (elided
+// when it does not fit), its one line as wide as the room it is drawn in, which aligns it; the whole
+// text's natural width and height, and the size of its layout, which the style places.
+struct LaidOutText
 {
-public:
-    TextBox(const QStyleOptionViewItem &cell, int margin) : cell(cell), margin(margin)
+    LaidOutText(const QStyleOptionViewItem &cell, int margin) : shown(cell.text, cell.font)
     {
-        if (cell.text.isEmpty())
-            return;
-        layout.emplace(cell.text, cell.font);
         QTextOption option;
         option.setWrapMode(QTextOption::ManualWrap);
         option.setTextDirection(cell.direction);
         option.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
-        layout->setTextOption(option);
-        // The glyphs are shaped once for the layout and the drawing.
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
+        shown.setTextOption(option);
+        // The glyphs are shaped once for the layout and the drawings.
+        shown.setCacheEnabled(true);
+        shown.beginLayout();
+        QTextLine line = shown.createLine();
         const int cellRoom = cell.rect.width() - 2 * margin;
         line.setLineWidth(cellRoom);
         natural = line.naturalTextWidth();
-        // The line is as wide as the room the text is drawn in, which aligns it.
-        const int room = rect().width() - 2 * margin;
+        height = line.height();
+        const int room = roomWidth(cell, margin);
         if (room != cellRoom)
             line.setLineWidth(room);
         line.setPosition(QPointF(0, 0));
-        height = line.height();
-        layout->endLayout();
+        shown.endLayout();
+        bounds = shown.boundingRect().size().toSize();
+        if (natural <= room)
+            return;
+        shown.setText(QFontMetrics(cell.font).elidedText(cell.text, cell.textElideMode, room));
+        shown.beginLayout();
+        line = shown.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(room);
+            line.setPosition(QPointF(0, 0));
+        }
+        shown.endLayout();
+    }
+
+    // The size the style gives the text: its natural width with the margins, its height.
+    QSize size(int margin) const { return QSize(qCeil(natural) + 2 * margin, qCeil(height)); }
+
+    // The text's box is the whole cell where the decoration shows as selected, else as wide as the
+    // text, at most the cell; the room is the box less its margins.
+    int roomWidth(const QStyleOptionViewItem &cell, int margin) const
+    {
+        const int box = cell.showDecorationSelected ? cell.rect.width()
+                                                    : std::min(size(margin).width(), cell.rect.width());
+        return box - 2 * margin;
+    }
+
+    QTextLayout shown;
+    qreal natural = 0;
+    qreal height = 0;
+    QSize bounds;
+};
+
+// What the laying out of a cell's text depends on.
+struct LaidOutTextKey
+{
+    QString text;
+    QFont font;
+    int width;
+    int margin;
+    int direction;
+    int alignment;
+    int elideMode;
+    bool wholeCell;
+
+    bool operator==(const LaidOutTextKey &) const = default;
+};
+
+size_t qHash(const LaidOutTextKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.margin, key.direction, key.alignment,
+                      key.elideMode, key.wholeCell);
+}
+
+} // namespace
+
+struct LaidOutTexts::Kept
+{
+    QCache<LaidOutTextKey, LaidOutText> texts{512};
+};
+
+LaidOutTexts::LaidOutTexts() : kept(std::make_unique<Kept>()) {}
+
+LaidOutTexts::~LaidOutTexts() = default;
+
+namespace {
+
+// Where the style puts a cell's text, its selection and its focus frame: the whole cell where the
+// decoration shows as selected, else a box of the text's size aligned in the cell; without text,
+// the font's height.
+class TextBox
+{
+public:
+    TextBox(const QStyleOptionViewItem &cell, int margin, LaidOutTexts::Kept *kept)
+        : cell(cell), margin(margin)
+    {
+        if (cell.text.isEmpty())
+            return;
+        if (!kept) {
+            owned.emplace(cell, margin);
+            text = &*owned;
+            return;
+        }
+        LaidOutTextKey key{cell.text,          cell.font,
+                           cell.rect.width(),  margin,
+                           cell.direction,     int(cell.displayAlignment),
+                           cell.textElideMode, cell.showDecorationSelected};
+        text = kept->texts.object(key);
+        if (!text) {
+            auto *made = new LaidOutText(cell, margin);
+            kept->texts.insert(std::move(key), made);
+            text = made;
+        }
     }
 
     QRect rect() const
@@ -109,55 +197,39 @@ public:
                                    cell.rect);
     }
 
-    // The text in the box, less the margins: set at the room's left and at the top its height takes
-    // under the vertical alignment; only a line wider than the room is elided, and laid out again.
+    // The text in the box, less the margins: set at the room's left and at the top the whole text's
+    // height takes under the vertical alignment.
     void draw(QPainter *painter) const
     {
         const QRect room = rect().adjusted(margin, 0, -margin, 0);
-        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.displayAlignment,
-                                                 layout->boundingRect().size().toSize(), room);
-        const QPointF position(room.x(), placed.top());
-        if (natural <= room.width()) {
-            layout->draw(painter, position);
-            return;
-        }
-        QTextLayout elided(QFontMetrics(cell.font).elidedText(cell.text, cell.textElideMode, room.width()),
-                           cell.font);
-        elided.setTextOption(layout->textOption());
-        elided.setCacheEnabled(true);
-        elided.beginLayout();
-        QTextLine line = elided.createLine();
-        if (line.isValid()) {
-            line.setLineWidth(room.width());
-            line.setPosition(QPointF(0, 0));
-        }
-        elided.endLayout();
-        elided.draw(painter, position);
+        const QRect placed =
+            QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.displayAlignment, text->bounds, room);
+        text->shown.draw(painter, QPointF(room.x(), placed.top()));
     }
 
-    bool hasText() const { return layout.has_value(); }
+    bool hasText() const { return text; }
 
 private:
     QSize size() const
     {
         if (!cell.features.testFlag(QStyleOptionViewItem::HasDisplay))
             return QSize(0, cell.fontMetrics.height());
-        if (layout)
-            return QSize(qCeil(natural) + 2 * margin, qCeil(height));
+        if (text)
+            return text->size(margin);
         // An empty text is one empty line high.
         QTextLayout empty(QString(), cell.font);
         empty.beginLayout();
         const QTextLine line = empty.createLine();
         const qreal emptyHeight = line.isValid() ? line.height() : 0;
         empty.endLayout();
-        return emptyHeight > 0 ? QSize(2 * margin, qCeil(emptyHeight)) : QSize(2 * margin, cell.fontMetrics.height());
+        return emptyHeight > 0 ? QSize(2 * margin, qCeil(emptyHeight))
+                               : QSize(2 * margin, cell.fontMetrics.height());
     }
 
     const QStyleOptionViewItem &cell;
     const int margin;
-    std::optional<QTextLayout> layout;
-    qreal natural = 0;
-    qreal height = 0;
+    std::optional<LaidOutText> owned;
+    const LaidOutText *text = nullptr;
 };
 
 QPalette::ColorGroup groupOf(bool enabled, const QStyleOptionViewItem &cell)
@@ -193,9 +265,8 @@ void drawGround(QPainter *painter, const QStyleOptionViewItem &cell, const TextB
 void drawText(QPainter *painter, const QStyleOptionViewItem &cell, const TextBox &box)
 {
     const QPalette::ColorGroup group = groupOf(cell.state.testFlag(QStyle::State_Enabled), cell);
-    painter->setPen(cell.palette.color(group, cell.state.testFlag(QStyle::State_Selected)
-                                                  ? QPalette::HighlightedText
-                                                  : QPalette::Text));
+    painter->setPen(cell.palette.color(
+        group, cell.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     box.draw(painter);
 }
 
@@ -229,9 +300,11 @@ bool isTextAlone(const QStyleOptionViewItem &cell)
            isOneLine(cell.text);
 }
 
-void drawWith(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *fusion)
+void drawWith(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *fusion,
+              LaidOutTexts::Kept *kept)
 {
-    const TextBox box(cell, fusion->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1);
+    const TextBox box(cell, fusion->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1,
+                      kept);
     const bool focus = cell.state.testFlag(QStyle::State_HasFocus);
     // The ground alone fills rects inside the cell: only text and a focus frame need the clip.
     if (!box.hasText() && !focus && cell.rect.isValid()) {
@@ -255,16 +328,16 @@ bool drawsLikeStyle(const QStyleOptionViewItem &cell, const QStyle *style)
     return isTextAlone(cell) && fusionDrawing(cell, style);
 }
 
-void draw(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style)
+void draw(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style, LaidOutTexts *texts)
 {
-    drawWith(painter, cell, fusionDrawing(cell, style));
+    drawWith(painter, cell, fusionDrawing(cell, style), texts ? texts->kept.get() : nullptr);
 }
 
-void drawItem(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style)
+void drawItem(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style, LaidOutTexts *texts)
 {
     const QStyle *fusion = isTextAlone(cell) ? fusionDrawing(cell, style) : nullptr;
     if (fusion)
-        drawWith(painter, cell, fusion);
+        drawWith(painter, cell, fusion, texts ? texts->kept.get() : nullptr);
     else
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
 }

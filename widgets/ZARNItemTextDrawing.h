@@ -7,19 +7,34 @@
 // its cells are drawn the quick way too.
 #pragma once
 
+#include <memory>
+
 class QPainter;
 class QStyle;
 class QStyleOptionViewItem;
 
 namespace ZARNItemTextDrawing {
 
+// Texts laid out for cells, kept for the cells drawn again: a view's cells mostly show the same
+// texts in the same widths from one painting to the next.
+class LaidOutTexts
+{
+public:
+    LaidOutTexts();
+    ~LaidOutTexts();
+    struct Kept;
+    std::unique_ptr<Kept> kept;
+};
+
 // Whether `draw` draws the cell exactly as `style` does.
 bool drawsLikeStyle(const QStyleOptionViewItem &cell, const QStyle *style);
 
-// Draws a cell that drawsLikeStyle accepts.
-void draw(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style);
+// Draws a cell that drawsLikeStyle accepts, its text laid out again or taken from `texts`.
+void draw(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style,
+          LaidOutTexts *texts = nullptr);
 
 // The cell drawn the quick way when it matches, else by the style.
-void drawItem(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style);
+void drawItem(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style,
+              LaidOutTexts *texts = nullptr);
 
 } // namespace ZARNItemTextDrawing

@@ -112,7 +112,8 @@ ZARNTableCellDelegate::ZARNTableCellDelegate(const ZARNRowDrawingView &view, QOb
 {
 }
 
-void ZARNTableCellDelegate::shareTextColorPalette(QStyleOptionViewItem *option, const QModelIndex &index) const
+void ZARNTableCellDelegate::shareTextColorPalette(QStyleOptionViewItem *option,
+                                                  const QModelIndex &index) const
 {
     const QVariant foreground = index.data(Qt::ForegroundRole);
     if (!foreground.canConvert<QBrush>())
@@ -171,7 +172,7 @@ void ZARNTableCellDelegate::drawItem(QPainter *painter, const QStyleOptionViewIt
     if (drawsThroughStyle)
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
     else
-        ZARNItemTextDrawing::drawItem(painter, cell, style);
+        ZARNItemTextDrawing::drawItem(painter, cell, style, &laidOutTexts);
 }
 
 void ZARNTableCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -6,6 +6,8 @@
 // selection colour and the cells draw no focus frame.
 #pragma once
 
+#include "widgets/ZARNItemTextDrawing.h"
+
 #include <QStyledItemDelegate>
 
 #include <array>
@@ -50,4 +52,5 @@ private:
     bool drawsThroughStyle = false;
     mutable std::array<TextColorPalette, 4> textColorPalettes;
     mutable size_t nextTextColorPalette = 0;
+    mutable ZARNItemTextDrawing::LaidOutTexts laidOutTexts;
 };

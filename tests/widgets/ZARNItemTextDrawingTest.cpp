@@ -41,7 +41,12 @@ struct Cells
         return option;
     }
 
-    QImage render(const QStyleOptionViewItem &option, bool quick, qreal ratio,
+    // Texts kept from cell to cell, as a view's delegate keeps them.
+    mutable ZARNItemTextDrawing::LaidOutTexts kept;
+
+    // The cell drawn by the style, or the quick way with texts laid out anew or kept.
+    enum Drawing { style, quick, quickKept };
+    QImage render(const QStyleOptionViewItem &option, Drawing drawing, qreal ratio,
                   const std::function<void(QPainter &)> &prepare) const
     {
         QImage image((QSizeF(150, 30) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -50,10 +55,10 @@ struct Cells
         QPainter painter(&image);
         if (prepare)
             prepare(painter);
-        if (quick)
-            ZARNItemTextDrawing::draw(&painter, option, fusion.get());
-        else
+        if (drawing == style)
             fusion->drawControl(QStyle::CE_ItemViewItem, &option, &painter, option.widget);
+        else
+            ZARNItemTextDrawing::draw(&painter, option, fusion.get(), drawing == quickKept ? &kept : nullptr);
         return image;
     }
 };
@@ -73,13 +78,14 @@ struct Cells
                 ++differing;
                 where |= QRect(x, y, 1, 1);
             }
-    return ::testing::AssertionFailure()
-           << differing << " pixels differ within (" << where.x() << ", " << where.y() << ") "
-           << where.width() << "x" << where.height();
+    return ::testing::AssertionFailure() << differing << " pixels differ within (" << where.x() << ", "
+                                         << where.y() << ") " << where.width() << "x" << where.height();
 }
 
 constexpr auto longText = "Groceries and household supplies for the week";
-constexpr auto rightToLeftText = u"\u05D7\u05E9\u05D1\u05D5\u05DF \u05D7\u05E9\u05DE\u05DC \u05DC\u05D7\u05D5\u05D3\u05E9 \u05D9\u05E0\u05D5\u05D0\u05E8 \u05D5\u05E4\u05D1\u05E8\u05D5\u05D0\u05E8";
+constexpr auto rightToLeftText =
+    u"\u05D7\u05E9\u05D1\u05D5\u05DF \u05D7\u05E9\u05DE\u05DC \u05DC\u05D7\u05D5\u05D3\u05E9 "
+    u"\u05D9\u05E0\u05D5\u05D0\u05E8 \u05D5\u05E4\u05D1\u05E8\u05D5\u05D0\u05E8";
 
 } // namespace
 
@@ -235,9 +241,11 @@ TEST(ZARNItemTextDrawing, DrawsTextCellsToThePixelAsTheStyleDoes)
         QStyleOptionViewItem option = cells.cell(QStringLiteral("Rent, March"));
         test.change(option);
         ASSERT_TRUE(ZARNItemTextDrawing::drawsLikeStyle(option, cells.fusion.get()));
-        const QImage quick = cells.render(option, true, test.ratio, test.prepare);
-        const QImage styled = cells.render(option, false, test.ratio, test.prepare);
-        EXPECT_TRUE(samePixels(quick, styled));
+        const QImage styled = cells.render(option, Cells::style, test.ratio, test.prepare);
+        EXPECT_TRUE(samePixels(cells.render(option, Cells::quick, test.ratio, test.prepare), styled));
+        // Laid out for this cell, then kept: another cell's text is never taken for it.
+        for (int time = 0; time < 2; ++time)
+            EXPECT_TRUE(samePixels(cells.render(option, Cells::quickKept, test.ratio, test.prepare), styled));
     }
 
     // The same cells of a disabled view.
@@ -245,7 +253,8 @@ TEST(ZARNItemTextDrawing, DrawsTextCellsToThePixelAsTheStyleDoes)
     for (const auto &change : {Change(selected), elided(Qt::ElideLeft)}) {
         QStyleOptionViewItem option = cells.cell(QStringLiteral("Rent, March"));
         change(option);
-        EXPECT_TRUE(samePixels(cells.render(option, true, 1, {}), cells.render(option, false, 1, {})));
+        EXPECT_TRUE(samePixels(cells.render(option, Cells::quickKept, 1, {}),
+                               cells.render(option, Cells::style, 1, {})));
     }
 }
 
@@ -262,7 +271,8 @@ TEST(ZARNItemTextDrawing, LeavesToTheStyleWhatItDoesNotDrawItself)
         {"check box", [](QStyleOptionViewItem &o) { o.features |= QStyleOptionViewItem::HasCheckIndicator; }},
         {"wrapped", [](QStyleOptionViewItem &o) { o.features |= QStyleOptionViewItem::WrapText; }},
         {"editing", [](QStyleOptionViewItem &o) { o.state |= QStyle::State_Editing; }},
-        {"decoration below", [](QStyleOptionViewItem &o) { o.decorationPosition = QStyleOptionViewItem::Bottom; }},
+        {"decoration below",
+         [](QStyleOptionViewItem &o) { o.decorationPosition = QStyleOptionViewItem::Bottom; }},
         {"two lines", [](QStyleOptionViewItem &o) { o.text += QChar::LineSeparator + o.text; }},
         {"new line", [](QStyleOptionViewItem &o) { o.text += u'\n' + o.text; }},
         {"tab", [](QStyleOptionViewItem &o) { o.text += u'\t' + o.text; }},
