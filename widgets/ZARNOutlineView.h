@@ -217,6 +217,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void initViewItemOption(QStyleOptionViewItem *option) const override;
+    bool viewportEvent(QEvent *event) override;
     // The rows on screen, for any change of the selection.
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -234,6 +235,27 @@ private:
     void saveState();
     void applyEnabledLook(bool enabled);
     bool altClickOnSelectedDisclosure(const QMouseEvent &event, qint64 *row) const;
+
+    // Painting. How much of a painted row the selection holds: none of it, some cells (asked cell
+    // by cell), or every cell.
+    enum class RowSelection : quint8 { none, partly, whole };
+    // What one paint knows: its rows (from the one above the clip to the last in it, each with its
+    // item and its selection, found in one pass over the selection rather than once per cell) and
+    // the header's visual columns it draws.
+    struct PaintedRows
+    {
+        int first = 0;
+        std::vector<QModelIndex> items;
+        std::vector<RowSelection> selection;
+        int leftColumn = 0;
+        int rightColumn = -1;
+    };
+    void beginPaint(const QRegion &region);
+    // The selection of a painted row; nothing outside a paint or its rows.
+    std::optional<RowSelection> paintedRowSelection(int row) const;
+    // Draws a row cell by cell as QTreeView::drawRow does, but with the paint's selection; false
+    // (and nothing drawn) for a row it leaves to Qt.
+    bool drawRowCells(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void collapseAutoExpanded(bool deposited);
 
     ZARNOutlineViewDelegate *outlineDelegate = nullptr;
@@ -274,6 +296,9 @@ private:
     mutable bool visibleRowsValid = false;
     mutable bool rowOfItemValid = false;
     qint64 pendingAltClickRow = -1;
+    std::optional<PaintedRows> painted;
+    // The item under the mouse as Qt's hover look knows it; its row is left to Qt's drawing.
+    QPersistentModelIndex hoveredItem;
 };
 
 extern const QString ZARNOutlineViewKeyDownNotification;

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -77,7 +78,23 @@ bool ZARNOutlineView::isRowSelected(int row) const
     if (savedBatchSelection)
         return std::binary_search(savedBatchSelection->begin(), savedBatchSelection->end(), qint64(row));
     const QModelIndex item = itemAtRow(row);
-    return item.isValid() && selectionModel() && selectionModel()->isRowSelected(item.row(), item.parent());
+    if (!item.isValid() || !selectionModel())
+        return false;
+    // While painting, the row's selection is known; a row the selection holds whole is selected
+    // when one of its cells may be (the selection model ignores the others).
+    if (const std::optional<RowSelection> painting = paintedRowSelection(row);
+        painting && painted->items[size_t(row - painted->first)] == item) {
+        if (*painting == RowSelection::none)
+            return false;
+        if (*painting == RowSelection::whole) {
+            const int columns = model()->columnCount(item.parent());
+            for (int column = 0; column < columns; ++column)
+                if (model()->flags(item.siblingAtColumn(column)).testFlag(Qt::ItemIsSelectable))
+                    return true;
+            return false;
+        }
+    }
+    return selectionModel()->isRowSelected(item.row(), item.parent());
 }
 
 QColor ZARNOutlineView::alternatingRowBackgroundColor(bool odd) const
@@ -131,6 +148,8 @@ void ZARNOutlineView::paintEvent(QPaintEvent *event)
     if (outlineDelegate)
         ZARNGuardedCall("the delegate's drawing notice",
                         [&] { outlineDelegate->tableViewWillDrawRect(this, clip); });
+    beginPaint(event->region());
+    const auto endPaint = qScopeGuard([this] { painted.reset(); });
     std::vector<int> filled;
     {
         QPainter painter(viewport());
@@ -166,7 +185,8 @@ void ZARNOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &opt
         });
         painter->restore();
     }
-    QTreeView::drawRow(painter, option, index);
+    if (!drawRowCells(painter, option, index))
+        QTreeView::drawRow(painter, option, index);
 }
 
 void ZARNOutlineView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
