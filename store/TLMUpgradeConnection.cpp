@@ -101,12 +101,13 @@ bool TLMUpgradeConnection::exec(const char *sql) const
 }
 
 TLMUpgradeFunction::TLMUpgradeFunction(const TLMUpgradeConnection &connection, const char *name,
-                                       int argumentCount, Body body, void *context)
+                                       int argumentCount, Body body, void *context, Results results)
     : m_database(connection.database()), m_name(name), m_argumentCount(argumentCount)
 {
-    m_defined = sqlite3_create_function_v2(m_database, name, argumentCount,
-                                           SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, context,
-                                           body, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const int flags = SQLITE_UTF8 | SQLITE_DIRECTONLY |
+                      (results == Results::sameForSameArguments ? SQLITE_DETERMINISTIC : 0);
+    m_defined = sqlite3_create_function_v2(m_database, name, argumentCount, flags, context, body, nullptr,
+                                           nullptr, nullptr) == SQLITE_OK;
     if (!m_defined)
         QVErrorController::errorControllerForCurrentThread().addErrorNamed(
             QStringLiteral("unableToExecDatabaseStatement"),
@@ -493,8 +494,9 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
     QHash<QByteArray, QByteArray> expressions;
     for (const EntryChange &change : changes) {
         if (change.function) {
-            functions.push_back(std::make_unique<TLMUpgradeFunction>(
-                *this, change.function, change.argumentCount, change.body, change.context.get()));
+            functions.push_back(std::make_unique<TLMUpgradeFunction>(*this, change.function,
+                                                                     change.argumentCount, change.body,
+                                                                     change.context.get(), change.results));
             if (!functions.back()->isDefined())
                 return false;
         }

@@ -38,9 +38,12 @@ class TLMUpgradeFunction
 {
 public:
     using Body = void (*)(sqlite3_context *context, int count, sqlite3_value **values);
+    // Whether the function gives the same value for the same arguments, which lets SQLite work out
+    // a call without arguments once for the whole statement.
+    enum class Results { sameForSameArguments, varying };
     // `name` is one of the program's own.
     TLMUpgradeFunction(const TLMUpgradeConnection &connection, const char *name, int argumentCount, Body body,
-                       void *context);
+                       void *context, Results results = Results::sameForSameArguments);
     ~TLMUpgradeFunction();
     TLMUpgradeFunction(const TLMUpgradeFunction &) = delete;
     TLMUpgradeFunction &operator=(const TLMUpgradeFunction &) = delete;
@@ -96,6 +99,7 @@ public:
         int argumentCount = 0;
         TLMUpgradeFunction::Body body = nullptr;
         std::shared_ptr<void> context;
+        TLMUpgradeFunction::Results results = TLMUpgradeFunction::Results::sameForSameArguments;
     };
     void changeEveryEntry(EntryChange change);
     // A change that calls no function of the upgrade's own.

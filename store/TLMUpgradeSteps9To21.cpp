@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 
 namespace {
 
@@ -251,6 +252,18 @@ void creationDate(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_double(context, qIsNaN(*start) ? modified : std::min(modified, *start));
 }
 
+// upgradeRandom(): a random 64-bit number, as SQLite's random() gives, from a generator of the
+// upgrade's own (SplitMix64) whose state is the context, seeded from SQLite's. random() takes a
+// lock and makes its number a byte at a time, a cost that every entry of the register would pay.
+void randomNumber(sqlite3_context *context, int, sqlite3_value **)
+{
+    quint64 &state = *static_cast<quint64 *>(sqlite3_user_data(context));
+    quint64 mixed = state += 0x9E3779B97F4A7C15ull;
+    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
+    sqlite3_result_int64(context, qint64(mixed ^ (mixed >> 31)));
+}
+
 } // namespace
 
 bool TLMUpgradeStep9(TLMUpgradeConnection &connection)
@@ -348,7 +361,10 @@ bool TLMUpgradeStep16(TLMUpgradeConnection &connection)
     // Every entry's check address becomes a null identifier: the null creator and a random number.
     static_assert(QVUIIDNullCreator == 2147483647);
     connection.changeEveryEntry("checkAddressCreator=2147483647");
-    connection.changeEveryEntry("checkAddressNumber=random()");
+    quint64 seed = 0;
+    sqlite3_randomness(sizeof seed, &seed);
+    connection.changeEveryEntry({"checkAddressNumber=upgradeRandom()", "upgradeRandom", 0, randomNumber,
+                                 std::make_shared<quint64>(seed), TLMUpgradeFunction::Results::varying});
     if (!execAll(
             connection,
             {"CREATE TABLE checkaddresses (creator integer,number integer,address TEXT,checkTo "
