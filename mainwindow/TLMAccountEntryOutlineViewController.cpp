@@ -215,6 +215,15 @@ void TLMAccountEntryOutlineViewController::setEntries(
     setAccountPreferences(accountPreferences);
 }
 
+void TLMAccountEntryOutlineViewController::clearEntries()
+{
+    rows = {};
+    rowOrder.reset();
+    rowsChanged();
+    preferences = nullptr;
+    redrawRows();
+}
+
 TLMAccountEntry::SplitLineItems
 TLMAccountEntryOutlineViewController::filterEntrySplitLineItems(const TLMAccountEntry &entry) const
 {
@@ -612,14 +621,11 @@ const std::vector<uint8_t> &TLMAccountEntryOutlineViewController::readRowsWithLi
     return rowHasLines;
 }
 
-bool TLMAccountEntryOutlineViewController::columnHoldsCheckBoxes(int column) const
+void TLMAccountEntryOutlineViewController::readCheckBoxColumns() const
 {
-    if (checkBoxColumns.size() != size_t(modelColumns.size())) {
-        checkBoxColumns.resize(size_t(modelColumns.size()));
-        for (qsizetype each = 0; each < modelColumns.size(); ++each)
-            checkBoxColumns[size_t(each)] = columnMayHoldCheckBoxes(modelColumns[each].identifier);
-    }
-    return checkBoxColumns[size_t(column)];
+    checkBoxColumns.resize(size_t(modelColumns.size()));
+    for (qsizetype each = 0; each < modelColumns.size(); ++each)
+        checkBoxColumns[size_t(each)] = columnMayHoldCheckBoxes(modelColumns[each].identifier);
 }
 
 int TLMAccountEntryOutlineViewController::rowCount(const QModelIndex &parent) const
@@ -676,19 +682,23 @@ QVariant TLMAccountEntryOutlineViewController::data(const QModelIndex &item, int
 
 Qt::ItemFlags TLMAccountEntryOutlineViewController::flags(const QModelIndex &item) const
 {
-    Qt::ItemFlags flags = QAbstractItemModel::flags(item);
-    // The view asks every row's first cell while it lays the rows out: only a column that may hold
-    // a check box is asked for its answer.
-    if (item.isValid() && item.column() < modelColumns.size() && columnHoldsCheckBoxes(item.column()) &&
+    if (!item.isValid() || item.model() != this)
+        return QAbstractItemModel::flags(item);
+    // The view asks every row's first cell twice while it lays the rows out, 100,000 rows on a
+    // change of account: the answer is read from kept flags, and only a column that may hold a
+    // check box is asked for its cell's.
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const int column = item.column();
+    if (column < modelColumns.size() && columnHoldsCheckBoxes(column) &&
         data(item, CheckBoxEnabledRole).toBool())
         flags |= Qt::ItemIsUserCheckable;
     // An entry row's index carries no pointer; a split row's names its entry.
-    if (draggedEntriesWriter && item.isValid() && !item.internalPointer())
+    const bool splitRow = item.internalPointer() != nullptr;
+    if (draggedEntriesWriter && !splitRow)
         flags |= Qt::ItemIsDragEnabled;
     // Split lines and entries without them say so: laying out every row then asks no row for
     // children it cannot have.
-    if (item.isValid() &&
-        (item.internalPointer() || (item.row() < rows.size() && !rowsWithLines()[size_t(item.row())])))
+    if (splitRow || (item.row() < rows.size() && !rowsWithLines()[size_t(item.row())]))
         flags |= Qt::ItemNeverHasChildren;
     return flags;
 }

@@ -91,6 +91,9 @@ public:
     void setEntries(const Entries &entries);
     void setAccountPreferences(const std::shared_ptr<TLMAccountPreferences> &preferences);
     void setEntries(const Entries &entries, const std::shared_ptr<TLMAccountPreferences> &preferences);
+    // Lets go of the rows and of the preferences they were shown with. The columns stay as they
+    // are: the next preferences arrange them whatever they were.
+    void clearEntries();
     const Entries &entries() const { return rows; }
     std::shared_ptr<TLMAccountPreferences> accountPreferences() const { return preferences; }
     // Applied to the split lines shown, the smart folder first; nothing is redrawn.
@@ -257,7 +260,13 @@ private:
     }
     const std::vector<uint8_t> &readRowsWithLines() const;
     // Whether the model column may hold check boxes, kept per column: flags asks it of every row.
-    bool columnHoldsCheckBoxes(int column) const;
+    bool columnHoldsCheckBoxes(int column) const
+    {
+        if (checkBoxColumns.size() != size_t(modelColumns.size()))
+            readCheckBoxColumns();
+        return checkBoxColumns[size_t(column)];
+    }
+    void readCheckBoxColumns() const;
     mutable std::vector<uint8_t> checkBoxColumns;
     // Where the entries whose split rows the view asked for stand: the parents of split rows.
     mutable QHash<const TLMAccountEntry *, int> rowOfEntry;

@@ -33,6 +33,7 @@
 #include <QColor>
 #include <QFileDialog>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -617,6 +618,22 @@ private:
     // What the account buttons' images were last drawn from (icon and colours): a choice of an
     // account that changes neither keeps them.
     QByteArray accountButtonImagesKey;
+    // A control of the window by its name, of the given kind; null when the window has none.
+    // Choosing an account asks for a dozen, and a search of the window's controls each time costs
+    // more than the rest of the buttons' upkeep: each name is looked for once. A name the window
+    // lacks is looked for again only once something new is put into the window (a sheet).
+    template <typename Widget> Widget *windowControl(const char *name)
+    {
+        return qobject_cast<Widget *>(windowControl(name));
+    }
+    QWidget *windowControl(const char *name);
+    struct FoundControl
+    {
+        QPointer<QWidget> widget;
+        bool found = false;
+    };
+    QHash<QByteArray, FoundControl> windowControls;
+    QPointer<QWidget> windowControlsWindow;
     std::unique_ptr<TLMRegisterOutline> entryRegisterOutline;
     QList<uint64_t> notificationObservations;
     QList<QMetaObject::Connection> applicationConnections;

@@ -94,7 +94,7 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
     if (entryRegister) {
         entryRegister->setSmartFolder(nullptr);
         entryRegister->setFilter(nullptr);
-        entryRegister->setEntries({}, nullptr);
+        entryRegister->clearEntries();
     }
     // 8 to 10.
     currentAccount_ = account;
@@ -118,7 +118,7 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
     // 13.
     if (mainWindow)
         for (const char *name : {"VRE_accountsDrawer_Edit_Button", "VRE_accountsDrawer_Remove_Button"})
-            if (auto *button = mainWindow->findChild<QAbstractButton *>(QLatin1String(name)))
+            if (auto *button = windowControl<QAbstractButton>(name))
                 button->setEnabled(true);
     if (search_Field)
         search_Field->setEnabled(true);
@@ -208,7 +208,7 @@ void TLMAccountsDocumentController::Account_Deselect()
     Schedule_SyncInterface();
     if (mainWindow)
         for (const char *name : {"VRE_accountsDrawer_Edit_Button", "VRE_accountsDrawer_Remove_Button"})
-            if (auto *button = mainWindow->findChild<QAbstractButton *>(QLatin1String(name)))
+            if (auto *button = windowControl<QAbstractButton>(name))
                 button->setEnabled(false);
     if (accountsDrawer_Accounts_Outline && accountsDrawer_Accounts_Outline->selectionModel())
         accountsDrawer_Accounts_Outline->selectionModel()->clearSelection();

@@ -169,11 +169,9 @@ void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::
         allAccountsEntries_Outline->setFocus();
     // 12.
     if (mainWindow) {
-        if (auto *edit =
-                mainWindow->findChild<QAbstractButton *>(QStringLiteral("VRE_accountsDrawer_Edit_Button")))
+        if (auto *edit = windowControl<QAbstractButton>("VRE_accountsDrawer_Edit_Button"))
             edit->setEnabled(true);
-        if (auto *remove =
-                mainWindow->findChild<QAbstractButton *>(QStringLiteral("VRE_accountsDrawer_Remove_Button")))
+        if (auto *remove = windowControl<QAbstractButton>("VRE_accountsDrawer_Remove_Button"))
             remove->setEnabled(smartFolder != nullptr);
     }
     // 13: the account buttons are drawn again when an account comes back.
@@ -308,10 +306,9 @@ void TLMAccountsDocumentController::AllAccountsEntries_SyncInterface()
     const qsizetype selected = allAccountsRegister ? allAccountsRegister->selectedEntries().size() : 0;
     if (!mainWindow)
         return;
-    if (auto *edit = mainWindow->findChild<QAbstractButton *>(QStringLiteral("allAccounts_EditEntry_Button")))
+    if (auto *edit = windowControl<QAbstractButton>("allAccounts_EditEntry_Button"))
         edit->setEnabled(selected == 1);
-    if (auto *remove =
-            mainWindow->findChild<QAbstractButton *>(QStringLiteral("allAccounts_DeleteEntry_Button")))
+    if (auto *remove = windowControl<QAbstractButton>("allAccounts_DeleteEntry_Button"))
         remove->setEnabled(selected >= 1);
 }
 

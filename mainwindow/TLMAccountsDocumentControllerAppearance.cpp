@@ -546,7 +546,7 @@ void TLMAccountsDocumentController::updateAccountButtonImages()
          QImage()},
     };
     for (const auto &row : buttons)
-        if (QAbstractButton *button = control<QAbstractButton>(mainWindow, row.button)) {
+        if (QAbstractButton *button = windowControl<QAbstractButton>(row.button)) {
             const QImage image = buttonWithIcon(icon, row.badge, row.tint, row.mask);
             setButtonImages(button, image, withActiveBase(image, "mainbuttonbaseactive"));
         }
@@ -559,7 +559,7 @@ void TLMAccountsDocumentController::updateAllAccountsButtonImages()
     const QImage icon = namedImage(QStringLiteral("multipleaccountsicon"));
     for (const auto &[name, badge] : {std::pair{"allAccounts_EditEntry_Button", "editbadge"},
                                       std::pair{"allAccounts_DeleteEntry_Button", "removebadge"}})
-        if (QAbstractButton *button = control<QAbstractButton>(mainWindow, name)) {
+        if (QAbstractButton *button = windowControl<QAbstractButton>(name)) {
             const QImage image = buttonWithIcon(icon, namedImage(QLatin1String(badge)));
             setButtonImages(button, image, withActiveBase(image, "mainbuttonbaseactive"));
         }

@@ -41,9 +41,7 @@ void TLMAccountsDocumentController::Entry_SyncInterface()
     if (!mainWindow)
         return;
     TLMAccountsDocument *document = accountsDocument();
-    const auto control = [this](const char *name) {
-        return mainWindow->findChild<QWidget *>(QLatin1String(name));
-    };
+    const auto control = [this](const char *name) { return windowControl(name); };
     QWidget *deposit = control("depositEntry_Button");
     QWidget *debit = control("debitEntry_Button");
     QWidget *transfer = control("transferEntry_Button");

@@ -4,7 +4,9 @@
 #include "widgets/QVNSBitmapImageRepAdditions.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
 
 #include <array>
 
@@ -116,7 +118,9 @@ QSizeF size(const QList<QImage> &image)
     return image.isEmpty() ? QSizeF() : image.first().deviceIndependentSize();
 }
 
-QList<QImage> imageNamed(const QString &name)
+namespace {
+
+QList<QImage> readImageNamed(const QString &name)
 {
     const QString base = QStringLiteral(":/images/") + name;
     const auto read = [](const QString &path) {
@@ -129,6 +133,21 @@ QList<QImage> imageNamed(const QString &name)
             !image.isEmpty())
             return image;
     return {};
+}
+
+} // namespace
+
+QList<QImage> imageNamed(const QString &name)
+{
+    // The resources do not change while the program runs, and a window draws its buttons from the
+    // same few dozen images again and again: each is read and decoded once, its absence too.
+    static QMutex lock;
+    static QHash<QString, QList<QImage>> read;
+    const QMutexLocker locked(&lock);
+    const auto known = read.constFind(name);
+    if (known != read.cend())
+        return *known;
+    return *read.insert(name, readImageNamed(name));
 }
 
 QImage imageByCompositingImages(const QList<QList<QImage>> &images)

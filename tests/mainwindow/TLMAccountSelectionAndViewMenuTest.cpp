@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -248,6 +249,56 @@ TEST_F(TLMAccountSelectionTest, ShowSavingsShowsItsRegisterTitleSelectionAndMark
     choose(show, QStringLiteral("All Accounts"));
     EXPECT_EQ(window->currentAccount(), nullptr);
     EXPECT_EQ(window->window()->windowTitle(), "Home:  All Accounts");
+}
+
+TEST_F(TLMAccountSelectionTest, EachAccountShowsItsOwnColumnsWhicheverAccountWasShownBefore)
+{
+    Window *window = open();
+    ASSERT_NE(window, nullptr);
+    auto *view = static_cast<ZARNOutlineView *>(window->entryOutlineViewController()->outlineView());
+    const QString &table = TLMAccountPreferencesKeys::entryTable;
+    // Each account hides one column, gives the amount a width of its own and sorts its way.
+    const struct
+    {
+        const char *account, *hidden, *sortedBy;
+        double amountWidth;
+    } accounts[] = {{"Checking", "balance", "date", 131}, {"Savings", "check", "amount", 93}};
+    for (const auto &stored : accounts) {
+        QVariantList columns = TLMAccountsDocumentController::columnRecords(*view, false);
+        for (QVariant &column : columns) {
+            QVariantMap record = column.toMap();
+            const QString identifier = record.value(TLMAccountPreferencesKeys::identifier).toString();
+            if (identifier == QLatin1String(stored.hidden))
+                record.insert(TLMAccountPreferencesKeys::show, false);
+            if (identifier == QLatin1String("amount"))
+                record.insert(TLMAccountPreferencesKeys::width, stored.amountWidth);
+            column = record;
+        }
+        const auto preferences =
+            document->accountPreferencesForAccountWithIdee(account(QLatin1String(stored.account))->idee());
+        preferences->setColumns(columns, table);
+        preferences->setSelectedColumnIdentifier(QLatin1String(stored.sortedBy), table);
+    }
+    const int amount = window->entryOutlineViewController()->columnWithIdentifier("amount");
+    // The columns in their order with their widths, as an account first showed them.
+    QStringList firstShown[2];
+    for (const int shown : {0, 1, 0, 1, 1, 0}) {
+        const auto &expected = accounts[shown];
+        window->selectAccount(account(QLatin1String(expected.account)), std::monostate());
+        SCOPED_TRACE(expected.account);
+        const QStringList columns = shownColumns(window);
+        EXPECT_FALSE(columns.contains(QLatin1String(expected.hidden)));
+        EXPECT_TRUE(columns.contains(QLatin1String(accounts[1 - shown].hidden)));
+        EXPECT_EQ(sortColumn(window), QLatin1String(expected.sortedBy));
+        EXPECT_EQ(view->header()->sectionSize(amount), int(expected.amountWidth));
+        QStringList layout;
+        for (const ZARNTableColumn *column : view->tableColumns())
+            layout << QStringLiteral("%1 %2").arg(column->identifier).arg(
+                          view->header()->sectionSize(column->logicalIndex));
+        if (firstShown[shown].isEmpty())
+            firstShown[shown] = layout;
+        EXPECT_EQ(layout, firstShown[shown]);
+    }
 }
 
 TEST_F(TLMAccountSelectionTest, HiddenForeignFolderAndLockedAccounts)
@@ -576,6 +627,38 @@ TEST_F(TLMAccountSelectionTest, TheEntryButtonsShowTheChosenAccountsIconAndColou
     preferences.setDepositsColor(deposits);
     window->selectAccount(savings, std::monostate());
     EXPECT_EQ(picture(), savingsPicture);
+}
+
+TEST_F(TLMAccountSelectionTest, TheEntryButtonsFollowTheAccountAfterTheWindowsButtonsAreMadeAgain)
+{
+    Window *window = open();
+    ASSERT_NE(window, nullptr);
+    TLMAccount *checking = account(QStringLiteral("Checking"));
+    TLMAccount *savings = account(QStringLiteral("Savings"));
+    QWidget *main = window->window();
+    window->selectAccount(checking, std::monostate());
+
+    // The Edit button goes, and another takes its name.
+    delete main->findChild<QAbstractButton *>(QStringLiteral("editEntry_Button"));
+    window->selectAccount(savings, std::monostate());
+    auto *edit = new QToolButton(main);
+    edit->setObjectName(QStringLiteral("editEntry_Button"));
+    edit->setEnabled(false);
+    window->selectAccount(checking, std::monostate());
+    EXPECT_TRUE(edit->isEnabled());
+
+    // A button the window did not have when it last drew the account buttons gets their image.
+    auto *change = new QToolButton(main);
+    change->setObjectName(QStringLiteral("reconcile_Change_Button"));
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    savings->setIcon(png);
+    window->selectAccount(savings, std::monostate());
+    EXPECT_FALSE(change->icon().isNull());
 }
 
 } // namespace

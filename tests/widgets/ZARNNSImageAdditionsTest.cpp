@@ -116,6 +116,18 @@ TEST(ZARNNSImageAdditions, ImagesByNameFromTheResources)
     EXPECT_TRUE(imageNamed(QStringLiteral("no such image")).isEmpty());
 }
 
+TEST(ZARNNSImageAdditions, AnImageByNameIsTheSameEachTimeWhateverItsCallersDrewOnIt)
+{
+    const QImage first = imageNamed(QStringLiteral("expanded")).value(0);
+    QImage drawnOn = imageNamed(QStringLiteral("expanded")).value(0);
+    ASSERT_FALSE(drawnOn.isNull());
+    drawnOn.fill(Qt::red);
+    const QImage again = imageNamed(QStringLiteral("expanded")).value(0);
+    EXPECT_EQ(again, first);
+    EXPECT_NE(again, drawnOn);
+    EXPECT_TRUE(imageNamed(QStringLiteral("no such image")).isEmpty()) << "asked a second time";
+}
+
 TEST(ZARNNSImageAdditions, CompositingFitsCentresAndDrawsLaterImagesOnTop)
 {
     EXPECT_TRUE(imageByCompositingImages({}).isNull());
