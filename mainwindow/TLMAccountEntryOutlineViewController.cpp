@@ -577,10 +577,13 @@ TLMAccountEntryOutlineViewController::splitLineItemOfIndex(const QModelIndex &it
 
 QModelIndex TLMAccountEntryOutlineViewController::index(int row, int column, const QModelIndex &parent) const
 {
+    // An entry row first, in one comparison each way: the views lay out every one of them.
+    if (!parent.isValid())
+        return size_t(row) < size_t(rows.size()) && size_t(column) < size_t(modelColumns.size())
+                   ? createIndex(row, column)
+                   : QModelIndex();
     if (row < 0 || column < 0 || column >= modelColumns.size())
         return {};
-    if (!parent.isValid())
-        return row < rows.size() ? createIndex(row, column) : QModelIndex();
     const TLMAccountEntry *entry = entryOfIndex(parent);
     if (!entry || row >= filterEntrySplitLineItems(*entry).size())
         return {};
