@@ -285,8 +285,6 @@ void ZARNApplication::endSheet(ZARNWindow *sheet)
     refreshUseCustomSheets();
     const double T = QVNSWindowAdditions::defaultTitlebarHeight();
     auto *parent = qobject_cast<ZARNWindow *>(sheet->sheetParent());
-    if (parent)
-        parent->QVsetAttachedSheet(nullptr);
     if (customSheets) {
         sheet->setAnimatingToSheetness(true);
         QParallelAnimationGroup rise;
@@ -295,6 +293,10 @@ void ZARNApplication::endSheet(ZARNWindow *sheet)
         runUntilFinished(&rise);
         sheet->setAnimatingToSheetness(false);
     }
+    if (parent && parent->attachedSheet() == sheet)
+        parent->endAttachedSheet();
+    else if (parent)
+        parent->QVsetAttachedSheet(nullptr);
     sheet->hide();
     sheet->setWindowOpacity(1);
     sheet->setWindowModality(Qt::NonModal);

@@ -175,6 +175,26 @@ void ZARNWindow::prepareForSheetness()
 
 void ZARNWindow::QVsetAttachedSheet(ZARNWindow *sheet)
 {
+    attachSheet(sheet, false);
+}
+
+void ZARNWindow::endAttachedSheet()
+{
+    ZARNWindow *sheet = attachedSheetWindow;
+    if (!sheet)
+        return;
+    // Hidden while still attached: a shown sheet taken from its window would be shown again on its
+    // own, in a window made anew, only to be hidden.
+    const bool hadKeyboard = QApplication::activeWindow() == sheet;
+    sheet->hide();
+    // The keyboard goes back to this window, so it keeps the look it had under the sheet instead
+    // of washing out now and coming back at its activation: each would be a new palette, which
+    // has every widget of the window painted again.
+    attachSheet(nullptr, hadKeyboard);
+}
+
+void ZARNWindow::attachSheet(ZARNWindow *sheet, bool keepLook)
+{
     if (ZARNWindow *previous = attachedSheetWindow; previous && previous != sheet) {
         const bool visible = previous->isVisible();
         const QPoint origin = previous->pos();
@@ -195,7 +215,8 @@ void ZARNWindow::QVsetAttachedSheet(ZARNWindow *sheet)
     } else {
         qApp->removeEventFilter(this);
     }
-    repaintBackground();
+    if (!keepLook)
+        repaintBackground();
     Q_EMIT attachedSheetChanged(sheet);
 }
 

@@ -65,6 +65,9 @@ public:
     void setAnimatingToSheetness(bool animating) { animatingToSheet = animating; }
     // Attaches (or, with null, detaches) the sheet shown on this window.
     void QVsetAttachedSheet(ZARNWindow *sheet);
+    // Hides the attached sheet as it ends and detaches it. A sheet that had the keyboard gives it
+    // back to this window, which keeps the look it had under the sheet.
+    void endAttachedSheet();
     ZARNWindow *QVattachedSheet() const { return attachedSheetWindow; }
     ZARNWindow *attachedSheet() const { return attachedSheetWindow; }
     QList<ZARNWindow *> sheets() const;
@@ -107,6 +110,7 @@ protected:
 private:
     void repaintBackground();
     void followAttachedSheet();
+    void attachSheet(ZARNWindow *sheet, bool keepLook);
 
     int mode = 1;
     bool worksWhenModalFlag = false;

@@ -139,6 +139,45 @@ TEST(ZARNWindow, ABackgroundThatLooksTheSameKeepsThePalette)
     window.QVsetAttachedSheet(nullptr);
 }
 
+TEST(ZARNWindow, EndingASheetKeepsTheLookWhereTheKeyboardComesBack)
+{
+    const struct
+    {
+        const char *name;
+        bool sheetHasKeyboard;
+        bool washed;
+    } cases[] = {
+        {"the sheet had the keyboard: it goes back to the window", true, false},
+        {"another window had it: the window washes out", false, true},
+    };
+    for (const auto &c : cases) {
+        ZARNWindow window, other;
+        window.resize(200, 100);
+        auto *child = new PaletteChangeCounter(&window);
+        window.show();
+        other.show();
+        QApplication::setActiveWindow(&window);
+        const QRgb key = window.backgroundColumn().pixel(0, 50);
+        ZARNWindow *sheet = new ZARNWindow;
+        sheet->resize(100, 50);
+        sheet->prepareForSheetness();
+        window.QVsetAttachedSheet(sheet);
+        sheet->show();
+        QApplication::setActiveWindow(c.sheetHasKeyboard ? sheet : &other);
+        const int before = child->changes;
+        window.endAttachedSheet();
+        EXPECT_EQ(window.attachedSheet(), nullptr) << c.name;
+        EXPECT_FALSE(sheet->isVisible()) << c.name;
+        EXPECT_EQ(sheet->parentWidget(), nullptr) << c.name;
+        EXPECT_EQ(window.backgroundColumn().pixel(0, 50) != key, c.washed) << c.name;
+        EXPECT_EQ(child->changes != before, c.washed) << c.name;
+        delete sheet;
+        // The window's own activation leaves it as it looks.
+        QApplication::setActiveWindow(&window);
+        EXPECT_EQ(window.backgroundColumn().pixel(0, 50), key) << c.name;
+    }
+}
+
 TEST(ZARNWindow, ClicksIntoAWindowWithASheet)
 {
     ZARNWindow parent;
