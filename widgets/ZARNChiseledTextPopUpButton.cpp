@@ -325,7 +325,15 @@ void ZARNChiseledTextPopUpButton::deactivate()
 void ZARNChiseledTextPopUpButton::followWindow()
 {
     const bool moved = watch.follow(
-        this, [this] { windowIsKey() ? activate() : deactivate(); },
+        this,
+        [this] {
+            // A sheet leaving a window that is not the key window leaves the button inactive as it
+            // was: its pictures stay as they are.
+            if (windowIsKey())
+                activate();
+            else if (isActive())
+                deactivate();
+        },
         // Another screen may have another pixel ratio: the pictures are drawn again for it.
         [this] {
             updateImages();
