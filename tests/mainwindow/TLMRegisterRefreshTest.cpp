@@ -84,6 +84,14 @@ TEST_F(TLMRegisterRefreshTest, RowsStayOnlyWhereARefillGivesTheSameRows)
              return filtered;
          },
          true},
+        {"as many entries, one of them not shown", TLMEntryColumn::date,
+         [&](TLMAccount &account) {
+             TLMAccountEntryList filtered = account.entryFilteredEntries();
+             std::reverse(filtered.begin(), filtered.end());
+             filtered[2] = std::make_shared<TLMAccountEntry>();
+             return filtered;
+         },
+         false},
         {"an entry the filter no longer gives", TLMEntryColumn::date,
          [&](TLMAccount &account) {
              TLMAccountEntryList filtered = account.entryFilteredEntries();
