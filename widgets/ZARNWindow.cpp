@@ -45,6 +45,8 @@ ZARNWindow::ZARNWindow(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent,
     applicationStateConnection = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] {
         if (isVisible())
             repaintBackground();
+        else
+            backgroundStale = true;
     });
 }
 
@@ -69,6 +71,7 @@ void ZARNWindow::repaintBackground()
 
 void ZARNWindow::updateBackgroundColorForSize(const QSize &size)
 {
+    backgroundStale = false;
     if (backgroundImageBlock) {
         backgroundImageBlock();
         return;
@@ -82,7 +85,7 @@ void ZARNWindow::updateBackgroundColorForSize(const QSize &size)
     }
     if (size.width() == 0 || size.height() == 0)
         return;
-    const bool washed = !applicationIsActive() || (!isActiveWindow() && !attachedSheet());
+    const bool washed = !applicationIsActive() || (!isActiveWindow() && !attachedSheet() && !showingAsSheet);
     const QImage column =
         ZARNWindowBackground::column(ZARNWindowBackground::backgroundImage(), size.height(), mode, washed,
                                      QVNSWindowAdditions::qvk_backingScaleFactor(this));
@@ -264,9 +267,35 @@ bool ZARNWindow::eventFilter(QObject *watched, QEvent *event)
 
 bool ZARNWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
-        repaintBackground();
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        repaintBackgroundWhenShown();
+        break;
+    case QEvent::Show:
+        if (backgroundStale) {
+            // A sheet comes up to take the keyboard: it looks as the key window from the start,
+            // rather than washed out until its activation a moment later.
+            showingAsSheet = isSheet;
+            repaintBackground();
+            showingAsSheet = false;
+        }
+        break;
+    default:
+        break;
+    }
     return QWidget::event(event);
+}
+
+void ZARNWindow::repaintBackgroundWhenShown()
+{
+    // A hidden window (a sheet losing the keyboard as it goes) is not seen: a new palette would only
+    // reach every widget of it for nothing. Its look is brought up to date when it is shown.
+    if (isHidden()) {
+        backgroundStale = true;
+        return;
+    }
+    repaintBackground();
 }
 
 void ZARNWindow::resizeEvent(QResizeEvent *event)
@@ -287,7 +316,7 @@ void ZARNWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange)
-        repaintBackground();
+        repaintBackgroundWhenShown();
 }
 
 bool ZARNWindow::focusNextPrevChild(bool next)

@@ -111,6 +111,7 @@ private:
     void repaintBackground();
     void followAttachedSheet();
     void attachSheet(ZARNWindow *sheet, bool keepLook);
+    void repaintBackgroundWhenShown();
 
     int mode = 1;
     bool worksWhenModalFlag = false;
@@ -120,6 +121,9 @@ private:
     std::function<int()> sheetOffset;
     QImage columnImage;
     bool isSheet = false;
+    // The activation changed while the window was hidden: its background is made again when shown.
+    bool backgroundStale = false;
+    bool showingAsSheet = false;
     bool animatingToSheet = false;
     QPointer<ZARNWindow> attachedSheetWindow;
     QPointer<QWidget> popoverWidget;

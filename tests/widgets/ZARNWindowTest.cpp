@@ -178,6 +178,38 @@ TEST(ZARNWindow, EndingASheetKeepsTheLookWhereTheKeyboardComesBack)
     }
 }
 
+TEST(ZARNWindow, AHiddenWindowTakesItsLookWhenShown)
+{
+    const struct
+    {
+        const char *name;
+        bool sheet;
+        bool washedWhenShown;
+        int paletteChanges;
+    } cases[] = {
+        {"a sheet hidden with the keyboard comes back as it went", true, false, 0},
+        {"a window shown while another has the keyboard washes out", false, true, 1},
+    };
+    for (const auto &c : cases) {
+        ZARNWindow other, window;
+        window.resize(200, 100);
+        if (c.sheet)
+            window.prepareForSheetness();
+        auto *child = new PaletteChangeCounter(&window);
+        other.show();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        const QRgb key = window.backgroundColumn().pixel(0, 50);
+        const int before = child->changes;
+        window.hide();
+        QApplication::setActiveWindow(&other);
+        EXPECT_EQ(child->changes, before) << c.name << ": nothing is drawn again while hidden";
+        window.show();
+        EXPECT_EQ(window.backgroundColumn().pixel(0, 50) != key, c.washedWhenShown) << c.name;
+        EXPECT_EQ(child->changes - before, c.paletteChanges) << c.name;
+    }
+}
+
 TEST(ZARNWindow, ClicksIntoAWindowWithASheet)
 {
     ZARNWindow parent;
