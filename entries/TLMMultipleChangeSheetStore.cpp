@@ -361,5 +361,5 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
         columns |= ToFrom | LinkedEntry | LinkedAccount;
     return TLMEntryColumnBatch::write(shared, columns, database) &&
            (newHalves.isEmpty() || document->writeEntries(newHalves, database)) &&
-           document->updateEntries(changedHalves, database);
+           (changedHalves.isEmpty() || document->updateEntries(changedHalves, database));
 }
