@@ -77,7 +77,7 @@ void TLMAccountEntryCellDelegate::paintCheckBox(QPainter *painter, const QStyleO
     indicator.state |= Qt::CheckState(index.data(Qt::CheckStateRole).toInt()) == Qt::Checked
                            ? QStyle::State_On
                            : QStyle::State_Off;
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &indicator, painter, cell.widget);
+    checkBoxImages.draw(painter, indicator, style, cell.widget);
 }
 
 bool TLMAccountEntryCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

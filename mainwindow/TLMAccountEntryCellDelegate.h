@@ -5,6 +5,7 @@
 // state in the model, which takes it as the user's click.
 #pragma once
 
+#include "widgets/ZARNCheckBoxImages.h"
 #include "widgets/ZARNTableCellDelegate.h"
 
 class TLMAccountEntryCellDelegate : public ZARNTableCellDelegate
@@ -30,4 +31,6 @@ private:
     void paintCheckBox(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     int rowHeight = 0;
+    // The column's few looks of a box, drawn once each.
+    mutable ZARNCheckBoxImages checkBoxImages;
 };
