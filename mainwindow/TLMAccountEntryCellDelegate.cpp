@@ -56,7 +56,7 @@ QRect TLMAccountEntryCellDelegate::checkBoxRect(const QStyleOptionViewItem &opti
 }
 
 void TLMAccountEntryCellDelegate::paintCheckBox(QPainter *painter, const QStyleOptionViewItem &option,
-                                                const QModelIndex &index) const
+                                                const QModelIndex &index, bool enabled) const
 {
     // The cell's ground and selection as the kit draws them, without Qt's box at the left edge.
     QStyleOptionViewItem cell = option;
@@ -72,11 +72,10 @@ void TLMAccountEntryCellDelegate::paintCheckBox(QPainter *painter, const QStyleO
     indicator.initFrom(cell.widget);
     indicator.rect = box;
     indicator.state = QStyle::State_None;
-    if (index.data(CheckBoxEnabledRole).toBool())
+    if (enabled)
         indicator.state |= QStyle::State_Enabled;
-    indicator.state |= Qt::CheckState(index.data(Qt::CheckStateRole).toInt()) == Qt::Checked
-                           ? QStyle::State_On
-                           : QStyle::State_Off;
+    // The cell's options carry the model's check state already.
+    indicator.state |= cell.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
     checkBoxImages.draw(painter, indicator, style, cell.widget);
 }
 
@@ -108,8 +107,9 @@ bool TLMAccountEntryCellDelegate::editorEvent(QEvent *event, QAbstractItemModel 
 void TLMAccountEntryCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
-    if (hasCheckBox(index)) {
-        paintCheckBox(painter, option, index);
+    const QVariant checkBoxEnabled = index.data(CheckBoxEnabledRole);
+    if (checkBoxEnabled.isValid() && index.data(Qt::CheckStateRole).isValid()) {
+        paintCheckBox(painter, option, index, checkBoxEnabled.toBool());
         return;
     }
     const QVariant obliqueness = index.data(ObliquenessRole);

@@ -28,7 +28,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
-    void paintCheckBox(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void paintCheckBox(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                       bool enabled) const;
 
     int rowHeight = 0;
     // The column's few looks of a box, drawn once each.
