@@ -6,9 +6,13 @@
 #include "widgets/ZARNNSTableColumnAdditions.h"
 #include "widgets/ZARNTableColumns.h"
 #include "widgets/ZARNTableHeaderCell.h"
+#include "widgets/ZARNTableHeaderSelection.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 #include <cmath>
@@ -100,4 +104,86 @@ void ZARNNSTableHeaderView::paintSection(QPainter *painter, const QRect &rect, i
     }
     const QRectF frame = ZARNTableHeaderCell::interiorFrame(QRectF(rect), width(), corner);
     QHeaderView::paintSection(painter, frame.toRect(), logicalIndex);
+}
+
+// Qt's paint would ask the selection model about each section and its neighbours; this one reads the
+// selection once and hands Qt's section drawing the same states. Right-to-left and vertical headers
+// keep Qt's paint.
+void ZARNNSTableHeaderView::paintEvent(QPaintEvent *event)
+{
+    if (orientation() != Qt::Horizontal || isRightToLeft()) {
+        QHeaderView::paintEvent(event);
+        return;
+    }
+    if (count() == 0)
+        return;
+    const ZARNTableHeaderSelection selection(selectionModel(), rootIndex(), count());
+    paintedSelection = &selection;
+    highlightsPaintedSelection = highlightSections();
+    // Off while painting, so that Qt's style option asks nothing; initStyleOptionForIndex adds the
+    // highlight back.
+    setHighlightSections(false);
+    const auto restore = qScopeGuard([this] {
+        setHighlightSections(highlightsPaintedSelection);
+        paintedSelection = nullptr;
+    });
+    paintSections(event);
+}
+
+// Qt's own paint of a left-to-right horizontal header: the sections the event covers, each with its
+// font, then the empty area to their right.
+void ZARNNSTableHeaderView::paintSections(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    int first = visualIndexAt(area.left());
+    int last = visualIndexAt(area.right());
+    first = first == -1 ? 0 : first;
+    last = last == -1 ? count() - 1 : last;
+    if (first > last)
+        std::swap(first, last);
+    const int height = viewport()->height();
+    QRect sectionRect;
+    for (int visual = first; visual <= last; ++visual) {
+        const int logical = logicalIndex(visual);
+        if (isSectionHidden(logical))
+            continue;
+        painter.save();
+        sectionRect.setRect(sectionViewportPosition(logical), 0, sectionSize(logical), height);
+        const QVariant font = model()->headerData(logical, orientation(), Qt::FontRole);
+        if (font.isValid() && font.canConvert<QFont>())
+            painter.setFont(qvariant_cast<QFont>(font));
+        paintSection(&painter, sectionRect, logical);
+        painter.restore();
+    }
+    if (sectionRect.right() < area.right()) {
+        QStyleOption option;
+        option.initFrom(this);
+        option.state |= QStyle::State_Horizontal;
+        option.rect = QRect(sectionRect.right() + 1, 0, area.right() - sectionRect.right(), height);
+        style()->drawControl(QStyle::CE_HeaderEmptyArea, &option, &painter, this);
+    }
+}
+
+// Qt's rules: a clickable section not pressed (pressed is sunken already) is on while the selection
+// touches its column and sunken while the selection holds all of it; the neighbours' being held sets
+// the selected position, highlighted or not.
+void ZARNNSTableHeaderView::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    if (!paintedSelection || !option)
+        return;
+    if (highlightsPaintedSelection && sectionsClickable() && !(option->state & QStyle::State_Sunken)) {
+        if (paintedSelection->touchesColumn(logicalIndex))
+            option->state |= QStyle::State_On;
+        if (paintedSelection->holdsColumn(logicalIndex))
+            option->state |= QStyle::State_Sunken;
+    }
+    const int visual = visualIndex(logicalIndex);
+    const bool previous = paintedSelection->holdsColumn(this->logicalIndex(visual - 1));
+    const bool next = paintedSelection->holdsColumn(this->logicalIndex(visual + 1));
+    option->selectedPosition = previous && next ? QStyleOptionHeader::NextAndPreviousAreSelected
+                               : previous       ? QStyleOptionHeader::PreviousIsSelected
+                               : next           ? QStyleOptionHeader::NextIsSelected
+                                                : QStyleOptionHeader::NotAdjacent;
 }

@@ -3,10 +3,13 @@
 // view lets only its last column absorb changes, the last column gives back what the sized column
 // took, within its limits. With Alt every column is sized, and the header's own
 // double-click runs as well. Any other double-click is the header's own. A disabled view's header
-// takes no clicks.
+// takes no clicks. Sections are highlighted for the selection as Qt highlights them, the selection
+// read once per paint (ZARNTableHeaderSelection).
 #pragma once
 
 #include <QHeaderView>
+
+class ZARNTableHeaderSelection;
 
 class ZARNNSTableHeaderView : public QHeaderView
 {
@@ -26,11 +29,18 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
 
 private:
+    void paintSections(QPaintEvent *event);
+
     bool viewEnabled() const;
     void sizeColumnKeepingTotalWidth(int logicalIndex);
 
     bool resizeOnDoubleClick = true;
+    // The selection as this paint highlights it; null outside a paint of ours.
+    const ZARNTableHeaderSelection *paintedSelection = nullptr;
+    bool highlightsPaintedSelection = false;
 };
