@@ -55,15 +55,19 @@ int numericCompare(const QString &a, const QString &b, Qt::CaseSensitivity sensi
     return j < b.size() ? -1 : 0;
 }
 
-// A text to sort: its first sixteen folded units packed in four numbers, so that comparisons are
-// of numbers held in the key, and its place in the list. Names that begin alike (many payees of
-// one shop, told apart by a number or a branch) mostly differ within sixteen units; beyond them
-// the comparison reads the folded runs, which lie all over memory once the list is long.
-constexpr int headUnits = 16;
+// A text to sort: its first folded units packed in four numbers, so that comparisons are of
+// numbers held in the key, and its place in the list. The head holds 32 units of one byte each
+// when the first 32 units of every text of the list fit in a byte (most lists: letters, digits
+// and the Latin-1 range), else 16 units of two bytes. Names that begin alike (many payees of one
+// shop, told apart by a number or a branch) mostly differ within the head; beyond it the
+// comparison reads the folded runs, which lie all over memory once the list is long.
+constexpr int headBytes = 32;
+constexpr int narrowHeadUnits = headBytes;
+constexpr int wideHeadUnits = headBytes / 2;
 
 struct SortKey
 {
-    quint64 head[headUnits / 4] = {};
+    quint64 head[headBytes / 8] = {};
     // A list of more than 2^32 texts would not fit in memory.
     quint32 index = 0;
 };
@@ -93,8 +97,6 @@ const void *countOfUsers(const QString &text)
     return reinterpret_cast<const void *>(reinterpret_cast<quintptr>(text.constData()) - 16);
 }
 
-constexpr int headBytes = headUnits * 2;
-
 bool sameHead(const SortKey &a, const SortKey &b)
 {
     return std::equal(std::begin(a.head), std::end(a.head), std::begin(b.head));
@@ -103,10 +105,25 @@ bool sameHead(const SortKey &a, const SortKey &b)
 // -1, 0 or 1 as the heads compare as numbers, first to last.
 int compareHeads(const SortKey &a, const SortKey &b)
 {
-    for (int word = 0; word < headUnits / 4; ++word)
+    for (int word = 0; word < headBytes / 8; ++word)
         if (a.head[word] != b.head[word])
             return a.head[word] < b.head[word] ? -1 : 1;
     return 0;
+}
+
+// Padding with 0 keeps a text before every longer text it begins; ties compare in full.
+void packNarrowHead(SortKey &key, const char16_t *folded, qsizetype length)
+{
+    const qsizetype units = std::min<qsizetype>(length, narrowHeadUnits);
+    for (qsizetype unit = 0; unit < units; ++unit)
+        key.head[unit / 8] |= quint64(folded[unit]) << (56 - 8 * (unit % 8));
+}
+
+void packWideHead(SortKey &key, const char16_t *folded, qsizetype length)
+{
+    const qsizetype units = std::min<qsizetype>(length, wideHeadUnits);
+    for (qsizetype unit = 0; unit < units; ++unit)
+        key.head[unit / 4] |= quint64(folded[unit]) << (48 - 16 * (unit % 4));
 }
 
 // Byte `byte` (0 to headBytes - 1) of a key's head read as one big-endian number: the order of the
@@ -116,26 +133,31 @@ unsigned headByte(const SortKey &key, int byte)
     return unsigned(key.head[byte / 8] >> (56 - 8 * (byte % 8))) & 0xffu;
 }
 
-// Sorts keys[first, last) in the order of `before`, whose first measure is the head, a byte of the
-// head at a time (most significant first): each pass deals a range into 256 ranges by one byte, so
-// that a long list is sorted in a few passes over it instead of some twenty comparisons per text,
-// each of which reaches for memory once the keys no longer fit the cache. Short ranges, and ranges
-// whose heads are all equal, are sorted by `before` itself.
+// Sorts the keys at [from, fromEnd) in the order of `before`, whose first measure is the head, a
+// byte of the head at a time (most significant first): each pass deals a range into 256 ranges by
+// one byte, so that a long list is sorted in a few passes over it instead of some twenty comparisons
+// per text, each of which reaches for memory once the keys no longer fit the cache. Short ranges,
+// and ranges whose heads are all equal, are sorted by `before` itself. Each pass deals the keys
+// into `other` (as long as the range) and the next passes deal them back, instead of copying every
+// pass's result back; the sorted keys end in `other` when `intoOther`, else where they were.
 template <typename Before>
-void radixSort(SortKey *first, SortKey *last, int byte, SortKey *spread, const Before &before)
+void radixSort(SortKey *from, SortKey *fromEnd, SortKey *other, bool intoOther, int byte,
+               const Before &before)
 {
     constexpr ptrdiff_t shortRange = 48;
+    const ptrdiff_t count = fromEnd - from;
     for (;;) {
-        const ptrdiff_t count = last - first;
         if (count <= shortRange || byte == headBytes) {
-            std::sort(first, last, before);
+            std::sort(from, fromEnd, before);
+            if (intoOther)
+                std::copy(from, fromEnd, other);
             return;
         }
         size_t counts[256] = {};
-        for (const SortKey *key = first; key != last; ++key)
+        for (const SortKey *key = from; key != fromEnd; ++key)
             ++counts[headByte(*key, byte)];
-        // One byte alike throughout (the high byte of plain letters): nothing to move.
-        if (counts[headByte(*first, byte)] == size_t(count)) {
+        // One byte alike throughout (padding after the shorter texts): nothing to move.
+        if (counts[headByte(*from, byte)] == size_t(count)) {
             ++byte;
             continue;
         }
@@ -145,14 +167,18 @@ void radixSort(SortKey *first, SortKey *last, int byte, SortKey *spread, const B
             offsets[value] = sum;
             sum += counts[value];
         }
-        for (const SortKey *key = first; key != last; ++key)
-            spread[offsets[headByte(*key, byte)]++] = *key;
-        std::copy(spread, spread + count, first);
-        SortKey *start = first;
+        for (const SortKey *key = from; key != fromEnd; ++key)
+            other[offsets[headByte(*key, byte)]++] = *key;
+        // The keys now lie in `other`: they stay there when that is where they are wanted, else
+        // each range goes back into its place in `from`.
+        ptrdiff_t start = 0;
         for (unsigned value = 0; value < 256; ++value) {
-            if (counts[value] > 1)
-                radixSort(start, start + counts[value], byte + 1, spread, before);
-            start += counts[value];
+            const ptrdiff_t length = ptrdiff_t(counts[value]);
+            if (length > 1)
+                radixSort(other + start, other + start + length, from + start, !intoOther, byte + 1, before);
+            else if (length == 1 && !intoOther)
+                from[start] = other[start];
+            start += length;
         }
         return;
     }
@@ -220,6 +246,8 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     starts.resize(static_cast<size_t>(count) + 1);
     keys.resize(static_cast<size_t>(count));
     char16_t *out = folded.data();
+    // Every unit that went into a narrow head, or-ed: one above 0xff overflows its byte.
+    char16_t narrowUnits = 0;
     for (qsizetype index = 0; index < count; ++index) {
         if (index + readAhead < count) {
             // A text may reach into the next line of memory.
@@ -233,12 +261,20 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
         const char16_t *start = out;
         starts[size_t(index)] = out - folded.data();
         out = QVWriteCaseFolded(out, texts[index]);
-        // Padding with 0 keeps a text before every longer text it begins; ties compare in full.
-        const qsizetype headLength = std::min<qsizetype>(out - start, headUnits);
-        for (qsizetype unit = 0; unit < headLength; ++unit)
-            key.head[unit / 4] |= quint64(start[unit]) << (48 - 16 * (unit % 4));
+        const qsizetype length = out - start;
+        for (qsizetype unit = 0; unit < std::min<qsizetype>(length, narrowHeadUnits); ++unit)
+            narrowUnits |= start[unit];
+        packNarrowHead(key, start, length);
     }
     starts[size_t(count)] = out - folded.data();
+    // Heads of one byte a unit order the texts only when no unit was cut short.
+    if (narrowUnits > 0xff) {
+        for (SortKey &key : keys) {
+            std::fill(std::begin(key.head), std::end(key.head), 0);
+            const qsizetype start = starts[key.index];
+            packWideHead(key, folded.data() + start, starts[key.index + 1] - start);
+        }
+    }
     const auto foldedRun = [&](const SortKey &key) {
         const qsizetype start = starts[key.index];
         return QStringView(folded.data() + start, starts[key.index + 1] - start);
@@ -253,7 +289,7 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
         return texts[a.index].compare(texts[b.index]) < 0;
     };
     scratch.spread.resize(keys.size());
-    radixSort(keys.data(), keys.data() + keys.size(), 0, scratch.spread.data(), before);
+    radixSort(keys.data(), keys.data() + keys.size(), scratch.spread.data(), false, 0, before);
     // Of a run of neighbours equal under the options only the last stays. Texts whose folded runs
     // differ are equal only by the value of their digits.
     auto same = [&](const SortKey &a, const SortKey &b) {
