@@ -55,21 +55,26 @@ int numericCompare(const QString &a, const QString &b, Qt::CaseSensitivity sensi
     return j < b.size() ? -1 : 0;
 }
 
-// A text to sort: its first folded units packed in four numbers, so that comparisons are of
-// numbers held in the key, and its place in the list. The head holds 32 units of one byte each
-// when the first 32 units of every text of the list fit in a byte (most lists: letters, digits
-// and the Latin-1 range), else 16 units of two bytes. Names that begin alike (many payees of one
+// A text to sort: its first folded units (the head) packed in four numbers, so that comparisons
+// are of numbers held in the key, and its place in the list in the low half of the last number,
+// so that two keys fill one line of memory. The head holds 28 units of one byte each when the
+// first 28 units of every text of the list fit in a byte (most lists: letters, digits and the
+// Latin-1 range), else 14 units of two bytes. Names that begin alike (many payees of one
 // shop, told apart by a number or a branch) mostly differ within the head; beyond it the
 // comparison reads the folded runs, which lie all over memory once the list is long.
-constexpr int headBytes = 32;
+constexpr int headBytes = 28;
 constexpr int narrowHeadUnits = headBytes;
 constexpr int wideHeadUnits = headBytes / 2;
+constexpr int keyWords = 4;
 
-struct SortKey
+struct alignas(32) SortKey
 {
-    quint64 head[headBytes / 8] = {};
+    quint64 words[keyWords] = {};
+    // The words as they order the heads: the last without the place.
+    quint64 headWord(int word) const { return word == keyWords - 1 ? words[word] >> 32 : words[word]; }
     // A list of more than 2^32 texts would not fit in memory.
-    quint32 index = 0;
+    quint32 index() const { return quint32(words[keyWords - 1]); }
+    void setIndex(quint32 index) { words[keyWords - 1] = (words[keyWords - 1] & ~quint64(0xffffffffu)) | index; }
 };
 
 // The folded texts and their keys, kept between sorts on each thread: a list of many thousand
@@ -99,15 +104,18 @@ const void *countOfUsers(const QString &text)
 
 bool sameHead(const SortKey &a, const SortKey &b)
 {
-    return std::equal(std::begin(a.head), std::end(a.head), std::begin(b.head));
+    for (int word = 0; word < keyWords; ++word)
+        if (a.headWord(word) != b.headWord(word))
+            return false;
+    return true;
 }
 
 // -1, 0 or 1 as the heads compare as numbers, first to last.
 int compareHeads(const SortKey &a, const SortKey &b)
 {
-    for (int word = 0; word < headBytes / 8; ++word)
-        if (a.head[word] != b.head[word])
-            return a.head[word] < b.head[word] ? -1 : 1;
+    for (int word = 0; word < keyWords; ++word)
+        if (a.headWord(word) != b.headWord(word))
+            return a.headWord(word) < b.headWord(word) ? -1 : 1;
     return 0;
 }
 
@@ -116,21 +124,21 @@ void packNarrowHead(SortKey &key, const char16_t *folded, qsizetype length)
 {
     const qsizetype units = std::min<qsizetype>(length, narrowHeadUnits);
     for (qsizetype unit = 0; unit < units; ++unit)
-        key.head[unit / 8] |= quint64(folded[unit]) << (56 - 8 * (unit % 8));
+        key.words[unit / 8] |= quint64(folded[unit]) << (56 - 8 * (unit % 8));
 }
 
 void packWideHead(SortKey &key, const char16_t *folded, qsizetype length)
 {
     const qsizetype units = std::min<qsizetype>(length, wideHeadUnits);
     for (qsizetype unit = 0; unit < units; ++unit)
-        key.head[unit / 4] |= quint64(folded[unit]) << (48 - 16 * (unit % 4));
+        key.words[unit / 4] |= quint64(folded[unit]) << (48 - 16 * (unit % 4));
 }
 
 // Byte `byte` (0 to headBytes - 1) of a key's head read as one big-endian number: the order of the
 // heads is the order of these bytes, first to last.
 unsigned headByte(const SortKey &key, int byte)
 {
-    return unsigned(key.head[byte / 8] >> (56 - 8 * (byte % 8))) & 0xffu;
+    return unsigned(key.words[byte / 8] >> (56 - 8 * (byte % 8))) & 0xffu;
 }
 
 // Sorts the keys at [from, fromEnd) in the order of `before`, whose first measure is the head, a
@@ -257,7 +265,7 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
         }
         SortKey &key = keys[size_t(index)];
         key = SortKey{};
-        key.index = quint32(index);
+        key.setIndex(quint32(index));
         const char16_t *start = out;
         starts[size_t(index)] = out - folded.data();
         out = QVWriteCaseFolded(out, texts[index]);
@@ -270,14 +278,16 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     // Heads of one byte a unit order the texts only when no unit was cut short.
     if (narrowUnits > 0xff) {
         for (SortKey &key : keys) {
-            std::fill(std::begin(key.head), std::end(key.head), 0);
-            const qsizetype start = starts[key.index];
-            packWideHead(key, folded.data() + start, starts[key.index + 1] - start);
+            const quint32 index = key.index();
+            key = SortKey{};
+            key.setIndex(index);
+            const qsizetype start = starts[index];
+            packWideHead(key, folded.data() + start, starts[key.index() + 1] - start);
         }
     }
     const auto foldedRun = [&](const SortKey &key) {
-        const qsizetype start = starts[key.index];
-        return QStringView(folded.data() + start, starts[key.index + 1] - start);
+        const qsizetype start = starts[key.index()];
+        return QStringView(folded.data() + start, starts[key.index() + 1] - start);
     };
     // Strings equal but for case are ordered among themselves too, so that the exact duplicates
     // the options remove always end up side by side.
@@ -286,7 +296,7 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
             return order < 0;
         if (const int order = foldedRun(a).compare(foldedRun(b)))
             return order < 0;
-        return texts[a.index].compare(texts[b.index]) < 0;
+        return texts[a.index()].compare(texts[b.index()]) < 0;
     };
     scratch.spread.resize(keys.size());
     radixSort(keys.data(), keys.data() + keys.size(), scratch.spread.data(), false, 0, before);
@@ -294,11 +304,11 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     // differ are equal only by the value of their digits.
     auto same = [&](const SortKey &a, const SortKey &b) {
         if (options & QVNumericSearch)
-            return QVCFStringCompareCallback(texts[a.index], texts[b.index], &options) == 0;
+            return QVCFStringCompareCallback(texts[a.index()], texts[b.index()], &options) == 0;
         // Heads that differ tell folded runs apart without reading them.
         if (!sameHead(a, b) || foldedRun(a) != foldedRun(b))
             return false;
-        return (options & QVCaseInsensitiveSearch) || texts[a.index] == texts[b.index];
+        return (options & QVCaseInsensitiveSearch) || texts[a.index()] == texts[b.index()];
     };
     QStringList unique;
     unique.reserve(count);
@@ -307,12 +317,12 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     for (size_t at = 0; at < keys.size(); ++at) {
         // Sharing a text writes its count of users, which lies just before its characters.
         if (at + readAhead < keys.size())
-            __builtin_prefetch(countOfUsers(texts[keys[at + readAhead].index]), 1);
+            __builtin_prefetch(countOfUsers(texts[keys[at + readAhead].index()]), 1);
         const bool dropped = at + 1 < keys.size() && same(keys[at], keys[at + 1]);
         if (foldedTexts)
-            foldedTexts->places[keys[at].index] = dropped ? -1 : unique.size();
+            foldedTexts->places[keys[at].index()] = dropped ? -1 : unique.size();
         if (!dropped)
-            unique.append(texts[keys[at].index]);
+            unique.append(texts[keys[at].index()]);
     }
     if (foldedTexts)
         foldedTexts->sortedCount = unique.size();
