@@ -230,3 +230,49 @@ TEST(Sorting, LongListsFollowTheComparisonOfTheTextsThemselves)
         EXPECT_EQ(QVSortUniqueStrings(sorted, options), sortedUniqueByComparison(texts, options)) << options;
     }
 }
+
+// Keys hold a byte a character when every text of the list begins in the Latin-1 range once
+// folded, else two bytes: lists on either side of that line, and lists that cross it only with a
+// single text or only beyond the characters a key holds, must come out as comparing them gives.
+TEST(Sorting, LongListsFollowTheComparisonWhateverTheirCharactersFold)
+{
+    const QStringList latin1 = {QStringLiteral("a"),  QStringLiteral("A"),  QStringLiteral("é"),
+                                QStringLiteral("É"),  QStringLiteral("ß"),  QStringLiteral("SS"),
+                                QStringLiteral("ÿ"),  QString(QChar(0)),    QStringLiteral(" "),
+                                QStringLiteral("1"),  QStringLiteral("01"), QStringLiteral("Grocery Store ")};
+    const QString longStart = QStringLiteral("Grocery Store And Pharmacy On Main ");
+    const struct
+    {
+        const char *name;
+        QStringList pieces;
+        QString start;
+        QString oneText;
+    } cases[] = {
+        {"one byte", latin1, {}, {}},
+        // Ÿ folds to ÿ, K (Kelvin) to k: both still fit a byte.
+        {"folding into one byte", latin1 + QStringList{QString::fromUtf8("\u0178"), QString::fromUtf8("\u212A")}, {}, {}},
+        // µ folds to Greek mu, above the Latin-1 range.
+        {"folding out of one byte", latin1 + QStringList{QStringLiteral("µ")}, {}, {}},
+        {"one text out of one byte", latin1, {}, QString::fromUtf8("a\u03A3")},
+        {"beyond the keys", latin1 + QStringList{QString::fromUtf8("\u03A3"), QString::fromUtf8("\u03C2")}, longStart, {}},
+    };
+    for (const auto &test : cases) {
+        QRandomGenerator random(5);
+        QStringList texts;
+        for (int i = 0; i < 3000; ++i) {
+            QString text = test.start;
+            const int count = int(random.bounded(6u));
+            for (int piece = 0; piece < count; ++piece)
+                text += test.pieces[random.bounded(int(test.pieces.size()))];
+            texts.append(text);
+        }
+        if (!test.oneText.isEmpty())
+            texts.insert(1500, test.oneText);
+        for (const QVStringCompareOptions options :
+             {QVStringCompareOptions(0), QVStringCompareOptions(QVCaseInsensitiveSearch)}) {
+            QStringList sorted = texts;
+            EXPECT_EQ(QVSortUniqueStrings(sorted, options), sortedUniqueByComparison(texts, options))
+                << test.name << " " << options;
+        }
+    }
+}
