@@ -12,12 +12,12 @@
 #include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestClock.h"
+#include "support/TestPng.h"
 #include "widgets/TLMImageComposition.h"
 #include "widgets/ZARNNSImageAdditions.h"
 #include "widgets/ZARNOutlineView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -825,14 +825,8 @@ TEST_F(RegisterTest, QuickCellDrawingPaintsTheSameRegisterAsTheStyle)
 
 TEST_F(RegisterTest, DragImageCountsEntriesAndShowsSeveralAccounts)
 {
-    QImage icon(32, 32, QImage::Format_ARGB32);
-    icon.fill(Qt::red);
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        icon.save(&buffer, "PNG");
-    }
+    const QByteArray png = TestPngOfColour(Qt::red, 32);
+    const QImage icon = QImage::fromData(png);
     account.setIcon(png);
     Entries entries;
     for (int i = 0; i < 1000; ++i)
@@ -849,7 +843,7 @@ TEST_F(RegisterTest, DragImageCountsEntriesAndShowsSeveralAccounts)
     EXPECT_EQ(controller.dragImageForRows({0, 1, 2, 3}),
               TLMStarburstBadgeImage(several, QImage(), QStringLiteral("4"), offsetFor(several)));
     EXPECT_EQ(controller.dragImageForRows({0, 1, 2}),
-              TLMStarburstBadgeImage(QImage::fromData(png), QImage(), QStringLiteral("3"), offsetFor(icon)));
+              TLMStarburstBadgeImage(icon, QImage(), QStringLiteral("3"), offsetFor(icon)));
     std::vector<qint64> all(1000);
     std::iota(all.begin(), all.end(), 0);
     EXPECT_EQ(controller.dragImageForRows(all),

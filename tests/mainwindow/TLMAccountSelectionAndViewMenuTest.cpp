@@ -18,13 +18,13 @@
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestOpenWindow.h"
+#include "support/TestPng.h"
 #include "widgets/QVAlertButton.h"
 #include "widgets/QVDrawer.h"
 #include "widgets/QVSegmentedControl.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -598,13 +598,7 @@ TEST_F(TLMAccountSelectionTest, TheEntryButtonsShowTheChosenAccountsIconAndColou
     ASSERT_NE(window, nullptr);
     TLMAccount *checking = account(QStringLiteral("Checking"));
     TLMAccount *savings = account(QStringLiteral("Savings"));
-    QImage red(16, 16, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
-    savings->setIcon(png);
+    savings->setIcon(TestPngOfColour(Qt::red, 16));
     auto *deposit = window->window()->findChild<QAbstractButton *>(QStringLiteral("depositEntry_Button"));
     ASSERT_NE(deposit, nullptr);
     const auto picture = [deposit] { return deposit->icon().pixmap(QSize(40, 30)).toImage(); };
@@ -650,13 +644,7 @@ TEST_F(TLMAccountSelectionTest, TheEntryButtonsFollowTheAccountAfterTheWindowsBu
     // A button the window did not have when it last drew the account buttons gets their image.
     auto *change = new QToolButton(main);
     change->setObjectName(QStringLiteral("reconcile_Change_Button"));
-    QImage red(16, 16, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
-    savings->setIcon(png);
+    savings->setIcon(TestPngOfColour(Qt::red, 16));
     window->selectAccount(savings, std::monostate());
     EXPECT_FALSE(change->icon().isNull());
 }
