@@ -60,13 +60,20 @@ qint64 TLMAccountEntryOutlineView::blockLength(qint64 row) const
 std::vector<qint64> TLMAccountEntryOutlineView::applyBlockRule(const std::vector<qint64> &proposed,
                                                                qint64 clicked) const
 {
+    // Nothing proposed (the selection cleared by a reset) leaves nothing to widen.
+    if (proposed.empty())
+        return {};
     const qint64 count = numberOfRows();
     std::vector<uint8_t> selected(size_t(count), 0);
     qint64 selectedCount = 0;
+    // The rows marked lie between these, so the register's other rows are not read again.
+    qint64 lowest = count, highest = -1;
     for (qint64 row : proposed)
         if (row >= 0 && row < count && !selected[size_t(row)]) {
             selected[size_t(row)] = 1;
             ++selectedCount;
+            lowest = std::min(lowest, row);
+            highest = std::max(highest, row);
         }
     const bool clickRemoved = clicked >= 0 && clicked < count && !selected[size_t(clicked)];
     qint64 walked = 0;
@@ -92,11 +99,13 @@ std::vector<qint64> TLMAccountEntryOutlineView::applyBlockRule(const std::vector
         for (qint64 r = first; r < first + length; ++r)
             selected[size_t(r)] = out ? 0 : 1;
         selectedCount += out ? -inBlock : length - inBlock;
+        lowest = std::min(lowest, first);
+        highest = std::max(highest, first + length - 1);
         walked = first + length;
     }
     std::vector<qint64> rows;
     rows.reserve(size_t(selectedCount));
-    for (qint64 row = 0; row < count; ++row)
+    for (qint64 row = lowest; row <= highest; ++row)
         if (selected[size_t(row)])
             rows.push_back(row);
     return rows;

@@ -64,6 +64,7 @@ ZARNOutlineView::ZARNOutlineView(QWidget *parent)
     setItemDelegate(cellDelegate);
     setDropIndicatorShown(false);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &item) {
+        anyRowOpened = true;
         rowsMayHaveChanged();
         // Rows that open while a drag hovers are Qt's auto-expanding.
         if (state() == DraggingState)
@@ -77,6 +78,8 @@ ZARNOutlineView::~ZARNOutlineView() = default;
 void ZARNOutlineView::setModel(QAbstractItemModel *model)
 {
     QTreeView::setModel(model);
+    // A new model comes with every row closed.
+    anyRowOpened = false;
     tableColumnSet->modelDidChange();
     rowsMayHaveChanged();
     if (model) {
@@ -90,6 +93,13 @@ void ZARNOutlineView::setModel(QAbstractItemModel *model)
     }
 }
 
+void ZARNOutlineView::reset()
+{
+    QTreeView::reset();
+    anyRowOpened = false;
+    rowsMayHaveChanged();
+}
+
 // Rows.
 
 void ZARNOutlineView::rebuildVisibleRows() const
@@ -101,9 +111,18 @@ void ZARNOutlineView::rebuildVisibleRows() const
     visibleLevels.clear();
     rowOfItemValid = false;
     visibleRowsValid = true;
+    flatRows = false;
+    flatRowCount = 0;
     const QAbstractItemModel *source = model();
     if (!source)
         return;
+    // With no row open the rows are the root's: a register of 100,000 entries is then not walked
+    // after each reset.
+    if (!anyRowOpened) {
+        flatRows = true;
+        flatRowCount = size_t(std::max(0, source->rowCount(rootIndex())));
+        return;
+    }
     // Depth first, as the outline shows its rows: a row, then its children while it is expanded.
     // Each parent's number of rows is asked once, and the lists are sized for the top rows.
     struct Level
@@ -139,18 +158,24 @@ void ZARNOutlineView::rebuildVisibleRows() const
 qint64 ZARNOutlineView::numberOfRows() const
 {
     rebuildVisibleRows();
-    return qint64(visibleRows.size());
+    return qint64(shownRowCount());
 }
 
 QModelIndex ZARNOutlineView::itemAtRow(qint64 row) const
 {
     rebuildVisibleRows();
-    return row >= 0 && row < qint64(visibleRows.size()) ? visibleRows[size_t(row)] : QModelIndex();
+    return row >= 0 && row < qint64(shownRowCount()) ? shownItem(size_t(row)) : QModelIndex();
 }
 
 qint64 ZARNOutlineView::rowForItem(const QModelIndex &item) const
 {
     rebuildVisibleRows();
+    if (flatRows) {
+        if (!item.isValid() || item.model() != model() || item.row() >= qint64(flatRowCount) ||
+            item.parent() != rootIndex())
+            return -1;
+        return item.row();
+    }
     if (!rowOfItemValid) {
         rowOfItem.clear();
         rowOfItem.reserve(qsizetype(visibleRows.size()));
@@ -164,7 +189,7 @@ qint64 ZARNOutlineView::rowForItem(const QModelIndex &item) const
 int ZARNOutlineView::levelForRow(qint64 row) const
 {
     rebuildVisibleRows();
-    return row >= 0 && row < qint64(visibleLevels.size()) ? visibleLevels[size_t(row)] : -1;
+    return row >= 0 && row < qint64(shownRowCount()) ? shownLevel(size_t(row)) : -1;
 }
 
 // Selection.
@@ -239,6 +264,8 @@ void ZARNOutlineView::forEachSelectedRow(const std::function<qint64(qint64 row)>
 void ZARNOutlineView::visitRowsOfSelection(const QItemSelection &selection,
                                            const std::function<qint64(qint64 row)> &visit) const
 {
+    if (selection.isEmpty())
+        return;
     // The selection of a tree holds a range per parent, which asking row by row would scan again
     // for every row: the ranges are sorted by parent once, and each row looks at its parent's.
     using Spans = std::vector<std::pair<int, int>>;
@@ -271,8 +298,9 @@ void ZARNOutlineView::visitRowsOfSelection(const QItemSelection &selection,
         rootSpans = &*root;
     // No row shown below another: each shown row is the top row of its number, so only the rows of
     // the spans are visited, not every shown row.
-    const qint64 shown = qint64(visibleRows.size());
-    if (spansByParent.size() == (rootSpans ? 1 : 0) && model() && shown == model()->rowCount(rootIndex())) {
+    const qint64 shown = qint64(shownRowCount());
+    if (flatRows ||
+        (spansByParent.size() == (rootSpans ? 1 : 0) && model() && shown == model()->rowCount(rootIndex()))) {
         qint64 row = 0;
         for (size_t span = 0; rootSpans && span < rootSpans->size(); ++span) {
             const auto [top, bottom] = (*rootSpans)[span];
@@ -304,7 +332,7 @@ void ZARNOutlineView::visitRowsOfSelection(const QItemSelection &selection,
 QItemSelection ZARNOutlineView::selectionOfRows(const std::vector<qint64> &rows) const
 {
     rebuildVisibleRows();
-    const qint64 count = qint64(visibleRows.size());
+    const qint64 count = qint64(shownRowCount());
     return selectionOfRowsFrom([&rows, count, next = size_t(0)]() mutable {
         while (next < rows.size() && (rows[next] < 0 || rows[next] >= count))
             ++next;
@@ -315,7 +343,7 @@ QItemSelection ZARNOutlineView::selectionOfRows(const std::vector<qint64> &rows)
 QItemSelection ZARNOutlineView::selectionOfAllRows() const
 {
     rebuildVisibleRows();
-    const qint64 count = qint64(visibleRows.size());
+    const qint64 count = qint64(shownRowCount());
     return selectionOfRowsFrom(
         [count, next = qint64(0)]() mutable { return next < count ? next++ : qint64(-1); });
 }
@@ -339,14 +367,14 @@ QItemSelection ZARNOutlineView::selectionOfRowsFrom(const std::function<qint64()
     std::vector<Run> open;
     std::vector<Run> runs;
     for (qint64 row = nextRow(); row >= 0; row = nextRow()) {
-        const size_t level = size_t(std::max(0, visibleLevels[size_t(row)]));
+        const size_t level = size_t(std::max(0, shownLevel(size_t(row))));
         if (open.size() <= level)
             open.resize(level + 1);
         Run &run = open[level];
         const bool follows =
             run.firstRow >= 0 &&
-            visibleRows[size_t(run.lastRow)].row() + 1 == visibleRows[size_t(row)].row() &&
-            (level == 0 || visibleParents[size_t(run.lastRow)] == visibleParents[size_t(row)]);
+            shownModelRow(size_t(run.lastRow)) + 1 == shownModelRow(size_t(row)) &&
+            (level == 0 || shownParent(size_t(run.lastRow)) == shownParent(size_t(row)));
         if (follows) {
             run.lastRow = row;
             continue;
@@ -362,8 +390,8 @@ QItemSelection ZARNOutlineView::selectionOfRowsFrom(const std::function<qint64()
     std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.firstRow < b.firstRow; });
     selection.reserve(qsizetype(runs.size()));
     for (const Run &run : runs) {
-        const QModelIndex &top = visibleRows[size_t(run.firstRow)];
-        const QModelIndex &bottom = visibleRows[size_t(run.lastRow)];
+        const QModelIndex top = shownItem(size_t(run.firstRow));
+        const QModelIndex bottom = shownItem(size_t(run.lastRow));
         const int lastColumn = std::max(0, source->columnCount(top.parent()) - 1);
         selection.append(QItemSelectionRange(top, bottom.siblingAtColumn(lastColumn)));
     }
@@ -514,9 +542,8 @@ QString ZARNOutlineView::stringFromSelection() const
     rebuildVisibleRows();
     rows.reserve(selected.size());
     for (qint64 row : selected)
-        if (row >= 0 && row < qint64(visibleRows.size()))
-            rows.push_back(
-                {visibleParents[size_t(row)], visibleRows[size_t(row)].row(), visibleLevels[size_t(row)]});
+        if (row >= 0 && row < qint64(shownRowCount()))
+            rows.push_back({shownParent(size_t(row)), shownModelRow(size_t(row)), shownLevel(size_t(row))});
     return ZARNTableTextCopy::stringFromRows(*this, tableColumns(), copyStyle, rows);
 }
 

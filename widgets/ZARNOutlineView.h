@@ -53,6 +53,8 @@ public:
     ~ZARNOutlineView() override;
 
     void setModel(QAbstractItemModel *model) override;
+    // Qt's reset closes every row: the outline's rows are the model's top rows again.
+    void reset() override;
     ZARNOutlineViewDelegate *delegate() const { return outlineDelegate; }
     void setDelegate(ZARNOutlineViewDelegate *delegate) { outlineDelegate = delegate; }
 
@@ -228,6 +230,16 @@ protected:
 private:
     void rowsMayHaveChanged() { visibleRowsValid = false; }
     void rebuildVisibleRows() const;
+    // A visible row's item, model row, parent and level, once the rows are rebuilt. While no row
+    // is open they are the root's rows, answered without a list of them.
+    size_t shownRowCount() const { return flatRows ? flatRowCount : visibleRows.size(); }
+    QModelIndex shownItem(size_t row) const
+    {
+        return flatRows ? model()->index(int(row), 0, rootIndex()) : visibleRows[row];
+    }
+    int shownModelRow(size_t row) const { return flatRows ? int(row) : visibleRows[row].row(); }
+    QModelIndex shownParent(size_t row) const { return flatRows ? QModelIndex(rootIndex()) : visibleParents[row]; }
+    int shownLevel(size_t row) const { return flatRows ? 0 : visibleLevels[row]; }
     // The whole rows that `nextRow` answers (ascending; -1 ends them) as a selection.
     QItemSelection selectionOfRowsFrom(const std::function<qint64()> &nextRow) const;
     void visitRowsOfSelection(const QItemSelection &selection,
@@ -288,7 +300,13 @@ private:
     bool savedHorizontalScrollerEnabled = true;
     // Rows Qt expanded while a drag hovered over them.
     QList<QPersistentModelIndex> autoExpanded;
-    // The visible rows and their levels, rebuilt when rows are shown or hidden.
+    // Whether a row may have been opened since Qt last closed every row (a reset or a new model).
+    // Qt says so of each row it opens, so while none was, the shown rows are the root's rows.
+    bool anyRowOpened = false;
+    // The visible rows and their levels, rebuilt when rows are shown or hidden; while no row is
+    // open only their number (the lists stay empty).
+    mutable bool flatRows = false;
+    mutable size_t flatRowCount = 0;
     mutable std::vector<QModelIndex> visibleRows;
     mutable std::vector<QModelIndex> visibleParents;
     mutable std::vector<int> visibleLevels;

@@ -83,9 +83,9 @@ void ZARNOutlineView::beginPaint(const QRegion &region)
     QHash<QModelIndex, std::vector<Placed>> byParent;
     int lowest = INT_MAX, highest = -1;
     for (int row = first; row <= last; ++row) {
-        const QModelIndex &item = visibleRows[size_t(row)];
+        const QModelIndex item = shownItem(size_t(row));
         paint.items.push_back(item);
-        byParent[visibleParents[size_t(row)]].push_back({item.row(), size_t(row - first)});
+        byParent[shownParent(size_t(row))].push_back({item.row(), size_t(row - first)});
         lowest = std::min(lowest, item.row());
         highest = std::max(highest, item.row());
     }

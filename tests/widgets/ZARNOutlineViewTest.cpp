@@ -20,6 +20,9 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <numeric>
+
 namespace {
 
 const QStringList identifiers = {"name", "memo", "amount", "date", "payee"};
@@ -180,6 +183,76 @@ TEST(ZARNOutlineViewTest, selectedRowsAreTheRowsTheSelectionHolds)
             if (skipping.empty() || row >= skipping.back() + 2)
                 skipping.push_back(row);
         EXPECT_EQ(visited, skipping);
+    }
+}
+
+// The outline's rows, their levels and the row of each item are the rows Qt shows (walked with
+// indexBelow), however rows were opened or closed: none open, each way Qt opens rows, and a reset
+// or a collapse after them; Select All then selects exactly those rows.
+TEST(ZARNOutlineViewTest, theRowsAreTheRowsQtShowsHoweverTheyWereOpened)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TestOutlineWindow &)> open;
+        qint64 rows;
+    };
+    const Case cases[] = {
+        {"none open", [](TestOutlineWindow &) {}, 5},
+        {"expand", [](TestOutlineWindow &w) { w.outline->expand(w.parentItem(1)); }, 7},
+        {"setExpanded", [](TestOutlineWindow &w) { w.outline->setExpanded(w.parentItem(4), true); }, 7},
+        {"expandAll", [](TestOutlineWindow &w) { w.outline->expandAll(); }, 17},
+        {"expandRecursively", [](TestOutlineWindow &w) { w.outline->expandRecursively(w.parentItem(0)); }, 9},
+        {"batch", [](TestOutlineWindow &w) { w.outline->batchExpandOrCollapse(true, {0, 3}); }, 9},
+        {"expand, then a reset",
+         [](TestOutlineWindow &w) {
+             w.outline->expand(w.parentItem(1));
+             ASSERT_EQ(w.outline->numberOfRows(), 7);
+             w.source.reloadData();
+         },
+         5},
+        {"expand, then collapse",
+         [](TestOutlineWindow &w) {
+             w.outline->expand(w.parentItem(2));
+             ASSERT_EQ(w.outline->numberOfRows(), 7);
+             w.outline->collapse(w.parentItem(2));
+         },
+         5},
+        {"reset, then expand",
+         [](TestOutlineWindow &w) {
+             w.source.reloadData();
+             ASSERT_EQ(w.outline->numberOfRows(), 5);
+             w.outline->expand(w.parentItem(3));
+         },
+         7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestOutlineWindow window(5);
+        ZARNOutlineView &outline = *window.outline;
+        ASSERT_EQ(outline.numberOfRows(), 5);
+        c.open(window);
+        std::vector<QModelIndex> shown;
+        for (QModelIndex item = window.source.index(0, 0); item.isValid(); item = outline.indexBelow(item))
+            shown.push_back(item);
+        ASSERT_EQ(qint64(shown.size()), c.rows);
+        ASSERT_EQ(outline.numberOfRows(), c.rows);
+        for (qint64 row = 0; row < c.rows; ++row) {
+            const QModelIndex &item = shown[size_t(row)];
+            int level = 0;
+            for (QModelIndex parent = item.parent(); parent.isValid(); parent = parent.parent())
+                ++level;
+            EXPECT_EQ(outline.itemAtRow(row), item) << row;
+            EXPECT_EQ(outline.levelForRow(row), level) << row;
+            EXPECT_EQ(outline.rowForItem(item.siblingAtColumn(2)), row) << row;
+        }
+        EXPECT_FALSE(outline.itemAtRow(c.rows).isValid());
+        EXPECT_EQ(outline.rowForItem(QModelIndex()), -1);
+        outline.selectAll();
+        std::vector<qint64> all(size_t(c.rows));
+        std::iota(all.begin(), all.end(), qint64(0));
+        EXPECT_EQ(outline.selectedRowIndexes(), all);
+        EXPECT_EQ(outline.selectionModel()->selectedRows().size(), c.rows);
     }
 }
 
