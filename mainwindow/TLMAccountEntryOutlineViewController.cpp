@@ -685,11 +685,29 @@ QVariant TLMAccountEntryOutlineViewController::data(const QModelIndex &item, int
 
 Qt::ItemFlags TLMAccountEntryOutlineViewController::flags(const QModelIndex &item) const
 {
+    // The view asks every row's first cell twice while it lays the rows out, 100,000 rows on a
+    // change of account: an entry row's cell without a check box is answered from the kept flags
+    // alone, in a few instructions that save no registers; any other cell is asked in full.
+    const size_t row = size_t(item.row());
+    const size_t column = size_t(item.column());
+    if (item.model() == this && !item.internalPointer() && rowHasLinesValid && row < rowHasLines.size() &&
+        row < size_t(rows.size()) && checkBoxColumns.size() == size_t(modelColumns.size()) &&
+        column < checkBoxColumns.size() && !checkBoxColumns[column]) {
+        Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+        if (draggedEntriesWriter)
+            flags |= Qt::ItemIsDragEnabled;
+        if (!rowHasLines[row])
+            flags |= Qt::ItemNeverHasChildren;
+        return flags;
+    }
+    return cellFlags(item);
+}
+
+Qt::ItemFlags TLMAccountEntryOutlineViewController::cellFlags(const QModelIndex &item) const
+{
     if (!item.isValid() || item.model() != this)
         return QAbstractItemModel::flags(item);
-    // The view asks every row's first cell twice while it lays the rows out, 100,000 rows on a
-    // change of account: the answer is read from kept flags, and only a column that may hold a
-    // check box is asked for its cell's.
+    // Only a column that may hold a check box asks the cell for its own.
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const int column = item.column();
     if (column < modelColumns.size() && columnHoldsCheckBoxes(column) &&

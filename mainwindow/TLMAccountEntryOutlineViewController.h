@@ -267,6 +267,8 @@ private:
         return checkBoxColumns[size_t(column)];
     }
     void readCheckBoxColumns() const;
+    // The flags of any cell, as `flags` answers them when its quick look does not.
+    Qt::ItemFlags cellFlags(const QModelIndex &item) const;
     mutable std::vector<uint8_t> checkBoxColumns;
     // Where the entries whose split rows the view asked for stand: the parents of split rows.
     mutable QHash<const TLMAccountEntry *, int> rowOfEntry;

@@ -293,6 +293,21 @@ TEST_F(RegisterTest, FlagsFollowTheColumnsAndTheSplitLines)
         EXPECT_TRUE(flagsOf(0, Col::description, first).testFlag(Qt::ItemNeverHasChildren));
         EXPECT_FALSE(flagsOf(0, Col::cleared, first).testFlag(Qt::ItemIsUserCheckable));
     }
+    // Entry rows are dragged once a writer is set, in every column; split rows never are.
+    const QModelIndex first = controller.index(0, 0);
+    for (const bool writes : {false, true}) {
+        SCOPED_TRACE(writes ? "with a writer" : "without a writer");
+        controller.setDraggedEntriesWriter(
+            writes ? Controller::DraggedEntriesWriter([](const QList<TLMAccountEntry *> &, QMimeData &) {})
+                   : Controller::DraggedEntriesWriter());
+        for (const QString &identifier : {Col::amount, Col::cleared, Col::description}) {
+            EXPECT_EQ(flagsOf(0, identifier).testFlag(Qt::ItemIsDragEnabled), writes);
+            EXPECT_EQ(flagsOf(1, identifier).testFlag(Qt::ItemIsDragEnabled), writes);
+            EXPECT_FALSE(flagsOf(1, identifier, first).testFlag(Qt::ItemIsDragEnabled));
+        }
+        EXPECT_EQ(flagsOf(0, Col::amount) & ~Qt::ItemIsDragEnabled, Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        EXPECT_FALSE(controller.flags(controller.index(2, 0)).testFlag(Qt::ItemIsEnabled));
+    }
 }
 
 TEST_F(RegisterTest, EntriesLeftExpandedAreExpandedAgain)
