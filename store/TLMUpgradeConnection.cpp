@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -442,6 +443,42 @@ bool TLMUpgradeConnection::readEntriesLayout(EntriesLayout &layout) const
 
 namespace {
 
+// Whether a column's default, as PRAGMA table_xinfo gives its text, means the same value written
+// into a SELECT: NULL, a number, or a string or blob in single quotes. A name or an expression may
+// read otherwise there (a double-quoted default is a string, in a SELECT a column of the source).
+bool isPlainLiteral(const QByteArray &text)
+{
+    static const QRegularExpression literal(
+        QStringLiteral("^(?:NULL|[-+]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][-+]?[0-9]+)?|'(?:[^']|'')*'|"
+                       "[xX]'[0-9a-fA-F]*')$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return literal.match(QString::fromUtf8(text)).hasMatch();
+}
+
+} // namespace
+
+bool TLMUpgradeConnection::readDefaultsInOrder(const QList<QByteArray> &columns,
+                                               QList<QByteArray> &defaults) const
+{
+    TLMSQLiteStatement select;
+    if (!select.prepare(m_database, "SELECT name, dflt_value, hidden FROM pragma_table_xinfo('entries')"))
+        return false;
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+        const qsizetype at = defaults.size();
+        const QByteArray value = sqlite3_column_type(select, 1) == SQLITE_NULL
+                                     ? QByteArray("NULL")
+                                     : columnText(select, 1);
+        if (at >= columns.size() || columnText(select, 0) != columns[at] ||
+            sqlite3_column_int(select, 2) != 0 || !isPlainLiteral(value))
+            return false;
+        defaults.append(value);
+    }
+    return result == SQLITE_DONE && defaults.size() == columns.size();
+}
+
+namespace {
+
 struct NotedRows
 {
     qint64 value;
@@ -535,18 +572,31 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
         if (expressions.contains(column))
             selection.append({column, expressions.value(column)});
     }
+    const QByteArray rename = "ALTER TABLE entries RENAME TO upgradeFormerEntries";
+    const QByteArray create = "CREATE TABLE entries " + layout.definition.mid(layout.definition.indexOf('('));
+    for (const QByteArray &statement : {QByteArray("BEGIN"), rename, create}) {
+        if (!exec(statement.constData()))
+            return false;
+    }
+    // Every column named in the table's own order, those left to their defaults with the default
+    // written out, lets SQLite build each row straight from what the SELECT gives, rather than
+    // copying every value once more into place: a tenth of the pass. A table whose defaults or
+    // columns cannot be written so leaves those columns out, to the same values.
+    QList<QByteArray> defaults;
+    if (readDefaultsInOrder(layout.columns, defaults)) {
+        QHash<QByteArray, QByteArray> chosen;
+        for (const auto &[column, value] : std::as_const(selection))
+            chosen.insert(column, value);
+        selection.clear();
+        for (qsizetype i = 0; i < layout.columns.size(); ++i)
+            selection.append({layout.columns[i], chosen.value(layout.columns[i], '(' + defaults[i] + ')')});
+    }
     for (const auto &[column, value] : std::as_const(selection)) {
         const char *separator = names.isEmpty() ? "" : ",";
         names += separator + column;
         values += separator + (watch.column && qstricmp(column.constData(), watch.column) == 0
                                    ? "upgradeNoteRow(rowid," + value + ')'
                                    : value);
-    }
-    const QByteArray rename = "ALTER TABLE entries RENAME TO upgradeFormerEntries";
-    const QByteArray create = "CREATE TABLE entries " + layout.definition.mid(layout.definition.indexOf('('));
-    for (const QByteArray &statement : {QByteArray("BEGIN"), rename, create}) {
-        if (!exec(statement.constData()))
-            return false;
     }
     if (!copyFormerEntries(names, values))
         return false;

@@ -154,6 +154,10 @@ private:
         QList<QByteArray> indexes; // the CREATE INDEX texts of its own indexes
     };
     [[nodiscard]] bool readEntriesLayout(EntriesLayout &layout) const;
+    // The defaults of the new register's columns, each as a literal to write into a SELECT ("NULL"
+    // for none); false when its columns are not `columns` in that order, or one is hidden or has a
+    // default that a SELECT would not read as the same value.
+    [[nodiscard]] bool readDefaultsInOrder(const QList<QByteArray> &columns, QList<QByteArray> &defaults) const;
     // Fills the new register from its former table, every row with its rowid; `names` are the
     // columns written and `values` what each is selected as. False, with the error added, after a
     // failure.

@@ -28,6 +28,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -213,6 +214,54 @@ TEST_F(TLMAccountsDocumentUpgrade, TheRegisterWrittenAfreshKeepsItsRowidsAndInde
         EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'upgrade%Entries'"),
                   QStringLiteral("0"));
         EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    }
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, TheRegisterHoldsTheSameRowsWhetherItsDefaultsAreWrittenOutOrNot)
+{
+    // The pass writes out the defaults of the columns it adds when every column of the register
+    // has a literal default or none; a column of the file's own whose default is an expression
+    // leaves them to the table. Either way every entry gets the same values, of the same types.
+    const struct
+    {
+        const char *literal;
+        const char *expression;
+    } cases[] = {
+        {"TEXT DEFAULT 'x'", "TEXT DEFAULT (lower('X'))"},
+        {"REAL DEFAULT -1.5", "REAL DEFAULT (-3 / 2.0)"},
+        {"INTEGER DEFAULT '7'", "INTEGER DEFAULT (3 + 4)"},
+        {"BLOB DEFAULT X'0000'", "BLOB DEFAULT (zeroblob(2))"},
+        {"NUMERIC", "NUMERIC DEFAULT \"y\""},
+    };
+    const char *registerRows = "SELECT *, typeof(extra), typeof(createdDate), typeof(userModifiedDate), "
+                               "typeof(importIdentificationDataVersion) FROM entries ORDER BY rowid";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.literal);
+        QList<QStringList> rows;
+        for (const char *type : {c.literal, c.expression}) {
+            // The fixture's text ends with the last column's line and the closing parenthesis.
+            const QString path = fixture(9);
+            const QString columns =
+                textOnFile(path, "SELECT sql FROM sqlite_master WHERE name='entries'").chopped(1);
+            execOnFile(path, ("ALTER TABLE entries RENAME TO formerEntries; " + columns + ", extra " +
+                              QString::fromLatin1(type) +
+                              "); INSERT INTO entries SELECT *, 'v' FROM formerEntries; DROP TABLE formerEntries")
+                                 .toUtf8()
+                                 .constData());
+            TestStatementRecorder recorder;
+            ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false)) << errorNames().join(' ').toStdString();
+            const bool written =
+                std::any_of(recorder.runs.cbegin(), recorder.runs.cend(), [](const auto &run) {
+                    return run.sql.startsWith(QLatin1String("INSERT INTO entries")) &&
+                           run.sql.contains(QLatin1String("(0),(NULL),(NULL),(NULL),(NULL)"));
+                });
+            EXPECT_EQ(written, type == c.literal);
+            // The check addresses are drawn at random.
+            execOnFile(path, "UPDATE entries SET checkAddressNumber=0");
+            rows.append(rowsOnFile(path, registerRows));
+        }
+        EXPECT_EQ(rows[0].size(), 8);
+        EXPECT_EQ(rows[0], rows[1]);
     }
 }
 
