@@ -57,9 +57,6 @@ constexpr const char *scheduleLinesIndex = "CREATE INDEX IF NOT EXISTS upgradeSc
                                            "schedulesplitlineitems(entryCreator,entryNumber)";
 constexpr const char *dropScheduleLinesIndex = "DROP INDEX IF EXISTS upgradeScheduleSplitLinesEntryIdee";
 
-// Room for a large document's pages; SQLite maps no more than the file holds.
-constexpr const char *mappedReadSettings = "PRAGMA mmap_size = 1073741824";
-
 enum class Outcome { current, upgraded, declined, failed };
 
 void addError(const char *name, const QString &details)
@@ -135,10 +132,6 @@ Outcome upgradeFile(const QString &path, bool askBeforeUpgrading)
     TLMUpgradeConnection connection(path);
     if (!connection.open())
         return Outcome::failed;
-    // The check and the removals of step 13 read the whole file: mapped, rather than copied into
-    // the cache page by page. Best effort: unmapped, they read it all the same. The reopen of step
-    // 14 ends the map; the steps after it mostly write what they read.
-    std::ignore = QVsqlite3_exec(connection.database(), mappedReadSettings);
     const bool sound = QVsqlite3_integrityCheck(connection.database(), QString(), true);
     if (!sound) {
         connection.abandon();

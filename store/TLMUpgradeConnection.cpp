@@ -31,9 +31,15 @@ namespace {
 // of a rebuilt table's former copy) goes to the free list as it is, rather than being journaled
 // and written again as zeros: it holds nothing that the file did not hold, live, before the
 // upgrade.
+//
+// The file's pages are read through a map, with room for a large document's (SQLite maps no more
+// than the file holds): the check before the steps and the removals of step 13 read the whole
+// file, and the pass over every entry reads the whole former register, each page once, which a
+// read into the cache would copy first. Pages are still written through the cache. A SQLite that
+// maps nothing reads them all the same.
 constexpr const char *connectionSettings = "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
                                            "PRAGMA temp_store = MEMORY; PRAGMA locking_mode = EXCLUSIVE; "
-                                           "PRAGMA secure_delete = FAST;";
+                                           "PRAGMA secure_delete = FAST; PRAGMA mmap_size = 1073741824;";
 
 } // namespace
 
