@@ -2,20 +2,25 @@
 
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "model/entries/TLMAccountEntry.h"
+#include "widgets/ZARNOutlineView.h"
 
 #include <QSet>
 
 TLMAccountEntryList TLMSelectedEntries(const TLMAccountEntryOutlineViewController &list)
 {
-    QSet<const TLMAccountEntry *> chosen;
-    for (const TLMAccountEntry *entry : list.selectedEntries())
-        chosen.insert(entry);
+    // An entry row's index names its place in the register's list, and the selected rows come in
+    // ascending order: the shared entries are taken from there in list order, without a walk of
+    // the whole list.
     TLMAccountEntryList selected;
-    if (chosen.isEmpty())
+    const ZARNOutlineView *view = list.outlineView();
+    if (!view)
         return selected;
-    for (const auto &entry : list.entries())
-        if (chosen.contains(entry.get()))
-            selected.append(entry);
+    const TLMAccountEntryList &shown = list.entries();
+    for (const qint64 row : list.selectedEntriesRowIndexes()) {
+        const QModelIndex item = view->itemAtRow(row);
+        if (list.entryOfIndex(item))
+            selected.append(shown.at(item.row()));
+    }
     return selected;
 }
 
