@@ -8,10 +8,12 @@
 #include "app/ZARNMainMenu.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMApplicationShellServices.h"
+#include "mainwindow/TLMSelectedEntries.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/schedules/TLMAccountSchedule.h"
 #include "support/TestTableDump.h"
+#include "widgets/ZARNOutlineView.h"
 
 #include <QAction>
 #include <QLayout>
@@ -164,6 +166,50 @@ protected:
     TLMAccount *savings = nullptr;
     int errorsShown = 0;
 };
+
+TEST_F(TLMEntryCommandsTest, CommandsActOnTheSelectedEntriesOnceEachInRegisterOrder)
+{
+    // The split check's lines are shown under it.
+    ZARNOutlineView &view = *entries().outlineView();
+    const auto rowOf = [&](int32_t number) {
+        for (qint64 row = 0; row < view.numberOfRows(); ++row)
+            if (const TLMAccountEntry *entry = entries().entryOfIndex(view.itemAtRow(row));
+                entry && entry->idee().number == number)
+                return row;
+        return qint64(-1);
+    };
+    const qint64 check = rowOf(20008);
+    ASSERT_GE(check, 0);
+    view.expand(view.itemAtRow(check));
+    ASSERT_EQ(view.levelForRow(check + 2), 1) << "the check's lines are shown";
+    struct Case
+    {
+        const char *what;
+        std::vector<qint64> rows;
+        QString numbers;
+    };
+    const Case cases[] = {
+        // A selected line brings in its entry's row.
+        {"a line alone", {check + 2}, "20008"},
+        {"entries on both sides of a line and its entry, given out of order",
+         {rowOf(20009), check + 2, rowOf(20001), check, rowOf(20005)},
+         "20001,20005,20008,20009"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.what);
+        view.selectRowIndexes(row.rows, false);
+        QStringList numbers;
+        for (const auto &entry : TLMSelectedEntries(entries()))
+            numbers.append(QString::number(entry->idee().number));
+        QStringList shown;
+        for (const auto &entry : entries().entries())
+            if (numbers.contains(QString::number(entry->idee().number)))
+                shown.append(QString::number(entry->idee().number));
+        EXPECT_EQ(numbers, shown) << "in the register's order";
+        numbers.sort();
+        EXPECT_EQ(numbers.join(u','), row.numbers);
+    }
+}
 
 TEST_F(TLMEntryCommandsTest, VoidTogglesTheSelectionWithOtherHalvesAndLeavesReconciledOnesAlone)
 {
