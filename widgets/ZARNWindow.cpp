@@ -189,6 +189,11 @@ void ZARNWindow::endAttachedSheet()
     // Hidden while still attached: a shown sheet taken from its window would be shown again on its
     // own, in a window made anew, only to be hidden.
     const bool hadKeyboard = QApplication::activeWindow() == sheet;
+    // Handed over before the sheet hides: hiding the active window leaves the program with none
+    // until the platform activates this one, and each of the two steps would wash the window out
+    // and back, a new palette for every widget of it each time.
+    if (hadKeyboard && isVisible())
+        QApplication::setActiveWindow(this);
     sheet->hide();
     // The keyboard goes back to this window, so it keeps the look it had under the sheet instead
     // of washing out now and coming back at its activation: each would be a new palette, which

@@ -167,6 +167,8 @@ TEST(ZARNWindow, EndingASheetKeepsTheLookWhereTheKeyboardComesBack)
         const int before = child->changes;
         window.endAttachedSheet();
         EXPECT_EQ(window.attachedSheet(), nullptr) << c.name;
+        // Never none in between, which would wash the window out and back.
+        EXPECT_EQ(QApplication::activeWindow(), c.sheetHasKeyboard ? &window : &other) << c.name;
         EXPECT_FALSE(sheet->isVisible()) << c.name;
         EXPECT_EQ(sheet->parentWidget(), nullptr) << c.name;
         EXPECT_EQ(window.backgroundColumn().pixel(0, 50) != key, c.washed) << c.name;
