@@ -77,12 +77,13 @@ void BM_MultipleChangeOK(benchmark::State &state)
     int round = 0;
     // The sheet opened on the selection with the other category typed, once per round.
     const auto prepare = [&] {
+        bench::settleEvents();
         if (sheet->isOpen())
             return;
         window.Entries_Edit();
         sheet->Category_Change_Button()->click();
         sheet->Category_Box()->setText(names[++round % 2]);
-        QCoreApplication::processEvents();
+        bench::settleEvents();
     };
     bool stored = true;
     const auto ok = [&] {
