@@ -190,7 +190,9 @@ void ZARNChiseledTextPopUpButton::setDownArrowMouseDownImage(const QList<QImage>
 
 void ZARNChiseledTextPopUpButton::updateImages()
 {
-    idleImage = constructImage(State::idle);
+    for (IdlePicture &kept : idlePictures)
+        kept.drawn = false;
+    idleImage = idlePicture();
     mouseOverImage = constructImage(State::mouseOver);
     mouseDownImage = constructImage(State::mouseDown);
     shown = image(shownKind);
@@ -209,6 +211,19 @@ QImage ZARNChiseledTextPopUpButton::image(State state) const
         return mouseDownImage;
     }
     return {};
+}
+
+QImage ZARNChiseledTextPopUpButton::idlePicture()
+{
+    const bool active = isActive();
+    const QColor text = classColor(active ? ZARNChiseledPopUpColor::active : ZARNChiseledPopUpColor::inactive);
+    const QColor shadow =
+        classColor(active ? ZARNChiseledPopUpColor::shadowActive : ZARNChiseledPopUpColor::shadowInactive);
+    const qint64 palette = QApplication::palette().cacheKey();
+    IdlePicture &kept = idlePictures[active ? 1 : 0];
+    if (!kept.drawn || kept.text != text || kept.shadow != shadow || kept.palette != palette)
+        kept = {text, shadow, palette, constructImage(State::idle), true};
+    return kept.image;
 }
 
 QImage ZARNChiseledTextPopUpButton::constructImage(State state)
@@ -310,7 +325,7 @@ void ZARNChiseledTextPopUpButton::activate()
 {
     setActive(true);
     titleField->activate();
-    idleImage = constructImage(State::idle);
+    idleImage = idlePicture();
     show(windowIsKey() && firstResponder ? State::mouseOver : State::idle);
 }
 
@@ -318,7 +333,7 @@ void ZARNChiseledTextPopUpButton::deactivate()
 {
     setActive(false);
     titleField->deactivate();
-    idleImage = constructImage(State::idle);
+    idleImage = idlePicture();
     show(State::idle);
 }
 

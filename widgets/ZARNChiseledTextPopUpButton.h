@@ -12,6 +12,7 @@
 #include "widgets/ZARNPopUpButton.h"
 #include "widgets/ZARNWindowWatch.h"
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -102,6 +103,10 @@ protected:
 
 private:
     QImage constructImage(State state);
+    // The idle picture of the look the button has now (active or not), drawn again only when the
+    // pictures were made anew since or the look's colours changed: a sheet coming and going
+    // switches the look back and forth and would otherwise lay the title out each time.
+    QImage idlePicture();
     void show(State state);
     void followWindow();
     bool windowIsKey() const;
@@ -115,6 +120,15 @@ private:
     // The arrow every picture draws, tinted.
     QList<QImage> arrow;
     QImage idleImage, mouseOverImage, mouseDownImage;
+    struct IdlePicture
+    {
+        QColor text, shadow;
+        qint64 palette = 0;
+        QImage image;
+        bool drawn = false;
+    };
+    // Inactive, then active.
+    IdlePicture idlePictures[2];
     QImage shown, alternate;
     State shownKind = State::idle;
     bool mouseIsDown = false;

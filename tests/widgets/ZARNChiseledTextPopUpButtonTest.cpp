@@ -242,6 +242,31 @@ TEST(ZARNChiseledTextPopUpButton, AChangeOfScreenDrawsThePicturesAgain)
     EXPECT_EQ(button->image(State::idle).devicePixelRatio(), w.window.devicePixelRatioF());
 }
 
+TEST(ZARNChiseledTextPopUpButton, EachLookKeepsItsPictureUntilTheTitleChanges)
+{
+    PopUpWindow w;
+    ZARNChiseledTextPopUpButton *button = w.chooser();
+    using State = ZARNChiseledTextPopUpButton::State;
+    button->activate();
+    const QImage active = button->image(State::idle);
+    button->deactivate();
+    const QImage inactive = button->image(State::idle);
+    EXPECT_NE(inactive, active) << "an inactive button draws its title in its own colours";
+    button->activate();
+    EXPECT_EQ(button->image(State::idle).cacheKey(), active.cacheKey()) << "kept, not drawn again";
+    EXPECT_EQ(button->shownImage(), active);
+
+    // Another title: each look shows what drawing every picture again gives.
+    button->selectItemAtIndex(1);
+    for (const bool look : {false, true, false}) {
+        look ? button->activate() : button->deactivate();
+        const QImage shown = button->image(State::idle);
+        EXPECT_NE(shown, look ? active : inactive) << look;
+        button->updateImages();
+        EXPECT_EQ(shown, button->image(State::idle)) << look;
+    }
+}
+
 TEST(TLMChiseledTextPopUpButton, SchemesTakeTheirFieldsColoursAndDrawInThem)
 {
     using P = ZARNChiseledPopUpColor;
