@@ -8,10 +8,12 @@
 #include "widgets/QVNSBitmapImageRepAdditions.h"
 
 #include <QBuffer>
+#include <QList>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace QVNSBitmapImageRepAdditions;
 
@@ -68,9 +70,23 @@ namespace TLMAccountIconAdditions {
 
 QImage imageWithIconData(const QByteArray &png)
 {
+    // The accounts list draws every account's icon at each repaint: the last pictures read are
+    // kept by their bytes, the latest first, so that a repaint reads no PNG again.
+    constexpr qsizetype kept = 32;
+    static QList<std::pair<QByteArray, QImage>> read;
+    for (qsizetype at = 0; at < read.size(); ++at) {
+        if (read.at(at).first == png) {
+            if (at > 0)
+                read.move(at, 0);
+            return read.constFirst().second;
+        }
+    }
     QImage image = QImage::fromData(png);
     if (!image.isNull())
         image.setDevicePixelRatio(recordedBackingScale(png));
+    read.prepend({png, image});
+    if (read.size() > kept)
+        read.removeLast();
     return image;
 }
 

@@ -62,6 +62,23 @@ TEST_F(AccountIcons, TheBytesCarryThePointSize)
     EXPECT_EQ(imageWithIconData(TLMAccount::defaultIcon()).deviceIndependentSize(), QSizeF(16, 16));
 }
 
+TEST_F(AccountIcons, BytesReadAgainGiveTheirOwnPicture)
+{
+    // Bytes of the same length read in turn, again and again: each gives its own picture, also
+    // when more were read in between than are kept.
+    QList<QByteArray> icons;
+    for (int shade = 0; shade < 40; ++shade)
+        icons.append(iconDataWithImage(filled(8, 1, QColor(shade, 0, 255 - shade))));
+    ASSERT_EQ(icons.first().size(), icons.last().size());
+    for (int round = 0; round < 2; ++round)
+        for (int shade : {0, 39, 1, 20, 0, 39}) {
+            SCOPED_TRACE(shade);
+            EXPECT_EQ(imageWithIconData(icons.at(shade)).pixel(3, 3), qRgb(shade, 0, 255 - shade));
+        }
+    for (int shade = 0; shade < 40; ++shade)
+        EXPECT_EQ(imageWithIconData(icons.at(shade)).pixel(1, 1), qRgb(shade, 0, 255 - shade)) << shade;
+}
+
 TEST_F(AccountIcons, AnImageOfSeveralSizesIsFlattenedToOneOfItsSize)
 {
     TLMAccount account;
