@@ -86,15 +86,21 @@ void ZARNWindow::updateBackgroundColorForSize(const QSize &size)
     if (size.width() == 0 || size.height() == 0)
         return;
     const bool washed = !applicationIsActive() || (!isActiveWindow() && !attachedSheet() && !showingAsSheet);
-    const QImage column =
-        ZARNWindowBackground::column(ZARNWindowBackground::backgroundImage(), size.height(), mode, washed,
-                                     QVNSWindowAdditions::qvk_backingScaleFactor(this));
+    const QImage tile = ZARNWindowBackground::backgroundImage();
+    const ColumnKey key{tile.cacheKey(), size.height(), mode, washed,
+                        QVNSWindowAdditions::qvk_backingScaleFactor(this)};
+    const bool columnShown =
+        !columnImage.isNull() && colours.brush(QPalette::Window).textureImage().cacheKey() == columnImage.cacheKey();
+    // Activation changes ask again and again for the look shown already: it is not drawn anew.
+    if (columnShown && key == columnKey)
+        return;
+    const QImage column = ZARNWindowBackground::column(tile, key.height, mode, washed, key.scale);
     if (column.isNull())
         return;
     // A new palette reaches every widget of the window and has them all painted again: a column
     // that looks as the one shown already (a sheet coming or going on an active window) is kept.
-    if (column == columnImage &&
-        colours.brush(QPalette::Window).textureImage().cacheKey() == columnImage.cacheKey())
+    columnKey = key;
+    if (column == columnImage && columnShown)
         return;
     columnImage = column;
     colours.setBrush(QPalette::Window, QBrush(columnImage));

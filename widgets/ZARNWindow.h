@@ -120,6 +120,18 @@ private:
     std::function<void()> backgroundImageBlock;
     std::function<int()> sheetOffset;
     QImage columnImage;
+    // What the shown column was drawn for: the tile, the window's height, the mode, the wash and
+    // the pixel ratio.
+    struct ColumnKey
+    {
+        qint64 tile = 0;
+        int height = 0;
+        int mode = 0;
+        bool washed = false;
+        double scale = 0;
+        bool operator==(const ColumnKey &) const = default;
+    };
+    ColumnKey columnKey;
     bool isSheet = false;
     // The activation changed while the window was hidden: its background is made again when shown.
     bool backgroundStale = false;
