@@ -2,6 +2,7 @@
 // entries, opened with its window, and the sizes of account they run in.
 #pragma once
 
+#include "BenchEvents.h"
 #include "BenchOpenWindow.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
 #include "store/TLMAccountsDocument.h"
@@ -72,14 +73,6 @@ struct OpenDocument
         TLMAccountsDocument::setWindowControllerFactory(nullptr);
     }
 };
-
-// Handles the pending events and those their handling posts (the repaints that follow a sheet's
-// activation), so that nothing an untimed step started is left for the timed one.
-inline void settleEvents()
-{
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::processEvents();
-}
 
 // Accounts of 10,000 and 100,000 entries, each round timed by the benchmark itself, in milliseconds.
 inline void inRegisterSizes(benchmark::internal::Benchmark *registered)

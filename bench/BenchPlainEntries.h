@@ -3,6 +3,8 @@
 // as the register is. Each benchmark keeps the SQL of its own work.
 #pragma once
 
+#include "BenchEvents.h"
+
 #include <QAbstractTableModel>
 #include <QCoreApplication>
 #include <QFile>
@@ -184,10 +186,13 @@ struct PlainTable
         entries.resize(kept);
     }
 
+    // The reset, its paint, and what the reset left to the event loop: the view's delayed layout
+    // and the repaint that follows it are part of what a plain table's reset costs.
     void repaint()
     {
         model.reset();
         view.viewport()->repaint();
+        settleEvents();
     }
 };
 

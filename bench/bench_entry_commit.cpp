@@ -79,7 +79,7 @@ void BM_CommitNewDeposit(benchmark::State &state)
     const auto commit = [&] {
         if (!sheet()->OK())
             state.SkipWithError("OK refused the deposit");
-        QCoreApplication::processEvents();
+        bench::settleEvents();
     };
     // One round of each first, so that neither pays for first use in the timing.
     plain.commit();

@@ -59,12 +59,13 @@ void BM_DeleteOnePercent(benchmark::State &state)
     TLMAccountEntryOutlineViewController &list = *window.entryOutlineViewController();
     PlainDelete plain(int(state.range(0)));
     const auto prepare = [&] {
+        bench::settleEvents();
         if (list.selectedEntries().size() <= 1)
             list.selectRows(bench::everyRow(100, list.outlineView()->numberOfRows()));
     };
     const auto remove = [&] {
         window.Entry_Delete();
-        QCoreApplication::processEvents();
+        bench::settleEvents();
     };
     BenchRatio::compare(
         state, prepare, [&] { plain.remove(); }, remove);

@@ -73,6 +73,7 @@ void BM_MoveOnePercent(benchmark::State &state)
     PlainMove plain(int(state.range(0)));
     std::unique_ptr<QMimeData> dragged;
     const auto prepare = [&] {
+        bench::settleEvents();
         if (dragged)
             return;
         QModelIndexList rows;
@@ -89,7 +90,7 @@ void BM_MoveOnePercent(benchmark::State &state)
         QApplication::sendEvent(accounts.viewport(), &over);
         QDropEvent drop(QPointF(at), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(accounts.viewport(), &drop);
-        QCoreApplication::processEvents();
+        bench::settleEvents();
         dragged.reset();
     };
     BenchRatio::compare(

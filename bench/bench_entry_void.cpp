@@ -63,12 +63,13 @@ void BM_VoidTenPercent(benchmark::State &state)
     PlainVoid plain(int(state.range(0)));
     const std::vector<qint64> rows = bench::everyRow(10, list.outlineView()->numberOfRows());
     const auto prepare = [&] {
+        bench::settleEvents();
         if (list.selectedEntries().size() != qsizetype(rows.size()))
             list.selectRows(rows);
     };
     const auto toggle = [&] {
         window.Entry_Void();
-        QCoreApplication::processEvents();
+        bench::settleEvents();
     };
     BenchRatio::compare(
         state, prepare, [&] { plain.toggle(); }, toggle);

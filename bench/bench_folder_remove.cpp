@@ -94,7 +94,7 @@ void fileTenthInNewFolder(TLMAccountsDocument &document, TLMAccountsDocumentCont
     window.selectAccount(&account, folder.get());
     window.accountsListModel()->reloadData();
     window.AccountsList_SelectCurrentItem();
-    QCoreApplication::processEvents();
+    bench::settleEvents();
 }
 
 void BM_RemoveFolderOfATenth(benchmark::State &state)
@@ -105,10 +105,13 @@ void BM_RemoveFolderOfATenth(benchmark::State &state)
         return;
     TLMAccountsDocumentController &window = *open.window;
     PlainRemove plain(int(state.range(0)));
-    const auto prepare = [&] { fileTenthInNewFolder(*open.document, window); };
+    const auto prepare = [&] {
+        bench::settleEvents();
+        fileTenthInNewFolder(*open.document, window);
+    };
     const auto remove = [&] {
         window.subAccount_Remove_MenuItem();
-        QCoreApplication::processEvents();
+        bench::settleEvents();
     };
     BenchRatio::compare(
         state, prepare, [&] { plain.remove(); }, remove);

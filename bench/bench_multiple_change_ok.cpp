@@ -88,7 +88,7 @@ void BM_MultipleChangeOK(benchmark::State &state)
     bool stored = true;
     const auto ok = [&] {
         stored = sheet->OK() && stored;
-        QCoreApplication::processEvents();
+        bench::settleEvents();
     };
     BenchRatio::compare(
         state, prepare, [&] { plain.update(); }, ok);
