@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unicode/coll.h>
 #include <utility>
 #include <vector>
@@ -249,10 +250,16 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     // Folded texts that are asked for are written where they are kept; else into the scratch.
     std::vector<char16_t> &folded = foldedTexts ? foldedTexts->units : scratch.folded;
     std::vector<qsizetype> &starts = foldedTexts ? foldedTexts->starts : scratch.starts;
+    // The scratch only grows: a short list sorted in between (a sheet's own few candidates) must
+    // not cost the next long one a fresh clearing of every key.
     std::vector<SortKey> &keys = scratch.keys;
     folded.resize(static_cast<size_t>(total));
     starts.resize(static_cast<size_t>(count) + 1);
-    keys.resize(static_cast<size_t>(count));
+    if (keys.size() < size_t(count)) {
+        keys.resize(static_cast<size_t>(count));
+        scratch.spread.resize(static_cast<size_t>(count));
+    }
+    SortKey *const keysEnd = keys.data() + count;
     char16_t *out = folded.data();
     // Every unit that went into a narrow head, or-ed: one above 0xff overflows its byte.
     char16_t narrowUnits = 0;
@@ -277,7 +284,7 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     starts[size_t(count)] = out - folded.data();
     // Heads of one byte a unit order the texts only when no unit was cut short.
     if (narrowUnits > 0xff) {
-        for (SortKey &key : keys) {
+        for (SortKey &key : std::span(keys.data(), keysEnd)) {
             const quint32 index = key.index();
             key = SortKey{};
             key.setIndex(index);
@@ -298,8 +305,7 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
             return order < 0;
         return texts[a.index()].compare(texts[b.index()]) < 0;
     };
-    scratch.spread.resize(keys.size());
-    radixSort(keys.data(), keys.data() + keys.size(), scratch.spread.data(), false, 0, before);
+    radixSort(keys.data(), keysEnd, scratch.spread.data(), false, 0, before);
     // Of a run of neighbours equal under the options only the last stays. Texts whose folded runs
     // differ are equal only by the value of their digits.
     auto same = [&](const SortKey &a, const SortKey &b) {
@@ -314,11 +320,19 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     unique.reserve(count);
     if (foldedTexts)
         foldedTexts->places.resize(static_cast<size_t>(count));
-    for (size_t at = 0; at < keys.size(); ++at) {
-        // Sharing a text writes its count of users, which lies just before its characters.
-        if (at + readAhead < keys.size())
-            __builtin_prefetch(countOfUsers(texts[keys[at + readAhead].index()]), 1);
-        const bool dropped = at + 1 < keys.size() && same(keys[at], keys[at + 1]);
+    const QString *const textsData = texts.constData();
+    for (size_t at = 0; at < size_t(count); ++at) {
+        // Sharing a text writes its count of users, which lies just before its characters. The
+        // texts are read in sorted order, all over the list: the list's entry is asked for further
+        // ahead still, so that finding where a text's count lies does not wait on memory either.
+        if (at + 2 * readAhead < size_t(count))
+            __builtin_prefetch(textsData + keys[at + 2 * readAhead].index());
+        if (at + readAhead < size_t(count)) {
+            __builtin_prefetch(countOfUsers(textsData[keys[at + readAhead].index()]), 1);
+            if (foldedTexts)
+                __builtin_prefetch(foldedTexts->places.data() + keys[at + readAhead].index(), 1);
+        }
+        const bool dropped = at + 1 < size_t(count) && same(keys[at], keys[at + 1]);
         if (foldedTexts)
             foldedTexts->places[keys[at].index()] = dropped ? -1 : unique.size();
         if (!dropped)
