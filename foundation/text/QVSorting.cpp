@@ -6,6 +6,7 @@
 #include "platform/QVICUString.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -83,7 +84,8 @@ struct alignas(32) SortKey
 // system afresh at that size costs a page fault for every page of it.
 struct SortScratch
 {
-    std::vector<char16_t> folded;
+    std::vector<uchar> bytes;
+    std::vector<char16_t> units;
     // Where each text's folded run starts, by list index, with the end of the last one after them.
     std::vector<qsizetype> starts;
     std::vector<SortKey> keys;
@@ -121,7 +123,7 @@ int compareHeads(const SortKey &a, const SortKey &b)
 }
 
 // Padding with 0 keeps a text before every longer text it begins; ties compare in full.
-void packNarrowHead(SortKey &key, const char16_t *folded, qsizetype length)
+template <typename Unit> void packNarrowHead(SortKey &key, const Unit *folded, qsizetype length)
 {
     const qsizetype units = std::min<qsizetype>(length, narrowHeadUnits);
     for (qsizetype unit = 0; unit < units; ++unit)
@@ -193,6 +195,94 @@ void radixSort(SortKey *from, SortKey *fromEnd, SortKey *other, bool intoOther, 
     }
 }
 
+// Texts gathered from many records lie scattered in memory: passes over them ask for what they
+// need a few texts ahead.
+constexpr qsizetype readAhead = 64;
+
+// The folded runs of a list's texts, one or two bytes a unit, by list index.
+template <typename Unit> struct FoldedRuns
+{
+    const Unit *units;
+    const qsizetype *starts;
+
+    qsizetype length(quint32 index) const { return starts[index + 1] - starts[index]; }
+    // -1, 0 or 1 as the runs compare unit by unit, a run before every longer run it begins.
+    int compare(quint32 a, quint32 b) const
+    {
+        const qsizetype lengthA = length(a), lengthB = length(b);
+        const Unit *const unitsA = units + starts[a], *const unitsB = units + starts[b];
+        const qsizetype shorter = std::min(lengthA, lengthB);
+        if constexpr (sizeof(Unit) == 1) {
+            if (const int order = std::memcmp(unitsA, unitsB, size_t(shorter)))
+                return order;
+        } else {
+            if (const int order = QStringView(unitsA, shorter).compare(QStringView(unitsB, shorter)))
+                return order;
+        }
+        return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+    }
+    bool equal(quint32 a, quint32 b) const
+    {
+        return length(a) == length(b) &&
+               std::equal(units + starts[a], units + starts[a + 1], units + starts[b]);
+    }
+};
+
+// The keys (folded and packed) sorted, and the texts that stay under `options`, in sorted order.
+template <typename Unit>
+QStringList sortedUnique(const QStringList &texts, QVStringCompareOptions options,
+                         const FoldedRuns<Unit> &runs, SortKey *keysEnd, QVSortedFoldedTexts *foldedTexts)
+{
+    SortScratch &scratch = sortScratch();
+    SortKey *const keys = scratch.keys.data();
+    const size_t count = size_t(keysEnd - keys);
+    // Strings equal but for case are ordered among themselves too, so that the exact duplicates
+    // the options remove always end up side by side.
+    const auto before = [&](const SortKey &a, const SortKey &b) {
+        if (const int order = compareHeads(a, b))
+            return order < 0;
+        if (const int order = runs.compare(a.index(), b.index()))
+            return order < 0;
+        return texts[a.index()].compare(texts[b.index()]) < 0;
+    };
+    radixSort(keys, keysEnd, scratch.spread.data(), false, 0, before);
+    // Of a run of neighbours equal under the options only the last stays. Texts whose folded runs
+    // differ are equal only by the value of their digits.
+    auto same = [&](const SortKey &a, const SortKey &b) {
+        if (options & QVNumericSearch)
+            return QVCFStringCompareCallback(texts[a.index()], texts[b.index()], &options) == 0;
+        // Heads that differ tell folded runs apart without reading them.
+        if (!sameHead(a, b) || !runs.equal(a.index(), b.index()))
+            return false;
+        return (options & QVCaseInsensitiveSearch) || texts[a.index()] == texts[b.index()];
+    };
+    QStringList unique;
+    unique.reserve(qsizetype(count));
+    if (foldedTexts)
+        foldedTexts->places.resize(count);
+    const QString *const textsData = texts.constData();
+    for (size_t at = 0; at < count; ++at) {
+        // Sharing a text writes its count of users, which lies just before its characters. The
+        // texts are read in sorted order, all over the list: the list's entry is asked for further
+        // ahead still, so that finding where a text's count lies does not wait on memory either.
+        if (at + 2 * readAhead < count)
+            __builtin_prefetch(textsData + keys[at + 2 * readAhead].index());
+        if (at + readAhead < count) {
+            __builtin_prefetch(countOfUsers(textsData[keys[at + readAhead].index()]), 1);
+            if (foldedTexts)
+                __builtin_prefetch(foldedTexts->places.data() + keys[at + readAhead].index(), 1);
+        }
+        const bool dropped = at + 1 < count && same(keys[at], keys[at + 1]);
+        if (foldedTexts)
+            foldedTexts->places[keys[at].index()] = dropped ? -1 : unique.size();
+        if (!dropped)
+            unique.append(textsData[keys[at].index()]);
+    }
+    if (foldedTexts)
+        foldedTexts->sortedCount = unique.size();
+    return unique;
+}
+
 } // namespace
 
 int QVCFStringCompareCallback(const QString &a, const QString &b, const QVStringCompareOptions *options)
@@ -242,26 +332,31 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     // read (a shared list is not copied) and the result shares the texts.
     const QStringList &texts = std::as_const(strings);
     const qsizetype count = texts.size();
-    constexpr qsizetype readAhead = 64;
     qsizetype total = 0;
     for (const QString &text : texts)
         total += text.size();
     SortScratch &scratch = sortScratch();
     // Folded texts that are asked for are written where they are kept; else into the scratch.
-    std::vector<char16_t> &folded = foldedTexts ? foldedTexts->units : scratch.folded;
+    std::vector<uchar> &bytes = foldedTexts ? foldedTexts->bytes : scratch.bytes;
+    std::vector<char16_t> &units = foldedTexts ? foldedTexts->units : scratch.units;
     std::vector<qsizetype> &starts = foldedTexts ? foldedTexts->starts : scratch.starts;
     // The scratch only grows: a short list sorted in between (a sheet's own few candidates) must
     // not cost the next long one a fresh clearing of every key.
     std::vector<SortKey> &keys = scratch.keys;
-    folded.resize(static_cast<size_t>(total));
+    bytes.resize(static_cast<size_t>(total));
     starts.resize(static_cast<size_t>(count) + 1);
     if (keys.size() < size_t(count)) {
         keys.resize(static_cast<size_t>(count));
         scratch.spread.resize(static_cast<size_t>(count));
     }
     SortKey *const keysEnd = keys.data() + count;
-    char16_t *out = folded.data();
-    // Every unit that went into a narrow head, or-ed: one above 0xff overflows its byte.
+    // Most lists fold into the Latin-1 range throughout: their texts are folded a byte a unit, half
+    // the memory to write now and to read at every keystroke. The first text that folds out of it
+    // widens what was written so far, and it and the rest are folded two bytes a unit.
+    bool narrow = true;
+    uchar *narrowOut = bytes.data();
+    char16_t *out = nullptr;
+    // Every unit that went into a narrow head of a wide text, or-ed: one above 0xff overflows its byte.
     char16_t narrowUnits = 0;
     for (qsizetype index = 0; index < count; ++index) {
         if (index + readAhead < count) {
@@ -273,15 +368,27 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
         SortKey &key = keys[size_t(index)];
         key = SortKey{};
         key.setIndex(quint32(index));
+        if (narrow) {
+            uchar *const start = narrowOut;
+            starts[size_t(index)] = start - bytes.data();
+            if (uchar *const end = QVWriteCaseFoldedNarrow(start, texts[index])) {
+                narrowOut = end;
+                packNarrowHead(key, start, end - start);
+                continue;
+            }
+            narrow = false;
+            units.resize(static_cast<size_t>(total));
+            out = std::copy(bytes.data(), start, units.data());
+        }
         const char16_t *start = out;
-        starts[size_t(index)] = out - folded.data();
+        starts[size_t(index)] = out - units.data();
         out = QVWriteCaseFolded(out, texts[index]);
         const qsizetype length = out - start;
         for (qsizetype unit = 0; unit < std::min<qsizetype>(length, narrowHeadUnits); ++unit)
             narrowUnits |= start[unit];
         packNarrowHead(key, start, length);
     }
-    starts[size_t(count)] = out - folded.data();
+    starts[size_t(count)] = narrow ? narrowOut - bytes.data() : out - units.data();
     // Heads of one byte a unit order the texts only when no unit was cut short.
     if (narrowUnits > 0xff) {
         for (SortKey &key : std::span(keys.data(), keysEnd)) {
@@ -289,57 +396,16 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
             key = SortKey{};
             key.setIndex(index);
             const qsizetype start = starts[index];
-            packWideHead(key, folded.data() + start, starts[key.index() + 1] - start);
+            packWideHead(key, units.data() + start, starts[key.index() + 1] - start);
         }
     }
-    const auto foldedRun = [&](const SortKey &key) {
-        const qsizetype start = starts[key.index()];
-        return QStringView(folded.data() + start, starts[key.index() + 1] - start);
-    };
-    // Strings equal but for case are ordered among themselves too, so that the exact duplicates
-    // the options remove always end up side by side.
-    const auto before = [&](const SortKey &a, const SortKey &b) {
-        if (const int order = compareHeads(a, b))
-            return order < 0;
-        if (const int order = foldedRun(a).compare(foldedRun(b)))
-            return order < 0;
-        return texts[a.index()].compare(texts[b.index()]) < 0;
-    };
-    radixSort(keys.data(), keysEnd, scratch.spread.data(), false, 0, before);
-    // Of a run of neighbours equal under the options only the last stays. Texts whose folded runs
-    // differ are equal only by the value of their digits.
-    auto same = [&](const SortKey &a, const SortKey &b) {
-        if (options & QVNumericSearch)
-            return QVCFStringCompareCallback(texts[a.index()], texts[b.index()], &options) == 0;
-        // Heads that differ tell folded runs apart without reading them.
-        if (!sameHead(a, b) || foldedRun(a) != foldedRun(b))
-            return false;
-        return (options & QVCaseInsensitiveSearch) || texts[a.index()] == texts[b.index()];
-    };
-    QStringList unique;
-    unique.reserve(count);
+    QStringList unique = narrow
+                             ? sortedUnique(texts, options, FoldedRuns<uchar>{bytes.data(), starts.data()},
+                                            keysEnd, foldedTexts)
+                             : sortedUnique(texts, options, FoldedRuns<char16_t>{units.data(), starts.data()},
+                                            keysEnd, foldedTexts);
     if (foldedTexts)
-        foldedTexts->places.resize(static_cast<size_t>(count));
-    const QString *const textsData = texts.constData();
-    for (size_t at = 0; at < size_t(count); ++at) {
-        // Sharing a text writes its count of users, which lies just before its characters. The
-        // texts are read in sorted order, all over the list: the list's entry is asked for further
-        // ahead still, so that finding where a text's count lies does not wait on memory either.
-        if (at + 2 * readAhead < size_t(count))
-            __builtin_prefetch(textsData + keys[at + 2 * readAhead].index());
-        if (at + readAhead < size_t(count)) {
-            __builtin_prefetch(countOfUsers(textsData[keys[at + readAhead].index()]), 1);
-            if (foldedTexts)
-                __builtin_prefetch(foldedTexts->places.data() + keys[at + readAhead].index(), 1);
-        }
-        const bool dropped = at + 1 < size_t(count) && same(keys[at], keys[at + 1]);
-        if (foldedTexts)
-            foldedTexts->places[keys[at].index()] = dropped ? -1 : unique.size();
-        if (!dropped)
-            unique.append(texts[keys[at].index()]);
-    }
-    if (foldedTexts)
-        foldedTexts->sortedCount = unique.size();
+        foldedTexts->narrow = narrow;
     strings = std::move(unique);
     return strings;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 char16_t *QVWriteCaseFolded(char16_t *out, QStringView text)
 {
@@ -18,6 +19,23 @@ char16_t *QVWriteCaseFolded(char16_t *out, QStringView text)
         else
             *out++ = char16_t(QChar::toCaseFolded(char32_t(unit)));
         last = unit;
+    }
+    return out;
+}
+
+uchar *QVWriteCaseFoldedNarrow(uchar *out, QStringView text)
+{
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        if (unit < 0x80) {
+            *out++ = uchar(unit >= u'A' && unit <= u'Z' ? unit + 32 : unit);
+            continue;
+        }
+        // A surrogate stays one, far above a byte; every other unit folds as QVWriteCaseFolded folds it.
+        const char16_t folded = char16_t(QChar::toCaseFolded(char32_t(unit)));
+        if (folded > 0xff)
+            return nullptr;
+        *out++ = uchar(folded);
     }
     return out;
 }
@@ -48,24 +66,30 @@ private:
     std::vector<quint64> words;
 };
 
-} // namespace
-
-QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStringView text)
+// Where `unit` first lies in [from, end) of `all`, or -1: a vector at a time.
+qsizetype indexOfUnit(const uchar *all, qsizetype end, qsizetype from, uchar unit)
 {
-    // A text without surrogates folds to units that are no surrogates: it can only be found where
-    // QStringMatcher finds it, unit for unit, whatever pairs the texts hold.
-    const qsizetype length = text.size();
-    QVarLengthArray<char16_t, 64> needle(length);
-    QVWriteCaseFolded(needle.data(), text);
-    const QStringView all(texts.units.data(), qsizetype(texts.units.size()));
+    const void *const found = std::memchr(all + from, unit, size_t(end - from));
+    return found ? static_cast<const uchar *>(found) - all : -1;
+}
+
+qsizetype indexOfUnit(const char16_t *all, qsizetype end, qsizetype from, char16_t unit)
+{
+    return QStringView(all, end).indexOf(QChar(unit), from);
+}
+
+template <typename Unit>
+QVFoldedTextMatches matching(const QVSortedFoldedTexts &texts, const Unit *all, qsizetype allLength,
+                             const char16_t *needle, qsizetype length)
+{
     const qsizetype *const starts = texts.starts.data();
     PlaceMarks starting(texts.sortedCount), containing(texts.sortedCount);
     // The search runs over all texts at once, looking for the first unit a vector at a time, and
     // goes on after the end of each text it finds the needle in: its first find is its leftmost.
-    const QChar first(needle[0]);
+    const Unit first = Unit(needle[0]);
     qsizetype index = 0, from = 0;
     for (;;) {
-        const qsizetype at = all.indexOf(first, from);
+        const qsizetype at = indexOfUnit(all, allLength, from, first);
         if (at < 0)
             break;
         while (starts[index + 1] <= at)
@@ -75,7 +99,7 @@ QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStr
             from = end;
             continue;
         }
-        if (!std::equal(needle.begin() + 1, needle.end(), all.data() + at + 1)) {
+        if (!std::equal(needle + 1, needle + length, all + at + 1)) {
             from = at + 1;
             continue;
         }
@@ -84,4 +108,21 @@ QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStr
         from = end;
     }
     return {starting.places(), containing.places()};
+}
+
+} // namespace
+
+QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStringView text)
+{
+    // A text without surrogates folds to units that are no surrogates: it can only be found where
+    // QStringMatcher finds it, unit for unit, whatever pairs the texts hold.
+    const qsizetype length = text.size();
+    QVarLengthArray<char16_t, 64> needle(length);
+    QVWriteCaseFolded(needle.data(), text);
+    if (!texts.narrow)
+        return matching(texts, texts.units.data(), qsizetype(texts.units.size()), needle.data(), length);
+    // Texts that fold into the Latin-1 range throughout hold no unit that folds out of it.
+    if (std::any_of(needle.begin(), needle.end(), [](char16_t unit) { return unit > 0xff; }))
+        return {};
+    return matching(texts, texts.bytes.data(), qsizetype(texts.bytes.size()), needle.data(), length);
 }

@@ -12,10 +12,17 @@
 // surrogate after a high one stands for the folded pair's low half, every other unit for itself
 // folded (so the text keeps its length). Answers the end of what it wrote.
 char16_t *QVWriteCaseFolded(char16_t *out, QStringView text);
+// The same one byte a unit, for a text that folds into the Latin-1 range throughout; null, having
+// written part of it, for a text with a unit that folds out of it.
+uchar *QVWriteCaseFoldedNarrow(uchar *out, QStringView text);
 
 struct QVSortedFoldedTexts
 {
-    // The folded texts in the order they were given to the sort.
+    // The folded texts in the order they were given to the sort: one byte a unit in `bytes` when
+    // every text of the list folds into the Latin-1 range throughout, else two in `units`. Only the
+    // one `narrow` names is read; the other keeps its memory for the next sort.
+    bool narrow = false;
+    std::vector<uchar> bytes;
     std::vector<char16_t> units;
     // Where each given text's folded run starts, with the end of the last one after them.
     std::vector<qsizetype> starts;

@@ -170,9 +170,11 @@ TEST(TLMCompletionLists, AddingToSortedCandidatesEqualsSortingThemTogether)
 // Candidates sorted once and searched in their folded form give the list the plain walk gives over
 // the same candidates merged with the sheet's own: letters that fold to one another, surrogate
 // pairs, duplicates dropped by the sort, and texts that would run from one candidate into the next.
+// Lists that fold into the Latin-1 range throughout are kept a byte a unit: such a list, and one
+// that leaves the range only after many texts, must be searched alike.
 TEST(TLMCompletionLists, FilteringFoldedCandidatesEqualsFilteringTheMergedList)
 {
-    const QStringList shared = {QStringLiteral("Grocer"),
+    const QStringList varied = {QStringLiteral("Grocer"),
                                 QStringLiteral("grocer"),
                                 QStringLiteral("Bagrov"),
                                 QStringLiteral("ab"),
@@ -193,6 +195,24 @@ TEST(TLMCompletionLists, FilteringFoldedCandidatesEqualsFilteringTheMergedList)
                                 QString(QChar(0xDD22)) + QStringLiteral("z"),
                                 QStringLiteral("\uE922"),
                                 QStringLiteral("gr")};
+    // ÿ, Ÿ and the Kelvin sign fold into the range, µ out of it.
+    const QStringList oneByte = {QStringLiteral("Grocer"),
+                                 QStringLiteral("grocer"),
+                                 QStringLiteral("Straße"),
+                                 QStringLiteral("STRASSE"),
+                                 QStringLiteral("Éclair"),
+                                 QStringLiteral("éclair"),
+                                 QStringLiteral("Ÿvonne"),
+                                 QStringLiteral("ÿvonne"),
+                                 QStringLiteral("\u212Aelvin"),
+                                 QStringLiteral("Food:Groceries"),
+                                 QStringLiteral("ab"),
+                                 QStringLiteral("cd"),
+                                 QString(),
+                                 QStringLiteral("gr")};
+    QStringList crossing = oneByte + oneByte;
+    crossing.insert(oneByte.size(), QStringLiteral("µ Σοφία"));
+    const QStringList sharedTable[] = {varied, oneByte, crossing};
     const QStringList additionsTable[] = {
         {},
         {QStringLiteral("GROCER"), QStringLiteral("bc"), QStringLiteral("Gravel")},
@@ -223,19 +243,26 @@ TEST(TLMCompletionLists, FilteringFoldedCandidatesEqualsFilteringTheMergedList)
         QStringLiteral("Groceries and more"),
         QStringLiteral("r"),
         QStringLiteral("x"),
+        QStringLiteral("ÿ"),
+        QStringLiteral("Ÿv"),
+        QStringLiteral("µ"),
+        QStringLiteral("kel"),
     };
-    for (const TLMCompletionDetail detail :
-         {TLMCompletionDetail::toFrom, TLMCompletionDetail::description, TLMCompletionDetail::category}) {
-        QVSortedFoldedTexts folded;
-        const QStringList sorted = sortedCandidates(detail, shared, folded);
-        ASSERT_EQ(sorted, sortedCandidates(detail, shared)) << int(detail);
-        for (const QStringList &additions : additionsTable)
-            for (const std::optional<QString> &text : texts)
-                EXPECT_EQ(filteredList(detail, sorted, folded, additions, text),
-                          filteredList(detail, sortedCandidatesAdding(detail, sorted, additions), text))
-                    << int(detail) << " " << additions.join(QLatin1Char(',')).toStdString() << " "
-                    << text.value_or(QStringLiteral("(none)")).toStdString();
-    }
+    // One set of folded texts for every list, as a sheet keeps them from one reset to the next.
+    QVSortedFoldedTexts folded;
+    for (const QStringList &shared : sharedTable)
+        for (const TLMCompletionDetail detail :
+             {TLMCompletionDetail::toFrom, TLMCompletionDetail::description, TLMCompletionDetail::category}) {
+            const QStringList sorted = sortedCandidates(detail, shared, folded);
+            ASSERT_EQ(sorted, sortedCandidates(detail, shared)) << int(detail);
+            for (const QStringList &additions : additionsTable)
+                for (const std::optional<QString> &text : texts)
+                    EXPECT_EQ(filteredList(detail, sorted, folded, additions, text),
+                              filteredList(detail, sortedCandidatesAdding(detail, sorted, additions), text))
+                        << shared.size() << " " << int(detail) << " "
+                        << additions.join(QLatin1Char(',')).toStdString() << " "
+                        << text.value_or(QStringLiteral("(none)")).toStdString();
+        }
 }
 
 TEST(TLMEntrySheetCompletionLists, BoxListsAreCachedPerTextAndReadWithoutText)
