@@ -139,11 +139,10 @@ Groups matchingGroups(const QStringList &sorted, const QString &matched)
     return groups;
 }
 
-// The sorted candidates at `places`, in that order.
-QStringList candidatesAt(const QStringList &sorted, const std::vector<qsizetype> &places)
+// The sorted candidates at `places` appended to `candidates`, in that order.
+void appendCandidatesAt(QStringList &candidates, const QStringList &sorted,
+                        const std::vector<qsizetype> &places)
 {
-    QStringList candidates;
-    candidates.reserve(qsizetype(places.size()));
     const QString *const sortedData = sorted.constData();
     for (size_t at = 0; at < places.size(); ++at) {
         // Sharing a text writes its count of users, which lies just before its characters: it is
@@ -155,6 +154,13 @@ QStringList candidatesAt(const QStringList &sorted, const std::vector<qsizetype>
             __builtin_prefetch(sortedData[places[at + readAhead]].constData() - 8, 1);
         candidates.append(sortedData[places[at]]);
     }
+}
+
+QStringList candidatesAt(const QStringList &sorted, const std::vector<qsizetype> &places)
+{
+    QStringList candidates;
+    candidates.reserve(qsizetype(places.size()));
+    appendCandidatesAt(candidates, sorted, places);
     return candidates;
 }
 
@@ -170,6 +176,26 @@ QStringList listUnderHeaders(const QString &matched, Groups groups)
     if (!groups.containing.isEmpty()) {
         list.append(containingHeader(matched));
         list.append(std::move(groups.containing));
+    }
+    if (list.isEmpty())
+        list.append(noMatchHeader(matched));
+    return list;
+}
+
+// The list under headers made straight from the places of the matches, when nothing is merged
+// into them: each candidate is written once, into the list that is answered.
+QStringList listUnderHeaders(const QString &matched, const QStringList &sorted,
+                             const QVFoldedTextMatches &matches)
+{
+    QStringList list;
+    list.reserve(qsizetype(matches.starting.size() + matches.containing.size()) + 2);
+    if (!matches.starting.empty()) {
+        list.append(startingHeader(matched));
+        appendCandidatesAt(list, sorted, matches.starting);
+    }
+    if (!matches.containing.empty()) {
+        list.append(containingHeader(matched));
+        appendCandidatesAt(list, sorted, matches.containing);
     }
     if (list.isEmpty())
         list.append(noMatchHeader(matched));
@@ -199,8 +225,10 @@ QStringList filteredList(TLMCompletionDetail detail, const QStringList &sorted,
     // Filtering each part and merging the groups gives the groups of the merged list: candidates
     // that count as the same fold alike, so they fall in one group and stay neighbours there.
     const QVFoldedTextMatches matches = QVFoldedTextsMatching(folded, matched);
-    Groups groups = {candidatesAt(sorted, matches.starting), candidatesAt(sorted, matches.containing)};
     const Groups added = matchingGroups(sortedCandidates(detail, additions), matched);
+    if (added.starting.isEmpty() && added.containing.isEmpty())
+        return listUnderHeaders(matched, sorted, matches);
+    Groups groups = {candidatesAt(sorted, matches.starting), candidatesAt(sorted, matches.containing)};
     groups.starting = mergedUnique(detail, groups.starting, added.starting);
     groups.containing = mergedUnique(detail, groups.containing, added.containing);
     return listUnderHeaders(matched, std::move(groups));
