@@ -2,6 +2,28 @@
 
 using namespace TLMCompletionLists;
 
+namespace {
+
+// Drops a cached list. Its texts lie where their records put them, and a plain release of a long
+// list waits on memory for each text's count of users in turn: a list held nowhere else releases
+// its texts one by one, asking for each count a few texts ahead.
+void release(std::optional<QStringList> &list)
+{
+    if (list && list->isDetached()) {
+        constexpr qsizetype readAhead = 16;
+        QString *const texts = list->data();
+        const qsizetype count = list->size();
+        for (qsizetype index = 0; index < count; ++index) {
+            if (index + readAhead < count)
+                __builtin_prefetch(texts[index + readAhead].constData() - 8, 1);
+            texts[index] = QString();
+        }
+    }
+    list.reset();
+}
+
+} // namespace
+
 TLMEntrySheetCompletionLists::TLMEntrySheetCompletionLists(TLMCompletionCandidatesSource &source)
     : source(source)
 {
@@ -36,6 +58,7 @@ QStringList TLMEntrySheetCompletionLists::entrySheetList(TLMCompletionDetail det
     Cache &cached = caches[index(detail)];
     Answer answer = entrySheetList(detail, text, cached);
     if (answer.rebuilt) {
+        release(cached.list);
         cached.list = answer.list;
         cached.lastText = text;
     }

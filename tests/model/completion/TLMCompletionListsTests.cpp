@@ -288,6 +288,10 @@ TEST(TLMEntrySheetCompletionLists, BoxListsAreCachedPerTextAndReadWithoutText)
     // Another letter case is another text for payees.
     EXPECT_EQ(lists.entrySheetToFroms(QStringLiteral("GRO")).first(),
               headerText("Items starting with \"GRO\""));
+    // The list made before is still whole where it is held, though the cache moved on.
+    EXPECT_EQ(filtered.mid(1, 2), (QStringList{QStringLiteral("Grocer"), QStringLiteral("Gross Mart")}));
+    EXPECT_EQ(lists.entrySheetToFroms(QStringLiteral("b")).size(), 3);
+    EXPECT_EQ(filtered.last(), QStringLiteral("Bagrov"));
 
     // A category list made for "Food:" serves "food:" (case and trailing colons aside) once
     // it was made for the stripped text.
