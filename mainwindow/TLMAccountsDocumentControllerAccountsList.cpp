@@ -12,6 +12,7 @@
 #include "mainwindow/TLMPendingScheduledEntries.h"
 #include "model/accounts/TLMAccountFolder.h"
 #include "model/filters/TLMFilter.h"
+#include "model/filters/TLMQuickFilter.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
@@ -26,6 +27,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace TLMAccountsListItems;
@@ -514,7 +516,24 @@ TLMAccountEntryList TLMAccountsDocumentController::allAccountsFilteredEntries()
     if (TLMFilter *const *smartFolder = std::get_if<TLMFilter *>(&currentSubAccount_);
         smartFolder && *smartFolder)
         entries = (*smartFolder)->filterEntries(entries);
-    if (const std::shared_ptr<TLMFilter> filter = document->allAccountsFilter())
-        entries = filter->filterEntries(entries);
+    // The quick filter mostly keeps every entry, its dates spanning all of them: the list then
+    // stands as it is, found by one walk over the entries' dates instead of asking the filter's
+    // tests of each entry. A missing entry, which the filter leaves out, sends the list through it.
+    if (const std::shared_ptr<TLMFilter> filter = document->allAccountsFilter()) {
+        std::optional<std::pair<int32_t, int32_t>> dates;
+        for (const auto &entry : std::as_const(entries)) {
+            if (!entry) {
+                dates.reset();
+                break;
+            }
+            const int32_t date = entry->date();
+            if (!dates)
+                dates = std::pair(date, date);
+            else
+                dates = std::pair(std::min(dates->first, date), std::max(dates->second, date));
+        }
+        if (!dates || !TLMQuickFilterKeepsEveryEntry(*filter, dates->first, dates->second))
+            entries = filter->filterEntries(entries);
+    }
     return entries;
 }

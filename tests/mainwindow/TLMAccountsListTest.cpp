@@ -18,6 +18,8 @@
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/filters/TLMFilter.h"
+#include "model/filters/TLMFilterCondition.h"
+#include "model/filters/TLMFilterConditionGroup.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/preferences/TLMPreferences.h"
@@ -511,6 +513,56 @@ TEST_F(TLMAccountsListTest, AllAccountsShowsTheEntriesOfUnlockedMembersOwnAndInF
     // Cash's own two and its folder's one, and the hidden Attic's; not excluded Savings, not locked
     // Card.
     EXPECT_EQ(numbers, (QList<int>{20001, 20002, 20003, 20006}));
+}
+
+// The quick filter that keeps every entry is not asked about each: the list must stay what the
+// full pass over the entries gives, with or without a smart folder and whatever the filter's settings.
+TEST_F(TLMAccountsListTest, AllAccountsFilteredEntriesMatchTheFullFilterPass)
+{
+    struct
+    {
+        const char *name;
+        int32_t filterType;
+        const char *filterData;
+        int32_t dateType, resolvedType;
+        bool smartFolder;
+    } cases[] = {
+        {"every entry", 0, "", 60, 82, false},
+        {"every entry, smart folder", 0, "", 60, 82, true},
+        {"up to today", 0, "", 20, 82, false},
+        {"a text", 14, "1", 60, 82, false},
+        {"a text, smart folder", 14, "1", 60, 82, true},
+        {"cleared only", 0, "", 60, 80, false},
+        {"a range", 0, "", 61, 82, true},
+    };
+    TLMPreferences &shared = *TLMPreferences::sharedPreferences();
+    const bool savedFilterSettings = shared.saveFilterSettings();
+    shared.setSaveFilterSettings(true);
+    ListController *window = open(QStringLiteral("Filtered"));
+    ASSERT_NE(window, nullptr);
+    auto smartFolder = std::make_shared<TLMFilter>();
+    auto group = std::make_shared<TLMFilterConditionGroup>();
+    group->addConditionWithCategory(TLMFilterConditionCategoryDate, 1, TLMFilterConditionQualifierBefore,
+                                    QStringLiteral("20260104"));
+    smartFolder->addConditionGroup(group);
+    document->smartFolders().append(smartFolder);
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        document->setAllAccountsFilterType(row.filterType);
+        document->setAllAccountsFilterData(QLatin1String(row.filterData));
+        document->setAllAccountsDateFilterType(row.dateType);
+        document->setAllAccountsDateFilterStartDate(20260102);
+        document->setAllAccountsDateFilterEndDate(20260104);
+        document->setAllAccountsResolvedFilterType(row.resolvedType);
+        window->selectAllAccountsWithSubAccount(row.smartFolder ? TLMAccount::SubAccount(smartFolder.get())
+                                                                : TLMAccount::SubAccount());
+        TLMAccountEntryList expected = document->allAccountsEntries();
+        if (row.smartFolder)
+            expected = smartFolder->filterEntries(expected);
+        expected = document->allAccountsFilter()->filterEntries(expected);
+        EXPECT_EQ(window->allAccountsFilteredEntries(), expected);
+    }
+    shared.setSaveFilterSettings(savedFilterSettings);
 }
 
 TEST_F(TLMAccountsListTest, AClickOnAnUnchosenRowLeavesTheKeyboardWhereItWas)
