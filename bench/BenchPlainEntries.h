@@ -3,8 +3,6 @@
 // as the register is. Each benchmark keeps the SQL of its own work.
 #pragma once
 
-#include "BenchEvents.h"
-
 #include <QAbstractTableModel>
 #include <QCoreApplication>
 #include <QFile>
@@ -155,12 +153,19 @@ private:
     sqlite3_stmt *m_tombstone = nullptr;
 };
 
+// A plain table view that can run its pending layout at once.
+struct PlainView : QTableView
+{
+    void layOutNow() { executeDelayedItemsLayout(); }
+};
+
 // The first `count` plain entries shown in a table of the window's size, painted once.
+
 struct PlainTable
 {
     std::vector<PlainEntry> entries;
     PlainModel model{entries};
-    QTableView view;
+    PlainView view;
 
     explicit PlainTable(int count)
     {
@@ -186,13 +191,14 @@ struct PlainTable
         entries.resize(kept);
     }
 
-    // The reset, its paint, and what the reset left to the event loop: the view's delayed layout
-    // and the repaint that follows it are part of what a plain table's reset costs.
+    // The reset, the layout Qt would run for it from the event loop, and one paint. The layout is
+    // run here rather than left pending, so that the plain table pays for it and the event loop in
+    // the timed steps does not run anything of the plain table's.
     void repaint()
     {
         model.reset();
+        view.layOutNow();
         view.viewport()->repaint();
-        settleEvents();
     }
 };
 
