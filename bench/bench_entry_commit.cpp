@@ -65,9 +65,8 @@ void BM_CommitNewDeposit(benchmark::State &state)
     TLMAccountsDocumentController &window = *open.window;
     PlainCommit plain(int(state.range(0)));
     const auto sheet = [&window] { return static_cast<TLMEntrySheet *>(window.depositSheet()); };
-    // A deposit sheet open with an amount typed, once before each timed OK. What the step before
-    // left to the event loop (the plain table's deferred layout and its repaint, the sheet's
-    // repaints) is handled first, untimed, so that neither side pays for the other's.
+    // A deposit sheet open with an amount typed, once before each timed OK. What opening the sheet
+    // left to the event loop (its repaints) is handled here, untimed, so that OK does not pay for it.
     const auto prepare = [&] {
         bench::settleEvents();
         if (sheet()->isOpen())
