@@ -517,22 +517,15 @@ TLMAccountEntryList TLMAccountsDocumentController::allAccountsFilteredEntries()
         smartFolder && *smartFolder)
         entries = (*smartFolder)->filterEntries(entries);
     // The quick filter mostly keeps every entry, its dates spanning all of them: the list then
-    // stands as it is, found by one walk over the entries' dates instead of asking the filter's
-    // tests of each entry. A missing entry, which the filter leaves out, sends the list through it.
+    // stands as it is, without asking the filter's tests of each entry. The dates of all the
+    // entries span those a smart folder kept. A missing entry, which the filter leaves out, sends
+    // the list through it.
     if (const std::shared_ptr<TLMFilter> filter = document->allAccountsFilter()) {
-        std::optional<std::pair<int32_t, int32_t>> dates;
-        for (const auto &entry : std::as_const(entries)) {
-            if (!entry) {
-                dates.reset();
-                break;
-            }
-            const int32_t date = entry->date();
-            if (!dates)
-                dates = std::pair(date, date);
-            else
-                dates = std::pair(std::min(dates->first, date), std::max(dates->second, date));
-        }
-        if (!dates || !TLMQuickFilterKeepsEveryEntry(*filter, dates->first, dates->second))
+        const auto dates = entries.isEmpty() ? std::nullopt : document->allAccountsFirstAndLastEntryDates();
+        const bool keepsEvery =
+            dates && TLMQuickFilterKeepsEveryEntry(*filter, dates->first, dates->second) &&
+            std::none_of(entries.cbegin(), entries.cend(), [](const auto &entry) { return !entry; });
+        if (!keepsEvery)
             entries = filter->filterEntries(entries);
     }
     return entries;

@@ -803,6 +803,8 @@ public:
     void setAllAccountsDateFilterEndDate(int32_t date) { m_allAccountsDateFilterEndDate = date; }
     // A new quick filter of the All Accounts settings, its entry dates those of the cached entries.
     std::shared_ptr<TLMFilter> allAccountsFilter();
+    // The earliest and latest dates of the All Accounts entries; none while there are none.
+    std::optional<std::pair<int32_t, int32_t>> allAccountsFirstAndLastEntryDates();
 
     // Categories at document level (TLMAccountsDocumentCategories.cpp,
     // TLMAccountsDocumentCategoryUse.cpp). Lookups by text walk the flat list, built when there is

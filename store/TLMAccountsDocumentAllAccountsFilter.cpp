@@ -20,30 +20,36 @@ std::shared_ptr<TLMFilter> TLMAccountsDocument::allAccountsFilter()
         m_allAccountsReconciledFilterType, m_allAccountsDateFilterType,
         m_allAccountsDateFilterStartDate,  m_allAccountsDateFilterEndDate};
     std::optional<TLMQuickFilterEntryDates> entryDates;
-    // Only the two ranges that start (or end) at an entry walk the entries.
-    if (settings.dateFilterType == 20 || settings.dateFilterType == 60) {
-        // One walk finds both dates; they hold until the lists are dropped or an entry changes.
-        const QList<TLMAccountEntryList> &lists = allAccountsLists();
-        const uint64_t revision = TLMEntryBalanceRevision();
-        if (!m_allAccountsDates || m_allAccountsDates->revision != revision) {
-            std::optional<TLMQuickFilterEntryDates> dates;
-            for (const auto &list : lists)
-                for (const auto &entry : list) {
-                    const int32_t date = entry->date();
-                    if (!dates)
-                        dates = TLMQuickFilterEntryDates{date, date};
-                    else if (date < dates->first)
-                        dates->first = date;
-                    else if (date > dates->last)
-                        dates->last = date;
-                }
-            m_allAccountsDates.reset();
-            if (dates)
-                m_allAccountsDates = AllAccountsDates{revision, dates->first, dates->last};
-            else
-                return TLMQuickFilterMake(settings, std::nullopt, true);
-        }
-        entryDates = TLMQuickFilterEntryDates{m_allAccountsDates->first, m_allAccountsDates->last};
-    }
+    // Only the two ranges that start (or end) at an entry ask for the entries' dates.
+    if (settings.dateFilterType == 20 || settings.dateFilterType == 60)
+        if (const auto dates = allAccountsFirstAndLastEntryDates())
+            entryDates = TLMQuickFilterEntryDates{dates->first, dates->second};
     return TLMQuickFilterMake(settings, entryDates, true);
+}
+
+std::optional<std::pair<int32_t, int32_t>> TLMAccountsDocument::allAccountsFirstAndLastEntryDates()
+{
+    // One walk finds both dates; they hold until the lists are dropped or an entry changes.
+    const QList<TLMAccountEntryList> &lists = allAccountsLists();
+    const uint64_t revision = TLMEntryBalanceRevision();
+    if (!m_allAccountsDates || m_allAccountsDates->revision != revision) {
+        m_allAccountsDates.reset();
+        std::optional<std::pair<int32_t, int32_t>> dates;
+        for (const auto &list : lists)
+            for (const auto &entry : list) {
+                if (!entry)
+                    continue;
+                const int32_t date = entry->date();
+                if (!dates)
+                    dates = std::pair(date, date);
+                else if (date < dates->first)
+                    dates->first = date;
+                else if (date > dates->second)
+                    dates->second = date;
+            }
+        if (!dates)
+            return std::nullopt;
+        m_allAccountsDates = AllAccountsDates{revision, dates->first, dates->second};
+    }
+    return std::pair(m_allAccountsDates->first, m_allAccountsDates->last);
 }
