@@ -57,24 +57,6 @@ QVariant layoutValue(const TLMAccountEntry &entry, const QString &column, int ro
     }
 }
 
-// Whether the rows stand as dateIsGreaterThan orders them (date, then creator, then number), its keys
-// read in place a few entries ahead: the check runs on every fill of a register, which mostly comes
-// in that order.
-bool inDateOrder(const TLMAccountEntryOutlineViewController::Entries &rows)
-{
-    constexpr qsizetype readAhead = 8;
-    TLMEntryDateOrderKey previous{};
-    for (qsizetype row = 0; row < rows.size(); ++row) {
-        if (row + readAhead < rows.size())
-            __builtin_prefetch(rows[row + readAhead].get());
-        const TLMEntryDateOrderKey key = TLMEntryDateOrderKeyOf(*rows[row]);
-        if (row > 0 && key < previous)
-            return false;
-        previous = key;
-    }
-    return true;
-}
-
 std::optional<QVariantMap> storedColumn(const QVariantList &stored, const QString &identifier)
 {
     for (const QVariant &value : stored) {
@@ -382,7 +364,7 @@ void TLMAccountEntryOutlineViewController::sortBy(int32_t code, bool descending)
     rowOrderCode = code;
     bool sorted = true;
     if (compare == &TLMAccountEntry::dateIsGreaterThan)
-        sorted = inDateOrder(rows);
+        sorted = rowFacts.of(rows).inDateOrder;
     else
         for (qsizetype row = 1; sorted && row < rows.size(); ++row)
             sorted = ((*rows.at(row - 1)).*compare)(*rows.at(row)) <= 0;
@@ -617,9 +599,7 @@ void TLMAccountEntryOutlineViewController::rowsChanged()
 
 const std::vector<uint8_t> &TLMAccountEntryOutlineViewController::readRowsWithLines() const
 {
-    rowHasLines.resize(size_t(rows.size()));
-    for (qsizetype row = 0; row < rows.size(); ++row)
-        rowHasLines[size_t(row)] = !rows[row]->splitLineItems().isEmpty();
+    rowHasLines = rowFacts.of(rows).withLines;
     rowHasLinesValid = true;
     return rowHasLines;
 }

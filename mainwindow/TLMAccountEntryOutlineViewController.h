@@ -14,7 +14,9 @@
 
 #include "mainwindow/TLMRegisterAppearance.h"
 #include "mainwindow/TLMRegisterCellRoles.h"
+#include "mainwindow/TLMRegisterRowFacts.h"
 #include "model/entries/TLMAccountEntry.h"
+#include "widgets/ZARNOutlineTopRows.h"
 #include "widgets/ZARNOutlineView.h"
 
 #include <QAbstractItemModel>
@@ -36,7 +38,7 @@ class TLMAccountPreferences;
 class TLMAccountsDocument;
 class TLMFilter;
 
-class TLMAccountEntryOutlineViewController : public QAbstractItemModel
+class TLMAccountEntryOutlineViewController : public QAbstractItemModel, public ZARNOutlineTopRows
 {
     Q_OBJECT
 public:
@@ -186,6 +188,10 @@ public:
     bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The entry rows in one call, for the register's layout: only entries with split lines may
+    // have children.
+    bool writeTopRowIndexes(QModelIndex *first, size_t stride, int count) const override;
+    std::vector<int> topRowsThatMayHaveChildren() const override;
     // A check state set on an entry row's check box is a click on it, handed to the handler.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -274,6 +280,8 @@ private:
     mutable QHash<const TLMAccountEntry *, int> rowOfEntry;
     mutable std::vector<uint8_t> rowHasLines;
     mutable bool rowHasLinesValid = false;
+    // The order and split lines of the last few lists of rows, read once each.
+    mutable TLMRegisterRowFacts rowFacts;
     mutable int today = 0;
     // The last answer of selectedEntries, whose memory the next one reuses.
     mutable QList<TLMAccountEntry *> selectedEntriesList;

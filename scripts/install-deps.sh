@@ -11,6 +11,8 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ make pkg-config ccache
     qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
+    # The outline view lays a flat register's rows out itself, in Qt's own row list.
+    qt6-base-private-dev
     libsqlite3-dev sqlite3
     libicu-dev
     libzip-dev

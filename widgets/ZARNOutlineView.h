@@ -55,6 +55,10 @@ public:
     void setModel(QAbstractItemModel *model) override;
     // Qt's reset closes every row: the outline's rows are the model's top rows again.
     void reset() override;
+    // While no row is open, nothing is hidden and no row spans, the rows are the model's top rows
+    // in order: they are then laid out in one pass that asks each row only whether it can have
+    // children, not Qt's walk that asks each row five questions. Any other outline is Qt's.
+    void doItemsLayout() override;
     ZARNOutlineViewDelegate *delegate() const { return outlineDelegate; }
     void setDelegate(ZARNOutlineViewDelegate *delegate) { outlineDelegate = delegate; }
 
@@ -230,6 +234,7 @@ protected:
 private:
     void rowsMayHaveChanged() { visibleRowsValid = false; }
     void rebuildVisibleRows() const;
+    bool layOutTopRowsInOrder();
     // A visible row's item, model row, parent and level, once the rows are rebuilt. While no row
     // is open they are the root's rows, answered without a list of them.
     size_t shownRowCount() const { return flatRows ? flatRowCount : visibleRows.size(); }

@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QtWidgets/private/qtreeview_p.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -307,6 +308,48 @@ TEST_F(RegisterTest, FlagsFollowTheColumnsAndTheSplitLines)
         }
         EXPECT_EQ(flagsOf(0, Col::amount) & ~Qt::ItemIsDragEnabled, Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         EXPECT_FALSE(controller.flags(controller.index(2, 0)).testFlag(Qt::ItemIsEnabled));
+    }
+}
+
+// The register hands its entry rows to the outline's layout at once; the rows laid out are the
+// rows Qt's own walk lays out, entries with split lines (shown or filtered away) included.
+TEST_F(RegisterTest, TheEntryRowsAreLaidOutAsQtLaysThemOut)
+{
+    // Qt's own list of laid-out rows: each row's index, whether it shows an expander, whether a
+    // row follows it.
+    const auto laidOut = [this] {
+        std::vector<std::tuple<QModelIndex, bool, bool>> rows;
+        for (const QTreeViewItem &item : static_cast<QTreeViewPrivate *>(QObjectPrivate::get(&view))->viewItems)
+            rows.emplace_back(item.index, bool(item.hasChildren), bool(item.hasMoreSiblings));
+        return rows;
+    };
+    auto filter = std::make_shared<TLMFilter>();
+    auto group = std::make_shared<TLMFilterConditionGroup>();
+    group->setLogic(0);
+    group->setQualifier(0);
+    group->addConditionWithCategory(0, 1, 6, QStringLiteral("fuel"));
+    filter->addConditionGroup(group);
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "lines filtered away" : "lines shown");
+        controller.setEntries({entry(1, todayNumber, 5), split(2, todayNumber, {-3, -4}), entry(3, todayNumber, 6),
+                               split(4, todayNumber, {-1})},
+                              preferences);
+        if (filtered) {
+            controller.setFilter(filter);
+            controller.redraw();
+        }
+        view.doItemsLayout();
+        const auto own = laidOut();
+        const QRect lastRow = view.visualRect(controller.index(3, 0));
+        view.QTreeView::doItemsLayout();
+        EXPECT_EQ(own, laidOut());
+        EXPECT_EQ(own.size(), 4u);
+        EXPECT_EQ(lastRow, view.visualRect(controller.index(3, 0)));
+        // A row with lines opens as before.
+        view.expand(controller.index(1, 0));
+        EXPECT_EQ(view.numberOfRows(), filtered ? 4 : 6);
+        view.collapse(controller.index(1, 0));
+        controller.setFilter(nullptr);
     }
 }
 

@@ -1,0 +1,64 @@
+// The outline's row layout for a flat outline. Qt's tree view keeps one item per shown row and
+// builds the list again after every reset, insertion and removal, asking each row of the model
+// whether it is hidden, spans, is expanded and has children: about 150 instructions a row, which
+// is most of a register's switch at 50,000 entries. While no row is open, none is hidden and none
+// spans, each item is fully known from its row and whether it can have children.
+//
+// This reads Qt's private tree view list; the layout it writes is the one Qt's own walk writes for
+// such an outline (tests/widgets compares the two item by item), and any other outline is left
+// to Qt.
+
+#include "widgets/ZARNOutlineView.h"
+#include "widgets/ZARNOutlineTopRows.h"
+
+#include <QHeaderView>
+#include <QtWidgets/private/qtreeview_p.h>
+
+void ZARNOutlineView::doItemsLayout()
+{
+    if (!layOutTopRowsInOrder())
+        QTreeView::doItemsLayout();
+}
+
+bool ZARNOutlineView::layOutTopRowsInOrder()
+{
+    auto *d = static_cast<QTreeViewPrivate *>(QObjectPrivate::get(this));
+    QAbstractItemModel *source = model();
+    const QModelIndex root = rootIndex();
+    if (!source || root.isValid() || !d->expandedIndexes.isEmpty() || !d->hiddenIndexes.isEmpty() ||
+        !d->spanningIndexes.isEmpty() || source->canFetchMore(root))
+        return false;
+    // Removed rows leave invalid entries only in the expanded and hidden sets, both empty here.
+    d->hasRemovedItems = false;
+    d->viewItems.clear();
+    const int count = source->hasChildren(root) ? source->rowCount(root) : 0;
+    if (count > 0) {
+        if (d->uniformRowHeights)
+            d->defaultItemHeight = indexRowSizeHint(source->index(0, 0, root));
+        // New items come as Qt makes them: a top row with no parent, closed, no children.
+        d->viewItems.resize(count);
+        QTreeViewItem *items = d->viewItems.data();
+        for (int row = 0; row + 1 < count; ++row)
+            items[row].hasMoreSiblings = true;
+        const auto setHasChildren = [&](int row) {
+            QTreeViewItem &item = items[row];
+            item.hasChildren =
+                !(source->flags(item.index) & Qt::ItemNeverHasChildren) && source->hasChildren(item.index);
+        };
+        const auto *topRows = dynamic_cast<const ZARNOutlineTopRows *>(source);
+        if (topRows && topRows->writeTopRowIndexes(&items[0].index, sizeof(QTreeViewItem), count)) {
+            for (const int row : topRows->topRowsThatMayHaveChildren())
+                if (row >= 0 && row < count)
+                    setHasChildren(row);
+        } else {
+            for (int row = 0; row < count; ++row) {
+                items[row].index = source->index(row, 0, root);
+                setHasChildren(row);
+            }
+        }
+    }
+    // What Qt's layout does after its walk: the scroll bars, the viewport and the header.
+    QAbstractItemView::doItemsLayout();
+    header()->doItemsLayout();
+    return true;
+}
