@@ -3,6 +3,7 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "sqlite/QVsqlite3.h"
 #include "sqlite/QVsqlite3StatementCache.h"
+#include "sqlite/TLMSQLiteRow.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -643,6 +645,67 @@ void noteRowid(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_int(context, 0);
 }
 
+// The former register's rowids as runs, in order; false, with the error added, after a failure.
+//
+// SQLite counts a table's rows from its pages and finds its least and greatest rowids from the
+// root, without reading a row; the rows from a rowid on are one run when their count, the rows
+// before it taken from the whole, fills the span to the greatest. So the rowids are read, a row at
+// a time, only up to the last gap: not at all in a register without one, and only its first rows
+// in one whose gaps are all near its start.
+bool readRowidRuns(const TLMUpgradeConnection &connection, std::vector<RowidRun> &runs)
+{
+    enum class CountColumn { rows, least, greatest };
+    TLMSQLiteStatement ends;
+    if (!ends.prepare(connection.database(), "SELECT (SELECT count(*) FROM upgradeFormerEntries),"
+                                             "(SELECT min(rowid) FROM upgradeFormerEntries),"
+                                             "(SELECT max(rowid) FROM upgradeFormerEntries)") ||
+        ends.step() != SQLITE_ROW)
+        return false;
+    const TLMSQLiteRow<CountColumn> row(ends);
+    const qint64 rows = row.integer64(CountColumn::rows);
+    const qint64 greatest = row.integer64(CountColumn::greatest);
+    std::optional<TLMUpgradeFunction> note;
+    TLMSQLiteStatement read;
+    qint64 from = row.integer64(CountColumn::least);
+    qint64 before = 0; // the rows read, all of them below `from`
+    // The rowids are read by a function that the statement calls for each row, without a row
+    // handed back for each: the runs cost a fraction of what reading them one step at a time does.
+    // Each read takes four times as many rowids as the one before.
+    quint64 span = 64;
+    while (before < rows) {
+        // Differences in unsigned arithmetic: rowids may span the whole 64-bit range.
+        if (quint64(greatest) - quint64(from) == quint64(rows - before - 1)) {
+            if (!runs.empty() && runs.back().last != std::numeric_limits<qint64>::max() &&
+                runs.back().last + 1 == from)
+                runs.back().last = greatest;
+            else
+                runs.push_back({from, greatest});
+            return true;
+        }
+        if (!note) {
+            note.emplace(connection, "upgradeNoteRowid", 1, noteRowid, &runs);
+            if (!note->isDefined() ||
+                !read.prepare(connection.database(),
+                              "SELECT rowid FROM upgradeFormerEntries WHERE rowid BETWEEN ? "
+                              "AND ? AND upgradeNoteRowid(rowid) ORDER BY rowid"))
+                return false;
+        }
+        const qint64 to =
+            quint64(greatest) - quint64(from) < span ? greatest : qint64(quint64(from) + span - 1);
+        if (read.bindInteger(from).bindInteger(to).step() != SQLITE_DONE)
+            return false;
+        read.reset();
+        before = 0;
+        for (const RowidRun &run : runs)
+            before += run.last - run.first + 1;
+        if (to == greatest)
+            break;
+        from = to + 1;
+        span *= 4;
+    }
+    return true;
+}
+
 } // namespace
 
 bool TLMUpgradeConnection::copyFormerEntries(const QByteArray &names, const QByteArray &values) const
@@ -654,15 +717,9 @@ bool TLMUpgradeConnection::copyFormerEntries(const QByteArray &names, const QByt
     // take the same rowids as the former table's. A register with many short runs (many entries
     // removed) is copied naming every rowid: its runs would cost more statements than they save.
     constexpr qint64 shortestAverageRun = 16;
-    // The rowids are read by a function that the statement calls for each row, without a row
-    // handed back for each: the runs cost a fraction of what reading them one step at a time does.
     std::vector<RowidRun> runs;
-    {
-        const TLMUpgradeFunction note(*this, "upgradeNoteRowid", 1, noteRowid, &runs);
-        if (!note.isDefined() ||
-            !exec("SELECT rowid FROM upgradeFormerEntries WHERE upgradeNoteRowid(rowid) ORDER BY rowid"))
-            return false;
-    }
+    if (!readRowidRuns(*this, runs))
+        return false;
     qint64 rows = 0;
     for (const RowidRun &run : runs)
         rows += run.last - run.first + 1;

@@ -187,8 +187,9 @@ TEST_F(TLMAccountsDocumentUpgrade, EveryVersionEndsWithTheTemplatesTablesColumns
 
 TEST_F(TLMAccountsDocumentUpgrade, TheRegisterWrittenAfreshKeepsItsRowidsAndIndexes)
 {
-    // Registers whose rowids have gaps where entries went: the first, a few among long runs, and
-    // one in three, which leaves only short runs.
+    // Registers whose rowids have gaps where entries went: the first, a few among long runs, one
+    // just before the last, and one in three, which leaves only short runs; and rowids that run
+    // from below zero, or up to the greatest there is.
     constexpr const char *moreEntries =
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<300) "
         "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,modifiedDate) "
@@ -196,7 +197,12 @@ TEST_F(TLMAccountsDocumentUpgrade, TheRegisterWrittenAfreshKeepsItsRowidsAndInde
     const QByteArray removals[] = {
         "DELETE FROM entries WHERE rowid = (SELECT min(rowid) FROM entries)",
         moreEntries + QByteArray("DELETE FROM entries WHERE rowid IN (1, 3, 5, 120, 121, 122, 250)"),
+        moreEntries + QByteArray("DELETE FROM entries WHERE rowid = 308"),
         moreEntries + QByteArray("DELETE FROM entries WHERE rowid % 3 = 0"),
+        moreEntries +
+            QByteArray("DELETE FROM entries WHERE rowid IN (2, 200); UPDATE entries SET rowid = rowid - 100"),
+        moreEntries + QByteArray("DELETE FROM entries WHERE rowid = 300; "
+                                 "UPDATE entries SET rowid = rowid + (9223372036854775807 - 309)"),
     };
     for (const QByteArray &removal : removals) {
         SCOPED_TRACE(removal.constData());
