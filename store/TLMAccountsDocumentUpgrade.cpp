@@ -21,6 +21,7 @@
 #include "store/TLMOpeningIndexes.h"
 #include "store/TLMTriggersAndViews.h"
 #include "store/TLMUpgradeConnection.h"
+#include "store/TLMUpgradeSoundnessCheck.h"
 #include "store/TLMUpgradeSteps.h"
 #include "store/TLMUpgradeTemplateTables.h"
 
@@ -103,6 +104,22 @@ bool runSteps(TLMUpgradeConnection &connection, qint64 version)
            stampCurrentVersion(connection);
 }
 
+// The repair's result is not examined: a step that meets damage fails on its own.
+void repairDamagedFile(const QString &path)
+{
+    std::ignore = QVSQLite3RepairDatabase(
+        path, {{k_QVsqlite3_DatabaseRepair_OptionalTables,
+                QStringList{QStringLiteral("accountpreferences"), QStringLiteral("modifications"),
+                            QStringLiteral("synceddocuments")}}});
+}
+
+Outcome finishUpgraded(const QString &path)
+{
+    if (TLMLoggingLevel >= 2)
+        QVLog(QStringLiteral("No issues upgrading database at %@"), path);
+    return Outcome::upgraded;
+}
+
 Outcome upgradeFile(const QString &path, bool askBeforeUpgrading)
 {
     const qint64 version = TLMReadDataVersionAtPath(path);
@@ -125,30 +142,44 @@ Outcome upgradeFile(const QString &path, bool askBeforeUpgrading)
           TLMCurrentDataVersion);
     // A damaged file is repaired first; the repair's result is not examined: a step that meets
     // damage fails on its own. A sound file is not: the repair would copy every row of it into a
-    // fresh file and give the same rows, at the cost of a whole copy of a large register. The check
-    // reads the file through the upgrade's own connection, whose cache then holds it for the steps.
-    // A sound file's triggers and views go all the same, as the repair would drop them: none may
-    // run inside the steps' writes.
+    // fresh file and give the same rows, at the cost of a whole copy of a large register. A sound
+    // file's triggers and views go all the same, as the repair would drop them: none may run inside
+    // the steps' writes.
+    //
+    // The check reads a copy of the file aside while the steps run on the file; a damaged file is
+    // then put back as it was, with whatever the steps reported dropped, and repaired and upgraded
+    // as before. A file that cannot be checked aside is checked first on the upgrade's own
+    // connection.
+    TLMUpgradeSoundnessCheck check(path);
     TLMUpgradeConnection connection(path);
-    if (!connection.open())
-        return Outcome::failed;
-    const bool sound = QVsqlite3_integrityCheck(connection.database(), QString(), true);
-    if (!sound) {
+    if (check.isRunning()) {
+        QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+        const QVErrorEntryRef attempt = errors.beginInvisibleErrorScope();
+        const bool upgraded = connection.open() && TLMRemoveTriggersAndViews(connection.database()) &&
+                              runSteps(connection, version) && connection.close();
+        errors.endErrorScope(attempt);
+        if (check.isSound())
+            return upgraded ? finishUpgraded(path) : Outcome::failed;
+        attempt->errors->clear();
         connection.abandon();
-        std::ignore = QVSQLite3RepairDatabase(
-            path, {{k_QVsqlite3_DatabaseRepair_OptionalTables,
-                    QStringList{QStringLiteral("accountpreferences"), QStringLiteral("modifications"),
-                                QStringLiteral("synceddocuments")}}});
+        if (!check.restoreFile())
+            return Outcome::failed;
+        repairDamagedFile(path);
+    } else {
         if (!connection.open())
             return Outcome::failed;
-    } else if (!TLMRemoveTriggersAndViews(connection.database())) {
-        return Outcome::failed;
+        if (!QVsqlite3_integrityCheck(connection.database(), QString(), true)) {
+            connection.abandon();
+            repairDamagedFile(path);
+        } else if (!TLMRemoveTriggersAndViews(connection.database())) {
+            return Outcome::failed;
+        }
     }
+    if (!connection.database() && !connection.open())
+        return Outcome::failed;
     if (!runSteps(connection, version) || !connection.close())
         return Outcome::failed;
-    if (TLMLoggingLevel >= 2)
-        QVLog(QStringLiteral("No issues upgrading database at %@"), path);
-    return Outcome::upgraded;
+    return finishUpgraded(path);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -100,6 +101,9 @@ private:
     static int profile(unsigned, void *, void *statement, void *)
     {
         auto *handle = static_cast<sqlite3_stmt *>(statement);
+        // The upgrade checks a copy of the file on a thread of its own meanwhile.
+        static std::mutex appending;
+        const std::lock_guard lock(appending);
         if (TestStatementRecorder *recorder = current())
             recorder->runs.append({QString::fromUtf8(sqlite3_sql(handle)),
                                    sqlite3_stmt_status(handle, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1)});
@@ -540,7 +544,10 @@ TEST_F(TLMAccountsDocumentUpgrade, OnlyADamagedFileIsRepairedAndNoTriggerRunsInT
             ASSERT_TRUE(corruptTableOnFile(path, c.damagedTable));
         }
         TestLogCapture log;
+        const QStringList before = errorNames();
         ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false)) << errorNames().join(' ').toStdString();
+        // Whatever failed on the damaged file before its repair is not reported.
+        EXPECT_EQ(errorNames(), before);
         EXPECT_EQ(log.lines().filter(QStringLiteral("Attempting to repair database")).size(),
                   c.repaired ? 1 : 0);
         EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
