@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <limits>
-#include <numeric>
 #include <utility>
 
 namespace {
@@ -18,14 +17,12 @@ struct Place
     int shift = 0;
     uint64_t smallest = std::numeric_limits<uint64_t>::max();
     uint64_t largest = 0;
-    bool reversed = false;
+    // Reversed, every bit of the key's width: its bits turned over run the other way.
+    uint64_t flip = 0;
 
     // The key's largest possible value stands just past the next largest one (see the header).
-    uint64_t bits(uint64_t value) const
-    {
-        value = std::min(value, largest);
-        return (reversed ? largest - value : value - smallest) << shift;
-    }
+    // A key left out gives 0 (every value is `smallest`, or the top one just past it).
+    uint64_t bits(uint64_t value) const { return ((std::min(value, largest) - smallest) ^ flip) << shift; }
 };
 
 struct Layout
@@ -41,23 +38,27 @@ struct Layout
 // in registers.
 template <int KeyCount> void findRanges(const uint64_t *rows, size_t count, Layout &layout)
 {
-    std::array<uint64_t, KeyCount> smallest, largest, belowTop;
+    std::array<uint64_t, KeyCount> smallest, largest;
     smallest.fill(std::numeric_limits<uint64_t>::max());
     largest.fill(0);
-    // One past the largest value below the top one, where a top value is placed; 0 when there is
-    // none (the unsigned sum wraps the top value to 0).
-    belowTop.fill(0);
-    for (size_t i = 0; i < count; ++i) {
+    for (const uint64_t *row = rows, *end = rows + count * KeyCount; row != end; row += KeyCount) {
+#pragma GCC unroll 5
         for (int key = 0; key < KeyCount; ++key) {
-            const uint64_t value = rows[i * KeyCount + size_t(key)];
-            smallest[key] = std::min(smallest[key], value);
-            largest[key] = std::max(largest[key], value);
-            belowTop[key] = std::max(belowTop[key], value + 1);
+            smallest[key] = std::min(smallest[key], row[key]);
+            largest[key] = std::max(largest[key], row[key]);
         }
     }
     for (int key = 0; key < KeyCount; ++key) {
         Place &keyPlace = layout.keys[key];
-        keyPlace.largest = largest[key] == TLMIntegerKeyRows::top ? belowTop[key] : largest[key];
+        keyPlace.largest = largest[key];
+        // A key that holds the top value: one past its largest value below the top, where the top
+        // value is placed; 0 when there is none (the unsigned sum wraps the top value to 0).
+        if (largest[key] == TLMIntegerKeyRows::top) {
+            uint64_t belowTop = 0;
+            for (size_t i = 0; i < count; ++i)
+                belowTop = std::max(belowTop, rows[i * KeyCount + size_t(key)] + 1);
+            keyPlace.largest = belowTop;
+        }
         keyPlace.smallest = std::min(smallest[key], keyPlace.largest);
     }
 }
@@ -74,7 +75,7 @@ Layout layOut(const uint64_t *rows, size_t count, int keyCount, bool reversed)
     layout.position.largest = count - 1;
     layout.lowestKeyBit.fill(64);
     int usedBits = 64;
-    const auto place = [&](Place &place) {
+    const auto place = [&](Place &place, bool turnedOver) {
         const int bits = std::bit_width(place.largest - place.smallest);
         if (bits == 0)
             return false;
@@ -85,15 +86,15 @@ Layout layOut(const uint64_t *rows, size_t count, int keyCount, bool reversed)
         usedBits += bits;
         place.word = layout.wordCount - 1;
         place.shift = 64 - usedBits;
+        place.flip = turnedOver ? ~uint64_t(0) >> (64 - bits) : 0;
         return true;
     };
     for (int key = 0; key < keyCount; ++key) {
         Place &keyPlace = layout.keys[key];
-        keyPlace.reversed = reversed;
-        if (place(keyPlace))
+        if (place(keyPlace, reversed))
             layout.lowestKeyBit[keyPlace.word] = keyPlace.shift;
     }
-    place(layout.position);
+    place(layout.position, false);
     return layout;
 }
 
@@ -139,34 +140,109 @@ template <int WordCount> int unsortedFrom(const uint64_t *words, size_t count, i
 template <int WordCount, int KeyCount>
 void pack(const uint64_t *rows, size_t count, const Layout &layout, uint64_t *words)
 {
+    // A key left out gives 0, so that it may go to the first word instead of a test on each row.
     std::array<Place, KeyCount> places;
     std::copy_n(layout.keys.begin(), KeyCount, places.begin());
+    for (Place &place : places)
+        place.word = std::max(place.word, 0);
     const Place position = layout.position;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i, rows += KeyCount, words += WordCount) {
         std::array<uint64_t, WordCount> record = {};
+        record[position.word] = i << position.shift;
+#pragma GCC unroll 5
         for (int key = 0; key < KeyCount; ++key) {
-            if (places[key].word >= 0)
-                record[places[key].word] |= places[key].bits(rows[i * KeyCount + size_t(key)]);
+            if constexpr (WordCount == 1)
+                record[0] |= places[key].bits(rows[key]);
+            else
+                record[places[key].word] |= places[key].bits(rows[key]);
         }
-        record[position.word] |= position.bits(i);
-        std::copy_n(record.begin(), WordCount, words + i * WordCount);
+        std::copy_n(record.begin(), WordCount, words);
     }
 }
 
-// Packs the rows into records of WordCount words, sorts them, and writes the positions in sorted
-// order over the first words of `rows`.
-template <int WordCount>
-void sortRecords(uint64_t *rows, size_t count, int keyCount, const Layout &layout,
-                 std::vector<uint64_t> &records, std::vector<uint64_t> &spare)
-{
-    grow(records, count * WordCount);
-    grow(spare, count * WordCount);
-    uint64_t *words = records.data(), *other = spare.data();
-    using Pack = void (*)(const uint64_t *, size_t, const Layout &, uint64_t *);
-    constexpr Pack packOf[] = {pack<WordCount, 1>, pack<WordCount, 2>, pack<WordCount, 3>, pack<WordCount, 4>,
-                               pack<WordCount, 5>};
-    packOf[keyCount - 1](rows, count, layout, words);
+// Rows that come as a few runs already in order, as the joined lists of several accounts do (each
+// list in date order), are merged rather than sorted: neighbouring runs are merged in pairs, pass
+// after pass. Past this many runs the digit passes of the sort cost less than the merge's passes.
+constexpr size_t mergedRuns = 64;
 
+// Whether record `b` sorts before record `a`. Records are never equal, each holding its row's
+// position, so that their order is the stable order of the rows and any merge keeps it.
+template <int WordCount> bool sortsBefore(const uint64_t *b, const uint64_t *a)
+{
+    for (int word = 0; word + 1 < WordCount; ++word) {
+        if (b[word] != a[word])
+            return b[word] < a[word];
+    }
+    return b[WordCount - 1] < a[WordCount - 1];
+}
+
+// Where each run of records in order starts, and the record count last; empty when there are more
+// runs than are merged.
+template <int WordCount> std::vector<size_t> runStarts(const uint64_t *words, size_t count)
+{
+    std::vector<size_t> starts{0};
+    for (size_t i = 1; i < count; ++i) {
+        if (sortsBefore<WordCount>(words + i * WordCount, words + (i - 1) * WordCount)) {
+            if (starts.size() == mergedRuns)
+                return {};
+            starts.push_back(i);
+        }
+    }
+    starts.push_back(count);
+    return starts;
+}
+
+// Merges two runs of records into `to`.
+template <int WordCount>
+void mergeTwo(const uint64_t *left, const uint64_t *leftEnd, const uint64_t *right, const uint64_t *rightEnd,
+              uint64_t *to)
+{
+    while (left != leftEnd && right != rightEnd) {
+        // Neither run ends within this many records, which need no test of the ends.
+        for (auto steps = std::min(leftEnd - left, rightEnd - right) / WordCount; steps > 0; --steps) {
+            if (sortsBefore<WordCount>(right, left)) {
+                std::copy_n(right, WordCount, to);
+                right += WordCount;
+            } else {
+                std::copy_n(left, WordCount, to);
+                left += WordCount;
+            }
+            to += WordCount;
+        }
+    }
+    to = std::copy(left, leftEnd, to);
+    std::copy(right, rightEnd, to);
+}
+
+// Merges the runs that start at `starts` (the count last), passing between the two buffers;
+// answers the one that holds the merged records.
+template <int WordCount> uint64_t *mergeRuns(uint64_t *words, uint64_t *other, std::vector<size_t> starts)
+{
+    const size_t count = starts.back();
+    while (starts.size() > 2) {
+        std::vector<size_t> merged{0};
+        size_t run = 0;
+        for (; run + 2 < starts.size(); run += 2) {
+            mergeTwo<WordCount>(words + starts[run] * WordCount, words + starts[run + 1] * WordCount,
+                                words + starts[run + 1] * WordCount, words + starts[run + 2] * WordCount,
+                                other + starts[run] * WordCount);
+            merged.push_back(starts[run + 2]);
+        }
+        // An odd run out waits for the next pass.
+        if (run + 1 < starts.size()) {
+            std::copy(words + starts[run] * WordCount, words + count * WordCount, other + starts[run] * WordCount);
+            merged.push_back(count);
+        }
+        std::swap(words, other);
+        starts = std::move(merged);
+    }
+    return words;
+}
+
+// Sorts the records a digit at a time; answers the buffer that holds them sorted.
+template <int WordCount>
+uint64_t *radixSort(uint64_t *words, uint64_t *other, size_t count, const Layout &layout)
+{
     // Least significant digit first, each word's key bits that are not yet in order in passes of
     // digits as even as they come, up to 11 bits (8 for few rows). One reading counts the digits
     // of every pass of a word; a pass in which every record has the same digit changes nothing
@@ -204,81 +280,31 @@ void sortRecords(uint64_t *rows, size_t count, int keyCount, const Layout &layou
             std::swap(words, other);
         }
     }
+    return words;
+}
+
+// Packs the rows into records of WordCount words, sorts them, and writes the positions in sorted
+// order over the first words of `rows`.
+template <int WordCount>
+void sortRecords(uint64_t *rows, size_t count, int keyCount, const Layout &layout,
+                 std::vector<uint64_t> &records, std::vector<uint64_t> &spare)
+{
+    grow(records, count * WordCount);
+    grow(spare, count * WordCount);
+    uint64_t *words = records.data(), *other = spare.data();
+    using Pack = void (*)(const uint64_t *, size_t, const Layout &, uint64_t *);
+    constexpr Pack packOf[] = {pack<WordCount, 1>, pack<WordCount, 2>, pack<WordCount, 3>, pack<WordCount, 4>,
+                               pack<WordCount, 5>};
+    packOf[keyCount - 1](rows, count, layout, words);
+
+    std::vector<size_t> starts = runStarts<WordCount>(words, count);
+    words = starts.empty() ? radixSort<WordCount>(words, other, count, layout)
+                           : mergeRuns<WordCount>(words, other, std::move(starts));
 
     const Place &position = layout.position;
     const uint64_t mask = ~uint64_t(0) >> (64 - std::bit_width(count - 1));
     for (size_t i = 0; i < count; ++i)
         rows[i] = words[i * WordCount + position.word] >> position.shift & mask;
-}
-
-// Rows that come as a few runs already in order, as the joined lists of several accounts do (each
-// list in date order), are merged rather than sorted: neighbouring runs are merged in pairs, pass
-// after pass, the left one first among equal rows, which keeps the order of a stable sort. Past
-// this many runs the digit passes of the sort cost less than the merge's passes.
-constexpr size_t mergedRuns = 64;
-
-// Whether the row at `b` sorts before the row at `a`: key by key, each smaller first (larger when
-// reversed); false for equal rows, so that the earlier stays first.
-template <int KeyCount> bool before(const uint64_t *rows, uint64_t b, uint64_t a, bool reversed)
-{
-    const uint64_t *rowA = rows + a * KeyCount, *rowB = rows + b * KeyCount;
-    for (int key = 0; key < KeyCount; ++key) {
-        if (rowA[key] != rowB[key])
-            return reversed ? rowB[key] > rowA[key] : rowB[key] < rowA[key];
-    }
-    return false;
-}
-
-// Where each run of rows in order starts, and the row count last; empty when there are more runs
-// than are merged.
-template <int KeyCount> std::vector<size_t> runStarts(const uint64_t *rows, size_t count, bool reversed)
-{
-    std::vector<size_t> starts{0};
-    for (size_t i = 1; i < count; ++i) {
-        if (before<KeyCount>(rows, i, i - 1, reversed)) {
-            if (starts.size() == mergedRuns)
-                return {};
-            starts.push_back(i);
-        }
-    }
-    starts.push_back(count);
-    return starts;
-}
-
-// The positions of the rows in order, merged from the runs that start at `starts`, in one of the
-// two buffers; null when the rows come in too many runs.
-template <int KeyCount>
-const uint64_t *mergedPositions(const uint64_t *rows, size_t count, bool reversed, std::vector<uint64_t> &one,
-                                std::vector<uint64_t> &other)
-{
-    std::vector<size_t> starts = runStarts<KeyCount>(rows, count, reversed);
-    if (starts.empty())
-        return nullptr;
-    grow(one, count);
-    grow(other, count);
-    uint64_t *from = one.data(), *to = other.data();
-    std::iota(from, from + count, uint64_t(0));
-    while (starts.size() > 2) {
-        std::vector<size_t> merged{0};
-        size_t run = 0;
-        // std::merge takes the left run's row among equal ones.
-        const auto sortsBefore = [rows, reversed](uint64_t b, uint64_t a) {
-            return before<KeyCount>(rows, b, a, reversed);
-        };
-        for (; run + 2 < starts.size(); run += 2) {
-            std::merge(from + starts[run], from + starts[run + 1], from + starts[run + 1], from + starts[run + 2],
-                       to + starts[run], sortsBefore);
-            merged.push_back(starts[run + 2]);
-        }
-        // An odd run out waits for the next pass.
-        if (run + 1 < starts.size()) {
-            std::copy(from + starts[run], from + count, to + starts[run]);
-            merged.push_back(count);
-        }
-        std::swap(from, to);
-        starts = std::move(merged);
-    }
-    return from;
 }
 
 // The buffers a thread keeps between two sorts; any larger than this (8 MiB, the keys of a
@@ -326,13 +352,6 @@ const uint64_t *TLMIntegerKeyRows::sortedPositions(bool reversed)
         m_keys[0] = 0;
         return m_keys.data();
     }
-    using Merged =
-        const uint64_t *(*)(const uint64_t *, size_t, bool, std::vector<uint64_t> &, std::vector<uint64_t> &);
-    constexpr Merged mergedByKeyCount[] = {mergedPositions<1>, mergedPositions<2>, mergedPositions<3>,
-                                           mergedPositions<4>, mergedPositions<5>};
-    if (const uint64_t *merged =
-            mergedByKeyCount[m_keyCount - 1](m_keys.data(), m_count, reversed, m_records, m_spare))
-        return merged;
     const Layout layout = layOut(m_keys.data(), m_count, m_keyCount, reversed);
     using SortRecords =
         void (*)(uint64_t *, size_t, int, const Layout &, std::vector<uint64_t> &, std::vector<uint64_t> &);

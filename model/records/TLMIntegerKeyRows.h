@@ -13,7 +13,8 @@
 // the order of their positions.
 //
 // Rows that come as a few runs each in order already (the joined lists of several accounts, each
-// in date order) are merged instead, run with run, which keeps the same order of equal rows.
+// in date order) are merged instead: their packed words, which carry their keys and are never
+// equal, run with run.
 //
 // The buffers are kept for the next rows on the same thread: a register is sorted again and
 // again, and fresh memory costs a fault on every page, more than the sort spends on it.

@@ -200,3 +200,78 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Lists each in order, joined one after the other, are merged: the merged order must be the stable
+// order of the keys, both ways, whatever the lists' lengths (empty ones among them), however many
+// there are, however wide their keys and however often rows of different lists tie.
+struct JoinedListsCase
+{
+    const char *name;
+    std::vector<size_t> lengths;
+    std::vector<int> keyBits;
+    bool fewValues;      // draw each key from four values, so that rows tie within and across lists
+    bool descendingList; // each list in the reverse order of its keys
+};
+
+void PrintTo(const JoinedListsCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class TLMIntegerKeyRowsJoinedLists : public ::testing::TestWithParam<JoinedListsCase>
+{
+};
+
+TEST_P(TLMIntegerKeyRowsJoinedLists, IsTheStableOrderOfTheKeys)
+{
+    const JoinedListsCase &row = GetParam();
+    const auto keyCount = int(row.keyBits.size());
+    QRandomGenerator64 random(31);
+    std::vector<std::vector<uint64_t>> keys;
+    for (const size_t length : row.lengths) {
+        std::vector<std::vector<uint64_t>> list(length);
+        for (std::vector<uint64_t> &rowKeys : list) {
+            for (const int bits : row.keyBits) {
+                const uint64_t mask = ~uint64_t(0) >> (64 - bits);
+                rowKeys.push_back(row.fewValues ? random.bounded(4u) * (mask / 3) : random.generate64() & mask);
+            }
+        }
+        std::stable_sort(list.begin(), list.end());
+        if (row.descendingList)
+            std::reverse(list.begin(), list.end());
+        keys.insert(keys.end(), list.begin(), list.end());
+    }
+    const size_t count = keys.size();
+
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "forward");
+        std::vector<uint64_t> expected(count);
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](uint64_t a, uint64_t b) {
+            return reversed ? keys[b] < keys[a] : keys[a] < keys[b];
+        });
+
+        TLMIntegerKeyRows rows(count, keyCount);
+        for (size_t i = 0; i < count; ++i)
+            std::copy_n(keys[i].begin(), keyCount, rows.row(i));
+        const uint64_t *positions = rows.sortedPositions(reversed);
+        EXPECT_EQ(std::vector<uint64_t>(positions, positions + count), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TLMIntegerKeyRowsJoinedLists,
+    ::testing::Values(JoinedListsCase{"OneList", {500}, {20, 3}, true, false},
+                      JoinedListsCase{"TwoListsThatTie", {300, 300}, {2, 2}, true, false},
+                      JoinedListsCase{"ListsOfOneRow", {1, 1, 1, 1, 1}, {8}, true, false},
+                      JoinedListsCase{"EmptyListsAmongThem", {0, 200, 0, 0, 150, 0, 1, 0}, {10, 1}, true, false},
+                      JoinedListsCase{"ListsOfUnequalLength", {1000, 3, 250, 17, 600}, {16, 16}, false, false},
+                      JoinedListsCase{"AnOddNumberOfLists", {90, 80, 70, 60, 50, 40, 30}, {12, 2}, true, false},
+                      JoinedListsCase{"ListsInDescendingOrder", {400, 400, 400, 10}, {9, 9}, true, true},
+                      JoinedListsCase{"ListsWiderThanAWord", {300, 200, 400}, {40, 40, 30}, true, false},
+                      JoinedListsCase{"ListsOfFiveFullWidthKeys", {150, 150, 150}, {64, 64, 64, 64, 64}, true, true},
+                      JoinedListsCase{"ManyListsThatTie", std::vector<size_t>(64, 40), {5, 1}, true, false},
+                      JoinedListsCase{"MoreListsThanAreMerged", std::vector<size_t>(65, 40), {5, 1}, true, false},
+                      JoinedListsCase{"TwentyListsOfManyRows", std::vector<size_t>(20, 2500), {11, 17}, false,
+                                      false}),
+    [](const auto &info) { return std::string(info.param.name); });
