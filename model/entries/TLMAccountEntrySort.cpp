@@ -206,27 +206,41 @@ bool readKeys(const Column &column, const Entry &entry, TLMLocalizedStandardSort
     return true;
 }
 
+// The entries set aside while a list is put in order. It is kept for the next sort on the thread,
+// unless it is larger than a register of a quarter million entries needs.
+using Spare = std::vector<std::shared_ptr<Entry>>;
+
+void keepSpare(Spare &spare)
+{
+    if (spare.capacity() > (size_t(1) << 18))
+        spare = {};
+}
+
 // Puts the entries in the order of the positions. The ones already in place at the start stay;
 // the others are all moved aside, then each place takes its entry, so that the reads do not wait
-// on each other. The spare list is kept for the next sort on the thread, unless it is larger than
-// a register of a quarter million entries needs.
-void reorder(Entries &entries, const uint64_t *positions)
+// on each other.
+void reorder(Entries &entries, const uint64_t *positions, Spare &spare)
 {
-    thread_local std::vector<std::shared_ptr<Entry>> spare;
     const auto count = size_t(entries.size());
     size_t first = 0;
     while (first < count && positions[first] == first)
         ++first;
     if (first == count)
         return;
-    if (spare.size() < count)
-        spare.resize(count);
     std::shared_ptr<Entry> *items = entries.data();
     std::move(items + first, items + count, spare.begin() + first);
     for (size_t place = first; place < count; ++place)
         items[place] = std::move(spare[positions[place]]);
-    if (spare.capacity() > (size_t(1) << 18))
-        spare = {};
+}
+
+// A list of the entries set aside (copies of a shared list's) in the order of the positions.
+Entries listInOrder(Spare &spare, size_t count, const uint64_t *positions)
+{
+    Entries sorted(qsizetype(count), nullptr);
+    std::shared_ptr<Entry> *items = sorted.data();
+    for (size_t place = 0; place < count; ++place)
+        items[place] = std::move(spare[positions[place]]);
+    return sorted;
 }
 
 // Sorts through the entries' keys; false, leaving the entries as they were, when that cannot give
@@ -247,20 +261,36 @@ bool sortByKeys(Entries &entries, TLMAccountEntry::Comparator comparator)
     // Entries lie wherever they were made: each is read once, and the ones a little further on
     // are fetched meanwhile, no more of each than the keys read: a register larger than the
     // caches is read from memory, and every line fetched in vain slows the ones needed.
+    //
+    // A list that another holds too (a register's rows are the document's list) takes its own
+    // copies of the entries. Each copy counts one more user in the count that make_shared lays
+    // just before the entry, so the copies are taken as the keys are read, with the same lines
+    // fetched, rather than in a walk of their own over every entry again.
     const auto count = size_t(entries.size());
     const int keyCount = keyCountOf(column);
     TLMIntegerKeyRows rows(count, keyCount);
     const std::shared_ptr<Entry> *items = entries.constData();
+    const bool shared = !entries.isDetached();
+    thread_local Spare spare;
+    if (spare.size() < count)
+        spare.resize(count);
     constexpr size_t fetchAhead = 32, line = 64;
     const size_t fetched = column.reads == Reads::start ? 64 : sizeof(Entry);
+    // Fetched from the byte before the entry, for the line of its count of users too.
+    const uintptr_t before = shared ? 1 : 0;
     for (size_t i = 0; i < count; ++i) {
         if (i + fetchAhead < count) {
             const auto ahead = reinterpret_cast<uintptr_t>(items[i + fetchAhead].get());
-            for (uintptr_t at = ahead & ~(line - 1); at < ahead + fetched; at += line)
+            for (uintptr_t at = (ahead - before) & ~(line - 1); at < ahead + fetched; at += line)
                 __builtin_prefetch(reinterpret_cast<const void *>(at));
         }
-        if (!readKeys(column, *items[i], texts.get(), rows.row(i)))
+        if (!readKeys(column, *items[i], texts.get(), rows.row(i))) {
+            std::fill_n(spare.begin(), i, nullptr);
+            keepSpare(spare);
             return false;
+        }
+        if (shared)
+            spare[i] = items[i];
     }
     // A text's place is known only once every text is in.
     if (texts) {
@@ -268,7 +298,12 @@ bool sortByKeys(Entries &entries, TLMAccountEntry::Comparator comparator)
         for (size_t i = 0; i < count; ++i)
             *rows.row(i) = places[*rows.row(i)];
     }
-    reorder(entries, rows.sortedPositions(column.ascending != comparator));
+    const uint64_t *positions = rows.sortedPositions(column.ascending != comparator);
+    if (shared)
+        entries = listInOrder(spare, count, positions);
+    else
+        reorder(entries, positions, spare);
+    keepSpare(spare);
     return true;
 }
 

@@ -252,6 +252,7 @@ TEST_P(TLMSortEntriesJoinedLists, ComeOutAsTheComparisonSortLeavesThem)
     Entries joined;
     for (const Entries &list : lists)
         joined.append(list);
+    const QList<const Entry *> joinedOrder = order(joined);
     for (const ComparatorCase &row : comparatorCases) {
         SCOPED_TRACE(row.name);
         Entries expected = joined;
@@ -260,6 +261,8 @@ TEST_P(TLMSortEntriesJoinedLists, ComeOutAsTheComparisonSortLeavesThem)
         Entries sorted = joined;
         TLMSortEntries(sorted, row.comparator);
         EXPECT_EQ(order(sorted), order(expected));
+        // The list it shared its entries with stays as it was.
+        EXPECT_EQ(order(joined), joinedOrder);
     }
 }
 
@@ -320,6 +323,36 @@ INSTANTIATE_TEST_SUITE_P(
                             lists[3].append(listedEntry(accounts[0], 451, 20240203));
                         }}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A list that shares its entries with another holds exactly its own copies of them once sorted,
+// whether it sorts through the keys or (an amount that is no number) through the comparator after
+// the keys of some entries were read: none is held on to or let go of in between.
+TEST(TLMSortEntries, ASharedListHoldsItsOwnCopiesOfTheEntriesOnceSorted)
+{
+    TestAccountsDocument document;
+    TLMAccount account;
+    account.setName(QStringLiteral("Checking"));
+    account.setAccountsController(&document);
+    Entries entries;
+    for (int i = 0; i < 60; ++i) {
+        auto entry = listedEntry(account, 500 - i, 20240101 + i % 3);
+        if (i == 40)
+            entry->setAmount(std::numeric_limits<double>::quiet_NaN());
+        entries.append(entry);
+    }
+    const QList<const Entry *> entriesOrder = order(entries);
+    for (const Entry::Comparator comparator : {&Entry::dateIsGreaterThan, &Entry::amountIsGreaterThan}) {
+        Entries expected = entries;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [comparator](const auto &a, const auto &b) { return ((*a).*comparator)(*b) < 0; });
+        Entries sorted = entries;
+        TLMSortEntries(sorted, comparator);
+        EXPECT_EQ(order(sorted), order(expected));
+        EXPECT_EQ(order(entries), entriesOrder);
+        for (const auto &entry : entries)
+            EXPECT_EQ(entry.use_count(), 3) << "entry " << entry->idee().number;
+    }
+}
 
 // Under the C locale each text column sorts as under US English: case ignored, digit runs by value,
 // letters in the root collation's order.
