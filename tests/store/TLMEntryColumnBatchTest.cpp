@@ -159,6 +159,76 @@ TEST_F(EntryColumnBatch, EachColumnSetLeavesTheRowsTheWholeRowWriterLeaves)
     }
 }
 
+TEST_F(EntryColumnBatch, ManyRowsLeaveTheRowsTheWholeRowWriterLeaves)
+{
+    // Rows taking the same values are written in runs: runs longer than one statement and too short
+    // for one, more sets of values than are grouped, two creators, null and empty texts, amounts
+    // apart by less than 1.
+    TLMAccountEntryList many;
+    for (int i = 0; i < 300; ++i) {
+        auto entry = std::make_shared<TLMAccountEntry>();
+        entry->setAccount(&account);
+        entry->setIdee(QVUIIDMake(i % 7 == 0 ? 1 : 0, 20000 + i));
+        entry->setLinkedEntry(QVUIIDMake(0, 700 + i));
+        entry->setModifiedDates(kOld);
+        entry->setCreatedDate(kOld);
+        many.append(entry);
+    }
+    ASSERT_TRUE(document.writeEntries(many, db()));
+    struct Case
+    {
+        const char *name;
+        Columns columns;
+        std::function<void(TLMAccountEntry &, int)> change;
+    };
+    const Case cases[] = {
+        {"one set", Category | Flags | LinkedExchangedAmount,
+         [](TLMAccountEntry &e, int) { e.setCategory(QVUIIDMake(0, 41)); }},
+        {"a few sets", Category | Amount | Description,
+         [](TLMAccountEntry &e, int i) {
+             e.setCategory(QVUIIDMake(0, 40 + i % 3));
+             e.setAmount(i % 5 == 0 ? -0.25 : -0.5);
+             e.setDescription(i % 2 ? QString() : QStringLiteral(""));
+         }},
+        {"more sets than are grouped", Date | Type | Folder,
+         [](TLMAccountEntry &e, int i) {
+             e.setDate(20020101 + i % 40);
+             e.setType(QVUIIDMake(0, 60));
+         }},
+        {"a run of one value among many", Flags | CheckNumber,
+         [](TLMAccountEntry &e, int i) {
+             e.setCleared(i >= 100 && i < 170);
+             e.setCheckNumber(i >= 100 && i < 170 ? 5 : i);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < many.size(); ++i)
+            c.change(*many[i], i);
+        const QString narrow = tablesAfter([&] { return write(many, c.columns, db()); });
+        const QString whole = tablesAfter([&] { return document.updateEntries(many, db()); });
+        EXPECT_EQ(narrow.toStdString(), whole.toStdString());
+        EXPECT_TRUE(actual().isEmpty());
+        ASSERT_TRUE(document.updateEntries(many, db()));
+    }
+    // An identifier listed twice keeps the values of its later entry, as row by row, also when the
+    // later one takes the values of rows met before the earlier one's.
+    auto twin = std::make_shared<TLMAccountEntry>();
+    twin->setAccount(&account);
+    twin->setIdee(many[11]->idee());
+    twin->setCategory(many[1]->category());
+    many.append(twin);
+    ASSERT_TRUE(write(many, Category, db()));
+    sqlite3_stmt *statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db(), "SELECT categoryNumber FROM entries WHERE number=20011", -1, &statement,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), many[1]->category().number);
+    EXPECT_NE(many[11]->category().number, many[1]->category().number);
+    sqlite3_finalize(statement);
+}
+
 TEST_F(EntryColumnBatch, ColumnsLeftOutKeepWhatTheTableHolds)
 {
     // Memory differs from the table in every field; only the category is written.
