@@ -323,21 +323,6 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
 
     // 11: the entries, the halves made (written once, whole) and the halves changed.
     std::ignore = document->recacheAllCategories(); // rebuilt in place
-    TLMAccountEntryList shared;
-    {
-        // The selection holds plain pointers; their owners hold the shared ones.
-        QSet<const TLMAccountEntry *> wanted(entries.begin(), entries.end());
-        QSet<TLMAccount *> walked;
-        for (TLMAccountEntry *entry : entries) {
-            TLMAccount *own = entry->account();
-            if (!own || walked.contains(own))
-                continue;
-            walked.insert(own);
-            for (const auto &each : own->allEntries())
-                if (wanted.remove(each.get()))
-                    shared.append(each);
-        }
-    }
     const double now = QVTimeIntervalSinceReferenceDate();
     for (const auto &half : std::as_const(newHalves)) {
         half->setModifiedDates(now);
@@ -359,7 +344,7 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
         columns |= Category;
     if (toFrom)
         columns |= ToFrom | LinkedEntry | LinkedAccount;
-    return TLMEntryColumnBatch::write(shared, columns, database) &&
+    return TLMEntryColumnBatch::write(entries, columns, database) &&
            (newHalves.isEmpty() || document->writeEntries(newHalves, database)) &&
            (changedHalves.isEmpty() || document->updateEntries(changedHalves, database));
 }

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace TLMEntryColumnBatch {
@@ -68,12 +69,15 @@ QByteArray updateSQL(Columns columns, int rows)
 
 const QVUIID noRecord = QVUIIDMake(QVUIIDNullCreator, 0);
 
+// The entries of a batch, each once.
+using Rows = std::span<TLMAccountEntry *const>;
+
 // The folders holding the entries of the batch's accounts, read once: asking each entry's account
 // would walk its lists once per entry.
 class FolderOfEntry
 {
 public:
-    explicit FolderOfEntry(const QList<std::shared_ptr<TLMAccountEntry>> &entries)
+    explicit FolderOfEntry(Rows entries)
     {
         QSet<const TLMAccount *> read;
         for (const auto &entry : entries) {
@@ -189,9 +193,9 @@ struct Group
 // Whether the rows can be written in runs: their values for `columns` come from the entries alone
 // (a linked entry numbered 0 is stored with a new random number each time, split lines are rows of
 // their own), and no identifier comes twice, where the later entry's values are the ones that stay.
-bool writableInRuns(const QList<std::shared_ptr<TLMAccountEntry>> &entries, Columns columns)
+bool writableInRuns(Rows entries, Columns columns)
 {
-    if ((columns & (LinkedEntry | SplitLines)) || entries.size() < fewestRowsPerStatement)
+    if ((columns & (LinkedEntry | SplitLines)) || qsizetype(entries.size()) < fewestRowsPerStatement)
         return false;
     std::vector<quint64> identifiers;
     identifiers.reserve(std::size_t(entries.size()));
@@ -203,7 +207,7 @@ bool writableInRuns(const QList<std::shared_ptr<TLMAccountEntry>> &entries, Colu
 
 // The rows sorted by the values they take (their creator among them); rows beyond the last set
 // that fits go to `single`.
-std::vector<Group> groupsOf(const QList<std::shared_ptr<TLMAccountEntry>> &entries, Columns columns,
+std::vector<Group> groupsOf(Rows entries, Columns columns,
                             const std::optional<FolderOfEntry> &folders,
                             std::vector<const TLMAccountEntry *> &single)
 {
@@ -223,11 +227,11 @@ std::vector<Group> groupsOf(const QList<std::shared_ptr<TLMAccountEntry>> &entri
                 groups.push_back({std::move(values), {}});
                 last = groups.size() - 1;
             } else {
-                single.push_back(entry.get());
+                single.push_back(entry);
                 continue;
             }
         }
-        groups[last].rows.push_back(entry.get());
+        groups[last].rows.push_back(entry);
     }
     return groups;
 }
@@ -242,11 +246,9 @@ bool replaceSplitLines(TLMSQLiteStatement &remove, TLMSQLiteStatement &insert, c
     return TLMInsertSplitLineRows(insert, entry);
 }
 
-} // namespace
-
-bool write(const QList<std::shared_ptr<TLMAccountEntry>> &entries, Columns columns, sqlite3 *database)
+bool writeRows(Rows entries, Columns columns, sqlite3 *database)
 {
-    if (entries.isEmpty())
+    if (entries.empty())
         return true;
     const double now = QVTimeIntervalSinceReferenceDate();
     std::optional<FolderOfEntry> folders;
@@ -313,6 +315,22 @@ bool write(const QList<std::shared_ptr<TLMAccountEntry>> &entries, Columns colum
                 return false;
         return true;
     }));
+}
+
+} // namespace
+
+bool write(const QList<std::shared_ptr<TLMAccountEntry>> &entries, Columns columns, sqlite3 *database)
+{
+    std::vector<TLMAccountEntry *> rows;
+    rows.reserve(std::size_t(entries.size()));
+    for (const auto &entry : entries)
+        rows.push_back(entry.get());
+    return writeRows(rows, columns, database);
+}
+
+bool write(const QList<TLMAccountEntry *> &entries, Columns columns, sqlite3 *database)
+{
+    return writeRows(Rows(entries.constData(), std::size_t(entries.size())), columns, database);
 }
 
 } // namespace TLMEntryColumnBatch

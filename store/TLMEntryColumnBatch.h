@@ -38,5 +38,7 @@ using Columns = uint32_t;
 // Writes `columns` of each entry, found by its identifier. An empty list writes nothing.
 [[nodiscard]] bool write(const QList<std::shared_ptr<TLMAccountEntry>> &entries, Columns columns,
                          sqlite3 *database);
+// The same for entries that their owners hold, such as a register's selection.
+[[nodiscard]] bool write(const QList<TLMAccountEntry *> &entries, Columns columns, sqlite3 *database);
 
 } // namespace TLMEntryColumnBatch

@@ -486,4 +486,66 @@ TEST_F(TLMMultipleChangeSheetTest, EditAndDeleteStayOnWhileTheRegisterListsEntri
         EXPECT_TRUE(window->window()->findChild<QWidget *>(QLatin1String(name))->isEnabled()) << name;
 }
 
+// A register of many entries, deposits and debits, some cleared and some tax-deductible: enough
+// that entries taking the same values are stored together.
+class TLMMultipleChangeSheetManyTest : public TLMMultipleChangeSheetTest
+{
+protected:
+    const char *additionalSQL() const override
+    {
+        return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+               "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,"
+               "folderCreator,toFrom) SELECT 0,10001,0,30000 + i,20231210 + i % 20,i % 9 - 4,"
+               "(CASE WHEN i % 3 THEN 1 ELSE 2 END) | (CASE WHEN i % 4 = 0 THEN 256 ELSE 0 END) | "
+               "(CASE WHEN i % 5 = 0 THEN 64 ELSE 0 END),2147483647,'Payee ' || (i % 7) FROM n;";
+    }
+};
+
+TEST_F(TLMMultipleChangeSheetManyTest, EveryStoredRowTakesWhatItsEntryHolds)
+{
+    const struct
+    {
+        const char *name;
+        Qt::CheckState cleared;
+        bool description;
+    } cases[] = {
+        {"the category alone", Qt::PartiallyChecked, false},
+        {"the category, cleared and a description", Qt::Checked, true},
+    };
+    QList<std::shared_ptr<TLMAccountEntry>> selection;
+    for (const auto &entry : checking->entries())
+        if (entry->idee().number > 30000 && entry->idee().number % 2)
+            selection.append(entry);
+    ASSERT_EQ(selection.size(), 75);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLMMultipleChangeSheet *sheet = open(selection);
+        sheet->Category_Change_Button()->click();
+        sheet->Category_Box()->setText(QStringLiteral("Home:") + QLatin1String(c.name));
+        sheet->Cleared_Button()->setCheckState(c.cleared);
+        if (c.description) {
+            sheet->Description_Change_Button()->click();
+            sheet->Description_Box()->setText(QStringLiteral("Changed"));
+        }
+        ASSERT_TRUE(sheet->OK());
+        const auto stored = [&](const TLMAccountEntry &entry) {
+            // A column never written reads as 0 or as empty, as the entry read it.
+            return sql("SELECT ifnull(categoryCreator,0)||'|'||ifnull(categoryNumber,0)||'|'||entryFlags||'|'||"
+                       "quote(ifnull(description,''))||'|'||printf('%.1f',ifnull(modifiedDate,0)) FROM entries WHERE number=" +
+                       QString::number(entry.idee().number));
+        };
+        const auto held = [](const TLMAccountEntry &entry) {
+            return QStringLiteral("%1|%2|%3|%4|%5")
+                .arg(entry.category().creator)
+                .arg(entry.category().number)
+                .arg(entry.entryFlags())
+                .arg("'" + entry.description() + "'")
+                .arg(QString::number(entry.modifiedDate(), 'f', 1));
+        };
+        for (const auto &entry : checking->entries())
+            EXPECT_EQ(stored(*entry).toStdString(), held(*entry).toStdString()) << entry->idee().number;
+        EXPECT_EQ(entries().selectedEntries().size(), selection.size());
+    }
+}
+
 } // namespace
