@@ -15,6 +15,13 @@ inline void prefetch(const TLMAccountEntry *entry)
     __builtin_prefetch(reinterpret_cast<const char *>(entry) + 64);
 }
 
+// Texts often share their characters (read once, or set by one change): the same characters are
+// equal without reading them.
+inline bool sameText(const QString &text, const QString &other)
+{
+    return (text.constData() == other.constData() && text.size() == other.size()) || text == other;
+}
+
 TLMMultipleChangeFacts::Mixed mixedOf(qsizetype count, qsizetype total)
 {
     using Mixed = TLMMultipleChangeFacts::Mixed;
@@ -30,48 +37,68 @@ TLMMultipleChangeFacts TLMMultipleChangeScan(const QList<TLMAccountEntry *> &ent
     if (entries.isEmpty())
         return facts;
     const TLMAccountEntry &reference = *entries.first();
-    const QString toFrom = reference.toFrom();
-    const QString description = reference.description();
+    const QString &toFrom = reference.toFrom();
+    const QString &description = reference.description();
     const QVUIID category = reference.category();
+    const bool deposit = reference.isDeposit();
     bool firstTransferAccount = true;
     qsizetype cleared = 0, taxDeductible = 0;
-    const TLMAccountEntry *previous = &reference;
     const qsizetype count = entries.size();
+    TLMAccountEntry *const *each = entries.constData();
     for (qsizetype index = 0; index < count; ++index) {
-        TLMAccountEntry *entry = entries[index];
+        const TLMAccountEntry *entry = each[index];
         // The entries lie scattered on the heap in register order: fetching a few ahead keeps the
         // walk from waiting on memory for each one.
         if (index + prefetchDistance < count)
-            prefetch(entries[index + prefetchDistance]);
-        if (entry->isDeposit() != previous->isDeposit())
+            prefetch(each[index + prefetchDistance]);
+        // The flags are read once; every kind and state below is one of their bits.
+        const int32_t flags = entry->entryFlags();
+        if (bool(flags & TLMAccountEntry::DepositFlag) != deposit)
             facts.sameKind = false;
-        previous = entry;
-        // Only a linked entry has an other half to look up; most have none.
-        const std::shared_ptr<TLMAccountEntry> other =
-            entry->isLinked() ? document.entry_LinkedEntry(*entry) : nullptr;
-        const bool reconciled = entry->reconciled() || (other && other->reconciled());
-        if (reconciled)
-            facts.noneReconciled = false;
-        if (reconciled || !entry->splitLineItems().isEmpty())
-            facts.amountChangeable = false;
-        if (facts.oneTransferAccount) {
-            TLMAccount *account = other ? other->account() : nullptr;
-            if (firstTransferAccount) {
-                facts.transferAccount = account;
-                firstTransferAccount = false;
-            } else if (account != facts.transferAccount) {
-                facts.oneTransferAccount = false;
-                facts.transferAccount = nullptr;
-            }
+        cleared += (flags & TLMAccountEntry::ClearedFlag) ? 1 : 0;
+        taxDeductible += (flags & TLMAccountEntry::TaxDeductibleFlag) ? 1 : 0;
+        if (facts.sameCategory) {
+            const QVUIID own = entry->category();
+            facts.sameCategory = own.creator == category.creator && own.number == category.number;
         }
-        if (!other && facts.sameToFrom && entry->toFrom() != toFrom)
-            facts.sameToFrom = false;
-        if (facts.sameDescription && entry->description() != description)
+        // Only a linked entry has an other half to look up; most have none.
+        if (!(flags & TLMAccountEntry::LinkedFlag)) {
+            if (flags & TLMAccountEntry::ReconciledFlag)
+                facts.noneReconciled = facts.amountChangeable = false;
+            else if (facts.amountChangeable && !entry->splitLineItems().isEmpty())
+                facts.amountChangeable = false;
+            if (facts.oneTransferAccount) {
+                if (firstTransferAccount)
+                    firstTransferAccount = false;
+                else if (facts.transferAccount) {
+                    facts.oneTransferAccount = false;
+                    facts.transferAccount = nullptr;
+                }
+            }
+            if (facts.sameToFrom && !sameText(entry->toFrom(), toFrom))
+                facts.sameToFrom = false;
+        } else {
+            const std::shared_ptr<TLMAccountEntry> other = document.entry_LinkedEntry(*entry);
+            const bool reconciled = (flags & TLMAccountEntry::ReconciledFlag) || (other && other->reconciled());
+            if (reconciled)
+                facts.noneReconciled = false;
+            if (reconciled || !entry->splitLineItems().isEmpty())
+                facts.amountChangeable = false;
+            if (facts.oneTransferAccount) {
+                TLMAccount *account = other ? other->account() : nullptr;
+                if (firstTransferAccount) {
+                    facts.transferAccount = account;
+                    firstTransferAccount = false;
+                } else if (account != facts.transferAccount) {
+                    facts.oneTransferAccount = false;
+                    facts.transferAccount = nullptr;
+                }
+            }
+            if (!other && facts.sameToFrom && !sameText(entry->toFrom(), toFrom))
+                facts.sameToFrom = false;
+        }
+        if (facts.sameDescription && !sameText(entry->description(), description))
             facts.sameDescription = false;
-        if (facts.sameCategory && !QVUIIDEqual(entry->category(), category))
-            facts.sameCategory = false;
-        cleared += entry->cleared() ? 1 : 0;
-        taxDeductible += entry->isTaxDeductible() ? 1 : 0;
     }
     if (!facts.sameKind) {
         facts.amountChangeable = false;
