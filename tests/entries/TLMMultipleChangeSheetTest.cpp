@@ -177,6 +177,18 @@ TEST_F(TLMMultipleChangeSheetTest, WhatTheSelectionSharesDecidesWhichFieldsMayCh
              return QList{first, second};
          },
          true, false, false, false},
+        {"a transfer, then a plain entry",
+         [&] {
+             linkTo(first, savings);
+             return QList{first, second};
+         },
+         true, true, false, true},
+        {"a plain entry, then a transfer",
+         [&] {
+             linkTo(second, savings);
+             return QList{first, second};
+         },
+         true, true, false, true},
         {"other halves in two accounts",
          [&] {
              linkTo(first, savings);
