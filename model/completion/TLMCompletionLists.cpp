@@ -139,20 +139,88 @@ Groups matchingGroups(const QStringList &sorted, const QString &matched)
     return groups;
 }
 
-// The sorted candidates at `places` appended to `candidates`, in that order.
-void appendCandidatesAt(QStringList &candidates, const QStringList &sorted,
-                        const std::vector<qsizetype> &places)
+// Where the candidates of a list about to be dropped lie in it, when nothing else holds it: its
+// texts can move into the next list instead of being shared again. Sharing a text writes its count
+// of users, which lies where its record put it; while the user types, most of a long list's
+// candidates stay from one keystroke to the next, and dropping the old list would write each count
+// once more.
+struct ReplacedList
 {
-    const QString *const sortedData = sorted.constData();
+    QString *texts = nullptr;
+    const QVFoldedTextMatches *places = nullptr;
+    // Where each group's first candidate lies in the list (after its header).
+    qsizetype startingAt = 0, containingAt = 0;
+
+    explicit ReplacedList(PlacedList *replaced)
+    {
+        if (!replaced || !replaced->places || !replaced->list.isDetached())
+            return;
+        places = &*replaced->places;
+        texts = replaced->list.data();
+        startingAt = 1;
+        containingAt = (places->starting.empty() ? 0 : 1 + qsizetype(places->starting.size())) + 1;
+    }
+};
+
+// For each of `places` (in list order), where the same candidate lies in the replaced list, or -1.
+// The groups of both lists are in list order: one walk over each finds them all.
+std::vector<qsizetype> placesInReplaced(const ReplacedList &replaced, const std::vector<qsizetype> &places)
+{
+    std::vector<qsizetype> found(places.size(), -1);
+    const std::vector<qsizetype> &starting = replaced.places->starting;
+    const std::vector<qsizetype> &containing = replaced.places->containing;
+    size_t inStarting = 0, inContaining = 0;
     for (size_t at = 0; at < places.size(); ++at) {
-        // Sharing a text writes its count of users, which lies just before its characters: it is
-        // asked for a few places ahead, from the list's own entry asked for further ahead still, so
-        // that neither read waits on memory.
+        const qsizetype place = places[at];
+        while (inStarting < starting.size() && starting[inStarting] < place)
+            ++inStarting;
+        if (inStarting < starting.size() && starting[inStarting] == place) {
+            found[at] = replaced.startingAt + qsizetype(inStarting);
+            continue;
+        }
+        while (inContaining < containing.size() && containing[inContaining] < place)
+            ++inContaining;
+        if (inContaining < containing.size() && containing[inContaining] == place)
+            found[at] = replaced.containingAt + qsizetype(inContaining);
+    }
+    return found;
+}
+
+// The sorted candidates at `places` appended to `candidates`, in that order: moved out of the
+// replaced list where it holds them, else shared from the sorted list.
+void appendCandidatesAt(QStringList &candidates, const QStringList &sorted,
+                        const std::vector<qsizetype> &places,
+                        const ReplacedList &replaced = ReplacedList(nullptr))
+{
+    const qsizetype first = candidates.size();
+    candidates.resize(first + qsizetype(places.size()));
+    QString *const out = candidates.data() + first;
+    const QString *const sortedData = sorted.constData();
+    // Sharing a text writes its count of users, which lies just before its characters: it is asked
+    // for a few places ahead, from the list's own entry asked for further ahead still, so that
+    // neither read waits on memory.
+    const auto askAhead = [&](size_t at) {
         if (at + 4 * readAhead < places.size())
             __builtin_prefetch(sortedData + places[at + 4 * readAhead]);
         if (at + readAhead < places.size())
             __builtin_prefetch(sortedData[places[at + readAhead]].constData() - 8, 1);
-        candidates.append(sortedData[places[at]]);
+    };
+    if (!replaced.texts) {
+        for (size_t at = 0; at < places.size(); ++at) {
+            askAhead(at);
+            out[at] = QString(sortedData[places[at]]);
+        }
+        return;
+    }
+    const std::vector<qsizetype> inReplaced = placesInReplaced(replaced, places);
+    for (size_t at = 0; at < places.size(); ++at) {
+        // Only texts to share are asked for: the moved ones are not read.
+        if (at + readAhead < places.size() && inReplaced[at + readAhead] < 0)
+            __builtin_prefetch(sortedData[places[at + readAhead]].constData() - 8, 1);
+        if (inReplaced[at] >= 0)
+            out[at] = std::move(replaced.texts[inReplaced[at]]);
+        else
+            out[at] = QString(sortedData[places[at]]);
     }
 }
 
@@ -185,17 +253,17 @@ QStringList listUnderHeaders(const QString &matched, Groups groups)
 // The list under headers made straight from the places of the matches, when nothing is merged
 // into them: each candidate is written once, into the list that is answered.
 QStringList listUnderHeaders(const QString &matched, const QStringList &sorted,
-                             const QVFoldedTextMatches &matches)
+                             const QVFoldedTextMatches &matches, const ReplacedList &replaced)
 {
     QStringList list;
     list.reserve(qsizetype(matches.starting.size() + matches.containing.size()) + 2);
     if (!matches.starting.empty()) {
         list.append(startingHeader(matched));
-        appendCandidatesAt(list, sorted, matches.starting);
+        appendCandidatesAt(list, sorted, matches.starting, replaced);
     }
     if (!matches.containing.empty()) {
         list.append(containingHeader(matched));
-        appendCandidatesAt(list, sorted, matches.containing);
+        appendCandidatesAt(list, sorted, matches.containing, replaced);
     }
     if (list.isEmpty())
         list.append(noMatchHeader(matched));
@@ -219,19 +287,28 @@ QStringList filteredList(TLMCompletionDetail detail, const QStringList &sorted,
                          const QVSortedFoldedTexts &folded, const QStringList &additions,
                          const std::optional<QString> &text)
 {
+    return placedFilteredList(detail, sorted, folded, additions, text, nullptr).list;
+}
+
+PlacedList placedFilteredList(TLMCompletionDetail detail, const QStringList &sorted,
+                              const QVSortedFoldedTexts &folded, const QStringList &additions,
+                              const std::optional<QString> &text, PlacedList *replaced)
+{
     const QString matched = text ? matchedText(detail, *text) : QString();
     if (matched.isEmpty() || !QVFoldedTextsCanMatch(matched))
-        return filteredList(detail, sortedCandidatesAdding(detail, sorted, additions), text);
+        return {filteredList(detail, sortedCandidatesAdding(detail, sorted, additions), text), std::nullopt};
     // Filtering each part and merging the groups gives the groups of the merged list: candidates
     // that count as the same fold alike, so they fall in one group and stay neighbours there.
-    const QVFoldedTextMatches matches = QVFoldedTextsMatching(folded, matched);
+    QVFoldedTextMatches matches = QVFoldedTextsMatching(folded, matched);
     const Groups added = matchingGroups(sortedCandidates(detail, additions), matched);
-    if (added.starting.isEmpty() && added.containing.isEmpty())
-        return listUnderHeaders(matched, sorted, matches);
+    if (added.starting.isEmpty() && added.containing.isEmpty()) {
+        QStringList list = listUnderHeaders(matched, sorted, matches, ReplacedList(replaced));
+        return {std::move(list), std::move(matches)};
+    }
     Groups groups = {candidatesAt(sorted, matches.starting), candidatesAt(sorted, matches.containing)};
     groups.starting = mergedUnique(detail, groups.starting, added.starting);
     groups.containing = mergedUnique(detail, groups.containing, added.containing);
-    return listUnderHeaders(matched, std::move(groups));
+    return {listUnderHeaders(matched, std::move(groups)), std::nullopt};
 }
 
 bool cachedListServes(TLMCompletionDetail detail, const std::optional<QString> &text,

@@ -9,12 +9,12 @@
 // A category text is matched without its trailing colons: "Food::" filters as "Food".
 #pragma once
 
+#include "foundation/text/QVSortingFoldedTexts.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-struct QVSortedFoldedTexts;
 
 enum class TLMCompletionDetail { toFrom, description, category };
 
@@ -48,6 +48,20 @@ QStringList filteredList(TLMCompletionDetail detail, const QStringList &sorted,
 QStringList filteredList(TLMCompletionDetail detail, const QStringList &sorted,
                          const QVSortedFoldedTexts &folded, const QStringList &additions,
                          const std::optional<QString> &text);
+
+// A list made from sorted candidates kept folded and, when it holds them alone under its headers
+// (none of the sheet's own candidates merged in), the places in the sorted list of its candidates.
+struct PlacedList
+{
+    QStringList list;
+    std::optional<QVFoldedTextMatches> places;
+};
+// filteredList from folded candidates, with the places of the list's candidates. The candidates it
+// shares with `replaced` (a list this made from the same sorted candidates, about to be dropped) are
+// moved out of that list when nothing else holds it, instead of being shared again.
+PlacedList placedFilteredList(TLMCompletionDetail detail, const QStringList &sorted,
+                              const QVSortedFoldedTexts &folded, const QStringList &additions,
+                              const std::optional<QString> &text, PlacedList *replaced);
 
 // Whether a cached list made for `lastText` still serves `text`: always for no text; for a text,
 // when the last text equals it (exactly for to/froms and descriptions; for categories ignoring

@@ -7,18 +7,25 @@ namespace {
 // Drops a cached list. Its texts lie where their records put them, and a plain release of a long
 // list waits on memory for each text's count of users in turn: a list held nowhere else releases
 // its texts one by one, asking for each count a few texts ahead.
-void release(std::optional<QStringList> &list)
+void release(QStringList &list)
 {
-    if (list && list->isDetached()) {
+    if (list.isDetached()) {
         constexpr qsizetype readAhead = 16;
-        QString *const texts = list->data();
-        const qsizetype count = list->size();
+        QString *const texts = list.data();
+        const qsizetype count = list.size();
         for (qsizetype index = 0; index < count; ++index) {
             if (index + readAhead < count)
                 __builtin_prefetch(texts[index + readAhead].constData() - 8, 1);
             texts[index] = QString();
         }
     }
+    list = QStringList();
+}
+
+void release(std::optional<QStringList> &list)
+{
+    if (list)
+        release(*list);
     list.reset();
 }
 
@@ -56,11 +63,21 @@ QStringList TLMEntrySheetCompletionLists::entrySheetList(TLMCompletionDetail det
                                                          const std::optional<QString> &text)
 {
     Cache &cached = caches[index(detail)];
+    if (source.completionIsEditing() && !(cached.list && cachedListServes(detail, text, cached.lastText))) {
+        // The new list replaces the cached one, which hands over the candidates both hold.
+        PlacedList replaced{cached.list ? std::move(*cached.list) : QStringList(), std::move(cached.places)};
+        cached = {};
+        PlacedList made =
+            placedFilteredList(detail, sortedSharedCandidates(detail), foldedShared[index(detail)],
+                               source.completionSheetCandidates(detail), text, &replaced);
+        release(replaced.list);
+        cached = {made.list, text, std::move(made.places)};
+        return made.list;
+    }
     Answer answer = entrySheetList(detail, text, cached);
     if (answer.rebuilt) {
         release(cached.list);
-        cached.list = answer.list;
-        cached.lastText = text;
+        cached = {answer.list, text, std::nullopt};
     }
     return answer.list;
 }

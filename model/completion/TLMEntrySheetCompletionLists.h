@@ -34,6 +34,8 @@ public:
     {
         std::optional<QStringList> list;
         std::optional<QString> lastText;
+        // Where the list's candidates lie in the sorted candidates, when it holds them alone.
+        std::optional<QVFoldedTextMatches> places;
     };
     // The list for `text` given a cache; `rebuilt` tells a new list from the cached one.
     struct Answer

@@ -359,3 +359,41 @@ TEST(TLMEntrySheetCompletionLists, SplitLinesKeepTheirOwnCachesUntilTheReset)
     EXPECT_EQ(lines[0].value(QStringLiteral("description")).toString(), QStringLiteral("Rent"));
     EXPECT_FALSE(lists.cache(TLMCompletionDetail::description).list);
 }
+
+TEST(TLMEntrySheetCompletionLists, EachKeystrokeGivesTheListOfItsTextWhateverCameBefore)
+{
+    // A list nobody holds any more hands its candidates over to the next one: whichever texts
+    // follow each other, and whether the earlier lists are still held or not, each list is the one
+    // the plain filtering gives.
+    Candidates candidates;
+    candidates.shared[TLMCompletionDetail::toFrom] = {
+        QStringLiteral("Grocer"),    QStringLiteral("Bagrov"),   QStringLiteral("grocer"),
+        QStringLiteral("Agro Mart"), QStringLiteral("Grog"),     QStringLiteral("Rent"),
+        QStringLiteral("Ogre"),      QStringLiteral("Grove St"), QStringLiteral("Bank")};
+    const QStringList sorted =
+        sortedCandidates(TLMCompletionDetail::toFrom, candidates.shared[TLMCompletionDetail::toFrom]);
+    const std::vector<std::vector<std::optional<QString>>> typings = {
+        {QStringLiteral("g"), QStringLiteral("gr"), QStringLiteral("gro"), QStringLiteral("grov")},
+        {QStringLiteral("grov"), QStringLiteral("gro"), QStringLiteral("gr"), QStringLiteral("g")},
+        {QStringLiteral("r"), QStringLiteral("ro"), QStringLiteral("gro"), QStringLiteral("o")},
+        {QStringLiteral("o"), QStringLiteral("og"), QStringLiteral("x"), QStringLiteral("g"),
+         QStringLiteral("b")},
+        {QStringLiteral("gro"), std::nullopt, QString(), QStringLiteral("gro"), QStringLiteral("GRO")},
+    };
+    for (const bool holding : {false, true})
+        for (const auto &typing : typings) {
+            TLMEntrySheetCompletionLists lists(candidates);
+            std::vector<std::pair<QStringList, QStringList>> held;
+            for (const std::optional<QString> &text : typing) {
+                const QStringList list = lists.entrySheetToFroms(text);
+                const std::optional<QString> &made = lists.cache(TLMCompletionDetail::toFrom).lastText;
+                const QStringList expected = filteredList(TLMCompletionDetail::toFrom, sorted, made);
+                EXPECT_EQ(list, expected)
+                    << holding << " " << text.value_or(QStringLiteral("(none)")).toStdString();
+                if (holding)
+                    held.emplace_back(list, expected);
+            }
+            for (const auto &[list, expected] : held)
+                EXPECT_EQ(list, expected);
+        }
+}
