@@ -76,7 +76,10 @@ struct alignas(32) SortKey
     quint64 headWord(int word) const { return word == keyWords - 1 ? words[word] >> 32 : words[word]; }
     // A list of more than 2^32 texts would not fit in memory.
     quint32 index() const { return quint32(words[keyWords - 1]); }
-    void setIndex(quint32 index) { words[keyWords - 1] = (words[keyWords - 1] & ~quint64(0xffffffffu)) | index; }
+    void setIndex(quint32 index)
+    {
+        words[keyWords - 1] = (words[keyWords - 1] & ~quint64(0xffffffffu)) | index;
+    }
 };
 
 // The folded texts and their keys, kept between sorts on each thread: a list of many thousand
@@ -87,7 +90,7 @@ struct SortScratch
     std::vector<uchar> bytes;
     std::vector<char16_t> units;
     // Where each text's folded run starts, by list index, with the end of the last one after them.
-    std::vector<qsizetype> starts;
+    std::vector<quint32> starts;
     std::vector<SortKey> keys;
     std::vector<SortKey> spread;
 };
@@ -203,9 +206,9 @@ constexpr qsizetype readAhead = 64;
 template <typename Unit> struct FoldedRuns
 {
     const Unit *units;
-    const qsizetype *starts;
+    const quint32 *starts;
 
-    qsizetype length(quint32 index) const { return starts[index + 1] - starts[index]; }
+    qsizetype length(quint32 index) const { return qsizetype(starts[index + 1]) - qsizetype(starts[index]); }
     // -1, 0 or 1 as the runs compare unit by unit, a run before every longer run it begins.
     int compare(quint32 a, quint32 b) const
     {
@@ -274,7 +277,7 @@ QStringList sortedUnique(const QStringList &texts, QVStringCompareOptions option
         }
         const bool dropped = at + 1 < count && same(keys[at], keys[at + 1]);
         if (foldedTexts)
-            foldedTexts->places[keys[at].index()] = dropped ? -1 : unique.size();
+            foldedTexts->places[keys[at].index()] = dropped ? -1 : qint32(unique.size());
         if (!dropped)
             unique.append(textsData[keys[at].index()]);
     }
@@ -339,7 +342,7 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     // Folded texts that are asked for are written where they are kept; else into the scratch.
     std::vector<uchar> &bytes = foldedTexts ? foldedTexts->bytes : scratch.bytes;
     std::vector<char16_t> &units = foldedTexts ? foldedTexts->units : scratch.units;
-    std::vector<qsizetype> &starts = foldedTexts ? foldedTexts->starts : scratch.starts;
+    std::vector<quint32> &starts = foldedTexts ? foldedTexts->starts : scratch.starts;
     // The scratch only grows: a short list sorted in between (a sheet's own few candidates) must
     // not cost the next long one a fresh clearing of every key.
     std::vector<SortKey> &keys = scratch.keys;
@@ -370,7 +373,7 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
         key.setIndex(quint32(index));
         if (narrow) {
             uchar *const start = narrowOut;
-            starts[size_t(index)] = start - bytes.data();
+            starts[size_t(index)] = quint32(start - bytes.data());
             if (uchar *const end = QVWriteCaseFoldedNarrow(start, texts[index])) {
                 narrowOut = end;
                 packNarrowHead(key, start, end - start);
@@ -381,14 +384,14 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
             out = std::copy(bytes.data(), start, units.data());
         }
         const char16_t *start = out;
-        starts[size_t(index)] = out - units.data();
+        starts[size_t(index)] = quint32(out - units.data());
         out = QVWriteCaseFolded(out, texts[index]);
         const qsizetype length = out - start;
         for (qsizetype unit = 0; unit < std::min<qsizetype>(length, narrowHeadUnits); ++unit)
             narrowUnits |= start[unit];
         packNarrowHead(key, start, length);
     }
-    starts[size_t(count)] = narrow ? narrowOut - bytes.data() : out - units.data();
+    starts[size_t(count)] = quint32(narrow ? narrowOut - bytes.data() : out - units.data());
     // Heads of one byte a unit order the texts only when no unit was cut short.
     if (narrowUnits > 0xff) {
         for (SortKey &key : std::span(keys.data(), keysEnd)) {

@@ -82,7 +82,7 @@ template <typename Unit>
 QVFoldedTextMatches matching(const QVSortedFoldedTexts &texts, const Unit *all, qsizetype allLength,
                              const char16_t *needle, qsizetype length)
 {
-    const qsizetype *const starts = texts.starts.data();
+    const quint32 *const starts = texts.starts.data();
     PlaceMarks starting(texts.sortedCount), containing(texts.sortedCount);
     // The search runs over all texts at once, looking for the first unit a vector at a time, and
     // goes on after the end of each text it finds the needle in: its first find is its leftmost.
@@ -92,9 +92,9 @@ QVFoldedTextMatches matching(const QVSortedFoldedTexts &texts, const Unit *all, 
         const qsizetype at = indexOfUnit(all, allLength, from, first);
         if (at < 0)
             break;
-        while (starts[index + 1] <= at)
+        while (qsizetype(starts[index + 1]) <= at)
             ++index;
-        const qsizetype end = starts[index + 1];
+        const qsizetype end = qsizetype(starts[index + 1]);
         if (end - at < length) {
             from = end;
             continue;
@@ -103,8 +103,8 @@ QVFoldedTextMatches matching(const QVSortedFoldedTexts &texts, const Unit *all, 
             from = at + 1;
             continue;
         }
-        if (const qsizetype place = texts.places[size_t(index)]; place >= 0)
-            (at == starts[index] ? starting : containing).mark(place);
+        if (const qint32 place = texts.places[size_t(index)]; place >= 0)
+            (at == qsizetype(starts[index]) ? starting : containing).mark(place);
         from = end;
     }
     return {starting.places(), containing.places()};

@@ -24,10 +24,12 @@ struct QVSortedFoldedTexts
     bool narrow = false;
     std::vector<uchar> bytes;
     std::vector<char16_t> units;
-    // Where each given text's folded run starts, with the end of the last one after them.
-    std::vector<qsizetype> starts;
+    // Where each given text's folded run starts, with the end of the last one after them. Both these
+    // and the places take four bytes each, as a search reads them all: a list whose texts hold 2^32
+    // units would not fit in memory.
+    std::vector<quint32> starts;
     // Each given text's place in the sorted list, or -1 where it was dropped as a duplicate.
-    std::vector<qsizetype> places;
+    std::vector<qint32> places;
     // How many texts the sorted list holds.
     qsizetype sortedCount = 0;
 };
