@@ -55,10 +55,15 @@ public:
     void mark(qsizetype place) { words[size_t(place) / 64] |= quint64(1) << (place % 64); }
     std::vector<qsizetype> places() const
     {
-        std::vector<qsizetype> marked;
+        // Counted first, so that a long list of places is written once, not grown and copied.
+        size_t count = 0;
+        for (const quint64 bits : words)
+            count += size_t(std::popcount(bits));
+        std::vector<qsizetype> marked(count);
+        size_t at = 0;
         for (size_t word = 0; word < words.size(); ++word)
             for (quint64 bits = words[word]; bits; bits &= bits - 1)
-                marked.push_back(qsizetype(word * 64) + std::countr_zero(bits));
+                marked[at++] = qsizetype(word * 64) + std::countr_zero(bits);
         return marked;
     }
 

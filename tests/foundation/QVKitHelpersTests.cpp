@@ -7,8 +7,10 @@
 #include "foundation/diagnostics/QVSafeBeep.h"
 #include "foundation/numbers/QVGeometry.h"
 #include "foundation/text/QVSorting.h"
+#include "foundation/text/QVSortingFoldedTexts.h"
 
 #include <QRandomGenerator>
+#include <QStringMatcher>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +275,47 @@ TEST(Sorting, LongListsFollowTheComparisonWhateverTheirCharactersFold)
             QStringList sorted = texts;
             EXPECT_EQ(QVSortUniqueStrings(sorted, options), sortedUniqueByComparison(texts, options))
                 << test.name << " " << options;
+        }
+    }
+}
+
+// A search of the folded texts reads all of them as one run: finds that straddle two texts, texts
+// that hold the needle more than once, and needles of one unit or longer than a text, must give the
+// places a case-insensitive search of each sorted text gives.
+TEST(Sorting, SearchingFoldedTextsFindsWhatSearchingEachTextFinds)
+{
+    const QStringList narrow = {QStringLiteral("g"), QStringLiteral("R"),  QStringLiteral("gro"),
+                                QStringLiteral("O"), QStringLiteral("é"),  QStringLiteral("ß"),
+                                QStringLiteral(" "), QStringLiteral("Gr"), QStringLiteral("cery ")};
+    const QStringList wide = narrow + QStringList{QString::fromUtf8("\u03A3"), QString::fromUtf8("\u03C2")};
+    const QString needles[] = {QStringLiteral("g"),      QStringLiteral("gr"), QStringLiteral("GRO"),
+                               QStringLiteral("rg"),     QStringLiteral("og"), QStringLiteral("É"),
+                               QStringLiteral("ß g"),    QStringLiteral("ss"), QStringLiteral("grocery gro"),
+                               QStringLiteral("\u03C3"), QStringLiteral("x")};
+    for (const QStringList &pieces : {narrow, wide}) {
+        QRandomGenerator random(3);
+        QStringList texts;
+        for (int i = 0; i < 2000; ++i) {
+            QString text;
+            const int count = 1 + int(random.bounded(5u));
+            for (int piece = 0; piece < count; ++piece)
+                text += pieces[random.bounded(int(pieces.size()))];
+            texts.append(text);
+        }
+        QVSortedFoldedTexts folded;
+        QStringList sorted = texts;
+        QVSortUniqueStrings(sorted, QVCaseInsensitiveSearch, &folded);
+        for (const QString &needle : needles) {
+            const QStringMatcher matcher(needle, Qt::CaseInsensitive);
+            std::vector<qsizetype> starting, containing;
+            for (qsizetype place = 0; place < sorted.size(); ++place) {
+                const qsizetype at = matcher.indexIn(sorted[place]);
+                if (at >= 0)
+                    (at == 0 ? starting : containing).push_back(place);
+            }
+            const QVFoldedTextMatches matches = QVFoldedTextsMatching(folded, needle);
+            EXPECT_EQ(matches.starting, starting) << pieces.size() << " " << needle.toStdString();
+            EXPECT_EQ(matches.containing, containing) << pieces.size() << " " << needle.toStdString();
         }
     }
 }
