@@ -83,6 +83,17 @@ protected:
         return made;
     }
 
+    // Keeps only split lines of the category "fuel", which no line of these tests has.
+    static std::shared_ptr<TLMFilter> fuelLinesFilter()
+    {
+        auto filter = std::make_shared<TLMFilter>();
+        auto group = std::make_shared<TLMFilterConditionGroup>();
+        group->setLogic(0);
+        group->setQualifier(0);
+        group->addConditionWithCategory(0, 1, 6, QStringLiteral("fuel"));
+        filter->addConditionGroup(group);
+        return filter;
+    }
     QList<int> order() const
     {
         QList<int> numbers;
@@ -238,12 +249,7 @@ TEST_F(RegisterTest, SplitRowsFollowTheFiltersAndALockedDocumentShowsNoRows)
     EXPECT_FALSE(controller.hasChildren(controller.index(1, 0)));
 
     // A filter that no line passes leaves the entry without an expander.
-    auto filter = std::make_shared<TLMFilter>();
-    auto group = std::make_shared<TLMFilterConditionGroup>();
-    group->setLogic(0);
-    group->setQualifier(0);
-    group->addConditionWithCategory(0, 1, 6, QStringLiteral("fuel"));
-    filter->addConditionGroup(group);
+    const auto filter = fuelLinesFilter();
     controller.setFilter(filter);
     controller.redraw();
     EXPECT_EQ(controller.rowCount(controller.index(0, 0)), 0);
@@ -323,12 +329,7 @@ TEST_F(RegisterTest, TheEntryRowsAreLaidOutAsQtLaysThemOut)
             rows.emplace_back(item.index, bool(item.hasChildren), bool(item.hasMoreSiblings));
         return rows;
     };
-    auto filter = std::make_shared<TLMFilter>();
-    auto group = std::make_shared<TLMFilterConditionGroup>();
-    group->setLogic(0);
-    group->setQualifier(0);
-    group->addConditionWithCategory(0, 1, 6, QStringLiteral("fuel"));
-    filter->addConditionGroup(group);
+    const auto filter = fuelLinesFilter();
     for (const bool filtered : {false, true}) {
         SCOPED_TRACE(filtered ? "lines filtered away" : "lines shown");
         controller.setEntries({entry(1, todayNumber, 5), split(2, todayNumber, {-3, -4}), entry(3, todayNumber, 6),
