@@ -444,6 +444,7 @@ void TLMAccountEntryOutlineViewController::removeEntries(const Entries &entries)
     for (const auto &entry : entries)
         removed.insert(entry.get());
     beginResetModel();
+    rowFacts.letGo(rows);
     rows.removeIf([&removed](const auto &entry) { return removed.contains(entry.get()); });
     rowsChanged();
     endResetModel();

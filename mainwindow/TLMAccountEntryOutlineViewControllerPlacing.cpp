@@ -59,6 +59,7 @@ bool TLMAccountEntryOutlineViewController::placeEntries(
             continue;
         const int at = int(shown - rows.cbegin());
         beginRemoveRows(QModelIndex(), at, at);
+        rowFacts.letGo(rows);
         rows.removeAt(at);
         rowsMoved(at, false);
         endRemoveRows();
@@ -74,6 +75,7 @@ bool TLMAccountEntryOutlineViewController::placeEntries(
                              [compare](const auto &a, const auto &b) { return ((*a).*compare)(*b) < 0; });
         const int at = int(place - rows.cbegin());
         beginInsertRows(QModelIndex(), at, at);
+        rowFacts.letGo(rows);
         rows.insert(at, entry);
         rowsMoved(at, true);
         endInsertRows();

@@ -34,3 +34,8 @@ const TLMRegisterRowFacts::Facts &TLMRegisterRowFacts::of(const Entries &rows)
         known.pop_back();
     return known.front().facts;
 }
+
+void TLMRegisterRowFacts::letGo(const Entries &rows)
+{
+    std::erase_if(known, [&rows](const Known &kept) { return kept.rows.constData() == rows.constData(); });
+}

@@ -30,7 +30,9 @@ public:
 
     // The facts of `rows`, read in one pass over the entries unless kept.
     const Facts &of(const Entries &rows);
-    void forget() { known.clear(); }
+    // Lets go of the list whose data `rows` holds, before `rows` is changed in place: held, it
+    // would make that change copy the whole list first.
+    void letGo(const Entries &rows);
 
 private:
     static constexpr size_t keptLists = 4;
