@@ -2,18 +2,10 @@
 
 #include "foundation/identifiers/QVUIID.h"
 #include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntryPrefetch.h"
 #include "store/TLMAccountsDocument.h"
 
 namespace {
-
-constexpr qsizetype prefetchDistance = 16;
-
-// The two cache lines of an entry that the scan reads: its flags and lines, and its category.
-inline void prefetch(const TLMAccountEntry *entry)
-{
-    __builtin_prefetch(entry);
-    __builtin_prefetch(reinterpret_cast<const char *>(entry) + 64);
-}
 
 // Texts often share their characters (read once, or set by one change): the same characters are
 // equal without reading them.
@@ -49,8 +41,8 @@ TLMMultipleChangeFacts TLMMultipleChangeScan(const QList<TLMAccountEntry *> &ent
         const TLMAccountEntry *entry = each[index];
         // The entries lie scattered on the heap in register order: fetching a few ahead keeps the
         // walk from waiting on memory for each one.
-        if (index + prefetchDistance < count)
-            prefetch(each[index + prefetchDistance]);
+        if (index + TLMAccountEntryReadAhead < count)
+            TLMPrefetchAccountEntry(each[index + TLMAccountEntryReadAhead]);
         // The flags are read once; every kind and state below is one of their bits.
         const int32_t flags = entry->entryFlags();
         if (bool(flags & TLMAccountEntry::DepositFlag) != deposit)
@@ -62,41 +54,25 @@ TLMMultipleChangeFacts TLMMultipleChangeScan(const QList<TLMAccountEntry *> &ent
             facts.sameCategory = own.creator == category.creator && own.number == category.number;
         }
         // Only a linked entry has an other half to look up; most have none.
-        if (!(flags & TLMAccountEntry::LinkedFlag)) {
-            if (flags & TLMAccountEntry::ReconciledFlag)
-                facts.noneReconciled = facts.amountChangeable = false;
-            else if (facts.amountChangeable && !entry->splitLineItems().isEmpty())
-                facts.amountChangeable = false;
-            if (facts.oneTransferAccount) {
-                if (firstTransferAccount)
-                    firstTransferAccount = false;
-                else if (facts.transferAccount) {
-                    facts.oneTransferAccount = false;
-                    facts.transferAccount = nullptr;
-                }
+        const std::shared_ptr<TLMAccountEntry> other =
+            (flags & TLMAccountEntry::LinkedFlag) ? document.entry_LinkedEntry(*entry) : nullptr;
+        const bool reconciled = (flags & TLMAccountEntry::ReconciledFlag) || (other && other->reconciled());
+        if (reconciled)
+            facts.noneReconciled = false;
+        if (reconciled || (facts.amountChangeable && !entry->splitLineItems().isEmpty()))
+            facts.amountChangeable = false;
+        if (facts.oneTransferAccount) {
+            TLMAccount *account = other ? other->account() : nullptr;
+            if (firstTransferAccount) {
+                facts.transferAccount = account;
+                firstTransferAccount = false;
+            } else if (account != facts.transferAccount) {
+                facts.oneTransferAccount = false;
+                facts.transferAccount = nullptr;
             }
-            if (facts.sameToFrom && !sameText(entry->toFrom(), toFrom))
-                facts.sameToFrom = false;
-        } else {
-            const std::shared_ptr<TLMAccountEntry> other = document.entry_LinkedEntry(*entry);
-            const bool reconciled = (flags & TLMAccountEntry::ReconciledFlag) || (other && other->reconciled());
-            if (reconciled)
-                facts.noneReconciled = false;
-            if (reconciled || !entry->splitLineItems().isEmpty())
-                facts.amountChangeable = false;
-            if (facts.oneTransferAccount) {
-                TLMAccount *account = other ? other->account() : nullptr;
-                if (firstTransferAccount) {
-                    facts.transferAccount = account;
-                    firstTransferAccount = false;
-                } else if (account != facts.transferAccount) {
-                    facts.oneTransferAccount = false;
-                    facts.transferAccount = nullptr;
-                }
-            }
-            if (!other && facts.sameToFrom && !sameText(entry->toFrom(), toFrom))
-                facts.sameToFrom = false;
         }
+        if (!other && facts.sameToFrom && !sameText(entry->toFrom(), toFrom))
+            facts.sameToFrom = false;
         if (facts.sameDescription && !sameText(entry->description(), description))
             facts.sameDescription = false;
     }

@@ -36,9 +36,9 @@ namespace {
 //
 // The file's pages are read through a map, with room for a large document's (SQLite maps no more
 // than the file holds): the check before the steps, when it is not made aside, and the removals
-// of step 13 read the whole file, and the pass over every entry reads the whole former register, each page once, which a
-// read into the cache would copy first. Pages are still written through the cache. A SQLite that
-// maps nothing reads them all the same.
+// of step 13 read the whole file, and the pass over every entry reads the whole former register,
+// each page once, which a read into the cache would copy first. Pages are still written through
+// the cache. A SQLite that maps nothing reads them all the same.
 constexpr const char *connectionSettings = "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
                                            "PRAGMA temp_store = MEMORY; PRAGMA locking_mode = EXCLUSIVE; "
                                            "PRAGMA secure_delete = FAST; PRAGMA mmap_size = 1073741824;";
