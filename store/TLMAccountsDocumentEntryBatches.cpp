@@ -17,6 +17,7 @@
 #include "model/schedules/TLMAccountSchedule.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteStatement.h"
+#include "store/TLMEntryColumnBatch.h"
 #include "store/TLMEntryModifiedDates.h"
 #include "store/TLMSplitLineRowsWriting.h"
 
@@ -30,8 +31,6 @@ constexpr const char *insertSplitLineSQL =
     "amount,exchangedAmount) VALUES (?,?,?,?,?,?,?,?)";
 constexpr const char *deleteSplitLinesSQL =
     "DELETE FROM splitlineitems WHERE entryNumber=? AND entryCreator=?";
-constexpr const char *updateFlagsSQL =
-    "UPDATE entries SET entryFlags=?,modifiedDate=? WHERE number=? AND creator=?";
 
 // The fields one-field updates may write, each with the record's accessor of it. The name goes
 // into the SQL text, so only these names are ever accepted.
@@ -163,26 +162,9 @@ bool TLMAccountsDocument::updateEntries(const TLMAccountEntryList &entries, sqli
 
 bool TLMAccountsDocument::updateEntryFlagsInEntries(const TLMAccountEntryList &entries)
 {
-    const double now = QVTimeIntervalSinceReferenceDate();
-    sqlite3 *handle = database();
-    TLMEntryModifiedDates dates;
-    return dates.keepIf(QVsqlite3RunInSavepoint(handle, "updateEntryFlagsInEntries", [&] {
-        TLMSQLiteStatement update;
-        if (!update.prepare(handle, updateFlagsSQL))
-            return false;
-        for (const auto &entry : entries) {
-            dates.set(*entry, now);
-            update.bindInteger(entry->entryFlags())
-                .bindDouble(now)
-                .bindInteger(entry->idee().number)
-                .bindInteger(entry->idee().creator);
-            const bool stepped = update.stepDone();
-            update.reset();
-            if (!stepped)
-                return false;
-        }
-        return true;
-    }));
+    // Entries mostly share a few sets of flags: the column batch writes them a run of rows per
+    // statement, where a statement per row costs more to start and end than the row it changes.
+    return TLMEntryColumnBatch::write(entries, TLMEntryColumnBatch::Flags, database());
 }
 
 bool TLMAccountsDocument::updateEntryDetail(const QString & /*value: the records hold it*/,

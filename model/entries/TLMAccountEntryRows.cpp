@@ -11,6 +11,7 @@
 #include "model/accounts/TLMAccountFolder.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteRow.h"
+#include "sqlite/TLMSQLiteRowsRemover.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>
@@ -432,17 +433,18 @@ bool TLMAccountEntry::removeEntriesFromSQLite3(const QList<std::shared_ptr<TLMAc
             const std::optional<QSet<quint64>> withLines = identifiersWithLines(database, plainCount, failed);
             if (failed)
                 return false;
-            // Each statement is prepared once for the whole batch.
+            // The lines' statement is prepared once for the whole batch; the rows and their
+            // tombstones go a run of entries at a time.
             TLMSQLiteStatement removeLines;
-            TLMSQLiteRowRemover rows;
+            TLMSQLiteRowsRemover rows(database, "entries", "removedentries");
             if (plainCount > 0 &&
-                !(removeLines.prepareCached(database, splitLineStatements("splitlineitems").remove.constData()) &&
-                  rows.prepare(database, "entries", "removedentries")))
+                !removeLines.prepareCached(database, splitLineStatements("splitlineitems").remove.constData()))
                 return false;
             for (const auto &entry : entries) {
-                // A kind of entry that keeps its rows elsewhere removes them itself.
+                // A kind of entry that keeps its rows elsewhere removes them itself, after the
+                // rows before it, so that the tombstones keep the order of the list.
                 if (typeid(*entry) != typeid(TLMAccountEntry)) {
-                    if (!entry->removeFromSQLite3(database))
+                    if (!rows.flush() || !entry->removeFromSQLite3(database))
                         return false;
                     continue;
                 }
@@ -456,7 +458,7 @@ bool TLMAccountEntry::removeEntriesFromSQLite3(const QList<std::shared_ptr<TLMAc
                 if (!rows.remove(idee))
                     return false;
             }
-            return true;
+            return rows.flush();
         });
     if (removed)
         for (const auto &entry : entries)
