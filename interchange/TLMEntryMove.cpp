@@ -63,6 +63,7 @@ public:
                 return false;
         }
         entry.setIsLinked(false);
+        unlinked.insert(&entry);
         return true;
     }
 
@@ -155,11 +156,18 @@ public:
             }
         }
 
-        // A move changes where the entries are, their status, type and link (a dropped link
-        // forgets both identifiers); the other halves only name the new account.
+        // A move changes where the entries are, their status and type, and the link of those
+        // whose link it dropped (which forgets both identifiers); the other halves only name the
+        // new account. The entries that keep their link keep its stored columns: the others write
+        // a run of rows per statement, which a stored null link, written with a new random number
+        // for each row, would not allow.
+        TLMAccountEntryList droppedLinks, kept;
+        for (const auto &entry : request.entries)
+            (unlinked.contains(entry.get()) ? droppedLinks : kept).append(entry);
         using namespace TLMEntryColumnBatch;
-        if (!write(request.entries, Account | Folder | Flags | Type | LinkedEntry | LinkedAccount,
-                   database) ||
+        constexpr Columns place = Account | Folder | Flags | Type;
+        if (!write(kept, place, database) ||
+            !write(droppedLinks, place | LinkedEntry | LinkedAccount, database) ||
             !write(mirrors, ToFrom | LinkedAccount, database))
             return false;
         if (typesChanged) {
@@ -199,6 +207,8 @@ private:
     TLMEntryWriteGuard &guard;
     TLMLinkedHalves halves{document};
     QSet<const TLMAccountEntry *> droppedMirrors;
+    // The moved entries whose transfer to the target was dropped.
+    QSet<const TLMAccountEntry *> unlinked;
     QList<TLMAccount *> mirrorAccounts;
     QList<TLMAccount *> touched;
     QList<double> modifiedDates;

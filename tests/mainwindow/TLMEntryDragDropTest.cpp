@@ -384,6 +384,45 @@ TEST_F(TLMEntryDragDropTest, AMoveFailingAfterItsMirrorWentKeepsTheMirrorListedA
     EXPECT_EQ(entry(20002)->account(), account("Checking"));
 }
 
+// A move of many entries writes them in runs; a transfer to the target among them still loses its
+// link and mirror, and every other entry keeps its stored link columns and flags.
+TEST_F(TLMEntryDragDropTest, AMoveOfManyEntriesStoresEachAsMovingItAloneWould)
+{
+    const QByteArray sqlWithMore =
+        QByteArray(accountsSQL) +
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<70) "
+        "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,"
+        "linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,linkedAccountNumber,typeCreator,"
+        "typeNumber,folderCreator) SELECT 0,10001,0,21000+i,20260105,-i,(CASE WHEN i%3 THEN 1 ELSE 2 END),"
+        "2147483647,i*7,2147483647,0,2147483647,0,2147483647 FROM n;";
+    window = open(sqlWithMore.constData());
+    ASSERT_NE(window, nullptr);
+    window->selectAccount(account("Checking"), std::monostate());
+    entries = window->entryOutlineViewController();
+    list = window->accountsListView();
+    const char *kept = "SELECT group_concat(number||':'||linkedEntryCreator||'/'||linkedEntryNumber||'/'||"
+                       "linkedAccountCreator||'/'||linkedAccountNumber||'/'||entryFlags, ' ') FROM "
+                       "(SELECT * FROM entries WHERE number=20001 OR number>21000 ORDER BY number)";
+    const QString keptBefore = sql(QString::fromLatin1(kept));
+    // The transfer to Savings, a plain entry and the 70 added ones.
+    QModelIndexList rows;
+    for (int32_t number = 20001; number <= 21070; number = number == 20002 ? 21001 : number + 1)
+        rows.append(entries->index(int(entries->indexOfEntryWithIdee(QVUIIDMake(0, number))), 0));
+    prompter.answers = {0};
+    const std::unique_ptr<QMimeData> data(entries->mimeData(rows));
+    EXPECT_TRUE(dropOnAccount("Savings", *data).taken);
+    EXPECT_EQ(sql(QString::fromLatin1(kept)), keptBefore);
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT count(*) FROM entries WHERE accountNumber=10002 AND folderCreator=%1")
+                .arg(QVUIIDNullCreator)),
+        QString::number(rows.size()));
+    EXPECT_EQ(stored(20002), "10002 - - 0 0 0 Savings");
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM entries WHERE number=20003")), "0");
+    EXPECT_EQ(sql(QStringLiteral("SELECT group_concat(number) FROM removedentries")), "20003");
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM entries WHERE accountNumber=10001")), "2");
+    EXPECT_EQ(errorsShown, 0);
+}
+
 class TLMFileDropTest : public TLMEntryDragDropTest
 {
 protected:
