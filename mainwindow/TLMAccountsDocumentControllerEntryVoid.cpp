@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 void TLMAccountsDocumentController::Entry_Void()
 {
@@ -66,12 +67,18 @@ void TLMAccountsDocumentController::Entry_Void()
         sqlite3 *database = document->database();
         // Only the flags change: the rows get them and the modification time, nothing else. They
         // are written in the order of the identifiers the rows are found by, so that the writes
-        // go through the table's pages in turn rather than at random.
-        TLMAccountEntryList byIdentifier = changed;
-        std::sort(byIdentifier.begin(), byIdentifier.end(), [](const auto &a, const auto &b) {
-            return std::pair(a->idee().creator, a->idee().number) <
-                   std::pair(b->idee().creator, b->idee().number);
-        });
+        // go through the table's pages in turn rather than at random. The identifiers are read
+        // once and sorted beside the entries' places: a comparison that read them from the
+        // entries would reach into memory spread over the whole account.
+        std::vector<std::pair<std::pair<int32_t, int32_t>, qsizetype>> identifiers;
+        identifiers.reserve(std::size_t(changed.size()));
+        for (qsizetype i = 0; i < changed.size(); ++i)
+            identifiers.push_back({{changed[i]->idee().creator, changed[i]->idee().number}, i});
+        std::sort(identifiers.begin(), identifiers.end());
+        TLMAccountEntryList byIdentifier;
+        byIdentifier.reserve(changed.size());
+        for (const auto &[identifier, place] : identifiers)
+            byIdentifier.append(changed[place]);
         bool written = document->updateEntryFlagsInEntries(byIdentifier);
         // Void entries count nothing, so the stored balances change with them.
         for (TLMAccount *account : accounts) {
