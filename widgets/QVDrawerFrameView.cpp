@@ -1,5 +1,7 @@
 #include "widgets/QVDrawerFrameView.h"
 
+#include "widgets/ZARNWindow.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,7 +10,14 @@ namespace {
 
 bool isActive(const QWidget *view)
 {
-    return view->window()->isActiveWindow();
+    return ZARNWindow::drawsAsKey(view);
+}
+
+// A window that gave the keyboard to its own sheet keeps its look: the frame is not drawn again.
+bool looksFollowActivation(const QWidget *window)
+{
+    const auto *kitWindow = qobject_cast<const ZARNWindow *>(window);
+    return !kitWindow || !kitWindow->keepsKeyLookUnderSheet();
 }
 
 // A rect with the given corners rounded by `radius` and the others square.
@@ -90,7 +99,8 @@ bool QVDrawerFrameView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
-    if (watched == parentWindow && event->type() == QEvent::ActivationChange)
+    if (watched == parentWindow && event->type() == QEvent::ActivationChange &&
+        looksFollowActivation(parentWindow.data()))
         update();
     return QWidget::eventFilter(watched, event);
 }

@@ -90,7 +90,10 @@ void QVDrawerView::windowDidEndSheet()
 
 bool QVDrawerView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWindow && event->type() == QEvent::ActivationChange)
+    // A window that gave the keyboard to its own sheet keeps its look, and so does its drawer.
+    const auto *kitWindow = qobject_cast<const ZARNWindow *>(parentWindow.data());
+    if (watched == parentWindow && event->type() == QEvent::ActivationChange &&
+        !(kitWindow && kitWindow->keepsKeyLookUnderSheet()))
         setLayersNeedDisplay();
     return QWidget::eventFilter(watched, event);
 }

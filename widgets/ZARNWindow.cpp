@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 
@@ -198,9 +199,12 @@ void ZARNWindow::endAttachedSheet()
     // Handed over before the sheet hides: hiding the active window leaves the program with none
     // until the platform activates this one, and each of the two steps would wash the window out
     // and back, a new palette for every widget of it each time.
-    if (hadKeyboard && isVisible())
+    if (hadKeyboard && isVisible()) {
+        sheet->givingBackKeyboard = true;
         QApplication::setActiveWindow(this);
+    }
     sheet->hide();
+    sheet->givingBackKeyboard = false;
     // The keyboard goes back to this window, so it keeps the look it had under the sheet instead
     // of washing out now and coming back at its activation: each would be a new palette, which
     // has every widget of the window painted again.
@@ -228,6 +232,7 @@ void ZARNWindow::attachSheet(ZARNWindow *sheet, bool keepLook)
         qApp->installEventFilter(this);
     } else {
         qApp->removeEventFilter(this);
+        releaseKeyLook();
     }
     if (!keepLook)
         repaintBackground();
@@ -263,6 +268,11 @@ bool ZARNWindow::sheetAllowsMouseAt(const QPointF &position) const
 
 bool ZARNWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (keyLookHeld && event->type() == QEvent::Paint && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() == this)
+            paintedWhileHeld += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(this, QPoint()));
+    }
     if (attachedSheetWindow && watched->isWidgetType() && blockedBySheet(event->type())) {
         auto *widget = static_cast<QWidget *>(watched);
         if (widget->window() == this) {
@@ -281,7 +291,16 @@ bool ZARNWindow::event(QEvent *event)
     switch (event->type()) {
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
+        // Not handed on to the widgets: each whose palette has a background look of its own would
+        // be painted again, the whole window.
+        if (holdActivationLook(event))
+            return true;
         repaintBackgroundWhenShown();
+        break;
+    case QEvent::PaletteChange:
+        // Every widget is painted again, in the window's present state.
+        keyLookHeld = false;
+        paintedWhileHeld = QRegion();
         break;
     case QEvent::Show:
         if (backgroundStale) {
@@ -298,11 +317,70 @@ bool ZARNWindow::event(QEvent *event)
     return QWidget::event(event);
 }
 
+bool ZARNWindow::lostKeyboardToOwnSheet() const
+{
+    const auto *active = qobject_cast<const ZARNWindow *>(QApplication::activeWindow());
+    return active && active != this && active->sheetParent() == this;
+}
+
+// True when the window's look does not follow this activation change: the keyboard going to the
+// window's own sheet, which leaves it looking as the key window, or coming back from it; and a sheet
+// giving the keyboard back as it ends, which is hidden right after.
+bool ZARNWindow::holdActivationLook(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate) {
+        if (givingBackKeyboard) {
+            backgroundStale = true;
+            return true;
+        }
+        if (!lostKeyboardToOwnSheet())
+            return false;
+        keyLookHeld = true;
+        // Watches what is painted meanwhile (the sheet attaches a moment later).
+        qApp->installEventFilter(this);
+        return true;
+    }
+    if (!keyLookHeld)
+        return false;
+    // What was painted under the sheet was drawn in the background look.
+    if (!paintedWhileHeld.isEmpty())
+        update(paintedWhileHeld);
+    paintedWhileHeld = QRegion();
+    if (!attachedSheetWindow)
+        qApp->removeEventFilter(this);
+    // The look is held on through the activation change that follows.
+    return true;
+}
+
+// The sheet went without giving the keyboard back: the widgets learn now that the window is in the
+// background.
+void ZARNWindow::releaseKeyLook()
+{
+    if (!keyLookHeld)
+        return;
+    keyLookHeld = false;
+    paintedWhileHeld = QRegion();
+    if (isActiveWindow())
+        return;
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(this, &deactivate);
+    QEvent change(QEvent::ActivationChange);
+    QCoreApplication::sendEvent(this, &change);
+}
+
+bool ZARNWindow::drawsAsKey(const QWidget *widget)
+{
+    if (widget->isActiveWindow())
+        return true;
+    const auto *kitWindow = qobject_cast<const ZARNWindow *>(widget->window());
+    return kitWindow && kitWindow->keyLookHeld;
+}
+
 void ZARNWindow::repaintBackgroundWhenShown()
 {
     // A hidden window (a sheet losing the keyboard as it goes) is not seen: a new palette would only
     // reach every widget of it for nothing. Its look is brought up to date when it is shown.
-    if (isHidden()) {
+    if (isHidden() || givingBackKeyboard) {
         backgroundStale = true;
         return;
     }
@@ -326,8 +404,15 @@ void ZARNWindow::moveEvent(QMoveEvent *event)
 void ZARNWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
-        repaintBackgroundWhenShown();
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (keyLookHeld) {
+        // The look kept for the sheet ends here when the keyboard came back.
+        if (isActiveWindow())
+            keyLookHeld = false;
+        return;
+    }
+    repaintBackgroundWhenShown();
 }
 
 bool ZARNWindow::focusNextPrevChild(bool next)

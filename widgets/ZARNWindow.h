@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -76,6 +77,13 @@ public:
     // attached: only within 3 points of the left, right or bottom edge, or in a 15 × 15 bottom corner.
     bool sheetAllowsMouseAt(const QPointF &position) const;
 
+    // Whether the window gave the keyboard to its own sheet and was left looking as the key window:
+    // its widgets were not told of the change, and draw as in the key window until it comes back.
+    bool keepsKeyLookUnderSheet() const { return keyLookHeld; }
+    // Whether `widget` draws as in the key window: its window is the active one, or keeps that look
+    // under its own sheet.
+    static bool drawsAsKey(const QWidget *widget);
+
     QPoint preAttachedSheetOrigin() const { return preAttachedOrigin; }
     void setPreAttachedSheetOrigin(const QPoint &origin) { preAttachedOrigin = origin; }
     QRect postAttachedSheetFrame() const { return postAttachedFrame; }
@@ -112,6 +120,9 @@ private:
     void followAttachedSheet();
     void attachSheet(ZARNWindow *sheet, bool keepLook);
     void repaintBackgroundWhenShown();
+    bool lostKeyboardToOwnSheet() const;
+    bool holdActivationLook(QEvent *event);
+    void releaseKeyLook();
 
     int mode = 1;
     bool worksWhenModalFlag = false;
@@ -136,6 +147,14 @@ private:
     // The activation changed while the window was hidden: its background is made again when shown.
     bool backgroundStale = false;
     bool showingAsSheet = false;
+    // Gave the keyboard to its own sheet and keeps the key window's look; see keepsKeyLookUnderSheet.
+    bool keyLookHeld = false;
+    // What was painted while the look was held (window coordinates): drawn as in a background
+    // window, it is painted again when the keyboard comes back.
+    QRegion paintedWhileHeld;
+    // A sheet that gives the keyboard back to its window as it ends: it is hidden right after, so
+    // its widgets are not painted in the background look.
+    bool givingBackKeyboard = false;
     bool animatingToSheet = false;
     QPointer<ZARNWindow> attachedSheetWindow;
     QPointer<QWidget> popoverWidget;

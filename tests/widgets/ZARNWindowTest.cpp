@@ -1,5 +1,6 @@
-// The kit's window: background columns (kept while they look the same), the click filter of a
-// window with a sheet, the shake, sheet placement and attachment, and the focus walk on Tab.
+// The kit's window: background columns (kept while they look the same), the look kept while the
+// window's own sheet has the keyboard, the click filter of a window with a sheet, the shake, sheet
+// placement and attachment, and the focus walk on Tab.
 
 #include "widgets/ZARNWindow.h"
 #include "widgets/ZARNWindowBackground.h"
@@ -48,6 +49,31 @@ protected:
         QWidget::changeEvent(event);
     }
 };
+
+// Counts the paint events that reach it. Its highlight differs between the active and the inactive
+// look, so an activation change handed to it paints it again.
+class PaintCounter : public QWidget
+{
+public:
+    explicit PaintCounter(QWidget *parent) : QWidget(parent)
+    {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Active, QPalette::Highlight, Qt::blue);
+        colours.setColor(QPalette::Inactive, QPalette::Highlight, Qt::gray);
+        setPalette(colours);
+        setGeometry(10, 10, 50, 30);
+    }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+void paintPending()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+}
 
 } // namespace
 
@@ -178,6 +204,98 @@ TEST(ZARNWindow, EndingASheetKeepsTheLookWhereTheKeyboardComesBack)
         QApplication::setActiveWindow(&window);
         EXPECT_EQ(window.backgroundColumn().pixel(0, 50), key) << c.name;
     }
+}
+
+// The keyboard going to a window's own sheet and coming back when it ends leaves the window as it
+// looks; going to another window and back paints what depends on it again, and so does the end of
+// a sheet for whatever was painted under it in the background look.
+TEST(ZARNWindow, AWindowKeepsItsLookWhileItsOwnSheetHasTheKeyboard)
+{
+    const struct
+    {
+        const char *name;
+        bool ownSheet;
+        bool paintedUnderTheSheet;
+        bool paintedAgain;
+    } cases[] = {
+        {"its own sheet takes the keyboard and gives it back", true, false, false},
+        {"something painted under the sheet is painted again", true, true, true},
+        {"another window takes the keyboard and gives it back", false, false, true},
+    };
+    for (const auto &c : cases) {
+        ZARNWindow window, other;
+        window.resize(200, 100);
+        auto *child = new PaintCounter(&window);
+        other.show();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        paintPending();
+        const QRgb key = window.backgroundColumn().pixel(0, 50);
+        auto *sheet = new ZARNWindow;
+        sheet->resize(100, 50);
+        sheet->prepareForSheetness();
+        sheet->setParent(&window, sheet->windowFlags());
+        sheet->show();
+        paintPending(); // the platform's own activation of a window shown comes first
+        QApplication::setActiveWindow(&window);
+        paintPending();
+        const int before = child->paints;
+        QApplication::setActiveWindow(c.ownSheet ? sheet : &other);
+        window.QVsetAttachedSheet(sheet);
+        EXPECT_EQ(window.keepsKeyLookUnderSheet(), c.ownSheet) << c.name;
+        EXPECT_EQ(ZARNWindow::drawsAsKey(child), c.ownSheet) << c.name;
+        paintPending();
+        const int underSheet = child->paints;
+        if (c.paintedUnderTheSheet) {
+            child->update();
+            paintPending();
+        }
+        if (!c.ownSheet)
+            QApplication::setActiveWindow(sheet);
+        window.endAttachedSheet();
+        if (!c.ownSheet)
+            QApplication::setActiveWindow(&window);
+        paintPending();
+        EXPECT_EQ(QApplication::activeWindow(), &window) << c.name;
+        EXPECT_FALSE(window.keepsKeyLookUnderSheet()) << c.name;
+        EXPECT_EQ(child->paints > before, c.paintedAgain) << c.name;
+        if (c.ownSheet)
+            EXPECT_EQ(underSheet, before) << c.name << ": nothing painted as the sheet takes the keyboard";
+        if (c.paintedUnderTheSheet)
+            EXPECT_GE(child->paints - underSheet, 2) << c.name << ": under the sheet and when it ends";
+        EXPECT_EQ(window.backgroundColumn().pixel(0, 50), key) << c.name << ": the key window's background";
+        delete sheet;
+    }
+}
+
+// A sheet that goes while another window has the keyboard leaves its window in the background look.
+TEST(ZARNWindow, ASheetEndingElsewhereLeavesItsWindowInTheBackgroundLook)
+{
+    ZARNWindow window, other;
+    window.resize(200, 100);
+    auto *child = new PaintCounter(&window);
+    other.show();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const QRgb key = window.backgroundColumn().pixel(0, 50);
+    auto *sheet = new ZARNWindow;
+    sheet->resize(100, 50);
+    sheet->prepareForSheetness();
+    sheet->setParent(&window, sheet->windowFlags());
+    sheet->show();
+    paintPending(); // the platform's own activation of a window shown comes first
+    QApplication::setActiveWindow(sheet);
+    window.QVsetAttachedSheet(sheet);
+    QApplication::setActiveWindow(&other);
+    paintPending();
+    const int before = child->paints;
+    window.endAttachedSheet();
+    paintPending();
+    EXPECT_FALSE(window.keepsKeyLookUnderSheet());
+    EXPECT_FALSE(ZARNWindow::drawsAsKey(child));
+    EXPECT_GT(child->paints, before);
+    EXPECT_NE(window.backgroundColumn().pixel(0, 50), key) << "washed out";
+    delete sheet;
 }
 
 TEST(ZARNWindow, AHiddenWindowTakesItsLookWhenShown)
