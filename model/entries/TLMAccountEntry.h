@@ -329,6 +329,8 @@ public:
     }
     // Sets or clears every bit of the mask.
     void setEntryFlag(int32_t mask, bool value);
+    // Asks for the cache line of the flags, date and category ahead of a walk that reads only them.
+    void prefetchFlags() const { __builtin_prefetch(&m_entryFlags); }
     // True when any bit of the mask is set.
     bool entryFlag(int32_t mask) const { return (m_entryFlags & mask) != 0; }
 
@@ -463,17 +465,18 @@ private:
     [[nodiscard]] bool deleteSplitLineRows(sqlite3 *database) const;
     void setKind(int32_t kindFlag, bool value);
 
-    // What walks over many entries read (the account, flags, date, amount and lines, the
+    // What walks over many entries read (the account, flags, date, category, amount and lines, the
     // identifier) comes first, together: a total or a look-up then reads one stretch of memory per
-    // entry.
+    // entry. The flags, date and category fill one aligned 16 bytes, so that a walk testing only
+    // them reads one cache line of each entry.
     TLMAccount *m_account = nullptr;
     int32_t m_entryFlags = 0;
     int32_t m_date = 0;
+    QVUIID m_category;
     double m_amount = 0;
     SplitLineItems m_splitLineItems;
     QVUIID m_idee;
     int32_t m_checkNumber = -1;
-    QVUIID m_category;
     QVUIID m_type;
     QString m_description = QStringLiteral("");
     QString m_toFrom = QStringLiteral("");
