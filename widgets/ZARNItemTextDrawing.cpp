@@ -328,6 +328,18 @@ bool drawsLikeStyle(const QStyleOptionViewItem &cell, const QStyle *style)
     return isTextAlone(cell) && fusionDrawing(cell, style);
 }
 
+bool rowGroundDrawsNothing(const QStyleOptionViewItem &cell, const QStyle *style)
+{
+    if (cell.state.testFlag(QStyle::State_Selected) || !fusionDrawing(cell, style))
+        return false;
+    if (!cell.features.testFlag(QStyleOptionViewItem::Alternate))
+        return true;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        if (cell.palette.brush(group, QPalette::AlternateBase).style() != Qt::NoBrush)
+            return false;
+    return true;
+}
+
 void draw(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style, LaidOutTexts *texts)
 {
     drawWith(painter, cell, fusionDrawing(cell, style), texts ? texts->kept.get() : nullptr);

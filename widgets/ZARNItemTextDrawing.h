@@ -33,6 +33,11 @@ bool drawsLikeStyle(const QStyleOptionViewItem &cell, const QStyle *style);
 void draw(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style,
           LaidOutTexts *texts = nullptr);
 
+// Whether the row's ground behind a cell (PE_PanelItemViewRow) draws nothing under `style`: Fusion
+// draws it as Qt's common style does, the highlight of a selected cell or the alternate ground of an
+// alternate row, and neither shows for a cell that is not selected and has no alternate brush.
+bool rowGroundDrawsNothing(const QStyleOptionViewItem &cell, const QStyle *style);
+
 // The cell drawn the quick way when it matches, else by the style.
 void drawItem(QPainter *painter, const QStyleOptionViewItem &cell, const QStyle *style,
               LaidOutTexts *texts = nullptr);

@@ -5,6 +5,7 @@
 // expansion and anything drawn outside a paint are left to Qt.
 
 #include "widgets/ZARNOutlineView.h"
+#include "widgets/ZARNItemTextDrawing.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -215,6 +216,13 @@ bool ZARNOutlineView::drawRowCells(QPainter *painter, const QStyleOptionViewItem
         return QStyleOptionViewItem::Middle;
     };
 
+    // Most cells' row ground draws nothing, which is known without asking the style (a style
+    // sheet's answer looks its rules up for every cell).
+    const auto drawRowGround = [&](const QStyleOptionViewItem &cellOption) {
+        if (!ZARNItemTextDrawing::rowGroundDrawsNothing(cellOption, style()))
+            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cellOption, painter, this);
+    };
+
     for (qsizetype at = 0; at < sections.size(); ++at) {
         const int section = sections[at];
         int position = columnViewportPosition(section);
@@ -286,11 +294,11 @@ bool ZARNOutlineView::drawRowCells(QPainter *painter, const QStyleOptionViewItem
             const bool showDecorationSelected = opt.showDecorationSelected;
             opt.showDecorationSelected =
                 style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &opt, this);
-            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &opt, painter, this);
+            drawRowGround(opt);
             const QStyle::State cellState = opt.state;
             opt.state &= ~QStyle::State_Selected;
             opt.rect.setRect(reverse ? position : indent + position, y, width - indent, height);
-            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &opt, painter, this);
+            drawRowGround(opt);
             opt.state = cellState;
             opt.showDecorationSelected = showDecorationSelected;
             if (indentation() != 0)
@@ -301,7 +309,7 @@ bool ZARNOutlineView::drawRowCells(QPainter *painter, const QStyleOptionViewItem
             const QStyle::State cellState = opt.state;
             opt.state &= ~QStyle::State_Selected;
             opt.rect.setRect(position, y, width, height);
-            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &opt, painter, this);
+            drawRowGround(opt);
             opt.state = cellState;
         }
         itemDelegateForIndex(cell)->paint(painter, opt, cell);

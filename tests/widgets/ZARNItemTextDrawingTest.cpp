@@ -300,3 +300,73 @@ TEST(ZARNItemTextDrawing, LeavesToTheStyleWhatItDoesNotDrawItself)
     EXPECT_FALSE(ZARNItemTextDrawing::drawsLikeStyle(cells.cell(QStringLiteral("Rent")), windows.get()));
     EXPECT_FALSE(ZARNItemTextDrawing::drawsLikeStyle(cells.cell(QStringLiteral("Rent")), nullptr));
 }
+
+TEST(ZARNItemTextDrawing, SkipsTheRowGroundOnlyWhereTheStyleDrawsNothing)
+{
+    Cells cells;
+    // The view under a style sheet that only sizes its items draws as the application's style.
+    QTreeView sized;
+    sized.setStyleSheet(QStringLiteral("QTreeView::item { height: 24px; }"));
+    const bool appIsFusion = QApplication::style()->name() == QStringLiteral("fusion");
+    using Change = std::function<void(QStyleOptionViewItem &)>;
+    const struct
+    {
+        const char *name;
+        Change change;
+        bool drawsNothing;
+    } cases[] = {
+        {"plain", [](QStyleOptionViewItem &) {}, true},
+        {"alternate without a brush",
+         [](QStyleOptionViewItem &o) {
+             o.features |= QStyleOptionViewItem::Alternate;
+             o.palette.setBrush(QPalette::AlternateBase, Qt::NoBrush);
+         },
+         true},
+        {"alternate",
+         [](QStyleOptionViewItem &o) {
+             o.features |= QStyleOptionViewItem::Alternate;
+             o.palette.setBrush(QPalette::AlternateBase, QColor(20, 120, 40));
+         },
+         false},
+        {"alternate, a brush in the inactive group alone",
+         [](QStyleOptionViewItem &o) {
+             o.features |= QStyleOptionViewItem::Alternate;
+             o.palette.setBrush(QPalette::AlternateBase, Qt::NoBrush);
+             o.palette.setBrush(QPalette::Inactive, QPalette::AlternateBase, QColor(20, 120, 40));
+             o.state &= ~QStyle::State_Active;
+         },
+         false},
+        {"selected",
+         [](QStyleOptionViewItem &o) {
+             o.state |= QStyle::State_Selected;
+             o.showDecorationSelected = true;
+             o.palette.setBrush(QPalette::Highlight, QColor(40, 80, 200));
+         },
+         false},
+    };
+    const auto ground = [&](const QStyleOptionViewItem &option, const QStyle *style) {
+        QImage image(150, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(250, 240, 225));
+        QPainter painter(&image);
+        style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, option.widget);
+        return image;
+    };
+    QImage untouched(150, 30, QImage::Format_ARGB32_Premultiplied);
+    untouched.fill(QColor(250, 240, 225));
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        QStyleOptionViewItem option = cells.cell(QStringLiteral("Rent"));
+        test.change(option);
+        EXPECT_EQ(ZARNItemTextDrawing::rowGroundDrawsNothing(option, cells.fusion.get()), test.drawsNothing);
+        // The style agrees: nothing drawn where the ground is skipped, something where it is not.
+        EXPECT_EQ(ground(option, cells.fusion.get()) == untouched, test.drawsNothing);
+        option.widget = &sized;
+        EXPECT_EQ(ZARNItemTextDrawing::rowGroundDrawsNothing(option, sized.style()),
+                  test.drawsNothing && appIsFusion);
+        if (ZARNItemTextDrawing::rowGroundDrawsNothing(option, sized.style())) {
+            EXPECT_TRUE(ground(option, sized.style()) == untouched);
+        }
+    }
+    const std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    EXPECT_FALSE(ZARNItemTextDrawing::rowGroundDrawsNothing(cells.cell(QStringLiteral("Rent")), windows.get()));
+}

@@ -229,6 +229,15 @@ TEST(ZARNOutlineViewRowDrawingTest, rowsLookAsQtDrawsThem)
              selectRows(outline, {1});
          },
          {}},
+        {"a style sheet that only sizes the items, alternate colours",
+         [qtStyle](ZARNOutlineView &outline, QStandardItemModel &model) {
+             outline.setStyleSheet(QStringLiteral("QTreeView::item { height: 22px; }"));
+             outline.setHighlightStyle(qtStyle);
+             outline.setAlternatingRowColors(true);
+             outline.expand(model.index(2, 0));
+             selectRows(outline, {1, 3, 6});
+         },
+         {}},
         {"the mouse over a selected row",
          [qtStyle](ZARNOutlineView &outline, QStandardItemModel &) {
              outline.setHighlightStyle(qtStyle);
