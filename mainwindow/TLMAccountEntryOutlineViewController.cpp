@@ -408,21 +408,20 @@ void TLMAccountEntryOutlineViewController::expandFlaggedRows()
     if (!view ||
         (table != Keys::entryTable && table != Keys::reconcileTable && table != Keys::allAccountsTable))
         return;
+    // Only entries with split lines can open: the others are passed over without a look. Each
+    // entry's row is its position and the split rows shown above it.
     std::vector<qint64> expand;
-    const std::vector<uint8_t> &withLines = rowsWithLines();
-    qint64 row = 0;
-    for (int i = 0; i < rows.size(); ++i, ++row) {
-        if (!withLines[size_t(i)])
-            continue;
+    qint64 splitRowsAbove = 0;
+    for (const int i : rowsHavingLines()) {
         const TLMAccountEntry &entry = *rows.at(i);
         const bool flagged = table == Keys::entryTable       ? entry.isExpandedInEntry()
                              : table == Keys::reconcileTable ? entry.isExpandedInReconcile()
                                                              : entry.isExpandedInAllAccounts();
         if (!flagged)
             continue;
-        expand.push_back(row);
+        expand.push_back(i + splitRowsAbove);
         if (view->isExpanded(index(i, 0)))
-            row += filterEntrySplitLineItems(entry).size();
+            splitRowsAbove += filterEntrySplitLineItems(entry).size();
     }
     if (!expand.empty())
         view->batchExpandOrCollapse(true, expand);
@@ -600,7 +599,9 @@ void TLMAccountEntryOutlineViewController::rowsChanged()
 
 const std::vector<uint8_t> &TLMAccountEntryOutlineViewController::readRowsWithLines() const
 {
-    rowHasLines = rowFacts.of(rows).withLines;
+    const TLMRegisterRowFacts::Facts &facts = rowFacts.of(rows);
+    rowHasLines = facts.withLines;
+    linesRows = facts.rowsWithLines;
     rowHasLinesValid = true;
     return rowHasLines;
 }

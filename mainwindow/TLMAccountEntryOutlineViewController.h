@@ -190,7 +190,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // The entry rows in one call, for the register's layout: only entries with split lines may
     // have children.
-    bool writeTopRowIndexes(QModelIndex *first, size_t stride, int count) const override;
+    bool writeTopRowIndexes(QModelIndex *first, size_t stride, int from, int count) const override;
     std::vector<int> topRowsThatMayHaveChildren() const override;
     // A check state set on an entry row's check box is a click on it, handed to the handler.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -265,6 +265,13 @@ private:
         return rowHasLinesValid ? rowHasLines : readRowsWithLines();
     }
     const std::vector<uint8_t> &readRowsWithLines() const;
+    // The rows whose entries have split lines, ascending, read with the flags.
+    const std::vector<int> &rowsHavingLines() const
+    {
+        if (!rowHasLinesValid)
+            readRowsWithLines();
+        return linesRows;
+    }
     // Whether the model column may hold check boxes, kept per column: flags asks it of every row.
     bool columnHoldsCheckBoxes(int column) const
     {
@@ -279,6 +286,7 @@ private:
     // Where the entries whose split rows the view asked for stand: the parents of split rows.
     mutable QHash<const TLMAccountEntry *, int> rowOfEntry;
     mutable std::vector<uint8_t> rowHasLines;
+    mutable std::vector<int> linesRows;
     mutable bool rowHasLinesValid = false;
     // The order and split lines of the last few lists of rows, read once each.
     mutable TLMRegisterRowFacts rowFacts;

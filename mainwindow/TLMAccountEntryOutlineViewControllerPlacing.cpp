@@ -32,10 +32,21 @@ void TLMAccountEntryOutlineViewController::rowsMoved(int at, bool inserted)
     rowOfEntry.clear();
     if (!rowHasLinesValid)
         return;
-    if (inserted)
-        rowHasLines.insert(rowHasLines.begin() + at, uint8_t(!rows.at(at)->splitLineItems().isEmpty()));
-    else
+    auto later = std::lower_bound(linesRows.begin(), linesRows.end(), at);
+    if (inserted) {
+        const bool withLines = !rows.at(at)->splitLineItems().isEmpty();
+        rowHasLines.insert(rowHasLines.begin() + at, uint8_t(withLines));
+        for (auto moved = later; moved != linesRows.end(); ++moved)
+            ++*moved;
+        if (withLines)
+            linesRows.insert(later, at);
+    } else {
         rowHasLines.erase(rowHasLines.begin() + at);
+        if (later != linesRows.end() && *later == at)
+            later = linesRows.erase(later);
+        for (; later != linesRows.end(); ++later)
+            --*later;
+    }
 }
 
 bool TLMAccountEntryOutlineViewController::placeEntries(

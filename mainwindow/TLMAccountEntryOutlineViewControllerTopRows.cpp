@@ -3,12 +3,14 @@
 
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 
-bool TLMAccountEntryOutlineViewController::writeTopRowIndexes(QModelIndex *first, size_t stride, int count) const
+bool TLMAccountEntryOutlineViewController::writeTopRowIndexes(QModelIndex *first, size_t stride, int from,
+                                                              int count) const
 {
-    if (count < 0 || count > rows.size() || count > rowCount() || modelColumns.isEmpty())
+    if (from < 0 || count < 0 || qint64(from) + count > rows.size() || qint64(from) + count > rowCount() ||
+        modelColumns.isEmpty())
         return false;
     auto *at = reinterpret_cast<char *>(first);
-    for (int row = 0; row < count; ++row, at += stride)
+    for (int row = from; row < from + count; ++row, at += stride)
         *reinterpret_cast<QModelIndex *>(at) = createIndex(row, 0);
     return true;
 }
@@ -16,10 +18,5 @@ bool TLMAccountEntryOutlineViewController::writeTopRowIndexes(QModelIndex *first
 std::vector<int> TLMAccountEntryOutlineViewController::topRowsThatMayHaveChildren() const
 {
     // Only an entry with split lines has rows under it (its flags say so of every other).
-    std::vector<int> found;
-    const std::vector<uint8_t> &lines = rowsWithLines();
-    for (size_t row = 0; row < lines.size(); ++row)
-        if (lines[row])
-            found.push_back(int(row));
-    return found;
+    return rowsHavingLines();
 }

@@ -27,7 +27,10 @@ const TLMRegisterRowFacts::Facts &TLMRegisterRowFacts::of(const Entries &rows)
         if (row > 0 && key < previous)
             read.facts.inDateOrder = false;
         previous = key;
-        read.facts.withLines[size_t(row)] = !entry.splitLineItems().isEmpty();
+        const bool withLines = !entry.splitLineItems().isEmpty();
+        read.facts.withLines[size_t(row)] = withLines;
+        if (withLines)
+            read.facts.rowsWithLines.push_back(int(row));
     }
     known.push_front(std::move(read));
     if (known.size() > keptLists)

@@ -26,6 +26,8 @@ public:
         bool inDateOrder = true;
         // One flag a row: whether its entry has split lines.
         std::vector<uint8_t> withLines;
+        // The rows whose entries have split lines, ascending: mostly few, walked instead of the flags.
+        std::vector<int> rowsWithLines;
     };
 
     // The facts of `rows`, read in one pass over the entries unless kept.

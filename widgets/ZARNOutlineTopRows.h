@@ -12,9 +12,9 @@ class ZARNOutlineTopRows
 {
 public:
     virtual ~ZARNOutlineTopRows() = default;
-    // Writes the first-column index of top rows 0 … count − 1, each `stride` bytes after the one
-    // before, from `first`; false (nothing written) when it cannot answer that many rows.
-    virtual bool writeTopRowIndexes(QModelIndex *first, size_t stride, int count) const = 0;
+    // Writes the first-column index of top rows from … from + count − 1, each `stride` bytes after
+    // the one before, from `first`; false (nothing written) when it cannot answer those rows.
+    virtual bool writeTopRowIndexes(QModelIndex *first, size_t stride, int from, int count) const = 0;
     // The top rows that may have children, ascending: every other top row cannot.
     virtual std::vector<int> topRowsThatMayHaveChildren() const = 0;
 };

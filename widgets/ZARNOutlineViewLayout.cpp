@@ -30,32 +30,46 @@ bool ZARNOutlineView::layOutTopRowsInOrder()
         return false;
     // Removed rows leave invalid entries only in the expanded and hidden sets, both empty here.
     d->hasRemovedItems = false;
-    d->viewItems.clear();
     const int count = source->hasChildren(root) ? source->rowCount(root) : 0;
     if (count > 0) {
         if (d->uniformRowHeights)
             d->defaultItemHeight = indexRowSizeHint(source->index(0, 0, root));
-        // New items come as Qt makes them: a top row with no parent, closed, no children.
+        // The list keeps its memory and items from the last layout, each written whole below: a
+        // register of 100,000 rows is 3 MB, written once, a slice at a time while it is in cache.
         d->viewItems.resize(count);
         QTreeViewItem *items = d->viewItems.data();
-        for (int row = 0; row + 1 < count; ++row)
-            items[row].hasMoreSiblings = true;
         const auto setHasChildren = [&](int row) {
             QTreeViewItem &item = items[row];
             item.hasChildren =
                 !(source->flags(item.index) & Qt::ItemNeverHasChildren) && source->hasChildren(item.index);
         };
         const auto *topRows = dynamic_cast<const ZARNOutlineTopRows *>(source);
-        if (topRows && topRows->writeTopRowIndexes(&items[0].index, sizeof(QTreeViewItem), count)) {
-            for (const int row : topRows->topRowsThatMayHaveChildren())
-                if (row >= 0 && row < count)
-                    setHasChildren(row);
-        } else {
-            for (int row = 0; row < count; ++row) {
+        // Rows 0 … handedOver − 1 had their indexes written by the model at once.
+        int handedOver = 0;
+        constexpr int slice = 512;
+        for (int from = 0; from < count; from += slice) {
+            const int end = std::min(count, from + slice);
+            // Each item as Qt makes it: a top row with no parent, closed, no children.
+            for (int row = from; row < end; ++row) {
+                items[row] = QTreeViewItem();
+                items[row].hasMoreSiblings = row + 1 < count;
+            }
+            if (topRows && handedOver == from &&
+                topRows->writeTopRowIndexes(&items[from].index, sizeof(QTreeViewItem), from, end - from)) {
+                handedOver = end;
+                continue;
+            }
+            for (int row = from; row < end; ++row) {
                 items[row].index = source->index(row, 0, root);
                 setHasChildren(row);
             }
         }
+        if (handedOver > 0)
+            for (const int row : topRows->topRowsThatMayHaveChildren())
+                if (row >= 0 && row < handedOver)
+                    setHasChildren(row);
+    } else {
+        d->viewItems.clear();
     }
     // What Qt's layout does after its walk: the scroll bars, the viewport and the header.
     QAbstractItemView::doItemsLayout();

@@ -392,10 +392,12 @@ TEST_F(RegisterTest, PlacedEntriesStandWhereSortedRowsPutThem)
     };
     const auto everyone = [](const std::shared_ptr<TLMAccountEntry> &) { return true; };
     auto a = entry(1, 20260301, 5), b = entry(2, 20260305, 6), c = entry(3, 20260309, 7);
+    // An entry with split lines, whose row moves as others are placed above or below it.
+    auto d = split(5, 20260308, {-1, -2});
     for (const bool descending : {false, true}) {
         SCOPED_TRACE(descending ? "descending" : "ascending");
         preferences->setSortDescending(descending, Keys::entryTable);
-        controller.setEntries({a, b, c}, preferences);
+        controller.setEntries({a, b, c, d}, preferences);
         QSignalSpy resets(&controller, &QAbstractItemModel::modelReset);
         auto added = entry(4, 20260307, 1);
         b->setDate(20260310); // moves past c
@@ -404,13 +406,16 @@ TEST_F(RegisterTest, PlacedEntriesStandWhereSortedRowsPutThem)
         const QList<const TLMAccountEntry *> placed = shownBy(controller);
         Controller refilled;
         refilled.setTableIdentifier(Keys::entryTable);
-        refilled.setEntries({a, b, c, added}, preferences);
+        refilled.setEntries({a, b, c, d, added}, preferences);
         EXPECT_EQ(placed, shownBy(refilled));
+        EXPECT_EQ(controller.topRowsThatMayHaveChildren(), refilled.topRowsThatMayHaveChildren());
         EXPECT_EQ(controller.selectedEntries(), QList<TLMAccountEntry *>{added.get()});
         // Hidden by `shows`: out of the rows.
         ASSERT_TRUE(controller.placeEntries(
             {added}, [](const auto &) { return false; }, added.get()));
         EXPECT_FALSE(shownBy(controller).contains(added.get()));
+        refilled.setEntries({a, b, c, d}, preferences);
+        EXPECT_EQ(controller.topRowsThatMayHaveChildren(), refilled.topRowsThatMayHaveChildren());
         b->setDate(20260305);
     }
     // Sorted by running balance, which the change moves: not placed.

@@ -32,6 +32,7 @@ TEST(TLMRegisterRowFactsTest, KeptFactsFollowChangesToTheEntriesAndTheList)
     EXPECT_TRUE(facts.of(rows).inDateOrder);
     rows[1]->addSplitLineItemWithCategory(QVUIIDMake(2, 1), QStringLiteral("Line"), QString(), 3);
     EXPECT_EQ(facts.of(rows).withLines, (std::vector<uint8_t>{0, 1, 0}));
+    EXPECT_EQ(facts.of(rows).rowsWithLines, (std::vector<int>{1}));
 
     // Another list, then the first again: each keeps its own facts.
     const TLMRegisterRowFacts::Entries other{rows[2], rows[0]};
@@ -45,4 +46,5 @@ TEST(TLMRegisterRowFactsTest, KeptFactsFollowChangesToTheEntriesAndTheList)
     EXPECT_EQ(rows.constData(), data);
     EXPECT_FALSE(facts.of(rows).inDateOrder);
     EXPECT_EQ(facts.of(rows).withLines, (std::vector<uint8_t>{0, 0, 1, 0}));
+    EXPECT_EQ(facts.of(rows).rowsWithLines, (std::vector<int>{2}));
 }

@@ -29,10 +29,10 @@ public:
 class TopRowsModel : public CountingModel, public ZARNOutlineTopRows
 {
 public:
-    bool writeTopRowIndexes(QModelIndex *first, size_t stride, int count) const override
+    bool writeTopRowIndexes(QModelIndex *first, size_t stride, int from, int count) const override
     {
         auto *at = reinterpret_cast<char *>(first);
-        for (int row = 0; row < count; ++row, at += stride)
+        for (int row = from; row < from + count; ++row, at += stride)
             *reinterpret_cast<QModelIndex *>(at) = index(row, 0);
         return true;
     }
