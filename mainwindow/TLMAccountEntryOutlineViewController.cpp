@@ -734,6 +734,22 @@ bool TLMAccountEntryOutlineViewController::isEntryRowExpanded(int row) const
     return view && view->isExpanded(index(row, 0));
 }
 
+QString TLMAccountEntryOutlineViewController::dateText(int32_t dateNumber) const
+{
+    std::shared_ptr<QVDateFormatter> formatter = TLMSharedShortDateFormatter();
+    if (formatter != dateTextsFormatter) {
+        dateTexts.clear();
+        dateTextsFormatter = std::move(formatter);
+    }
+    if (const auto kept = dateTexts.constFind(dateNumber); kept != dateTexts.cend())
+        return *kept;
+    // Bounded: a register spans some thousands of days at most.
+    if (dateTexts.size() >= 8192)
+        dateTexts.clear();
+    return *dateTexts.insert(dateNumber, dateTextsFormatter->stringFromDate(
+                                             QVNSDateAdditions::dateWithDateNumber(dateNumber)));
+}
+
 QString TLMAccountEntryOutlineViewController::amountText(const TLMAccountEntry &entry, double amount) const
 {
     const TLMAccount *account = entry.account();
@@ -750,8 +766,7 @@ QVariant TLMAccountEntryOutlineViewController::entryValue(const TLMAccountEntry 
     switch (role) {
     case Qt::DisplayRole: {
         if (column == Col::date)
-            return TLMSharedShortDateFormatter()->stringFromDate(
-                QVNSDateAdditions::dateWithDateNumber(entry.date()));
+            return dateText(entry.date());
         if (column == Col::dateCreated)
             return TLMSharedShortDateTimeFormatter()->stringFromDate(
                 QVDateWithTimeIntervalSinceReferenceDate(entry.createdDate()));

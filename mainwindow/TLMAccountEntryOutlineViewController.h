@@ -33,6 +33,7 @@
 #include <vector>
 
 class QMimeData;
+class QVDateFormatter;
 class TLMAccountEntryCellDelegate;
 class TLMAccountPreferences;
 class TLMAccountsDocument;
@@ -230,6 +231,9 @@ private:
     bool isEntryRowExpanded(int row) const;
     int todayDateNumber() const;
     QString amountText(const TLMAccountEntry &entry, double amount) const;
+    // The shared short-date formatter's text of a date number, kept per date: a register shows
+    // a few entries a day, and each date's text is drawn again on every paint.
+    QString dateText(int32_t dateNumber) const;
     void addVirtualColumn(const QString &identifier, const QString &title, const QString &copyOf, int width);
     void columnDidMove();
 
@@ -291,6 +295,10 @@ private:
     // The order and split lines of the last few lists of rows, read once each.
     mutable TLMRegisterRowFacts rowFacts;
     mutable int today = 0;
+    // The texts of dates, and the formatter they were made by (held, so that a formatter made
+    // after it is another).
+    mutable QHash<int32_t, QString> dateTexts;
+    mutable std::shared_ptr<QVDateFormatter> dateTextsFormatter;
     // The last answer of selectedEntries, whose memory the next one reuses.
     mutable QList<TLMAccountEntry *> selectedEntriesList;
 };

@@ -2,6 +2,8 @@
 // column layout kept in the account preferences, the cells as they are painted, and the picture a
 // drag of entries carries.
 
+#include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/dates/TLMSharedDateFormatters.h"
 #include "mainwindow/TLMAccountEntryCellDelegate.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMEntryColumn.h"
@@ -581,6 +583,24 @@ TEST_F(RegisterTest, CellTextsAlignmentAndElisionByColumn)
     EXPECT_TRUE(value(0, Col::amount, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
     EXPECT_TRUE(value(0, Col::balance, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
     EXPECT_TRUE(value(0, Col::description, Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
+}
+
+// The date texts are kept per date, and made again by a shared formatter made again.
+TEST_F(RegisterTest, DateTextsFollowTheSharedFormatterWhenItIsMadeAgain)
+{
+    const int32_t dates[] = {20260102, 20260102, 20261231};
+    controller.setEntries({entry(1, dates[0], 5), entry(2, dates[1], 6), entry(3, dates[2], 7)}, preferences);
+    QStringList firstTexts;
+    for (const QString &pattern : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("d MMM yy")}) {
+        SCOPED_TRACE(pattern.toStdString());
+        const std::shared_ptr<QVDateFormatter> formatter = TLMMakeSharedShortDateFormatter(pattern);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(value(row, Col::date, Qt::DisplayRole).toString(),
+                      formatter->stringFromDate(QVNSDateAdditions::dateWithDateNumber(dates[row])));
+        firstTexts << value(0, Col::date, Qt::DisplayRole).toString();
+    }
+    EXPECT_NE(firstTexts[0], firstTexts[1]);
+    TLMReleaseSharedShortDateFormatter();
 }
 
 TEST_F(RegisterTest, ClearedAndTaxDeductibleAreCheckBoxesOfEntryRowsThatHandClicksOn)
