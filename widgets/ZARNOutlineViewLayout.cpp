@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QtWidgets/private/qtreeview_p.h>
 
+#include <algorithm>
+
 void ZARNOutlineView::doItemsLayout()
 {
     if (!layOutTopRowsInOrder())
@@ -34,10 +36,14 @@ bool ZARNOutlineView::layOutTopRowsInOrder()
     if (count > 0) {
         if (d->uniformRowHeights)
             d->defaultItemHeight = indexRowSizeHint(source->index(0, 0, root));
-        // The list keeps its memory and items from the last layout, each written whole below: a
-        // register of 100,000 rows is 3 MB, written once, a slice at a time while it is in cache.
+        // The list keeps its memory from the last layout. Qt empties it on a reset, and the items
+        // it makes come as a top row with no parent, closed, no children; any it left are made so
+        // again. The indexes are then written a slice at a time while the slice is in cache: a
+        // register of 100,000 rows is 3 MB of items.
+        const int left = int(std::min<qsizetype>(d->viewItems.size(), count));
         d->viewItems.resize(count);
         QTreeViewItem *items = d->viewItems.data();
+        std::fill(items, items + left, QTreeViewItem());
         const auto setHasChildren = [&](int row) {
             QTreeViewItem &item = items[row];
             item.hasChildren =
@@ -49,11 +55,8 @@ bool ZARNOutlineView::layOutTopRowsInOrder()
         constexpr int slice = 512;
         for (int from = 0; from < count; from += slice) {
             const int end = std::min(count, from + slice);
-            // Each item as Qt makes it: a top row with no parent, closed, no children.
-            for (int row = from; row < end; ++row) {
-                items[row] = QTreeViewItem();
-                items[row].hasMoreSiblings = row + 1 < count;
-            }
+            for (int row = from; row < end; ++row)
+                items[row].hasMoreSiblings = true;
             if (topRows && handedOver == from &&
                 topRows->writeTopRowIndexes(&items[from].index, sizeof(QTreeViewItem), from, end - from)) {
                 handedOver = end;
@@ -64,6 +67,7 @@ bool ZARNOutlineView::layOutTopRowsInOrder()
                 setHasChildren(row);
             }
         }
+        items[count - 1].hasMoreSiblings = false;
         if (handedOver > 0)
             for (const int row : topRows->topRowsThatMayHaveChildren())
                 if (row >= 0 && row < handedOver)
