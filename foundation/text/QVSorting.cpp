@@ -6,6 +6,7 @@
 #include "platform/QVICUString.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -407,8 +408,11 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
                                             keysEnd, foldedTexts)
                              : sortedUnique(texts, options, FoldedRuns<char16_t>{units.data(), starts.data()},
                                             keysEnd, foldedTexts);
-    if (foldedTexts)
+    if (foldedTexts) {
+        static std::atomic<quint64> sorts;
         foldedTexts->narrow = narrow;
+        foldedTexts->generation = ++sorts;
+    }
     strings = std::move(unique);
     return strings;
 }

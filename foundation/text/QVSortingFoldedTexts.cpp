@@ -1,7 +1,6 @@
 #include "foundation/text/QVSortingFoldedTexts.h"
 
 #include <QChar>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <bit>
@@ -83,12 +82,54 @@ qsizetype indexOfUnit(const char16_t *all, qsizetype end, qsizetype from, char16
     return QStringView(all, end).indexOf(QChar(unit), from);
 }
 
+// The folded texts of a search's finds, of the sort's width, written as the search finds them.
+template <typename Unit> std::vector<Unit> &foundRuns(QVFoldedTextMatches &matches);
+template <> std::vector<uchar> &foundRuns<uchar>(QVFoldedTextMatches &matches)
+{
+    return matches.foundBytes;
+}
+template <> std::vector<char16_t> &foundRuns<char16_t>(QVFoldedTextMatches &matches)
+{
+    return matches.foundUnits;
+}
+template <typename Unit> const std::vector<Unit> &foundRuns(const QVFoldedTextMatches &matches)
+{
+    return foundRuns<Unit>(const_cast<QVFoldedTextMatches &>(matches));
+}
+
+// The places found, and the found texts kept for a search of a longer text.
+template <typename Unit> class Finds
+{
+public:
+    Finds(QVFoldedTextMatches &matches, qsizetype sortedCount)
+        : matches(matches), runs(foundRuns<Unit>(matches)), starting(sortedCount), containing(sortedCount)
+    {
+    }
+    void add(qint32 place, bool atStart, const Unit *run, const Unit *runEnd)
+    {
+        (atStart ? starting : containing).mark(place);
+        runs.insert(runs.end(), run, runEnd);
+        matches.foundEnds.push_back(quint32(runs.size()));
+        matches.foundPlaces.push_back(place);
+    }
+    void finish()
+    {
+        matches.starting = starting.places();
+        matches.containing = containing.places();
+    }
+
+private:
+    QVFoldedTextMatches &matches;
+    std::vector<Unit> &runs;
+    PlaceMarks starting, containing;
+};
+
 template <typename Unit>
-QVFoldedTextMatches matching(const QVSortedFoldedTexts &texts, const Unit *all, qsizetype allLength,
-                             const char16_t *needle, qsizetype length)
+void matching(const QVSortedFoldedTexts &texts, const Unit *all, qsizetype allLength, const char16_t *needle,
+              qsizetype length, QVFoldedTextMatches &matches)
 {
     const quint32 *const starts = texts.starts.data();
-    PlaceMarks starting(texts.sortedCount), containing(texts.sortedCount);
+    Finds<Unit> finds(matches, texts.sortedCount);
     // The search runs over all texts at once, looking for the first unit a vector at a time, and
     // goes on after the end of each text it finds the needle in: its first find is its leftmost.
     const Unit first = Unit(needle[0]);
@@ -108,26 +149,70 @@ QVFoldedTextMatches matching(const QVSortedFoldedTexts &texts, const Unit *all, 
             from = at + 1;
             continue;
         }
+        const qsizetype start = qsizetype(starts[index]);
         if (const qint32 place = texts.places[size_t(index)]; place >= 0)
-            (at == qsizetype(starts[index]) ? starting : containing).mark(place);
+            finds.add(place, at == start, all + start, all + end);
         from = end;
     }
-    return {starting.places(), containing.places()};
+    finds.finish();
+}
+
+// The same search over the finds of an earlier one, whose needle this needle holds.
+template <typename Unit>
+void matchingAmong(const QVSortedFoldedTexts &texts, const QVFoldedTextMatches &earlier, const char16_t *needle,
+                   qsizetype length, QVFoldedTextMatches &matches)
+{
+    const std::vector<Unit> &runs = foundRuns<Unit>(earlier);
+    // No more is found than was found before.
+    foundRuns<Unit>(matches).reserve(runs.size());
+    matches.foundEnds.reserve(earlier.foundEnds.size());
+    matches.foundPlaces.reserve(earlier.foundPlaces.size());
+    Finds<Unit> finds(matches, texts.sortedCount);
+    const Unit first = Unit(needle[0]);
+    const Unit *const all = runs.data();
+    qsizetype start = 0;
+    for (size_t find = 0; find < earlier.foundEnds.size(); ++find) {
+        const qsizetype end = qsizetype(earlier.foundEnds[find]);
+        for (qsizetype at = start; at + length <= end; ++at) {
+            if (all[at] == first && std::equal(needle + 1, needle + length, all + at + 1)) {
+                finds.add(earlier.foundPlaces[find], at == start, all + start, all + end);
+                break;
+            }
+        }
+        start = end;
+    }
+    finds.finish();
 }
 
 } // namespace
 
-QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStringView text)
+QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStringView text,
+                                          const QVFoldedTextMatches *earlier)
 {
     // A text without surrogates folds to units that are no surrogates: it can only be found where
     // QStringMatcher finds it, unit for unit, whatever pairs the texts hold.
     const qsizetype length = text.size();
-    QVarLengthArray<char16_t, 64> needle(length);
-    QVWriteCaseFolded(needle.data(), text);
-    if (!texts.narrow)
-        return matching(texts, texts.units.data(), qsizetype(texts.units.size()), needle.data(), length);
+    QVFoldedTextMatches matches;
+    matches.needle.resize(size_t(length));
+    QVWriteCaseFolded(matches.needle.data(), text);
+    matches.generation = texts.generation;
+    const char16_t *const needle = matches.needle.data();
+    // Every text that holds the needle holds what it holds, unit for unit.
+    const bool narrowing = earlier && earlier->generation == texts.generation && texts.generation != 0 &&
+                           matches.needle.find(earlier->needle) != std::u16string::npos;
+    if (!texts.narrow) {
+        if (narrowing)
+            matchingAmong<char16_t>(texts, *earlier, needle, length, matches);
+        else
+            matching(texts, texts.units.data(), qsizetype(texts.units.size()), needle, length, matches);
+        return matches;
+    }
     // Texts that fold into the Latin-1 range throughout hold no unit that folds out of it.
-    if (std::any_of(needle.begin(), needle.end(), [](char16_t unit) { return unit > 0xff; }))
-        return {};
-    return matching(texts, texts.bytes.data(), qsizetype(texts.bytes.size()), needle.data(), length);
+    if (std::any_of(needle, needle + length, [](char16_t unit) { return unit > 0xff; }))
+        return matches;
+    if (narrowing)
+        matchingAmong<uchar>(texts, *earlier, needle, length, matches);
+    else
+        matching(texts, texts.bytes.data(), qsizetype(texts.bytes.size()), needle, length, matches);
+    return matches;
 }

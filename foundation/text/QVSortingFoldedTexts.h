@@ -6,6 +6,7 @@
 
 #include <QStringView>
 
+#include <string>
 #include <vector>
 
 // Writes `text` folded unit by unit as QString's case-insensitive comparison folds it: a low
@@ -32,6 +33,9 @@ struct QVSortedFoldedTexts
     std::vector<qint32> places;
     // How many texts the sorted list holds.
     qsizetype sortedCount = 0;
+    // Told apart for every sort that fills these, so that finds made from an earlier sort are never
+    // taken for finds in this one.
+    quint64 generation = 0;
 };
 
 // The places in the sorted list of the texts that hold a typed text, ignoring case, each group in
@@ -40,10 +44,24 @@ struct QVFoldedTextMatches
 {
     std::vector<qsizetype> starting;
     std::vector<qsizetype> containing;
+    // What a search for a text that holds this one reads instead of all the texts: every text
+    // holding it holds this one too. The folded text searched for, the sort it searched, and the
+    // folded texts of the finds one after another (in the width of the sort's), each with where
+    // it ends and its place in the sorted list. While the user types, most texts drop out with the
+    // first letters: the finds are a short run of memory where all the texts are a long one.
+    std::u16string needle;
+    quint64 generation = 0;
+    std::vector<uchar> foundBytes;
+    std::vector<char16_t> foundUnits;
+    std::vector<quint32> foundEnds;
+    std::vector<qint32> foundPlaces;
 };
 
 // Whether QVFoldedTextsMatching answers for `text` as QStringMatcher ignoring case would: not for a
 // text with surrogates, which the matcher compares as whole folded pairs.
 bool QVFoldedTextsCanMatch(QStringView text);
-// The texts that hold `text` (not empty, QVFoldedTextsCanMatch) ignoring case.
-QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStringView text);
+// The texts that hold `text` (not empty, QVFoldedTextsCanMatch) ignoring case. Given the matches of
+// an earlier search of the same texts (as they are now), only its finds are searched when `text`
+// holds what it searched for, ignoring case; else all the texts are.
+QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStringView text,
+                                          const QVFoldedTextMatches *earlier = nullptr);

@@ -299,7 +299,10 @@ PlacedList placedFilteredList(TLMCompletionDetail detail, const QStringList &sor
         return {filteredList(detail, sortedCandidatesAdding(detail, sorted, additions), text), std::nullopt};
     // Filtering each part and merging the groups gives the groups of the merged list: candidates
     // that count as the same fold alike, so they fall in one group and stay neighbours there.
-    QVFoldedTextMatches matches = QVFoldedTextsMatching(folded, matched);
+    // While the user types on, the text holds the one the replaced list was made for: only that
+    // list's finds can hold it.
+    const QVFoldedTextMatches *const earlier = replaced && replaced->places ? &*replaced->places : nullptr;
+    QVFoldedTextMatches matches = QVFoldedTextsMatching(folded, matched, earlier);
     const Groups added = matchingGroups(sortedCandidates(detail, additions), matched);
     if (added.starting.isEmpty() && added.containing.isEmpty()) {
         QStringList list = listUnderHeaders(matched, sorted, matches, ReplacedList(replaced));

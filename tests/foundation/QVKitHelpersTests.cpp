@@ -316,6 +316,25 @@ TEST(Sorting, SearchingFoldedTextsFindsWhatSearchingEachTextFinds)
             const QVFoldedTextMatches matches = QVFoldedTextsMatching(folded, needle);
             EXPECT_EQ(matches.starting, starting) << pieces.size() << " " << needle.toStdString();
             EXPECT_EQ(matches.containing, containing) << pieces.size() << " " << needle.toStdString();
+            // After any earlier search (a shorter text, a longer one, the same, one in another case,
+            // one changed in the middle), only what that search allows is searched.
+            for (const QString &before : needles) {
+                const QVFoldedTextMatches earlier = QVFoldedTextsMatching(folded, before);
+                const QVFoldedTextMatches after = QVFoldedTextsMatching(folded, needle, &earlier);
+                EXPECT_EQ(after.starting, starting) << before.toStdString() << " " << needle.toStdString();
+                EXPECT_EQ(after.containing, containing) << before.toStdString() << " " << needle.toStdString();
+                // And from that search on, as when the user types on.
+                const QVFoldedTextMatches further = QVFoldedTextsMatching(folded, needle + needle, &after);
+                EXPECT_EQ(further.starting, QVFoldedTextsMatching(folded, needle + needle).starting);
+                EXPECT_EQ(further.containing, QVFoldedTextsMatching(folded, needle + needle).containing);
+            }
         }
+        // Finds of an earlier sort into the same folded texts are not taken for finds of this one.
+        const QVFoldedTextMatches ofEarlierSort = QVFoldedTextsMatching(folded, QStringLiteral("g"));
+        QStringList others = {QStringLiteral("Agr"), QStringLiteral("Grx"), QStringLiteral("x")};
+        QVSortUniqueStrings(others, QVCaseInsensitiveSearch, &folded);
+        const QVFoldedTextMatches matches = QVFoldedTextsMatching(folded, QStringLiteral("gr"), &ofEarlierSort);
+        EXPECT_EQ(matches.starting, std::vector<qsizetype>{1});
+        EXPECT_EQ(matches.containing, std::vector<qsizetype>{0});
     }
 }

@@ -379,6 +379,11 @@ TEST(TLMEntrySheetCompletionLists, EachKeystrokeGivesTheListOfItsTextWhateverCam
         {QStringLiteral("o"), QStringLiteral("og"), QStringLiteral("x"), QStringLiteral("g"),
          QStringLiteral("b")},
         {QStringLiteral("gro"), std::nullopt, QString(), QStringLiteral("gro"), QStringLiteral("GRO")},
+        // Typed on, typed before, changed in the middle, the same again in another case.
+        {QStringLiteral("r"), QStringLiteral("gr"), QStringLiteral("grO"), QStringLiteral("gro "),
+         QStringLiteral("gxo"), QStringLiteral("go"), QStringLiteral("GO"), QStringLiteral("ogre")},
+        {QStringLiteral("o"), QStringLiteral("ro"), QStringLiteral("grov"), QStringLiteral("grove st"),
+         QStringLiteral("grove s"), QStringLiteral("grove sx")},
     };
     for (const bool holding : {false, true})
         for (const auto &typing : typings) {
