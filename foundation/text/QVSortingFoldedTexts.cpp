@@ -159,8 +159,8 @@ void matching(const QVSortedFoldedTexts &texts, const Unit *all, qsizetype allLe
 
 // The same search over the finds of an earlier one, whose needle this needle holds.
 template <typename Unit>
-void matchingAmong(const QVSortedFoldedTexts &texts, const QVFoldedTextMatches &earlier, const char16_t *needle,
-                   qsizetype length, QVFoldedTextMatches &matches)
+void matchingAmong(const QVSortedFoldedTexts &texts, const QVFoldedTextMatches &earlier,
+                   const char16_t *needle, qsizetype length, QVFoldedTextMatches &matches)
 {
     const std::vector<Unit> &runs = foundRuns<Unit>(earlier);
     // No more is found than was found before.

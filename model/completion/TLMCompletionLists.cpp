@@ -270,6 +270,85 @@ QStringList listUnderHeaders(const QString &matched, const QStringList &sorted,
     return list;
 }
 
+// The list for `matches` written over the replaced list, when nothing else holds that list and the
+// text types on from the one it was made for (its folded text begins with that one): every
+// candidate that now starts with the text started with the earlier one, and every one that holds
+// it held the earlier one, so the new list is the old one with candidates dropped and a few moved
+// from the starting group into the containing one. Each candidate is then read and written once,
+// where it lies, instead of being moved into a new list of its own and the old one read again to
+// be dropped. Candidates are only moved towards the front (a slot is written once what it held was
+// taken), but for those that leave the starting group, which wait aside.
+std::optional<QStringList> listRewrittenInPlace(const QString &matched, PlacedList *replaced,
+                                                const QVFoldedTextMatches &matches)
+{
+    if (!replaced || !replaced->places || !replaced->list.isDetached())
+        return std::nullopt;
+    const QVFoldedTextMatches &earlier = *replaced->places;
+    if (earlier.generation != matches.generation || matches.generation == 0 || earlier.needle.empty() ||
+        !matches.needle.starts_with(earlier.needle))
+        return std::nullopt;
+    const std::vector<qsizetype> &oldStarting = earlier.starting, &oldContaining = earlier.containing;
+    const std::vector<qsizetype> &starting = matches.starting, &containing = matches.containing;
+    if (starting.empty() && containing.empty())
+        return std::nullopt;
+    QStringList list = std::move(replaced->list);
+    const qsizetype oldSize = list.size();
+    const qsizetype containingHeaderAt = oldStarting.empty() ? 0 : 1 + qsizetype(oldStarting.size());
+    const qsizetype oldContainingAt = containingHeaderAt + 1;
+    const qsizetype size = (starting.empty() ? 0 : 1 + qsizetype(starting.size())) +
+                           (containing.empty() ? 0 : 1 + qsizetype(containing.size()));
+    // One header more than before when the starting group splits in two.
+    if (size > oldSize)
+        list.resize(size);
+    QString *const texts = list.data();
+    texts[0] = QString();
+    qsizetype write = starting.empty() ? 0 : 1;
+    std::vector<std::pair<qsizetype, QString>> leaving;
+    size_t inStarting = 0, inContaining = 0;
+    for (size_t at = 0; at < oldStarting.size(); ++at) {
+        const qsizetype place = oldStarting[at];
+        QString &text = texts[1 + qsizetype(at)];
+        if (inStarting < starting.size() && starting[inStarting] == place) {
+            if (write != 1 + qsizetype(at))
+                texts[write] = std::move(text);
+            ++write;
+            ++inStarting;
+            continue;
+        }
+        while (inContaining < containing.size() && containing[inContaining] < place)
+            ++inContaining;
+        if (inContaining < containing.size() && containing[inContaining] == place)
+            leaving.emplace_back(place, std::move(text));
+        else
+            text = QString();
+    }
+    Q_ASSERT(inStarting == starting.size());
+    if (!starting.empty())
+        texts[0] = startingHeader(matched);
+    if (!oldContaining.empty())
+        texts[containingHeaderAt] = QString();
+    if (!containing.empty())
+        texts[write++] = containingHeader(matched);
+    size_t inLeaving = 0, inOld = 0;
+    for (const qsizetype place : containing) {
+        if (inLeaving < leaving.size() && leaving[inLeaving].first == place) {
+            texts[write++] = std::move(leaving[inLeaving++].second);
+            continue;
+        }
+        while (inOld < oldContaining.size() && oldContaining[inOld] != place)
+            texts[oldContainingAt + qsizetype(inOld++)] = QString();
+        Q_ASSERT(inOld < oldContaining.size());
+        const qsizetype from = oldContainingAt + qsizetype(inOld++);
+        if (write != from)
+            texts[write] = std::move(texts[from]);
+        ++write;
+    }
+    for (; inOld < oldContaining.size(); ++inOld)
+        texts[oldContainingAt + qsizetype(inOld)] = QString();
+    list.resize(size);
+    return list;
+}
+
 } // namespace
 
 QStringList filteredList(TLMCompletionDetail detail, const QStringList &sorted,
@@ -305,6 +384,8 @@ PlacedList placedFilteredList(TLMCompletionDetail detail, const QStringList &sor
     QVFoldedTextMatches matches = QVFoldedTextsMatching(folded, matched, earlier);
     const Groups added = matchingGroups(sortedCandidates(detail, additions), matched);
     if (added.starting.isEmpty() && added.containing.isEmpty()) {
+        if (std::optional<QStringList> list = listRewrittenInPlace(matched, replaced, matches))
+            return {std::move(*list), std::move(matches)};
         QStringList list = listUnderHeaders(matched, sorted, matches, ReplacedList(replaced));
         return {std::move(list), std::move(matches)};
     }

@@ -322,7 +322,8 @@ TEST(Sorting, SearchingFoldedTextsFindsWhatSearchingEachTextFinds)
                 const QVFoldedTextMatches earlier = QVFoldedTextsMatching(folded, before);
                 const QVFoldedTextMatches after = QVFoldedTextsMatching(folded, needle, &earlier);
                 EXPECT_EQ(after.starting, starting) << before.toStdString() << " " << needle.toStdString();
-                EXPECT_EQ(after.containing, containing) << before.toStdString() << " " << needle.toStdString();
+                EXPECT_EQ(after.containing, containing)
+                    << before.toStdString() << " " << needle.toStdString();
                 // And from that search on, as when the user types on.
                 const QVFoldedTextMatches further = QVFoldedTextsMatching(folded, needle + needle, &after);
                 EXPECT_EQ(further.starting, QVFoldedTextsMatching(folded, needle + needle).starting);
@@ -333,7 +334,8 @@ TEST(Sorting, SearchingFoldedTextsFindsWhatSearchingEachTextFinds)
         const QVFoldedTextMatches ofEarlierSort = QVFoldedTextsMatching(folded, QStringLiteral("g"));
         QStringList others = {QStringLiteral("Agr"), QStringLiteral("Grx"), QStringLiteral("x")};
         QVSortUniqueStrings(others, QVCaseInsensitiveSearch, &folded);
-        const QVFoldedTextMatches matches = QVFoldedTextsMatching(folded, QStringLiteral("gr"), &ofEarlierSort);
+        const QVFoldedTextMatches matches =
+            QVFoldedTextsMatching(folded, QStringLiteral("gr"), &ofEarlierSort);
         EXPECT_EQ(matches.starting, std::vector<qsizetype>{1});
         EXPECT_EQ(matches.containing, std::vector<qsizetype>{0});
     }

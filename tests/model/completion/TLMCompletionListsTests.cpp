@@ -362,16 +362,17 @@ TEST(TLMEntrySheetCompletionLists, SplitLinesKeepTheirOwnCachesUntilTheReset)
 
 TEST(TLMEntrySheetCompletionLists, EachKeystrokeGivesTheListOfItsTextWhateverCameBefore)
 {
-    // A list nobody holds any more hands its candidates over to the next one: whichever texts
-    // follow each other, and whether the earlier lists are still held or not, each list is the one
-    // the plain filtering gives.
-    Candidates candidates;
-    candidates.shared[TLMCompletionDetail::toFrom] = {
-        QStringLiteral("Grocer"),    QStringLiteral("Bagrov"),   QStringLiteral("grocer"),
-        QStringLiteral("Agro Mart"), QStringLiteral("Grog"),     QStringLiteral("Rent"),
-        QStringLiteral("Ogre"),      QStringLiteral("Grove St"), QStringLiteral("Bank")};
-    const QStringList sorted =
-        sortedCandidates(TLMCompletionDetail::toFrom, candidates.shared[TLMCompletionDetail::toFrom]);
+    // A list nobody holds any more hands its candidates over to the next one, or is rewritten
+    // where it lies: whichever texts follow each other, and whether the earlier lists are still held
+    // or not, each list is the one the plain filtering gives. Typing on moves candidates from the
+    // starting group into the containing one ("Go Grocer" for "g" then "gr"), and may split a
+    // starting group alone into two groups under their headers ("Gagra", "Grab").
+    const QStringList candidateSets[] = {
+        {QStringLiteral("Grocer"), QStringLiteral("Bagrov"), QStringLiteral("grocer"),
+         QStringLiteral("Agro Mart"), QStringLiteral("Grog"), QStringLiteral("Rent"), QStringLiteral("Ogre"),
+         QStringLiteral("Grove St"), QStringLiteral("Bank"), QStringLiteral("Go Grocer")},
+        {QStringLiteral("Gagra"), QStringLiteral("Grab")},
+    };
     const std::vector<std::vector<std::optional<QString>>> typings = {
         {QStringLiteral("g"), QStringLiteral("gr"), QStringLiteral("gro"), QStringLiteral("grov")},
         {QStringLiteral("grov"), QStringLiteral("gro"), QStringLiteral("gr"), QStringLiteral("g")},
@@ -384,21 +385,27 @@ TEST(TLMEntrySheetCompletionLists, EachKeystrokeGivesTheListOfItsTextWhateverCam
          QStringLiteral("gxo"), QStringLiteral("go"), QStringLiteral("GO"), QStringLiteral("ogre")},
         {QStringLiteral("o"), QStringLiteral("ro"), QStringLiteral("grov"), QStringLiteral("grove st"),
          QStringLiteral("grove s"), QStringLiteral("grove sx")},
+        {QStringLiteral("g"), QStringLiteral("gr"), QStringLiteral("gra"), QStringLiteral("grab"),
+         QStringLiteral("grabs")},
     };
-    for (const bool holding : {false, true})
-        for (const auto &typing : typings) {
-            TLMEntrySheetCompletionLists lists(candidates);
-            std::vector<std::pair<QStringList, QStringList>> held;
-            for (const std::optional<QString> &text : typing) {
-                const QStringList list = lists.entrySheetToFroms(text);
-                const std::optional<QString> &made = lists.cache(TLMCompletionDetail::toFrom).lastText;
-                const QStringList expected = filteredList(TLMCompletionDetail::toFrom, sorted, made);
-                EXPECT_EQ(list, expected)
-                    << holding << " " << text.value_or(QStringLiteral("(none)")).toStdString();
-                if (holding)
-                    held.emplace_back(list, expected);
+    for (const QStringList &shared : candidateSets)
+        for (const bool holding : {false, true})
+            for (const auto &typing : typings) {
+                Candidates candidates;
+                candidates.shared[TLMCompletionDetail::toFrom] = shared;
+                const QStringList sorted = sortedCandidates(TLMCompletionDetail::toFrom, shared);
+                TLMEntrySheetCompletionLists lists(candidates);
+                std::vector<std::pair<QStringList, QStringList>> held;
+                for (const std::optional<QString> &text : typing) {
+                    const QStringList list = lists.entrySheetToFroms(text);
+                    const std::optional<QString> &made = lists.cache(TLMCompletionDetail::toFrom).lastText;
+                    const QStringList expected = filteredList(TLMCompletionDetail::toFrom, sorted, made);
+                    EXPECT_EQ(list, expected)
+                        << holding << " " << text.value_or(QStringLiteral("(none)")).toStdString();
+                    if (holding)
+                        held.emplace_back(list, expected);
+                }
+                for (const auto &[list, expected] : held)
+                    EXPECT_EQ(list, expected);
             }
-            for (const auto &[list, expected] : held)
-                EXPECT_EQ(list, expected);
-        }
 }
