@@ -99,6 +99,8 @@ void BM_SwitchAccount(benchmark::State &state)
     }
     TLMAccountEntryOutlineViewController *entries = document.window->entryOutlineViewController();
     QTreeView *outline = entries->outlineView();
+    // The document's window is on screen, as a user sees it and as the plain table is.
+    outline->window()->show();
 
     PlainModel model;
     QTableView plain;

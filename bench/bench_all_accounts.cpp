@@ -109,6 +109,8 @@ void BM_FillAllAccounts(benchmark::State &state)
     TLMAccountEntryOutlineViewController *entries =
         document.window->allAccountsEntries_OutlineViewController();
     QTreeView *outline = entries->outlineView();
+    // The document's window is on screen, as a user sees it and as the plain table is.
+    outline->window()->show();
     document.window->selectAllAccountsWithSubAccount(std::monostate());
 
     PlainModel model;
