@@ -9,10 +9,8 @@ constexpr std::size_t rowsPerRun = 64;
 
 QByteArray deleteSQL(const QByteArray &table, std::size_t rows)
 {
-    QByteArray sql = "DELETE FROM " + table + " WHERE creator=? AND number IN (?";
-    for (std::size_t row = 1; row < rows; ++row)
-        sql += ",?";
-    return sql + ')';
+    const QByteArray head = "DELETE FROM " + table + " WHERE creator=? AND number";
+    return rows == 1 ? head + "=?" : head + " IN (" + TLMSQLiteParameterList(qsizetype(rows)) + ')';
 }
 
 QByteArray tombstonesSQL(const QByteArray &removedTable, std::size_t rows)
@@ -23,12 +21,12 @@ QByteArray tombstonesSQL(const QByteArray &removedTable, std::size_t rows)
     return sql;
 }
 
-// A full run's statements are the same every time and come from the connection's cache; a shorter
-// run, one per batch, is prepared for its length.
+// A full run's statements and a single record's are the same every time and come from the
+// connection's cache; a run of another length, one per batch, is prepared for its length.
 bool prepareFor(TLMSQLiteStatement &statement, sqlite3 *database, const QByteArray &sql, std::size_t rows)
 {
-    return rows == rowsPerRun ? statement.prepareCached(database, sql.constData())
-                              : statement.prepare(database, sql.constData());
+    return rows == rowsPerRun || rows == 1 ? statement.prepareCached(database, sql.constData())
+                                           : statement.prepare(database, sql.constData());
 }
 
 } // namespace
@@ -68,4 +66,11 @@ bool TLMSQLiteRowsRemover::write(std::span<const Removal> run)
         tombstones.bindUIID(removal.idee).bindDouble(removal.date);
     }
     return remove.stepDone() && tombstones.stepDone();
+}
+
+bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table, const char *removedTable,
+                                       const QVUIID &idee)
+{
+    TLMSQLiteRowsRemover remover(database, table, removedTable);
+    return remover.remove(idee) && remover.flush();
 }

@@ -39,3 +39,9 @@ private:
     QByteArray m_table, m_removedTable;
     std::vector<Removal> m_waiting;
 };
+
+// Deletes a record's row from `table` and adds its tombstone (identifier and the time of the
+// removal) to `removedTable`; true when both stepped to their end. Runs in the caller's
+// savepoint.
+[[nodiscard]] bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table,
+                                                     const char *removedTable, const QVUIID &idee);

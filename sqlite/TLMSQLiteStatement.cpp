@@ -190,29 +190,13 @@ bool TLMSQLiteTouchRecord(sqlite3 *database, const char *table, const QVUIID &id
     return ok;
 }
 
-bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table, const char *removedTable,
-                                       const QVUIID &idee)
+QByteArray TLMSQLiteParameterList(qsizetype count)
 {
-    TLMSQLiteRowRemover remover;
-    return remover.prepare(database, table, removedTable) && remover.remove(idee);
-}
-
-bool TLMSQLiteRowRemover::prepare(sqlite3 *database, const char *table, const char *removedTable)
-{
-    const QByteArray deleteSQL = QByteArray("DELETE FROM ") + table + " WHERE creator=? AND number=?";
-    const QByteArray insertSQL =
-        QByteArray("INSERT into ") + removedTable + " (creator,number,removedDate) VALUES (?,?,?)";
-    return m_remove.prepareCached(database, deleteSQL.constData()) &&
-           m_tombstone.prepareCached(database, insertSQL.constData());
-}
-
-bool TLMSQLiteRowRemover::remove(const QVUIID &idee)
-{
-    const bool removed = m_remove.bindUIID(idee).stepDone() &&
-                         m_tombstone.bindUIID(idee).bindDouble(QVTimeIntervalSinceReferenceDate()).stepDone();
-    m_remove.reset();
-    m_tombstone.reset();
-    return removed;
+    QByteArray list;
+    list.reserve(2 * count);
+    for (qsizetype parameter = 0; parameter < count; ++parameter)
+        list += parameter == 0 ? "?" : ",?";
+    return list;
 }
 
 bool TLMSQLiteReadRows(sqlite3 *database, const char *sql,

@@ -79,24 +79,8 @@ private:
 // exists, or runs `writeWhole` when it has none. A failure puts the previous time back.
 [[nodiscard]] bool TLMSQLiteTouchRecord(sqlite3 *database, const char *table, const QVUIID &idee,
                                         double &modifiedDate, const std::function<bool()> &writeWhole);
-// Deletes a record's row from `table` and adds its tombstone (identifier and the time of the
-// removal) to `removedTable`; true when both stepped to their end. Runs in the caller's savepoint.
-[[nodiscard]] bool TLMSQLiteDeleteRowAndAddTombstone(sqlite3 *database, const char *table,
-                                                     const char *removedTable, const QVUIID &idee);
-// The same for many records: both statements are prepared once, for a batch of removals in the
-// caller's savepoint.
-class TLMSQLiteRowRemover
-{
-public:
-    // `table` and `removedTable` are the program's own table names. True when both are prepared.
-    [[nodiscard]] bool prepare(sqlite3 *database, const char *table, const char *removedTable);
-    // True when the row's delete and its tombstone stepped to their end.
-    [[nodiscard]] bool remove(const QVUIID &idee);
-
-private:
-    TLMSQLiteStatement m_remove;
-    TLMSQLiteStatement m_tombstone;
-};
+// "?,?,…,?": `count` parameters, for a statement's IN list or VALUES row.
+[[nodiscard]] QByteArray TLMSQLiteParameterList(qsizetype count);
 // Runs a SELECT (one of the program's own texts, from the connection's cache) with the values
 // `bind` binds, and hands each row to `read`; true when the rows ran to their end, false after a
 // reported failure, and for a null database, unreported.

@@ -61,10 +61,7 @@ QByteArray updateSQL(Columns columns, int rows)
     sql += "modifiedDate=? WHERE creator=? AND number";
     if (rows == 1)
         return sql + "=?";
-    sql += " IN (?";
-    for (int row = 1; row < rows; ++row)
-        sql += ",?";
-    return sql + ')';
+    return sql + " IN (" + TLMSQLiteParameterList(rows) + ')';
 }
 
 const QVUIID noRecord = QVUIIDMake(QVUIIDNullCreator, 0);

@@ -8,6 +8,7 @@
 #include "model/records/TLMRecordOrder.h"
 #include "model/schedules/TLMAccountSchedule.h"
 #include "sqlite/QVsqlite3Savepoint.h"
+#include "sqlite/TLMSQLiteRowsRemover.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>

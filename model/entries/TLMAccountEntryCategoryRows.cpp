@@ -8,6 +8,7 @@
 #include "foundation/diagnostics/QVLog.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteRow.h"
+#include "sqlite/TLMSQLiteRowsRemover.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>

@@ -9,6 +9,7 @@
 #include "model/accounts/TLMAccount.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "sqlite/TLMSQLiteRow.h"
+#include "sqlite/TLMSQLiteRowsRemover.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>

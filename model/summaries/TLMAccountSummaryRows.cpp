@@ -7,6 +7,7 @@
 #include "foundation/diagnostics/QVInvisibleErrorScope.h"
 #include "model/summaries/TLMAccountSummary.h"
 #include "sqlite/QVsqlite3Savepoint.h"
+#include "sqlite/TLMSQLiteRowsRemover.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
 #include <sqlite3.h>
