@@ -14,7 +14,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -87,8 +86,6 @@ public:
     };
     [[nodiscard]] static std::optional<EntryPayload> entryPayload(const QMimeData &pasteboard,
                                                                   QString *error = nullptr);
-    // The types entryPayload() reads: its answer depends on these alone.
-    [[nodiscard]] static QStringList entryPayloadTypes();
     // Whether the clipboard holds entries that could be pasted: a payload that passes the check.
     [[nodiscard]] static bool validatePasteboardData(const QMimeData *pasteboard);
 

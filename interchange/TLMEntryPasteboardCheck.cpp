@@ -378,13 +378,6 @@ std::optional<TLMEntryPasteboard::EntryPayload> TLMEntryPasteboard::entryPayload
     return payload;
 }
 
-QStringList TLMEntryPasteboard::entryPayloadTypes()
-{
-    return {TLMPasteboardTypes::entryData(),      TLMPasteboardTypes::versionData(),
-            TLMPasteboardTypes::documentIDData(), TLMPasteboardTypes::sessionIDData(),
-            TLMPasteboardTypes::accountIDData(),  TLMPasteboardTypes::draggedEntryData()};
-}
-
 bool TLMEntryPasteboard::validatePasteboardData(const QMimeData *pasteboard)
 {
     return pasteboard && entryPayload(*pasteboard).has_value();

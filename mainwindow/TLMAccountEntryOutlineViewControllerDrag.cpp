@@ -1,7 +1,6 @@
 // The register's rows as a drag: the entries of the dragged rows, once each, in row order.
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 
-#include "interchange/TLMEntryPasteboardDragData.h"
 #include "interchange/TLMPasteboardTypes.h"
 
 #include <QMimeData>
@@ -9,7 +8,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <tuple>
 
 QStringList TLMAccountEntryOutlineViewController::mimeTypes() const
 {
@@ -36,12 +34,10 @@ QMimeData *TLMAccountEntryOutlineViewController::mimeData(const QModelIndexList 
         dragged.append(rows[row].get());
     if (dragged.isEmpty())
         return nullptr;
-    auto data = std::make_unique<TLMEntryPasteboardDragData>();
+    auto data = std::make_unique<QMimeData>();
     draggedEntriesWriter(dragged, *data);
     if (data->formats().isEmpty())
         return nullptr;
-    // Checked as the drag begins: entering, moving over the rows and dropping then only ask.
-    std::ignore = data->entryPayload();
     return data.release();
 }
 

@@ -10,7 +10,6 @@
 #include "interchange/TLMEntryMove.h"
 #include "interchange/TLMEntryMoveQuestions.h"
 #include "interchange/TLMEntryPasteboard.h"
-#include "interchange/TLMEntryPasteboardDragData.h"
 #include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
@@ -80,12 +79,10 @@ TLMAccount *sourceAccount(const TLMEntryPasteboard::EntryPayload &payload, TLMAc
 }
 
 // The payload of a drag, checked once: a drag asks on entering, on every move and at the drop,
-// and the check reads every entry. A register's drag keeps its own answer; for other data the same
-// bytes check the same, so the last answer is kept with the data it was given for.
+// and the check reads every entry. The same data checks the same, so the last answer is kept with
+// the data it was given for.
 std::optional<TLMEntryPasteboard::EntryPayload> dragPayload(const QMimeData &pasteboard)
 {
-    if (dynamic_cast<const TLMEntryPasteboardDragData *>(&pasteboard))
-        return TLMEntryPasteboardDragData::entryPayload(pasteboard);
     static QList<std::pair<QString, QByteArray>> checkedData;
     static std::optional<TLMEntryPasteboard::EntryPayload> checked;
     QList<std::pair<QString, QByteArray>> data;

@@ -4,7 +4,6 @@
 #include "store/TestLoadedDocument.h"
 
 #include "interchange/TLMEntryPasteboard.h"
-#include "interchange/TLMEntryPasteboardDragData.h"
 #include "interchange/TLMPasteboardTypes.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMImportIdentificationData.h"
@@ -431,50 +430,7 @@ TEST_F(EntryPasteboard, DamagedOrForeignPayloadsAreRefusedWhole)
         EXPECT_FALSE(TLMEntryPasteboard::entryPayload(*pasteboard, &error));
         EXPECT_TRUE(error.contains(QLatin1String(test.reason))) << error.toStdString();
         EXPECT_FALSE(TLMEntryPasteboard::validatePasteboardData(pasteboard.get()));
-
-        // A drag that passed its check keeps no answer for bytes replaced afterwards.
-        TLMEntryPasteboardDragData drag;
-        TLMEntryPasteboard::addDraggedEntries(entries({20001}), document, options(), drag);
-        ASSERT_TRUE(drag.entryPayload());
-        test.damage(drag);
-        EXPECT_FALSE(TLMEntryPasteboardDragData::entryPayload(drag));
     }
-}
-
-// A drag's kept answer is the whole check's answer for the same bytes in any data; bytes put back
-// pass again.
-TEST_F(EntryPasteboard, ADragsKeptAnswerIsTheCheckOfItsBytes)
-{
-    TLMEntryPasteboardDragData drag;
-    TLMEntryPasteboard::addDraggedEntries(entries({20001, 20003, 20005}), document, options(), drag);
-    const auto kept = drag.entryPayload();
-    ASSERT_TRUE(kept);
-    QMimeData plain;
-    for (const QString &format : drag.formats())
-        plain.setData(format, drag.data(format));
-    const auto whole = TLMEntryPasteboardDragData::entryPayload(plain);
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(kept->documentID, whole->documentID);
-    EXPECT_EQ(kept->sessionID, whole->sessionID);
-    EXPECT_EQ(kept->account, whole->account);
-    EXPECT_EQ(kept->entries, whole->entries);
-    EXPECT_EQ(kept->draggedEntries, whole->draggedEntries);
-
-    // Another document's drag of this run: the payload names that document.
-    const QByteArray documentBytes = drag.data(TLMPasteboardTypes::documentIDData());
-    setPropertyList(drag, TLMPasteboardTypes::documentIDData(), QStringLiteral("DOC-B"));
-    ASSERT_TRUE(drag.entryPayload());
-    EXPECT_EQ(drag.entryPayload()->documentID, QStringLiteral("DOC-B"));
-    drag.setData(TLMPasteboardTypes::documentIDData(), documentBytes);
-    EXPECT_EQ(drag.entryPayload()->documentID, kept->documentID);
-
-    // The process identifier taken away and put back.
-    const QByteArray sessionBytes = drag.data(TLMPasteboardTypes::sessionIDData());
-    drag.removeFormat(TLMPasteboardTypes::sessionIDData());
-    ASSERT_TRUE(drag.entryPayload());
-    EXPECT_TRUE(drag.entryPayload()->sessionID.isEmpty());
-    drag.setData(TLMPasteboardTypes::sessionIDData(), sessionBytes);
-    EXPECT_EQ(drag.entryPayload()->sessionID, kept->sessionID);
 }
 
 TEST_F(EntryPasteboard, DamagedSplitRowsAreRefusedWhole)
