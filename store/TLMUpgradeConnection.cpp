@@ -70,20 +70,11 @@ bool TLMUpgradeConnection::close()
     return true;
 }
 
-bool TLMUpgradeConnection::reopen()
-{
-    if (!applyEntryChanges())
-        return false;
-    if (m_database && QVsqlite3_close_andAddError(m_database) != SQLITE_OK)
-        return false;
-    m_database = nullptr;
-    return open();
-}
-
 void TLMUpgradeConnection::abandon()
 {
     m_entryChanges.clear();
     m_afterEntryChanges.clear();
+    m_madeAhead.clear();
     closeDrafts();
     if (!m_database)
         return;

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -75,10 +76,6 @@ public:
     // Makes the entries' changes still to make, then closes the connection; false, with the error
     // added, when either failed.
     [[nodiscard]] bool close();
-    // Makes the entries' changes still to make, closes the connection and opens the file again;
-    // the columns that wait for a rebuild go on waiting. False, with the error added, after a
-    // failure.
-    [[nodiscard]] bool reopen();
     // After a failure: the changes still to make are dropped, every statement still prepared on
     // the connection is finalized and the connection closed, which rolls back a transaction left
     // open. Nothing is reported.
@@ -118,6 +115,15 @@ public:
     // A column that no rebuild has made when the connection closes is added to the file then.
     [[nodiscard]] bool addColumn(const char *table, const char *statement, bool addingNamedError,
                                  const char *value = nullptr);
+    // A rebuild that made the columns of a later step with the table (true, for a chain of steps);
+    // the later step asks, once, whether its columns are there already, rather than adding them by
+    // ALTER TABLE statements that each make SQLite read the whole schema again.
+    bool noteColumnsMadeAhead(const char *table)
+    {
+        m_madeAhead.insert(table);
+        return true;
+    }
+    [[nodiscard]] bool takeColumnsMadeAhead(const char *table) { return m_madeAhead.remove(table); }
     // The table's columns in order, counting those that wait for a rebuild; false when they
     // cannot be read.
     [[nodiscard]] bool readColumns(const char *table, QStringList &names) const;
@@ -197,4 +203,5 @@ private:
     std::vector<EntryChange> m_entryChanges;
     std::vector<AfterEntryChanges> m_afterEntryChanges;
     QHash<QByteArray, Draft> m_drafts; // by table name as the steps write it
+    QSet<QByteArray> m_madeAhead;      // tables whose rebuild made a later step's columns
 };

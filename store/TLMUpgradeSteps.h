@@ -34,7 +34,7 @@ class TLMUpgradeConnection;
 // Compacts the file and removes the records and completion lists of accounts that no longer
 // exist (summaries of the whole document and its smart folders stay).
 [[nodiscard]] bool TLMUpgradeStep13(TLMUpgradeConnection &connection);
-// Closes the connection and opens the file again.
+// Once closed the connection and opened the file again; nothing in the file changes by that.
 [[nodiscard]] bool TLMUpgradeStep14(TLMUpgradeConnection &connection);
 // The accounts' check printing template.
 [[nodiscard]] bool TLMUpgradeStep15(TLMUpgradeConnection &connection);

@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 
 using namespace QVUIIDAdditions;
 
@@ -386,6 +387,14 @@ constexpr TLMUpgradeColumn laterAccountsColumns[] = {
     {"selectedSummaryNumber", "INTEGER"},
 };
 
+// The columns that step 24 adds to the accounts, as its ALTER TABLE statements write them; step
+// 22's rebuild makes them already when it runs.
+constexpr TLMUpgradeColumn step24AccountsColumns[] = {
+    {"hidden", "integer"},
+    {"excludedFromAllAccounts", "integer"},
+    {"schedulesDisabled", "integer"},
+};
+
 // Rebuilds a table with exactly these columns, in one transaction: the rows kept aside in a
 // temporary table, the old table dropped, the new one made and filled from them. The columns that
 // earlier steps added and left for the rebuild take their values, or their defaults. A failure
@@ -393,7 +402,11 @@ constexpr TLMUpgradeColumn laterAccountsColumns[] = {
 //
 // The table holds a few rows: keeping them aside costs nothing next to renaming the table, which
 // makes SQLite parse the whole schema three times over.
-bool rebuildTable(TLMUpgradeConnection &connection, const char *table, const QList<TLMUpgradeColumn> &columns)
+//
+// `later` are columns of a later step, made at the end of the definition as its ALTER TABLE would
+// write them, every row left to their defaults: none of the file's rows has them yet.
+bool rebuildTable(TLMUpgradeConnection &connection, const char *table, const QList<TLMUpgradeColumn> &columns,
+                  std::span<const TLMUpgradeColumn> later = {})
 {
     QByteArray definition;
     QList<QByteArray> named;
@@ -402,6 +415,8 @@ bool rebuildTable(TLMUpgradeConnection &connection, const char *table, const QLi
         definition += separator + column.name + ' ' + column.type;
         named.append(column.name);
     }
+    for (const TLMUpgradeColumn &column : later)
+        definition += QByteArrayLiteral(", ") + column.name + ' ' + column.type;
     QByteArray names;
     QByteArray values;
     for (const auto &[column, value] : connection.rebuildSelection(table, named)) {
@@ -651,7 +666,8 @@ bool TLMUpgradeStep22(TLMUpgradeConnection &connection)
     return general.isDefined() && accounts.isDefined() && addSelectionColumns(connection) &&
            rebuildTable(connection, "general",
                         QList<TLMUpgradeColumn>(std::begin(generalColumns), std::end(generalColumns))) &&
-           rebuildTable(connection, "accounts", currentAccountsColumns());
+           rebuildTable(connection, "accounts", currentAccountsColumns(), step24AccountsColumns) &&
+           connection.noteColumnsMadeAhead("accounts");
 }
 
 bool TLMUpgradeStep23(TLMUpgradeConnection &connection)
@@ -706,10 +722,16 @@ bool TLMUpgradeStep23(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep24(TLMUpgradeConnection &connection)
 {
-    return execAll(connection, {"ALTER TABLE accounts ADD COLUMN hidden integer",
-                                "ALTER TABLE accounts ADD COLUMN excludedFromAllAccounts integer",
-                                "ALTER TABLE accounts ADD COLUMN schedulesDisabled integer",
-                                "ALTER TABLE summaries ADD COLUMN subtotalChartStyle integer",
+    // The accounts' columns were made by step 22's rebuild when it ran: each ALTER TABLE of its own
+    // would make SQLite read the whole schema again.
+    if (!connection.takeColumnsMadeAhead("accounts")) {
+        for (const TLMUpgradeColumn &column : step24AccountsColumns) {
+            const QByteArray sql = "ALTER TABLE accounts ADD COLUMN " + QByteArray(column.name) + ' ' + column.type;
+            if (!connection.exec(sql.constData()))
+                return false;
+        }
+    }
+    return execAll(connection, {"ALTER TABLE summaries ADD COLUMN subtotalChartStyle integer",
                                 "UPDATE summaries SET subtotalChartStyle=1"});
 }
 

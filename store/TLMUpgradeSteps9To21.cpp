@@ -337,9 +337,11 @@ bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
     return true;
 }
 
-bool TLMUpgradeStep14(TLMUpgradeConnection &connection)
+bool TLMUpgradeStep14(TLMUpgradeConnection &)
 {
-    return connection.reopen();
+    // The file was closed and opened again here, which changes nothing in it: the connection stays
+    // open, rather than reading the whole schema once more.
+    return true;
 }
 
 bool TLMUpgradeStep15(TLMUpgradeConnection &connection)
