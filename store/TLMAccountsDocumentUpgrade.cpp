@@ -150,9 +150,11 @@ Outcome upgradeFile(const QString &path, bool askBeforeUpgrading)
     // then put back as it was, with whatever the steps reported dropped, and repaired and upgraded
     // as before. A file that cannot be checked aside is checked first on the upgrade's own
     // connection.
-    TLMUpgradeSoundnessCheck check(path);
+    // Step 13 runs from the versions up to it; its entries of missing accounts are read aside too.
+    TLMUpgradeSoundnessCheck check(path, version <= 13);
     TLMUpgradeConnection connection(path);
     if (check.isRunning()) {
+        connection.setEntriesOfMissingAccountsReadAside(check.entriesOfMissingAccounts());
         QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
         const QVErrorEntryRef attempt = errors.beginInvisibleErrorScope();
         const bool upgraded = connection.open() && TLMRemoveTriggersAndViews(connection.database()) &&

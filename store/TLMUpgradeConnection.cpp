@@ -75,6 +75,7 @@ void TLMUpgradeConnection::abandon()
     m_entryChanges.clear();
     m_afterEntryChanges.clear();
     m_madeAhead.clear();
+    m_missingEntries = {};
     closeDrafts();
     if (!m_database)
         return;
@@ -84,6 +85,20 @@ void TLMUpgradeConnection::abandon()
         sqlite3_finalize(statement);
     sqlite3_close_v2(m_database);
     m_database = nullptr;
+}
+
+std::optional<TLMUpgradeConnection::MissingEntries>
+TLMUpgradeConnection::takeEntriesOfMissingAccountsReadAside()
+{
+    std::shared_future<std::optional<MissingEntries>> entries = std::move(m_missingEntries);
+    m_missingEntries = {};
+    if (!entries.valid())
+        return std::nullopt;
+    try {
+        return entries.get();
+    } catch (const std::future_error &) {
+        return std::nullopt; // the reading aside ended without an answer: the step reads for itself
+    }
 }
 
 bool TLMUpgradeConnection::execAddingNamedError(const char *sql) const

@@ -20,7 +20,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/identifiers/QVUIID.h"
+
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -115,6 +118,16 @@ public:
     // A column that no rebuild has made when the connection closes is added to the file then.
     [[nodiscard]] bool addColumn(const char *table, const char *statement, bool addingNamedError,
                                  const char *value = nullptr);
+    // Step 13's entries of accounts that no longer exist, each by its rowid and identifier, read
+    // aside from the file's bytes before any step wrote to it (TLMUpgradeSoundnessCheck): the step
+    // takes them rather than reading the whole register once more. `take` waits for them; nullopt
+    // when they were not read, or could not be.
+    using MissingEntries = QList<std::pair<qint64, QVUIID>>;
+    void setEntriesOfMissingAccountsReadAside(std::shared_future<std::optional<MissingEntries>> entries)
+    {
+        m_missingEntries = std::move(entries);
+    }
+    [[nodiscard]] std::optional<MissingEntries> takeEntriesOfMissingAccountsReadAside();
     // A rebuild that made the columns of a later step with the table (true, for a chain of steps);
     // the later step asks, once, whether its columns are there already, rather than adding them by
     // ALTER TABLE statements that each make SQLite read the whole schema again.
@@ -163,7 +176,8 @@ private:
     // The defaults of the new register's columns, each as a literal to write into a SELECT ("NULL"
     // for none); false when its columns are not `columns` in that order, or one is hidden or has a
     // default that a SELECT would not read as the same value.
-    [[nodiscard]] bool readDefaultsInOrder(const QList<QByteArray> &columns, QList<QByteArray> &defaults) const;
+    [[nodiscard]] bool readDefaultsInOrder(const QList<QByteArray> &columns,
+                                           QList<QByteArray> &defaults) const;
     // Fills the new register from its former table, every row with its rowid; `names` are the
     // columns written and `values` what each is selected as. False, with the error added, after a
     // failure.
@@ -204,4 +218,5 @@ private:
     std::vector<AfterEntryChanges> m_afterEntryChanges;
     QHash<QByteArray, Draft> m_drafts; // by table name as the steps write it
     QSet<QByteArray> m_madeAhead;      // tables whose rebuild made a later step's columns
+    std::shared_future<std::optional<MissingEntries>> m_missingEntries;
 };

@@ -3,12 +3,16 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "sqlite/QVsqlite3.h"
+#include "store/TLMUpgradeSteps.h"
 
 #include <QFile>
 
 #include <sqlite3.h>
 
+#include <future>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -19,9 +23,12 @@ bool hasRollbackHeader(const QByteArray &bytes)
     return bytes.size() >= 100 && bytes.at(18) == 1 && bytes.at(19) == 1;
 }
 
+using MissingEntries = TLMUpgradeConnection::MissingEntries;
+
 // PRAGMA quick_check on a database in memory made of `bytes`, which it only reads, through a
-// connection set up as for any file the program did not write.
-bool checkBytes(const QByteArray &bytes)
+// connection set up as for any file the program did not write; before it, step 13's entries of
+// missing accounts go to `missing` when it is given.
+bool checkBytes(const QByteArray &bytes, std::promise<std::optional<MissingEntries>> *missing)
 {
     sqlite3 *database = nullptr;
     const bool opened =
@@ -30,6 +37,13 @@ bool checkBytes(const QByteArray &bytes)
         sqlite3_deserialize(database, "main",
                             reinterpret_cast<unsigned char *>(const_cast<char *>(bytes.constData())),
                             bytes.size(), bytes.size(), SQLITE_DESERIALIZE_READONLY) == SQLITE_OK;
+    if (missing) {
+        MissingEntries entries;
+        if (opened && TLMReadEntriesOfMissingAccounts(database, entries))
+            missing->set_value(std::move(entries));
+        else
+            missing->set_value(std::nullopt);
+    }
     const bool sound = opened && QVsqlite3_integrityCheck(database, QString(), true);
     sqlite3_close(database);
     return sound;
@@ -37,7 +51,8 @@ bool checkBytes(const QByteArray &bytes)
 
 } // namespace
 
-TLMUpgradeSoundnessCheck::TLMUpgradeSoundnessCheck(const QString &path) : m_path(path)
+TLMUpgradeSoundnessCheck::TLMUpgradeSoundnessCheck(const QString &path, bool readMissingEntries)
+    : m_path(path)
 {
     for (const char *beside : {"-journal", "-wal"}) {
         if (QFile::exists(path + QLatin1String(beside)))
@@ -52,11 +67,18 @@ TLMUpgradeSoundnessCheck::TLMUpgradeSoundnessCheck(const QString &path) : m_path
         return;
     }
     try {
-        m_answer = std::async(std::launch::async, checkBytes, m_bytes);
+        std::promise<std::optional<MissingEntries>> missing;
+        if (readMissingEntries)
+            m_missingEntries = missing.get_future().share();
+        m_answer = std::async(std::launch::async,
+                              [bytes = m_bytes, readMissingEntries, missing = std::move(missing)]() mutable {
+                                  return checkBytes(bytes, readMissingEntries ? &missing : nullptr);
+                              });
     } catch (const std::system_error &error) {
         // No thread: the caller checks the file itself.
         QVLog(QStringLiteral("%s"), error.what());
         m_bytes.clear();
+        m_missingEntries = {};
     }
 }
 

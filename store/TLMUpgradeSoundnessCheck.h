@@ -8,7 +8,13 @@
 // A file that the copy cannot stand for is checked on the upgrade's own connection before the
 // steps, as before: one larger than the memory a copy may take, one that has a journal or a
 // write-ahead log beside it (whose pages the bytes alone lack), one that cannot be read at once.
+//
+// The bytes are also where step 13 finds the entries of accounts that no longer exist, on the
+// same thread before the check: no step before it changes the entries or the accounts'
+// identifiers, and so the step does not read the whole register again on the upgrade's own.
 #pragma once
+
+#include "store/TLMUpgradeConnection.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,8 +25,9 @@
 class TLMUpgradeSoundnessCheck
 {
 public:
-    // Starts the check of the file at `path` when its bytes can be checked aside.
-    explicit TLMUpgradeSoundnessCheck(const QString &path);
+    // Starts the check of the file at `path` when its bytes can be checked aside; the same thread
+    // first reads step 13's entries of missing accounts from them when `readMissingEntries`.
+    explicit TLMUpgradeSoundnessCheck(const QString &path, bool readMissingEntries = false);
     // Waits for a check still running.
     ~TLMUpgradeSoundnessCheck();
     TLMUpgradeSoundnessCheck(const TLMUpgradeSoundnessCheck &) = delete;
@@ -30,6 +37,12 @@ public:
     bool isRunning() const { return m_answer.has_value(); }
     // The check's answer, waited for; false when it did not run.
     bool isSound();
+    // Step 13's entries of missing accounts as read from the bytes, to be waited for; not valid
+    // when they are not read.
+    std::shared_future<std::optional<TLMUpgradeConnection::MissingEntries>> entriesOfMissingAccounts() const
+    {
+        return m_missingEntries;
+    }
     // Writes the bytes checked back into the file, as they were before the steps; false, with the
     // error added, when they could not all be written.
     [[nodiscard]] bool restoreFile() const;
@@ -41,5 +54,6 @@ private:
     QString m_path;
     QByteArray m_bytes;
     std::optional<std::future<bool>> m_answer;
+    std::shared_future<std::optional<TLMUpgradeConnection::MissingEntries>> m_missingEntries;
     bool m_sound = false;
 };

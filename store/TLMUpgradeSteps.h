@@ -15,6 +15,13 @@
 // before the pass or the rebuilds leaves them out, in a copy that the caller then discards.
 #pragma once
 
+#include "foundation/identifiers/QVUIID.h"
+
+#include <QList>
+
+#include <utility>
+
+struct sqlite3;
 class TLMUpgradeConnection;
 
 // Steps 9 to 21 (TLMUpgradeSteps9To21.cpp), which report their failures by the names
@@ -52,6 +59,12 @@ class TLMUpgradeConnection;
 [[nodiscard]] bool TLMUpgradeStep20(TLMUpgradeConnection &connection);
 // Retired filter-condition categories become conditions of the Entry category with a qualifier.
 [[nodiscard]] bool TLMUpgradeStep21(TLMUpgradeConnection &connection);
+
+// Step 13's entries of accounts that no longer exist on `database`, found as the step finds them;
+// false, adding no error, when they cannot be read. For the bytes of the file read aside before
+// the steps (TLMUpgradeSoundnessCheck), whose rowids the file keeps until step 13.
+[[nodiscard]] bool TLMReadEntriesOfMissingAccounts(sqlite3 *database,
+                                                   QList<std::pair<qint64, QVUIID>> &entries);
 
 // Steps 22 to 27 (TLMUpgradeSteps22To27.cpp), which report their failures through the database
 // wrappers' errors.

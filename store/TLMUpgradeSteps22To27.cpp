@@ -726,7 +726,8 @@ bool TLMUpgradeStep24(TLMUpgradeConnection &connection)
     // would make SQLite read the whole schema again.
     if (!connection.takeColumnsMadeAhead("accounts")) {
         for (const TLMUpgradeColumn &column : step24AccountsColumns) {
-            const QByteArray sql = "ALTER TABLE accounts ADD COLUMN " + QByteArray(column.name) + ' ' + column.type;
+            const QByteArray sql =
+                "ALTER TABLE accounts ADD COLUMN " + QByteArray(column.name) + ' ' + column.type;
             if (!connection.exec(sql.constData()))
                 return false;
         }

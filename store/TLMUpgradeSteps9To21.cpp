@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -145,11 +146,15 @@ bool readAccounts(const TLMUpgradeConnection &connection, QSet<AccountKey> &acco
 }
 
 // Every record of the table whose account is missing goes, with the rows that belong to it. The
-// records are found in one pass and removed after it.
-bool removeRecordsOfMissingAccounts(const TLMUpgradeConnection &connection, const RecordTable &table)
+// records are found in one pass and removed after it; `found`, when given, are the records found
+// already.
+bool removeRecordsOfMissingAccounts(const TLMUpgradeConnection &connection, const RecordTable &table,
+                                    const std::optional<TLMUpgradeConnection::MissingEntries> &found)
 {
     QList<std::pair<qint64, QVUIID>> missing;
-    {
+    if (found) {
+        missing = *found;
+    } else {
         TLMSQLiteStatement select;
         if (!select.prepare(connection.database(), table.select))
             return false;
@@ -266,6 +271,43 @@ void randomNumber(sqlite3_context *context, int, sqlite3_value **)
 
 } // namespace
 
+bool TLMReadEntriesOfMissingAccounts(sqlite3 *database, QList<std::pair<qint64, QVUIID>> &entries)
+{
+    using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+    const auto prepare = [database](const char *sql) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+        }
+        return Statement(statement, sqlite3_finalize);
+    };
+    // The accounts and the entries' condition as step 13 reads them.
+    QSet<AccountKey> accounts;
+    const Statement accountsSelect = prepare("SELECT creator,number FROM accounts");
+    if (!accountsSelect)
+        return false;
+    int result;
+    while ((result = sqlite3_step(accountsSelect.get())) == SQLITE_ROW) {
+        const TLMSQLiteRow<AccountColumn> row(accountsSelect.get());
+        accounts.insert({row.integer(AccountColumn::creator), row.integer(AccountColumn::number)});
+    }
+    if (result != SQLITE_DONE ||
+        sqlite3_create_function_v2(database, "upgradeAccountIsMissing", 2,
+                                   SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC, &accounts,
+                                   accountIsMissing, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    const Statement select = prepare(recordTables[0].select);
+    while (select && (result = sqlite3_step(select.get())) == SQLITE_ROW) {
+        const TLMSQLiteRow<RecordColumn> row(select.get());
+        entries.append({row.integer64(RecordColumn::rowid), row.uiid(RecordColumn::creator)});
+    }
+    const bool read = select && result == SQLITE_DONE;
+    sqlite3_create_function_v2(database, "upgradeAccountIsMissing", 2, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
+    return read;
+}
+
 bool TLMUpgradeStep9(TLMUpgradeConnection &connection)
 {
     return execAll(connection, {"ALTER TABLE summaries ADD COLUMN modifiedDate double",
@@ -317,8 +359,14 @@ bool TLMUpgradeStep12(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
 {
-    if (isWorthCompacting(connection) && !connection.execAddingNamedError("VACUUM"))
-        return false;
+    std::optional<TLMUpgradeConnection::MissingEntries> entriesReadAside =
+        connection.takeEntriesOfMissingAccountsReadAside();
+    if (isWorthCompacting(connection)) {
+        // A VACUUM may give the entries other rowids than those read aside.
+        entriesReadAside.reset();
+        if (!connection.execAddingNamedError("VACUUM"))
+            return false;
+    }
     QSet<AccountKey> accounts;
     if (!readAccounts(connection, accounts))
         return false;
@@ -327,7 +375,8 @@ bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
     if (!accountIsMissingFunction.isDefined())
         return false;
     for (const RecordTable &table : recordTables) {
-        if (!removeRecordsOfMissingAccounts(connection, table))
+        const bool entries = &table == &recordTables[0];
+        if (!removeRecordsOfMissingAccounts(connection, table, entries ? entriesReadAside : std::nullopt))
             return false;
     }
     for (const CompletionTable &table : completionTables) {

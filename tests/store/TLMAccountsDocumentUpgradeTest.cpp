@@ -447,6 +447,46 @@ TEST_F(TLMAccountsDocumentUpgrade, StepEighteenAddsAnEmptyCreationDateOnlyWhereI
         QStringLiteral("1"));
 }
 
+TEST_F(TLMAccountsDocumentUpgrade, StepThirteenRemovesTheSameEntriesWhetherFoundAsideOrOnTheFile)
+{
+    // Accounts that read as numbers only once converted: a text, a real, nothing (the account
+    // 0/0, which no account has); and one of a missing account.
+    constexpr const char *oddEntries =
+        "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,modifiedDate) VALUES "
+        "(0,'10001x',0,20101,20250101,-1,700000000),(0,10001.5,0,20102,20250101,-1,700000000),"
+        "(NULL,NULL,0,20103,20250101,-1,700000000),(0,10009,0,20104,20250101,-1,700000000);"
+        "INSERT INTO splitlineitems (entryCreator,entryNumber,amount) VALUES (0,20101,-1),(0,20103,-1);";
+    // A tenth or more of the file free makes step 13 compact it first, which may renumber rows.
+    const QByteArray compacted = QByteArray(oddEntries) +
+                                 "CREATE TABLE filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                 "i+1 FROM n WHERE i<400) SELECT randomblob(2000) FROM n; DROP TABLE filler;";
+    const struct
+    {
+        const char *what;
+        const char *sql;
+        bool journalBeside; // no reading aside: the file is checked on the upgrade's own connection
+    } cases[] = {
+        {"read aside before the steps", oddEntries, false},
+        {"read by the step after compacting", compacted.constData(), false},
+        {"read by the step beside a journal", oddEntries, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = fixture(9, c.sql);
+        if (c.journalBeside) {
+            QFile journal(path + QStringLiteral("-journal"));
+            ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false)) << errorNames().join(' ').toStdString();
+        EXPECT_EQ(
+            textOnFile(path, "SELECT group_concat(number) FROM (SELECT number FROM entries ORDER BY rowid)"),
+            QStringLiteral("20001,20002,20003,20004,20005,20006,20007,20008,20101,20102"));
+        EXPECT_EQ(textOnFile(
+                      path, "SELECT group_concat(entryNumber) FROM splitlineitems WHERE entryNumber > 20100"),
+                  QStringLiteral("20101"));
+    }
+}
+
 TEST_F(TLMAccountsDocumentUpgrade, StepSixteenKeepsTheLatestTombstoneOfEachRecord)
 {
     const QString path = fixture(9);
