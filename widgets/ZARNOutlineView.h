@@ -214,6 +214,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
                  const QModelIndex &index) const override;
@@ -233,6 +235,9 @@ protected:
 
 private:
     void rowsMayHaveChanged() { visibleRowsValid = false; }
+    // Paints again what the keyboard focus changes: the frame, and the rows of `before` and the
+    // current item.
+    void repaintFocusLook(const QModelIndex &before);
     void rebuildVisibleRows() const;
     bool layOutTopRowsInOrder();
     // A visible row's item, model row, parent and level, once the rows are rebuilt. While no row

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -664,4 +665,67 @@ TEST(ZARNOutlineViewTest, anItemWhoseIndentationMarkerTheDelegateHidesShowsNoInd
     EXPECT_EQ(inkIn(1), 0) << "hidden";
     EXPECT_GT(inkIn(2), 0) << "shown";
     EXPECT_GT(inkIn(3), 0) << "expanded and shown";
+}
+
+namespace {
+
+// The rectangles of a widget's paint events.
+struct PaintedRegion : QObject
+{
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ZARNOutlineViewTest, theFocusComingOrGoingDrawsOnlyTheCurrentRowAgain)
+{
+    struct Case
+    {
+        const char *name;
+        // The current row before the focus comes; -1 for none, when Qt makes the first row current
+        // (and, the current item being new, may draw more).
+        int current;
+        bool focusComes;
+    };
+    const Case cases[] = {
+        {"the focus comes to row 5", 5, true},
+        {"the focus leaves row 5", 5, false},
+        {"the focus comes without a current row", -1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestOutlineWindow window(40, 0);
+        ZARNOutlineView &outline = *window.outline;
+        auto *other = new QLineEdit(&window.window);
+        window.window.layout()->addWidget(other);
+        window.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+        (c.focusComes ? static_cast<QWidget *>(other) : &outline)->setFocus();
+        if (c.current >= 0)
+            outline.selectionModel()->setCurrentIndex(outline.itemAtRow(c.current), QItemSelectionModel::NoUpdate);
+        QApplication::processEvents();
+        PaintedRegion region;
+        outline.viewport()->installEventFilter(&region);
+        (c.focusComes ? static_cast<QWidget *>(&outline) : other)->setFocus();
+        QApplication::processEvents();
+        outline.viewport()->removeEventFilter(&region);
+
+        const int current = int(outline.rowForItem(outline.currentIndex()));
+        EXPECT_EQ(current, c.current >= 0 ? c.current : 0);
+        for (int row = 0; row < 8; ++row) {
+            const QRect rect = outline.rectOfRow(row).toAlignedRect().adjusted(0, 1, 0, -1);
+            const QRect shown(0, rect.y(), outline.viewport()->width(), rect.height());
+            if (row == current) {
+                EXPECT_TRUE(region.painted.contains(shown));
+            } else if (c.current >= 0) {
+                EXPECT_FALSE(region.painted.intersects(shown)) << "row " << row;
+            }
+        }
+    }
 }
