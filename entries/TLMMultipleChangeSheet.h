@@ -222,6 +222,9 @@ private:
     // The working dictionary's "account": the window's account when the sheet was filled.
     TLMAccount *account = nullptr;
     TLMMultipleChangeFacts scanFacts;
+    // Whether the last stored change shows in the changed entries' own rows alone: no date or
+    // amount (the balances), no to/from and no other half changed.
+    bool storedInOwnRows = false;
     QList<TLMEntryTypeMenuItem> typeItems;
     std::unique_ptr<TLMAmountFieldFormatter> amountFormatter;
     std::unique_ptr<TLMAmountFieldFormatter> exchangedFormatter;

@@ -30,8 +30,9 @@ public:
     // The type pop-up's items for the reference entry, "None" last.
     virtual QList<TLMEntryTypeMenuItem> multipleChangeSheetTypeMenuItems(const TLMAccountEntry &entry) = 0;
     // After OK stored the change: the shown register, balances, accounts list and Entry submenus
-    // refreshed and the changed entries selected again.
-    virtual void multipleChangeSheetDidStore(const QList<TLMAccountEntry *> &entries) = 0;
+    // refreshed and the changed entries selected again. `ownRowsOnly`: the change shows in the
+    // entries' own rows alone, no other row of a register needs drawing again.
+    virtual void multipleChangeSheetDidStore(const QList<TLMAccountEntry *> &entries, bool ownRowsOnly) = 0;
     // While the sheet is open, entries of the account were respelt where they are: the shown
     // register draws them again.
     virtual void multipleChangeSheetDidChangeEntriesInPlace() {}

@@ -115,7 +115,7 @@ bool TLMMultipleChangeSheet::OK()
     const QList<TLMAccountEntry *> changed = state.editEntries;
     Close();
     // 3 to 6.
-    services.multipleChangeSheetDidStore(changed);
+    services.multipleChangeSheetDidStore(changed, storedInOwnRows);
     document->updateLastModifiedDate();
     // 7.
     state.editEntries.clear();
@@ -130,6 +130,7 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
     if (!document || state.editEntries.isEmpty())
         return true;
     sqlite3 *database = document->database();
+    storedInOwnRows = false;
     const QList<TLMAccountEntry *> &entries = state.editEntries;
     const TLMAccountEntry &reference = *entries.first();
     const double sign = reference.isDeposit() ? 1.0 : -1.0;
@@ -344,6 +345,8 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
         columns |= Category;
     if (toFrom)
         columns |= ToFrom | LinkedEntry | LinkedAccount;
+    // A date or amount moves balances of other rows; a to/from or an other half shows elsewhere.
+    storedInOwnRows = !date && !amount && !toFrom && newHalves.isEmpty() && changedHalves.isEmpty();
     return TLMEntryColumnBatch::write(entries, columns, database) &&
            (newHalves.isEmpty() || document->writeEntries(newHalves, database)) &&
            (changedHalves.isEmpty() || document->updateEntries(changedHalves, database));

@@ -861,7 +861,7 @@ public:
     void MultipleChangeSheet_Close();
     // What follows a stored multiple change: the shown register, balance fields, accounts list and
     // Entry submenus refreshed, and the changed entries selected again.
-    void MultipleChangeSheet_DidStore(const QList<TLMAccountEntry *> &entries);
+    void MultipleChangeSheet_DidStore(const QList<TLMAccountEntry *> &entries, bool ownRowsOnly = false);
     // The sheet, made on first use.
     TLMMultipleChangeSheetInterface *multipleChangeSheet();
     // The sheets, made on first use.

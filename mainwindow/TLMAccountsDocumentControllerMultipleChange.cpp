@@ -31,9 +31,9 @@ public:
         return controller.typeMenuItems ? controller.typeMenuItems(entry)
                                         : controller.EntrySheet_TypeMenuItems(entry);
     }
-    void multipleChangeSheetDidStore(const QList<TLMAccountEntry *> &entries) override
+    void multipleChangeSheetDidStore(const QList<TLMAccountEntry *> &entries, bool ownRowsOnly) override
     {
-        controller.MultipleChangeSheet_DidStore(entries);
+        controller.MultipleChangeSheet_DidStore(entries, ownRowsOnly);
     }
     void multipleChangeSheetDidChangeEntriesInPlace() override
     {
@@ -116,7 +116,8 @@ void TLMAccountsDocumentController::MultipleChangeSheet_Close()
     multipleChangeSheet()->Close();
 }
 
-void TLMAccountsDocumentController::MultipleChangeSheet_DidStore(const QList<TLMAccountEntry *> &entries)
+void TLMAccountsDocumentController::MultipleChangeSheet_DidStore(const QList<TLMAccountEntry *> &entries,
+                                                                 bool ownRowsOnly)
 {
     TLMAccountsDocument *document = accountsDocument();
     if (!document)
@@ -127,20 +128,25 @@ void TLMAccountsDocumentController::MultipleChangeSheet_DidStore(const QList<TLM
     document->resetAllAccountsEntries();
     const QString shown = mainTabViewSelectedIdentifier();
     TLMAccountEntryOutlineViewController *list = currentListController();
-    // Rows that stay keep their selection, which is then the changed entries already.
+    // Rows that stay keep their selection, which is then the changed entries already; a change
+    // that shows in the entries' own rows draws only those again.
     bool rowsKept = false;
+    const auto refresh = [&](const TLMAccountEntryList &filtered) {
+        return ownRowsOnly ? TLMRefreshRegisterEntries(*list, filtered, entries)
+                           : TLMRefreshRegisterEntries(*list, filtered);
+    };
     if (shown == QLatin1String("allaccountsentries")) {
         if (list)
-            rowsKept = TLMRefreshRegisterEntries(*list, allAccountsFilteredEntries());
+            rowsKept = refresh(allAccountsFilteredEntries());
         allAccounts_AccountBalance_Field_Update();
     } else if (shown == QLatin1String("reconcile")) {
         if (list && currentAccount_)
-            rowsKept = TLMRefreshRegisterEntries(*list, currentAccount_->reconcileFilteredEntries());
+            rowsKept = refresh(currentAccount_->reconcileFilteredEntries());
         Reconcile_SyncInterface();
         Reconcile_UpdateBalances();
     } else {
         if (list && currentAccount_)
-            rowsKept = TLMRefreshRegisterEntries(*list, currentAccount_->entryFilteredEntries());
+            rowsKept = refresh(currentAccount_->entryFilteredEntries());
         AccountBalance_Field_Update();
     }
     AccountsList_Redraw();

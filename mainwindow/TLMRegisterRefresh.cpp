@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -131,6 +132,49 @@ bool TLMRefreshRegisterEntries(TLMAccountEntryOutlineViewController &list,
     }
     TLMRedrawRegisterRows(list);
     return true;
+}
+
+bool TLMRefreshRegisterEntries(TLMAccountEntryOutlineViewController &list, const TLMAccountEntryList &filtered,
+                               const QList<TLMAccountEntry *> &changed)
+{
+    if (!TLMRegisterRowsStay(list, filtered)) {
+        list.setEntries(filtered);
+        return false;
+    }
+    TLMRedrawRegisterRowsOf(list, changed);
+    return true;
+}
+
+void TLMRedrawRegisterRowsOf(TLMAccountEntryOutlineViewController &list, const QList<TLMAccountEntry *> &changed)
+{
+    ZARNOutlineView *view = list.outlineView();
+    if (!view) {
+        list.reloadData();
+        return;
+    }
+    // A change of thousands of entries shows in the few dozen rows on screen: their entries, by
+    // address, are looked up for each changed entry, rather than the changed ones gathered.
+    QWidget *port = view->viewport();
+    const int first = view->rowAtViewportY(0);
+    if (first < 0)
+        return;
+    const int below = view->rowAtViewportY(port->height() - 1);
+    const int last = below < 0 ? int(view->numberOfRows()) - 1 : below;
+    std::vector<std::pair<const TLMAccountEntry *, int>> shown;
+    for (int row = first; row <= last; ++row)
+        if (const TLMAccountEntry *entry = list.rowToEntry(row))
+            shown.emplace_back(entry, row);
+    std::sort(shown.begin(), shown.end());
+    std::vector<int> rows;
+    for (const TLMAccountEntry *entry : changed) {
+        auto at = std::lower_bound(shown.begin(), shown.end(), std::pair<const TLMAccountEntry *, int>(entry, first));
+        for (; at != shown.end() && at->first == entry; ++at)
+            rows.push_back(at->second);
+    }
+    for (const int row : rows) {
+        const QRect rect = view->rectOfRow(row).toAlignedRect();
+        port->update(QRect(0, rect.y(), port->width(), rect.height()));
+    }
 }
 
 void TLMRedrawRegisterRows(TLMAccountEntryOutlineViewController &list)

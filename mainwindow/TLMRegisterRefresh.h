@@ -17,6 +17,14 @@ bool TLMRegisterRowsStay(const TLMAccountEntryOutlineViewController &list,
 bool TLMRefreshRegisterEntries(TLMAccountEntryOutlineViewController &list,
                                const TLMAccountEntryList &filtered);
 
+// The same, for a change of `changed` that shows in their own rows alone (no balance, no other
+// half): when the rows stay, only the rows on screen of those entries and of their split lines are
+// drawn again.
+bool TLMRefreshRegisterEntries(TLMAccountEntryOutlineViewController &list, const TLMAccountEntryList &filtered,
+                               const QList<TLMAccountEntry *> &changed);
+
 // Repaints the register's rows on screen after their entries' values changed but not their order,
 // membership or height.
 void TLMRedrawRegisterRows(TLMAccountEntryOutlineViewController &list);
+// Repaints the rows on screen of `changed` and of their split lines.
+void TLMRedrawRegisterRowsOf(TLMAccountEntryOutlineViewController &list, const QList<TLMAccountEntry *> &changed);

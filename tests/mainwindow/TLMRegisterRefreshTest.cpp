@@ -9,6 +9,11 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMAccountPreferences.h"
+#include "widgets/ZARNOutlineView.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -125,4 +130,73 @@ TEST_F(TLMRegisterRefreshTest, RowsStayOnlyWhereARefillGivesTheSameRows)
         list.setEntries(filtered);
         EXPECT_EQ(refreshed, pointers(list.entries()));
     }
+}
+
+namespace {
+
+// The rectangles of the viewport's paint events.
+struct PaintedRegion : QObject
+{
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(TLMRegisterRefreshTest, AChangeOfSomeEntriesDrawsOnlyTheirRowsAgain)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> changedRows;
+        // An entry that is not in the register changed too.
+        bool stranger;
+    };
+    const Case cases[] = {
+        {"two rows", {1, 3}, false},
+        {"the first and the last row", {0, 4}, false},
+        {"no row", {}, false},
+        {"an entry of no row", {2}, true},
+    };
+    CountingWindowController *window = open(entriesSQL);
+    ASSERT_NE(window, nullptr);
+    TLMAccount &account = *document->accounts().first();
+    window->selectAccount(&account, std::monostate());
+    TLMAccountEntryOutlineViewController &list = *window->entryOutlineViewController();
+    list.setEntries(account.entryFilteredEntries());
+    ZARNOutlineView &view = *list.outlineView();
+    window->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->window()));
+    ASSERT_EQ(view.numberOfRows(), 5);
+    // The first paints of the shown window are over.
+    QTest::qWait(50);
+    PaintedRegion region;
+    view.viewport()->installEventFilter(&region);
+    const TLMAccountEntry stranger;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::processEvents();
+        region.painted = QRegion();
+        QList<TLMAccountEntry *> changed;
+        for (int row : c.changedRows)
+            changed.append(list.rowToEntry(row));
+        if (c.stranger)
+            changed.append(const_cast<TLMAccountEntry *>(&stranger));
+        TLMRedrawRegisterRowsOf(list, changed);
+        QApplication::processEvents();
+        for (int row = 0; row < 5; ++row) {
+            const QRect rect = view.rectOfRow(row).toAlignedRect().adjusted(0, 1, 0, -1);
+            const QRect shown(0, rect.y(), view.viewport()->width(), rect.height());
+            EXPECT_EQ(region.painted.contains(shown), c.changedRows.contains(row)) << "row " << row;
+            if (!c.changedRows.contains(row)) {
+                EXPECT_FALSE(region.painted.intersects(shown)) << "row " << row;
+            }
+        }
+    }
+    view.viewport()->removeEventFilter(&region);
 }
