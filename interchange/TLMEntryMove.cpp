@@ -1,5 +1,6 @@
 #include "interchange/TLMEntryMove.h"
 
+#include "foundation/collections/QVPointerSet.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/accounts/TLMAccountFolder.h"
 #include "model/entries/TLMAccountEntry.h"
@@ -10,10 +11,10 @@
 #include "store/TLMEntryWriteGuard.h"
 #include "store/TLMLinkedHalves.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -23,10 +24,58 @@ quint64 keyOf(const QVUIID &idee)
 }
 
 // Drops the moved entries from a list in one pass; whether any was there.
-bool removeFrom(QList<std::shared_ptr<TLMAccountEntry>> &list, const QSet<const TLMAccountEntry *> &moved)
+template <typename Set> bool removeFrom(QList<std::shared_ptr<TLMAccountEntry>> &list, const Set &moved)
 {
     return list.removeIf([&](const auto &entry) { return moved.contains(entry.get()); }) > 0;
 }
+
+// The places of wanted identifiers, in the order first added. A drag's identifiers are looked up
+// for every entry of the account it comes from: open addressing on a multiplicative hash costs a
+// few instructions a look-up where a QHash costs tens. Sized once for all that are added, at most
+// a quarter full.
+class IdentifierPlaces
+{
+public:
+    explicit IdentifierPlaces(qsizetype expected)
+    {
+        std::size_t capacity = 16;
+        while (capacity < std::size_t(expected) * 4)
+            capacity *= 2;
+        slots.assign(capacity, Slot{});
+        mask = capacity - 1;
+        for (std::size_t bits = capacity; bits > 1; bits /= 2)
+            --shift;
+    }
+
+    void add(quint64 key)
+    {
+        Slot &slot = slots[slotOf(key)];
+        if (slot.place < 0)
+            slot = {key, count++};
+    }
+    // The place of `key`, or -1 when it was not added.
+    qsizetype placeOf(quint64 key) const { return slots[slotOf(key)].place; }
+    qsizetype size() const { return count; }
+
+private:
+    struct Slot
+    {
+        quint64 key = 0;
+        qsizetype place = -1;
+    };
+    // The key's slot, or the empty one where it would go; never full, being at most half used.
+    std::size_t slotOf(quint64 key) const
+    {
+        for (std::size_t at = std::size_t((key * 0x9E3779B97F4A7C15ull) >> shift);; at = (at + 1) & mask)
+            if (slots[at].place < 0 || slots[at].key == key)
+                return at;
+    }
+
+    std::vector<Slot> slots;
+    std::size_t mask = 0;
+    unsigned shift = 64;
+    qsizetype count = 0;
+};
 
 class Move
 {
@@ -125,8 +174,7 @@ public:
         }
 
         // Out of whichever list of the source held them, into the target's.
-        QSet<const TLMAccountEntry *> moved;
-        moved.reserve(request.entries.size());
+        QVPointerSet<TLMAccountEntry> moved(std::size_t(request.entries.size()));
         for (const auto &entry : request.entries)
             moved.insert(entry.get());
         TLMAccountEntryList own = source.entries();
@@ -225,12 +273,11 @@ QList<std::shared_ptr<TLMAccountEntry>> draggedEntries(const QList<QVEncodedUIID
 {
     // The wanted identifiers by their place; one walk of the account's lists finds them all, the
     // first entry of an identifier being the one a look-up in list order finds.
-    QHash<quint64, qsizetype> wanted;
-    wanted.reserve(identifiers.size());
+    IdentifierPlaces wanted(identifiers.size());
     for (const QVEncodedUIID &identifier : identifiers) {
         const QVUIID idee = creators.encodedUIIDToUIID(identifier);
-        if (!QVUIIDIsNull(idee) && !wanted.contains(keyOf(idee)))
-            wanted.insert(keyOf(idee), wanted.size());
+        if (!QVUIIDIsNull(idee))
+            wanted.add(keyOf(idee));
     }
     QList<std::shared_ptr<TLMAccountEntry>> found(wanted.size());
     qsizetype remaining = wanted.size();
@@ -238,9 +285,9 @@ QList<std::shared_ptr<TLMAccountEntry>> draggedEntries(const QList<QVEncodedUIID
         for (const auto &entry : list) {
             if (remaining == 0)
                 return;
-            const auto place = wanted.constFind(keyOf(entry->idee()));
-            if (place != wanted.constEnd() && !found[*place]) {
-                found[*place] = entry;
+            const qsizetype place = wanted.placeOf(keyOf(entry->idee()));
+            if (place >= 0 && !found[place]) {
+                found[place] = entry;
                 --remaining;
             }
         }

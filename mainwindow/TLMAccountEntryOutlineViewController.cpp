@@ -1,5 +1,6 @@
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 
+#include "foundation/collections/QVPointerSet.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/dates/TLMSharedDateFormatters.h"
@@ -17,7 +18,6 @@
 #include "widgets/ZARNNSImageAdditions.h"
 
 #include <QHeaderView>
-#include <QSet>
 
 #include <algorithm>
 
@@ -439,7 +439,7 @@ void TLMAccountEntryOutlineViewController::reloadData()
 
 void TLMAccountEntryOutlineViewController::removeEntries(const Entries &entries)
 {
-    QSet<const TLMAccountEntry *> removed;
+    QVPointerSet<TLMAccountEntry> removed(std::size_t(entries.size()));
     for (const auto &entry : entries)
         removed.insert(entry.get());
     beginResetModel();

@@ -6,6 +6,7 @@
 // only changed once everything reached the database.
 #include "mainwindow/TLMAccountsDocumentController.h"
 
+#include "foundation/collections/QVPointerSet.h"
 #include "foundation/diagnostics/QVFormat.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
@@ -23,7 +24,6 @@
 
 #include <QAbstractButton>
 #include <QKeySequence>
-#include <QSet>
 
 namespace {
 
@@ -55,7 +55,7 @@ QPixmap removalIcon(const QList<TLMAccount *> &accounts)
 }
 
 // Takes the entries out of the account's own list and its folders' lists in one walk of each.
-void removeFromAccount(TLMAccount &account, const QSet<const TLMAccountEntry *> &removed)
+void removeFromAccount(TLMAccount &account, const QVPointerSet<TLMAccountEntry> &removed)
 {
     const auto gone = [&removed](const std::shared_ptr<TLMAccountEntry> &entry) {
         return removed.contains(entry.get());
@@ -125,7 +125,7 @@ void TLMAccountsDocumentController::Entry_Delete()
     // register. A selected split row counts through its entry.
     ZARNOutlineView *view = list->outlineView();
     const std::vector<qint64> selectedRows = view ? view->selectedRowIndexes() : std::vector<qint64>{};
-    QSet<const TLMAccountEntry *> selectedSet;
+    QVPointerSet<TLMAccountEntry> selectedSet(selectedRows.size());
     for (qint64 row : selectedRows)
         if (const TLMAccountEntry *entry = list->rowToEntry(row))
             selectedSet.insert(entry);
@@ -160,12 +160,10 @@ void TLMAccountsDocumentController::Entry_Delete()
     document->cancelSaveOrSync();
     // 4: the other halves that are not themselves selected, each once.
     TLMAccountEntryList linked;
-    QSet<const TLMAccountEntry *> linkedSet;
+    QVPointerSet<TLMAccountEntry> removed = selectedSet;
     for (const auto &entry : document->entries_LinkedEntries(selected))
-        if (!selectedSet.contains(entry.get()) && !linkedSet.contains(entry.get())) {
-            linkedSet.insert(entry.get());
+        if (!selectedSet.contains(entry.get()) && removed.insert(entry.get()))
             linked.append(entry);
-        }
     bool removeLinked = false;
     if (!linked.isEmpty()) {
         const bool one = linked.size() == 1 && selected.size() == 1;
@@ -265,11 +263,8 @@ void TLMAccountsDocumentController::Entry_Delete()
             }
             if (!TLMAccountEntry::removeEntriesFromSQLite3(selected, database))
                 return false;
-            QSet<const TLMAccountEntry *> removed = selectedSet;
-            if (removeLinked)
-                removed.unite(linkedSet);
             for (TLMAccount *account : selectedAccounts + linkedAccounts)
-                removeFromAccount(*account, removed);
+                removeFromAccount(*account, removeLinked ? removed : selectedSet);
             for (TLMAccount *account : selectedAccounts + linkedAccounts) {
                 account->cacheRunningBalances();
                 // The other halves' accounts too: their completion lists would offer what is gone.

@@ -4,6 +4,7 @@
 // write guard, so that a failure leaves every flag and balance as it was, on disk and in memory.
 #include "mainwindow/TLMAccountsDocumentController.h"
 
+#include "foundation/collections/QVPointerSet.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMRegisterRefresh.h"
@@ -12,8 +13,6 @@
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMEntryWriteGuard.h"
 #include "store/TLMLinkedHalves.h"
-
-#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -33,12 +32,11 @@ void TLMAccountsDocumentController::Entry_Void()
         std::any_of(selected.begin(), selected.end(), [](const auto &entry) { return !entry->isVoid(); });
     // The entries that change, each once, with their other halves.
     TLMAccountEntryList changed;
-    QSet<const TLMAccountEntry *> listed;
+    changed.reserve(selected.size());
+    QVPointerSet<TLMAccountEntry> listed(std::size_t(selected.size()));
     const auto add = [&](const std::shared_ptr<TLMAccountEntry> &entry) {
-        if (!listed.contains(entry.get())) {
-            listed.insert(entry.get());
+        if (listed.insert(entry.get()))
             changed.append(entry);
-        }
     };
     TLMLinkedHalves halves(*document);
     for (const auto &entry : selected) {

@@ -1,5 +1,6 @@
 #include "store/TLMSubAccountRemoval.h"
 
+#include "foundation/collections/QVPointerSet.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/accounts/TLMAccountFolder.h"
 #include "model/entries/TLMAccountEntry.h"
@@ -7,7 +8,6 @@
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMEntryWriteGuard.h"
 
-#include <QSet>
 
 namespace {
 
@@ -32,17 +32,15 @@ bool removeFolder(TLMAccountsDocument &document, TLMAccount &account, TLMAccount
     TLMEntryWriteGuard guard(document, window);
     // The folder's list is read here when it has not been yet; a failed read shows its errors.
     const TLMAccountEntryList removed = folder.entries();
-    QSet<const TLMAccountEntry *> removedSet;
+    // The folder's entries, then the other halves that stay: transfers between two entries of the
+    // folder go together.
+    QVPointerSet<TLMAccountEntry> listed(std::size_t(removed.size()));
     for (const auto &entry : removed)
-        removedSet.insert(entry.get());
-    // The other halves that stay: transfers between two entries of the folder go together.
+        listed.insert(entry.get());
     TLMAccountEntryList linked;
-    QSet<const TLMAccountEntry *> linkedSet;
     for (const auto &entry : document.entries_LinkedEntries(removed))
-        if (!removedSet.contains(entry.get()) && !linkedSet.contains(entry.get())) {
-            linkedSet.insert(entry.get());
+        if (listed.insert(entry.get()))
             linked.append(entry);
-        }
     for (const auto &entry : removed + linked)
         guard.recordEntry(*entry);
     guard.recordAccount(account);
