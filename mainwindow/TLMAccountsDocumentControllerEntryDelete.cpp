@@ -12,6 +12,7 @@
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "model/accounts/TLMAccountFolder.h"
 #include "model/entries/TLMAccountEntry.h"
+#include "model/entries/TLMAccountEntrySplitLineItem.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMEntryWriteGuard.h"
@@ -125,15 +126,38 @@ void TLMAccountsDocumentController::Entry_Delete()
     // register. A selected split row counts through its entry.
     ZARNOutlineView *view = list->outlineView();
     const std::vector<qint64> selectedRows = view ? view->selectedRowIndexes() : std::vector<qint64>{};
+    // The shared entries of the selection, in row order, are taken from the register's list at
+    // the places the selected rows name (a split row its entry's), without a walk of the whole
+    // list. The rows come ascending, so the places do too; should a place not hold its row's entry
+    // or go back, the whole list is walked instead.
+    const TLMAccountEntryList &listed = list->entries();
     QVPointerSet<TLMAccountEntry> selectedSet(selectedRows.size());
-    for (qint64 row : selectedRows)
-        if (const TLMAccountEntry *entry = list->rowToEntry(row))
-            selectedSet.insert(entry);
-    // The shared entries of the selection, in row order.
     TLMAccountEntryList selected;
-    for (const auto &entry : list->entries())
-        if (selectedSet.contains(entry.get()))
-            selected.append(entry);
+    bool byPlace = view != nullptr;
+    qsizetype lastPlace = -1;
+    for (qint64 row : selectedRows) {
+        const QModelIndex item = view->itemAtRow(row);
+        const TLMAccountEntry *entry = list->entryOfIndex(item);
+        qsizetype place = item.row();
+        if (!entry) {
+            const TLMAccountEntrySplitLineItem *line = list->splitLineItemOfIndex(item);
+            entry = line ? line->entry() : nullptr;
+            place = entry ? item.parent().row() : -1;
+        }
+        if (!entry || !selectedSet.insert(entry))
+            continue;
+        if (place < lastPlace || place < 0 || place >= listed.size() || listed.at(place).get() != entry)
+            byPlace = false;
+        else if (byPlace)
+            selected.append(listed.at(place));
+        lastPlace = place;
+    }
+    if (!byPlace) {
+        selected.clear();
+        for (const auto &entry : listed)
+            if (selectedSet.contains(entry.get()))
+                selected.append(entry);
+    }
     if (selected.isEmpty()) {
         stop();
         return;
