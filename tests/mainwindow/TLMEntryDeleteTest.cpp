@@ -384,3 +384,41 @@ TEST_F(TLMEntryDeleteTest, TheButtonTheMenuAndTheKeyReachTheCommand)
         EXPECT_EQ(asked.statement, "Are you sure you want to permanently remove this Entry?");
     EXPECT_EQ(text("SELECT count(*) FROM removedentries"), "0");
 }
+
+TEST_F(TLMEntryDeleteTest, ASelectedSplitRowRemovesItsEntry)
+{
+    TLMPreferences::sharedPreferences()->setEntryRemoveConfirm(false);
+    struct Case
+    {
+        std::vector<qint64> rows;
+        QList<int32_t> left;
+    };
+    // Rows: Grocer, Landlord, its two lines, Kiosk.
+    for (const Case &row : {Case{{2}, {20001, 20003}}, Case{{1, 3}, {20001, 20003}}, Case{{3, 4}, {20001}},
+                            Case{{0, 2}, {20003}}}) {
+        window = open("INSERT INTO accounts (name,creator,number,version,balance,startingBalance) VALUES "
+                      "('Checking',0,10001,28,0,0);"
+                      "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,"
+                      "folderCreator,toFrom) VALUES "
+                      "(0,10001,0,20001,20231201,-10,1,2147483647,'Grocer'),"
+                      "(0,10001,0,20002,20231202,-70,513,2147483647,'Landlord'),"
+                      "(0,10001,0,20003,20231203,-5,1,2147483647,'Kiosk');"
+                      "INSERT INTO splitlineitems VALUES (0,20002,NULL,NULL,'Landlord','rent',-60,-60),"
+                      "(0,20002,NULL,NULL,'Landlord','fees',-10,-10);");
+        ASSERT_NE(window, nullptr);
+        checking = account(QStringLiteral("Checking"));
+        ASSERT_NE(checking, nullptr);
+        window->selectAccount(checking, std::monostate());
+        ZARNOutlineView &view = *entries().outlineView();
+        view.expand(entries().index(1, 0));
+        ASSERT_EQ(view.numberOfRows(), 5);
+        entries().selectRows(row.rows);
+        window->Entry_Delete();
+        EXPECT_EQ(numbers(checking->entries()), row.left) << row.rows.front();
+        QStringList stored;
+        for (int32_t number : row.left)
+            stored << QString::number(number);
+        EXPECT_EQ(text("SELECT number FROM entries ORDER BY number"), stored.join(u';')) << row.rows.front();
+        EXPECT_EQ(text("SELECT count(*) FROM splitlineitems"), "0") << row.rows.front();
+    }
+}
