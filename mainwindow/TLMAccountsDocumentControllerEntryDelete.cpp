@@ -265,8 +265,12 @@ void TLMAccountsDocumentController::Entry_Delete()
     // 6, 8, 9: all or nothing.
     const bool stored = [&] {
         TLMEntryWriteGuard guard(*document, mainWindow);
-        for (const auto &entry : selected + linked)
-            guard.recordEntry(*entry);
+        // Only the other halves that stay change: the entries that go keep every value, and the
+        // lists they leave are the accounts', recorded below. A rollback gives them back their
+        // rows, which they learn anew as after any write of theirs that was undone.
+        if (!removeLinked)
+            for (const auto &entry : linked)
+                guard.recordEntry(*entry);
         for (TLMAccount *account : selectedAccounts + accountsOf(linked))
             guard.recordAccount(*account);
         sqlite3 *database = document->database();

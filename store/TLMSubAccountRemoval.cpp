@@ -41,7 +41,9 @@ bool removeFolder(TLMAccountsDocument &document, TLMAccount &account, TLMAccount
     for (const auto &entry : document.entries_LinkedEntries(removed))
         if (listed.insert(entry.get()))
             linked.append(entry);
-    for (const auto &entry : removed + linked)
+    // Only the other halves change: the folder's entries keep every value, and the lists they
+    // leave are the account's and the folder's, recorded with the account.
+    for (const auto &entry : linked)
         guard.recordEntry(*entry);
     guard.recordAccount(account);
     sqlite3 *database = document.database();
