@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -582,6 +583,16 @@ public:
     // entry or a list of entries (TLMEntryBalanceRevision), the number of entries, the starting
     // balance or the day. Otherwise the cached figures stand as they are.
     void cacheRunningBalancesIfChanged();
+    // What the entries and lists of the account tell its balances between two walks, so that the
+    // next walk can start at the earliest change instead of at the first entry: something they
+    // are worked out from changed at `date` or later; an entry joined or was taken out of the
+    // lists; an entry named another account than this one while it may still be listed; or the
+    // lists changed in a way that leaves no earliest date (the next walk takes every entry).
+    void noteBalancesChangedFrom(int32_t date);
+    void noteEntryAdded(const std::shared_ptr<TLMAccountEntry> &entry);
+    void noteEntryRemoved(const TLMAccountEntry *entry);
+    void noteEntryLeft(const TLMAccountEntry *entry);
+    void noteBalancesChangedAnywhere();
     // The earliest and latest dates among all entries (void ones too); none without entries. Read
     // from the balances' walk, made again only when it would be.
     std::optional<std::pair<int32_t, int32_t>> firstAndLastEntryDates();
@@ -718,6 +729,36 @@ private:
     // which left the lists since.
     std::vector<const TLMAccountEntry *> m_balancesListed;
     BalancesBasis currentBalancesBasis();
+    // What was told since the last walk (the note… calls above).
+    struct BalancesChanges
+    {
+        bool anywhere = false;
+        int32_t from = INT32_MAX;
+        std::vector<std::shared_ptr<TLMAccountEntry>> added;
+        std::vector<const TLMAccountEntry *> removed;
+    };
+    BalancesChanges m_balancesChanges;
+    // The last walk in date order: the entries, their keys (date, creator, number) and the
+    // unrounded balance after each, from which the next walk goes on at its first changed place.
+    // The entries are held, so that no entry made meanwhile can take the address of one walked.
+    struct BalancesWalk
+    {
+        std::vector<std::shared_ptr<TLMAccountEntry>> entries;
+        std::vector<std::tuple<int32_t, int32_t, int32_t>> keys;
+        std::vector<double> running;
+        // The place of the first entry that counts dated after today, or the number of entries.
+        size_t pastToday = 0;
+        double todaysBalance = 0;
+        // A sum of a mix of each listed entry's address, and the untold revision walked at: a list
+        // changed behind the account's back shows in one or the other.
+        uint64_t listedSum = 0;
+        uint64_t untoldRevision = 0;
+        // Whether every entry walked named this account, so that each told it of its changes.
+        bool allOwn = false;
+    };
+    BalancesWalk m_balancesWalk;
+    bool cacheChangedRunningBalances(const BalancesBasis &basis, uint64_t untold, const BalancesChanges &changes);
+    uint64_t listedEntriesSum();
     double m_startingBalance = 0;
     std::shared_ptr<TLMCurrency> m_currency;
     int32_t m_startingCheckNumber = 1;

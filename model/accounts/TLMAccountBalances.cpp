@@ -107,6 +107,20 @@ std::vector<uint32_t> orderFromPrevious(const std::vector<DateKey> &keys, const 
     return order;
 }
 
+// Beyond this many entries added and taken out since the last walk, the next one takes every entry.
+constexpr size_t maximumToldEntries = 4096;
+
+// An entry's address mixed so that a sum over a list changes with any entry added or taken out.
+uint64_t listedMix(const TLMAccountEntry *entry)
+{
+    uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(entry));
+    bits ^= bits >> 31;
+    bits *= 0x7FB5D329728EA185ull;
+    bits ^= bits >> 27;
+    bits *= 0x81DADEF4BC2DD44Dull;
+    return bits ^ (bits >> 33);
+}
+
 bool counts(const TLMAccountEntry &entry)
 {
     return !entry.isVoid();
@@ -139,6 +153,56 @@ TLMAccount::BalancesBasis TLMAccount::currentBalancesBasis()
             QVNSDateAdditions::dateNumber(QVCurrentDate())};
 }
 
+void TLMAccount::noteBalancesChangedFrom(int32_t date)
+{
+    m_balancesChanges.from = std::min(m_balancesChanges.from, date);
+}
+
+void TLMAccount::noteEntryAdded(const std::shared_ptr<TLMAccountEntry> &entry)
+{
+    noteBalancesChangedFrom(entry->date());
+    if (m_balancesChanges.added.size() + m_balancesChanges.removed.size() >= maximumToldEntries)
+        m_balancesChanges.anywhere = true;
+    else
+        m_balancesChanges.added.push_back(entry);
+}
+
+void TLMAccount::noteEntryRemoved(const TLMAccountEntry *entry)
+{
+    noteBalancesChangedFrom(entry->date());
+    if (m_balancesChanges.added.size() + m_balancesChanges.removed.size() >= maximumToldEntries)
+        m_balancesChanges.anywhere = true;
+    else
+        m_balancesChanges.removed.push_back(entry);
+}
+
+void TLMAccount::noteEntryLeft(const TLMAccountEntry *entry)
+{
+    // One taken out of the lists first may name any account; one still listed would no longer
+    // tell this one of its changes.
+    const auto &removed = m_balancesChanges.removed;
+    if (std::find(removed.cbegin(), removed.cend(), entry) == removed.cend())
+        m_balancesChanges.anywhere = true;
+}
+
+void TLMAccount::noteBalancesChangedAnywhere()
+{
+    m_balancesChanges.anywhere = true;
+}
+
+uint64_t TLMAccount::listedEntriesSum()
+{
+    // Reads the lists' pointers only, never an entry.
+    uint64_t sum = 0;
+    for (const auto &entry : entries())
+        sum += listedMix(entry.get());
+    for (const auto &folder : m_folders) {
+        for (const auto &entry : folder->entries())
+            sum += listedMix(entry.get());
+    }
+    return sum;
+}
+
 void TLMAccount::cacheRunningBalancesIfChanged()
 {
     if (m_balancesBasis.revision != 0 && currentBalancesBasis() == m_balancesBasis)
@@ -149,7 +213,11 @@ void TLMAccount::cacheRunningBalancesIfChanged()
 void TLMAccount::cacheRunningBalances()
 {
     // Taken before the walk, so that a change made meanwhile is seen by the next check.
+    const uint64_t untold = TLMEntryBalanceUntoldRevision();
     const BalancesBasis basis = currentBalancesBasis();
+    const BalancesChanges changes = std::exchange(m_balancesChanges, {});
+    if (cacheChangedRunningBalances(basis, untold, changes))
+        return;
     // The date order of dateIsGreaterThan: date, then creator, then number. The keys and what the
     // walk adds up are read in list order, so the entries are visited in order and only the small
     // rows jump about; the running balances go back in list order too. A list mostly comes in that
@@ -159,6 +227,12 @@ void TLMAccount::cacheRunningBalances()
     // the same either way).
     const TLMAccountEntryPointers all = allEntries_NoRetain();
     const auto count = size_t(all.size());
+    // The lists' own holders, in the same order, for the walk to keep.
+    std::vector<const std::shared_ptr<TLMAccountEntry> *> holders;
+    holders.reserve(count);
+    TLMAccountRegister::forEachEntryHolder(*this, [&holders](const std::shared_ptr<TLMAccountEntry> &entry) {
+        holders.push_back(&entry);
+    });
     std::vector<Line> lines(count);
     std::vector<DateKey> keys(count);
     bool inOrder = true;
@@ -196,7 +270,12 @@ void TLMAccount::cacheRunningBalances()
     double balance = m_startingBalance;
     double todaysBalance = m_startingBalance;
     bool throughToday = true;
-    std::vector<double> running(count);
+    BalancesWalk walk;
+    walk.entries.resize(count);
+    walk.keys.resize(count);
+    walk.running.resize(count);
+    walk.pastToday = count;
+    walk.allOwn = true;
     for (size_t place = 0; place < count; ++place) {
         const size_t i = order[place];
         const Line &line = lines[i];
@@ -204,19 +283,141 @@ void TLMAccount::cacheRunningBalances()
             if (throughToday && line.date > today) {
                 todaysBalance = QVRoundToCents(balance);
                 throughToday = false;
+                walk.pastToday = place;
             }
             balance += line.amount;
         }
-        running[i] = balance;
+        walk.running[place] = balance;
+        walk.keys[place] = keys[i];
     }
-    for (size_t i = 0; i < count; ++i)
-        all[qsizetype(i)]->setCachedRunningBalance(running[i]);
+    for (size_t place = 0; place < count; ++place) {
+        TLMAccountEntry *entry = all[qsizetype(order[place])];
+        entry->setCachedRunningBalance(walk.running[place]);
+        walk.entries[place] = *holders[order[place]];
+        walk.listedSum += listedMix(entry);
+        walk.allOwn = walk.allOwn && entry->account() == this;
+    }
     m_cachedBalance = QVRoundToCents(balance);
     m_cachedTodaysBalance = throughToday ? m_cachedBalance : todaysBalance;
+    walk.todaysBalance = m_cachedTodaysBalance;
+    walk.untoldRevision = untold;
+    m_balancesWalk = std::move(walk);
     m_balancesBasis = basis;
     m_balancesEntryDates = dates;
     m_balancesOrder = std::move(order);
     m_balancesListed.assign(all.cbegin(), all.cend());
+}
+
+bool TLMAccount::cacheChangedRunningBalances(const BalancesBasis &basis, uint64_t untold,
+                                             const BalancesChanges &changes)
+{
+    // Every entry before the earliest told change keeps its place and running balance: the walk
+    // goes on from there, adding in the same order as a whole walk, so to the same doubles. Only
+    // when every change was told: each entry walked named this account (so told it of its own
+    // changes), no change went untold since, and the lists hold what the last walk held with the
+    // told entries added and taken out.
+    BalancesWalk &walk = m_balancesWalk;
+    const size_t walked = walk.entries.size();
+    if (changes.anywhere || !walk.allOwn || m_balancesBasis.revision == 0 || untold != walk.untoldRevision ||
+        basis.startingBalance != m_balancesBasis.startingBalance || basis.day != m_balancesBasis.day ||
+        walk.keys.size() != walked || walk.running.size() != walked)
+        return false;
+    uint64_t listedSum = walk.listedSum;
+    for (const auto &entry : changes.added)
+        listedSum += listedMix(entry.get());
+    for (const TLMAccountEntry *entry : changes.removed)
+        listedSum -= listedMix(entry);
+    const auto count = size_t(basis.entryCount);
+    if (count + changes.removed.size() != walked + changes.added.size() || listedSum != listedEntriesSum())
+        return false;
+
+    const auto first = std::lower_bound(walk.keys.cbegin(), walk.keys.cend(), changes.from,
+                                        [](const DateKey &key, int32_t date) { return std::get<0>(key) < date; });
+    const auto from = size_t(first - walk.keys.cbegin());
+    // The entries from there on: those walked, less the ones taken out, in their walked order
+    // with their keys read again, and the ones added merged in. (Taken out of the walk, which is
+    // made again whichever way this goes.)
+    std::vector<const TLMAccountEntry *> gone(changes.removed);
+    std::sort(gone.begin(), gone.end());
+    struct Placed
+    {
+        DateKey key;
+        std::shared_ptr<TLMAccountEntry> entry;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(walked - from + changes.added.size());
+    size_t taken = 0;
+    bool own = true;
+    for (auto each = walk.entries.begin() + qsizetype(from); each != walk.entries.end(); ++each) {
+        if (std::binary_search(gone.cbegin(), gone.cend(), each->get())) {
+            ++taken;
+            continue;
+        }
+        own = own && (*each)->account() == this;
+        placed.push_back({TLMEntryDateOrderKeyOf(**each), std::move(*each)});
+    }
+    walk.entries.resize(from);
+    const auto byKey = [](const Placed &a, const Placed &b) { return a.key < b.key; };
+    const auto walkedEnd = qsizetype(placed.size());
+    const bool walkedInOrder = std::is_sorted(placed.cbegin(), placed.cend(), byKey);
+    for (const auto &entry : changes.added) {
+        own = own && entry->account() == this;
+        placed.push_back({TLMEntryDateOrderKeyOf(*entry), entry});
+    }
+    if (!own || taken != gone.size() || from + placed.size() != count) {
+        m_balancesBasis.revision = 0;
+        return false;
+    }
+    if (walkedInOrder) {
+        std::sort(placed.begin() + walkedEnd, placed.end(), byKey);
+        std::inplace_merge(placed.begin(), placed.begin() + walkedEnd, placed.end(), byKey);
+    } else {
+        std::sort(placed.begin(), placed.end(), byKey);
+    }
+    // Equal keys are ordered by the entries' places in the lists, which only a whole walk knows;
+    // the entries before keep theirs only while they all come first.
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const DateKey &before = i > 0 ? placed[i - 1].key : from > 0 ? walk.keys[from - 1] : placed[i].key;
+        if ((i > 0 || from > 0) && !(before < placed[i].key)) {
+            m_balancesBasis.revision = 0;
+            return false;
+        }
+    }
+
+    walk.keys.resize(from);
+    walk.running.resize(from);
+    double balance = from > 0 ? walk.running[from - 1] : m_startingBalance;
+    bool throughToday = walk.pastToday >= from;
+    if (throughToday)
+        walk.pastToday = count;
+    double todaysBalance = walk.todaysBalance;
+    for (Placed &each : placed) {
+        TLMAccountEntry &entry = *each.entry;
+        if (!entry.isVoid()) {
+            if (throughToday && std::get<0>(each.key) > basis.day) {
+                todaysBalance = QVRoundToCents(balance);
+                throughToday = false;
+                walk.pastToday = walk.entries.size();
+            }
+            balance += entry.amount();
+        }
+        entry.setCachedRunningBalance(balance);
+        walk.entries.push_back(std::move(each.entry));
+        walk.keys.push_back(each.key);
+        walk.running.push_back(balance);
+    }
+    m_cachedBalance = QVRoundToCents(balance);
+    m_cachedTodaysBalance = throughToday ? m_cachedBalance : todaysBalance;
+    walk.todaysBalance = m_cachedTodaysBalance;
+    walk.listedSum = listedSum;
+    m_balancesBasis = basis;
+    m_balancesEntryDates = count == 0 ? std::nullopt
+                                      : std::optional(std::pair{std::get<0>(walk.keys.front()),
+                                                                std::get<0>(walk.keys.back())});
+    // The list-order record of the whole walk no longer matches the lists.
+    m_balancesOrder.clear();
+    m_balancesListed.clear();
+    return true;
 }
 
 std::optional<std::pair<int32_t, int32_t>> TLMAccount::firstAndLastEntryDates()

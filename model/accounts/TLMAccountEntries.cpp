@@ -42,6 +42,15 @@ TLMAccount::~TLMAccount()
         if (folder->account() == this)
             folder->setAccount(nullptr);
     }
+    // Entries taken out of the lists but still held for the balances' next walk.
+    for (const auto &entry : m_balancesWalk.entries) {
+        if (entry->account() == this)
+            entry->setAccount(nullptr);
+    }
+    for (const auto &entry : m_balancesChanges.added) {
+        if (entry->account() == this)
+            entry->setAccount(nullptr);
+    }
 }
 
 const TLMAccountEntryList &TLMAccount::entries()
@@ -87,13 +96,15 @@ bool TLMAccount::entries_Load()
 void TLMAccount::setEntries(const TLMAccountEntryList &entries)
 {
     m_entries = entries;
-    TLMEntryBalanceInputsChanged();
+    noteBalancesChangedAnywhere();
+    TLMEntryBalanceInputsChangedAndTold();
 }
 
 void TLMAccount::uncacheEntries()
 {
     m_entries.reset();
-    TLMEntryBalanceInputsChanged();
+    noteBalancesChangedAnywhere();
+    TLMEntryBalanceInputsChangedAndTold();
 }
 
 void TLMAccount::addNewEntry(const std::shared_ptr<TLMAccountEntry> &entry)
@@ -102,7 +113,8 @@ void TLMAccount::addNewEntry(const std::shared_ptr<TLMAccountEntry> &entry)
         return;
     std::ignore = entries();
     entry->setAccount(this);
-    TLMEntryBalanceInputsChanged();
+    noteEntryAdded(entry);
+    TLMEntryBalanceInputsChangedAndTold();
     if (auto *const *folder = std::get_if<TLMAccountFolder *>(&m_subAccount); folder && *folder)
         (*folder)->entries().append(entry);
     else
@@ -114,17 +126,20 @@ void TLMAccount::removeEntry(const TLMAccountEntry *entry)
     if (!entry)
         return;
     std::ignore = entries();
-    TLMEntryBalanceInputsChanged();
+    TLMEntryBalanceInputsChangedAndTold();
     const auto isEntry = [entry](const EntryPointer &each) { return each.get() == entry; };
     if (const auto found = std::find_if(m_entries->begin(), m_entries->end(), isEntry);
         found != m_entries->end()) {
+        noteEntryRemoved(entry);
         m_entries->erase(found);
         return;
     }
     for (const auto &folder : m_folders) {
         auto &list = folder->entries();
-        if (const auto found = std::find_if(list.begin(), list.end(), isEntry); found != list.end())
+        if (const auto found = std::find_if(list.begin(), list.end(), isEntry); found != list.end()) {
+            noteEntryRemoved(entry);
             list.erase(found);
+        }
     }
 }
 
@@ -134,7 +149,8 @@ void TLMAccount::replaceEntry(const TLMAccountEntry *oldEntry,
     if (!oldEntry || !newEntry)
         return;
     std::ignore = entries();
-    TLMEntryBalanceInputsChanged();
+    noteBalancesChangedAnywhere();
+    TLMEntryBalanceInputsChangedAndTold();
     for (auto &each : *m_entries) {
         if (each.get() == oldEntry) {
             each = newEntry;

@@ -27,4 +27,15 @@ template <typename Visit> void forEachEntry(TLMAccount &account, Visit visit)
     }
 }
 
+// The same, with the lists' own holders of the entries.
+template <typename Visit> void forEachEntryHolder(TLMAccount &account, Visit visit)
+{
+    for (const auto &entry : account.entries())
+        visit(entry);
+    for (const auto &folder : account.folders()) {
+        for (const auto &entry : folder->entries())
+            visit(entry);
+    }
+}
+
 } // namespace TLMAccountRegister

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 // Transfers carry a type number that belongs to no type record of the account.
 constexpr int32_t transferTypeNumber = 100;
@@ -53,9 +55,24 @@ std::shared_ptr<TLMAccountEntry> TLMAccountEntry::copy() const
 void TLMAccountEntry::setDate(int32_t date)
 {
     if (date >= 0) {
+        const int32_t from = std::min(date, m_date);
         m_date = date;
-        TLMEntryBalanceInputsChanged();
+        balanceInputsChangedFrom(from);
     }
+}
+
+void TLMAccountEntry::balanceInputsChangedFrom(int32_t date)
+{
+    if (m_account)
+        m_account->noteBalancesChangedFrom(date);
+    TLMEntryBalanceInputsChangedAndTold();
+}
+
+void TLMAccountEntry::setAccount(TLMAccount *account)
+{
+    if (m_account && m_account != account)
+        m_account->noteEntryLeft(this);
+    m_account = account;
 }
 
 double TLMAccountEntry::amount() const
@@ -66,7 +83,7 @@ double TLMAccountEntry::amount() const
 void TLMAccountEntry::setAmount(double amount)
 {
     m_amount = QVRoundToCents(amount);
-    TLMEntryBalanceInputsChanged();
+    balanceInputsChangedFrom(m_date);
 }
 
 void TLMAccountEntry::setDescription(const QString &description)
@@ -141,7 +158,7 @@ void TLMAccountEntry::setEntryFlag(int32_t mask, bool value)
     else
         m_entryFlags &= ~mask;
     if (mask & (VoidFlag | SplitFlag))
-        TLMEntryBalanceInputsChanged();
+        balanceInputsChangedFrom(m_date);
 }
 
 void TLMAccountEntry::setSplitLineItems(const SplitLineItems &lines)
@@ -152,7 +169,7 @@ void TLMAccountEntry::setSplitLineItems(const SplitLineItems &lines)
             m_splitLineItems.append(line);
     }
     setSplit(!m_splitLineItems.isEmpty());
-    TLMEntryBalanceInputsChanged();
+    balanceInputsChangedFrom(m_date);
 }
 
 void TLMAccountEntry::addSplitLineItemWithCategory(const QVUIID &category, const QString &description,
@@ -175,7 +192,7 @@ void TLMAccountEntry::insertSplitLineItem(const std::shared_ptr<TLMAccountEntryS
     line->setEntry(this);
     m_splitLineItems.insert(index, line);
     setSplit(true);
-    TLMEntryBalanceInputsChanged();
+    balanceInputsChangedFrom(m_date);
 }
 
 void TLMAccountEntry::removeSplitLineItemAtIndex(qsizetype index)
@@ -183,7 +200,7 @@ void TLMAccountEntry::removeSplitLineItemAtIndex(qsizetype index)
     if (index < 0 || index >= m_splitLineItems.size())
         return;
     m_splitLineItems.removeAt(index);
-    TLMEntryBalanceInputsChanged();
+    balanceInputsChangedFrom(m_date);
     if (m_splitLineItems.isEmpty())
         setSplit(false);
 }
@@ -194,7 +211,7 @@ void TLMAccountEntry::removeSplitLineItem(const TLMAccountEntrySplitLineItem *li
         return;
     const auto removed =
         m_splitLineItems.removeIf([line](const auto &candidate) { return candidate.get() == line; });
-    TLMEntryBalanceInputsChanged();
+    balanceInputsChangedFrom(m_date);
     if (removed > 0 && m_splitLineItems.isEmpty())
         setSplit(false);
 }

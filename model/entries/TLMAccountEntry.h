@@ -228,14 +228,20 @@ public:
 
     // The account whose register holds the entry; not owned.
     TLMAccount *account() const { return m_account; }
-    void setAccount(TLMAccount *account) { m_account = account; }
+    // The account left is told, unless it took the entry out of its lists first: its balances
+    // may no longer be walked from where its entries changed.
+    void setAccount(TLMAccount *account);
     QVUIID idee() const override { return m_idee; }
     // What the entry knew of its stored rows belonged to the old identifier.
     void setIdee(const QVUIID &idee) override
     {
         m_idee = idee;
         m_storedRows = {};
+        balanceInputsChangedFrom(m_date);
     }
+    // Moves TLMEntryBalanceRevision and tells the account holding the entry that its balances
+    // change from `date` on (the earlier of two dates when the date moved).
+    void balanceInputsChangedFrom(int32_t date);
     int32_t date() const { return m_date; }
     // A negative date number is ignored.
     void setDate(int32_t date);

@@ -98,6 +98,8 @@ void TLMAccountEntry::initWithDictionary(const QVariantMap &dictionary)
 {
     if (dictionary.isEmpty())
         return;
+    // The date, identifier and flags are written below without their setters.
+    balanceInputsChangedFrom(INT32_MIN);
     if (const auto value = requiredValue(dictionary, dateKey, Kind::Number))
         m_date = QVIntegerFromNumber<int32_t>(*value, m_date, "entry date");
     if (const auto value = requiredValue(dictionary, ideeKey, Kind::Data))

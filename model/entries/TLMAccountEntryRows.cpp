@@ -164,6 +164,8 @@ void TLMAccountEntry::readRowWithSQLite3(sqlite3_stmt *statement)
     // The account pair is set by the collection that loads the entry; the folder pair is used by
     // the folder's own query.
     const TLMSQLiteRow<EntryColumn> row(statement);
+    // The date, identifier and flags are written below without their setters.
+    balanceInputsChangedFrom(INT32_MIN);
     m_idee = row.uiid(EntryColumn::creator);
     m_date = row.integer(EntryColumn::date);
     setAmount(row.real(EntryColumn::amount));

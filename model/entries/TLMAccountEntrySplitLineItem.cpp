@@ -27,7 +27,7 @@ TLMAccountEntrySplitLineItem::TLMAccountEntrySplitLineItem(const QVUIID &categor
 {
     setDescription(description);
     setToFrom(toFrom);
-    setAmount(amount);
+    setNewLineAmount(amount);
     setExchangedAmount(exchangedAmount);
     setEntry(entry);
 }
@@ -42,7 +42,7 @@ TLMAccountEntrySplitLineItem::TLMAccountEntrySplitLineItem(const QVariantMap &di
     if (dictionary.contains(descriptionKey))
         setDescription(dictionary.value(descriptionKey).toString());
     if (dictionary.contains(amountKey))
-        setAmount(dictionary.value(amountKey).toDouble());
+        setNewLineAmount(dictionary.value(amountKey).toDouble());
     if (dictionary.contains(exchangedAmountKey))
         setExchangedAmount(dictionary.value(exchangedAmountKey).toDouble());
     if (dictionary.contains(entryKey))
@@ -96,6 +96,13 @@ void TLMAccountEntrySplitLineItem::setToFrom(const QString &toFrom)
 void TLMAccountEntrySplitLineItem::setDescription(const QString &description)
 {
     m_description = description.isNull() ? QStringLiteral("") : description;
+}
+
+void TLMAccountEntrySplitLineItem::setNewLineAmount(double amount)
+{
+    // A line being made is in no entry yet: no account holds it.
+    m_amount = QVRoundToCents(amount);
+    TLMEntryBalanceInputsChangedAndTold();
 }
 
 void TLMAccountEntrySplitLineItem::setAmount(double amount)

@@ -71,6 +71,7 @@ public:
     QString asSpeakableString() const;
 
 private:
+    void setNewLineAmount(double amount);
     QVUIID m_category;
     QString m_toFrom = QStringLiteral("");
     QString m_description = QStringLiteral("");

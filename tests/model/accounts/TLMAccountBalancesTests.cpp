@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -297,6 +300,139 @@ TEST_F(AccountBalances, AddedEntriesGiveTheFiguresOfAFreshSort)
         fresh.cacheRunningBalances();
         EXPECT_EQ(placedFigures, figures(fresh));
     }
+}
+
+// After any mix of the changes commands make, told to the account or not, the next walk (which
+// may start at the earliest change) gives what a whole walk of the same lists gives, in the account
+// and in the one entries move to: every running balance, the balance, today's balance and the
+// first and last dates.
+TEST_F(AccountBalances, AnyMixOfChangesGivesTheFiguresOfAWholeWalk)
+{
+    std::mt19937 random(20200315);
+    const auto below = [&random](int bound) { return int(random() % uint32_t(bound)); };
+    int32_t nextNumber = 1000;
+    const auto newEntry = [&](TLMAccount *account) {
+        auto entry = makeRegisterEntry(nextNumber++, kToday - 20 + below(40), (below(2001) - 1000) / 100.0,
+                                       below(8) == 0 ? TLMAccountEntry::VoidFlag : 0);
+        entry->setAccount(account);
+        return entry;
+    };
+    TLMAccount account, other;
+    account.setStartingBalance(0.1);
+    auto folder = std::make_shared<TLMAccountFolder>();
+    TLMAccountEntryList own, filed;
+    for (int i = 0; i < 60; ++i)
+        own.append(newEntry(&account));
+    for (int i = 0; i < 10; ++i)
+        filed.append(newEntry(&account));
+    account.setEntries(own);
+    folder->setEntries(filed);
+    account.addFolder(folder);
+    other.setEntries({newEntry(&other)});
+    // Some of the entries of the lists, from a fresh copy of the whole list.
+    const auto anyListed = [&](TLMAccount &holder) {
+        const TLMAccountEntryList all = holder.allEntries();
+        return all.isEmpty() ? nullptr : all.at(below(int(all.size())));
+    };
+
+    using Change = std::function<void()>;
+    const std::vector<std::pair<const char *, Change>> changes = {
+        {"amount", [&] { if (auto e = anyListed(account)) e->setAmount((below(2001) - 1000) / 100.0); }},
+        {"date", [&] { if (auto e = anyListed(account)) e->setDate(kToday - 25 + below(50)); }},
+        {"void", [&] { if (auto e = anyListed(account)) e->setVoid(!e->isVoid()); }},
+        {"identifier", [&] { if (auto e = anyListed(account)) e->setIdee(QVUIIDMake(below(3), nextNumber++)); }},
+        {"added", [&] { account.addNewEntry(newEntry(nullptr)); }},
+        {"removed", [&] { if (auto e = anyListed(account)) account.removeEntry(e.get()); }},
+        {"moved to the other account",
+         [&] {
+             if (auto e = anyListed(account)) {
+                 account.removeEntry(e.get());
+                 other.addNewEntry(e);
+             }
+         }},
+        {"moved back",
+         [&] {
+             if (auto e = anyListed(other)) {
+                 other.removeEntry(e.get());
+                 account.addNewEntry(e);
+             }
+         }},
+        {"split line added",
+         [&] {
+             if (auto e = anyListed(account))
+                 e->addSplitLineItemWithCategory(QVUIIDMake(4, 1), QString(), QString(), below(500) / 100.0);
+         }},
+        {"split line changed",
+         [&] {
+             if (auto e = anyListed(account); e && !e->splitLineItems().isEmpty())
+                 e->splitLineItems().first()->setAmount(-below(500) / 100.0);
+         }},
+        {"split lines removed", [&] { if (auto e = anyListed(account)) e->removeAllSplitLineItems(); }},
+        {"own list replaced, reversed",
+         [&] {
+             TLMAccountEntryList list = account.entries();
+             std::reverse(list.begin(), list.end());
+             account.setEntries(list);
+         }},
+        {"put into the folder's list directly", [&] { folder->entries().append(newEntry(&account)); }},
+        {"taken out of the folder's list directly",
+         [&] {
+             if (!folder->entries().isEmpty())
+                 folder->entries().removeFirst();
+         }},
+        {"put back as it was",
+         [&] {
+             if (auto e = anyListed(account)) {
+                 const int32_t date = e->date();
+                 const double amount = e->amount();
+                 e->setDate(kToday + 30), e->setAmount(amount + 1);
+                 account.cacheRunningBalances();
+                 e->setDate(date), e->setAmount(amount);
+             }
+         }},
+        {"a day passes",
+         [&] {
+             const QDateTime next = QVCurrentDate().addDays(below(3) - 1);
+             QVSetCurrentDateOverride([next] { return next; });
+         }},
+        {"starting balance", [&] { account.setStartingBalance(below(1000) / 100.0); }},
+    };
+    const auto figures = [](TLMAccount &holder) {
+        QList<double> values{holder.balance(), holder.todaysBalance()};
+        if (const auto dates = holder.firstAndLastEntryDates())
+            values << dates->first << dates->second;
+        TLMAccountRegister::forEachEntry(
+            holder, [&values](const TLMAccountEntry &e) { values.append(e.cachedRunningBalance()); });
+        return values;
+    };
+    const auto wholeWalk = [&figures](TLMAccount &holder) {
+        TLMAccount fresh;
+        fresh.setStartingBalance(holder.startingBalance());
+        fresh.setEntries(holder.allEntries());
+        fresh.cacheRunningBalances();
+        QList<double> values = figures(fresh);
+        return values;
+    };
+    account.cacheRunningBalances();
+    other.cacheRunningBalances();
+    for (int step = 0; step < 600; ++step) {
+        QStringList made;
+        for (int n = 1 + below(3); n > 0; --n) {
+            const auto &[name, change] = changes[size_t(below(int(changes.size())))];
+            made << QString::fromLatin1(name);
+            change();
+        }
+        SCOPED_TRACE(QStringLiteral("step %1: %2").arg(step).arg(made.join(QStringLiteral(", "))).toStdString());
+        for (TLMAccount *holder : {&account, &other}) {
+            if (below(2))
+                holder->cacheRunningBalances();
+            else
+                holder->cacheRunningBalancesIfChanged();
+            const QList<double> walked = figures(*holder);
+            ASSERT_EQ(walked, wholeWalk(*holder));
+        }
+    }
+    QVSetCurrentDateOverride([] { return kNow; });
 }
 
 // Which entries each figure on demand takes.
