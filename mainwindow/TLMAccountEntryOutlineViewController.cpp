@@ -172,6 +172,13 @@ void TLMAccountEntryOutlineViewController::setEntries(const Entries &entries)
     restoreSelectionFromPreferences();
 }
 
+void TLMAccountEntryOutlineViewController::setEntriesInDateOrder(const Entries &entries, uint64_t revision,
+                                                                 std::vector<uint8_t> withLines)
+{
+    rowFacts.keepInDateOrder(entries, revision, std::move(withLines));
+    setEntries(entries);
+}
+
 void TLMAccountEntryOutlineViewController::setAccountPreferences(
     const std::shared_ptr<TLMAccountPreferences> &accountPreferences)
 {

@@ -94,6 +94,12 @@ public:
     void setEntries(const Entries &entries);
     void setAccountPreferences(const std::shared_ptr<TLMAccountPreferences> &preferences);
     void setEntries(const Entries &entries, const std::shared_ptr<TLMAccountPreferences> &preferences);
+    // Rows that stand in date order already, with whether each has split lines, as read at the
+    // balance revision `revision`: shown as setEntries() shows them, without reading each entry
+    // again to learn that.
+    void setEntriesInDateOrder(const Entries &entries, uint64_t revision, std::vector<uint8_t> withLines);
+    // The comparator the rows were last sorted by, as the stored sort chose it; none while unsorted.
+    std::optional<TLMAccountEntry::Comparator> sortOrder() const { return rowOrder; }
     // Lets go of the rows and of the preferences they were shown with. The columns stay as they
     // are: the next preferences arrange them whatever they were.
     void clearEntries();

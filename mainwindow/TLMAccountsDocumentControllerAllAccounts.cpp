@@ -13,7 +13,10 @@
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMAccountsOutlineView.h"
+#include "model/accounts/TLMAccountFolder.h"
+#include "model/entries/TLMAccountEntryDateMerge.h"
 #include "model/filters/TLMFilter.h"
+#include "model/filters/TLMQuickFilter.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/preferences/TLMPreferences.h"
@@ -40,6 +43,29 @@ struct FlagScope
     ~FlagScope() { flag = false; }
     bool &flag;
 };
+
+// Every entry of the member accounts (unlocked, not excluded), their own and their folders', in date
+// order, when the quick filter keeps every one; none when it may not, or when a list holds a null
+// entry, which the filter leaves out.
+std::optional<TLMEntriesInDateOrder> membersEntriesInDateOrder(TLMAccountsDocument &document,
+                                                                const std::shared_ptr<TLMFilter> &filter,
+                                                                const TLMAccountEntryList &shownBefore)
+{
+    if (filter) {
+        const auto dates = document.allAccountsFirstAndLastEntryDates();
+        if (!dates || !TLMQuickFilterKeepsEveryEntry(*filter, dates->first, dates->second))
+            return std::nullopt;
+    }
+    QList<TLMAccountEntryList> lists;
+    for (const auto &account : std::as_const(document.accounts())) {
+        if (!account->authenticated() || account->excludedFromAllAccounts())
+            continue;
+        lists.push_back(account->entries());
+        for (const auto &folder : account->folders())
+            lists.push_back(std::as_const(folder->entries()));
+    }
+    return TLMMergeEntriesInDateOrder(lists, &shownBefore);
+}
 
 } // namespace
 
@@ -116,8 +142,9 @@ void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::
         allAccounts_Enter();
     }
     // 4: the register lets go of its rows while it is refilled; its selection changes are not the
-    // user's.
+    // user's. The rows are kept aside: filled again with the same, it takes them back as they are.
     const FlagScope refilling(refillingAllAccountsRegister);
+    const TLMAccountEntryList shownBefore = allAccountsRegister ? allAccountsRegister->entries() : TLMAccountEntryList();
     if (allAccountsEntries_Outline)
         allAccountsEntries_Outline->setDelegate(nullptr);
     if (allAccountsRegister) {
@@ -146,12 +173,23 @@ void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::
         document->setAllAccountsDateFilterStartDate(today);
         document->setAllAccountsDateFilterEndDate(today);
     }
-    // 8.
+    // 8: the register takes its columns and stored sort before its rows. Sorted by date, as it
+    // mostly is, and showing every entry, it takes the members' lists merged into that order: one
+    // walk over the entries instead of joining them, sorting them and reading them again. The
+    // merge gives the order the register's stable sort gives the joined lists.
     if (allAccountsRegister) {
-        allAccountsRegister->setFilter(document->allAccountsFilter());
+        const std::shared_ptr<TLMFilter> filter = document->allAccountsFilter();
+        allAccountsRegister->setFilter(filter);
         allAccountsRegister->setSmartFolder(smartFolder);
-        allAccountsRegister->setEntries(allAccountsFilteredEntries(),
-                                        document->accountPreferencesForAccountWithIdee(QVUIID{0, 0}));
+        allAccountsRegister->setEntries({}, document->accountPreferencesForAccountWithIdee(QVUIID{0, 0}));
+        std::optional<TLMEntriesInDateOrder> merged;
+        if (!smartFolder && allAccountsRegister->sortOrder() == &TLMAccountEntry::dateIsGreaterThan)
+            merged = membersEntriesInDateOrder(*document, filter, shownBefore);
+        if (merged)
+            allAccountsRegister->setEntriesInDateOrder(merged->entries, merged->revision,
+                                                       std::move(merged->withLines));
+        else
+            allAccountsRegister->setEntries(allAccountsFilteredEntries());
         allAccountsRegister->setPreFilterSelectedItems({});
     }
     if (allAccountsEntries_Outline)

@@ -32,7 +32,23 @@ const TLMRegisterRowFacts::Facts &TLMRegisterRowFacts::of(const Entries &rows)
         if (withLines)
             read.facts.rowsWithLines.push_back(int(row));
     }
-    known.push_front(std::move(read));
+    return keep(std::move(read));
+}
+
+void TLMRegisterRowFacts::keepInDateOrder(const Entries &rows, uint64_t revision, std::vector<uint8_t> withLines)
+{
+    Known given{rows, revision, {}};
+    for (size_t row = 0; row < withLines.size(); ++row)
+        if (withLines[row])
+            given.facts.rowsWithLines.push_back(int(row));
+    given.facts.withLines = std::move(withLines);
+    letGo(rows);
+    keep(std::move(given));
+}
+
+const TLMRegisterRowFacts::Facts &TLMRegisterRowFacts::keep(Known facts)
+{
+    known.push_front(std::move(facts));
     if (known.size() > keptLists)
         known.pop_back();
     return known.front().facts;

@@ -32,6 +32,9 @@ public:
 
     // The facts of `rows`, read in one pass over the entries unless kept.
     const Facts &of(const Entries &rows);
+    // Keeps the facts of `rows` that stand in date order, their split-line flags read elsewhere
+    // when the balance revision was `revision`.
+    void keepInDateOrder(const Entries &rows, uint64_t revision, std::vector<uint8_t> withLines);
     // Lets go of the list whose data `rows` holds, before `rows` is changed in place: held, it
     // would make that change copy the whole list first.
     void letGo(const Entries &rows);
@@ -45,4 +48,7 @@ private:
         Facts facts;
     };
     std::deque<Known> known; // the latest first
+
+    // Puts `facts` first among the kept, letting go of the oldest beyond the kept count.
+    const Facts &keep(Known facts);
 };

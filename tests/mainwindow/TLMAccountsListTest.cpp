@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -776,6 +777,52 @@ TEST_F(TLMAccountsListTest, AllAccountsShowsItsEntriesInTheStoredOrder)
         EXPECT_EQ(shown.size(), row.filterType ? 3 : 5);
     }
     shared.setSaveFilterSettings(savedFilterSettings);
+}
+
+// Sorted by date, All Accounts shows the members' lists merged in order. After each change below
+// it must still show what a stable sort of the joined lists gives, and share the rows it showed
+// before only when nothing moved.
+TEST_F(TLMAccountsListTest, AllAccountsInDateOrderFollowsChangesToItsMembersAndEntries)
+{
+    using Entry = TLMAccountEntry;
+    ListController *window = open(QStringLiteral("Refill"));
+    ASSERT_NE(window, nullptr);
+    const auto preferences = document->accountPreferencesForAccountWithIdee(QVUIID{0, 0});
+    preferences->setSelectedColumnIdentifier(QStringLiteral("date"), TLMAccountPreferencesKeys::allAccountsTable);
+    preferences->setSortDescending(false, TLMAccountPreferencesKeys::allAccountsTable);
+    TLMAccountEntryOutlineViewController &shown = *window->allAccountsEntries_OutlineViewController();
+    const auto entryNumbered = [&](int number) {
+        for (const auto &entry : document->allAccountsEntries())
+            if (entry->idee().number == number)
+                return entry;
+        return std::shared_ptr<Entry>();
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        bool sameRows;
+    } cases[] = {
+        {"nothing changed", [] {}, true},
+        // Cash's own list out of date order.
+        {"an entry dated after the next", [&] { entryNumbered(20001)->setDate(21000101); }, false},
+        {"the same date in two accounts", [&] { entryNumbered(20006)->setDate(20260102); }, false},
+        {"an account locked", [&] { account(QStringLiteral("Savings"))->setAuthenticated(false); }, false},
+        {"an account excluded", [&] { account(QStringLiteral("Attic"))->setExcludedFromAllAccounts(true); }, false},
+        {"a date set to what it was", [&] { entryNumbered(20002)->setDate(20990101); }, true},
+    };
+    window->selectAllAccountsWithSubAccount(std::monostate());
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const TLMAccountEntryList before = shown.entries();
+        row.change();
+        window->selectAllAccountsWithSubAccount(std::monostate());
+        TLMAccountEntryList expected = document->allAccountsEntries();
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto &a, const auto &b) { return a->dateIsGreaterThan(*b) < 0; });
+        EXPECT_EQ(shown.entries(), expected);
+        EXPECT_EQ(shown.entries().constData() == before.constData(), row.sameRows);
+    }
 }
 
 TEST_F(TLMAccountsListTest, AllAccountsHidesTheRapidEntryButtonsAndKeepsItsModeAcrossAccounts)

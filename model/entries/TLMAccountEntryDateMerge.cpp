@@ -1,0 +1,111 @@
+// The keys go into rows of integers, sorted as a stable sort orders them (TLMIntegerKeyRows): the
+// members' lists mostly come each in date order already, which the rows find and merge run with
+// run; a list out of order is sorted with the rest.
+#include "model/entries/TLMAccountEntryDateMerge.h"
+
+#include "model/entries/TLMEntryBalanceRevision.h"
+#include "model/records/TLMIntegerKeyRows.h"
+
+#include <cstddef>
+
+namespace {
+
+using Entry = TLMAccountEntry;
+
+// A 32-bit integer as a word whose unsigned order is the integer's order.
+uint64_t orderedWord(int32_t value)
+{
+    return uint32_t(value) ^ 0x80000000u;
+}
+
+// Where each entry's reference lies in its list, in joined order: kept for the next merge on the
+// thread, unless larger than a quarter million entries need (fresh memory costs a fault a page).
+using Sources = std::vector<const std::shared_ptr<Entry> *>;
+
+void keep(Sources &sources)
+{
+    if (sources.capacity() > (size_t(1) << 18))
+        sources = {};
+}
+
+// Asks for an entry's first lines and the count of users just before it.
+void prefetch(const Entry *entry)
+{
+    constexpr uintptr_t line = 64, read = 128, before = 8;
+    const auto at = reinterpret_cast<uintptr_t>(entry);
+    for (uintptr_t from = (at - before) & ~(line - 1); from < at + read; from += line)
+        __builtin_prefetch(reinterpret_cast<const void *>(from));
+}
+
+} // namespace
+
+std::optional<TLMEntriesInDateOrder>
+TLMMergeEntriesInDateOrder(const QList<QList<std::shared_ptr<TLMAccountEntry>>> &lists,
+                           const QList<std::shared_ptr<TLMAccountEntry>> *previous)
+{
+    size_t count = 0;
+    for (const auto &list : lists)
+        count += size_t(list.size());
+    TLMEntriesInDateOrder merged;
+    merged.revision = TLMEntryBalanceRevision();
+    if (count == 0)
+        return merged;
+
+    thread_local Sources sources;
+    if (sources.size() < count)
+        sources.resize(count);
+    std::vector<uint8_t> withLines(count);
+    TLMIntegerKeyRows rows(count, 3);
+    // Far enough ahead to cover a wait on memory; a list's last few are not fetched ahead.
+    constexpr qsizetype ahead = 16;
+    size_t i = 0;
+    for (const auto &list : lists) {
+        const std::shared_ptr<Entry> *items = list.constData();
+        const qsizetype size = list.size();
+        for (qsizetype at = 0; at < size; ++at, ++i) {
+            if (at + ahead < size && items[at + ahead])
+                prefetch(items[at + ahead].get());
+            const Entry *entry = items[at].get();
+            if (!entry) {
+                keep(sources);
+                return std::nullopt;
+            }
+            // The members themselves, as dateIsGreaterThan reads them.
+            const QVUIID idee = entry->Entry::idee();
+            uint64_t *row = rows.row(i);
+            row[0] = orderedWord(entry->date());
+            row[1] = orderedWord(idee.creator);
+            row[2] = orderedWord(idee.number);
+            withLines[i] = !entry->splitLineItems().isEmpty();
+            sources[i] = items + at;
+        }
+    }
+
+    const uint64_t *positions = rows.sortedPositions(false);
+    merged.withLines.resize(count);
+    for (size_t place = 0; place < count; ++place)
+        merged.withLines[place] = withLines[positions[place]];
+    // The same entries in the same order as `previous`: its data is shared, and no entry's count
+    // of users is touched, neither here nor when the one list left is let go.
+    if (previous && size_t(previous->size()) == count) {
+        const std::shared_ptr<Entry> *was = previous->constData();
+        size_t place = 0;
+        while (place < count && was[place] == *sources[positions[place]])
+            ++place;
+        if (place == count) {
+            merged.entries = *previous;
+            keep(sources);
+            return merged;
+        }
+    }
+    // Each reference taken counts a user more just before its entry: asked for ahead too.
+    merged.entries = QList<std::shared_ptr<Entry>>(qsizetype(count), nullptr);
+    std::shared_ptr<Entry> *items = merged.entries.data();
+    for (size_t place = 0; place < count; ++place) {
+        if (place + ahead < count)
+            __builtin_prefetch(reinterpret_cast<const char *>(sources[positions[place + ahead]]->get()) - 8, 1);
+        items[place] = *sources[positions[place]];
+    }
+    keep(sources);
+    return merged;
+}
