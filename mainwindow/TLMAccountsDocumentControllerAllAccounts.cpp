@@ -44,18 +44,9 @@ struct FlagScope
     bool &flag;
 };
 
-// Every entry of the member accounts (unlocked, not excluded), their own and their folders', in date
-// order, when the quick filter keeps every one; none when it may not, or when a list holds a null
-// entry, which the filter leaves out.
-std::optional<TLMEntriesInDateOrder> membersEntriesInDateOrder(TLMAccountsDocument &document,
-                                                                const std::shared_ptr<TLMFilter> &filter,
-                                                                const TLMAccountEntryList &shownBefore)
+// The lists of the member accounts (unlocked, not excluded): each one's own, then its folders'.
+QList<TLMAccountEntryList> memberLists(TLMAccountsDocument &document)
 {
-    if (filter) {
-        const auto dates = document.allAccountsFirstAndLastEntryDates();
-        if (!dates || !TLMQuickFilterKeepsEveryEntry(*filter, dates->first, dates->second))
-            return std::nullopt;
-    }
     QList<TLMAccountEntryList> lists;
     for (const auto &account : std::as_const(document.accounts())) {
         if (!account->authenticated() || account->excludedFromAllAccounts())
@@ -64,7 +55,16 @@ std::optional<TLMEntriesInDateOrder> membersEntriesInDateOrder(TLMAccountsDocume
         for (const auto &folder : account->folders())
             lists.push_back(std::as_const(folder->entries()));
     }
-    return TLMMergeEntriesInDateOrder(lists, &shownBefore);
+    return lists;
+}
+
+// Whether the quick filter keeps every entry of All Accounts, whatever they hold.
+bool keepsEveryEntry(TLMAccountsDocument &document, const TLMFilter *filter)
+{
+    if (!filter)
+        return true;
+    const auto dates = document.allAccountsFirstAndLastEntryDates();
+    return dates && TLMQuickFilterKeepsEveryEntry(*filter, dates->first, dates->second);
 }
 
 } // namespace
@@ -183,8 +183,9 @@ void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::
         allAccountsRegister->setSmartFolder(smartFolder);
         allAccountsRegister->setEntries({}, document->accountPreferencesForAccountWithIdee(QVUIID{0, 0}));
         std::optional<TLMEntriesInDateOrder> merged;
-        if (!smartFolder && allAccountsRegister->sortOrder() == &TLMAccountEntry::dateIsGreaterThan)
-            merged = membersEntriesInDateOrder(*document, filter, shownBefore);
+        if (!smartFolder && allAccountsRegister->sortOrder() == &TLMAccountEntry::dateIsGreaterThan &&
+            keepsEveryEntry(*document, filter.get()))
+            merged = TLMMergeEntriesInDateOrder(memberLists(*document), &shownBefore);
         if (merged)
             allAccountsRegister->setEntriesInDateOrder(merged->entries, merged->revision,
                                                        std::move(merged->withLines));

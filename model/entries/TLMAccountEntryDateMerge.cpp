@@ -28,13 +28,14 @@ void keep(Sources &sources)
         sources = {};
 }
 
-// Asks for an entry's first lines and the count of users just before it.
+// Asks for the lines of what the walk reads of an entry: its date, split lines and identifier lie
+// in its first 80 bytes, past the table pointer and account of its first 16.
 void prefetch(const Entry *entry)
 {
-    constexpr uintptr_t line = 64, read = 128, before = 8;
+    constexpr uintptr_t line = 64, from = 16, to = 80;
     const auto at = reinterpret_cast<uintptr_t>(entry);
-    for (uintptr_t from = (at - before) & ~(line - 1); from < at + read; from += line)
-        __builtin_prefetch(reinterpret_cast<const void *>(from));
+    for (uintptr_t fetched = (at + from) & ~(line - 1); fetched < at + to; fetched += line)
+        __builtin_prefetch(reinterpret_cast<const void *>(fetched));
 }
 
 } // namespace
