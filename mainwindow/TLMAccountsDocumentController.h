@@ -24,6 +24,7 @@
 #include "mainwindow/TLMShowHideAccountsItem.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntryCategory.h"
+#include "model/entries/TLMAccountEntryDateMerge.h"
 #include "store/TLMAccountsDocumentWindowController.h"
 #include "store/TLMMenuValidation.h"
 #include "widgets/ZARNOutlineViewDelegate.h"
@@ -958,6 +959,8 @@ private:
     bool allAccountsViewConnected = false;
     // Set while the All Accounts register is refilled: its selection changes are not the user's.
     bool refillingAllAccountsRegister = false;
+    // The date order of the All Accounts entries last merged, for a refill with nothing changed.
+    TLMEntryDateMergeKept allAccountsDateOrder;
 
     // Menu validation (TLMAccountsDocumentControllerMenuValidation.cpp): the window described for
     // the menu rules, which run on a menu's items as it opens and, for the menus holding key

@@ -185,7 +185,7 @@ void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::
         std::optional<TLMEntriesInDateOrder> merged;
         if (!smartFolder && allAccountsRegister->sortOrder() == &TLMAccountEntry::dateIsGreaterThan &&
             keepsEveryEntry(*document, filter.get()))
-            merged = TLMMergeEntriesInDateOrder(memberLists(*document), &shownBefore);
+            merged = allAccountsDateOrder.merge(memberLists(*document), &shownBefore);
         if (merged)
             allAccountsRegister->setEntriesInDateOrder(merged->entries, merged->revision,
                                                        std::move(merged->withLines));

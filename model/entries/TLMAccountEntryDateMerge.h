@@ -32,3 +32,25 @@ struct TLMEntriesInDateOrder
 std::optional<TLMEntriesInDateOrder>
 TLMMergeEntriesInDateOrder(const QList<QList<std::shared_ptr<TLMAccountEntry>>> &lists,
                            const QList<std::shared_ptr<TLMAccountEntry>> *previous = nullptr);
+
+// The order of the last merge, kept: the same lists (the same data, as many entries each) at the
+// same balance revision hold the same entries with the same dates, identifiers and split lines,
+// so they merge into the same order without reading an entry. A list that is changed gets new
+// data or moves the revision. The lists are not held: a member's list stays free to change in
+// place.
+class TLMEntryDateMergeKept
+{
+public:
+    TLMEntryDateMergeKept();
+    ~TLMEntryDateMergeKept();
+    TLMEntryDateMergeKept(const TLMEntryDateMergeKept &) = delete;
+    TLMEntryDateMergeKept &operator=(const TLMEntryDateMergeKept &) = delete;
+
+    // As TLMMergeEntriesInDateOrder().
+    std::optional<TLMEntriesInDateOrder> merge(const QList<QList<std::shared_ptr<TLMAccountEntry>>> &lists,
+                                               const QList<std::shared_ptr<TLMAccountEntry>> *previous);
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> m_kept;
+};

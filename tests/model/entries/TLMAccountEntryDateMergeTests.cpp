@@ -128,3 +128,29 @@ TEST(TLMAccountEntryDateMergeTest, TheRowsShownBeforeAreSharedOnlyWhenTheyComeOu
     EXPECT_EQ(moved->entries, (Entries{shown[0], shown[2], shown[1]}));
     EXPECT_EQ(moved->withLines, (std::vector<uint8_t>{0, 1, 0}));
 }
+
+// The kept order is used again only for the same lists at the same revision: a date changed, an
+// entry added to a list or a list left out must each give the order a fresh merge gives.
+TEST(TLMAccountEntryDateMergeTest, AKeptOrderFollowsChangesToTheEntriesAndTheLists)
+{
+    TLMEntryDateMergeKept kept;
+    QList<Entries> lists = {{entry(20240101, 1, 5), entry(20240103, 1, 6)}, {entry(20240102, 1, 7, true)}};
+    const auto expectFresh = [&](const Entries *previous) -> Entries {
+        const auto merged = kept.merge(lists, previous);
+        if (!merged) {
+            ADD_FAILURE() << "no merge";
+            return {};
+        }
+        EXPECT_EQ(merged->entries, stablySorted(joined(lists)));
+        EXPECT_EQ(merged->withLines, lineFlags(merged->entries));
+        return merged->entries;
+    };
+    const Entries first = expectFresh(nullptr);
+    EXPECT_EQ(expectFresh(&first).constData(), first.constData());
+    lists[0][0]->setDate(20240105);
+    expectFresh(&first);
+    lists[1].append(entry(20231231, 1, 8));
+    expectFresh(&first);
+    lists.removeLast();
+    expectFresh(&first);
+}
