@@ -44,20 +44,6 @@ struct FlagScope
     bool &flag;
 };
 
-// The lists of the member accounts (unlocked, not excluded): each one's own, then its folders'.
-QList<TLMAccountEntryList> memberLists(TLMAccountsDocument &document)
-{
-    QList<TLMAccountEntryList> lists;
-    for (const auto &account : std::as_const(document.accounts())) {
-        if (!account->authenticated() || account->excludedFromAllAccounts())
-            continue;
-        lists.push_back(account->entries());
-        for (const auto &folder : account->folders())
-            lists.push_back(std::as_const(folder->entries()));
-    }
-    return lists;
-}
-
 // Whether the quick filter keeps every entry of All Accounts, whatever they hold.
 bool keepsEveryEntry(TLMAccountsDocument &document, const TLMFilter *filter)
 {
@@ -185,7 +171,7 @@ void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::
         std::optional<TLMEntriesInDateOrder> merged;
         if (!smartFolder && allAccountsRegister->sortOrder() == &TLMAccountEntry::dateIsGreaterThan &&
             keepsEveryEntry(*document, filter.get()))
-            merged = allAccountsDateOrder.merge(memberLists(*document), &shownBefore);
+            merged = allAccountsDateOrder.merge(document->allAccountsLists(), &shownBefore);
         if (merged)
             allAccountsRegister->setEntriesInDateOrder(merged->entries, merged->revision,
                                                        std::move(merged->withLines));

@@ -751,6 +751,8 @@ public:
     // account's own list before its folders'; the cache is not kept up to date, so whoever changes
     // entries or membership resets it.
     TLMAccountEntryList allAccountsEntries();
+    // The same entries as the members' lists themselves, one per account and folder, cached alike.
+    const QList<TLMAccountEntryList> &allAccountsLists();
     void resetAllAccountsEntries();
     TLMAccountEntryList entries() { return allAccountsEntries(); }
     // The first cached entry with that identifier.
@@ -985,7 +987,6 @@ private:
     };
     std::optional<AllAccountsDates> m_allAccountsDates;
     bool m_allAccountsEntriesJoined = false;
-    const QList<TLMAccountEntryList> &allAccountsLists();
 
     // Background merges: their threads go first when the document goes, once told to stop.
     TLMBackgroundThreads m_backgroundMerges{[this] { cancelSaveOrSync(); }};
