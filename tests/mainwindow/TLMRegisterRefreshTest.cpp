@@ -9,6 +9,7 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMAccountPreferences.h"
+#include "tests/support/TestPaintedRegion.h"
 #include "widgets/ZARNOutlineView.h"
 
 #include <QApplication>
@@ -132,22 +133,6 @@ TEST_F(TLMRegisterRefreshTest, RowsStayOnlyWhereARefillGivesTheSameRows)
     }
 }
 
-namespace {
-
-// The rectangles of the viewport's paint events.
-struct PaintedRegion : QObject
-{
-    QRegion painted;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
-
-} // namespace
-
 TEST_F(TLMRegisterRefreshTest, AChangeOfSomeEntriesDrawsOnlyTheirRowsAgain)
 {
     struct Case
@@ -175,7 +160,7 @@ TEST_F(TLMRegisterRefreshTest, AChangeOfSomeEntriesDrawsOnlyTheirRowsAgain)
     ASSERT_EQ(view.numberOfRows(), 5);
     // The first paints of the shown window are over.
     QTest::qWait(50);
-    PaintedRegion region;
+    TestPaintedRegion region;
     view.viewport()->installEventFilter(&region);
     const TLMAccountEntry stranger;
     for (const Case &c : cases) {

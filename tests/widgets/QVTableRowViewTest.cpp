@@ -3,6 +3,7 @@
 // corner button that gives way to column edges.
 
 #include "widgets/QVTableRowView.h"
+#include "tests/support/TestPaintedRegion.h"
 #include "widgets/QVCornerViewPopUpButton.h"
 #include "widgets/QVTableRowViewCell.h"
 #include "widgets/QVTableRowViewPopUpButton.h"
@@ -223,16 +224,7 @@ TEST(QVTableRowView, AMovedSelectionRepaintsWholeRowsBeyondTheLastColumn)
     f.table->grab();
     QCoreApplication::processEvents();
     // Collects what the table's rows area is asked to draw again.
-    struct PaintRecorder : QObject
-    {
-        QRegion painted;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                painted += static_cast<QPaintEvent *>(event)->region();
-            return false;
-        }
-    } recorder;
+    TestPaintedRegion recorder;
     f.table->viewport()->installEventFilter(&recorder);
     f.table->selectRow(1);
     f.table->viewport()->repaint(QRect()); // nothing of its own: only the pending requests

@@ -1,10 +1,11 @@
 // The kit's outline view driven offscreen: Alt-clicks on the disclosure band, batch expanding,
 // indented copy, hidden and default columns, centring, the disabled look and its keys.
 
-#include "widgets/ZARNOutlineView.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
+#include "tests/support/TestPaintedRegion.h"
 #include "widgets/QVNSTableViewAdditions.h"
+#include "widgets/ZARNOutlineView.h"
 #include "widgets/ZARNOutlineViewDataSource.h"
 #include "widgets/ZARNOutlineViewDelegate.h"
 
@@ -667,22 +668,6 @@ TEST(ZARNOutlineViewTest, anItemWhoseIndentationMarkerTheDelegateHidesShowsNoInd
     EXPECT_GT(inkIn(3), 0) << "expanded and shown";
 }
 
-namespace {
-
-// The rectangles of a widget's paint events.
-struct PaintedRegion : QObject
-{
-    QRegion painted;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
-
-} // namespace
-
 TEST(ZARNOutlineViewTest, theFocusComingOrGoingDrawsOnlyTheCurrentRowAgain)
 {
     struct Case
@@ -710,7 +695,7 @@ TEST(ZARNOutlineViewTest, theFocusComingOrGoingDrawsOnlyTheCurrentRowAgain)
         if (c.current >= 0)
             outline.selectionModel()->setCurrentIndex(outline.itemAtRow(c.current), QItemSelectionModel::NoUpdate);
         QApplication::processEvents();
-        PaintedRegion region;
+        TestPaintedRegion region;
         outline.viewport()->installEventFilter(&region);
         (c.focusComes ? static_cast<QWidget *>(&outline) : other)->setFocus();
         QApplication::processEvents();
