@@ -43,7 +43,7 @@ TEST(TLMStarburstBadgeImage, CountOnTheStarburstStretchedBehindIt)
                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     ASSERT_FALSE(starburst.isNull());
     const QImage base = filled(32, 32, clear);
-    for (const QString text : {QStringLiteral("3"), QStringLiteral("128")}) {
+    for (const QString &text : {QStringLiteral("3"), QStringLiteral("128")}) {
         SCOPED_TRACE(text.toStdString());
         const QImage badged = TLMStarburstBadgeImage(base, QImage(), text, QPointF(-6, 6));
         ASSERT_EQ(badged.size(), QSize(38, 38));
