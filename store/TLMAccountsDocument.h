@@ -754,6 +754,8 @@ public:
     // The same entries as the members' lists themselves, one per account and folder, cached alike.
     const QList<TLMAccountEntryList> &allAccountsLists();
     void resetAllAccountsEntries();
+    // Whether the account's entries are All Accounts': unlocked and not excluded.
+    static bool isAllAccountsMember(const TLMAccount &account);
     TLMAccountEntryList entries() { return allAccountsEntries(); }
     // The first cached entry with that identifier.
     std::shared_ptr<TLMAccountEntry> entryWithIdee(const QVUIID &idee);
@@ -977,15 +979,6 @@ private:
     // accounts (a list an account changes afterwards is copied then), and the one list joined from
     // them, made when first asked for in m_allAccountsEntries.
     std::optional<QList<TLMAccountEntryList>> m_allAccountsLists;
-    // The earliest and latest dates among those lists, as read at an entry revision
-    // (TLMEntryBalanceRevision): the quick filter asks for them more than once a switch.
-    struct AllAccountsDates
-    {
-        uint64_t revision = 0;
-        int32_t first = 0;
-        int32_t last = 0;
-    };
-    std::optional<AllAccountsDates> m_allAccountsDates;
     bool m_allAccountsEntriesJoined = false;
 
     // Background merges: their threads go first when the document goes, once told to stop.

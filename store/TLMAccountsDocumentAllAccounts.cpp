@@ -20,11 +20,6 @@ namespace {
 using AccountList = QList<std::shared_ptr<TLMAccount>>;
 using EntryLists = QList<TLMAccountEntryList>;
 
-bool isMember(const TLMAccount &account)
-{
-    return account.authenticated() && !account.excludedFromAllAccounts();
-}
-
 double converted(double amount, const TLMCurrency *from, const TLMCurrency &to)
 {
     return from ? from->convertAmount(amount, to) : QVRoundToCents(amount);
@@ -38,7 +33,7 @@ double membersTotal(const AccountList &accounts, const TLMCurrency &documentCurr
 {
     double total = 0;
     for (const auto &account : accounts) {
-        if (!isMember(*account))
+        if (!TLMAccountsDocument::isAllAccountsMember(*account))
             continue;
         const std::shared_ptr<TLMCurrency> currency = account->currency();
         total += sameAs && currency.get() == sameAs
@@ -108,12 +103,17 @@ template <typename Better> std::shared_ptr<TLMAccountEntry> bestEntry(const Entr
 
 } // namespace
 
+bool TLMAccountsDocument::isAllAccountsMember(const TLMAccount &account)
+{
+    return account.authenticated() && !account.excludedFromAllAccounts();
+}
+
 const QList<TLMAccountEntryList> &TLMAccountsDocument::allAccountsLists()
 {
     if (!m_allAccountsLists) {
         EntryLists lists;
         for (const auto &account : std::as_const(m_accounts)) {
-            if (!isMember(*account))
+            if (!isAllAccountsMember(*account))
                 continue;
             lists.push_back(account->entries());
             for (const auto &folder : account->folders())
@@ -144,7 +144,6 @@ TLMAccountEntryList TLMAccountsDocument::allAccountsEntries()
 void TLMAccountsDocument::resetAllAccountsEntries()
 {
     m_allAccountsLists.reset();
-    m_allAccountsDates.reset();
     m_allAccountsEntries = {};
     m_allAccountsEntriesJoined = false;
 }

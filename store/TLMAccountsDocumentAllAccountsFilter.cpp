@@ -2,10 +2,12 @@
 // the one builder every list uses, with the dates of the first and last All Accounts entries.
 #include "store/TLMAccountsDocument.h"
 
+#include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntry.h"
-#include "model/entries/TLMEntryBalanceRevision.h"
 #include "model/filters/TLMFilter.h"
 #include "model/filters/TLMQuickFilter.h"
+
+#include <algorithm>
 
 void TLMAccountsDocument::setAllAccountsFilterData(const QString &data)
 {
@@ -29,27 +31,15 @@ std::shared_ptr<TLMFilter> TLMAccountsDocument::allAccountsFilter()
 
 std::optional<std::pair<int32_t, int32_t>> TLMAccountsDocument::allAccountsFirstAndLastEntryDates()
 {
-    // One walk finds both dates; they hold until the lists are dropped or an entry changes.
-    const QList<TLMAccountEntryList> &lists = allAccountsLists();
-    const uint64_t revision = TLMEntryBalanceRevision();
-    if (!m_allAccountsDates || m_allAccountsDates->revision != revision) {
-        m_allAccountsDates.reset();
-        std::optional<std::pair<int32_t, int32_t>> dates;
-        for (const auto &list : lists)
-            for (const auto &entry : list) {
-                if (!entry)
-                    continue;
-                const int32_t date = entry->date();
-                if (!dates)
-                    dates = std::pair(date, date);
-                else if (date < dates->first)
-                    dates->first = date;
-                else if (date > dates->second)
-                    dates->second = date;
-            }
-        if (!dates)
-            return std::nullopt;
-        m_allAccountsDates = AllAccountsDates{revision, dates->first, dates->second};
+    // Each member's balance walk keeps the first and last dates of its entries, its folders'
+    // included, which are All Accounts' lists: no walk over every entry of the document.
+    std::optional<std::pair<int32_t, int32_t>> dates;
+    for (const auto &account : std::as_const(m_accounts)) {
+        if (!isAllAccountsMember(*account))
+            continue;
+        if (const auto own = account->firstAndLastEntryDates())
+            dates = dates ? std::pair(std::min(dates->first, own->first), std::max(dates->second, own->second))
+                          : *own;
     }
-    return std::pair(m_allAccountsDates->first, m_allAccountsDates->last);
+    return dates;
 }

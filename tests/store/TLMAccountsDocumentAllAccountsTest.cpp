@@ -229,6 +229,11 @@ TEST_F(AllAccounts, FilterIsTheQuickFilterOfTheSettingsWithTheMembersEntryDates)
     entry(20002)->setDate(20240420);
     filter = document.allAccountsFilter();
     EXPECT_EQ(conditionsOf(*filter)[2], (Condition{1, 1, 0, QStringLiteral("20240421")}));
+
+    // So does an entry of a member's folder dated earlier.
+    entry(20008)->setDate(20231201);
+    filter = document.allAccountsFilter();
+    EXPECT_EQ(conditionsOf(*filter)[1], (Condition{1, 1, 2, QStringLiteral("20231200")}));
 }
 
 TEST_F(AllAccounts, PasswordUnlocksAndAWrongOneNeverLocks)
