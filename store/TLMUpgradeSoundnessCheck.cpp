@@ -59,7 +59,7 @@ TLMUpgradeSoundnessCheck::TLMUpgradeSoundnessCheck(const QString &path, bool rea
             return;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > largestFile)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largestFile || file.size() < smallestFile)
         return;
     m_bytes = file.readAll();
     if (m_bytes.size() != file.size() || !hasRollbackHeader(m_bytes)) {

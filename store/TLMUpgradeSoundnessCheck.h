@@ -8,6 +8,9 @@
 // A file that the copy cannot stand for is checked on the upgrade's own connection before the
 // steps, as before: one larger than the memory a copy may take, one that has a journal or a
 // write-ahead log beside it (whose pages the bytes alone lack), one that cannot be read at once.
+// So is a small file, whose check there takes a few milliseconds: a second thread running beside
+// the steps slows them by more than that (the steps of a register of 10,000 entries took a quarter
+// longer while it ran).
 //
 // The bytes are also where step 13 finds the entries of accounts that no longer exist, on the
 // same thread before the check: no step before it changes the entries or the accounts'
@@ -47,8 +50,10 @@ public:
     // error added, when they could not all be written.
     [[nodiscard]] bool restoreFile() const;
 
-    // The largest file whose bytes are checked aside.
+    // The largest file whose bytes are checked aside, and the smallest: at 4 MiB the check aside
+    // and the check first take about as long in all.
     static constexpr qint64 largestFile = 256 * 1024 * 1024;
+    static constexpr qint64 smallestFile = 4 * 1024 * 1024;
 
 private:
     QString m_path;

@@ -11,6 +11,7 @@
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMTemplateDatabase.h"
 #include "store/TLMUpgradeConnection.h"
+#include "store/TLMUpgradeSoundnessCheck.h"
 #include "store/TLMUpgradeSteps.h"
 #include "support/TestClock.h"
 #include "support/TestDatabaseFiles.h"
@@ -33,6 +34,12 @@
 #include <mutex>
 
 namespace {
+
+// A table that makes a fixture large enough to be checked aside while the steps run: a smaller
+// file is checked on the upgrade's own connection first.
+const QByteArray paddingForCheckAside =
+    "CREATE TABLE padding (bytes BLOB); INSERT INTO padding VALUES (zeroblob(" +
+    QByteArray::number(TLMUpgradeSoundnessCheck::smallestFile) + "));";
 
 // Every table of a database file (names in lower case) with its columns in order, each as
 // "name type notnull default primary-key" from PRAGMA table_info.
@@ -456,19 +463,21 @@ TEST_F(TLMAccountsDocumentUpgrade, StepThirteenRemovesTheSameEntriesWhetherFound
         "(0,'10001x',0,20101,20250101,-1,700000000),(0,10001.5,0,20102,20250101,-1,700000000),"
         "(NULL,NULL,0,20103,20250101,-1,700000000),(0,10009,0,20104,20250101,-1,700000000);"
         "INSERT INTO splitlineitems (entryCreator,entryNumber,amount) VALUES (0,20101,-1),(0,20103,-1);";
+    const QByteArray aside = paddingForCheckAside + oddEntries;
     // A tenth or more of the file free makes step 13 compact it first, which may renumber rows.
-    const QByteArray compacted = QByteArray(oddEntries) +
+    const QByteArray compacted = aside +
                                  "CREATE TABLE filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
-                                 "i+1 FROM n WHERE i<400) SELECT randomblob(2000) FROM n; DROP TABLE filler;";
+                                 "i+1 FROM n WHERE i<1000) SELECT randomblob(2000) FROM n; DROP TABLE filler;";
     const struct
     {
         const char *what;
         const char *sql;
         bool journalBeside; // no reading aside: the file is checked on the upgrade's own connection
     } cases[] = {
-        {"read aside before the steps", oddEntries, false},
+        {"read aside before the steps", aside.constData(), false},
         {"read by the step after compacting", compacted.constData(), false},
-        {"read by the step beside a journal", oddEntries, true},
+        {"read by the step beside a journal", aside.constData(), true},
+        {"read by the step in a small file", oddEntries, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -565,6 +574,10 @@ TEST_F(TLMAccountsDocumentUpgrade, StepTwentySevenFindsTheRowsToPutRightAmongTho
 
 TEST_F(TLMAccountsDocumentUpgrade, OnlyADamagedFileIsRepairedAndNoTriggerRunsInTheSteps)
 {
+    // A small file is checked first on the upgrade's own connection, a larger one aside while the
+    // steps run.
+    const QByteArray wipe = "CREATE TRIGGER wipe AFTER UPDATE ON entries BEGIN DELETE FROM accounts; END;";
+    const QByteArray largeWipe = paddingForCheckAside + wipe;
     const struct
     {
         const char *name;
@@ -574,8 +587,10 @@ TEST_F(TLMAccountsDocumentUpgrade, OnlyADamagedFileIsRepairedAndNoTriggerRunsInT
     } cases[] = {
         {"a sound file", nullptr, nullptr, false},
         {"a damaged table the repair may empty", nullptr, "modifications", true},
-        {"a trigger that would empty the accounts",
-         "CREATE TRIGGER wipe AFTER UPDATE ON entries BEGIN DELETE FROM accounts; END", nullptr, false},
+        {"a trigger that would empty the accounts", wipe.constData(), nullptr, false},
+        {"a large sound file", paddingForCheckAside.constData(), nullptr, false},
+        {"a large file with a damaged table", paddingForCheckAside.constData(), "modifications", true},
+        {"a large file with a trigger that would empty the accounts", largeWipe.constData(), nullptr, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
