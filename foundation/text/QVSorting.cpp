@@ -5,6 +5,8 @@
 #include "foundation/text/QVSortingFoldedTexts.h"
 #include "platform/QVICUString.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -132,6 +134,19 @@ template <typename Unit> void packNarrowHead(SortKey &key, const Unit *folded, q
     const qsizetype units = std::min<qsizetype>(length, narrowHeadUnits);
     for (qsizetype unit = 0; unit < units; ++unit)
         key.words[unit / 8] |= quint64(folded[unit]) << (56 - 8 * (unit % 8));
+}
+
+// The same for a text folded a byte a unit, a word at a time: or-ing each unit into the key in
+// memory makes every unit wait for the one before it, which cost more than the rest of the fold.
+void packNarrowHead(SortKey &key, const uchar *folded, qsizetype length)
+{
+    uchar head[keyWords * 8] = {};
+    std::memcpy(head, folded, size_t(std::min<qsizetype>(length, narrowHeadUnits)));
+    for (int word = 0; word < keyWords; ++word) {
+        quint64 bytes;
+        std::memcpy(&bytes, head + 8 * word, sizeof bytes);
+        key.words[word] |= qFromBigEndian(bytes);
+    }
 }
 
 void packWideHead(SortKey &key, const char16_t *folded, qsizetype length)

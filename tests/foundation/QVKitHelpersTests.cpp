@@ -233,6 +233,34 @@ TEST(Sorting, LongListsFollowTheComparisonOfTheTextsThemselves)
     }
 }
 
+// The sorted list holds the given texts themselves, whichever of a run of duplicates stays, and
+// once it and the given list are gone nothing else holds any of them: lists of texts of one byte a
+// character and of two, with repeats and case variants.
+TEST(Sorting, SortedListSharesTheGivenTextsAndNothingElseKeepsThem)
+{
+    for (const QString &wide : {QString(), QString::fromUtf8("\u0100")}) {
+        QStringList texts;
+        for (int i = 0; i < 400; ++i)
+            texts.append((i % 3 ? QStringLiteral("payee %1") : QStringLiteral("Payee %1")).arg(i % 150) +
+                         (i == 200 ? wide : QString()));
+        for (const QVStringCompareOptions options :
+             {QVStringCompareOptions(0), QVStringCompareOptions(QVCaseInsensitiveSearch),
+              QVStringCompareOptions(QVCaseInsensitiveSearch | QVNumericSearch)}) {
+            QStringList sorted = texts;
+            QVSortUniqueStrings(sorted, options);
+            ASSERT_EQ(sorted, sortedUniqueByComparison(texts, options)) << options;
+            for (const QString &text : std::as_const(sorted))
+                EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(),
+                                        [&](const QString &given) { return given.constData() == text.constData(); }))
+                    << text.toStdString();
+            sorted = QStringList();
+            EXPECT_TRUE(std::all_of(texts.cbegin(), texts.cend(), [](const QString &text) {
+                return text.isDetached();
+            })) << options;
+        }
+    }
+}
+
 // Keys hold a byte a character when every text of the list begins in the Latin-1 range once
 // folded, else two bytes: lists on either side of that line, and lists that cross it only with a
 // single text or only beyond the characters a key holds, must come out as comparing them gives.
