@@ -2,6 +2,10 @@
 
 #include <QChar>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -22,8 +26,42 @@ char16_t *QVWriteCaseFolded(char16_t *out, QStringView text)
     return out;
 }
 
+#ifdef __SSE2__
+namespace {
+
+// Eight units folded into eight bytes when all of them are ASCII; false, having written nothing,
+// when one is not.
+inline bool writeASCIIFolded(uchar *out, const char16_t *units)
+{
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, _mm_set1_epi16(short(0xff80))),
+                                          _mm_setzero_si128())) != 0xffff)
+        return false;
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(eight, _mm_set1_epi16('A' - 1)),
+                                        _mm_cmplt_epi16(eight, _mm_set1_epi16('Z' + 1)));
+    const __m128i folded = _mm_add_epi16(eight, _mm_and_si128(upper, _mm_set1_epi16(32)));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(folded, folded));
+    return true;
+}
+
+} // namespace
+#endif
+
 uchar *QVWriteCaseFoldedNarrow(uchar *out, QStringView text)
 {
+#ifdef __SSE2__
+    // Most texts are ASCII throughout: eight units at a time, the last eight of a text overlapping
+    // those before them, instead of a test and a branch for every unit.
+    const char16_t *const units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    while (at + 8 <= size && writeASCIIFolded(out + at, units + at))
+        at += 8;
+    if (at == size || (size >= 8 && at + 8 > size && writeASCIIFolded(out + size - 8, units + size - 8)))
+        return out + size;
+    out += at;
+    text = text.sliced(at);
+#endif
     for (const QChar character : text) {
         const char16_t unit = character.unicode();
         if (unit < 0x80) {

@@ -233,6 +233,34 @@ TEST(Sorting, LongListsFollowTheComparisonOfTheTextsThemselves)
     }
 }
 
+// A text is folded a byte a unit as each of its units folds, or not at all when one folds out of a
+// byte: texts of every length up to a few blocks of units, with one unit of each kind at each place.
+TEST(Sorting, NarrowFoldingFoldsEveryUnitWhereverItLies)
+{
+    const QString base = QStringLiteral("abcdefghijklmnopqrstu");
+    for (const QChar unit : {QChar(u'A'), QChar(u'Z'), QChar(u'@'), QChar(u'['), QChar(u'`'), QChar(u'{'),
+                             QChar(0x7f), QChar(0xc9), QChar(0xe9), QChar(0xdf), QChar(0xb5), QChar(0x100),
+                             QChar(0xd801)}) {
+        for (qsizetype length = 1; length <= base.size(); ++length) {
+            for (qsizetype place = 0; place < length; ++place) {
+                QString text = base.left(length);
+                text[place] = unit;
+                const QString folded = text.toCaseFolded();
+                const bool fits = folded.size() == text.size() &&
+                                  std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() <= 0xff; });
+                uchar out[32] = {};
+                uchar *const end = QVWriteCaseFoldedNarrow(out, text);
+                ASSERT_EQ(end != nullptr, fits) << text.toStdString() << " " << place;
+                if (!end)
+                    continue;
+                ASSERT_EQ(end - out, length);
+                for (qsizetype at = 0; at < length; ++at)
+                    ASSERT_EQ(out[at], folded[at].unicode()) << text.toStdString() << " " << at;
+            }
+        }
+    }
+}
+
 // The sorted list holds the given texts themselves, whichever of a run of duplicates stays, and
 // once it and the given list are gone nothing else holds any of them: lists of texts of one byte a
 // character and of two, with repeats and case variants.
