@@ -449,10 +449,35 @@ void TLMAccountEntryOutlineViewController::removeEntries(const Entries &entries)
     QVPointerSet<TLMAccountEntry> removed(std::size_t(entries.size()));
     for (const auto &entry : entries)
         removed.insert(entry.get());
+    const auto first = std::find_if(rows.cbegin(), rows.cend(),
+                                    [&removed](const auto &entry) { return removed.contains(entry.get()); });
     beginResetModel();
     rowFacts.letGo(rows);
-    rows.removeIf([&removed](const auto &entry) { return removed.contains(entry.get()); });
+    // The split-line flags of the rows that stay move with them: read again, they would cost a
+    // visit to every entry of the register.
+    const bool flagsKept = rowHasLinesValid && rowHasLines.size() == std::size_t(rows.size());
+    if (first != rows.cend()) {
+        qsizetype kept = first - rows.cbegin();
+        std::shared_ptr<TLMAccountEntry> *each = rows.data();
+        for (qsizetype row = kept + 1; row < rows.size(); ++row) {
+            if (removed.contains(each[row].get()))
+                continue;
+            each[kept] = std::move(each[row]);
+            if (flagsKept)
+                rowHasLines[std::size_t(kept)] = rowHasLines[std::size_t(row)];
+            ++kept;
+        }
+        rows.resize(kept);
+    }
     rowsChanged();
+    if (flagsKept) {
+        rowHasLines.resize(std::size_t(rows.size()));
+        linesRows.clear();
+        for (std::size_t row = 0; row < rowHasLines.size(); ++row)
+            if (rowHasLines[row])
+                linesRows.push_back(int(row));
+        rowHasLinesValid = true;
+    }
     endResetModel();
     // The reset closed every row: those left open are opened again, as a refill opens them.
     expandFlaggedRows();

@@ -457,7 +457,7 @@ TEST_F(RegisterTest, RowsAreFoundByItemIdentifierAndCreationAndRemoved)
 }
 
 // Rows taken out leave what a refill with the entries left shows: the same rows, each entry's split
-// rows open exactly where the entry is flagged open.
+// rows open exactly where the entry is flagged open, and the same rows known to have split lines.
 TEST_F(RegisterTest, RemovingRowsShowsWhatARefillShows)
 {
     auto open = split(1, todayNumber, {-3, -4});
@@ -493,6 +493,7 @@ TEST_F(RegisterTest, RemovingRowsShowsWhatARefillShows)
         refilled.setOutlineView(&refilledView);
         refilled.setEntries(left, preferences);
         EXPECT_EQ(shown(view), shown(refilledView));
+        EXPECT_EQ(controller.topRowsThatMayHaveChildren(), refilled.topRowsThatMayHaveChildren());
     }
 }
 
