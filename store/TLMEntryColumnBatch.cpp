@@ -265,8 +265,11 @@ bool writeRows(Rows entries, Columns columns, sqlite3 *database)
                                  "categoryNumber,toFrom,description,amount,exchangedAmount) "
                                  "VALUES (?,?,?,?,?,?,?,?)")))
             return false;
+        // The statements of a column set are the same at every command: they come from the
+        // connection's cache, where parsing a run's list of numbers again would cost about as
+        // much as the rows of a small batch.
         const auto writeRow = [&](const TLMAccountEntry &entry) {
-            if (!update.handle() && !update.prepare(database, updateSQL(columns, 1).constData()))
+            if (!update.handle() && !update.prepareCached(database, updateSQL(columns, 1).constData()))
                 return false;
             bindColumns(update, entry, columns, folders);
             update.bindDouble(now).bindUIID(entry.idee());
@@ -301,7 +304,7 @@ bool writeRows(Rows entries, Columns columns, sqlite3 *database)
                     break;
                 }
                 if (!run.handle() &&
-                    !run.prepare(database, updateSQL(columns, rowsPerStatement).constData()))
+                    !run.prepareCached(database, updateSQL(columns, rowsPerStatement).constData()))
                     return false;
                 if (!writeRun(group.rows.data() + first, length))
                     return false;
