@@ -66,18 +66,26 @@ void TLMAccountsDocumentController::Entry_Void()
         // Only the flags change: the rows get them and the modification time, nothing else. They
         // are written in the order of the identifiers the rows are found by, so that the writes
         // go through the table's pages in turn rather than at random. The identifiers are read
-        // once and sorted beside the entries' places: a comparison that read them from the
-        // entries would reach into memory spread over the whole account.
-        std::vector<std::pair<std::pair<int32_t, int32_t>, qsizetype>> identifiers;
+        // once, each as one number that sorts as the pair does, and sorted beside the entries'
+        // places: a comparison that read them from the entries would reach into memory spread
+        // over the whole account. A register mostly lists its entries in that order already.
+        const auto key = [](const QVUIID &idee) {
+            return (quint64(quint32(idee.creator) ^ 0x80000000u) << 32) | (quint32(idee.number) ^ 0x80000000u);
+        };
+        std::vector<std::pair<quint64, qsizetype>> identifiers;
         identifiers.reserve(std::size_t(changed.size()));
         for (qsizetype i = 0; i < changed.size(); ++i)
-            identifiers.push_back({{changed[i]->idee().creator, changed[i]->idee().number}, i});
-        std::sort(identifiers.begin(), identifiers.end());
+            identifiers.push_back({key(changed[i]->idee()), i});
+        const bool inOrder = std::is_sorted(identifiers.begin(), identifiers.end());
+        if (!inOrder)
+            std::sort(identifiers.begin(), identifiers.end());
         TLMAccountEntryList byIdentifier;
-        byIdentifier.reserve(changed.size());
-        for (const auto &[identifier, place] : identifiers)
-            byIdentifier.append(changed[place]);
-        bool written = document->updateEntryFlagsInEntries(byIdentifier);
+        if (!inOrder) {
+            byIdentifier.reserve(changed.size());
+            for (const auto &[identifier, place] : identifiers)
+                byIdentifier.append(changed[place]);
+        }
+        bool written = document->updateEntryFlagsInEntries(inOrder ? changed : byIdentifier);
         // Void entries count nothing, so the stored balances change with them.
         for (TLMAccount *account : accounts) {
             account->cacheRunningBalances();
