@@ -19,6 +19,7 @@
 #include <bit>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -198,6 +199,10 @@ bool writableInRuns(Rows entries, Columns columns)
     identifiers.reserve(std::size_t(entries.size()));
     for (const auto &entry : entries)
         identifiers.push_back((quint64(quint32(entry->idee().creator)) << 32) | quint32(entry->idee().number));
+    // Callers mostly give the entries in the order of their identifiers: then none comes twice
+    // when each is greater than the one before, and there is nothing to sort.
+    if (std::adjacent_find(identifiers.begin(), identifiers.end(), std::greater_equal<>()) == identifiers.end())
+        return true;
     std::sort(identifiers.begin(), identifiers.end());
     return std::adjacent_find(identifiers.begin(), identifiers.end()) == identifiers.end();
 }

@@ -17,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -211,6 +212,15 @@ TEST_F(EntryColumnBatch, ManyRowsLeaveTheRowsTheWholeRowWriterLeaves)
         EXPECT_TRUE(actual().isEmpty());
         ASSERT_TRUE(document.updateEntries(many, db()));
     }
+    // Listed in the order of their identifiers, which a batch need not sort to find repeats.
+    TLMAccountEntryList inOrder = many;
+    std::sort(inOrder.begin(), inOrder.end(), [](const auto &a, const auto &b) {
+        return std::pair(a->idee().creator, a->idee().number) < std::pair(b->idee().creator, b->idee().number);
+    });
+    for (const auto &entry : inOrder)
+        entry->setCategory(QVUIIDMake(0, 50 + entry->idee().number % 3));
+    EXPECT_EQ(tablesAfter([&] { return write(inOrder, Category | Flags, db()); }).toStdString(),
+              tablesAfter([&] { return document.updateEntries(inOrder, db()); }).toStdString());
     // An identifier listed twice keeps the values of its later entry, as row by row, also when the
     // later one takes the values of rows met before the earlier one's.
     auto twin = std::make_shared<TLMAccountEntry>();
