@@ -208,6 +208,9 @@ public:
     bool isInDisclosureBand(const QPoint &viewportPoint, qint64 row) const;
 
 protected:
+    // Lay out the header and scroll bars without painting the scroll bars again where they stay.
+    void updateGeometries() override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -238,6 +241,8 @@ private:
     // Paints again what the keyboard focus changes: the frame, and the rows of `before` and the
     // current item.
     void repaintFocusLook(const QModelIndex &before);
+    // Runs `layOut`, painting the scroll bars' containers again only where they moved.
+    void layOutHoldingScrollBarRepaints(const std::function<void()> &layOut);
     void rebuildVisibleRows() const;
     bool layOutTopRowsInOrder();
     // A visible row's item, model row, parent and level, once the rows are rebuilt. While no row

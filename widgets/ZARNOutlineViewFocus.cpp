@@ -5,42 +5,16 @@
 // holds its look under its sheet paints that region once more when the sheet goes. The repaints
 // Qt asks for are held back here and only what the focus changes is painted.
 #include "widgets/ZARNOutlineView.h"
+#include "widgets/ZARNOutlineViewHeldRepaints.h"
 
 #include <QFocusEvent>
-
-namespace {
-
-// Drops the repaints a widget asks for while it lives, as a widget with updates disabled does,
-// without the whole repaint that enabling updates again asks for.
-class HeldRepaints
-{
-public:
-    explicit HeldRepaints(QWidget *widget)
-        : held(widget), wasDisabled(widget->testAttribute(Qt::WA_UpdatesDisabled))
-    {
-        held->setAttribute(Qt::WA_UpdatesDisabled, true);
-    }
-    ~HeldRepaints()
-    {
-        if (!wasDisabled)
-            held->setAttribute(Qt::WA_UpdatesDisabled, false);
-    }
-    HeldRepaints(const HeldRepaints &) = delete;
-    HeldRepaints &operator=(const HeldRepaints &) = delete;
-
-private:
-    QWidget *held;
-    bool wasDisabled;
-};
-
-} // namespace
 
 void ZARNOutlineView::focusInEvent(QFocusEvent *event)
 {
     // Qt may make the first row current here when none is.
     const QModelIndex before = currentIndex();
     {
-        const HeldRepaints view(this), rows(viewport());
+        const ZARNOutlineViewHeldRepaints view(this), rows(viewport());
         QTreeView::focusInEvent(event);
     }
     repaintFocusLook(before);
@@ -50,7 +24,7 @@ void ZARNOutlineView::focusOutEvent(QFocusEvent *event)
 {
     const QModelIndex before = currentIndex();
     {
-        const HeldRepaints view(this), rows(viewport());
+        const ZARNOutlineViewHeldRepaints view(this), rows(viewport());
         QTreeView::focusOutEvent(event);
     }
     repaintFocusLook(before);

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -712,5 +713,55 @@ TEST(ZARNOutlineViewTest, theFocusComingOrGoingDrawsOnlyTheCurrentRowAgain)
                 EXPECT_FALSE(region.painted.intersects(shown)) << "row " << row;
             }
         }
+    }
+}
+
+TEST(ZARNOutlineViewTest, rowsAddedOrRemovedPaintTheScrollBarsOnlyWhereTheyChange)
+{
+    struct Case
+    {
+        const char *name;
+        int before, after;
+        // Whether the horizontal bar, whose range no row changes, is painted again: only when it is
+        // resized, as the vertical bar comes or goes.
+        bool horizontalPainted;
+    };
+    const Case cases[] = {
+        {"a row added to a scrolled outline", 40, 41, false},
+        {"rows added until the vertical bar shows", 3, 40, true},
+        {"rows removed until the vertical bar hides", 40, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestOutlineWindow window(c.before, 0, QSize(200, 300));
+        ZARNOutlineView &outline = *window.outline;
+        QApplication::processEvents();
+        ASSERT_TRUE(outline.horizontalScrollBar()->isVisible());
+        ASSERT_EQ(outline.verticalScrollBar()->isVisible(), c.before > 10);
+        TestPaintedRegion horizontal;
+        outline.horizontalScrollBar()->installEventFilter(&horizontal);
+        auto &rows = window.source.root();
+        for (int row = c.before; row < c.after; ++row) {
+            auto item = std::make_shared<ZARNOutlineViewItem>();
+            TestOutlineWindow::fill(*item, QStringLiteral("p%1").arg(row));
+            rows.addChild(item);
+        }
+        while (int(rows.children().size()) > c.after)
+            rows.removeChild(rows.children().back());
+        window.source.reloadData();
+        outline.scrollToBottom();
+        QApplication::processEvents();
+        outline.horizontalScrollBar()->removeEventFilter(&horizontal);
+
+        EXPECT_EQ(!horizontal.painted.isEmpty(), c.horizontalPainted);
+        EXPECT_EQ(outline.verticalScrollBar()->isVisible(), c.after > 10);
+        // What the window shows is what painting it whole draws: nothing left stale where a bar
+        // came or went.
+        const QImage shown = window.window.screen()
+                                 ->grabWindow(window.window.winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage whole = window.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.copy(whole.rect()), whole);
     }
 }
