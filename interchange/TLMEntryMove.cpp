@@ -23,12 +23,6 @@ quint64 keyOf(const QVUIID &idee)
     return (quint64(uint32_t(idee.creator)) << 32) | uint32_t(idee.number);
 }
 
-// Drops the moved entries from a list in one pass; whether any was there.
-template <typename Set> bool removeFrom(QList<std::shared_ptr<TLMAccountEntry>> &list, const Set &moved)
-{
-    return list.removeIf([&](const auto &entry) { return moved.contains(entry.get()); }) > 0;
-}
-
 // The places of wanted identifiers, in the order first added. A drag's identifiers are looked up
 // for every entry of the account it comes from: open addressing on a multiplicative hash costs a
 // few instructions a look-up where a QHash costs tens. Sized once for all that are added, at most
@@ -118,14 +112,8 @@ public:
 
     void dropMirrorsFromLists()
     {
-        for (TLMAccount *account : std::as_const(mirrorAccounts)) {
-            TLMAccountEntryList own = account->entries();
-            if (removeFrom(own, droppedMirrors))
-                account->setEntries(own);
-            for (const auto &accountFolder : account->folders())
-                if (accountFolder->heldEntries())
-                    removeFrom(accountFolder->entries(), droppedMirrors);
-        }
+        for (TLMAccount *account : std::as_const(mirrorAccounts))
+            account->removeEntries(droppedMirrors);
     }
 
     // The entry takes the target's type of the same kind and name, made when the target has none.
@@ -177,21 +165,8 @@ public:
         QVPointerSet<TLMAccountEntry> moved(std::size_t(request.entries.size()));
         for (const auto &entry : request.entries)
             moved.insert(entry.get());
-        TLMAccountEntryList own = source.entries();
-        if (removeFrom(own, moved))
-            source.setEntries(own);
-        for (const auto &sourceFolder : source.folders())
-            if (sourceFolder->heldEntries())
-                removeFrom(sourceFolder->entries(), moved);
-        for (const auto &entry : request.entries)
-            entry->setAccount(&target);
-        if (folder) {
-            folder->entries().append(request.entries);
-        } else {
-            TLMAccountEntryList list = target.entries();
-            list.append(request.entries);
-            target.setEntries(list);
-        }
+        source.removeEntries(moved);
+        target.addEntries(request.entries, folder);
 
         // The other halves of transfers to a third account now name the target.
         TLMAccountEntryList mirrors;
@@ -254,7 +229,7 @@ private:
     TLMAccountsDocument &document;
     TLMEntryWriteGuard &guard;
     TLMLinkedHalves halves{document};
-    QSet<const TLMAccountEntry *> droppedMirrors;
+    QVPointerSet<TLMAccountEntry> droppedMirrors;
     // The moved entries whose transfer to the target was dropped.
     QSet<const TLMAccountEntry *> unlinked;
     QList<TLMAccount *> mirrorAccounts;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "foundation/collections/QVNSIndexSetAdditions.h"
+#include "foundation/collections/QVPointerSet.h"
 #include "foundation/identifiers/QVUIID.h"
 #include "model/entries/TLMAccountEntryType.h"
 #include "model/records/TLMSyncing.h"
@@ -498,6 +499,12 @@ public:
     void addNewEntry(const std::shared_ptr<TLMAccountEntry> &entry);
     // Takes that very entry out of the own list, or else out of every folder list that holds it.
     void removeEntry(const TLMAccountEntry *entry);
+    // Moves: the entries of `leaving` out of the own list and every folder list read so far, in one
+    // pass each, and `joining` onto the end of `folder`'s list (one of this account's), or of the
+    // own list when null, with this as their account. Each tells the balances which entries came
+    // and went, so that the next walk starts at the earliest of them. Whether any entry left.
+    bool removeEntries(const QVPointerSet<TLMAccountEntry> &leaving);
+    void addEntries(const TLMAccountEntryList &joining, TLMAccountFolder *folder);
     // Puts the new entry in the old one's place in the own list; nothing when either is null or
     // the old one is not in the own list.
     void replaceEntry(const TLMAccountEntry *oldEntry, const std::shared_ptr<TLMAccountEntry> &newEntry);
@@ -736,6 +743,8 @@ private:
         int32_t from = INT32_MAX;
         std::vector<std::shared_ptr<TLMAccountEntry>> added;
         std::vector<const TLMAccountEntry *> removed;
+        // The same, to be looked up: a move tells of each entry leaving the account it left.
+        QVPointerSet<TLMAccountEntry> removedSet;
     };
     BalancesChanges m_balancesChanges;
     // The last walk in date order: the entries, their keys (date, creator, number) and the

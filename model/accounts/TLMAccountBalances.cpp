@@ -172,7 +172,7 @@ void TLMAccount::noteEntryRemoved(const TLMAccountEntry *entry)
     noteBalancesChangedFrom(entry->date());
     if (m_balancesChanges.added.size() + m_balancesChanges.removed.size() >= maximumToldEntries)
         m_balancesChanges.anywhere = true;
-    else
+    else if (m_balancesChanges.removedSet.insert(entry))
         m_balancesChanges.removed.push_back(entry);
 }
 
@@ -180,8 +180,7 @@ void TLMAccount::noteEntryLeft(const TLMAccountEntry *entry)
 {
     // One taken out of the lists first may name any account; one still listed would no longer
     // tell this one of its changes.
-    const auto &removed = m_balancesChanges.removed;
-    if (std::find(removed.cbegin(), removed.cend(), entry) == removed.cend())
+    if (!m_balancesChanges.removedSet.contains(entry))
         m_balancesChanges.anywhere = true;
 }
 
@@ -334,77 +333,89 @@ bool TLMAccount::cacheChangedRunningBalances(const BalancesBasis &basis, uint64_
     const auto first = std::lower_bound(walk.keys.cbegin(), walk.keys.cend(), changes.from,
                                         [](const DateKey &key, int32_t date) { return std::get<0>(key) < date; });
     const auto from = size_t(first - walk.keys.cbegin());
-    // The entries from there on: those walked, less the ones taken out, in their walked order
-    // with their keys read again, and the ones added merged in. (Taken out of the walk, which is
-    // made again whichever way this goes.)
-    std::vector<const TLMAccountEntry *> gone(changes.removed);
-    std::sort(gone.begin(), gone.end());
-    struct Placed
-    {
-        DateKey key;
-        std::shared_ptr<TLMAccountEntry> entry;
-    };
-    std::vector<Placed> placed;
-    placed.reserve(walked - from + changes.added.size());
+    // The entries from there on: those walked, less the ones taken out, kept in their walked
+    // order in place with their keys read again, and the ones added merged in. (The walk is made
+    // again whichever way this goes.)
+    const QVPointerSet<TLMAccountEntry> &gone = changes.removedSet;
     size_t taken = 0;
+    size_t kept = from;
     bool own = true;
-    for (auto each = walk.entries.begin() + qsizetype(from); each != walk.entries.end(); ++each) {
-        if (std::binary_search(gone.cbegin(), gone.cend(), each->get())) {
+    bool walkedInOrder = true;
+    for (size_t i = from; i < walked; ++i) {
+        const TLMAccountEntry *entry = walk.entries[i].get();
+        if (gone.contains(entry)) {
             ++taken;
             continue;
         }
-        own = own && (*each)->account() == this;
-        placed.push_back({TLMEntryDateOrderKeyOf(**each), std::move(*each)});
-    }
-    walk.entries.resize(from);
-    const auto byKey = [](const Placed &a, const Placed &b) { return a.key < b.key; };
-    const auto walkedEnd = qsizetype(placed.size());
-    const bool walkedInOrder = std::is_sorted(placed.cbegin(), placed.cend(), byKey);
-    for (const auto &entry : changes.added) {
         own = own && entry->account() == this;
-        placed.push_back({TLMEntryDateOrderKeyOf(*entry), entry});
+        walk.keys[kept] = TLMEntryDateOrderKeyOf(*entry);
+        walkedInOrder = walkedInOrder && (kept == from || !(walk.keys[kept] < walk.keys[kept - 1]));
+        if (kept != i)
+            walk.entries[kept] = std::move(walk.entries[i]);
+        ++kept;
     }
-    if (!own || taken != gone.size() || from + placed.size() != count) {
+    walk.entries.resize(kept);
+    walk.keys.resize(kept);
+    for (const auto &entry : changes.added)
+        own = own && entry->account() == this;
+    if (!own || taken != gone.size() || taken != changes.removed.size() || kept + changes.added.size() != count) {
         m_balancesBasis.revision = 0;
         return false;
     }
-    if (walkedInOrder) {
-        std::sort(placed.begin() + walkedEnd, placed.end(), byKey);
-        std::inplace_merge(placed.begin(), placed.begin() + walkedEnd, placed.end(), byKey);
-    } else {
-        std::sort(placed.begin(), placed.end(), byKey);
+    if (!changes.added.empty() || !walkedInOrder) {
+        struct Placed
+        {
+            DateKey key;
+            std::shared_ptr<TLMAccountEntry> entry;
+        };
+        std::vector<Placed> placed;
+        placed.reserve(count - from);
+        for (size_t i = from; i < kept; ++i)
+            placed.push_back({walk.keys[i], std::move(walk.entries[i])});
+        const auto walkedEnd = qsizetype(placed.size());
+        for (const auto &entry : changes.added)
+            placed.push_back({TLMEntryDateOrderKeyOf(*entry), entry});
+        const auto byKey = [](const Placed &a, const Placed &b) { return a.key < b.key; };
+        if (walkedInOrder) {
+            std::sort(placed.begin() + walkedEnd, placed.end(), byKey);
+            std::inplace_merge(placed.begin(), placed.begin() + walkedEnd, placed.end(), byKey);
+        } else {
+            std::sort(placed.begin(), placed.end(), byKey);
+        }
+        walk.entries.resize(count);
+        walk.keys.resize(count);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            walk.keys[from + i] = placed[i].key;
+            walk.entries[from + i] = std::move(placed[i].entry);
+        }
     }
     // Equal keys are ordered by the entries' places in the lists, which only a whole walk knows;
     // the entries before keep theirs only while they all come first.
-    for (size_t i = 0; i < placed.size(); ++i) {
-        const DateKey &before = i > 0 ? placed[i - 1].key : from > 0 ? walk.keys[from - 1] : placed[i].key;
-        if ((i > 0 || from > 0) && !(before < placed[i].key)) {
+    for (size_t i = std::max<size_t>(from, 1); i < count; ++i) {
+        if (!(walk.keys[i - 1] < walk.keys[i])) {
             m_balancesBasis.revision = 0;
             return false;
         }
     }
 
-    walk.keys.resize(from);
-    walk.running.resize(from);
+    walk.running.resize(count);
     double balance = from > 0 ? walk.running[from - 1] : m_startingBalance;
     bool throughToday = walk.pastToday >= from;
     if (throughToday)
         walk.pastToday = count;
     double todaysBalance = walk.todaysBalance;
-    for (Placed &each : placed) {
-        TLMAccountEntry &entry = *each.entry;
+    for (size_t i = from; i < count; ++i) {
+        TLMAccountEntry &entry = *walk.entries[i];
         if (!entry.isVoid()) {
-            if (throughToday && std::get<0>(each.key) > basis.day) {
+            if (throughToday && std::get<0>(walk.keys[i]) > basis.day) {
                 todaysBalance = QVRoundToCents(balance);
                 throughToday = false;
-                walk.pastToday = walk.entries.size();
+                walk.pastToday = i;
             }
             balance += entry.amount();
         }
         entry.setCachedRunningBalance(balance);
-        walk.entries.push_back(std::move(each.entry));
-        walk.keys.push_back(each.key);
-        walk.running.push_back(balance);
+        walk.running[i] = balance;
     }
     m_cachedBalance = QVRoundToCents(balance);
     m_cachedTodaysBalance = throughToday ? m_cachedBalance : todaysBalance;

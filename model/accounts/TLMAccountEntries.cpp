@@ -143,6 +143,39 @@ void TLMAccount::removeEntry(const TLMAccountEntry *entry)
     }
 }
 
+bool TLMAccount::removeEntries(const QVPointerSet<TLMAccountEntry> &leaving)
+{
+    std::ignore = entries();
+    const auto takeOut = [&](TLMAccountEntryList &list) {
+        return list.removeIf([&](const EntryPointer &entry) {
+            if (!leaving.contains(entry.get()))
+                return false;
+            noteEntryRemoved(entry.get());
+            return true;
+        }) > 0;
+    };
+    bool any = takeOut(*m_entries);
+    for (const auto &folder : m_folders)
+        if (folder->heldEntries())
+            any = takeOut(folder->entries()) || any;
+    if (any)
+        TLMEntryBalanceInputsChangedAndTold();
+    return any;
+}
+
+void TLMAccount::addEntries(const TLMAccountEntryList &joining, TLMAccountFolder *folder)
+{
+    if (joining.isEmpty())
+        return;
+    std::ignore = entries();
+    for (const auto &entry : joining) {
+        entry->setAccount(this);
+        noteEntryAdded(entry);
+    }
+    TLMEntryBalanceInputsChangedAndTold();
+    (folder ? folder->entries() : *m_entries).append(joining);
+}
+
 void TLMAccount::replaceEntry(const TLMAccountEntry *oldEntry,
                               const std::shared_ptr<TLMAccountEntry> &newEntry)
 {

@@ -357,6 +357,36 @@ TEST_F(AccountBalances, AnyMixOfChangesGivesTheFiguresOfAWholeWalk)
                  account.addNewEntry(e);
              }
          }},
+        {"several moved to the other account at once",
+         [&] {
+             TLMAccountEntryList moving;
+             QVPointerSet<TLMAccountEntry> leaving;
+             for (int n = below(5); n >= 0; --n)
+                 if (auto e = anyListed(account); e && leaving.insert(e.get()))
+                     moving.append(e);
+             account.removeEntries(leaving);
+             other.addEntries(moving, nullptr);
+         }},
+        {"several moved back into the folder at once",
+         [&] {
+             TLMAccountEntryList moving;
+             QVPointerSet<TLMAccountEntry> leaving;
+             for (int n = below(5); n >= 0; --n)
+                 if (auto e = anyListed(other); e && leaving.insert(e.get()))
+                     moving.append(e);
+             other.removeEntries(leaving);
+             account.addEntries(moving, folder.get());
+         }},
+        {"several filed within the account",
+         [&] {
+             TLMAccountEntryList moving;
+             QVPointerSet<TLMAccountEntry> leaving;
+             for (int n = below(5); n >= 0; --n)
+                 if (auto e = anyListed(account); e && leaving.insert(e.get()))
+                     moving.append(e);
+             account.removeEntries(leaving);
+             account.addEntries(moving, below(2) ? folder.get() : nullptr);
+         }},
         {"split line added",
          [&] {
              if (auto e = anyListed(account))
