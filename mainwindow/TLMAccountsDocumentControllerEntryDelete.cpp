@@ -55,19 +55,6 @@ QPixmap removalIcon(const QList<TLMAccount *> &accounts)
         base, ZARNNSImageAdditions::imageNamed(QStringLiteral("alert_remove")).value(0)));
 }
 
-// Takes the entries out of the account's own list and its folders' lists in one walk of each.
-void removeFromAccount(TLMAccount &account, const QVPointerSet<TLMAccountEntry> &removed)
-{
-    const auto gone = [&removed](const std::shared_ptr<TLMAccountEntry> &entry) {
-        return removed.contains(entry.get());
-    };
-    TLMAccountEntryList own = account.entries();
-    if (own.removeIf(gone) > 0)
-        account.setEntries(own);
-    for (const auto &folder : account.folders())
-        folder->entries().removeIf(gone);
-}
-
 void dropPreferredLists(TLMAccount &account)
 {
     account.invalidateCachedPreferredDepositDescriptions();
@@ -292,7 +279,8 @@ void TLMAccountsDocumentController::Entry_Delete()
             if (!TLMAccountEntry::removeEntriesFromSQLite3(selected, database))
                 return false;
             for (TLMAccount *account : selectedAccounts + linkedAccounts)
-                removeFromAccount(*account, removeLinked ? removed : selectedSet);
+                // Each account's balances then walk on from the earliest entry that left.
+                account->removeEntries(removeLinked ? removed : selectedSet);
             for (TLMAccount *account : selectedAccounts + linkedAccounts) {
                 account->cacheRunningBalances();
                 // The other halves' accounts too: their completion lists would offer what is gone.
