@@ -335,6 +335,15 @@ TEST_F(AccountBalances, AnyMixOfChangesGivesTheFiguresOfAWholeWalk)
         return all.isEmpty() ? nullptr : all.at(below(int(all.size())));
     };
 
+    // Up to six different entries of the lists, as a list and as a set.
+    const auto someListed = [&](TLMAccount &holder) {
+        std::pair<TLMAccountEntryList, QVPointerSet<TLMAccountEntry>> some;
+        for (int n = below(5); n >= 0; --n)
+            if (auto e = anyListed(holder); e && some.second.insert(e.get()))
+                some.first.append(e);
+        return some;
+    };
+
     using Change = std::function<void()>;
     const std::vector<std::pair<const char *, Change>> changes = {
         {"amount", [&] { if (auto e = anyListed(account)) e->setAmount((below(2001) - 1000) / 100.0); }},
@@ -359,31 +368,19 @@ TEST_F(AccountBalances, AnyMixOfChangesGivesTheFiguresOfAWholeWalk)
          }},
         {"several moved to the other account at once",
          [&] {
-             TLMAccountEntryList moving;
-             QVPointerSet<TLMAccountEntry> leaving;
-             for (int n = below(5); n >= 0; --n)
-                 if (auto e = anyListed(account); e && leaving.insert(e.get()))
-                     moving.append(e);
+             const auto [moving, leaving] = someListed(account);
              account.removeEntries(leaving);
              other.addEntries(moving, nullptr);
          }},
         {"several moved back into the folder at once",
          [&] {
-             TLMAccountEntryList moving;
-             QVPointerSet<TLMAccountEntry> leaving;
-             for (int n = below(5); n >= 0; --n)
-                 if (auto e = anyListed(other); e && leaving.insert(e.get()))
-                     moving.append(e);
+             const auto [moving, leaving] = someListed(other);
              other.removeEntries(leaving);
              account.addEntries(moving, folder.get());
          }},
         {"several filed within the account",
          [&] {
-             TLMAccountEntryList moving;
-             QVPointerSet<TLMAccountEntry> leaving;
-             for (int n = below(5); n >= 0; --n)
-                 if (auto e = anyListed(account); e && leaving.insert(e.get()))
-                     moving.append(e);
+             const auto [moving, leaving] = someListed(account);
              account.removeEntries(leaving);
              account.addEntries(moving, below(2) ? folder.get() : nullptr);
          }},
