@@ -1,5 +1,6 @@
 #include "interchange/TLMEntryMove.h"
 
+#include "foundation/collections/QVIntegerKeyTable.h"
 #include "foundation/collections/QVPointerSet.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/accounts/TLMAccountFolder.h"
@@ -22,54 +23,6 @@ quint64 keyOf(const QVUIID &idee)
 {
     return (quint64(uint32_t(idee.creator)) << 32) | uint32_t(idee.number);
 }
-
-// The places of wanted identifiers, in the order first added. A drag's identifiers are looked up
-// for every entry of the account it comes from: open addressing on a multiplicative hash costs a
-// few instructions a look-up where a QHash costs tens. Sized once for all that are added, at most
-// a quarter full.
-class IdentifierPlaces
-{
-public:
-    explicit IdentifierPlaces(qsizetype expected)
-    {
-        std::size_t capacity = 16;
-        while (capacity < std::size_t(expected) * 4)
-            capacity *= 2;
-        slots.assign(capacity, Slot{});
-        mask = capacity - 1;
-        for (std::size_t bits = capacity; bits > 1; bits /= 2)
-            --shift;
-    }
-
-    void add(quint64 key)
-    {
-        Slot &slot = slots[slotOf(key)];
-        if (slot.place < 0)
-            slot = {key, count++};
-    }
-    // The place of `key`, or -1 when it was not added.
-    qsizetype placeOf(quint64 key) const { return slots[slotOf(key)].place; }
-    qsizetype size() const { return count; }
-
-private:
-    struct Slot
-    {
-        quint64 key = 0;
-        qsizetype place = -1;
-    };
-    // The key's slot, or the empty one where it would go; never full, being at most half used.
-    std::size_t slotOf(quint64 key) const
-    {
-        for (std::size_t at = std::size_t((key * 0x9E3779B97F4A7C15ull) >> shift);; at = (at + 1) & mask)
-            if (slots[at].place < 0 || slots[at].key == key)
-                return at;
-    }
-
-    std::vector<Slot> slots;
-    std::size_t mask = 0;
-    unsigned shift = 64;
-    qsizetype count = 0;
-};
 
 class Move
 {
@@ -248,21 +201,21 @@ QList<std::shared_ptr<TLMAccountEntry>> draggedEntries(const QList<QVEncodedUIID
 {
     // The wanted identifiers by their place; one walk of the account's lists finds them all, the
     // first entry of an identifier being the one a look-up in list order finds.
-    IdentifierPlaces wanted(identifiers.size());
+    QVIntegerKeyTable<qsizetype> wanted(std::size_t(identifiers.size()));
     for (const QVEncodedUIID &identifier : identifiers) {
         const QVUIID idee = creators.encodedUIIDToUIID(identifier);
         if (!QVUIIDIsNull(idee))
-            wanted.add(keyOf(idee));
+            wanted.insert(keyOf(idee), qsizetype(wanted.size()));
     }
-    QList<std::shared_ptr<TLMAccountEntry>> found(wanted.size());
-    qsizetype remaining = wanted.size();
+    QList<std::shared_ptr<TLMAccountEntry>> found(qsizetype(wanted.size()));
+    qsizetype remaining = qsizetype(wanted.size());
     const auto look = [&](const QList<std::shared_ptr<TLMAccountEntry>> &list) {
         for (const auto &entry : list) {
             if (remaining == 0)
                 return;
-            const qsizetype place = wanted.placeOf(keyOf(entry->idee()));
-            if (place >= 0 && !found[place]) {
-                found[place] = entry;
+            const qsizetype *place = wanted.find(keyOf(entry->idee()));
+            if (place && !found[*place]) {
+                found[*place] = entry;
                 --remaining;
             }
         }

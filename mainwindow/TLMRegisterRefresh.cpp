@@ -1,5 +1,6 @@
 #include "mainwindow/TLMRegisterRefresh.h"
 
+#include "foundation/collections/QVIntegerKeyTable.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMEntryColumn.h"
 #include "model/accounts/TLMAccount.h"
@@ -7,7 +8,6 @@
 #include "widgets/ZARNOutlineView.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -15,61 +15,20 @@
 
 namespace {
 
-// The places of a list's entries by address, for one check: a table of open addressing (a slot for
-// each entry and as many left free) finds most in one probe and allocates once, where a hash of
-// nodes allocates one per entry. A later duplicate overwrites an earlier one's place.
-class PlacesInList
+std::uint64_t addressKey(const TLMAccountEntry *entry)
 {
-public:
-    explicit PlacesInList(const TLMAccountEntryList &list)
-    {
-        const int bits = std::max(4, int(std::bit_width(std::size_t(list.size()) * 2)));
-        shift = 64 - bits;
-        slots.assign(std::size_t(1) << bits, Slot{});
-        for (qsizetype place = 0; place < list.size(); ++place) {
-            const TLMAccountEntry *entry = list.at(place).get();
-            if (!entry) {
-                nullPlace = place;
-                continue;
-            }
-            slots[slotOf(entry)] = {entry, place};
-        }
-    }
-    // The place of `entry` in the list, or -1 when it is not there.
-    qsizetype of(const TLMAccountEntry *entry) const
-    {
-        if (!entry)
-            return nullPlace;
-        const Slot &slot = slots[slotOf(entry)];
-        return slot.entry ? slot.place : -1;
-    }
+    return std::uint64_t(reinterpret_cast<std::uintptr_t>(entry));
+}
 
-private:
-    struct Slot
-    {
-        const TLMAccountEntry *entry = nullptr;
-        qsizetype place = -1;
-    };
-    // The slot that holds `entry`, or the free one where it would go.
-    std::size_t slotOf(const TLMAccountEntry *entry) const
-    {
-        const std::size_t mask = slots.size() - 1;
-        // Entries made one after another lie at a fixed stride, which a multiplication alone
-        // gathers into runs of neighbouring slots: the bits are mixed before and after it.
-        std::uint64_t bits = std::uint64_t(std::uintptr_t(entry));
-        bits ^= bits >> 29;
-        bits *= 0xBF58476D1CE4E5B9ull;
-        bits ^= bits >> 32;
-        std::size_t at = std::size_t(bits >> shift);
-        while (slots[at].entry && slots[at].entry != entry)
-            at = (at + 1) & mask;
-        return at;
-    }
-
-    std::vector<Slot> slots;
-    int shift = 60;
-    qsizetype nullPlace = -1;
-};
+// The places of a list's entries by address, for one check; a later duplicate overwrites an
+// earlier one's place.
+QVIntegerKeyTable<qsizetype> placesInList(const TLMAccountEntryList &list)
+{
+    QVIntegerKeyTable<qsizetype> places(std::size_t(list.size()));
+    for (qsizetype place = 0; place < list.size(); ++place)
+        *places.insert(addressKey(list.at(place).get()), place).first = place;
+    return places;
+}
 
 // Whether a refill with `filtered` gives `shown` again: a refill stably sorts the list by the
 // register's sort (or keeps it as it is without one), so it gives the shown rows when they are the
@@ -83,9 +42,9 @@ bool refillGivesShownRows(const TLMAccountEntryOutlineViewController &list, cons
     // Mostly the list comes in the order shown: then only the sort order is left to check.
     const bool sameOrder = std::equal(shown.begin(), shown.end(), filtered.begin(),
                                       [](const auto &a, const auto &b) { return a.get() == b.get(); });
-    std::optional<PlacesInList> placeInFiltered;
+    std::optional<QVIntegerKeyTable<qsizetype>> placeInFiltered;
     if (!sameOrder)
-        placeInFiltered.emplace(filtered);
+        placeInFiltered = placesInList(filtered);
     std::optional<TLMAccountEntry::Comparator> comparator;
     if (const std::shared_ptr<TLMAccountPreferences> preferences = list.accountPreferences()) {
         const QString table = list.tableIdentifier();
@@ -103,9 +62,10 @@ bool refillGivesShownRows(const TLMAccountEntryOutlineViewController &list, cons
     for (qsizetype row = 0; row < shown.size(); ++row) {
         qsizetype place = row;
         if (!sameOrder) {
-            place = placeInFiltered->of(shown.at(row).get());
-            if (place < 0)
+            const qsizetype *found = placeInFiltered->find(addressKey(shown.at(row).get()));
+            if (!found)
                 return false;
+            place = *found;
         }
         const int order = row > 0 && comparator ? ((*shown.at(row - 1)).**comparator)(*shown.at(row)) : 0;
         if (order > 0 || (order == 0 && place <= previousPlace))
