@@ -31,6 +31,7 @@ struct PlainEntry
     int32_t date;
     int64_t number;
     double amount;
+    int32_t creator = 0;
 };
 
 // The `i`th of the entries both sides start from, numbered `i`.
@@ -89,6 +90,27 @@ struct PlainDatabase
             });
         });
     }
+    // A copy of `source`'s database made with SQLite's backup: the plain work then reads and writes
+    // the program's own rows, with their columns and indexes, rather than narrower rows of its own.
+    explicit PlainDatabase(sqlite3 *source)
+    {
+        sqlite3_open(QFile::encodeName(folder.filePath(QStringLiteral("plain.db"))).constData(), &database);
+        if (sqlite3_backup *backup = sqlite3_backup_init(database, "main", source, "main")) {
+            sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+        }
+        // The program's connection settings too, so that both sides cache and sync alike.
+        for (const char *setting : {"cache_size", "synchronous", "journal_mode"}) {
+            const QByteArray pragma = QByteArray("PRAGMA ") + setting;
+            sqlite3_stmt *read = nullptr;
+            sqlite3_prepare_v2(source, pragma.constData(), -1, &read, nullptr);
+            if (sqlite3_step(read) == SQLITE_ROW) {
+                const QByteArray value(reinterpret_cast<const char *>(sqlite3_column_text(read, 0)));
+                sqlite3_exec(database, (pragma + '=' + value).constData(), nullptr, nullptr, nullptr);
+            }
+            sqlite3_finalize(read);
+        }
+    }
     ~PlainDatabase() { sqlite3_close(database); }
     PlainDatabase(const PlainDatabase &) = delete;
     PlainDatabase &operator=(const PlainDatabase &) = delete;
@@ -114,20 +136,16 @@ struct PlainDatabase
     }
 };
 
-// Entries numbered by `number` and their tombstones, which deletes write.
-inline constexpr const char *plainTombstoneSchema =
-    "CREATE TABLE entries (number INTEGER, date INTEGER, amount REAL);"
-    "CREATE INDEX entriesNumber ON entries(number);"
-    "CREATE TABLE removedentries (creator INTEGER, number INTEGER, removedDate REAL);";
-
-// Deletes entries by number and stores their tombstones, with both statements prepared once.
+// Deletes a document's entry rows by identifier and stores their tombstones, with both statements
+// prepared once.
 class PlainEraser
 {
 public:
     explicit PlainEraser(sqlite3 *database)
     {
-        sqlite3_prepare_v2(database, "DELETE FROM entries WHERE number=?", -1, &m_erase, nullptr);
-        sqlite3_prepare_v2(database, "INSERT INTO removedentries VALUES (0,?,?)", -1, &m_tombstone, nullptr);
+        sqlite3_prepare_v2(database, "DELETE FROM entries WHERE creator=? AND number=?", -1, &m_erase,
+                           nullptr);
+        sqlite3_prepare_v2(database, "INSERT INTO removedentries VALUES (?,?,?)", -1, &m_tombstone, nullptr);
     }
     ~PlainEraser()
     {
@@ -137,13 +155,15 @@ public:
     PlainEraser(const PlainEraser &) = delete;
     PlainEraser &operator=(const PlainEraser &) = delete;
 
-    void remove(int64_t number)
+    void remove(const PlainEntry &entry)
     {
-        sqlite3_bind_int64(m_erase, 1, number);
+        sqlite3_bind_int(m_erase, 1, entry.creator);
+        sqlite3_bind_int64(m_erase, 2, entry.number);
         sqlite3_step(m_erase);
         sqlite3_reset(m_erase);
-        sqlite3_bind_int64(m_tombstone, 1, number);
-        sqlite3_bind_double(m_tombstone, 2, 1.0);
+        sqlite3_bind_int(m_tombstone, 1, entry.creator);
+        sqlite3_bind_int64(m_tombstone, 2, entry.number);
+        sqlite3_bind_double(m_tombstone, 3, 1.0);
         sqlite3_step(m_tombstone);
         sqlite3_reset(m_tombstone);
     }
@@ -171,6 +191,13 @@ struct PlainTable
     {
         for (int i = 0; i < count; ++i)
             entries.push_back(plainEntry(i));
+        show();
+    }
+    // `rows` shown in their order.
+    explicit PlainTable(std::vector<PlainEntry> rows) : entries(std::move(rows)) { show(); }
+
+    void show()
+    {
         view.setModel(&model);
         view.resize(800, 600);
         view.show();

@@ -1,9 +1,10 @@
 // Deleting 1% of an account's entries, selected in the register, from the command to the
 // refreshed register and selection, in accounts of 10,000 and 100,000 entries, against what the
 // same work costs done plainly in the same run: the rows deleted and their tombstones inserted with
-// the SQLite C API in one transaction, and the rows taken out of a plain QTableView's std::vector
-// model, which is reset and painted. Both sides lose the same rows each round, so the accounts
-// shrink alike; a fixed number of rounds keeps them near their size.
+// the SQLite C API in one transaction, in a copy of the document's database, and the rows taken out of a
+// plain QTableView's std::vector model, which is reset and painted. Both sides lose the same rows each round,
+// so the accounts shrink alike; a fixed number of rounds keeps them near their size.
+#include "BenchDocumentRows.h"
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
 #include "BenchPlainEntries.h"
@@ -24,14 +25,15 @@ namespace {
 
 using bench::OpenDocument;
 
-// The plain work: the rows and tombstones in one transaction, the vector and the table.
+// The plain work: the rows and tombstones in one transaction in a copy of the document's database,
+// the vector and the table, which lists the register's entries in its order.
 struct PlainDelete
 {
     bench::PlainDatabase plain;
     bench::PlainTable table;
 
-    explicit PlainDelete(int count)
-        : plain(bench::plainTombstoneSchema, "INSERT INTO entries VALUES (?,?,?)", count), table(count)
+    PlainDelete(sqlite3 *document, const TLMAccountEntryOutlineViewController &list)
+        : plain(document), table(bench::plainEntriesOf(list.entries()))
     {
     }
     void remove()
@@ -40,7 +42,7 @@ struct PlainDelete
         plain.inTransaction([&] {
             bench::PlainEraser eraser(plain.database);
             for (qint64 row : rows)
-                eraser.remove(table.entries[size_t(row)].number);
+                eraser.remove(table.entries[size_t(row)]);
         });
         table.removeRows(rows);
         table.repaint();
@@ -57,7 +59,7 @@ void BM_DeleteOnePercent(benchmark::State &state)
         return;
     TLMAccountsDocumentController &window = *open.window;
     TLMAccountEntryOutlineViewController &list = *window.entryOutlineViewController();
-    PlainDelete plain(int(state.range(0)));
+    PlainDelete plain(open.document->database(), list);
     const auto prepare = [&] {
         bench::settleEvents();
         if (list.selectedEntries().size() <= 1)

@@ -1,14 +1,16 @@
 // Moving 1% of an account's entries by dropping their drag onto another account of the accounts
 // list, from the drop to the refreshed register and list, in accounts of 10,000 and 100,000
 // entries, against what the same work costs done plainly in the same run: the rows' account
-// columns updated with the SQLite C API in one transaction, and the rows taken out of a plain
-// QTableView's std::vector model, which is reset and painted. The drag's data is made before each
-// round, as the drag's start makes it. Both sides lose the same rows each round, so the accounts
-// shrink alike; a fixed number of rounds keeps them near their size.
+// columns updated with the SQLite C API in one transaction, in a copy of the document's database, and the
+// rows taken out of a plain QTableView's std::vector model, which is reset and painted. The drag's data is
+// made before each round, as the drag's start makes it. Both sides lose the same rows each round, so the
+// accounts shrink alike; a fixed number of rounds keeps them near their size.
+#include "BenchDocumentRows.h"
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
 #include "BenchPlainEntries.h"
 #include "BenchRatio.h"
+#include "foundation/identifiers/QVUIID.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
 #include "mainwindow/TLMAccountsListModel.h"
@@ -31,30 +33,31 @@ namespace {
 
 using bench::OpenDocument;
 
-// The plain work: the rows' account columns in one transaction, the vector and the table.
+// The plain work: the rows' account columns in one transaction in a copy of the document's
+// database, the vector and the table, which lists the register's entries in its order.
 struct PlainMove
 {
     bench::PlainDatabase plain;
     bench::PlainTable table;
+    const QVUIID target;
 
-    explicit PlainMove(int count)
-        : plain("CREATE TABLE entries (number INTEGER, date INTEGER, amount REAL, accountCreator INTEGER,"
-                " accountNumber INTEGER);"
-                "CREATE INDEX entriesNumber ON entries(number);",
-                "INSERT INTO entries VALUES (?,?,?,0,10001)", count),
-          table(count)
+    PlainMove(sqlite3 *document, const TLMAccountEntryOutlineViewController &list, const TLMAccount &target)
+        : plain(document), table(bench::plainEntriesOf(list.entries())), target(target.idee())
     {
     }
     void move()
     {
         const std::vector<qint64> rows = bench::everyRow(100, qint64(table.entries.size()));
         plain.inTransaction([&] {
-            plain.eachStep("UPDATE entries SET accountCreator=?, accountNumber=? WHERE number=?", rows,
-                           [&](sqlite3_stmt *update, qint64 row) {
-                               sqlite3_bind_int(update, 1, 0);
-                               sqlite3_bind_int(update, 2, 10002);
-                               sqlite3_bind_int64(update, 3, table.entries[size_t(row)].number);
-                           });
+            plain.eachStep(
+                "UPDATE entries SET accountCreator=?, accountNumber=? WHERE creator=? AND number=?", rows,
+                [&](sqlite3_stmt *update, qint64 row) {
+                    const bench::PlainEntry &entry = table.entries[size_t(row)];
+                    sqlite3_bind_int(update, 1, target.creator);
+                    sqlite3_bind_int(update, 2, target.number);
+                    sqlite3_bind_int(update, 3, entry.creator);
+                    sqlite3_bind_int64(update, 4, entry.number);
+                });
         });
         table.removeRows(rows);
         table.repaint();
@@ -70,7 +73,7 @@ void BM_MoveOnePercent(benchmark::State &state)
     TLMAccountEntryOutlineViewController &list = *window.entryOutlineViewController();
     TLMAccountsOutlineView &accounts = *window.accountsListView();
     TLMAccount *savings = open.document->accounts().at(1).get();
-    PlainMove plain(int(state.range(0)));
+    PlainMove plain(open.document->database(), list, *savings);
     std::unique_ptr<QMimeData> dragged;
     const auto prepare = [&] {
         bench::settleEvents();

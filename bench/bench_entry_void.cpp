@@ -1,8 +1,10 @@
 // Voiding 10% of an account's entries, selected in the register, from the command to the refreshed
 // register, balances and stored account row, in accounts of 10,000 and 100,000 entries, against what
 // the same work costs done plainly in the same run: the entries' flags updated with the SQLite C
-// API in one transaction, and the flags flipped in a plain QTableView's std::vector model, which is
-// reset and painted. The selection stays, so rounds void and make valid in turn on both sides.
+// API in one transaction, in a copy of the document's database, and the flags flipped in a plain QTableView's
+// std::vector model, which is reset and painted. The selection stays, so rounds void and make valid in turn
+// on both sides.
+#include "BenchDocumentRows.h"
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
 #include "BenchPlainEntries.h"
@@ -23,30 +25,32 @@ namespace {
 
 using bench::OpenDocument;
 
-// The plain work: the flags in one transaction, the vector and the table.
+// The plain work: the flags in one transaction in a copy of the document's database, the vector and
+// the table, which lists the register's entries in its order.
 struct PlainVoid
 {
     bench::PlainDatabase plain;
     bench::PlainTable table;
     std::vector<int> flags;
 
-    explicit PlainVoid(int count)
-        : plain("CREATE TABLE entries (number INTEGER, date INTEGER, amount REAL, entryFlags INTEGER);"
-                "CREATE INDEX entriesNumber ON entries(number);",
-                "INSERT INTO entries VALUES (?,?,?,1)", count),
-          table(count), flags(size_t(count), 1)
+    PlainVoid(sqlite3 *document, const TLMAccountEntryOutlineViewController &list)
+        : plain(document), table(bench::plainEntriesOf(list.entries()))
     {
+        for (const auto &entry : list.entries())
+            flags.push_back(entry->entryFlags());
     }
     void toggle()
     {
         plain.inTransaction([&] {
-            plain.eachStep("UPDATE entries SET entryFlags=? WHERE number=?",
+            plain.eachStep("UPDATE entries SET entryFlags=? WHERE creator=? AND number=?",
                            bench::everyRow(10, qint64(table.entries.size())),
                            [&](sqlite3_stmt *update, qint64 row) {
+                               const bench::PlainEntry &entry = table.entries[size_t(row)];
                                int &flag = flags[size_t(row)];
-                               flag ^= 0x80;
+                               flag ^= TLMAccountEntry::VoidFlag;
                                sqlite3_bind_int(update, 1, flag);
-                               sqlite3_bind_int64(update, 2, table.entries[size_t(row)].number);
+                               sqlite3_bind_int(update, 2, entry.creator);
+                               sqlite3_bind_int64(update, 3, entry.number);
                            });
         });
         table.repaint();
@@ -60,7 +64,7 @@ void BM_VoidTenPercent(benchmark::State &state)
         return;
     TLMAccountsDocumentController &window = *open.window;
     TLMAccountEntryOutlineViewController &list = *window.entryOutlineViewController();
-    PlainVoid plain(int(state.range(0)));
+    PlainVoid plain(open.document->database(), list);
     const std::vector<qint64> rows = bench::everyRow(10, list.outlineView()->numberOfRows());
     const auto prepare = [&] {
         bench::settleEvents();

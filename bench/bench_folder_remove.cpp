@@ -1,10 +1,12 @@
 // Removing a folder that holds 10% of an account's entries, from the command (its question answered
 // OK) to the refreshed accounts list and register, in accounts of 10,000 and 100,000 entries,
-// against what the same work costs done plainly in the same run: the same number of rows deleted
-// and their tombstones inserted with the SQLite C API in one transaction, and the rows taken out of
+// against what the same work costs done plainly in the same run: the same rows deleted and their
+// tombstones inserted with the SQLite C API in one transaction, in a copy of the document's
+// database, and the rows taken out of
 // a plain QTableView's std::vector model, which is reset and painted. Before each round a new
 // folder is filled, untimed, with every tenth entry of the account; both sides lose the same share
 // each round, so the accounts shrink alike.
+#include "BenchDocumentRows.h"
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
 #include "BenchPlainEntries.h"
@@ -30,14 +32,15 @@ using bench::OpenDocument;
 
 constexpr size_t share = 10;
 
-// The plain work: the rows and tombstones in one transaction, the vector and the table.
+// The plain work: the rows and tombstones in one transaction in a copy of the document's database,
+// the vector and the table, which lists the account's entries in the order the folder is filed from.
 struct PlainRemove
 {
     bench::PlainDatabase plain;
     bench::PlainTable table;
 
-    explicit PlainRemove(int count)
-        : plain(bench::plainTombstoneSchema, "INSERT INTO entries VALUES (?,?,?)", count), table(count)
+    PlainRemove(sqlite3 *document, TLMAccount &account)
+        : plain(document), table(bench::plainEntriesOf(account.entries()))
     {
     }
     void remove()
@@ -50,7 +53,7 @@ struct PlainRemove
                 if (i % share != 0)
                     entries[kept++] = entries[i];
                 else
-                    eraser.remove(entries[i].number);
+                    eraser.remove(entries[i]);
             }
         });
         entries.resize(kept);
@@ -104,7 +107,7 @@ void BM_RemoveFolderOfATenth(benchmark::State &state)
     if (!open.opened(state))
         return;
     TLMAccountsDocumentController &window = *open.window;
-    PlainRemove plain(int(state.range(0)));
+    PlainRemove plain(open.document->database(), *open.document->accounts().first());
     const auto prepare = [&] {
         bench::settleEvents();
         fileTenthInNewFolder(*open.document, window);

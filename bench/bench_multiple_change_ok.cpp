@@ -1,13 +1,14 @@
 // OK on the multiple-change sheet changing the category of 10% of an account's entries, from the
 // click to the refreshed register and its selection, in accounts of 10,000 and 100,000 entries,
 // against what the same change costs done plainly in the same run: the same rows' category columns
-// updated with the SQLite C API in one transaction. Each round moves the selection to the other of
-// two categories, so every round writes.
+// updated with the SQLite C API in one transaction, in a copy of the document's database. Each round moves
+// the selection to the other of two categories, so every round writes.
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
 #include "BenchPlainEntries.h"
 #include "BenchRatio.h"
 #include "entries/TLMMultipleChangeSheet.h"
+#include "foundation/identifiers/QVUIID.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
 #include "model/accounts/TLMAccount.h"
@@ -27,31 +28,30 @@ namespace {
 
 using bench::OpenDocument;
 
-// The plain work: the category of every tenth row set in one transaction.
+// The plain work: the category of the same entries' rows set in one transaction, in a copy of the
+// document's database.
 struct PlainUpdate
 {
     bench::PlainDatabase plain;
-    const std::vector<qint64> rows;
+    std::vector<QVUIID> identifiers;
     int category = 1;
 
-    explicit PlainUpdate(int count)
-        : plain("CREATE TABLE entries (creator INTEGER, number INTEGER, date INTEGER, amount REAL, "
-                "categoryCreator INTEGER, categoryNumber INTEGER, modifiedDate REAL);"
-                "CREATE UNIQUE INDEX entriesIdee ON entries(number, creator);",
-                "INSERT INTO entries VALUES (0,?,?,?,0,0,0)", count),
-          rows(bench::everyRow(10, count))
+    PlainUpdate(sqlite3 *document, const QList<TLMAccountEntry *> &entries) : plain(document)
     {
+        for (const TLMAccountEntry *entry : entries)
+            identifiers.push_back(entry->idee());
     }
     void update()
     {
         category = category == 1 ? 2 : 1;
         plain.inTransaction([&] {
             plain.eachStep("UPDATE entries SET categoryCreator=0,categoryNumber=?,modifiedDate=? "
-                           "WHERE number=? AND creator=0",
-                           rows, [&](sqlite3_stmt *statement, qint64 row) {
+                           "WHERE creator=? AND number=?",
+                           identifiers, [&](sqlite3_stmt *statement, const QVUIID &entry) {
                                sqlite3_bind_int(statement, 1, category);
                                sqlite3_bind_double(statement, 2, 1.0);
-                               sqlite3_bind_int(statement, 3, int(row));
+                               sqlite3_bind_int(statement, 3, entry.creator);
+                               sqlite3_bind_int(statement, 4, entry.number);
                            });
         });
     }
@@ -72,7 +72,7 @@ void BM_MultipleChangeOK(benchmark::State &state)
         }
     list.selectRows(bench::everyRow(10, list.outlineView()->numberOfRows()));
     const qsizetype selected = list.selectedEntries().size();
-    PlainUpdate plain(int(state.range(0)));
+    PlainUpdate plain(open.document->database(), list.selectedEntries());
     auto *sheet = dynamic_cast<TLMMultipleChangeSheet *>(window.multipleChangeSheet());
     int round = 0;
     // The sheet opened on the selection with the other category typed, once per round.
