@@ -86,6 +86,12 @@ public:
     };
     [[nodiscard]] static std::optional<EntryPayload> entryPayload(const QMimeData &pasteboard,
                                                                   QString *error = nullptr);
+    // A drag as a move reads it, for a drop that has yet to learn whether the drag is this run's
+    // from this document: the same check of everything but the entries' dictionaries, which only a
+    // paste reads (`entries` stays empty), with the dragged identifiers required. A drag that is
+    // not this run's from this document is pasted, and its paste reads entryPayload.
+    [[nodiscard]] static std::optional<EntryPayload> draggedEntriesPayload(const QMimeData &pasteboard,
+                                                                           QString *error = nullptr);
     // Whether the clipboard holds entries that could be pasted: a payload that passes the check.
     [[nodiscard]] static bool validatePasteboardData(const QMimeData *pasteboard);
 

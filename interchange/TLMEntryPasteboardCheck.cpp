@@ -322,6 +322,43 @@ bool checkCompanions(Check &check, const QMimeData &pasteboard, QString &documen
     return true;
 }
 
+// The account the entries come from, when the payload names one.
+bool checkAccount(Check &check, const QMimeData &pasteboard, std::optional<QVEncodedUIID> &account)
+{
+    if (!pasteboard.hasFormat(TLMPasteboardTypes::accountIDData()))
+        return true;
+    const QVariant value = propertyList(check, pasteboard, TLMPasteboardTypes::accountIDData(), true);
+    if (!value.isValid())
+        return false;
+    if (!hasKind(value, Kind::EncodedIdentifierData))
+        return check.fail(QStringLiteral("an account identifier of the wrong kind"));
+    account = QVUIIDAdditions::asEncodedUIID(value.toByteArray());
+    return true;
+}
+
+bool checkDraggedEntries(Check &check, const QMimeData &pasteboard, QList<QVEncodedUIID> &identifiers)
+{
+    const QVariant dragged = propertyList(check, pasteboard, TLMPasteboardTypes::draggedEntryData(), true);
+    if (!dragged.isValid() ||
+        !checkArray(check, dragged, TLMEntryPasteboard::maximumEntries, "dragged entries"))
+        return false;
+    const QVariantList list = dragged.toList();
+    identifiers.reserve(list.size());
+    for (const QVariant &identifier : list) {
+        if (!hasKind(identifier, Kind::EncodedIdentifierData))
+            return check.fail(QStringLiteral("a dragged entry's identifier of the wrong kind"));
+        identifiers.append(QVUIIDAdditions::asEncodedUIID(identifier.toByteArray()));
+    }
+    return true;
+}
+
+// Whether the payload holds entries at all: the cheapest test, which menus ask of whatever the
+// clipboard holds.
+bool hasEntries(Check &check, const QMimeData &pasteboard)
+{
+    return pasteboard.hasFormat(TLMPasteboardTypes::entryData()) || check.fail(QStringLiteral("no entries"));
+}
+
 } // namespace
 
 std::optional<TLMEntryPasteboard::EntryPayload> TLMEntryPasteboard::entryPayload(const QMimeData &pasteboard,
@@ -333,26 +370,11 @@ std::optional<TLMEntryPasteboard::EntryPayload> TLMEntryPasteboard::entryPayload
             *error = check.reason;
         return std::nullopt;
     };
-    // The cheapest test first: menus ask it of whatever the clipboard holds.
-    if (!pasteboard.hasFormat(TLMPasteboardTypes::entryData())) {
-        check.fail(QStringLiteral("no entries"));
-        return refuse();
-    }
     EntryPayload payload;
-    if (!checkCompanions(check, pasteboard, payload.documentID, payload.sessionID))
+    if (!hasEntries(check, pasteboard) ||
+        !checkCompanions(check, pasteboard, payload.documentID, payload.sessionID) ||
+        !checkAccount(check, pasteboard, payload.account))
         return refuse();
-
-    const bool hasAccount = pasteboard.hasFormat(TLMPasteboardTypes::accountIDData());
-    if (hasAccount) {
-        const QVariant account = propertyList(check, pasteboard, TLMPasteboardTypes::accountIDData(), true);
-        if (!account.isValid())
-            return refuse();
-        if (!hasKind(account, Kind::EncodedIdentifierData)) {
-            check.fail(QStringLiteral("an account identifier of the wrong kind"));
-            return refuse();
-        }
-        payload.account = QVUIIDAdditions::asEncodedUIID(account.toByteArray());
-    }
 
     const QVariant entries = propertyList(check, pasteboard, TLMPasteboardTypes::entryData(), true);
     if (!entries.isValid() || !checkArray(check, entries, maximumEntries, "entries"))
@@ -362,19 +384,36 @@ std::optional<TLMEntryPasteboard::EntryPayload> TLMEntryPasteboard::entryPayload
         if (!checkEntry(check, entry, false))
             return refuse();
 
-    if (pasteboard.hasFormat(TLMPasteboardTypes::draggedEntryData())) {
-        const QVariant dragged =
-            propertyList(check, pasteboard, TLMPasteboardTypes::draggedEntryData(), true);
-        if (!dragged.isValid() || !checkArray(check, dragged, maximumEntries, "dragged entries"))
-            return refuse();
-        for (const QVariant &identifier : dragged.toList()) {
-            if (!hasKind(identifier, Kind::EncodedIdentifierData)) {
-                check.fail(QStringLiteral("a dragged entry's identifier of the wrong kind"));
-                return refuse();
-            }
-            payload.draggedEntries.append(QVUIIDAdditions::asEncodedUIID(identifier.toByteArray()));
-        }
+    if (pasteboard.hasFormat(TLMPasteboardTypes::draggedEntryData()) &&
+        !checkDraggedEntries(check, pasteboard, payload.draggedEntries))
+        return refuse();
+    return payload;
+}
+
+std::optional<TLMEntryPasteboard::EntryPayload>
+TLMEntryPasteboard::draggedEntriesPayload(const QMimeData &pasteboard, QString *error)
+{
+    Check check;
+    const auto refuse = [&]() -> std::optional<EntryPayload> {
+        if (error)
+            *error = check.reason;
+        return std::nullopt;
+    };
+    EntryPayload payload;
+    if (!hasEntries(check, pasteboard) ||
+        !checkCompanions(check, pasteboard, payload.documentID, payload.sessionID) ||
+        !checkAccount(check, pasteboard, payload.account))
+        return refuse();
+    if (pasteboard.data(TLMPasteboardTypes::entryData()).size() > maximumTypeBytes) {
+        check.fail(QStringLiteral("%1 past its bound").arg(TLMPasteboardTypes::entryData()));
+        return refuse();
     }
+    if (!pasteboard.hasFormat(TLMPasteboardTypes::draggedEntryData())) {
+        check.fail(QStringLiteral("no dragged entries"));
+        return refuse();
+    }
+    if (!checkDraggedEntries(check, pasteboard, payload.draggedEntries))
+        return refuse();
     return payload;
 }
 

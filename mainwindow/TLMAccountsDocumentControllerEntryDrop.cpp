@@ -78,11 +78,16 @@ TLMAccount *sourceAccount(const TLMEntryPasteboard::EntryPayload &payload, TLMAc
     return nullptr;
 }
 
-// The payload of a drag, checked once: a drag asks on entering, on every move and at the drop,
-// and the check reads every entry. The same data checks the same, so the last answer is kept with
-// the data it was given for.
-std::optional<TLMEntryPasteboard::EntryPayload> dragPayload(const QMimeData &pasteboard)
+// The payload of a drag, which asks on entering, on every move and at the drop. A drag of this run
+// from this document moves its entries by their identifiers alone, so only what a move reads is
+// checked (the identifiers themselves are found again in the document). Anything else is pasted
+// and has the whole check, once: it reads every entry, and the same data checks the same, so the
+// last answer is kept with the data it was given for.
+std::optional<TLMEntryPasteboard::EntryPayload> dragPayload(const QMimeData &pasteboard,
+                                                            const TLMAccountsDocument &document)
 {
+    if (auto own = TLMEntryPasteboard::draggedEntriesPayload(pasteboard); own && isOwnDrag(*own, document))
+        return own;
     static QList<std::pair<QString, QByteArray>> checkedData;
     static std::optional<TLMEntryPasteboard::EntryPayload> checked;
     QList<std::pair<QString, QByteArray>> data;
@@ -133,7 +138,7 @@ bool TLMAccountsDocumentController::acceptDropInAccount(const QMimeData *pastebo
     if (!document || !pasteboard || !account || !account->authenticated() ||
         (folder && folder->account() != account))
         return false;
-    const std::optional<TLMEntryPasteboard::EntryPayload> payload = dragPayload(*pasteboard);
+    const std::optional<TLMEntryPasteboard::EntryPayload> payload = dragPayload(*pasteboard, *document);
     if (!payload)
         return false;
     if (!isOwnDrag(*payload, *document))
@@ -330,7 +335,7 @@ bool TLMAccountsDocumentController::accountsListValidateEntryDrop(const TLMAccou
     if (!document || !pasteboard || !account || !account->authenticated() || windowHasAttachedSheet() ||
         applicationHasModalWindow())
         return false;
-    const std::optional<TLMEntryPasteboard::EntryPayload> payload = dragPayload(*pasteboard);
+    const std::optional<TLMEntryPasteboard::EntryPayload> payload = dragPayload(*pasteboard, *document);
     if (!payload || payload->draggedEntries.isEmpty())
         return false;
     if (!isOwnDrag(*payload, *document))

@@ -433,6 +433,74 @@ TEST_F(EntryPasteboard, DamagedOrForeignPayloadsAreRefusedWhole)
     }
 }
 
+// A move reads a drag's companions, account and identifiers, never its entries' dictionaries: the
+// drag reader checks all of those as the whole check does and leaves the dictionaries unread.
+TEST_F(EntryPasteboard, TheDragReaderChecksEverythingAMoveReads)
+{
+    const auto dragged = [this] {
+        auto pasteboard = std::make_unique<QMimeData>();
+        TLMEntryPasteboard::addDraggedEntries(entries({20001, 20003}), document, options(), *pasteboard);
+        return pasteboard;
+    };
+    const auto intact = dragged();
+    const auto whole = TLMEntryPasteboard::entryPayload(*intact);
+    const auto light = TLMEntryPasteboard::draggedEntriesPayload(*intact);
+    ASSERT_TRUE(whole && light);
+    EXPECT_EQ(light->documentID, whole->documentID);
+    EXPECT_EQ(light->sessionID, whole->sessionID);
+    EXPECT_EQ(light->account, whole->account);
+    EXPECT_EQ(light->draggedEntries, whole->draggedEntries);
+    EXPECT_TRUE(light->entries.isEmpty());
+    // A copy is no drag.
+    EXPECT_FALSE(TLMEntryPasteboard::draggedEntriesPayload(*copied({20001})));
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(QMimeData &)> damage;
+        const char *reason; // a word of the refusal
+    };
+    const Case cases[] = {
+        {"version 2", [](QMimeData &p) { setPropertyList(p, TLMPasteboardTypes::versionData(), 2); },
+         "version"},
+        {"no document identifier", [](QMimeData &p) { p.removeFormat(TLMPasteboardTypes::documentIDData()); },
+         "documentiddata"},
+        {"process identifier not a string",
+         [](QMimeData &p) { setPropertyList(p, TLMPasteboardTypes::sessionIDData(), 7); }, "process"},
+        {"account identifier of 8 bytes",
+         [](QMimeData &p) { setPropertyList(p, TLMPasteboardTypes::accountIDData(), QByteArray(8, 0)); },
+         "account"},
+        {"no entries", [](QMimeData &p) { p.removeFormat(TLMPasteboardTypes::entryData()); }, "entries"},
+        {"no dragged entries", [](QMimeData &p) { p.removeFormat(TLMPasteboardTypes::draggedEntryData()); },
+         "dragged"},
+        {"dragged identifier of 8 bytes",
+         [](QMimeData &p) {
+             setPropertyList(p, TLMPasteboardTypes::draggedEntryData(), QVariantList{QByteArray(8, 0)});
+         },
+         "dragged"},
+        {"dragged identifiers in a dictionary",
+         [](QMimeData &p) { setPropertyList(p, TLMPasteboardTypes::draggedEntryData(), QVariantMap{}); },
+         "array"},
+        {"dragged identifiers that are no property list",
+         [](QMimeData &p) { p.setData(TLMPasteboardTypes::draggedEntryData(), QByteArray("bplist00\xff")); },
+         "property list"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto pasteboard = dragged();
+        test.damage(*pasteboard);
+        QString error;
+        EXPECT_FALSE(TLMEntryPasteboard::draggedEntriesPayload(*pasteboard, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(test.reason))) << error.toStdString();
+    }
+
+    // A damaged entry fails the paste's check; the move does not read it.
+    const auto damagedEntry = dragged();
+    changeFirstEntry(*damagedEntry, [](QVariantMap &e) { e.remove(QStringLiteral("amount")); });
+    EXPECT_FALSE(TLMEntryPasteboard::entryPayload(*damagedEntry));
+    EXPECT_TRUE(TLMEntryPasteboard::draggedEntriesPayload(*damagedEntry));
+}
+
 TEST_F(EntryPasteboard, DamagedSplitRowsAreRefusedWhole)
 {
     const QVariantList good = {QVariantMap{{QStringLiteral("amount"), 1.0}}};

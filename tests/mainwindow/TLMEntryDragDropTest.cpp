@@ -325,6 +325,57 @@ TEST_F(TLMEntryDragDropTest, PayloadsOfAnotherRunOrDocumentOrWithoutIdentitiesAr
     }
 }
 
+TEST_F(TLMEntryDragDropTest, DamagedDragsAreRefusedAndMoveOrPasteNothing)
+{
+    const auto otherRun = [](QMimeData &data) {
+        data.setData(TLMPasteboardTypes::sessionIDData(), QVPropertyListBinaryData(QStringLiteral("other")));
+    };
+    const auto damageEntry = [](QMimeData &data) {
+        QVariantList list = QVPropertyListFromData(data.data(TLMPasteboardTypes::entryData())).toList();
+        QVariantMap first = list.value(0).toMap();
+        first.remove(QStringLiteral("amount"));
+        list[0] = first;
+        data.setData(TLMPasteboardTypes::entryData(), QVPropertyListBinaryData(list));
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(QMimeData &)> change;
+    } cases[] = {
+        {"own, an identifier of 8 bytes",
+         [](QMimeData &data) {
+             data.setData(TLMPasteboardTypes::draggedEntryData(),
+                          QVPropertyListBinaryData(QVariantList{QByteArray(8, 0)}));
+         }},
+        {"own, identifiers that are no property list",
+         [](QMimeData &data) {
+             data.setData(TLMPasteboardTypes::draggedEntryData(), QByteArray("bplist00"));
+         }},
+        {"own, version 2",
+         [](QMimeData &data) {
+             data.setData(TLMPasteboardTypes::versionData(), QVPropertyListBinaryData(2));
+         }},
+        {"own, no entries", [](QMimeData &data) { data.removeFormat(TLMPasteboardTypes::entryData()); }},
+        {"another run's, with a damaged entry",
+         [&](QMimeData &data) {
+             otherRun(data);
+             damageEntry(data);
+         }},
+    };
+    const QStringList before = databaseContents();
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto data = drag({20001});
+        ASSERT_NE(data, nullptr);
+        each.change(*data);
+        const DropResult result = dropOnAccount("Cash", *data);
+        EXPECT_FALSE(result.taken);
+        EXPECT_FALSE(window->acceptDropInAccount(data.get(), account("Cash"), nullptr));
+        EXPECT_EQ(databaseContents(), before);
+    }
+    EXPECT_EQ(errorsShown, 0);
+}
+
 TEST_F(TLMEntryDragDropTest, DropsAreRefusedOntoTheHoldingAccountALockedAccountOrTheSameRegister)
 {
     const auto data = drag({20001});
