@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QMimeData>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -352,11 +353,37 @@ bool checkDraggedEntries(Check &check, const QMimeData &pasteboard, QList<QVEnco
     return true;
 }
 
-// Whether the payload holds entries at all: the cheapest test, which menus ask of whatever the
-// clipboard holds.
-bool hasEntries(Check &check, const QMimeData &pasteboard)
+using EntryPayload = TLMEntryPasteboard::EntryPayload;
+
+// What every entry payload carries beside its entries: version, document, process and account. The
+// entries' presence is tested first, the cheapest test, which menus ask of whatever the clipboard
+// holds.
+bool checkHead(Check &check, const QMimeData &pasteboard, EntryPayload &payload)
 {
-    return pasteboard.hasFormat(TLMPasteboardTypes::entryData()) || check.fail(QStringLiteral("no entries"));
+    if (!pasteboard.hasFormat(TLMPasteboardTypes::entryData()))
+        return check.fail(QStringLiteral("no entries"));
+    return checkCompanions(check, pasteboard, payload.documentID, payload.sessionID) &&
+           checkAccount(check, pasteboard, payload.account);
+}
+
+bool checkEntries(Check &check, const QMimeData &pasteboard, QVariantList &entries)
+{
+    const QVariant value = propertyList(check, pasteboard, TLMPasteboardTypes::entryData(), true);
+    if (!value.isValid() || !checkArray(check, value, TLMEntryPasteboard::maximumEntries, "entries"))
+        return false;
+    entries = value.toList();
+    return std::all_of(entries.cbegin(), entries.cend(),
+                       [&](const QVariant &entry) { return checkEntry(check, entry, false); });
+}
+
+// The payload when it passed; otherwise nothing, and `error` (may be null) saying what failed.
+std::optional<EntryPayload> answer(bool passed, const Check &check, EntryPayload &payload, QString *error)
+{
+    if (passed)
+        return std::move(payload);
+    if (error)
+        *error = check.reason;
+    return std::nullopt;
 }
 
 } // namespace
@@ -365,56 +392,27 @@ std::optional<TLMEntryPasteboard::EntryPayload> TLMEntryPasteboard::entryPayload
                                                                                  QString *error)
 {
     Check check;
-    const auto refuse = [&]() -> std::optional<EntryPayload> {
-        if (error)
-            *error = check.reason;
-        return std::nullopt;
-    };
     EntryPayload payload;
-    if (!hasEntries(check, pasteboard) ||
-        !checkCompanions(check, pasteboard, payload.documentID, payload.sessionID) ||
-        !checkAccount(check, pasteboard, payload.account))
-        return refuse();
-
-    const QVariant entries = propertyList(check, pasteboard, TLMPasteboardTypes::entryData(), true);
-    if (!entries.isValid() || !checkArray(check, entries, maximumEntries, "entries"))
-        return refuse();
-    payload.entries = entries.toList();
-    for (const QVariant &entry : std::as_const(payload.entries))
-        if (!checkEntry(check, entry, false))
-            return refuse();
-
-    if (pasteboard.hasFormat(TLMPasteboardTypes::draggedEntryData()) &&
-        !checkDraggedEntries(check, pasteboard, payload.draggedEntries))
-        return refuse();
-    return payload;
+    const bool passed = checkHead(check, pasteboard, payload) &&
+                        checkEntries(check, pasteboard, payload.entries) &&
+                        (!pasteboard.hasFormat(TLMPasteboardTypes::draggedEntryData()) ||
+                         checkDraggedEntries(check, pasteboard, payload.draggedEntries));
+    return answer(passed, check, payload, error);
 }
 
 std::optional<TLMEntryPasteboard::EntryPayload>
 TLMEntryPasteboard::draggedEntriesPayload(const QMimeData &pasteboard, QString *error)
 {
     Check check;
-    const auto refuse = [&]() -> std::optional<EntryPayload> {
-        if (error)
-            *error = check.reason;
-        return std::nullopt;
-    };
     EntryPayload payload;
-    if (!hasEntries(check, pasteboard) ||
-        !checkCompanions(check, pasteboard, payload.documentID, payload.sessionID) ||
-        !checkAccount(check, pasteboard, payload.account))
-        return refuse();
-    if (pasteboard.data(TLMPasteboardTypes::entryData()).size() > maximumTypeBytes) {
-        check.fail(QStringLiteral("%1 past its bound").arg(TLMPasteboardTypes::entryData()));
-        return refuse();
-    }
-    if (!pasteboard.hasFormat(TLMPasteboardTypes::draggedEntryData())) {
-        check.fail(QStringLiteral("no dragged entries"));
-        return refuse();
-    }
-    if (!checkDraggedEntries(check, pasteboard, payload.draggedEntries))
-        return refuse();
-    return payload;
+    const bool passed =
+        checkHead(check, pasteboard, payload) &&
+        (pasteboard.data(TLMPasteboardTypes::entryData()).size() <= maximumTypeBytes ||
+         check.fail(QStringLiteral("%1 past its bound").arg(TLMPasteboardTypes::entryData()))) &&
+        (pasteboard.hasFormat(TLMPasteboardTypes::draggedEntryData()) ||
+         check.fail(QStringLiteral("no dragged entries"))) &&
+        checkDraggedEntries(check, pasteboard, payload.draggedEntries);
+    return answer(passed, check, payload, error);
 }
 
 bool TLMEntryPasteboard::validatePasteboardData(const QMimeData *pasteboard)

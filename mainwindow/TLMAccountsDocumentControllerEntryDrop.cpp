@@ -10,6 +10,7 @@
 #include "interchange/TLMEntryMove.h"
 #include "interchange/TLMEntryMoveQuestions.h"
 #include "interchange/TLMEntryPasteboard.h"
+#include "interchange/TLMPasteboardTypes.h"
 #include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
@@ -78,26 +79,49 @@ TLMAccount *sourceAccount(const TLMEntryPasteboard::EntryPayload &payload, TLMAc
     return nullptr;
 }
 
-// The payload of a drag, which asks on entering, on every move and at the drop. A drag of this run
-// from this document moves its entries by their identifiers alone, so only what a move reads is
-// checked (the identifiers themselves are found again in the document). Anything else is pasted
-// and has the whole check, once: it reads every entry, and the same data checks the same, so the
-// last answer is kept with the data it was given for.
+// A reader's last answer, kept with the data of the types it was given: the same data reads the
+// same, and a drag asks on entering, on every move and at the drop.
+class LastRead
+{
+public:
+    template <typename Read>
+    std::optional<TLMEntryPasteboard::EntryPayload> read(const QMimeData &pasteboard,
+                                                         const QStringList &types, Read reader)
+    {
+        QList<std::pair<QString, QByteArray>> data;
+        for (const QString &format : pasteboard.formats())
+            if (types.isEmpty() || types.contains(format))
+                data.append({format, pasteboard.data(format)});
+        if (!payload || data != readData) {
+            payload = reader(pasteboard);
+            readData = std::move(data);
+        }
+        return *payload;
+    }
+
+private:
+    QList<std::pair<QString, QByteArray>> readData;
+    std::optional<std::optional<TLMEntryPasteboard::EntryPayload>> payload;
+};
+
+// The payload of a drag. A drag of this run from this document moves its entries by their
+// identifiers alone, so only what a move reads is checked (the identifiers themselves are found
+// again in the document). Anything else is pasted and has the whole check, which reads every entry.
 std::optional<TLMEntryPasteboard::EntryPayload> dragPayload(const QMimeData &pasteboard,
                                                             const TLMAccountsDocument &document)
 {
-    if (auto own = TLMEntryPasteboard::draggedEntriesPayload(pasteboard); own && isOwnDrag(*own, document))
+    static LastRead moved, pasted;
+    static const QStringList movedTypes = {
+        TLMPasteboardTypes::entryData(),      TLMPasteboardTypes::versionData(),
+        TLMPasteboardTypes::documentIDData(), TLMPasteboardTypes::sessionIDData(),
+        TLMPasteboardTypes::accountIDData(),  TLMPasteboardTypes::draggedEntryData()};
+    const auto own = moved.read(pasteboard, movedTypes, [](const QMimeData &data) {
+        return TLMEntryPasteboard::draggedEntriesPayload(data);
+    });
+    if (own && isOwnDrag(*own, document))
         return own;
-    static QList<std::pair<QString, QByteArray>> checkedData;
-    static std::optional<TLMEntryPasteboard::EntryPayload> checked;
-    QList<std::pair<QString, QByteArray>> data;
-    for (const QString &format : pasteboard.formats())
-        data.append({format, pasteboard.data(format)});
-    if (data != checkedData) {
-        checked = TLMEntryPasteboard::entryPayload(pasteboard);
-        checkedData = std::move(data);
-    }
-    return checked;
+    return pasted.read(pasteboard, {},
+                       [](const QMimeData &data) { return TLMEntryPasteboard::entryPayload(data); });
 }
 
 enum class ImportCommand { None, QIF, OFX, Text, QEM, Quicken };
@@ -307,9 +331,11 @@ void TLMAccountsDocumentController::QuickenImport(const QString &path)
 
 bool TLMAccountsDocumentController::registerValidateDrop(const QMimeData *pasteboard) const
 {
-    if (!currentAccount_ || windowHasAttachedSheet() || applicationHasModalWindow())
+    const TLMAccountsDocument *document = accountsDocument();
+    if (!currentAccount_ || !document || windowHasAttachedSheet() || applicationHasModalWindow())
         return false;
-    return validateFilenamesPasteboardData(pasteboard) || validatePasteboardData(pasteboard);
+    return validateFilenamesPasteboardData(pasteboard) ||
+           (pasteboard && dragPayload(*pasteboard, *document).has_value());
 }
 
 bool TLMAccountsDocumentController::registerAcceptDrop(const QMimeData *pasteboard)

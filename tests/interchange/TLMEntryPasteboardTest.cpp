@@ -333,15 +333,17 @@ void setPropertyList(QMimeData &pasteboard, const QString &type, const QVariant 
     pasteboard.setData(type, QVPropertyListBinaryData(value));
 }
 
+// A payload damaged one way, and a word of the refusal it earns.
+struct Case
+{
+    const char *name;
+    std::function<void(QMimeData &)> damage;
+    const char *reason;
+};
+
 TEST_F(EntryPasteboard, DamagedOrForeignPayloadsAreRefusedWhole)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case
-    {
-        const char *name;
-        std::function<void(QMimeData &)> damage;
-        const char *reason; // a word of the refusal
-    };
     const Case cases[] = {
         {"version 2", [](QMimeData &p) { setPropertyList(p, TLMPasteboardTypes::versionData(), 2); },
          "version"},
@@ -454,12 +456,6 @@ TEST_F(EntryPasteboard, TheDragReaderChecksEverythingAMoveReads)
     // A copy is no drag.
     EXPECT_FALSE(TLMEntryPasteboard::draggedEntriesPayload(*copied({20001})));
 
-    struct Case
-    {
-        const char *name;
-        std::function<void(QMimeData &)> damage;
-        const char *reason; // a word of the refusal
-    };
     const Case cases[] = {
         {"version 2", [](QMimeData &p) { setPropertyList(p, TLMPasteboardTypes::versionData(), 2); },
          "version"},

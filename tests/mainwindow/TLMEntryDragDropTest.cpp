@@ -371,6 +371,7 @@ TEST_F(TLMEntryDragDropTest, DamagedDragsAreRefusedAndMoveOrPasteNothing)
         const DropResult result = dropOnAccount("Cash", *data);
         EXPECT_FALSE(result.taken);
         EXPECT_FALSE(window->acceptDropInAccount(data.get(), account("Cash"), nullptr));
+        EXPECT_FALSE(view->acceptsDrop(data.get(), nullptr));
         EXPECT_EQ(databaseContents(), before);
     }
     EXPECT_EQ(errorsShown, 0);
