@@ -96,6 +96,11 @@ struct SortScratch
     std::vector<quint32> starts;
     std::vector<SortKey> keys;
     std::vector<SortKey> spread;
+    // The texts, by list index, shared while they are folded: their counts of users are written
+    // then, in list order while each text is read anyway, and the sorted list takes them over
+    // without reaching for each text once more in sorted order. Every one is taken over or
+    // dropped by the end of the sort, so that no text outlives its list here.
+    std::vector<QString> shared;
 };
 
 SortScratch &sortScratch()
@@ -254,6 +259,7 @@ QStringList sortedUnique(const QStringList &texts, QVStringCompareOptions option
 {
     SortScratch &scratch = sortScratch();
     SortKey *const keys = scratch.keys.data();
+    QString *const shared = scratch.shared.data();
     const size_t count = size_t(keysEnd - keys);
     // Strings equal but for case are ordered among themselves too, so that the exact duplicates
     // the options remove always end up side by side.
@@ -279,23 +285,21 @@ QStringList sortedUnique(const QStringList &texts, QVStringCompareOptions option
     unique.reserve(qsizetype(count));
     if (foldedTexts)
         foldedTexts->places.resize(count);
-    const QString *const textsData = texts.constData();
     for (size_t at = 0; at < count; ++at) {
-        // Sharing a text writes its count of users, which lies just before its characters. The
-        // texts are read in sorted order, all over the list: the list's entry is asked for further
-        // ahead still, so that finding where a text's count lies does not wait on memory either.
-        if (at + 2 * readAhead < count)
-            __builtin_prefetch(textsData + keys[at + 2 * readAhead].index());
+        // The shared texts are taken in sorted order, all over the list.
         if (at + readAhead < count) {
-            __builtin_prefetch(countOfUsers(textsData[keys[at + readAhead].index()]), 1);
+            __builtin_prefetch(shared + keys[at + readAhead].index(), 1);
             if (foldedTexts)
                 __builtin_prefetch(foldedTexts->places.data() + keys[at + readAhead].index(), 1);
         }
         const bool dropped = at + 1 < count && same(keys[at], keys[at + 1]);
         if (foldedTexts)
             foldedTexts->places[keys[at].index()] = dropped ? -1 : qint32(unique.size());
-        if (!dropped)
-            unique.append(textsData[keys[at].index()]);
+        QString &text = shared[keys[at].index()];
+        if (dropped)
+            text = QString();
+        else
+            unique.append(std::move(text));
     }
     if (foldedTexts)
         foldedTexts->sortedCount = unique.size();
@@ -367,7 +371,9 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     if (keys.size() < size_t(count)) {
         keys.resize(static_cast<size_t>(count));
         scratch.spread.resize(static_cast<size_t>(count));
+        scratch.shared.resize(static_cast<size_t>(count));
     }
+    QString *const shared = scratch.shared.data();
     SortKey *const keysEnd = keys.data() + count;
     // Most lists fold into the Latin-1 range throughout: their texts are folded a byte a unit, half
     // the memory to write now and to read at every keystroke. The first text that folds out of it
@@ -379,11 +385,14 @@ QStringList &QVSortUniqueStrings(QStringList &strings, QVStringCompareOptions op
     char16_t narrowUnits = 0;
     for (qsizetype index = 0; index < count; ++index) {
         if (index + readAhead < count) {
-            // A text may reach into the next line of memory.
+            // A text may reach into the next line of memory; sharing it writes its count of users,
+            // which lies just before its characters.
             const QString &ahead = texts[index + readAhead];
+            __builtin_prefetch(countOfUsers(ahead), 1);
             __builtin_prefetch(ahead.constData());
             __builtin_prefetch(ahead.constData() + ahead.size());
         }
+        shared[index] = texts[index];
         SortKey &key = keys[size_t(index)];
         key = SortKey{};
         key.setIndex(quint32(index));
