@@ -28,7 +28,7 @@ void TLMAccountsDocumentController::Entry_TaxDeductibleToggle()
     const bool stored = [&] {
         TLMEntryWriteGuard guard(*document, mainWindow);
         for (const auto &entry : selected)
-            guard.recordEntry(*entry);
+            guard.recordEntryFlags(*entry);
         if (!guard.isOpen())
             return guard.finish(false);
         for (const auto &entry : selected)

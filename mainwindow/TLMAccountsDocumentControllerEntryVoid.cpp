@@ -55,7 +55,7 @@ void TLMAccountsDocumentController::Entry_Void()
     const bool stored = [&] {
         TLMEntryWriteGuard guard(*document, mainWindow);
         for (const auto &entry : changed)
-            guard.recordEntry(*entry);
+            guard.recordEntryFlags(*entry);
         for (TLMAccount *account : accounts)
             guard.recordAccount(*account);
         if (!guard.isOpen())
@@ -70,7 +70,8 @@ void TLMAccountsDocumentController::Entry_Void()
         // places: a comparison that read them from the entries would reach into memory spread
         // over the whole account. A register mostly lists its entries in that order already.
         const auto key = [](const QVUIID &idee) {
-            return (quint64(quint32(idee.creator) ^ 0x80000000u) << 32) | (quint32(idee.number) ^ 0x80000000u);
+            return (quint64(quint32(idee.creator) ^ 0x80000000u) << 32) |
+                   (quint32(idee.number) ^ 0x80000000u);
         };
         std::vector<std::pair<quint64, qsizetype>> identifiers;
         identifiers.reserve(std::size_t(changed.size()));

@@ -66,6 +66,13 @@ void TLMEntryWriteGuard::recordEntry(TLMAccountEntry &entry)
     entries.push_back(std::move(values));
 }
 
+void TLMEntryWriteGuard::recordEntryFlags(TLMAccountEntry &entry)
+{
+    if (recordedEntries.contains(&entry) || !recordedFlags.insert(&entry))
+        return;
+    flagEntries.push_back({&entry, entry.entryFlags(), entry.modifiedDate()});
+}
+
 void TLMEntryWriteGuard::recordAccount(TLMAccount &account)
 {
     if (std::any_of(accounts.begin(), accounts.end(),
@@ -153,6 +160,13 @@ void TLMEntryWriteGuard::restore()
         entry.setSplitLineItems(lines);
         // The split flag follows the list; the recorded flags say what it was.
         entry.setSplit(values.entryFlags & TLMAccountEntry::SplitFlag);
+    }
+    // After the whole records: an entry recorded by its flags first holds there the flags it had
+    // before the command.
+    for (const FlagValues &values : flagEntries) {
+        values.entry->setEntryFlag(~0, false);
+        values.entry->setEntryFlag(values.entryFlags, true);
+        values.entry->setModifiedDate(values.modifiedDate);
     }
     if (categories) {
         // Categories added since are taken out of the parents they joined.

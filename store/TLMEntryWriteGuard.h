@@ -7,6 +7,7 @@
 // reported as success that did not reach the database.
 #pragma once
 
+#include "foundation/collections/QVPointerSet.h"
 #include "foundation/diagnostics/QVErrorEntry.h"
 #include "foundation/identifiers/QVUIID.h"
 
@@ -45,6 +46,10 @@ public:
     // What the command is about to change; each object is recorded once, the first time, so that
     // the values put back are those from before the command.
     void recordEntry(TLMAccountEntry &entry);
+    // An entry of which the command changes the flags alone, and so the modification time: only
+    // those are kept, a small part of what recordEntry copies, for commands over thousands of
+    // entries. An entry recorded whole is not recorded again this way.
+    void recordEntryFlags(TLMAccountEntry &entry);
     // The account's lists of entries (its own and its folders'), its types, balances, last
     // transfer accounts, last entry date and last check number.
     void recordAccount(TLMAccount &account);
@@ -74,6 +79,12 @@ private:
         QString description, toFrom, notes;
         std::vector<LineValues> lines;
     };
+    struct FlagValues
+    {
+        TLMAccountEntry *entry = nullptr;
+        int32_t entryFlags = 0;
+        double modifiedDate = 0;
+    };
     struct AccountValues
     {
         TLMAccount *account = nullptr;
@@ -98,6 +109,8 @@ private:
     std::vector<EntryValues> entries;
     // The entries recorded, so that a command over many entries records each in constant time.
     std::unordered_set<const TLMAccountEntry *> recordedEntries;
+    std::vector<FlagValues> flagEntries;
+    QVPointerSet<TLMAccountEntry> recordedFlags;
     std::vector<AccountValues> accounts;
     std::optional<CategoryValues> categories;
 };

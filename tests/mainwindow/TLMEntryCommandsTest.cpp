@@ -295,13 +295,13 @@ TEST_F(TLMEntryCommandsTest, AFailedWriteLeavesEveryTableAndEveryEntryAsTheyWere
         select(row.selection);
         const QStringList before = databaseContents();
         const auto flagsOf = [this] {
-            QList<int32_t> state;
+            QList<double> state;
             for (const int32_t number : {20002, 20003, 20004})
                 state << entry(number)->entryFlags() << entry(number)->category().number
-                      << entry(number)->type().number;
+                      << entry(number)->type().number << entry(number)->modifiedDate();
             return state;
         };
-        const QList<int32_t> memory = flagsOf();
+        const QList<double> memory = flagsOf();
         const double balances[] = {checking->balance(), savings->balance()};
         errorsShown = 0;
         row.command();
