@@ -167,4 +167,52 @@ TEST_F(EntryWriteGuard, AGuardLeftUnfinishedUndoesTheCommand)
     EXPECT_EQ(account("Checking").balance(), 70);
 }
 
+TEST_F(EntryWriteGuard, AFailedCommandPutsBackWhatEachEntryHadBeforeItHoweverItWasRecorded)
+{
+    // Recorded by its flags alone, whole, or both ways in either order: the values put back are
+    // the ones from before the command, whichever record came first.
+    const struct
+    {
+        const char *name;
+        bool flagsFirst, whole, flagsAfter;
+    } cases[] = {
+        {"flags", true, false, false},
+        {"whole", false, true, false},
+        {"flags, then whole", true, true, false},
+        {"whole, then flags", false, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto debit = entry(20002);
+        const int32_t flags = debit->entryFlags();
+        const double modified = debit->modifiedDate();
+        {
+            TLMEntryWriteGuard guard(document, nullptr);
+            guard.recordAccount(account("Checking"));
+            if (c.flagsFirst)
+                guard.recordEntryFlags(*debit);
+            // Changed between the records, as a command changing one and then another would.
+            debit->setVoid(true);
+            debit->setModifiedDate(modified + 1);
+            if (c.whole)
+                guard.recordEntry(*debit);
+            debit->setTaxDeductible(true);
+            debit->setModifiedDate(modified + 2);
+            if (c.flagsAfter)
+                guard.recordEntryFlags(*debit);
+            EXPECT_FALSE(guard.finish(false));
+        }
+        // The whole record alone was taken after the first change, which it keeps.
+        const bool firstChangeKept = c.whole && !c.flagsFirst;
+        EXPECT_EQ(debit->isVoid(), firstChangeKept);
+        EXPECT_FALSE(debit->isTaxDeductible());
+        EXPECT_EQ(debit->entryFlags() & ~TLMAccountEntry::VoidFlag, flags);
+        EXPECT_EQ(debit->modifiedDate(), firstChangeKept ? modified + 1 : modified);
+        EXPECT_EQ(account("Checking").balance(), firstChangeKept ? 100 : 70);
+        debit->setVoid(false);
+        debit->setModifiedDate(modified);
+        account("Checking").cacheRunningBalances();
+    }
+}
+
 } // namespace
