@@ -1,6 +1,7 @@
-// The plain side of the register benchmarks that change entries: a SQLite database of their own
-// made with the C API, and a plain QTableView over a std::vector of dated amounts, reset and painted
-// as the register is. Each benchmark keeps the SQL of its own work.
+// The plain side of the register benchmarks that change entries: a SQLite database worked with the
+// C API, either made by the benchmark or copied from the document's, and a plain QTableView over a
+// std::vector of dated amounts, reset and painted as the register is. Each benchmark keeps the SQL of its own
+// work.
 #pragma once
 
 #include <QAbstractTableModel>
