@@ -38,7 +38,7 @@ bool TLMEntryWriteGuard::isOpen() const
 
 void TLMEntryWriteGuard::recordEntry(TLMAccountEntry &entry)
 {
-    if (!recordedEntries.insert(&entry).second)
+    if (!recordedEntries.insert(&entry))
         return;
     EntryValues values;
     values.entry = &entry;

@@ -16,7 +16,6 @@
 
 #include <memory>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 class QObject;
@@ -107,9 +106,10 @@ private:
     std::unique_ptr<QVsqlite3Savepoint> savepoint;
     bool finished = false;
     std::vector<EntryValues> entries;
-    // The entries recorded, so that a command over many entries records each in constant time.
-    std::unordered_set<const TLMAccountEntry *> recordedEntries;
     std::vector<FlagValues> flagEntries;
+    // The entries recorded whole and by their flags, so that a command over many entries records
+    // each in constant time.
+    QVPointerSet<TLMAccountEntry> recordedEntries;
     QVPointerSet<TLMAccountEntry> recordedFlags;
     std::vector<AccountValues> accounts;
     std::optional<CategoryValues> categories;
