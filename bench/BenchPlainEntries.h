@@ -1,7 +1,7 @@
 // The plain side of the register benchmarks that change entries: a SQLite database worked with the
 // C API, either made by the benchmark or copied from the document's, and a plain QTableView over a
-// std::vector of dated amounts, reset and painted as the register is. Each benchmark keeps the SQL of its own
-// work.
+// std::vector of dated amounts, reset and painted as the register is. Each benchmark keeps the SQL
+// of its own work.
 #pragma once
 
 #include <QAbstractTableModel>

@@ -1,9 +1,9 @@
-// Deleting 1% of an account's entries, selected in the register, from the command to the
-// refreshed register and selection, in accounts of 10,000 and 100,000 entries, against what the
-// same work costs done plainly in the same run: the rows deleted and their tombstones inserted with
-// the SQLite C API in one transaction, in a copy of the document's database, and the rows taken out of a
-// plain QTableView's std::vector model, which is reset and painted. Both sides lose the same rows each round,
-// so the accounts shrink alike; a fixed number of rounds keeps them near their size.
+// Deleting 1% of an account's entries, selected in the register, from the command to the refreshed
+// register and selection, in accounts of 10,000 and 100,000 entries, against what the same work
+// costs done plainly in the same run: the rows deleted and their tombstones inserted with the
+// SQLite C API in one transaction, in a copy of the document's database, and the rows taken out of
+// a plain QTableView's std::vector model, which is reset and painted. Both sides lose the same rows
+// each round, so the accounts shrink alike; a fixed number of rounds keeps them near their size.
 #include "BenchDocumentRows.h"
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"

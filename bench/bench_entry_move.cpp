@@ -1,10 +1,10 @@
 // Moving 1% of an account's entries by dropping their drag onto another account of the accounts
 // list, from the drop to the refreshed register and list, in accounts of 10,000 and 100,000
-// entries, against what the same work costs done plainly in the same run: the rows' account
-// columns updated with the SQLite C API in one transaction, in a copy of the document's database, and the
-// rows taken out of a plain QTableView's std::vector model, which is reset and painted. The drag's data is
-// made before each round, as the drag's start makes it. Both sides lose the same rows each round, so the
-// accounts shrink alike; a fixed number of rounds keeps them near their size.
+// entries, against what the same work costs done plainly in the same run: the rows' account columns
+// updated with the SQLite C API in one transaction, in a copy of the document's database, and the
+// rows taken out of a plain QTableView's std::vector model, which is reset and painted. The drag's
+// data is made before each round, as the drag's start makes it. Both sides lose the same rows each
+// round, so the accounts shrink alike; a fixed number of rounds keeps them near their size.
 #include "BenchDocumentRows.h"
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"

@@ -1,9 +1,9 @@
 // Voiding 10% of an account's entries, selected in the register, from the command to the refreshed
-// register, balances and stored account row, in accounts of 10,000 and 100,000 entries, against what
-// the same work costs done plainly in the same run: the entries' flags updated with the SQLite C
-// API in one transaction, in a copy of the document's database, and the flags flipped in a plain QTableView's
-// std::vector model, which is reset and painted. The selection stays, so rounds void and make valid in turn
-// on both sides.
+// register, balances and stored account row, in accounts of 10,000 and 100,000 entries, against
+// what the same work costs done plainly in the same run: the entries' flags updated with the SQLite
+// C API in one transaction, in a copy of the document's database, and the flags flipped in a plain
+// QTableView's std::vector model, which is reset and painted. The selection stays, so rounds void
+// and make valid in turn on both sides.
 #include "BenchDocumentRows.h"
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"

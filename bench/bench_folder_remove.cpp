@@ -33,7 +33,7 @@ using bench::OpenDocument;
 constexpr size_t share = 10;
 
 // The plain work: the rows and tombstones in one transaction in a copy of the document's database,
-// the vector and the table, which lists the account's entries in the order the folder is filed from.
+// the vector and the table, which lists the account's entries in the order the folder takes them.
 struct PlainRemove
 {
     bench::PlainDatabase plain;

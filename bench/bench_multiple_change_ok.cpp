@@ -1,8 +1,8 @@
 // OK on the multiple-change sheet changing the category of 10% of an account's entries, from the
 // click to the refreshed register and its selection, in accounts of 10,000 and 100,000 entries,
 // against what the same change costs done plainly in the same run: the same rows' category columns
-// updated with the SQLite C API in one transaction, in a copy of the document's database. Each round moves
-// the selection to the other of two categories, so every round writes.
+// updated with the SQLite C API in one transaction, in a copy of the document's database. Each
+// round moves the selection to the other of two categories, so every round writes.
 #include "BenchEntryRegister.h"
 #include "BenchOffscreenMain.h"
 #include "BenchPlainEntries.h"
