@@ -49,7 +49,7 @@ inline void fill(TLMAccountsDocument &document, int count)
         entries.reserve(perAccount);
         for (int i = 0; i < perAccount; ++i) {
             const int number = a * perAccount + i;
-            auto entry = std::make_shared<TLMAccountEntry>();
+            auto entry = TLMAccountEntry::make();
             entry->setAccount(&account);
             entry->setIdee(QVUIIDMake(0, 100000 + number));
             entry->setDate(20200101 + number % 1000);

@@ -27,7 +27,7 @@ inline QList<std::shared_ptr<TLMAccountEntry>> makeEntries(int count, int splitE
     QList<std::shared_ptr<TLMAccountEntry>> entries;
     entries.reserve(count);
     for (int i = 0; i < count; ++i) {
-        auto entry = std::make_shared<TLMAccountEntry>();
+        auto entry = TLMAccountEntry::make();
         entry->setAccount(&theAccount());
         entry->setIdee(QVUIIDMake(1, i));
         entry->setDate(20200101 + i % 1000);

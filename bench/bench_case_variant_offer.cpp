@@ -42,7 +42,7 @@ struct Fixture
             }
         };
         for (int i = 0; i < count; ++i) {
-            auto entry = std::make_shared<TLMAccountEntry>();
+            auto entry = TLMAccountEntry::make();
             entry->setAccount(&account);
             entry->setIdee(QVUIIDMake(0, 100000 + i));
             add(*entry, i);

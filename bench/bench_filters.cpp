@@ -31,7 +31,7 @@ public:
                                  QStringLiteral("Pharmacy"), QString::fromUtf8("Café")};
         entries.reserve(count);
         for (int i = 0; i < count; ++i) {
-            auto entry = std::make_shared<TLMAccountEntry>();
+            auto entry = TLMAccountEntry::make();
             entry->setIdee(QVUIIDMake(1, i));
             entry->setAccount(&m_account);
             entry->setDate(20200101 + int(random.bounded(1200)));

@@ -123,7 +123,7 @@ struct Registers
         account.setName(QStringLiteral("Checking"));
         double balance = 0;
         for (int i = 0; i < count; ++i) {
-            auto entry = std::make_shared<TLMAccountEntry>();
+            auto entry = TLMAccountEntry::make();
             entry->setAccount(&account);
             entry->setIdee(QVUIIDMake(1, i + 1));
             const QDate day = QDate(2024, 1, 1).addDays(qint64(i) * 1095 / count);

@@ -72,7 +72,7 @@ struct Register
         TLMAccountEntryOutlineViewController::Entries entries;
         entries.reserve(count);
         for (int number = 1; number <= count; ++number) {
-            auto entry = std::make_shared<TLMAccountEntry>();
+            auto entry = TLMAccountEntry::make();
             entry->setAccount(&account);
             entry->setIdee(QVUIIDMake(1, number));
             entry->setDate(20240101 + number % 28);

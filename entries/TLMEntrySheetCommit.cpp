@@ -212,7 +212,7 @@ bool TLMEntrySheet::SaveValuesToEditEntry(TLMEntryWriteGuard &guard)
             return false;
         }
         if (!mirror) {
-            mirror = std::make_shared<TLMAccountEntry>();
+            mirror = TLMAccountEntry::make();
             mirror->setIdee(document->nextID());
             mirror->setType(QVUIIDMake(mirror->idee().creator, transferTypeNumber));
             mirror->setAccount(target);

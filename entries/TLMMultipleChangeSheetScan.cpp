@@ -3,7 +3,10 @@
 #include "foundation/identifiers/QVUIID.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntryPrefetch.h"
+#include "model/entries/TLMAccountEntryStore.h"
 #include "store/TLMAccountsDocument.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -14,8 +17,8 @@ inline bool sameText(const QString &text, const QString &other)
     return (text.constData() == other.constData() && text.size() == other.size()) || text == other;
 }
 
-// How far ahead the walk asks for entries once it reads only their flags and category.
-constexpr qsizetype flagsReadAhead = 48;
+// How far ahead the walk asks for summaries once it reads nothing else.
+constexpr qsizetype summariesReadAhead = 48;
 
 TLMMultipleChangeFacts::Mixed mixedOf(qsizetype count, qsizetype total)
 {
@@ -23,92 +26,159 @@ TLMMultipleChangeFacts::Mixed mixedOf(qsizetype count, qsizetype total)
     return count == 0 ? Mixed::off : count == total ? Mixed::on : Mixed::mixed;
 }
 
+// One pass over the entries, the first of which is the reference entry.
+class Scan
+{
+public:
+    Scan(const TLMAccountEntry &reference, TLMAccountsDocument &document)
+        : m_document(document), m_toFrom(reference.toFrom()), m_description(reference.description()),
+          m_category(reference.category()), m_referenceFlags(reference.entryFlags())
+    {
+    }
+
+    TLMMultipleChangeFacts run(const QList<TLMAccountEntry *> &entries);
+
+private:
+    // What the summary (or, without one, the entry) tells of every entry: flags and category.
+    void readFlags(int32_t flags, const QVUIID &category)
+    {
+        m_anyFlags |= flags;
+        m_differingFlags |= flags ^ m_referenceFlags;
+        m_cleared += (flags & TLMAccountEntry::ClearedFlag) ? 1 : 0;
+        m_taxDeductible += (flags & TLMAccountEntry::TaxDeductibleFlag) ? 1 : 0;
+        m_facts.sameCategory &=
+            category.creator == m_category.creator && category.number == m_category.number;
+    }
+    // Whether the amount may still change together, as far as the entries so far tell.
+    bool amountMayChange() const
+    {
+        return !(m_differingFlags & TLMAccountEntry::DepositFlag) &&
+               !(m_anyFlags & TLMAccountEntry::ReconciledFlag) && !m_otherReconciled && !m_split;
+    }
+    // Whether the entry has split lines, from its summary where it has one.
+    static bool hasSplitLines(const TLMAccountEntry &entry, const TLMAccountEntrySummary *summary)
+    {
+        return summary ? summary->hasSplitLines : !entry.splitLineItems().isEmpty();
+    }
+    // An entry without an other half, once no text is shared any more. A summary tells at no cost
+    // whether the entry is split; an entry without one is read for its lines only while the amount
+    // may still change together. Its transfer account is none, which ends any other shared so far.
+    void readWithoutOtherHalf(const TLMAccountEntry &entry, const TLMAccountEntrySummary *summary)
+    {
+        if (summary ? summary->hasSplitLines
+                    : !m_split && amountMayChange() && !entry.splitLineItems().isEmpty())
+            m_split = true;
+        if (m_facts.transferAccount) {
+            m_facts.oneTransferAccount = false;
+            m_facts.transferAccount = nullptr;
+        }
+    }
+    // An entry read beyond its summary: its other half, its lines, its texts.
+    void readWhole(const TLMAccountEntry &entry, const TLMAccountEntrySummary *summary, int32_t flags);
+    bool readsTexts() const { return m_facts.sameToFrom || m_facts.sameDescription; }
+
+    TLMAccountsDocument &m_document;
+    const QString &m_toFrom;
+    const QString &m_description;
+    const QVUIID m_category;
+    const int32_t m_referenceFlags;
+    TLMMultipleChangeFacts m_facts;
+    // The flags of every entry gathered: the bits set in any, and those in which any differs from
+    // the reference's.
+    int32_t m_anyFlags = 0, m_differingFlags = 0;
+    qsizetype m_cleared = 0, m_taxDeductible = 0;
+    // What the flags alone cannot tell: a split entry, a reconciled other half.
+    bool m_split = false, m_otherReconciled = false;
+    bool m_firstTransferAccount = true;
+};
+
+void Scan::readWhole(const TLMAccountEntry &entry, const TLMAccountEntrySummary *summary, int32_t flags)
+{
+    // Only a linked entry has an other half to look up; most have none.
+    const std::shared_ptr<TLMAccountEntry> other =
+        (flags & TLMAccountEntry::LinkedFlag) ? m_document.entry_LinkedEntry(entry) : nullptr;
+    if (other && other->reconciled())
+        m_otherReconciled = true;
+    if (!m_split && amountMayChange() && hasSplitLines(entry, summary))
+        m_split = true;
+    if (m_facts.oneTransferAccount) {
+        TLMAccount *account = other ? other->account() : nullptr;
+        if (m_firstTransferAccount) {
+            m_facts.transferAccount = account;
+            m_firstTransferAccount = false;
+        } else if (account != m_facts.transferAccount) {
+            m_facts.oneTransferAccount = false;
+            m_facts.transferAccount = nullptr;
+        }
+    }
+    if (!other && m_facts.sameToFrom && !sameText(entry.toFrom(), m_toFrom))
+        m_facts.sameToFrom = false;
+    if (m_facts.sameDescription && !sameText(entry.description(), m_description))
+        m_facts.sameDescription = false;
+}
+
+TLMMultipleChangeFacts Scan::run(const QList<TLMAccountEntry *> &entries)
+{
+    const qsizetype count = entries.size();
+    TLMAccountEntry *const *each = entries.constData();
+    TLMAccountEntryStore::SummaryReader summaries;
+    qsizetype index = 0;
+    // While a text may still be shared, every entry is read whole. The entries lie scattered on the
+    // heap in register order: fetching a few ahead keeps the walk from waiting on memory for each.
+    for (; index < count && readsTexts(); ++index) {
+        if (index + TLMAccountEntryReadAhead < count)
+            TLMPrefetchAccountEntry(each[index + TLMAccountEntryReadAhead]);
+        const TLMAccountEntry &entry = *each[index];
+        const TLMAccountEntrySummary *summary = summaries.summaryOf(&entry);
+        const int32_t flags = summary ? summary->entryFlags : entry.entryFlags();
+        readFlags(flags, summary ? summary->category : entry.category());
+        readWhole(entry, summary, flags);
+    }
+    // Most selections settle that within a few entries, and the rest of the walk reads the
+    // summaries alone, which lie together where the entries lie apart: every kind and state is one
+    // of the flags' bits, and the summary tells whether the entry is split. An entry with an other
+    // half is still read whole; one without a summary (made outside the store), for its flags,
+    // category and lines.
+    TLMAccountEntrySummary *ahead[summariesReadAhead] = {};
+    TLMAccountEntryStore::SummaryReader aheadSummaries;
+    for (qsizetype at = index; at < std::min(count, index + summariesReadAhead); ++at)
+        ahead[at % summariesReadAhead] = aheadSummaries.summaryOf(each[at]);
+    for (; index < count; ++index) {
+        const TLMAccountEntry &entry = *each[index];
+        const TLMAccountEntrySummary *summary = ahead[index % summariesReadAhead];
+        if (index + summariesReadAhead < count) {
+            TLMAccountEntrySummary *later = aheadSummaries.summaryOf(each[index + summariesReadAhead]);
+            if (later)
+                __builtin_prefetch(later);
+            else
+                each[index + summariesReadAhead]->prefetchFlags();
+            ahead[index % summariesReadAhead] = later;
+        }
+        const int32_t flags = summary ? summary->entryFlags : entry.entryFlags();
+        readFlags(flags, summary ? summary->category : entry.category());
+        if (flags & TLMAccountEntry::LinkedFlag)
+            readWhole(entry, summary, flags);
+        else
+            readWithoutOtherHalf(entry, summary);
+    }
+    m_facts.sameKind = !(m_differingFlags & TLMAccountEntry::DepositFlag);
+    m_facts.noneReconciled = !(m_anyFlags & TLMAccountEntry::ReconciledFlag) && !m_otherReconciled;
+    m_facts.amountChangeable = m_facts.sameKind && m_facts.noneReconciled && !m_split;
+    if (!m_facts.sameKind) {
+        m_facts.oneTransferAccount = false;
+        m_facts.transferAccount = nullptr;
+    }
+    m_facts.cleared = mixedOf(m_cleared, count);
+    m_facts.taxDeductible = mixedOf(m_taxDeductible, count);
+    return m_facts;
+}
+
 } // namespace
 
 TLMMultipleChangeFacts TLMMultipleChangeScan(const QList<TLMAccountEntry *> &entries,
                                              TLMAccountsDocument &document)
 {
-    TLMMultipleChangeFacts facts;
     if (entries.isEmpty())
-        return facts;
-    const TLMAccountEntry &reference = *entries.first();
-    const QString &toFrom = reference.toFrom();
-    const QString &description = reference.description();
-    const QVUIID category = reference.category();
-    const int32_t referenceFlags = reference.entryFlags();
-    // The flags of every entry gathered: the bits set in any, and those in which any differs from
-    // the reference's.
-    int32_t anyFlags = 0, differingFlags = 0;
-    qsizetype cleared = 0, taxDeductible = 0;
-    // What the flags alone cannot tell: a split entry, a reconciled other half.
-    bool split = false, otherReconciled = false;
-    bool firstTransferAccount = true;
-    // Whether an entry without an other half still has to be read beyond its flags and category:
-    // while a text may still be shared, or the amount may still change together. Most selections
-    // settle both within a few entries, and the rest of the walk reads one stretch of each entry.
-    bool readsMore = true;
-    const qsizetype count = entries.size();
-    TLMAccountEntry *const *each = entries.constData();
-    for (qsizetype index = 0; index < count; ++index) {
-        const TLMAccountEntry *entry = each[index];
-        // The entries lie scattered on the heap in register order: fetching a few ahead keeps the
-        // walk from waiting on memory for each one. Once only the flags and category are read, the
-        // one line that holds them is enough, asked for further ahead as each step is short.
-        if (readsMore) {
-            if (index + TLMAccountEntryReadAhead < count)
-                TLMPrefetchAccountEntry(each[index + TLMAccountEntryReadAhead]);
-        } else if (index + flagsReadAhead < count) {
-            each[index + flagsReadAhead]->prefetchFlags();
-        }
-        // The flags are read once; every kind and state below is one of their bits.
-        const int32_t flags = entry->entryFlags();
-        anyFlags |= flags;
-        differingFlags |= flags ^ referenceFlags;
-        cleared += (flags & TLMAccountEntry::ClearedFlag) ? 1 : 0;
-        taxDeductible += (flags & TLMAccountEntry::TaxDeductibleFlag) ? 1 : 0;
-        const QVUIID own = entry->category();
-        facts.sameCategory &= own.creator == category.creator && own.number == category.number;
-        if (!(flags & TLMAccountEntry::LinkedFlag) && !readsMore) {
-            // Without an other half its transfer account is none, which ends any other shared so far.
-            if (facts.transferAccount) {
-                facts.oneTransferAccount = false;
-                facts.transferAccount = nullptr;
-            }
-            continue;
-        }
-        // Only a linked entry has an other half to look up; most have none.
-        const std::shared_ptr<TLMAccountEntry> other =
-            (flags & TLMAccountEntry::LinkedFlag) ? document.entry_LinkedEntry(*entry) : nullptr;
-        if (other && other->reconciled())
-            otherReconciled = true;
-        const bool amountMayChange = !(differingFlags & TLMAccountEntry::DepositFlag) &&
-                                     !(anyFlags & TLMAccountEntry::ReconciledFlag) && !otherReconciled && !split;
-        if (amountMayChange && !entry->splitLineItems().isEmpty())
-            split = true;
-        if (facts.oneTransferAccount) {
-            TLMAccount *account = other ? other->account() : nullptr;
-            if (firstTransferAccount) {
-                facts.transferAccount = account;
-                firstTransferAccount = false;
-            } else if (account != facts.transferAccount) {
-                facts.oneTransferAccount = false;
-                facts.transferAccount = nullptr;
-            }
-        }
-        if (!other && facts.sameToFrom && !sameText(entry->toFrom(), toFrom))
-            facts.sameToFrom = false;
-        if (facts.sameDescription && !sameText(entry->description(), description))
-            facts.sameDescription = false;
-        readsMore = facts.sameToFrom || facts.sameDescription || (amountMayChange && !split);
-    }
-    facts.sameKind = !(differingFlags & TLMAccountEntry::DepositFlag);
-    facts.noneReconciled = !(anyFlags & TLMAccountEntry::ReconciledFlag) && !otherReconciled;
-    facts.amountChangeable = facts.sameKind && facts.noneReconciled && !split;
-    if (!facts.sameKind) {
-        facts.oneTransferAccount = false;
-        facts.transferAccount = nullptr;
-    }
-    facts.cleared = mixedOf(cleared, entries.size());
-    facts.taxDeductible = mixedOf(taxDeductible, entries.size());
-    return facts;
+        return {};
+    return Scan(*entries.first(), document).run(entries);
 }

@@ -255,7 +255,7 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
             } else {
                 if (other && !removeOtherHalf(other))
                     return false;
-                half = std::make_shared<TLMAccountEntry>();
+                half = TLMAccountEntry::make();
                 half->setIdee(document->nextID());
                 half->setType(QVUIIDMake(half->idee().creator, transferTypeNumber));
                 half->setAccount(target);

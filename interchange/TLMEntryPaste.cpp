@@ -122,7 +122,7 @@ public:
 
     std::shared_ptr<TLMAccountEntry> newEntry(const QVariantMap &dictionary, TLMAccount &account)
     {
-        auto entry = std::make_shared<TLMAccountEntry>(dictionary);
+        auto entry = TLMAccountEntry::make(dictionary);
         entry->setAccount(&account);
         entry->setIdee(document.nextID());
         if (request.clearStatus) {

@@ -431,7 +431,7 @@ void TLMAccountsDocumentController::Entry_Deposit(bool transfer)
     if (showsAllAccounts() || !document || !account)
         return;
     document->setCanSaveOrSync(false, entryAgent("Entry_Deposit:"));
-    auto entry = std::make_shared<TLMAccountEntry>();
+    auto entry = TLMAccountEntry::make();
     entry->setDate(newEntryDate(*account));
     entry->setAmount(0);
     entry->setIsCheck(false);
@@ -449,7 +449,7 @@ void TLMAccountsDocumentController::Entry_Debit(bool transfer)
     if (showsAllAccounts() || !document || !account)
         return;
     document->setCanSaveOrSync(false, entryAgent("Entry_Debit:"));
-    auto entry = std::make_shared<TLMAccountEntry>();
+    auto entry = TLMAccountEntry::make();
     const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
     entry->setDate(newEntryDate(*account));
     entry->setAmount(0);

@@ -333,7 +333,7 @@ void TLMAccount::initWithDictionary(QVariantMap &dictionary)
     read.data(QStringLiteral("highResolutionIcon"),
               [this](const QByteArray &png) { m_highResolutionIcon = png; });
     read.children(QStringLiteral("entries"), [this](const QVariantMap &entry) {
-        addNewEntry(std::make_shared<TLMAccountEntry>(entry));
+        addNewEntry(TLMAccountEntry::make(entry));
     });
     if (dictionary.contains(QStringLiteral("types")))
         m_types.clear();

@@ -51,7 +51,7 @@ std::optional<TLMAccountEntryList> TLMAccountFolder::initEntries(const QVariant 
             QVLog(QStringLiteral("Invalid theValue encountered in -[TLMAccountFolder initEntries]"));
             continue;
         }
-        entries.append(std::make_shared<TLMAccountEntry>(value.toMap()));
+        entries.append(TLMAccountEntry::make(value.toMap()));
     }
     m_entries = entries;
     return entries;

@@ -42,7 +42,7 @@ void TLMAccountEntry::initWithEntry(const TLMAccountEntry &entry)
 
 std::shared_ptr<TLMAccountEntry> TLMAccountEntry::entryWithEntry(const TLMAccountEntry &entry)
 {
-    auto result = std::make_shared<TLMAccountEntry>();
+    auto result = TLMAccountEntry::make();
     result->initWithEntry(entry);
     return result;
 }
@@ -135,10 +135,9 @@ void TLMAccountEntry::setImportIdentificationData(const TLMImportIdentificationD
 void TLMAccountEntry::setKind(int32_t kindFlag, bool value)
 {
     if (value) {
-        m_entryFlags &= ~(DebitFlag | DepositFlag);
-        m_entryFlags |= kindFlag;
+        storeFlags((m_entryFlags & ~(DebitFlag | DepositFlag)) | kindFlag);
     } else {
-        m_entryFlags &= ~kindFlag;
+        storeFlags(m_entryFlags & ~kindFlag);
     }
 }
 
@@ -153,10 +152,7 @@ void TLMAccountEntry::setIsLinked(bool value)
 
 void TLMAccountEntry::setEntryFlag(int32_t mask, bool value)
 {
-    if (value)
-        m_entryFlags |= mask;
-    else
-        m_entryFlags &= ~mask;
+    storeFlags(value ? m_entryFlags | mask : m_entryFlags & ~mask);
     if (mask & (VoidFlag | SplitFlag))
         balanceInputsChangedFrom(m_date);
 }
@@ -168,6 +164,7 @@ void TLMAccountEntry::setSplitLineItems(const SplitLineItems &lines)
         if (line)
             m_splitLineItems.append(line);
     }
+    noteSplitLines();
     setSplit(!m_splitLineItems.isEmpty());
     balanceInputsChangedFrom(m_date);
 }
@@ -191,6 +188,7 @@ void TLMAccountEntry::insertSplitLineItem(const std::shared_ptr<TLMAccountEntryS
         return;
     line->setEntry(this);
     m_splitLineItems.insert(index, line);
+    noteSplitLines();
     setSplit(true);
     balanceInputsChangedFrom(m_date);
 }
@@ -200,6 +198,7 @@ void TLMAccountEntry::removeSplitLineItemAtIndex(qsizetype index)
     if (index < 0 || index >= m_splitLineItems.size())
         return;
     m_splitLineItems.removeAt(index);
+    noteSplitLines();
     balanceInputsChangedFrom(m_date);
     if (m_splitLineItems.isEmpty())
         setSplit(false);
@@ -211,6 +210,7 @@ void TLMAccountEntry::removeSplitLineItem(const TLMAccountEntrySplitLineItem *li
         return;
     const auto removed =
         m_splitLineItems.removeIf([line](const auto &candidate) { return candidate.get() == line; });
+    noteSplitLines();
     balanceInputsChangedFrom(m_date);
     if (removed > 0 && m_splitLineItems.isEmpty())
         setSplit(false);
@@ -219,6 +219,7 @@ void TLMAccountEntry::removeSplitLineItem(const TLMAccountEntrySplitLineItem *li
 void TLMAccountEntry::removeAllSplitLineItems()
 {
     m_splitLineItems.clear();
+    noteSplitLines();
     setSplit(false);
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/identifiers/QVUIID.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
+#include "model/entries/TLMAccountEntryStore.h"
 #include "model/entries/TLMImportIdentificationData.h"
 #include "model/records/TLMSyncing.h"
 
@@ -69,6 +70,13 @@ public:
     // through the dictionary form (copy, entryWithEntry).
     TLMAccountEntry(const TLMAccountEntry &) = delete;
     TLMAccountEntry &operator=(const TLMAccountEntry &) = delete;
+    // A new entry made in the store, where the program makes its entries: walks over many of them
+    // then read their summaries (TLMAccountEntryStore.h) rather than the entries.
+    template <class... Arguments> static std::shared_ptr<TLMAccountEntry> make(Arguments &&...arguments)
+    {
+        return std::allocate_shared<TLMAccountEntry>(TLMAccountEntryAllocator<TLMAccountEntry>(),
+                                                     std::forward<Arguments>(arguments)...);
+    }
 
     // A new entry of this base class from the other entry's dictionary, in the other's account.
     static std::shared_ptr<TLMAccountEntry> entryWithEntry(const TLMAccountEntry &entry);
@@ -254,7 +262,7 @@ public:
     void setCheckNumber(int32_t checkNumber) { m_checkNumber = checkNumber; }
     int32_t entryFlags() const { return m_entryFlags; }
     QVUIID category() const { return m_category; }
-    void setCategory(const QVUIID &category) { m_category = category; }
+    void setCategory(const QVUIID &category) { storeCategory(category); }
     QVUIID type() const { return m_type; }
     void setType(const QVUIID &type) { m_type = type; }
     const QString &description() const { return m_description; }
@@ -470,6 +478,31 @@ private:
     // Deletes the rows of the entry's split lines, in the caller's savepoint and error scope.
     [[nodiscard]] bool deleteSplitLineRows(sqlite3 *database) const;
     void setKind(int32_t kindFlag, bool value);
+    TLMAccountEntrySummary *attachSummary() const
+    {
+        TLMAccountEntrySummary *summary = TLMAccountEntryStore::summaryOf(this);
+        if (summary)
+            *summary = {m_entryFlags, m_category, false};
+        return summary;
+    }
+    void storeFlags(int32_t flags)
+    {
+        m_entryFlags = flags;
+        if (m_summary)
+            m_summary->entryFlags = flags;
+    }
+    void storeCategory(const QVUIID &category)
+    {
+        m_category = category;
+        if (m_summary)
+            m_summary->category = category;
+    }
+    // After every change of the split lines.
+    void noteSplitLines()
+    {
+        if (m_summary)
+            m_summary->hasSplitLines = !m_splitLineItems.isEmpty();
+    }
 
     // What walks over many entries read (the account, flags, date, category, amount and lines, the
     // identifier) comes first, together: a total or a look-up then reads one stretch of memory per
@@ -479,6 +512,10 @@ private:
     int32_t m_entryFlags = 0;
     int32_t m_date = 0;
     QVUIID m_category;
+    // The summary of the flags, category and split lines that the store keeps beside its other
+    // entries' (see TLMAccountEntryStore.h), null for an entry made outside it. Every change of
+    // them goes through storeFlags, storeCategory or noteSplitLines, which keep the two alike.
+    TLMAccountEntrySummary *const m_summary = attachSummary();
     double m_amount = 0;
     SplitLineItems m_splitLineItems;
     QVUIID m_idee;

@@ -108,7 +108,7 @@ void TLMAccountEntry::initWithDictionary(const QVariantMap &dictionary)
         m_checkNumber = QVIntegerFromNumber<int32_t>(*value, m_checkNumber, "check number");
     if (const auto value = requiredValue(dictionary, entryFlagsKey, Kind::Number))
         // A bit set: one stored as an unsigned 32-bit number keeps its bits, as it always did.
-        m_entryFlags = int32_t(uint32_t(QVIntegerFromNumber<int64_t>(*value, m_entryFlags, "entry flags")));
+        storeFlags(int32_t(uint32_t(QVIntegerFromNumber<int64_t>(*value, m_entryFlags, "entry flags"))));
     // The links of an entry that is no transfer are stale: keep the fresh null identifiers.
     if (isLinked()) {
         if (const auto value = optionalValue(dictionary, linkedEntryKey, Kind::Data))
@@ -123,7 +123,7 @@ void TLMAccountEntry::initWithDictionary(const QVariantMap &dictionary)
     if (const auto value = optionalValue(dictionary, typeKey, Kind::Data))
         m_type = asUIID(value->toByteArray());
     if (const auto value = optionalValue(dictionary, categoryKey, Kind::Data))
-        m_category = asUIID(value->toByteArray());
+        storeCategory(asUIID(value->toByteArray()));
     if (const auto value = requiredValue(dictionary, amountKey, Kind::Number))
         setAmount(value->toDouble());
     if (const auto value = requiredValue(dictionary, toFromKey, Kind::String))

@@ -170,8 +170,8 @@ void TLMAccountEntry::readRowWithSQLite3(sqlite3_stmt *statement)
     m_date = row.integer(EntryColumn::date);
     setAmount(row.real(EntryColumn::amount));
     m_checkNumber = row.integer(EntryColumn::checkNumber);
-    m_entryFlags = row.integer(EntryColumn::entryFlags);
-    m_category = row.uiid(EntryColumn::categoryCreator);
+    storeFlags(row.integer(EntryColumn::entryFlags));
+    storeCategory(row.uiid(EntryColumn::categoryCreator));
     m_type = row.uiid(EntryColumn::typeCreator);
     setDescription(optionalText(row, EntryColumn::description));
     setToFrom(optionalText(row, EntryColumn::toFrom));
@@ -192,7 +192,7 @@ std::shared_ptr<TLMAccountEntry> TLMAccountEntry::entryWithSQLite3(sqlite3_stmt 
 {
     if (!statement)
         return nullptr;
-    auto entry = std::make_shared<TLMAccountEntry>(WithoutTimes());
+    auto entry = TLMAccountEntry::make(WithoutTimes());
     if (!entry->initWithSQLite3(statement))
         return nullptr;
     return entry;
@@ -257,7 +257,7 @@ TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const QVUIID &account, 
     QList<std::shared_ptr<TLMAccountEntry>> read;
     int entryResult;
     while ((entryResult = entries.step()) == SQLITE_ROW) {
-        auto entry = std::make_shared<TLMAccountEntry>(WithoutTimes());
+        auto entry = TLMAccountEntry::make(WithoutTimes());
         entry->readRowWithSQLite3(entries);
         const qint64 rowid = sqlite3_column_int64(entries, entryRowidColumn);
         while (lineResult == SQLITE_ROW && sqlite3_column_int64(lines, lineEntryRowidColumn) <= rowid) {

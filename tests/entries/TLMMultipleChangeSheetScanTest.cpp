@@ -17,12 +17,14 @@ protected:
     using Entries = std::vector<std::shared_ptr<TLMAccountEntry>>;
 
     // Eight debits of Checking in one category, each with its own to/from and description, none of
-    // them stored: the scan reads only what the entries hold.
-    Entries debits()
+    // them stored: the scan reads only what the entries hold. Made in the store as the program
+    // makes them, the scan reads their flags and category from their summaries; made elsewhere,
+    // from the entries.
+    Entries debits(bool inStore)
     {
         Entries entries;
         for (int index = 0; index < 8; ++index) {
-            auto entry = std::make_shared<TLMAccountEntry>();
+            auto entry = inStore ? TLMAccountEntry::make() : std::make_shared<TLMAccountEntry>();
             entry->setIdee(document->nextID());
             entry->setAccount(checking);
             entry->setIsDebit(true);
@@ -190,15 +192,17 @@ TEST_F(TLMMultipleChangeScanTest, AFactThatOnlyTheLastEntryBreaksIsFound)
          "kind=1 amount=0 one=0 account=none toFrom=1 description=0 category=1 unreconciled=1 cleared=off "
          "tax=off"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        Entries entries = debits();
-        c.arrange(entries);
-        QList<TLMAccountEntry *> selection;
-        for (const auto &entry : entries)
-            selection.append(entry.get());
-        EXPECT_EQ(describe(TLMMultipleChangeScan(selection, *document)), c.facts);
-    }
+    for (const bool inStore : {true, false})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(inStore ? "made in the store" : "made elsewhere");
+            Entries entries = debits(inStore);
+            c.arrange(entries);
+            QList<TLMAccountEntry *> selection;
+            for (const auto &entry : entries)
+                selection.append(entry.get());
+            EXPECT_EQ(describe(TLMMultipleChangeScan(selection, *document)), c.facts);
+        }
 }
 
 } // namespace

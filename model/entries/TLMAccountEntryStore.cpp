@@ -1,0 +1,112 @@
+#include "model/entries/TLMAccountEntryStore.h"
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+namespace TLMAccountEntryStore {
+
+std::array<detail::ChunkSlot, detail::tableSize> detail::chunkTable{};
+
+namespace {
+
+using detail::chunkSize;
+using detail::slotOf;
+using detail::tableSize;
+constexpr std::size_t blocksPerChunk = chunkSize / blockSize;
+static_assert(blockSize % 16 == 0, "blocks keep the alignment that operator new gives");
+
+struct FreeBlock
+{
+    FreeBlock *next;
+};
+
+// What the allocating threads share, under the lock.
+struct Blocks
+{
+    std::mutex lock;
+    FreeBlock *freeBlocks = nullptr;
+    char *newest = nullptr; // the chunk that blocks are still cut from
+    std::size_t cut = 0;    // blocks cut from it so far
+    std::size_t chunks = 0;
+    std::size_t inUse = 0;
+};
+
+Blocks &blocks()
+{
+    // Never destroyed: entries may be let go of while the program exits.
+    static Blocks *shared = new Blocks;
+    return *shared;
+}
+
+// A new chunk, entered in the table with its summaries; null when memory or the table is out
+// of room.
+char *newChunk(Blocks &state)
+{
+    if (state.chunks >= tableSize / 4 * 3)
+        return nullptr;
+    auto *chunk = static_cast<char *>(std::aligned_alloc(chunkSize, chunkSize));
+    auto *summaries = new (std::nothrow) TLMAccountEntrySummary[blocksPerChunk];
+    if (!chunk || !summaries) {
+        std::free(chunk);
+        delete[] summaries;
+        return nullptr;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(chunk);
+    std::size_t slot = slotOf(address);
+    while (detail::chunkTable[slot].chunk.load(std::memory_order_relaxed) != 0)
+        slot = (slot + 1) & (tableSize - 1);
+    detail::chunkTable[slot].summaries = summaries;
+    detail::chunkTable[slot].chunk.store(address, std::memory_order_release);
+    ++state.chunks;
+    return chunk;
+}
+
+} // namespace
+
+void *allocateBlock()
+{
+    Blocks &state = blocks();
+    const std::lock_guard guard(state.lock);
+    if (FreeBlock *reused = state.freeBlocks) {
+        state.freeBlocks = reused->next;
+        ++state.inUse;
+        return reused;
+    }
+    if (!state.newest || state.cut == blocksPerChunk) {
+        char *chunk = newChunk(state);
+        if (!chunk)
+            return nullptr;
+        state.newest = chunk;
+        state.cut = 0;
+    }
+    ++state.inUse;
+    return state.newest + blockSize * state.cut++;
+}
+
+void deallocateBlock(void *block)
+{
+    Blocks &state = blocks();
+    const std::lock_guard guard(state.lock);
+    auto *freed = static_cast<FreeBlock *>(block);
+    freed->next = state.freeBlocks;
+    state.freeBlocks = freed;
+    --state.inUse;
+}
+
+std::size_t blocksInUse()
+{
+    Blocks &state = blocks();
+    const std::lock_guard guard(state.lock);
+    return state.inUse;
+}
+
+std::size_t blocksMade()
+{
+    Blocks &state = blocks();
+    const std::lock_guard guard(state.lock);
+    return state.chunks * blocksPerChunk;
+}
+
+} // namespace TLMAccountEntryStore
