@@ -91,7 +91,9 @@ bool stampCurrentVersion(const TLMUpgradeConnection &connection)
     return false;
 }
 
-bool runSteps(TLMUpgradeConnection &connection, qint64 version)
+// The steps run in the connection's one transaction; a failed one keeps what the steps before it
+// did, as it always has.
+bool runStepsInTransaction(TLMUpgradeConnection &connection, qint64 version)
 {
     makeLookupIndexes(connection);
     // A step runs unless a later one already takes the version found.
@@ -102,6 +104,16 @@ bool runSteps(TLMUpgradeConnection &connection, qint64 version)
     }
     return connection.exec(dropScheduleLinesIndex) && TLMMakeMissingTemplateTables(connection) &&
            stampCurrentVersion(connection);
+}
+
+bool runSteps(TLMUpgradeConnection &connection, qint64 version)
+{
+    if (!connection.beginSteps())
+        return false;
+    if (runStepsInTransaction(connection, version))
+        return connection.commitSteps();
+    connection.keepWorkBeforeFailure();
+    return false;
 }
 
 // The repair's result is not examined: a step that meets damage fails on its own.

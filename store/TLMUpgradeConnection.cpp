@@ -115,6 +115,14 @@ bool TLMUpgradeConnection::exec(const char *sql) const
     return QVsqlite3_exec_andAddError(m_database, sql) == SQLITE_OK;
 }
 
+void TLMUpgradeConnection::keepWorkBeforeFailure() const
+{
+    // Best effort, as the failure has been reported: without a whole left open the rollback finds
+    // no savepoint, and without a transaction (one that SQLite ended itself) nothing is committed.
+    std::ignore = QVsqlite3_exec(m_database, "ROLLBACK TO upgradeWhole");
+    std::ignore = QVsqlite3_exec(m_database, "COMMIT");
+}
+
 TLMUpgradeFunction::TLMUpgradeFunction(const TLMUpgradeConnection &connection, const char *name,
                                        int argumentCount, Body body, void *context, Results results)
     : m_database(connection.database()), m_name(name), m_argumentCount(argumentCount)
@@ -588,7 +596,9 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
     }
     const QByteArray rename = "ALTER TABLE entries RENAME TO upgradeFormerEntries";
     const QByteArray create = "CREATE TABLE entries " + layout.definition.mid(layout.definition.indexOf('('));
-    for (const QByteArray &statement : {QByteArray("BEGIN"), rename, create}) {
+    if (!beginWhole())
+        return false;
+    for (const QByteArray &statement : {rename, create}) {
         if (!exec(statement.constData()))
             return false;
     }
@@ -616,11 +626,12 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
         return false;
     QList<QByteArray> statements = {"DROP TABLE upgradeFormerEntries"};
     statements.append(layout.indexes);
-    statements.append("END");
     for (const QByteArray &statement : std::as_const(statements)) {
         if (!exec(statement.constData()))
             return false;
     }
+    if (!endWhole())
+        return false;
     if (!runAfterEntryChanges())
         return false;
     if (watch.column)

@@ -89,6 +89,20 @@ public:
     [[nodiscard]] bool execAddingNamedError(const char *sql) const;
     [[nodiscard]] bool exec(const char *sql) const;
 
+    // The steps' one transaction: each statement on its own would commit, writing the file's first
+    // page and schema again and growing the file a page at a time. begin and commit add the
+    // wrappers' error when they fail. After a failed step, keepWorkBeforeFailure commits what the
+    // steps did up to it, as statements committed one at a time would have kept it, but the
+    // unfinished work of the whole (below) that failed; nothing is reported.
+    [[nodiscard]] bool beginSteps() const { return exec("BEGIN"); }
+    [[nodiscard]] bool commitSteps() const { return exec("COMMIT"); }
+    void keepWorkBeforeFailure() const;
+    // Work that is kept whole or not at all (a rebuild of a table, a step's changes of several
+    // tables), in the steps' transaction or a transaction of its own when none is open: a failure
+    // before its end leaves it open, for the close (or keepWorkBeforeFailure) to undo.
+    [[nodiscard]] bool beginWhole() const { return exec("SAVEPOINT upgradeWhole"); }
+    [[nodiscard]] bool endWhole() const { return exec("RELEASE upgradeWhole"); }
+
     // A change of every entry, left for the one pass: an assignment of one column, of the program's
     // own ("createdDate=upgradeCreatedDate(date,modifiedDate)"), and the function it calls, if any,
     // with the context the function needs, which the connection keeps until the pass.

@@ -395,10 +395,10 @@ constexpr TLMUpgradeColumn step24AccountsColumns[] = {
     {"schedulesDisabled", "integer"},
 };
 
-// Rebuilds a table with exactly these columns, in one transaction: the rows kept aside in a
-// temporary table, the old table dropped, the new one made and filled from them. The columns that
-// earlier steps added and left for the rebuild take their values, or their defaults. A failure
-// leaves the transaction open for the close to roll back, and the table as it was.
+// Rebuilds a table with exactly these columns, as one whole: the rows kept aside in a temporary
+// table, the old table dropped, the new one made and filled from them. The columns that earlier
+// steps added and left for the rebuild take their values, or their defaults. A failure leaves the
+// whole open for the close to roll back, and the table as it was.
 //
 // The table holds a few rows: keeping them aside costs nothing next to renaming the table, which
 // makes SQLite parse the whole schema three times over.
@@ -433,8 +433,10 @@ bool rebuildTable(TLMUpgradeConnection &connection, const char *table, const QLi
     const QByteArray copy =
         "INSERT INTO " + name + " (" + names + ") SELECT " + names + " FROM " + former + " ORDER BY rowid";
     const QByteArray dropFormer = "DROP TABLE " + former;
-    return execAll(connection, {"BEGIN", keep.constData(), drop.constData(), create.constData(),
-                                copy.constData(), dropFormer.constData(), "END"});
+    return connection.beginWhole() &&
+           execAll(connection, {keep.constData(), drop.constData(), create.constData(), copy.constData(),
+                                dropFormer.constData()}) &&
+           connection.endWhole();
 }
 
 QList<TLMUpgradeColumn> currentAccountsColumns()
@@ -672,7 +674,7 @@ bool TLMUpgradeStep22(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep23(TLMUpgradeConnection &connection)
 {
-    if (!connection.exec("BEGIN"))
+    if (!connection.beginWhole())
         return false;
     auto exchange = std::make_shared<EntriesExchange>();
     {
@@ -717,7 +719,7 @@ bool TLMUpgradeStep23(TLMUpgradeConnection &connection)
                changed.exec("UPDATE splitlineitems SET exchangedAmount=amount WHERE NOT "
                             "upgradeIsKeptEntry(entryCreator,entryNumber)");
     });
-    return connection.exec("END");
+    return connection.endWhole();
 }
 
 bool TLMUpgradeStep24(TLMUpgradeConnection &connection)

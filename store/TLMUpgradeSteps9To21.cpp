@@ -362,9 +362,12 @@ bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
     std::optional<TLMUpgradeConnection::MissingEntries> entriesReadAside =
         connection.takeEntriesOfMissingAccountsReadAside();
     if (isWorthCompacting(connection)) {
-        // A VACUUM may give the entries other rowids than those read aside.
+        // A VACUUM may give the entries other rowids than those read aside. It runs only outside a
+        // transaction: the steps' own is committed first and begun again after it.
         entriesReadAside.reset();
-        if (!connection.execAddingNamedError("VACUUM"))
+        const bool inTransaction = !sqlite3_get_autocommit(connection.database());
+        if ((inTransaction && !connection.commitSteps()) || !connection.execAddingNamedError("VACUUM") ||
+            (inTransaction && !connection.beginSteps()))
             return false;
     }
     QSet<AccountKey> accounts;
