@@ -398,7 +398,7 @@ constexpr TLMUpgradeColumn step24AccountsColumns[] = {
 // Rebuilds a table with exactly these columns, as one whole: the rows kept aside in a temporary
 // table, the old table dropped, the new one made and filled from them. The columns that earlier
 // steps added and left for the rebuild take their values, or their defaults. A failure leaves the
-// whole open for the close to roll back, and the table as it was.
+// whole open, to be undone (TLMUpgradeConnection::beginWhole), and the table as it was.
 //
 // The table holds a few rows: keeping them aside costs nothing next to renaming the table, which
 // makes SQLite parse the whole schema three times over.

@@ -260,11 +260,12 @@ TEST_F(TLMAccountsDocumentUpgrade, TheRegisterHoldsTheSameRowsWhetherItsDefaults
             const QString path = fixture(9);
             const QString columns =
                 textOnFile(path, "SELECT sql FROM sqlite_master WHERE name='entries'").chopped(1);
-            execOnFile(path, ("ALTER TABLE entries RENAME TO formerEntries; " + columns + ", extra " +
-                              QString::fromLatin1(type) +
-                              "); INSERT INTO entries SELECT *, 'v' FROM formerEntries; DROP TABLE formerEntries")
-                                 .toUtf8()
-                                 .constData());
+            execOnFile(path,
+                       ("ALTER TABLE entries RENAME TO formerEntries; " + columns + ", extra " +
+                        QString::fromLatin1(type) +
+                        "); INSERT INTO entries SELECT *, 'v' FROM formerEntries; DROP TABLE formerEntries")
+                           .toUtf8()
+                           .constData());
             TestStatementRecorder recorder;
             ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false)) << errorNames().join(' ').toStdString();
             const bool written =
@@ -465,9 +466,9 @@ TEST_F(TLMAccountsDocumentUpgrade, StepThirteenRemovesTheSameEntriesWhetherFound
         "INSERT INTO splitlineitems (entryCreator,entryNumber,amount) VALUES (0,20101,-1),(0,20103,-1);";
     const QByteArray aside = paddingForCheckAside + oddEntries;
     // A tenth or more of the file free makes step 13 compact it first, which may renumber rows.
-    const QByteArray compacted = aside +
-                                 "CREATE TABLE filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
-                                 "i+1 FROM n WHERE i<1000) SELECT randomblob(2000) FROM n; DROP TABLE filler;";
+    const QByteArray compacted =
+        aside + "CREATE TABLE filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                "i+1 FROM n WHERE i<1000) SELECT randomblob(2000) FROM n; DROP TABLE filler;";
     const struct
     {
         const char *what;
@@ -689,21 +690,46 @@ TEST_F(TLMAccountsDocumentUpgrade, TheQuestionNamesTheProgramAndDecliningChanges
 
 TEST_F(TLMAccountsDocumentUpgrade, AFailedStepEndsTheChainKeepsTheVersionAndShowsItsErrorsOnlyWhenItAsked)
 {
-    for (const bool ask : {false, true}) {
-        SCOPED_TRACE(ask);
-        errors().removeAllErrors();
-        shown = 0;
-        // Step 22 renumbers the folders first.
-        const QString path = fixture(21, "DROP TABLE folders");
-        EXPECT_FALSE(TLMAccountsDocument::upgrade(path, ask));
-        EXPECT_EQ(prompter.asked.size(), ask ? 1 : 0);
-        prompter.asked.clear();
-        EXPECT_EQ(shown, ask ? 1 : 0);
-        EXPECT_FALSE(errorNames().isEmpty());
-        // The steps before stay done; the version does not change.
-        EXPECT_EQ(textOnFile(path, "SELECT dataVersion FROM general"), QStringLiteral("21"));
-        EXPECT_EQ(textOnFile(path, "SELECT group_concat(DISTINCT category) FROM filterconditions"),
-                  QStringLiteral("90,10"));
+    // The steps before the failure stay done; the unfinished work of the one that failed goes back.
+    const struct
+    {
+        int version;
+        const char *sql;
+        const char *doneBefore; // what a step before the failed one wrote
+        const char *expected;
+    } cases[] = {
+        // Step 22 renumbers the folders first; step 21 has changed the filter conditions.
+        {21, "DROP TABLE folders", "SELECT group_concat(DISTINCT category) FROM filterconditions", "90,10"},
+        // The entries' pass of step 27 cannot make this index again once it has written the
+        // exchanged amounts, after the register was renamed, copied and dropped; step 22 has
+        // renumbered the folders.
+        {22,
+         "CREATE UNIQUE INDEX upgradeTestOnce ON entries(entryFlags & 0) WHERE linkedExchangedAmount=amount",
+         "SELECT group_concat(number) FROM folders WHERE creator=0", "1010060"},
+    };
+    const char *entries =
+        "SELECT group_concat(rowid || ':' || ifnull(linkedExchangedAmount, '-')) FROM entries";
+    for (const auto &c : cases) {
+        for (const bool ask : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.version << (ask ? " asked" : ""));
+            errors().removeAllErrors();
+            shown = 0;
+            const QString path = fixture(c.version, c.sql);
+            const QString entriesBefore = textOnFile(path, entries);
+            EXPECT_FALSE(TLMAccountsDocument::upgrade(path, ask));
+            EXPECT_EQ(prompter.asked.size(), ask ? 1 : 0);
+            prompter.asked.clear();
+            EXPECT_EQ(shown, ask ? 1 : 0);
+            EXPECT_FALSE(errorNames().isEmpty());
+            // The version does not change.
+            EXPECT_EQ(textOnFile(path, "SELECT dataVersion FROM general"), QString::number(c.version));
+            EXPECT_EQ(textOnFile(path, c.doneBefore), QLatin1String(c.expected));
+            EXPECT_EQ(textOnFile(path, entries), entriesBefore);
+            EXPECT_EQ(
+                textOnFile(path, "SELECT count(*) FROM sqlite_master WHERE name='upgradeFormerEntries'"),
+                QStringLiteral("0"));
+            EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        }
     }
 }
 
