@@ -84,28 +84,30 @@ bool QVFoldedTextsCanMatch(QStringView text)
 
 namespace {
 
-// Places marked in a sorted list of `count`, read back in list order.
+// Places marked in a sorted list of `count`, each once, read back in list order.
 class PlaceMarks
 {
 public:
     explicit PlaceMarks(qsizetype count) : words(size_t(count + 63) / 64) {}
-    void mark(qsizetype place) { words[size_t(place) / 64] |= quint64(1) << (place % 64); }
+    void mark(qsizetype place)
+    {
+        words[size_t(place) / 64] |= quint64(1) << (place % 64);
+        ++count;
+    }
     std::vector<qsizetype> places() const
     {
-        // Counted first, so that a long list of places is written once, not grown and copied.
-        size_t count = 0;
-        for (const quint64 bits : words)
-            count += size_t(std::popcount(bits));
-        std::vector<qsizetype> marked(count);
-        size_t at = 0;
+        // Counted as marked, so that a long list of places is written once, not grown and copied.
+        std::vector<qsizetype> marked;
+        marked.reserve(count);
         for (size_t word = 0; word < words.size(); ++word)
             for (quint64 bits = words[word]; bits; bits &= bits - 1)
-                marked[at++] = qsizetype(word * 64) + std::countr_zero(bits);
+                marked.push_back(qsizetype(word * 64) + std::countr_zero(bits));
         return marked;
     }
 
 private:
     std::vector<quint64> words;
+    size_t count = 0;
 };
 
 // Where `unit` first lies in [from, end) of `all`, or -1: a vector at a time.
@@ -130,10 +132,6 @@ template <> std::vector<char16_t> &foundRuns<char16_t>(QVFoldedTextMatches &matc
 {
     return matches.foundUnits;
 }
-template <typename Unit> const std::vector<Unit> &foundRuns(const QVFoldedTextMatches &matches)
-{
-    return foundRuns<Unit>(const_cast<QVFoldedTextMatches &>(matches));
-}
 
 // The places found, and the found texts kept for a search of a longer text.
 template <typename Unit> class Finds
@@ -142,12 +140,13 @@ public:
     Finds(QVFoldedTextMatches &matches, qsizetype sortedCount)
         : matches(matches), runs(foundRuns<Unit>(matches)), starting(sortedCount), containing(sortedCount)
     {
+        matches.foundStarts.push_back(0);
     }
     void add(qint32 place, bool atStart, const Unit *run, const Unit *runEnd)
     {
         (atStart ? starting : containing).mark(place);
         runs.insert(runs.end(), run, runEnd);
-        matches.foundEnds.push_back(quint32(runs.size()));
+        matches.foundStarts.push_back(quint32(runs.size()));
         matches.foundPlaces.push_back(place);
     }
     void finish()
@@ -195,37 +194,54 @@ void matching(const QVSortedFoldedTexts &texts, const Unit *all, qsizetype allLe
     finds.finish();
 }
 
-// The same search over the finds of an earlier one, whose needle this needle holds.
+// The same search over the finds of an earlier one, whose needle this needle holds. The finds are
+// searched where they lie and those that hold the needle moved towards the front over those that
+// do not (each only to where a find before it was, which has been read): the earlier runs become
+// this search's, written only where finds dropped out.
 template <typename Unit>
-void matchingAmong(const QVSortedFoldedTexts &texts, const QVFoldedTextMatches &earlier,
-                   const char16_t *needle, qsizetype length, QVFoldedTextMatches &matches)
+void matchingAmong(const QVSortedFoldedTexts &texts, QVFoldedTextMatches &earlier, const char16_t *needle,
+                   qsizetype length, QVFoldedTextMatches &matches)
 {
-    const std::vector<Unit> &runs = foundRuns<Unit>(earlier);
-    // No more is found than was found before.
-    foundRuns<Unit>(matches).reserve(runs.size());
-    matches.foundEnds.reserve(earlier.foundEnds.size());
-    matches.foundPlaces.reserve(earlier.foundPlaces.size());
-    Finds<Unit> finds(matches, texts.sortedCount);
+    std::vector<Unit> runs = std::move(foundRuns<Unit>(earlier));
+    std::vector<quint32> starts = std::move(earlier.foundStarts);
+    std::vector<qint32> places = std::move(earlier.foundPlaces);
+    PlaceMarks starting(texts.sortedCount), containing(texts.sortedCount);
     const Unit first = Unit(needle[0]);
-    const Unit *const all = runs.data();
-    qsizetype start = 0;
-    for (size_t find = 0; find < earlier.foundEnds.size(); ++find) {
-        const qsizetype end = qsizetype(earlier.foundEnds[find]);
+    Unit *const all = runs.data();
+    size_t kept = 0;
+    qsizetype written = 0, start = 0;
+    for (size_t find = 0; find + 1 < starts.size(); ++find) {
+        const qsizetype end = qsizetype(starts[find + 1]);
         for (qsizetype at = start; at + length <= end; ++at) {
             if (all[at] == first && std::equal(needle + 1, needle + length, all + at + 1)) {
-                finds.add(earlier.foundPlaces[find], at == start, all + start, all + end);
+                (at == start ? starting : containing).mark(places[find]);
+                // Until a find drops out, each stays where it is, and nothing is written.
+                if (written != start) {
+                    std::memmove(all + written, all + start, size_t(end - start) * sizeof(Unit));
+                    places[kept] = places[find];
+                    starts[kept + 1] = quint32(written + end - start);
+                }
+                written += end - start;
+                ++kept;
                 break;
             }
         }
         start = end;
     }
-    finds.finish();
+    runs.resize(size_t(written));
+    starts.resize(kept + 1);
+    places.resize(kept);
+    foundRuns<Unit>(matches) = std::move(runs);
+    matches.foundStarts = std::move(starts);
+    matches.foundPlaces = std::move(places);
+    matches.starting = starting.places();
+    matches.containing = containing.places();
 }
 
 } // namespace
 
 QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStringView text,
-                                          const QVFoldedTextMatches *earlier)
+                                          QVFoldedTextMatches *earlier)
 {
     // A text without surrogates folds to units that are no surrogates: it can only be found where
     // QStringMatcher finds it, unit for unit, whatever pairs the texts hold.
@@ -237,6 +253,7 @@ QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStr
     const char16_t *const needle = matches.needle.data();
     // Every text that holds the needle holds what it holds, unit for unit.
     const bool narrowing = earlier && earlier->generation == texts.generation && texts.generation != 0 &&
+                           !earlier->foundStarts.empty() &&
                            matches.needle.find(earlier->needle) != std::u16string::npos;
     if (!texts.narrow) {
         if (narrowing)
@@ -246,8 +263,10 @@ QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStr
         return matches;
     }
     // Texts that fold into the Latin-1 range throughout hold no unit that folds out of it.
-    if (std::any_of(needle, needle + length, [](char16_t unit) { return unit > 0xff; }))
+    if (std::any_of(needle, needle + length, [](char16_t unit) { return unit > 0xff; })) {
+        matches.foundStarts = {0};
         return matches;
+    }
     if (narrowing)
         matchingAmong<uchar>(texts, *earlier, needle, length, matches);
     else

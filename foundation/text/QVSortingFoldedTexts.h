@@ -46,14 +46,16 @@ struct QVFoldedTextMatches
     std::vector<qsizetype> containing;
     // What a search for a text that holds this one reads instead of all the texts: every text
     // holding it holds this one too. The folded text searched for, the sort it searched, and the
-    // folded texts of the finds one after another (in the width of the sort's), each with where
-    // it ends and its place in the sorted list. While the user types, most texts drop out with the
-    // first letters: the finds are a short run of memory where all the texts are a long one.
+    // folded texts of the finds one after another (in the width of the sort's), with where each
+    // starts and the end of the last after them, and each one's place in the sorted list. While the
+    // user types, most texts drop out with the first letters: the finds are a short run of memory
+    // where all the texts are a long one. Without starts (taken over by a later search) all the
+    // texts are read.
     std::u16string needle;
     quint64 generation = 0;
     std::vector<uchar> foundBytes;
     std::vector<char16_t> foundUnits;
-    std::vector<quint32> foundEnds;
+    std::vector<quint32> foundStarts;
     std::vector<qint32> foundPlaces;
 };
 
@@ -62,6 +64,8 @@ struct QVFoldedTextMatches
 bool QVFoldedTextsCanMatch(QStringView text);
 // The texts that hold `text` (not empty, QVFoldedTextsCanMatch) ignoring case. Given the matches of
 // an earlier search of the same texts (as they are now), only its finds are searched when `text`
-// holds what it searched for, ignoring case; else all the texts are.
+// holds what it searched for, ignoring case; else all the texts are. The earlier finds are then
+// searched where they lie and the new ones kept there, taken over from the earlier matches, which
+// keep their places and needle but no longer serve a search: no second copy of them is written.
 QVFoldedTextMatches QVFoldedTextsMatching(const QVSortedFoldedTexts &texts, QStringView text,
-                                          const QVFoldedTextMatches *earlier = nullptr);
+                                          QVFoldedTextMatches *earlier = nullptr);

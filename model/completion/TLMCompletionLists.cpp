@@ -380,7 +380,7 @@ PlacedList placedFilteredList(TLMCompletionDetail detail, const QStringList &sor
     // that count as the same fold alike, so they fall in one group and stay neighbours there.
     // While the user types on, the text holds the one the replaced list was made for: only that
     // list's finds can hold it.
-    const QVFoldedTextMatches *const earlier = replaced && replaced->places ? &*replaced->places : nullptr;
+    QVFoldedTextMatches *const earlier = replaced && replaced->places ? &*replaced->places : nullptr;
     QVFoldedTextMatches matches = QVFoldedTextsMatching(folded, matched, earlier);
     const Groups added = matchingGroups(sortedCandidates(detail, additions), matched);
     if (added.starting.isEmpty() && added.containing.isEmpty()) {

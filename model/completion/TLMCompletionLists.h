@@ -59,7 +59,8 @@ struct PlacedList
 // filteredList from folded candidates, with the places of the list's candidates. The candidates it
 // shares with `replaced` (a list this made from the same sorted candidates, about to be dropped) are
 // moved out of that list when nothing else holds it, instead of being shared again; when the text
-// holds the one that list was made for, only that list's candidates are searched.
+// holds the one that list was made for, only that list's candidates are searched, and the folded
+// texts its places kept for that are taken over.
 PlacedList placedFilteredList(TLMCompletionDetail detail, const QStringList &sorted,
                               const QVSortedFoldedTexts &folded, const QStringList &additions,
                               const std::optional<QString> &text, PlacedList *replaced);

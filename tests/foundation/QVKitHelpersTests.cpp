@@ -375,10 +375,15 @@ TEST(Sorting, SearchingFoldedTextsFindsWhatSearchingEachTextFinds)
             // After any earlier search (a shorter text, a longer one, the same, one in another case,
             // one changed in the middle), only what that search allows is searched.
             for (const QString &before : needles) {
-                const QVFoldedTextMatches earlier = QVFoldedTextsMatching(folded, before);
-                const QVFoldedTextMatches after = QVFoldedTextsMatching(folded, needle, &earlier);
+                QVFoldedTextMatches earlier = QVFoldedTextsMatching(folded, before);
+                QVFoldedTextMatches after = QVFoldedTextsMatching(folded, needle, &earlier);
                 EXPECT_EQ(after.starting, starting) << before.toStdString() << " " << needle.toStdString();
                 EXPECT_EQ(after.containing, containing)
+                    << before.toStdString() << " " << needle.toStdString();
+                // Matches whose finds a search took over leave the next search to read all the texts.
+                const QVFoldedTextMatches again = QVFoldedTextsMatching(folded, needle, &earlier);
+                EXPECT_EQ(again.starting, starting) << before.toStdString() << " " << needle.toStdString();
+                EXPECT_EQ(again.containing, containing)
                     << before.toStdString() << " " << needle.toStdString();
                 // And from that search on, as when the user types on.
                 const QVFoldedTextMatches further = QVFoldedTextsMatching(folded, needle + needle, &after);
@@ -387,7 +392,7 @@ TEST(Sorting, SearchingFoldedTextsFindsWhatSearchingEachTextFinds)
             }
         }
         // Finds of an earlier sort into the same folded texts are not taken for finds of this one.
-        const QVFoldedTextMatches ofEarlierSort = QVFoldedTextsMatching(folded, QStringLiteral("g"));
+        QVFoldedTextMatches ofEarlierSort = QVFoldedTextsMatching(folded, QStringLiteral("g"));
         QStringList others = {QStringLiteral("Agr"), QStringLiteral("Grx"), QStringLiteral("x")};
         QVSortUniqueStrings(others, QVCaseInsensitiveSearch, &folded);
         const QVFoldedTextMatches matches =
