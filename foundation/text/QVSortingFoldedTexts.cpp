@@ -94,14 +94,14 @@ public:
         words[size_t(place) / 64] |= quint64(1) << (place % 64);
         ++count;
     }
-    std::vector<qsizetype> places() const
+    std::vector<qint32> places() const
     {
         // Counted as marked, so that a long list of places is written once, not grown and copied.
-        std::vector<qsizetype> marked;
+        std::vector<qint32> marked;
         marked.reserve(count);
         for (size_t word = 0; word < words.size(); ++word)
             for (quint64 bits = words[word]; bits; bits &= bits - 1)
-                marked.push_back(qsizetype(word * 64) + std::countr_zero(bits));
+                marked.push_back(qint32(word * 64) + std::countr_zero(bits));
         return marked;
     }
 

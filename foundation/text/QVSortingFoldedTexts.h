@@ -39,11 +39,12 @@ struct QVSortedFoldedTexts
 };
 
 // The places in the sorted list of the texts that hold a typed text, ignoring case, each group in
-// list order: those that begin with it, and those that hold it only further on.
+// list order: those that begin with it, and those that hold it only further on. Four bytes each, as
+// the places of the sort: the next keystroke reads them all again.
 struct QVFoldedTextMatches
 {
-    std::vector<qsizetype> starting;
-    std::vector<qsizetype> containing;
+    std::vector<qint32> starting;
+    std::vector<qint32> containing;
     // What a search for a text that holds this one reads instead of all the texts: every text
     // holding it holds this one too. The folded text searched for, the sort it searched, and the
     // folded texts of the finds one after another (in the width of the sort's), with where each

@@ -164,14 +164,14 @@ struct ReplacedList
 
 // For each of `places` (in list order), where the same candidate lies in the replaced list, or -1.
 // The groups of both lists are in list order: one walk over each finds them all.
-std::vector<qsizetype> placesInReplaced(const ReplacedList &replaced, const std::vector<qsizetype> &places)
+std::vector<qsizetype> placesInReplaced(const ReplacedList &replaced, const std::vector<qint32> &places)
 {
     std::vector<qsizetype> found(places.size(), -1);
-    const std::vector<qsizetype> &starting = replaced.places->starting;
-    const std::vector<qsizetype> &containing = replaced.places->containing;
+    const std::vector<qint32> &starting = replaced.places->starting;
+    const std::vector<qint32> &containing = replaced.places->containing;
     size_t inStarting = 0, inContaining = 0;
     for (size_t at = 0; at < places.size(); ++at) {
-        const qsizetype place = places[at];
+        const qint32 place = places[at];
         while (inStarting < starting.size() && starting[inStarting] < place)
             ++inStarting;
         if (inStarting < starting.size() && starting[inStarting] == place) {
@@ -188,8 +188,7 @@ std::vector<qsizetype> placesInReplaced(const ReplacedList &replaced, const std:
 
 // The sorted candidates at `places` appended to `candidates`, in that order: moved out of the
 // replaced list where it holds them, else shared from the sorted list.
-void appendCandidatesAt(QStringList &candidates, const QStringList &sorted,
-                        const std::vector<qsizetype> &places,
+void appendCandidatesAt(QStringList &candidates, const QStringList &sorted, const std::vector<qint32> &places,
                         const ReplacedList &replaced = ReplacedList(nullptr))
 {
     const qsizetype first = candidates.size();
@@ -224,7 +223,7 @@ void appendCandidatesAt(QStringList &candidates, const QStringList &sorted,
     }
 }
 
-QStringList candidatesAt(const QStringList &sorted, const std::vector<qsizetype> &places)
+QStringList candidatesAt(const QStringList &sorted, const std::vector<qint32> &places)
 {
     QStringList candidates;
     candidates.reserve(qsizetype(places.size()));
@@ -287,8 +286,8 @@ std::optional<QStringList> listRewrittenInPlace(const QString &matched, PlacedLi
     if (earlier.generation != matches.generation || matches.generation == 0 || earlier.needle.empty() ||
         !matches.needle.starts_with(earlier.needle))
         return std::nullopt;
-    const std::vector<qsizetype> &oldStarting = earlier.starting, &oldContaining = earlier.containing;
-    const std::vector<qsizetype> &starting = matches.starting, &containing = matches.containing;
+    const std::vector<qint32> &oldStarting = earlier.starting, &oldContaining = earlier.containing;
+    const std::vector<qint32> &starting = matches.starting, &containing = matches.containing;
     if (starting.empty() && containing.empty())
         return std::nullopt;
     QStringList list = std::move(replaced->list);
@@ -303,10 +302,10 @@ std::optional<QStringList> listRewrittenInPlace(const QString &matched, PlacedLi
     QString *const texts = list.data();
     texts[0] = QString();
     qsizetype write = starting.empty() ? 0 : 1;
-    std::vector<std::pair<qsizetype, QString>> leaving;
+    std::vector<std::pair<qint32, QString>> leaving;
     size_t inStarting = 0, inContaining = 0;
     for (size_t at = 0; at < oldStarting.size(); ++at) {
-        const qsizetype place = oldStarting[at];
+        const qint32 place = oldStarting[at];
         QString &text = texts[1 + qsizetype(at)];
         if (inStarting < starting.size() && starting[inStarting] == place) {
             if (write != 1 + qsizetype(at))
@@ -330,7 +329,7 @@ std::optional<QStringList> listRewrittenInPlace(const QString &matched, PlacedLi
     if (!containing.empty())
         texts[write++] = containingHeader(matched);
     size_t inLeaving = 0, inOld = 0;
-    for (const qsizetype place : containing) {
+    for (const qint32 place : containing) {
         if (inLeaving < leaving.size() && leaving[inLeaving].first == place) {
             texts[write++] = std::move(leaving[inLeaving++].second);
             continue;

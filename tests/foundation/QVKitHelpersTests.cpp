@@ -363,8 +363,8 @@ TEST(Sorting, SearchingFoldedTextsFindsWhatSearchingEachTextFinds)
         QVSortUniqueStrings(sorted, QVCaseInsensitiveSearch, &folded);
         for (const QString &needle : needles) {
             const QStringMatcher matcher(needle, Qt::CaseInsensitive);
-            std::vector<qsizetype> starting, containing;
-            for (qsizetype place = 0; place < sorted.size(); ++place) {
+            std::vector<qint32> starting, containing;
+            for (qint32 place = 0; place < sorted.size(); ++place) {
                 const qsizetype at = matcher.indexIn(sorted[place]);
                 if (at >= 0)
                     (at == 0 ? starting : containing).push_back(place);
@@ -397,7 +397,7 @@ TEST(Sorting, SearchingFoldedTextsFindsWhatSearchingEachTextFinds)
         QVSortUniqueStrings(others, QVCaseInsensitiveSearch, &folded);
         const QVFoldedTextMatches matches =
             QVFoldedTextsMatching(folded, QStringLiteral("gr"), &ofEarlierSort);
-        EXPECT_EQ(matches.starting, std::vector<qsizetype>{1});
-        EXPECT_EQ(matches.containing, std::vector<qsizetype>{0});
+        EXPECT_EQ(matches.starting, std::vector<qint32>{1});
+        EXPECT_EQ(matches.containing, std::vector<qint32>{0});
     }
 }
