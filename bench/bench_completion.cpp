@@ -50,7 +50,7 @@ std::unique_ptr<TLMAccount> makeAccount(const QStringList &payees)
     TLMAccountEntryList entries;
     entries.reserve(entryCount);
     for (int i = 0; i < entryCount; ++i) {
-        auto entry = std::make_shared<TLMAccountEntry>();
+        auto entry = TLMAccountEntry::make();
         entry->setAccount(account.get());
         entry->setIdee(QVUIIDMake(1, i));
         entry->setDate(20200101 + i % 1000);
