@@ -39,15 +39,17 @@ public:
     TLMMultipleChangeFacts run(const QList<TLMAccountEntry *> &entries);
 
 private:
-    // What the summary (or, without one, the entry) tells of every entry: flags and category.
-    void readFlags(int32_t flags, const QVUIID &category)
+    // What the summary (or, without one, the entry) tells of every entry: flags and category. The
+    // flags are answered; every kind and state is one of their bits.
+    int32_t readFlags(const TLMAccountEntry &entry, const TLMAccountEntrySummary *summary)
     {
+        const int32_t flags = summary ? summary->entryFlags : entry.entryFlags();
         m_anyFlags |= flags;
         m_differingFlags |= flags ^ m_referenceFlags;
         m_cleared += (flags & TLMAccountEntry::ClearedFlag) ? 1 : 0;
         m_taxDeductible += (flags & TLMAccountEntry::TaxDeductibleFlag) ? 1 : 0;
-        m_facts.sameCategory &=
-            category.creator == m_category.creator && category.number == m_category.number;
+        m_facts.sameCategory &= (summary ? summary->category : entry.category()) == m_category;
+        return flags;
     }
     // Whether the amount may still change together, as far as the entries so far tell.
     bool amountMayChange() const
@@ -130,9 +132,7 @@ TLMMultipleChangeFacts Scan::run(const QList<TLMAccountEntry *> &entries)
             TLMPrefetchAccountEntry(each[index + TLMAccountEntryReadAhead]);
         const TLMAccountEntry &entry = *each[index];
         const TLMAccountEntrySummary *summary = summaries.summaryOf(&entry);
-        const int32_t flags = summary ? summary->entryFlags : entry.entryFlags();
-        readFlags(flags, summary ? summary->category : entry.category());
-        readWhole(entry, summary, flags);
+        readWhole(entry, summary, readFlags(entry, summary));
     }
     // Most selections settle that within a few entries, and the rest of the walk reads the
     // summaries alone, which lie together where the entries lie apart: every kind and state is one
@@ -154,8 +154,7 @@ TLMMultipleChangeFacts Scan::run(const QList<TLMAccountEntry *> &entries)
                 each[index + summariesReadAhead]->prefetchFlags();
             ahead[index % summariesReadAhead] = later;
         }
-        const int32_t flags = summary ? summary->entryFlags : entry.entryFlags();
-        readFlags(flags, summary ? summary->category : entry.category());
+        const int32_t flags = readFlags(entry, summary);
         if (flags & TLMAccountEntry::LinkedFlag)
             readWhole(entry, summary, flags);
         else
