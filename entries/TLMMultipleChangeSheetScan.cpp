@@ -26,6 +26,26 @@ TLMMultipleChangeFacts::Mixed mixedOf(qsizetype count, qsizetype total)
     return count == 0 ? Mixed::off : count == total ? Mixed::on : Mixed::mixed;
 }
 
+// What a run of entries with summaries and without other halves tells, before it is handed over.
+struct Tally
+{
+    int32_t anyFlags = 0, differingFlags = 0;
+    qsizetype cleared = 0, taxDeductible = 0, count = 0;
+    bool sameCategory = true, split = false;
+
+    void add(const TLMAccountEntrySummary &summary, int32_t referenceFlags, const QVUIID &category)
+    {
+        const int32_t flags = summary.entryFlags;
+        anyFlags |= flags;
+        differingFlags |= flags ^ referenceFlags;
+        cleared += (flags & TLMAccountEntry::ClearedFlag) ? 1 : 0;
+        taxDeductible += (flags & TLMAccountEntry::TaxDeductibleFlag) ? 1 : 0;
+        sameCategory &= summary.category == category;
+        split |= summary.hasSplitLines;
+        ++count;
+    }
+};
+
 // One pass over the entries, the first of which is the reference entry.
 class Scan
 {
@@ -74,6 +94,22 @@ private:
             m_facts.oneTransferAccount = false;
             m_facts.transferAccount = nullptr;
         }
+    }
+    // A run of entries without other halves, read from their summaries: their transfer account is
+    // none, which ends any other shared so far.
+    void handOver(Tally &tally)
+    {
+        if (tally.count == 0)
+            return;
+        m_anyFlags |= tally.anyFlags;
+        m_differingFlags |= tally.differingFlags;
+        m_cleared += tally.cleared;
+        m_taxDeductible += tally.taxDeductible;
+        m_facts.sameCategory &= tally.sameCategory;
+        m_split |= tally.split;
+        m_facts.oneTransferAccount = m_facts.oneTransferAccount && !m_facts.transferAccount;
+        m_facts.transferAccount = nullptr;
+        tally = Tally();
     }
     // An entry read beyond its summary: its other half, its lines, its texts.
     void readWhole(const TLMAccountEntry &entry, const TLMAccountEntrySummary *summary, int32_t flags);
@@ -139,6 +175,7 @@ TLMMultipleChangeFacts Scan::run(const QList<TLMAccountEntry *> &entries)
     // of the flags' bits, and the summary tells whether the entry is split. An entry with an other
     // half is still read whole; one without a summary (made outside the store), for its flags,
     // category and lines.
+    Tally tally;
     TLMAccountEntrySummary *ahead[summariesReadAhead] = {};
     TLMAccountEntryStore::SummaryReader aheadSummaries;
     for (qsizetype at = index; at < std::min(count, index + summariesReadAhead); ++at)
@@ -154,12 +191,20 @@ TLMMultipleChangeFacts Scan::run(const QList<TLMAccountEntry *> &entries)
                 each[index + summariesReadAhead]->prefetchFlags();
             ahead[index % summariesReadAhead] = later;
         }
+        // Most entries have a summary and no other half: what they tell is gathered in locals,
+        // which stay in registers, and handed over before any other entry is read.
+        if (summary && !(summary->entryFlags & TLMAccountEntry::LinkedFlag)) {
+            tally.add(*summary, m_referenceFlags, m_category);
+            continue;
+        }
+        handOver(tally);
         const int32_t flags = readFlags(entry, summary);
         if (flags & TLMAccountEntry::LinkedFlag)
             readWhole(entry, summary, flags);
         else
             readWithoutOtherHalf(entry, summary);
     }
+    handOver(tally);
     m_facts.sameKind = !(m_differingFlags & TLMAccountEntry::DepositFlag);
     m_facts.noneReconciled = !(m_anyFlags & TLMAccountEntry::ReconciledFlag) && !m_otherReconciled;
     m_facts.amountChangeable = m_facts.sameKind && m_facts.noneReconciled && !m_split;
