@@ -133,6 +133,17 @@ template <> std::vector<char16_t> &foundRuns<char16_t>(QVFoldedTextMatches &matc
     return matches.foundUnits;
 }
 
+// Byte runs are followed by spare bytes, so that a search of them can read a vector's width past
+// the end of any run without testing for it. Wide runs are searched unit by unit and need none.
+constexpr size_t foundRunsPadding = 64;
+
+void padFoundRuns(std::vector<uchar> &runs, size_t end)
+{
+    runs.resize(end + foundRunsPadding);
+}
+
+void padFoundRuns(std::vector<char16_t> &, size_t) {}
+
 // The places found, and the found texts kept for a search of a longer text.
 template <typename Unit> class Finds
 {
@@ -151,6 +162,7 @@ public:
     }
     void finish()
     {
+        padFoundRuns(runs, runs.size());
         matches.starting = starting.places();
         matches.containing = containing.places();
     }
@@ -194,6 +206,87 @@ void matching(const QVSortedFoldedTexts &texts, const Unit *all, qsizetype allLe
     finds.finish();
 }
 
+// Where a needle first lies in one text, unit by unit.
+template <typename Unit> class NeedleFinder
+{
+public:
+    NeedleFinder(const char16_t *needle, qsizetype length) : needle(needle), length(length) {}
+
+    // The first place in the `size` units at `run` where the needle lies, or -1.
+    qsizetype firstPlace(const Unit *run, qsizetype size) const
+    {
+        const Unit first = Unit(needle[0]);
+        for (qsizetype at = 0; at + length <= size; ++at)
+            if (run[at] == first && std::equal(needle + 1, needle + length, run + at + 1))
+                return at;
+        return -1;
+    }
+
+private:
+    const char16_t *needle;
+    qsizetype length;
+};
+
+#ifdef __SSE2__
+// The same for byte runs, 32 places at a time: where a text holds the needle differs from text to
+// text, and a loop that stops there is mispredicted about once a text, which costs more than testing
+// every place of a short text at once. The needle's first few units are compared at every place;
+// a longer needle's rest only where they match.
+template <> class NeedleFinder<uchar>
+{
+public:
+    NeedleFinder(const char16_t *needle, qsizetype length)
+        : needle(needle), length(length), compared(std::min(length, maxCompared))
+    {
+        for (qsizetype unit = 0; unit < compared; ++unit)
+            units[unit] = _mm_set1_epi8(char(needle[unit]));
+    }
+
+    qsizetype firstPlace(const uchar *run, qsizetype size) const
+    {
+        const qsizetype possible = size - length + 1;
+        for (qsizetype offset = 0; offset < possible; offset += 32) {
+            quint32 places = placesAmong32(run + offset);
+            if (possible - offset < 32)
+                places &= (quint32(1) << (possible - offset)) - 1;
+            for (; places; places &= places - 1) {
+                const qsizetype at = offset + std::countr_zero(places);
+                if (length == compared ||
+                    std::equal(needle + compared, needle + length, run + at + compared))
+                    return at;
+            }
+        }
+        return -1;
+    }
+
+private:
+    static constexpr qsizetype maxCompared = 4;
+    // The last byte read lies at most 30 past the run's end: 32 places from the last possible one,
+    // and the needle at least as long as the units compared.
+    static_assert(foundRunsPadding > 30);
+
+    // The places among the 32 at `from` where the needle's compared units lie, the first the lowest bit.
+    quint32 placesAmong32(const uchar *from) const
+    {
+        const auto at = [from](qsizetype offset) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + offset));
+        };
+        __m128i low = _mm_cmpeq_epi8(at(0), units[0]);
+        __m128i high = _mm_cmpeq_epi8(at(16), units[0]);
+        for (qsizetype unit = 1; unit < compared; ++unit) {
+            low = _mm_and_si128(low, _mm_cmpeq_epi8(at(unit), units[unit]));
+            high = _mm_and_si128(high, _mm_cmpeq_epi8(at(16 + unit), units[unit]));
+        }
+        return quint32(_mm_movemask_epi8(low)) | quint32(_mm_movemask_epi8(high)) << 16;
+    }
+
+    const char16_t *needle;
+    qsizetype length;
+    qsizetype compared;
+    __m128i units[maxCompared];
+};
+#endif
+
 // The same search over the finds of an earlier one, whose needle this needle holds. The finds are
 // searched where they lie and those that hold the needle moved towards the front over those that
 // do not (each only to where a find before it was, which has been read): the earlier runs become
@@ -205,30 +298,32 @@ void matchingAmong(const QVSortedFoldedTexts &texts, QVFoldedTextMatches &earlie
     std::vector<Unit> runs = std::move(foundRuns<Unit>(earlier));
     std::vector<quint32> starts = std::move(earlier.foundStarts);
     std::vector<qint32> places = std::move(earlier.foundPlaces);
+    padFoundRuns(runs, starts.back());
     PlaceMarks starting(texts.sortedCount), containing(texts.sortedCount);
-    const Unit first = Unit(needle[0]);
+    // Chosen by index rather than by a branch: which group a find falls in is anyone's guess.
+    PlaceMarks *const groups[] = {&starting, &containing};
+    const NeedleFinder<Unit> finder(needle, length);
     Unit *const all = runs.data();
     size_t kept = 0;
     qsizetype written = 0, start = 0;
     for (size_t find = 0; find + 1 < starts.size(); ++find) {
         const qsizetype end = qsizetype(starts[find + 1]);
-        for (qsizetype at = start; at + length <= end; ++at) {
-            if (all[at] == first && std::equal(needle + 1, needle + length, all + at + 1)) {
-                (at == start ? starting : containing).mark(places[find]);
-                // Until a find drops out, each stays where it is, and nothing is written.
-                if (written != start) {
-                    std::memmove(all + written, all + start, size_t(end - start) * sizeof(Unit));
-                    places[kept] = places[find];
-                    starts[kept + 1] = quint32(written + end - start);
-                }
-                written += end - start;
-                ++kept;
-                break;
+        const qsizetype at = finder.firstPlace(all + start, end - start);
+        if (at >= 0) {
+            groups[at != 0]->mark(places[find]);
+            // Until a find drops out, each stays where it is, and nothing is written.
+            if (written != start) {
+                std::memmove(all + written, all + start, size_t(end - start) * sizeof(Unit));
+                places[kept] = places[find];
+                starts[kept + 1] = quint32(written + end - start);
             }
+            written += end - start;
+            ++kept;
         }
         start = end;
     }
     runs.resize(size_t(written));
+    padFoundRuns(runs, size_t(written));
     starts.resize(kept + 1);
     places.resize(kept);
     foundRuns<Unit>(matches) = std::move(runs);

@@ -51,7 +51,8 @@ struct QVFoldedTextMatches
     // starts and the end of the last after them, and each one's place in the sorted list. While the
     // user types, most texts drop out with the first letters: the finds are a short run of memory
     // where all the texts are a long one. Without starts (taken over by a later search) all the
-    // texts are read.
+    // texts are read. The byte runs are followed by a few spare bytes, so that a search may read a
+    // vector's width past the last one.
     std::u16string needle;
     quint64 generation = 0;
     std::vector<uchar> foundBytes;

@@ -342,12 +342,15 @@ TEST(Sorting, SearchingFoldedTextsFindsWhatSearchingEachTextFinds)
 {
     const QStringList narrow = {QStringLiteral("g"), QStringLiteral("R"),  QStringLiteral("gro"),
                                 QStringLiteral("O"), QStringLiteral("é"),  QStringLiteral("ß"),
-                                QStringLiteral(" "), QStringLiteral("Gr"), QStringLiteral("cery ")};
+                                QStringLiteral(" "), QStringLiteral("Gr"), QStringLiteral("cery "),
+                                // Long enough that a text's finds lie further than one vector on.
+                                QStringLiteral("and many more words before it ")};
     const QStringList wide = narrow + QStringList{QString::fromUtf8("\u03A3"), QString::fromUtf8("\u03C2")};
     const QString needles[] = {QStringLiteral("g"),      QStringLiteral("gr"), QStringLiteral("GRO"),
                                QStringLiteral("rg"),     QStringLiteral("og"), QStringLiteral("É"),
                                QStringLiteral("ß g"),    QStringLiteral("ss"), QStringLiteral("grocery gro"),
-                               QStringLiteral("\u03C3"), QStringLiteral("x")};
+                               QStringLiteral("\u03C3"), QStringLiteral("x"),  QStringLiteral("it gro"),
+                               QStringLiteral("RE IT G")};
     for (const QStringList &pieces : {narrow, wide}) {
         QRandomGenerator random(3);
         QStringList texts;
