@@ -105,6 +105,30 @@ void collectActualErrors(const QVErrorEntryRef &entry, QVErrorEntryList &into)
         collectActualErrors(child, into);
 }
 
+// The program's own errors and error scopes, read once: every thread's controller starts from
+// them, and a thread made for one piece of work (a check aside, a sync) would otherwise read and
+// parse the whole table again before its first error.
+struct BaseDescriptions
+{
+    QVariantMap errors;
+    QVariantMap scopes;
+};
+
+const BaseDescriptions &programBaseDescriptions()
+{
+    static const BaseDescriptions descriptions = [] {
+        BaseDescriptions read;
+        QFile file(kErrorsTablePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return read;
+        const QVariantMap table = QVPropertyListFromData(file.readAll()).toMap();
+        mergeDescriptions(read.errors, table.value(kErrors), true);
+        mergeDescriptions(read.scopes, table.value(QStringLiteral("errorScopes")), false);
+        return read;
+    }();
+    return descriptions;
+}
+
 } // namespace
 
 QVErrorController::QVErrorController()
@@ -113,12 +137,9 @@ QVErrorController::QVErrorController()
         std::lock_guard lock(classState().mutex);
         m_masterError = classState().defaultMasterError;
     }
-    QFile file(kErrorsTablePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QVariantMap table = QVPropertyListFromData(file.readAll()).toMap();
-    addBaseErrors(table.value(kErrors));
-    addBaseErrorScopes(table.value(QStringLiteral("errorScopes")));
+    const BaseDescriptions &base = programBaseDescriptions();
+    m_baseErrors = base.errors;
+    m_baseErrorScopes = base.scopes;
 }
 
 QVErrorController &QVErrorController::sharedErrorController()
