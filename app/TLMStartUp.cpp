@@ -97,7 +97,8 @@ bool TLMStartUp::load(const TLMProgramLauncher &launcher)
 
 bool TLMStartUp::configureSQLite()
 {
-    return sqlite3_config(SQLITE_CONFIG_LOG, QVsqlite3_logCallback, nullptr) == SQLITE_OK;
+    return QVsqlite3_configureProcess() &&
+           sqlite3_config(SQLITE_CONFIG_LOG, QVsqlite3_logCallback, nullptr) == SQLITE_OK;
 }
 
 void TLMStartUp::prepareApplication(QApplication &application)
@@ -114,7 +115,7 @@ int TLMStartUp::main(int argc, char **argv, const TLMProgramLauncher &launcher)
     if (!load(launcher))
         return failureExitStatus;
     if (!configureSQLite())
-        QVLog(QStringLiteral("SQLite's log could not be set up."));
+        QVLog(QStringLiteral("SQLite could not be set up."));
     ZARNApplication application(argc, argv);
     QApplication::setApplicationName(kBundleName);
     // Windows show it, and the alert's default icon carries it.

@@ -31,7 +31,8 @@ public:
     // folder cannot be made it starts the error reporter through `launcher` and answers false.
     [[nodiscard]] static bool load(const TLMProgramLauncher &launcher = launchDetached);
 
-    // Sends SQLite's log to QVsqlite3_logCallback; must come before anything opens a database.
+    // Sets SQLite up for the process (QVsqlite3_configureProcess) and sends its log to
+    // QVsqlite3_logCallback; must come before anything opens a database.
     // False when SQLite refuses (it has been set up already).
     [[nodiscard]] static bool configureSQLite();
 

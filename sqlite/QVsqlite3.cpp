@@ -164,6 +164,11 @@ int QVsqlite3_open_v2_foreign_andAddError(const QString &path, sqlite3 **databas
     return openDatabase("QVsqlite3_open_v2_foreign_andAddError", path, database, flags, true);
 }
 
+bool QVsqlite3_configureProcess()
+{
+    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+}
+
 bool QVsqlite3_configureForeignDatabase(sqlite3 *database)
 {
     if (!database)

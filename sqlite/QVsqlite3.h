@@ -77,6 +77,12 @@ int QVsqlite3_finalize(sqlite3_stmt *statement);
 // "unableToStepDatabaseStatement".
 QString QVsqlite3_statementErrorDetails(const char *sql, sqlite3 *database);
 
+// Sets the library up for the whole process; must come before anything opens a database. It keeps
+// no statistics of the memory it uses: with them, every allocation of every connection takes one
+// lock that all threads share, and work on two threads at once (an upgrade and its check aside)
+// takes turns at it. False when SQLite refuses (it has been set up already).
+[[nodiscard]] bool QVsqlite3_configureProcess();
+
 // The library's log callback (installed with SQLITE_CONFIG_LOG): logs every notice but the
 // automatic-index one.
 void QVsqlite3_logCallback(void *context, int code, const char *message);

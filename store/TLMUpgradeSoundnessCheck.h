@@ -50,10 +50,10 @@ public:
     // error added, when they could not all be written.
     [[nodiscard]] bool restoreFile() const;
 
-    // The largest file whose bytes are checked aside, and the smallest: at 4 MiB the check aside
-    // and the check first take about as long in all.
+    // The largest file whose bytes are checked aside, and the smallest: below 1 MiB the check
+    // takes about as long as starting the thread that would run it.
     static constexpr qint64 largestFile = 256 * 1024 * 1024;
-    static constexpr qint64 smallestFile = 4 * 1024 * 1024;
+    static constexpr qint64 smallestFile = 1024 * 1024;
 
 private:
     QString m_path;
