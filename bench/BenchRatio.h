@@ -5,6 +5,8 @@
 // for and that may spread over threads.
 #pragma once
 
+#include "BenchSQLiteSetUp.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,15 +1,11 @@
 // SQL scripts for the benchmarks' fixtures, which have no use for a failure but to stop.
 #pragma once
 
-#include "sqlite/QVsqlite3.h"
+#include "BenchSQLiteSetUp.h"
 
 #include <QtGlobal>
 
 #include <sqlite3.h>
-
-// The library set up as the program sets it up, before any benchmark opens a database: the
-// floors and the program's work run alike.
-inline const bool benchSQLiteConfigured = QVsqlite3_configureProcess();
 
 // Runs each statement of `sql` in turn, with `count` bound wherever a statement names ?1; a
 // statement that fails ends the benchmark.
