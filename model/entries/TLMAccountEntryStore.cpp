@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <tuple>
+
+#include <sys/mman.h>
 
 namespace TLMAccountEntryStore {
 
@@ -53,6 +56,10 @@ char *newChunk(Blocks &state)
         delete[] summaries;
         return nullptr;
     }
+    // A chunk is one huge page where the system offers them: its first use costs one page fault
+    // rather than one per 4 KiB, which a large document's first open would otherwise pay some
+    // thousand times over. Only advice: without it the chunk is used as it is.
+    std::ignore = madvise(chunk, chunkSize, MADV_HUGEPAGE);
     const auto address = reinterpret_cast<std::uintptr_t>(chunk);
     std::size_t slot = slotOf(address);
     while (detail::chunkTable[slot].chunk.load(std::memory_order_relaxed) != 0)
