@@ -26,23 +26,33 @@ TLMMultipleChangeFacts::Mixed mixedOf(qsizetype count, qsizetype total)
     return count == 0 ? Mixed::off : count == total ? Mixed::on : Mixed::mixed;
 }
 
-// What a run of entries with summaries and without other halves tells, before it is handed over.
+// What the flags and categories of entries tell, gathered: the bits set in any flags, those in which
+// any differs from the reference's, the cleared and tax-deductible ones, whether every category is
+// the reference's, and whether any entry is split.
 struct Tally
 {
     int32_t anyFlags = 0, differingFlags = 0;
     qsizetype cleared = 0, taxDeductible = 0, count = 0;
     bool sameCategory = true, split = false;
 
-    void add(const TLMAccountEntrySummary &summary, int32_t referenceFlags, const QVUIID &category)
+    void add(int32_t flags, bool ofCategory, int32_t referenceFlags)
     {
-        const int32_t flags = summary.entryFlags;
         anyFlags |= flags;
         differingFlags |= flags ^ referenceFlags;
         cleared += (flags & TLMAccountEntry::ClearedFlag) ? 1 : 0;
         taxDeductible += (flags & TLMAccountEntry::TaxDeductibleFlag) ? 1 : 0;
-        sameCategory &= summary.category == category;
-        split |= summary.hasSplitLines;
+        sameCategory &= ofCategory;
         ++count;
+    }
+    void add(const Tally &other)
+    {
+        anyFlags |= other.anyFlags;
+        differingFlags |= other.differingFlags;
+        cleared += other.cleared;
+        taxDeductible += other.taxDeductible;
+        sameCategory &= other.sameCategory;
+        split |= other.split;
+        count += other.count;
     }
 };
 
@@ -64,18 +74,14 @@ private:
     int32_t readFlags(const TLMAccountEntry &entry, const TLMAccountEntrySummary *summary)
     {
         const int32_t flags = summary ? summary->entryFlags : entry.entryFlags();
-        m_anyFlags |= flags;
-        m_differingFlags |= flags ^ m_referenceFlags;
-        m_cleared += (flags & TLMAccountEntry::ClearedFlag) ? 1 : 0;
-        m_taxDeductible += (flags & TLMAccountEntry::TaxDeductibleFlag) ? 1 : 0;
-        m_facts.sameCategory &= (summary ? summary->category : entry.category()) == m_category;
+        m_all.add(flags, (summary ? summary->category : entry.category()) == m_category, m_referenceFlags);
         return flags;
     }
     // Whether the amount may still change together, as far as the entries so far tell.
     bool amountMayChange() const
     {
-        return !(m_differingFlags & TLMAccountEntry::DepositFlag) &&
-               !(m_anyFlags & TLMAccountEntry::ReconciledFlag) && !m_otherReconciled && !m_split;
+        return !(m_all.differingFlags & TLMAccountEntry::DepositFlag) &&
+               !(m_all.anyFlags & TLMAccountEntry::ReconciledFlag) && !m_otherReconciled && !m_all.split;
     }
     // Whether the entry has split lines, from its summary where it has one.
     static bool hasSplitLines(const TLMAccountEntry &entry, const TLMAccountEntrySummary *summary)
@@ -88,8 +94,8 @@ private:
     void readWithoutOtherHalf(const TLMAccountEntry &entry, const TLMAccountEntrySummary *summary)
     {
         if (summary ? summary->hasSplitLines
-                    : !m_split && amountMayChange() && !entry.splitLineItems().isEmpty())
-            m_split = true;
+                    : !m_all.split && amountMayChange() && !entry.splitLineItems().isEmpty())
+            m_all.split = true;
         if (m_facts.transferAccount) {
             m_facts.oneTransferAccount = false;
             m_facts.transferAccount = nullptr;
@@ -101,12 +107,7 @@ private:
     {
         if (tally.count == 0)
             return;
-        m_anyFlags |= tally.anyFlags;
-        m_differingFlags |= tally.differingFlags;
-        m_cleared += tally.cleared;
-        m_taxDeductible += tally.taxDeductible;
-        m_facts.sameCategory &= tally.sameCategory;
-        m_split |= tally.split;
+        m_all.add(tally);
         m_facts.oneTransferAccount = m_facts.oneTransferAccount && !m_facts.transferAccount;
         m_facts.transferAccount = nullptr;
         tally = Tally();
@@ -121,12 +122,10 @@ private:
     const QVUIID m_category;
     const int32_t m_referenceFlags;
     TLMMultipleChangeFacts m_facts;
-    // The flags of every entry gathered: the bits set in any, and those in which any differs from
-    // the reference's.
-    int32_t m_anyFlags = 0, m_differingFlags = 0;
-    qsizetype m_cleared = 0, m_taxDeductible = 0;
-    // What the flags alone cannot tell: a split entry, a reconciled other half.
-    bool m_split = false, m_otherReconciled = false;
+    // What every entry handed over so far tells.
+    Tally m_all;
+    // What the flags alone cannot tell: a reconciled other half.
+    bool m_otherReconciled = false;
     bool m_firstTransferAccount = true;
 };
 
@@ -137,8 +136,8 @@ void Scan::readWhole(const TLMAccountEntry &entry, const TLMAccountEntrySummary 
         (flags & TLMAccountEntry::LinkedFlag) ? m_document.entry_LinkedEntry(entry) : nullptr;
     if (other && other->reconciled())
         m_otherReconciled = true;
-    if (!m_split && amountMayChange() && hasSplitLines(entry, summary))
-        m_split = true;
+    if (!m_all.split && amountMayChange() && hasSplitLines(entry, summary))
+        m_all.split = true;
     if (m_facts.oneTransferAccount) {
         TLMAccount *account = other ? other->account() : nullptr;
         if (m_firstTransferAccount) {
@@ -194,7 +193,8 @@ TLMMultipleChangeFacts Scan::run(const QList<TLMAccountEntry *> &entries)
         // Most entries have a summary and no other half: what they tell is gathered in locals,
         // which stay in registers, and handed over before any other entry is read.
         if (summary && !(summary->entryFlags & TLMAccountEntry::LinkedFlag)) {
-            tally.add(*summary, m_referenceFlags, m_category);
+            tally.add(summary->entryFlags, summary->category == m_category, m_referenceFlags);
+            tally.split |= summary->hasSplitLines;
             continue;
         }
         handOver(tally);
@@ -205,15 +205,16 @@ TLMMultipleChangeFacts Scan::run(const QList<TLMAccountEntry *> &entries)
             readWithoutOtherHalf(entry, summary);
     }
     handOver(tally);
-    m_facts.sameKind = !(m_differingFlags & TLMAccountEntry::DepositFlag);
-    m_facts.noneReconciled = !(m_anyFlags & TLMAccountEntry::ReconciledFlag) && !m_otherReconciled;
-    m_facts.amountChangeable = m_facts.sameKind && m_facts.noneReconciled && !m_split;
+    m_facts.sameCategory = m_all.sameCategory;
+    m_facts.sameKind = !(m_all.differingFlags & TLMAccountEntry::DepositFlag);
+    m_facts.noneReconciled = !(m_all.anyFlags & TLMAccountEntry::ReconciledFlag) && !m_otherReconciled;
+    m_facts.amountChangeable = m_facts.sameKind && m_facts.noneReconciled && !m_all.split;
     if (!m_facts.sameKind) {
         m_facts.oneTransferAccount = false;
         m_facts.transferAccount = nullptr;
     }
-    m_facts.cleared = mixedOf(m_cleared, count);
-    m_facts.taxDeductible = mixedOf(m_taxDeductible, count);
+    m_facts.cleared = mixedOf(m_all.cleared, count);
+    m_facts.taxDeductible = mixedOf(m_all.taxDeductible, count);
     return m_facts;
 }
 

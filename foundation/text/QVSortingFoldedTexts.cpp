@@ -137,12 +137,16 @@ template <> std::vector<char16_t> &foundRuns<char16_t>(QVFoldedTextMatches &matc
 // the end of any run without testing for it. Wide runs are searched unit by unit and need none.
 constexpr size_t foundRunsPadding = 64;
 
-void padFoundRuns(std::vector<uchar> &runs, size_t end)
+// The found runs cut (or grown) to end where the last run ends, with the spare bytes after it.
+void endFoundRuns(std::vector<uchar> &runs, size_t end)
 {
     runs.resize(end + foundRunsPadding);
 }
 
-void padFoundRuns(std::vector<char16_t> &, size_t) {}
+void endFoundRuns(std::vector<char16_t> &runs, size_t end)
+{
+    runs.resize(end);
+}
 
 // The places found, and the found texts kept for a search of a longer text.
 template <typename Unit> class Finds
@@ -162,7 +166,7 @@ public:
     }
     void finish()
     {
-        padFoundRuns(runs, runs.size());
+        endFoundRuns(runs, runs.size());
         matches.starting = starting.places();
         matches.containing = containing.places();
     }
@@ -298,7 +302,7 @@ void matchingAmong(const QVSortedFoldedTexts &texts, QVFoldedTextMatches &earlie
     std::vector<Unit> runs = std::move(foundRuns<Unit>(earlier));
     std::vector<quint32> starts = std::move(earlier.foundStarts);
     std::vector<qint32> places = std::move(earlier.foundPlaces);
-    padFoundRuns(runs, starts.back());
+    endFoundRuns(runs, starts.back());
     PlaceMarks starting(texts.sortedCount), containing(texts.sortedCount);
     // Chosen by index rather than by a branch: which group a find falls in is anyone's guess.
     PlaceMarks *const groups[] = {&starting, &containing};
@@ -322,8 +326,7 @@ void matchingAmong(const QVSortedFoldedTexts &texts, QVFoldedTextMatches &earlie
         }
         start = end;
     }
-    runs.resize(size_t(written));
-    padFoundRuns(runs, size_t(written));
+    endFoundRuns(runs, size_t(written));
     starts.resize(kept + 1);
     places.resize(kept);
     foundRuns<Unit>(matches) = std::move(runs);
