@@ -533,6 +533,19 @@ void noteRow(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_value(context, value);
 }
 
+// The watched column's value as the pass writes it, each row whose value may equal `watched`
+// noted on the way. A column read as it stands is first compared in SQL: a number below the
+// watched one, as nearly every row holds, is written without the call, which costs more than the
+// comparison and the second reading of the column together. Any other expression is read once.
+QByteArray noteRowCall(const QByteArray &value, qint64 watched)
+{
+    static const QRegularExpression columnName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QByteArray call = "upgradeNoteRow(rowid," + value + ')';
+    if (!columnName.match(QString::fromLatin1(value)).hasMatch())
+        return call;
+    return "CASE WHEN " + value + '<' + QByteArray::number(watched) + " THEN " + value + " ELSE " + call + " END";
+}
+
 } // namespace
 
 bool TLMUpgradeConnection::applyEntryChanges()
@@ -619,7 +632,7 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
         const char *separator = names.isEmpty() ? "" : ",";
         names += separator + column;
         values += separator + (watch.column && qstricmp(column.constData(), watch.column) == 0
-                                   ? "upgradeNoteRow(rowid," + value + ')'
+                                   ? noteRowCall(value, watch.value)
                                    : value);
     }
     if (!copyFormerEntries(names, values))
