@@ -18,7 +18,6 @@
 #include "sqlite/QVsqlite3Repair.h"
 #include "sqlite/TLMSQLiteStatement.h"
 #include "store/TLMDataVersion.h"
-#include "store/TLMOpeningIndexes.h"
 #include "store/TLMTriggersAndViews.h"
 #include "store/TLMUpgradeConnection.h"
 #include "store/TLMUpgradeSoundnessCheck.h"
@@ -52,30 +51,11 @@ constexpr NumberedStep numberedSteps[] = {
     {26, TLMUpgradeStep26}, {27, TLMUpgradeStep27},
 };
 
-// An index of the upgrade's own, for the step that removes a schedule's split lines; the layout
-// has none, so it goes again at the end.
-constexpr const char *scheduleLinesIndex = "CREATE INDEX IF NOT EXISTS upgradeScheduleSplitLinesEntryIdee on "
-                                           "schedulesplitlineitems(entryCreator,entryNumber)";
-constexpr const char *dropScheduleLinesIndex = "DROP INDEX IF EXISTS upgradeScheduleSplitLinesEntryIdee";
-
 enum class Outcome { current, upgraded, declined, failed };
 
 void addError(const char *name, const QString &details)
 {
     QVErrorController::errorControllerForCurrentThread().addErrorNamed(QString::fromLatin1(name), details);
-}
-
-// The statements that remove the split lines of one entry or schedule find them through indexes,
-// never by scanning the table once per record: the opening index of the entries' split lines, and
-// one of the upgrade's own on the schedules'. Best effort: a table that an older layout lacks has
-// no index, and the opening makes the entries' index later in any case.
-void makeLookupIndexes(const TLMUpgradeConnection &connection)
-{
-    for (const TLMOpeningIndex &index : TLMOpeningIndexes) {
-        if (qstrcmp(index.name, "splitLineItemsEntryIdee") == 0)
-            std::ignore = QVsqlite3_exec(connection.database(), index.statement);
-    }
-    std::ignore = QVsqlite3_exec(connection.database(), scheduleLinesIndex);
 }
 
 bool stampCurrentVersion(const TLMUpgradeConnection &connection)
@@ -95,14 +75,13 @@ bool stampCurrentVersion(const TLMUpgradeConnection &connection)
 // did, as it always has.
 bool runStepsInTransaction(TLMUpgradeConnection &connection, qint64 version)
 {
-    makeLookupIndexes(connection);
     // A step runs unless a later one already takes the version found.
     for (size_t i = 0; i < std::size(numberedSteps); ++i) {
         const bool later = i + 1 < std::size(numberedSteps) && numberedSteps[i + 1].firstVersion <= version;
         if (!later && !numberedSteps[i].run(connection))
             return false;
     }
-    return connection.exec(dropScheduleLinesIndex) && TLMMakeMissingTemplateTables(connection) &&
+    return TLMMakeMissingTemplateTables(connection) &&
            stampCurrentVersion(connection);
 }
 

@@ -59,13 +59,15 @@ TLMUpgradeSoundnessCheck::TLMUpgradeSoundnessCheck(const QString &path, bool rea
             return;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > largestFile || file.size() < smallestFile)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largestFile)
         return;
     m_bytes = file.readAll();
     if (m_bytes.size() != file.size() || !hasRollbackHeader(m_bytes)) {
         m_bytes.clear();
         return;
     }
+    if (m_bytes.size() < smallestFileReadForStep13)
+        readMissingEntries = false;
     try {
         std::promise<std::optional<MissingEntries>> missing;
         if (readMissingEntries)

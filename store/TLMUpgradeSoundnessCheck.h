@@ -8,13 +8,13 @@
 // A file that the copy cannot stand for is checked on the upgrade's own connection before the
 // steps, as before: one larger than the memory a copy may take, one that has a journal or a
 // write-ahead log beside it (whose pages the bytes alone lack), one that cannot be read at once.
-// So is a small file, whose check there takes a few milliseconds: a second thread running beside
-// the steps slows them by more than that (the steps of a register of 10,000 entries took a quarter
-// longer while it ran).
 //
 // The bytes are also where step 13 finds the entries of accounts that no longer exist, on the
 // same thread before the check: no step before it changes the entries or the accounts'
-// identifiers, and so the step does not read the whole register again on the upgrade's own.
+// identifiers, and so the step does not read the whole register again on the upgrade's own. Not
+// in a small file: there the steps reach step 13 before the thread has started and read them, and
+// the step reads them sooner itself (a register of 10,000 entries waited twice as long for them
+// as it takes to read them).
 #pragma once
 
 #include "store/TLMUpgradeConnection.h"
@@ -29,7 +29,8 @@ class TLMUpgradeSoundnessCheck
 {
 public:
     // Starts the check of the file at `path` when its bytes can be checked aside; the same thread
-    // first reads step 13's entries of missing accounts from them when `readMissingEntries`.
+    // first reads step 13's entries of missing accounts from them when `readMissingEntries` and
+    // the file is not small.
     explicit TLMUpgradeSoundnessCheck(const QString &path, bool readMissingEntries = false);
     // Waits for a check still running.
     ~TLMUpgradeSoundnessCheck();
@@ -50,10 +51,10 @@ public:
     // error added, when they could not all be written.
     [[nodiscard]] bool restoreFile() const;
 
-    // The largest file whose bytes are checked aside, and the smallest: below 1 MiB the check
-    // takes about as long as starting the thread that would run it.
+    // The largest file whose bytes are checked aside, and the smallest whose entries of missing
+    // accounts are read aside too.
     static constexpr qint64 largestFile = 256 * 1024 * 1024;
-    static constexpr qint64 smallestFile = 1024 * 1024;
+    static constexpr qint64 smallestFileReadForStep13 = 1024 * 1024;
 
 private:
     QString m_path;

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -99,16 +100,38 @@ void accountIsMissing(sqlite3_context *context, int, sqlite3_value **values)
                        !accounts.contains({sqlite3_value_int(values[0]), sqlite3_value_int(values[1])}));
 }
 
+// The split lines of the records removed go in one pass over their table, rather than a
+// statement for each record, which would need an index on the lines to find them: on a large
+// register, making it costs more than the pass.
 const char *splitLinesRemoval(Removal removal)
 {
     switch (removal) {
     case Removal::withSplitLines:
-        return "DELETE FROM splitlineitems WHERE entryCreator=? AND entryNumber=?";
+        return "DELETE FROM splitlineitems WHERE upgradeIsRemovedRecord(entryCreator,entryNumber)";
     case Removal::withScheduleSplitLines:
-        return "DELETE FROM schedulesplitlineitems WHERE entryCreator=? AND entryNumber=?";
+        return "DELETE FROM schedulesplitlineitems WHERE upgradeIsRemovedRecord(entryCreator,entryNumber)";
     default:
         return nullptr;
     }
+}
+
+// upgradeIsRemovedRecord(entryCreator, entryNumber): whether a split line belongs to a record
+// removed; the context is the set of their identifiers. As in "entryCreator=? AND entryNumber=?",
+// only integers match: a line whose identifier holds a text or a real belongs to none.
+void isRemovedRecord(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const auto &removed = *static_cast<const QSet<AccountKey> *>(sqlite3_user_data(context));
+    const auto identifierPart = [](sqlite3_value *value) -> std::optional<qint32> {
+        if (sqlite3_value_type(value) != SQLITE_INTEGER)
+            return std::nullopt;
+        const qint64 part = sqlite3_value_int64(value);
+        if (part < std::numeric_limits<qint32>::min() || part > std::numeric_limits<qint32>::max())
+            return std::nullopt;
+        return qint32(part);
+    };
+    const std::optional<qint32> creator = identifierPart(values[0]);
+    const std::optional<qint32> number = identifierPart(values[1]);
+    sqlite3_result_int(context, creator && number && removed.contains({*creator, *number}));
 }
 
 struct CompletionTable
@@ -174,20 +197,23 @@ bool removeRecordsOfMissingAccounts(const TLMUpgradeConnection &connection, cons
         }
         return true;
     }
+    if (missing.isEmpty())
+        return true;
     TLMSQLiteStatement removeRow;
-    TLMSQLiteStatement removeLines;
-    const char *linesSQL = splitLinesRemoval(table.removal);
-    if (!removeRow.prepare(connection.database(), table.removeRow) ||
-        (linesSQL && !removeLines.prepare(connection.database(), linesSQL)))
+    if (!removeRow.prepare(connection.database(), table.removeRow))
         return false;
+    QSet<AccountKey> removed;
     for (const auto &[rowid, idee] : missing) {
-        if (!removeRow.bindInteger(rowid).stepDone() || (linesSQL && !removeLines.bindUIID(idee).stepDone()))
+        if (!removeRow.bindInteger(rowid).stepDone())
             return false;
         removeRow.reset();
-        if (linesSQL)
-            removeLines.reset();
+        removed.insert({idee.creator, idee.number});
     }
-    return true;
+    const char *linesSQL = splitLinesRemoval(table.removal);
+    if (!linesSQL)
+        return true;
+    const TLMUpgradeFunction isRemoved(connection, "upgradeIsRemovedRecord", 2, isRemovedRecord, &removed);
+    return isRemoved.isDefined() && connection.exec(linesSQL);
 }
 
 // A completion list's rows of missing accounts go, with one DELETE for each distinct account.

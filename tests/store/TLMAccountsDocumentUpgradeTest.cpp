@@ -35,11 +35,11 @@
 
 namespace {
 
-// A table that makes a fixture large enough to be checked aside while the steps run: a smaller
-// file is checked on the upgrade's own connection first.
-const QByteArray paddingForCheckAside =
+// A table that makes a fixture large enough for step 13's entries to be read aside, beside the
+// check: a smaller file leaves them to the step.
+const QByteArray paddingForReadingAside =
     "CREATE TABLE padding (bytes BLOB); INSERT INTO padding VALUES (zeroblob(" +
-    QByteArray::number(TLMUpgradeSoundnessCheck::smallestFile) + "));";
+    QByteArray::number(TLMUpgradeSoundnessCheck::smallestFileReadForStep13) + "));";
 
 // Every table of a database file (names in lower case) with its columns in order, each as
 // "name type notnull default primary-key" from PRAGMA table_info.
@@ -463,8 +463,9 @@ TEST_F(TLMAccountsDocumentUpgrade, StepThirteenRemovesTheSameEntriesWhetherFound
         "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,modifiedDate) VALUES "
         "(0,'10001x',0,20101,20250101,-1,700000000),(0,10001.5,0,20102,20250101,-1,700000000),"
         "(NULL,NULL,0,20103,20250101,-1,700000000),(0,10009,0,20104,20250101,-1,700000000);"
-        "INSERT INTO splitlineitems (entryCreator,entryNumber,amount) VALUES (0,20101,-1),(0,20103,-1);";
-    const QByteArray aside = paddingForCheckAside + oddEntries;
+        "INSERT INTO splitlineitems (entryCreator,entryNumber,amount) VALUES (0,20101,-1),(0,20103,-1),"
+        "(0,20104,-1),(0,'20104x',-1);";
+    const QByteArray aside = paddingForReadingAside + oddEntries;
     // A tenth or more of the file free makes step 13 compact it first, which may renumber rows.
     const QByteArray compacted =
         aside + "CREATE TABLE filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
@@ -493,7 +494,7 @@ TEST_F(TLMAccountsDocumentUpgrade, StepThirteenRemovesTheSameEntriesWhetherFound
             QStringLiteral("20001,20002,20003,20004,20005,20006,20007,20008,20101,20102"));
         EXPECT_EQ(textOnFile(
                       path, "SELECT group_concat(entryNumber) FROM splitlineitems WHERE entryNumber > 20100"),
-                  QStringLiteral("20101"));
+                  QStringLiteral("20101,20104x"));
     }
 }
 
@@ -575,29 +576,33 @@ TEST_F(TLMAccountsDocumentUpgrade, StepTwentySevenFindsTheRowsToPutRightAmongTho
 
 TEST_F(TLMAccountsDocumentUpgrade, OnlyADamagedFileIsRepairedAndNoTriggerRunsInTheSteps)
 {
-    // A small file is checked first on the upgrade's own connection, a larger one aside while the
-    // steps run.
+    // A file is checked aside while the steps run; one beside a journal, whose pages its bytes may
+    // lack, first on the upgrade's own connection.
     const QByteArray wipe = "CREATE TRIGGER wipe AFTER UPDATE ON entries BEGIN DELETE FROM accounts; END;";
-    const QByteArray largeWipe = paddingForCheckAside + wipe;
     const struct
     {
         const char *name;
         const char *sql;
         const char *damagedTable;
         bool repaired;
+        bool journalBeside;
     } cases[] = {
-        {"a sound file", nullptr, nullptr, false},
-        {"a damaged table the repair may empty", nullptr, "modifications", true},
-        {"a trigger that would empty the accounts", wipe.constData(), nullptr, false},
-        {"a large sound file", paddingForCheckAside.constData(), nullptr, false},
-        {"a large file with a damaged table", paddingForCheckAside.constData(), "modifications", true},
-        {"a large file with a trigger that would empty the accounts", largeWipe.constData(), nullptr, false},
+        {"a sound file", nullptr, nullptr, false, false},
+        {"a damaged table the repair may empty", nullptr, "modifications", true, false},
+        {"a trigger that would empty the accounts", wipe.constData(), nullptr, false, false},
+        {"a sound file beside a journal", nullptr, nullptr, false, true},
+        {"a damaged table beside a journal", nullptr, "modifications", true, true},
+        {"a trigger beside a journal", wipe.constData(), nullptr, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = fixture(21, c.sql);
         if (c.damagedTable) {
             ASSERT_TRUE(corruptTableOnFile(path, c.damagedTable));
+        }
+        if (c.journalBeside) {
+            QFile journal(path + QStringLiteral("-journal"));
+            ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
         }
         TestLogCapture log;
         const QStringList before = errorNames();
@@ -769,10 +774,14 @@ TEST_F(TLMAccountsDocumentUpgrade, PerRowStatementsOfTheStepsFindTheirRowsThroug
             EXPECT_EQ(recorder.runsOf(QStringLiteral(
                           "DELETE FROM preferredtos WHERE accountCreator=? AND accountNumber=?")),
                       1);
+            // The split lines of the entries removed: one pass over their table.
+            EXPECT_EQ(recorder.runsOf(QStringLiteral("DELETE FROM splitlineitems WHERE "
+                                                     "upgradeIsRemovedRecord(entryCreator,entryNumber)")),
+                      1);
         }
     }
     // The removals of step 13 and the rows that step 27 puts right.
-    EXPECT_GE(perRow, 6);
+    EXPECT_GE(perRow, 4);
 }
 
 TEST_F(TLMAccountsDocumentUpgrade, TheStatementsAreTheSameWhateverTheDocumentHolds)
