@@ -27,6 +27,7 @@
 #include <memory>
 #include <limits>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -385,12 +386,10 @@ bool TLMUpgradeStep12(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
 {
-    std::optional<TLMUpgradeConnection::MissingEntries> entriesReadAside =
-        connection.takeEntriesOfMissingAccountsReadAside();
-    if (isWorthCompacting(connection)) {
-        // A VACUUM may give the entries other rowids than those read aside. It runs only outside a
-        // transaction: the steps' own is committed first and begun again after it.
-        entriesReadAside.reset();
+    // A VACUUM may give the entries other rowids than those read aside, which then go unused. It
+    // runs only outside a transaction: the steps' own is committed first and begun again after it.
+    const bool compacting = isWorthCompacting(connection);
+    if (compacting) {
         const bool inTransaction = !sqlite3_get_autocommit(connection.database());
         if ((inTransaction && !connection.commitSteps()) || !connection.execAddingNamedError("VACUUM") ||
             (inTransaction && !connection.beginSteps()))
@@ -403,16 +402,18 @@ bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
                                                       accountIsMissing, &accounts);
     if (!accountIsMissingFunction.isDefined())
         return false;
-    for (const RecordTable &table : recordTables) {
-        const bool entries = &table == &recordTables[0];
-        if (!removeRecordsOfMissingAccounts(connection, table, entries ? entriesReadAside : std::nullopt))
+    // The entries last: the records of the other tables go while their reading aside ends.
+    for (const RecordTable &table : std::span(recordTables).subspan(1)) {
+        if (!removeRecordsOfMissingAccounts(connection, table, std::nullopt))
             return false;
     }
     for (const CompletionTable &table : completionTables) {
         if (!removeCompletionsOfMissingAccounts(connection, table, accounts))
             return false;
     }
-    return true;
+    return removeRecordsOfMissingAccounts(
+        connection, recordTables[0],
+        compacting ? std::nullopt : connection.takeEntriesOfMissingAccountsReadAside());
 }
 
 bool TLMUpgradeStep14(TLMUpgradeConnection &)
