@@ -11,10 +11,9 @@
 //
 // The bytes are also where step 13 finds the entries of accounts that no longer exist, on the
 // same thread before the check: no step before it changes the entries or the accounts'
-// identifiers, and so the step does not read the whole register again on the upgrade's own. Not
-// in a small file: there the steps reach step 13 before the thread has started and read them, and
-// the step reads them sooner itself (a register of 10,000 entries waited twice as long for them
-// as it takes to read them).
+// identifiers, and so the step does not read the whole register again on the upgrade's own (it
+// takes them right before the pass over every entry). Not in a small file: there the thread
+// would start and read them later than the step reads them itself.
 #pragma once
 
 #include "store/TLMUpgradeConnection.h"

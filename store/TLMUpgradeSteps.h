@@ -39,7 +39,8 @@ class TLMUpgradeConnection;
 // `textImportSkipFirstRows`; any other column drops out.
 [[nodiscard]] bool TLMUpgradeStep12(TLMUpgradeConnection &connection);
 // Compacts the file and removes the records and completion lists of accounts that no longer
-// exist (summaries of the whole document and its smart folders stay).
+// exist (summaries of the whole document and its smart folders stay); the entries go right
+// before the pass over every entry, which is the first to read them.
 [[nodiscard]] bool TLMUpgradeStep13(TLMUpgradeConnection &connection);
 // Once closed the connection and opened the file again; nothing in the file changes by that.
 [[nodiscard]] bool TLMUpgradeStep14(TLMUpgradeConnection &connection);
@@ -62,7 +63,7 @@ class TLMUpgradeConnection;
 
 // Step 13's entries of accounts that no longer exist on `database`, found as the step finds them;
 // false, adding no error, when they cannot be read. For the bytes of the file read aside before
-// the steps (TLMUpgradeSoundnessCheck), whose rowids the file keeps until step 13.
+// the steps (TLMUpgradeSoundnessCheck), whose rowids the file keeps until they are removed.
 [[nodiscard]] bool TLMReadEntriesOfMissingAccounts(sqlite3 *database,
                                                    QList<std::pair<qint64, QVUIID>> &entries);
 

@@ -402,7 +402,6 @@ bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
                                                       accountIsMissing, &accounts);
     if (!accountIsMissingFunction.isDefined())
         return false;
-    // The entries last: the records of the other tables go while their reading aside ends.
     for (const RecordTable &table : std::span(recordTables).subspan(1)) {
         if (!removeRecordsOfMissingAccounts(connection, table, std::nullopt))
             return false;
@@ -411,9 +410,17 @@ bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
         if (!removeCompletionsOfMissingAccounts(connection, table, accounts))
             return false;
     }
-    return removeRecordsOfMissingAccounts(
-        connection, recordTables[0],
-        compacting ? std::nullopt : connection.takeEntriesOfMissingAccountsReadAside());
+    // The entries go right before the pass over every entry, as no step before it reads them:
+    // where a large file's are read aside, the reading has ended by then rather than holding the
+    // steps up here.
+    connection.beforeEntryChanges([compacting, accounts](TLMUpgradeConnection &due) mutable {
+        const TLMUpgradeFunction accountIsMissingFunction(due, "upgradeAccountIsMissing", 2, accountIsMissing,
+                                                          &accounts);
+        return accountIsMissingFunction.isDefined() &&
+               removeRecordsOfMissingAccounts(
+                   due, recordTables[0], compacting ? std::nullopt : due.takeEntriesOfMissingAccountsReadAside());
+    });
+    return true;
 }
 
 bool TLMUpgradeStep14(TLMUpgradeConnection &)
