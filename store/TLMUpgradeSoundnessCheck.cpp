@@ -66,8 +66,6 @@ TLMUpgradeSoundnessCheck::TLMUpgradeSoundnessCheck(const QString &path, bool rea
         m_bytes.clear();
         return;
     }
-    if (m_bytes.size() < smallestFileReadForStep13)
-        readMissingEntries = false;
     try {
         std::promise<std::optional<MissingEntries>> missing;
         if (readMissingEntries)

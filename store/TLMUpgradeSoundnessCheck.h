@@ -12,8 +12,7 @@
 // The bytes are also where step 13 finds the entries of accounts that no longer exist, on the
 // same thread before the check: no step before it changes the entries or the accounts'
 // identifiers, and so the step does not read the whole register again on the upgrade's own (it
-// takes them right before the pass over every entry). Not in a small file: there the thread
-// would start and read them later than the step reads them itself.
+// takes them right before the pass over every entry, by when they are read).
 #pragma once
 
 #include "store/TLMUpgradeConnection.h"
@@ -28,8 +27,7 @@ class TLMUpgradeSoundnessCheck
 {
 public:
     // Starts the check of the file at `path` when its bytes can be checked aside; the same thread
-    // first reads step 13's entries of missing accounts from them when `readMissingEntries` and
-    // the file is not small.
+    // first reads step 13's entries of missing accounts from them when `readMissingEntries`.
     explicit TLMUpgradeSoundnessCheck(const QString &path, bool readMissingEntries = false);
     // Waits for a check still running.
     ~TLMUpgradeSoundnessCheck();
@@ -50,10 +48,8 @@ public:
     // error added, when they could not all be written.
     [[nodiscard]] bool restoreFile() const;
 
-    // The largest file whose bytes are checked aside, and the smallest whose entries of missing
-    // accounts are read aside too.
+    // The largest file whose bytes are checked aside.
     static constexpr qint64 largestFile = 256 * 1024 * 1024;
-    static constexpr qint64 smallestFileReadForStep13 = 1024 * 1024;
 
 private:
     QString m_path;

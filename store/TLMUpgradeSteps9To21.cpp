@@ -24,8 +24,8 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 

@@ -11,7 +11,6 @@
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMTemplateDatabase.h"
 #include "store/TLMUpgradeConnection.h"
-#include "store/TLMUpgradeSoundnessCheck.h"
 #include "store/TLMUpgradeSteps.h"
 #include "support/TestClock.h"
 #include "support/TestDatabaseFiles.h"
@@ -34,12 +33,6 @@
 #include <mutex>
 
 namespace {
-
-// A table that makes a fixture large enough for step 13's entries to be read aside, beside the
-// check: a smaller file leaves them to the step.
-const QByteArray paddingForReadingAside =
-    "CREATE TABLE padding (bytes BLOB); INSERT INTO padding VALUES (zeroblob(" +
-    QByteArray::number(TLMUpgradeSoundnessCheck::smallestFileReadForStep13) + "));";
 
 // Every table of a database file (names in lower case) with its columns in order, each as
 // "name type notnull default primary-key" from PRAGMA table_info.
@@ -465,7 +458,7 @@ TEST_F(TLMAccountsDocumentUpgrade, StepThirteenRemovesTheSameEntriesWhetherFound
         "(NULL,NULL,0,20103,20250101,-1,700000000),(0,10009,0,20104,20250101,-1,700000000);"
         "INSERT INTO splitlineitems (entryCreator,entryNumber,amount) VALUES (0,20101,-1),(0,20103,-1),"
         "(0,20104,-1),(0,'20104x',-1);";
-    const QByteArray aside = paddingForReadingAside + oddEntries;
+    const QByteArray aside = oddEntries;
     // A tenth or more of the file free makes step 13 compact it first, which may renumber rows.
     const QByteArray compacted =
         aside + "CREATE TABLE filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
@@ -479,7 +472,6 @@ TEST_F(TLMAccountsDocumentUpgrade, StepThirteenRemovesTheSameEntriesWhetherFound
         {"read aside before the steps", aside.constData(), false},
         {"read by the step after compacting", compacted.constData(), false},
         {"read by the step beside a journal", aside.constData(), true},
-        {"read by the step in a small file", oddEntries, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
