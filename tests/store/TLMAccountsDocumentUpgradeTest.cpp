@@ -490,6 +490,24 @@ TEST_F(TLMAccountsDocumentUpgrade, StepThirteenRemovesTheSameEntriesWhetherFound
     }
 }
 
+TEST_F(TLMAccountsDocumentUpgrade, StepThirteensEntriesGoEvenWhenNoPassFollows)
+{
+    // The entries of missing accounts wait for the pass over every entry; a connection that
+    // closes after step 13, with no change of every entry left, still removes them.
+    const QString path = fixture(9);
+    TLMUpgradeConnection connection(path);
+    ASSERT_TRUE(connection.open());
+    for (const auto step : {TLMUpgradeStep9, TLMUpgradeStep10, TLMUpgradeStep11, TLMUpgradeStep12,
+                            TLMUpgradeStep13})
+        ASSERT_TRUE(step(connection));
+    ASSERT_TRUE(connection.close());
+    EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM entries WHERE number=20009"), QStringLiteral("0"));
+    EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM splitlineitems WHERE entryNumber=20009"),
+              QStringLiteral("0"));
+    EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM splitlineitems WHERE entryNumber=20003"),
+              QStringLiteral("2"));
+}
+
 TEST_F(TLMAccountsDocumentUpgrade, StepSixteenKeepsTheLatestTombstoneOfEachRecord)
 {
     const QString path = fixture(9);
