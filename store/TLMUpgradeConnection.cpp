@@ -73,7 +73,6 @@ bool TLMUpgradeConnection::close()
 void TLMUpgradeConnection::abandon()
 {
     m_entryChanges.clear();
-    m_beforeEntryChanges.clear();
     m_afterEntryChanges.clear();
     m_madeAhead.clear();
     m_missingEntries = {};
@@ -558,8 +557,6 @@ bool TLMUpgradeConnection::applyEntryChanges()
 bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optional<QList<qint64>> &noted)
 {
     noted.reset();
-    if (!runBeforeEntryChanges())
-        return false;
     if (m_entryChanges.empty() && !m_drafts.contains("entries"))
         return runAfterEntryChanges();
     const std::vector<EntryChange> changes = std::move(m_entryChanges);
@@ -780,24 +777,8 @@ bool TLMUpgradeConnection::copyFormerEntries(const QByteArray &names, const QByt
     return true;
 }
 
-namespace {
-
-// The work waiting in `queue`, taken from it and run in order until one fails.
-template <typename Work>
-bool runWaiting(std::vector<Work> &queue, TLMUpgradeConnection &connection)
-{
-    const std::vector<Work> work = std::exchange(queue, {});
-    return std::all_of(work.cbegin(), work.cend(), [&](const Work &due) { return due(connection); });
-}
-
-} // namespace
-
-bool TLMUpgradeConnection::runBeforeEntryChanges()
-{
-    return runWaiting(m_beforeEntryChanges, *this);
-}
-
 bool TLMUpgradeConnection::runAfterEntryChanges()
 {
-    return runWaiting(m_afterEntryChanges, *this);
+    const std::vector<AfterEntryChanges> work = std::exchange(m_afterEntryChanges, {});
+    return std::all_of(work.cbegin(), work.cend(), [this](const AfterEntryChanges &due) { return due(*this); });
 }

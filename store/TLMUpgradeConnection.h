@@ -161,14 +161,10 @@ public:
     using Selection = QList<std::pair<QByteArray, QByteArray>>;
     [[nodiscard]] Selection rebuildSelection(const char *table, const QList<QByteArray> &columns);
 
-    // Work that reads what the pass over every entry has written or noted, done right after it.
-    // False, with the error added, after a failure.
-    using AfterEntryChanges = std::function<bool(const TLMUpgradeConnection &connection)>;
+    // Work on what the pass over every entry has written or noted, done right after it in the
+    // order given, or at the close when no pass runs. False, with the error added, after a failure.
+    using AfterEntryChanges = std::function<bool(TLMUpgradeConnection &connection)>;
     void afterEntryChanges(AfterEntryChanges work) { m_afterEntryChanges.push_back(std::move(work)); }
-    // Work on the entries that no step reads before the pass, done right before it, or at the
-    // close when no pass runs. False, with the error added, after a failure.
-    using BeforeEntryChanges = std::function<bool(TLMUpgradeConnection &connection)>;
-    void beforeEntryChanges(BeforeEntryChanges work) { m_beforeEntryChanges.push_back(std::move(work)); }
 
     // Makes the changes left so far in one pass over every entry; true when there were none.
     [[nodiscard]] bool applyEntryChanges();
@@ -200,7 +196,6 @@ private:
     // columns written and `values` what each is selected as. False, with the error added, after a
     // failure.
     [[nodiscard]] bool copyFormerEntries(const QByteArray &names, const QByteArray &values) const;
-    [[nodiscard]] bool runBeforeEntryChanges();
     [[nodiscard]] bool runAfterEntryChanges();
 
     // A table's definition with the columns that wait for its rebuild, kept as text: a column is
@@ -234,7 +229,6 @@ private:
     QString m_path;
     sqlite3 *m_database = nullptr;
     std::vector<EntryChange> m_entryChanges;
-    std::vector<BeforeEntryChanges> m_beforeEntryChanges;
     std::vector<AfterEntryChanges> m_afterEntryChanges;
     QHash<QByteArray, Draft> m_drafts; // by table name as the steps write it
     QSet<QByteArray> m_madeAhead;      // tables whose rebuild made a later step's columns

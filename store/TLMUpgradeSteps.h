@@ -40,7 +40,7 @@ class TLMUpgradeConnection;
 [[nodiscard]] bool TLMUpgradeStep12(TLMUpgradeConnection &connection);
 // Compacts the file and removes the records and completion lists of accounts that no longer
 // exist (summaries of the whole document and its smart folders stay); the entries go right
-// before the pass over every entry, which is the first to read them.
+// after the pass over every entry, the first to read them.
 [[nodiscard]] bool TLMUpgradeStep13(TLMUpgradeConnection &connection);
 // Once closed the connection and opened the file again; nothing in the file changes by that.
 [[nodiscard]] bool TLMUpgradeStep14(TLMUpgradeConnection &connection);

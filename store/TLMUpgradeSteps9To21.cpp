@@ -410,10 +410,11 @@ bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
         if (!removeCompletionsOfMissingAccounts(connection, table, accounts))
             return false;
     }
-    // The entries go right before the pass over every entry, as no step before it reads them:
-    // where a large file's are read aside, the reading has ended by then rather than holding the
-    // steps up here.
-    connection.beforeEntryChanges([compacting, accounts](TLMUpgradeConnection &due) mutable {
+    // The entries go right after the pass over every entry, which keeps their rowids, and before
+    // the work that reads what it wrote: where a large file's are read aside, the reading has ended
+    // by then rather than holding the steps up here. No step before the pass reads them, and the
+    // pass's changes of one entry depend on no other.
+    connection.afterEntryChanges([compacting, accounts](TLMUpgradeConnection &due) mutable {
         const TLMUpgradeFunction accountIsMissingFunction(due, "upgradeAccountIsMissing", 2, accountIsMissing,
                                                           &accounts);
         return accountIsMissingFunction.isDefined() &&
