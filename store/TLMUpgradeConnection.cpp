@@ -488,9 +488,8 @@ bool TLMUpgradeConnection::readDefaultsInOrder(const QList<QByteArray> &columns,
     int result;
     while ((result = select.step()) == SQLITE_ROW) {
         const qsizetype at = defaults.size();
-        const QByteArray value = sqlite3_column_type(select, 1) == SQLITE_NULL
-                                     ? QByteArray("NULL")
-                                     : columnText(select, 1);
+        const QByteArray value =
+            sqlite3_column_type(select, 1) == SQLITE_NULL ? QByteArray("NULL") : columnText(select, 1);
         if (at >= columns.size() || columnText(select, 0) != columns[at] ||
             sqlite3_column_int(select, 2) != 0 || !isPlainLiteral(value))
             return false;
@@ -543,7 +542,8 @@ QByteArray noteRowCall(const QByteArray &value, qint64 watched)
     const QByteArray call = "upgradeNoteRow(rowid," + value + ')';
     if (!columnName.match(QString::fromLatin1(value)).hasMatch())
         return call;
-    return "CASE WHEN " + value + '<' + QByteArray::number(watched) + " THEN " + value + " ELSE " + call + " END";
+    return "CASE WHEN " + value + '<' + QByteArray::number(watched) + " THEN " + value + " ELSE " + call +
+           " END";
 }
 
 } // namespace
@@ -780,5 +780,6 @@ bool TLMUpgradeConnection::copyFormerEntries(const QByteArray &names, const QByt
 bool TLMUpgradeConnection::runAfterEntryChanges()
 {
     const std::vector<AfterEntryChanges> work = std::exchange(m_afterEntryChanges, {});
-    return std::all_of(work.cbegin(), work.cend(), [this](const AfterEntryChanges &due) { return due(*this); });
+    return std::all_of(work.cbegin(), work.cend(),
+                       [this](const AfterEntryChanges &due) { return due(*this); });
 }

@@ -58,6 +58,8 @@ constexpr const char *tombstoneTables[] = {"removedaccounts",  "removedcategorie
 
 // An account's identifier as a key of the set of accounts that exist.
 using AccountKey = QPair<qint32, qint32>;
+// A removed record's identifier as a key of the set of those removed.
+using RecordKey = QPair<qint32, qint32>;
 
 // Step 13's records: the query of each table for the records of accounts that no longer exist
 // (the whole document's summaries, of account 0/0, and smart folders, of 2147483647/0, stay), and
@@ -121,7 +123,7 @@ const char *splitLinesRemoval(Removal removal)
 // only integers match: a line whose identifier holds a text or a real belongs to none.
 void isRemovedRecord(sqlite3_context *context, int, sqlite3_value **values)
 {
-    const auto &removed = *static_cast<const QSet<AccountKey> *>(sqlite3_user_data(context));
+    const auto &removed = *static_cast<const QSet<RecordKey> *>(sqlite3_user_data(context));
     const auto identifierPart = [](sqlite3_value *value) -> std::optional<qint32> {
         if (sqlite3_value_type(value) != SQLITE_INTEGER)
             return std::nullopt;
@@ -203,7 +205,7 @@ bool removeRecordsOfMissingAccounts(const TLMUpgradeConnection &connection, cons
     TLMSQLiteStatement removeRow;
     if (!removeRow.prepare(connection.database(), table.removeRow))
         return false;
-    QSet<AccountKey> removed;
+    QSet<RecordKey> removed;
     for (const auto &[rowid, idee] : missing) {
         if (!removeRow.bindInteger(rowid).stepDone())
             return false;
@@ -418,8 +420,9 @@ bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
         const TLMUpgradeFunction accountIsMissingFunction(due, "upgradeAccountIsMissing", 2, accountIsMissing,
                                                           &accounts);
         return accountIsMissingFunction.isDefined() &&
-               removeRecordsOfMissingAccounts(
-                   due, recordTables[0], compacting ? std::nullopt : due.takeEntriesOfMissingAccountsReadAside());
+               removeRecordsOfMissingAccounts(due, recordTables[0],
+                                              compacting ? std::nullopt
+                                                         : due.takeEntriesOfMissingAccountsReadAside());
     });
     return true;
 }

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -131,6 +132,17 @@ protected:
         const QString path = folder.filePath(QStringLiteral("v%1-%2.db").arg(version).arg(++files));
         buildTestUpgradeFixture(version, path, sql);
         return path;
+    }
+    // Opens `connection` and runs steps 9 to `last` (at most 15) on it, each expected to succeed.
+    static void runStepsThrough(TLMUpgradeConnection &connection, int last)
+    {
+        ASSERT_TRUE(connection.open());
+        constexpr bool (*steps[])(TLMUpgradeConnection &) = {
+            TLMUpgradeStep9,  TLMUpgradeStep10, TLMUpgradeStep11, TLMUpgradeStep12,
+            TLMUpgradeStep13, TLMUpgradeStep14, TLMUpgradeStep15};
+        ASSERT_LE(last - 9, qsizetype(std::size(steps)) - 1);
+        for (int version = 9; version <= last; ++version)
+            ASSERT_TRUE(steps[version - 9](connection)) << "step " << version;
     }
     QMap<QString, QStringList> templateLayout()
     {
@@ -496,10 +508,7 @@ TEST_F(TLMAccountsDocumentUpgrade, StepThirteensEntriesGoEvenWhenNoPassFollows)
     // closes after step 13, with no change of every entry left, still removes them.
     const QString path = fixture(9);
     TLMUpgradeConnection connection(path);
-    ASSERT_TRUE(connection.open());
-    for (const auto step : {TLMUpgradeStep9, TLMUpgradeStep10, TLMUpgradeStep11, TLMUpgradeStep12,
-                            TLMUpgradeStep13})
-        ASSERT_TRUE(step(connection));
+    ASSERT_NO_FATAL_FAILURE(runStepsThrough(connection, 13));
     ASSERT_TRUE(connection.close());
     EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM entries WHERE number=20009"), QStringLiteral("0"));
     EXPECT_EQ(textOnFile(path, "SELECT count(*) FROM splitlineitems WHERE entryNumber=20009"),
@@ -512,10 +521,7 @@ TEST_F(TLMAccountsDocumentUpgrade, StepSixteenKeepsTheLatestTombstoneOfEachRecor
 {
     const QString path = fixture(9);
     TLMUpgradeConnection connection(path);
-    ASSERT_TRUE(connection.open());
-    for (const auto step : {TLMUpgradeStep9, TLMUpgradeStep10, TLMUpgradeStep11, TLMUpgradeStep12,
-                            TLMUpgradeStep13, TLMUpgradeStep14, TLMUpgradeStep15})
-        ASSERT_TRUE(step(connection));
+    ASSERT_NO_FATAL_FAILURE(runStepsThrough(connection, 15));
     ASSERT_TRUE(connection.exec("INSERT INTO removedaccounts VALUES (0,1,10),(0,1,30),(0,1,20),(0,2,5);"
                                 "INSERT INTO removedtypes VALUES (3,4,1),(3,4,1)"));
     ASSERT_TRUE(TLMUpgradeStep16(connection));
