@@ -81,8 +81,7 @@ bool runStepsInTransaction(TLMUpgradeConnection &connection, qint64 version)
         if (!later && !numberedSteps[i].run(connection))
             return false;
     }
-    return TLMMakeMissingTemplateTables(connection) &&
-           stampCurrentVersion(connection);
+    return TLMMakeMissingTemplateTables(connection) && stampCurrentVersion(connection);
 }
 
 bool runSteps(TLMUpgradeConnection &connection, qint64 version)
@@ -146,6 +145,7 @@ Outcome upgradeFile(const QString &path, bool askBeforeUpgrading)
     TLMUpgradeConnection connection(path);
     if (check.isRunning()) {
         connection.setEntriesOfMissingAccountsReadAside(check.entriesOfMissingAccounts());
+        connection.setFileBytesBeforeSteps(check.bytes());
         QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
         const QVErrorEntryRef attempt = errors.beginInvisibleErrorScope();
         const bool upgraded = connection.open() && TLMRemoveTriggersAndViews(connection.database()) &&

@@ -1,4 +1,5 @@
 #include "store/TLMUpgradeConnection.h"
+#include "store/TLMUpgradeRegisterPart.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "sqlite/QVsqlite3.h"
@@ -16,6 +17,7 @@
 #include <cctype>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -57,6 +59,13 @@ bool TLMUpgradeConnection::open()
     return exec(connectionSettings);
 }
 
+TLMUpgradeConnection::TLMUpgradeConnection(const QString &path) : m_path(path) {}
+
+TLMUpgradeConnection::~TLMUpgradeConnection()
+{
+    abandon();
+}
+
 bool TLMUpgradeConnection::close()
 {
     if (!m_database)
@@ -67,6 +76,7 @@ bool TLMUpgradeConnection::close()
     if (closed != SQLITE_OK)
         return false;
     m_database = nullptr;
+    m_parts.clear();
     return true;
 }
 
@@ -76,15 +86,19 @@ void TLMUpgradeConnection::abandon()
     m_afterEntryChanges.clear();
     m_madeAhead.clear();
     m_missingEntries = {};
+    m_fileBytesBeforeSteps.clear();
     closeDrafts();
-    if (!m_database)
+    if (!m_database) {
+        m_parts.clear();
         return;
+    }
     // The cache's idle statements first: it would finalize them a second time.
     QVsqlite3FinalizeCachedStatements(m_database);
     while (sqlite3_stmt *statement = sqlite3_next_stmt(m_database, nullptr))
         sqlite3_finalize(statement);
     sqlite3_close_v2(m_database);
     m_database = nullptr;
+    m_parts.clear();
 }
 
 std::optional<TLMUpgradeConnection::MissingEntries>
@@ -532,6 +546,17 @@ void noteRow(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_value(context, value);
 }
 
+std::shared_ptr<void> forkNotedRows(const void *context)
+{
+    return std::make_shared<NotedRows>(NotedRows{static_cast<const NotedRows *>(context)->value, {}});
+}
+
+// A part's rows follow those noted before it.
+void joinNotedRows(void *context, const void *forked)
+{
+    static_cast<NotedRows *>(context)->rowids.append(static_cast<const NotedRows *>(forked)->rowids);
+}
+
 // The watched column's value as the pass writes it, each row whose value may equal `watched`
 // noted on the way. A column read as it stands is first compared in SQL: a number below the
 // watched one, as nearly every row holds, is written without the call, which costs more than the
@@ -562,6 +587,7 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
     const std::vector<EntryChange> changes = std::move(m_entryChanges);
     m_entryChanges.clear();
     std::vector<std::unique_ptr<TLMUpgradeFunction>> functions;
+    std::vector<TLMUpgradePassFunction> passFunctions;
     // As in an UPDATE, every expression reads the row as it was, and the last assignment of a column wins.
     QHash<QByteArray, QByteArray> expressions;
     for (const EntryChange &change : changes) {
@@ -571,6 +597,9 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
                                                                      change.context.get(), change.results));
             if (!functions.back()->isDefined())
                 return false;
+            passFunctions.push_back({change.function, change.argumentCount, change.body, change.context.get(),
+                                     change.results == TLMUpgradeFunction::Results::sameForSameArguments,
+                                     change.fork, change.join});
         }
         expressions.insert(assignedColumn(change.assignment), assignedExpression(change.assignment));
     }
@@ -593,6 +622,7 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
         note.emplace(*this, "upgradeNoteRow", 2, noteRow, &rows);
         if (!note->isDefined())
             return false;
+        passFunctions.push_back({"upgradeNoteRow", 2, noteRow, &rows, true, forkNotedRows, joinNotedRows});
     }
     // A changed column takes its change's expression, whether or not the file's table has it.
     QByteArray names;
@@ -608,7 +638,8 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
             selection.append({column, expressions.value(column)});
     }
     const QByteArray rename = "ALTER TABLE entries RENAME TO upgradeFormerEntries";
-    const QByteArray create = "CREATE TABLE entries " + layout.definition.mid(layout.definition.indexOf('('));
+    const QByteArray columnDefinitions = layout.definition.mid(layout.definition.indexOf('('));
+    const QByteArray create = "CREATE TABLE entries " + columnDefinitions;
     if (!beginWhole())
         return false;
     for (const QByteArray &statement : {rename, create}) {
@@ -635,7 +666,7 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
                                    ? noteRowCall(value, watch.value)
                                    : value);
     }
-    if (!copyFormerEntries(names, values))
+    if (!copyFormerEntries(names, values, columnDefinitions, passFunctions))
         return false;
     QList<QByteArray> statements = {"DROP TABLE upgradeFormerEntries"};
     statements.append(layout.indexes);
@@ -654,12 +685,7 @@ bool TLMUpgradeConnection::applyEntryChanges(const EntryWatch &watch, std::optio
 
 namespace {
 
-// Rowids from `first` to `last`, each one more than the one before.
-struct RowidRun
-{
-    qint64 first;
-    qint64 last;
-};
+using RowidRun = TLMUpgradeRowidRun;
 
 // upgradeNoteRowid(rowid): false; the rowid joins the runs in the context, which the rows reach in
 // order.
@@ -738,7 +764,67 @@ bool readRowidRuns(const TLMUpgradeConnection &connection, std::vector<RowidRun>
 
 } // namespace
 
-bool TLMUpgradeConnection::copyFormerEntries(const QByteArray &names, const QByteArray &values) const
+namespace {
+
+// The parts of the pass written by other threads, and the share of the rows the connection writes
+// itself: a part's rows cost the connection about a third of what writing them does, and a part
+// writes them somewhat slower than the connection, so the connection takes less than an even
+// share. One processor is left for the check that reads the file aside; past three parts, the
+// copying of their rows leaves the connection nothing to gain.
+struct PartsPlan
+{
+    int parts = 0;
+    double ownShare = 1;
+};
+
+PartsPlan partsPlan()
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    if (processors >= 5)
+        return {3, 0.2};
+    if (processors >= 4)
+        return {2, 0.25};
+    if (processors >= 2)
+        return {1, 0.5};
+    return {};
+}
+
+// `runs`, of `rows` rows, cut in order into the connection's share, of `ownRows` rows, and
+// `parts` shares of the rest as even as rows allow; a run may be cut between shares.
+std::vector<std::vector<RowidRun>> splitRuns(const std::vector<RowidRun> &runs, qint64 rows, qint64 ownRows,
+                                             int parts)
+{
+    std::vector<std::vector<RowidRun>> shares(size_t(parts) + 1);
+    std::vector<qint64> ends; // the rows before the end of each share
+    ends.push_back(ownRows);
+    for (int part = 1; part <= parts; ++part)
+        ends.push_back(ownRows + (rows - ownRows) * part / parts);
+    qint64 written = 0;
+    size_t share = 0;
+    for (RowidRun run : runs) {
+        while (run.first <= run.last) {
+            while (share + 1 < shares.size() && written >= ends[share])
+                ++share;
+            // Differences in unsigned arithmetic: rowids may span the whole 64-bit range.
+            const quint64 left = quint64(run.last) - quint64(run.first);
+            const qint64 room = ends[share] - written;
+            const qint64 taken = share + 1 == shares.size() || left < quint64(room) ? qint64(left) + 1 : room;
+            const qint64 last = qint64(quint64(run.first) + quint64(taken) - 1);
+            shares[share].push_back({run.first, last});
+            written += taken;
+            if (last == run.last)
+                break;
+            run.first = last + 1;
+        }
+    }
+    return shares;
+}
+
+} // namespace
+
+bool TLMUpgradeConnection::copyFormerEntries(const QByteArray &names, const QByteArray &values,
+                                             const QByteArray &definition,
+                                             const std::vector<TLMUpgradePassFunction> &functions)
 {
     // An INSERT that names each row's rowid looks the rowid up in the new table before it writes
     // the row, a search from the root for every entry. One that leaves the rowid to SQLite takes
@@ -764,15 +850,49 @@ bool TLMUpgradeConnection::copyFormerEntries(const QByteArray &names, const QByt
                                    " FROM upgradeFormerEntries WHERE rowid>? AND rowid<=? ORDER BY rowid")
                                       .constData()))
         return false;
-    for (const RowidRun &run : runs) {
-        if (!first.bindInteger(run.first).stepDone())
+    const auto copyRuns = [&first, &rest](const std::vector<RowidRun> &own) {
+        for (const RowidRun &run : own) {
+            if (!first.bindInteger(run.first).stepDone())
+                return false;
+            first.reset();
+            if (run.last == run.first)
+                continue;
+            if (!rest.bindInteger(run.first).bindInteger(run.last).stepDone())
+                return false;
+            rest.reset();
+        }
+        return true;
+    };
+    // Parts of a large register are written by other threads from the file's bytes, while the
+    // connection writes the first share; a part that could not be written is written here.
+    const PartsPlan plan = partsPlan();
+    const bool forkable = std::all_of(functions.cbegin(), functions.cend(),
+                                      [](const TLMUpgradePassFunction &function) { return function.fork; });
+    if (plan.parts == 0 || m_fileBytesBeforeSteps.isEmpty() || !forkable ||
+        rows < TLMUpgradeRegisterPart::fewestRows || runs.size() > TLMUpgradeRegisterPart::mostRuns)
+        return copyRuns(runs);
+    std::vector<std::vector<RowidRun>> shares =
+        splitRuns(runs, rows, qint64(double(rows) * plan.ownShare), plan.parts);
+    const size_t attached = m_parts.size();
+    for (size_t share = 1; share < shares.size(); ++share)
+        m_parts.push_back(std::make_unique<TLMUpgradeRegisterPart>(
+            m_fileBytesBeforeSteps, TLMUpgradeRegisterPart::Selection{definition, names, values},
+            std::move(shares[share]), functions));
+    if (!copyRuns(shares.front()))
+        return false;
+    for (size_t i = attached; i < m_parts.size(); ++i) {
+        TLMUpgradeRegisterPart *part = m_parts[i].get();
+        switch (part->copyInto(m_database, "upgradePart" + QByteArray::number(qulonglong(i)))) {
+        case TLMUpgradeRegisterPart::Transfer::copied:
+            part->joinContexts(functions);
+            break;
+        case TLMUpgradeRegisterPart::Transfer::notWritten:
+            if (!copyRuns(part->runs()))
+                return false;
+            break;
+        case TLMUpgradeRegisterPart::Transfer::failed:
             return false;
-        first.reset();
-        if (run.last == run.first)
-            continue;
-        if (!rest.bindInteger(run.first).bindInteger(run.last).stepDone())
-            return false;
-        rest.reset();
+        }
     }
     return true;
 }

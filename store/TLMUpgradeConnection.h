@@ -33,6 +33,8 @@ struct sqlite3;
 struct sqlite3_context;
 struct sqlite3_value;
 class TLMUpgradeConnection;
+struct TLMUpgradePassFunction;
+class TLMUpgradeRegisterPart;
 
 // A SQL function of the upgrade's own, defined on its connection while the object lives, so that
 // one statement can change every row where a statement per row would otherwise run. It can be
@@ -65,8 +67,8 @@ private:
 class TLMUpgradeConnection
 {
 public:
-    explicit TLMUpgradeConnection(const QString &path) : m_path(path) {}
-    ~TLMUpgradeConnection() { abandon(); }
+    explicit TLMUpgradeConnection(const QString &path);
+    ~TLMUpgradeConnection();
     TLMUpgradeConnection(const TLMUpgradeConnection &) = delete;
     TLMUpgradeConnection &operator=(const TLMUpgradeConnection &) = delete;
 
@@ -106,14 +108,23 @@ public:
     // A change of every entry, left for the one pass: an assignment of one column, of the program's
     // own ("createdDate=upgradeCreatedDate(date,modifiedDate)"), and the function it calls, if any,
     // with the context the function needs, which the connection keeps until the pass.
+    //
+    // Parts of the pass may be written by other threads (TLMUpgradeRegisterPart), each calling the
+    // function with a context of its own that `fork` makes from the connection's, and that `join`
+    // then hands back to it (what the function gathered, when it gathers anything). A change whose
+    // function has no fork keeps the whole pass on the connection.
     struct EntryChange
     {
+        using Fork = std::shared_ptr<void> (*)(const void *context);
+        using Join = void (*)(void *context, const void *forked);
         QByteArray assignment;
         const char *function = nullptr;
         int argumentCount = 0;
         TLMUpgradeFunction::Body body = nullptr;
         std::shared_ptr<void> context;
         TLMUpgradeFunction::Results results = TLMUpgradeFunction::Results::sameForSameArguments;
+        Fork fork = nullptr;
+        Join join = nullptr;
     };
     void changeEveryEntry(EntryChange change);
     // A change that calls no function of the upgrade's own.
@@ -142,6 +153,11 @@ public:
         m_missingEntries = std::move(entries);
     }
     [[nodiscard]] std::optional<MissingEntries> takeEntriesOfMissingAccountsReadAside();
+    // The file's bytes as they were before any step wrote to it (TLMUpgradeSoundnessCheck), from
+    // which other threads write parts of the pass over every entry. A step that changes the
+    // register before the pass forgets them.
+    void setFileBytesBeforeSteps(const QByteArray &bytes) { m_fileBytesBeforeSteps = bytes; }
+    void forgetFileBytesBeforeSteps() { m_fileBytesBeforeSteps.clear(); }
     // A rebuild that made the columns of a later step with the table (true, for a chain of steps);
     // the later step asks, once, whether its columns are there already, rather than adding them by
     // ALTER TABLE statements that each make SQLite read the whole schema again.
@@ -195,7 +211,10 @@ private:
     // Fills the new register from its former table, every row with its rowid; `names` are the
     // columns written and `values` what each is selected as. False, with the error added, after a
     // failure.
-    [[nodiscard]] bool copyFormerEntries(const QByteArray &names, const QByteArray &values) const;
+    // `definition` is the new register's column definitions, `functions` those the values call.
+    [[nodiscard]] bool copyFormerEntries(const QByteArray &names, const QByteArray &values,
+                                         const QByteArray &definition,
+                                         const std::vector<TLMUpgradePassFunction> &functions);
     [[nodiscard]] bool runAfterEntryChanges();
 
     // A table's definition with the columns that wait for its rebuild, kept as text: a column is
@@ -233,4 +252,7 @@ private:
     QHash<QByteArray, Draft> m_drafts; // by table name as the steps write it
     QSet<QByteArray> m_madeAhead;      // tables whose rebuild made a later step's columns
     std::shared_future<std::optional<MissingEntries>> m_missingEntries;
+    QByteArray m_fileBytesBeforeSteps;
+    // The parts of the pass that other threads wrote, attached to the connection until it closes.
+    std::vector<std::unique_ptr<TLMUpgradeRegisterPart>> m_parts;
 };

@@ -44,6 +44,9 @@ public:
     {
         return m_missingEntries;
     }
+    // The bytes checked, the file as it was before the steps; empty when the check does not run
+    // aside.
+    const QByteArray &bytes() const { return m_bytes; }
     // Writes the bytes checked back into the file, as they were before the steps; false, with the
     // error added, when they could not all be written.
     [[nodiscard]] bool restoreFile() const;

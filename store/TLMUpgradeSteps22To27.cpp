@@ -516,6 +516,19 @@ constexpr const char *keepsEntryExchangeCall =
     "(entryFlags & 4 AND upgradeKeepsEntryExchange(creator,number,entryFlags,accountCreator,"
     "accountNumber,linkedAccountCreator,linkedAccountNumber))";
 
+// A part of the pass written by another thread reads the same currencies and notes its own kept
+// entries, which then join these.
+std::shared_ptr<void> forkEntriesExchange(const void *context)
+{
+    return std::make_shared<EntriesExchange>(
+        EntriesExchange{static_cast<const EntriesExchange *>(context)->currencies, {}});
+}
+
+void joinEntriesExchange(void *context, const void *forked)
+{
+    static_cast<EntriesExchange *>(context)->kept.unite(static_cast<const EntriesExchange *>(forked)->kept);
+}
+
 // upgradeIsKeptEntry(entryCreator, entryNumber): whether a split line's entry keeps its exchange.
 void isKeptEntry(sqlite3_context *context, int, sqlite3_value **values)
 {
@@ -712,7 +725,9 @@ bool TLMUpgradeStep23(TLMUpgradeConnection &connection)
         return false;
     connection.changeEveryEntry({QByteArray("linkedExchangedAmount=CASE WHEN ") + keepsEntryExchangeCall +
                                      " THEN linkedExchangedAmount ELSE amount END",
-                                 "upgradeKeepsEntryExchange", 7, keepsEntryExchange, exchange});
+                                 "upgradeKeepsEntryExchange", 7, keepsEntryExchange, exchange,
+                                 TLMUpgradeFunction::Results::sameForSameArguments, forkEntriesExchange,
+                                 joinEntriesExchange});
     connection.afterEntryChanges([exchange](const TLMUpgradeConnection &changed) {
         const TLMUpgradeFunction isKept(changed, "upgradeIsKeptEntry", 2, isKeptEntry, &exchange->kept);
         return isKept.isDefined() &&

@@ -286,6 +286,12 @@ void creationDate(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_double(context, qIsNaN(*start) ? modified : std::min(modified, *start));
 }
 
+// A part of the pass written by another thread works its days out for itself.
+std::shared_ptr<void> forkDayStarts(const void *)
+{
+    return std::make_shared<QHash<int32_t, double>>();
+}
+
 // upgradeRandom(): a random 64-bit number, as SQLite's random() gives, from a generator of the
 // upgrade's own (SplitMix64) whose state is the context, seeded from SQLite's. random() takes a
 // lock and makes its number a byte at a time, a cost that every entry of the register would pay.
@@ -296,6 +302,14 @@ void randomNumber(sqlite3_context *context, int, sqlite3_value **)
     mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
     mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
     sqlite3_result_int64(context, qint64(mixed ^ (mixed >> 31)));
+}
+
+// Another thread's generator is seeded on its own, so that its numbers are not the same as these.
+std::shared_ptr<void> forkRandomNumbers(const void *)
+{
+    auto seed = std::make_shared<quint64>();
+    sqlite3_randomness(sizeof *seed, seed.get());
+    return seed;
 }
 
 } // namespace
@@ -388,10 +402,12 @@ bool TLMUpgradeStep12(TLMUpgradeConnection &connection)
 
 bool TLMUpgradeStep13(TLMUpgradeConnection &connection)
 {
-    // A VACUUM may give the entries other rowids than those read aside, which then go unused. It
-    // runs only outside a transaction: the steps' own is committed first and begun again after it.
+    // A VACUUM may give the entries other rowids than those read aside, which then go unused, as
+    // do the file's bytes for the pass over every entry. It runs only outside a transaction: the
+    // steps' own is committed first and begun again after it.
     const bool compacting = isWorthCompacting(connection);
     if (compacting) {
+        connection.forgetFileBytesBeforeSteps();
         const bool inTransaction = !sqlite3_get_autocommit(connection.database());
         if ((inTransaction && !connection.commitSteps()) || !connection.execAddingNamedError("VACUUM") ||
             (inTransaction && !connection.beginSteps()))
@@ -456,7 +472,8 @@ bool TLMUpgradeStep16(TLMUpgradeConnection &connection)
     quint64 seed = 0;
     sqlite3_randomness(sizeof seed, &seed);
     connection.changeEveryEntry({"checkAddressNumber=upgradeRandom()", "upgradeRandom", 0, randomNumber,
-                                 std::make_shared<quint64>(seed), TLMUpgradeFunction::Results::varying});
+                                 std::make_shared<quint64>(seed), TLMUpgradeFunction::Results::varying,
+                                 forkRandomNumbers});
     if (!execAll(
             connection,
             {"CREATE TABLE checkaddresses (creator integer,number integer,address TEXT,checkTo "
@@ -482,7 +499,8 @@ bool TLMUpgradeStep17(TLMUpgradeConnection &connection)
     if (!connection.addColumn("entries", "ALTER TABLE entries ADD COLUMN createdDate double", true))
         return false;
     connection.changeEveryEntry({"createdDate=upgradeCreatedDate(date,modifiedDate)", "upgradeCreatedDate", 2,
-                                 creationDate, std::make_shared<QHash<int32_t, double>>()});
+                                 creationDate, std::make_shared<QHash<int32_t, double>>(),
+                                 TLMUpgradeFunction::Results::sameForSameArguments, forkDayStarts});
     return true;
 }
 

@@ -32,6 +32,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -205,20 +206,23 @@ TEST_F(TLMAccountsDocumentUpgrade, TheRegisterWrittenAfreshKeepsItsRowidsAndInde
 {
     // Registers whose rowids have gaps where entries went: the first, a few among long runs, one
     // just before the last, and one in three, which leaves only short runs; and rowids that run
-    // from below zero, or up to the greatest there is.
+    // from below zero, or up to the greatest there is. The large ones are written in parts by
+    // other threads, whose shares may start or end anywhere among them.
     constexpr const char *moreEntries =
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<300) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<40000) "
         "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,modifiedDate) "
         "SELECT 0,10001,1,i,20250101+i%28,-i,700000000+i FROM n;";
     const QByteArray removals[] = {
         "DELETE FROM entries WHERE rowid = (SELECT min(rowid) FROM entries)",
-        moreEntries + QByteArray("DELETE FROM entries WHERE rowid IN (1, 3, 5, 120, 121, 122, 250)"),
-        moreEntries + QByteArray("DELETE FROM entries WHERE rowid = 308"),
+        moreEntries + QByteArray("DELETE FROM entries WHERE rowid IN (1, 3, 5, 120, 121, 122, 250, 12000, "
+                                 "20000, 20001, 27003, 31000, 39999)"),
+        moreEntries + QByteArray("DELETE FROM entries WHERE rowid = 40008"),
         moreEntries + QByteArray("DELETE FROM entries WHERE rowid % 3 = 0"),
         moreEntries +
-            QByteArray("DELETE FROM entries WHERE rowid IN (2, 200); UPDATE entries SET rowid = rowid - 100"),
-        moreEntries + QByteArray("DELETE FROM entries WHERE rowid = 300; "
-                                 "UPDATE entries SET rowid = rowid + (9223372036854775807 - 309)"),
+            QByteArray(
+                "DELETE FROM entries WHERE rowid IN (2, 200); UPDATE entries SET rowid = rowid - 20000"),
+        moreEntries + QByteArray("DELETE FROM entries WHERE rowid = 40000; "
+                                 "UPDATE entries SET rowid = rowid + (9223372036854775807 - 40009)"),
     };
     for (const QByteArray &removal : removals) {
         SCOPED_TRACE(removal.constData());
@@ -237,6 +241,138 @@ TEST_F(TLMAccountsDocumentUpgrade, TheRegisterWrittenAfreshKeepsItsRowidsAndInde
                   QStringLiteral("0"));
         EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
     }
+}
+
+namespace {
+
+// A register large enough to be written in parts: every entry of the fixture but the orphan again
+// and again, with gaps, and every fiftieth copy marked for step 27; the transfers between dollars
+// and euros keep their exchange, and their split lines with them.
+constexpr const char *largeRegister =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000) "
+    "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,checkNumber,entryFlags,"
+    "categoryCreator,categoryNumber,typeCreator,typeNumber,description,toFrom,linkedEntryCreator,"
+    "linkedEntryNumber,linkedAccountCreator,linkedAccountNumber,linkedExchangedAmount,folderCreator,"
+    "folderNumber,modifiedDate) "
+    "SELECT accountCreator,accountNumber,1,number+100000*i,date+i%28,amount,checkNumber,entryFlags,"
+    "categoryCreator,categoryNumber,typeCreator,typeNumber,description,toFrom,linkedEntryCreator,"
+    "linkedEntryNumber+100000*i,linkedAccountCreator,linkedAccountNumber,linkedExchangedAmount,folderCreator,"
+    "folderNumber,CASE WHEN i%50=0 THEN 2147483647 ELSE modifiedDate END FROM n, entries "
+    "WHERE creator=0 AND number<20009 ORDER BY i, number;"
+    "INSERT INTO splitlineitems SELECT creator,number,0,2100,'','Line',amount,NULL FROM entries "
+    "WHERE creator=1 AND number%100000 IN (20003,20004,20005);"
+    "DELETE FROM entries WHERE rowid % 4099 = 7 OR rowid BETWEEN 30000 AND 30100;";
+
+// Every entry as the upgrade leaves it, but the random number of its check address, which step 27
+// moves into the creation date of a marked entry.
+constexpr const char *markedCopy = "(creator=1 AND (number/100000)%50=0)";
+const QByteArray entriesButCheckAddressNumbers =
+    QByteArray("SELECT rowid, accountCreator, accountNumber, creator, number, date, amount, entryFlags, "
+               "linkedExchangedAmount, folderCreator, folderNumber, modifiedDate, checkAddressCreator, "
+               "CASE WHEN ") +
+    markedCopy +
+    " THEN NULL ELSE createdDate END, userModifiedDate, importIdentificationDataVersion FROM entries "
+    "ORDER BY rowid";
+
+// The first row where two lists of rows differ, with both; empty when they do not.
+std::string firstDifference(const QStringList &rows, const QStringList &expected)
+{
+    for (qsizetype i = 0; i < std::max(rows.size(), expected.size()); ++i) {
+        const QString row = rows.value(i, QStringLiteral("(none)"));
+        const QString wanted = expected.value(i, QStringLiteral("(none)"));
+        if (row != wanted)
+            return QStringLiteral("row %1: %2, expected %3").arg(i).arg(row, wanted).toStdString();
+    }
+    return {};
+}
+
+bool isPartStatement(const QString &sql)
+{
+    return sql.startsWith(QLatin1String("INSERT INTO main.entries SELECT * FROM upgradePart"));
+}
+
+} // namespace
+
+TEST_F(TLMAccountsDocumentUpgrade, PartsOfThePassWrittenAsideGiveTheSameRegister)
+{
+    // The same file upgraded with the pass in parts, and beside a journal, which leaves its bytes
+    // unread and the whole pass to the upgrade's connection.
+    const TestClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone(QByteArrayLiteral("UTC"))));
+    const QString inParts = fixture(9, largeRegister);
+    const QString whole = folder.filePath(QStringLiteral("whole.db"));
+    ASSERT_TRUE(QFile::copy(inParts, whole));
+    QFile journal(whole + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    int partStatements[2] = {};
+    for (const QString &path : {inParts, whole}) {
+        TestStatementRecorder recorder;
+        ASSERT_TRUE(TLMAccountsDocument::upgrade(path, false)) << errorNames().join(' ').toStdString();
+        partStatements[path == whole] =
+            int(std::count_if(recorder.runs.cbegin(), recorder.runs.cend(),
+                              [](const auto &run) { return isPartStatement(run.sql); }));
+    }
+    if (std::thread::hardware_concurrency() >= 2)
+        EXPECT_GT(partStatements[0], 0);
+    EXPECT_EQ(partStatements[1], 0);
+    const QStringList entries = rowsOnFile(whole, entriesButCheckAddressNumbers.constData());
+    ASSERT_GT(entries.size(), 30000);
+    EXPECT_EQ(firstDifference(rowsOnFile(inParts, entriesButCheckAddressNumbers.constData()), entries), "");
+    const char *lines =
+        "SELECT rowid, entryNumber, amount, exchangedAmount FROM splitlineitems ORDER BY rowid";
+    EXPECT_EQ(firstDifference(rowsOnFile(inParts, lines), rowsOnFile(whole, lines)), "");
+    // Kept exchanges and entries put right by step 27 come from every part.
+    EXPECT_EQ(textOnFile(inParts, "SELECT count(*) FROM splitlineitems WHERE exchangedAmount IS NULL"),
+              textOnFile(inParts,
+                         "SELECT count(*) FROM splitlineitems JOIN entries ON creator=entryCreator AND "
+                         "number=entryNumber WHERE number%100000 IN (20004,20005)"));
+    EXPECT_EQ(textOnFile(inParts, "SELECT count(*) FROM entries WHERE userModifiedDate=2147483647"),
+              QStringLiteral("0"));
+    // Each part draws its check addresses' numbers from a generator of its own.
+    const QByteArray distinctNumbers =
+        QByteArray("SELECT count(DISTINCT checkAddressNumber) = count(*) FROM entries WHERE NOT ") +
+        markedCopy;
+    EXPECT_EQ(textOnFile(inParts, distinctNumbers.constData()), QStringLiteral("1"));
+    EXPECT_EQ(textOnFile(inParts, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+TEST_F(TLMAccountsDocumentUpgrade, APartWhoseRowsTheBytesLackIsWrittenByTheConnection)
+{
+    // Bytes that lack rows of the register, as a file changed after they were read would: the
+    // parts that miss a row are not used, and the connection writes their rows itself.
+    const TestClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone(QByteArrayLiteral("UTC"))));
+    const QString path = fixture(9, largeRegister);
+    const QString older = folder.filePath(QStringLiteral("older.db"));
+    ASSERT_TRUE(QFile::copy(path, older));
+    sqlite3 *database = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(older).constData(), &database), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(database, "DELETE FROM entries WHERE rowid IN (29000, 39000)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(database);
+    QFile bytes(older);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    const QString whole = folder.filePath(QStringLiteral("whole.db"));
+    ASSERT_TRUE(QFile::copy(path, whole));
+    QFile journal(whole + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(TLMAccountsDocument::upgrade(whole, false));
+
+    TLMUpgradeConnection connection(path);
+    connection.setFileBytesBeforeSteps(bytes.readAll());
+    ASSERT_TRUE(connection.open());
+    ASSERT_TRUE(connection.beginSteps());
+    for (const auto step :
+         {TLMUpgradeStep9, TLMUpgradeStep10, TLMUpgradeStep11, TLMUpgradeStep12, TLMUpgradeStep13,
+          TLMUpgradeStep14, TLMUpgradeStep15, TLMUpgradeStep16, TLMUpgradeStep17, TLMUpgradeStep18,
+          TLMUpgradeStep19, TLMUpgradeStep20, TLMUpgradeStep21, TLMUpgradeStep22, TLMUpgradeStep23,
+          TLMUpgradeStep24, TLMUpgradeStep26, TLMUpgradeStep27})
+        ASSERT_TRUE(step(connection)) << errorNames().join(' ').toStdString();
+    ASSERT_TRUE(connection.commitSteps());
+    ASSERT_TRUE(connection.close());
+    EXPECT_EQ(firstDifference(rowsOnFile(path, entriesButCheckAddressNumbers.constData()),
+                              rowsOnFile(whole, entriesButCheckAddressNumbers.constData())),
+              "");
+    EXPECT_EQ(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
 TEST_F(TLMAccountsDocumentUpgrade, TheRegisterHoldsTheSameRowsWhetherItsDefaultsAreWrittenOutOrNot)
