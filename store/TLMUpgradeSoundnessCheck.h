@@ -12,7 +12,8 @@
 // The bytes are also where step 13 finds the entries of accounts that no longer exist, on the
 // same thread before the check: no step before it changes the entries or the accounts'
 // identifiers, and so the step does not read the whole register again on the upgrade's own (it
-// takes them right after the pass over every entry, by when they are read).
+// takes them right after the pass over every entry, by when they are read). Other threads write
+// shares of that pass from them too (TLMUpgradeRegisterPart).
 #pragma once
 
 #include "store/TLMUpgradeConnection.h"
