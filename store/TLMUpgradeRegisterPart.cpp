@@ -118,8 +118,7 @@ TLMUpgradeRegisterPart::TLMUpgradeRegisterPart(const QByteArray &fileBytes, cons
     }
     try {
         m_written = std::async(std::launch::async, [fileBytes, selection, runs = m_runs, forked]() {
-            TLMUpgradeRegisterPart::Written written = writePart(fileBytes, selection, runs, forked);
-            return written;
+            return writePart(fileBytes, selection, runs, forked);
         });
     } catch (const std::system_error &error) {
         // No thread: the upgrade's connection copies the runs itself.

@@ -82,7 +82,7 @@ public:
 
     // The rows below which parts save less than they cost to start (each reads the file's schema
     // and makes its tables): a register of 10,000 entries is upgraded faster without them, one of
-    // 100,000 in two thirds of the time.
+    // 100,000 in about three quarters of the time.
     static constexpr qint64 fewestRows = 30000;
     // The runs beyond which the tables of a part's runs cost more than they save.
     static constexpr size_t mostRuns = 64;
