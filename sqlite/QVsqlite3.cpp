@@ -227,6 +227,16 @@ int QVsqlite3_exec(sqlite3 *database, const char *sql, QVsqlite3_callback callba
     return sqlite3_exec(database, sql, callback, context, errorMessage);
 }
 
+QVsqlite3StatementPointer QVsqlite3_prepareQuietly(sqlite3 *database, const QByteArray &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(database, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    return QVsqlite3StatementPointer(statement, sqlite3_finalize);
+}
+
 int QVsqlite3_exec_andAddError(sqlite3 *database, const char *sql)
 {
     const int result = QVsqlite3_exec(database, sql);

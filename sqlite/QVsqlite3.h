@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -37,6 +39,11 @@ inline constexpr int QVsqlite3BusyTimeoutMilliseconds = 5000;
                                        sqlite3_stmt **statement, const char **tail = nullptr);
 [[nodiscard]] int QVsqlite3_prepare_v2_andAddError(sqlite3 *database, const char *sql, int length,
                                                    sqlite3_stmt **statement, const char **tail = nullptr);
+// A statement prepared without a word to the log or the error scopes, for work on a thread whose
+// failure another path takes over; finalized when the pointer goes, null when it cannot be
+// prepared.
+using QVsqlite3StatementPointer = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+[[nodiscard]] QVsqlite3StatementPointer QVsqlite3_prepareQuietly(sqlite3 *database, const QByteArray &sql);
 
 // SQLITE_ROW and SQLITE_DONE are not failures.
 [[nodiscard]] int QVsqlite3_step(sqlite3_stmt *statement);

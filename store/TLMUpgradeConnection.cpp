@@ -88,16 +88,15 @@ void TLMUpgradeConnection::abandon()
     m_missingEntries = {};
     m_fileBytesBeforeSteps.clear();
     closeDrafts();
-    if (!m_database) {
-        m_parts.clear();
-        return;
+    if (m_database) {
+        // The cache's idle statements first: it would finalize them a second time.
+        QVsqlite3FinalizeCachedStatements(m_database);
+        while (sqlite3_stmt *statement = sqlite3_next_stmt(m_database, nullptr))
+            sqlite3_finalize(statement);
+        sqlite3_close_v2(m_database);
+        m_database = nullptr;
     }
-    // The cache's idle statements first: it would finalize them a second time.
-    QVsqlite3FinalizeCachedStatements(m_database);
-    while (sqlite3_stmt *statement = sqlite3_next_stmt(m_database, nullptr))
-        sqlite3_finalize(statement);
-    sqlite3_close_v2(m_database);
-    m_database = nullptr;
+    // The parts attached to the connection go once it has closed.
     m_parts.clear();
 }
 

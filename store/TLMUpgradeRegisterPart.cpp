@@ -11,18 +11,6 @@
 
 namespace {
 
-using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
-
-Statement prepare(sqlite3 *database, const QByteArray &sql)
-{
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(database, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        statement = nullptr;
-    }
-    return Statement(statement, sqlite3_finalize);
-}
-
 QByteArray restTable(size_t run)
 {
     return "rest" + QByteArray::number(qulonglong(run));
@@ -76,9 +64,9 @@ writePart(const QByteArray &fileBytes, const TLMUpgradeRegisterPart::Selection &
     }
     if (sqlite3_exec(opened, tables.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return {};
-    const Statement first =
-        prepare(opened, "INSERT INTO main.firsts (rowid," + selection.names + ") SELECT rowid," +
-                            selection.values + " FROM former.entries WHERE rowid=?");
+    const QVsqlite3StatementPointer first = QVsqlite3_prepareQuietly(
+        opened, "INSERT INTO main.firsts (rowid," + selection.names + ") SELECT rowid," + selection.values +
+                    " FROM former.entries WHERE rowid=?");
     if (!first)
         return {};
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -87,7 +75,7 @@ writePart(const QByteArray &fileBytes, const TLMUpgradeRegisterPart::Selection &
             return {};
         if (run.last == run.first)
             continue;
-        const Statement rest = prepare(
+        const QVsqlite3StatementPointer rest = QVsqlite3_prepareQuietly(
             opened, "INSERT INTO main." + restTable(i) + " (" + selection.names + ") SELECT " +
                         selection.values + " FROM former.entries WHERE rowid>? AND rowid<=? ORDER BY rowid");
         if (!rest || !writeRows(opened, rest.get(), {run.first, run.last}, run.last - run.first))
@@ -148,7 +136,7 @@ TLMUpgradeRegisterPart::Transfer TLMUpgradeRegisterPart::copyInto(sqlite3 *datab
         return Transfer::notWritten;
     const QByteArray firstSql = "INSERT INTO main.entries (rowid," + m_names + ") SELECT rowid," + m_names +
                                 " FROM " + schema + ".firsts WHERE rowid=?";
-    const Statement first = prepare(database, firstSql);
+    const QVsqlite3StatementPointer first = QVsqlite3_prepareQuietly(database, firstSql);
     if (!first)
         return Transfer::notWritten;
     for (size_t i = 0; i < m_runs.size(); ++i) {

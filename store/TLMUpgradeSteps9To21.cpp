@@ -286,8 +286,9 @@ void creationDate(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_double(context, qIsNaN(*start) ? modified : std::min(modified, *start));
 }
 
-// A part of the pass written by another thread works its days out for itself.
-std::shared_ptr<void> forkDayStarts(const void *)
+// The days' starts as the pass begins, none worked out yet; a part of the pass written by another
+// thread works its days out for itself.
+std::shared_ptr<void> freshDayStarts(const void * = nullptr)
 {
     return std::make_shared<QHash<int32_t, double>>();
 }
@@ -304,8 +305,9 @@ void randomNumber(sqlite3_context *context, int, sqlite3_value **)
     sqlite3_result_int64(context, qint64(mixed ^ (mixed >> 31)));
 }
 
-// Another thread's generator is seeded on its own, so that its numbers are not the same as these.
-std::shared_ptr<void> forkRandomNumbers(const void *)
+// A generator seeded from SQLite's; another thread's part of the pass has one of its own, so
+// that its numbers are not the same as these.
+std::shared_ptr<void> freshGenerator(const void * = nullptr)
 {
     auto seed = std::make_shared<quint64>();
     sqlite3_randomness(sizeof *seed, seed.get());
@@ -316,18 +318,10 @@ std::shared_ptr<void> forkRandomNumbers(const void *)
 
 bool TLMReadEntriesOfMissingAccounts(sqlite3 *database, QList<std::pair<qint64, QVUIID>> &entries)
 {
-    using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
-    const auto prepare = [database](const char *sql) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(statement);
-            statement = nullptr;
-        }
-        return Statement(statement, sqlite3_finalize);
-    };
     // The accounts and the entries' condition as step 13 reads them.
     QSet<AccountKey> accounts;
-    const Statement accountsSelect = prepare("SELECT creator,number FROM accounts");
+    const QVsqlite3StatementPointer accountsSelect =
+        QVsqlite3_prepareQuietly(database, "SELECT creator,number FROM accounts");
     if (!accountsSelect)
         return false;
     int result;
@@ -340,7 +334,7 @@ bool TLMReadEntriesOfMissingAccounts(sqlite3 *database, QList<std::pair<qint64, 
                                    SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC, &accounts,
                                    accountIsMissing, nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
-    const Statement select = prepare(recordTables[0].select);
+    const QVsqlite3StatementPointer select = QVsqlite3_prepareQuietly(database, recordTables[0].select);
     while (select && (result = sqlite3_step(select.get())) == SQLITE_ROW) {
         const TLMSQLiteRow<RecordColumn> row(select.get());
         entries.append({row.integer64(RecordColumn::rowid), row.uiid(RecordColumn::creator)});
@@ -469,11 +463,8 @@ bool TLMUpgradeStep16(TLMUpgradeConnection &connection)
     // Every entry's check address becomes a null identifier: the null creator and a random number.
     static_assert(QVUIIDNullCreator == 2147483647);
     connection.changeEveryEntry("checkAddressCreator=2147483647");
-    quint64 seed = 0;
-    sqlite3_randomness(sizeof seed, &seed);
     connection.changeEveryEntry({"checkAddressNumber=upgradeRandom()", "upgradeRandom", 0, randomNumber,
-                                 std::make_shared<quint64>(seed), TLMUpgradeFunction::Results::varying,
-                                 forkRandomNumbers});
+                                 freshGenerator(), TLMUpgradeFunction::Results::varying, freshGenerator});
     if (!execAll(
             connection,
             {"CREATE TABLE checkaddresses (creator integer,number integer,address TEXT,checkTo "
@@ -499,8 +490,8 @@ bool TLMUpgradeStep17(TLMUpgradeConnection &connection)
     if (!connection.addColumn("entries", "ALTER TABLE entries ADD COLUMN createdDate double", true))
         return false;
     connection.changeEveryEntry({"createdDate=upgradeCreatedDate(date,modifiedDate)", "upgradeCreatedDate", 2,
-                                 creationDate, std::make_shared<QHash<int32_t, double>>(),
-                                 TLMUpgradeFunction::Results::sameForSameArguments, forkDayStarts});
+                                 creationDate, freshDayStarts(),
+                                 TLMUpgradeFunction::Results::sameForSameArguments, freshDayStarts});
     return true;
 }
 
