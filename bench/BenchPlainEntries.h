@@ -13,7 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <ranges>
+#include <numeric>
 #include <vector>
 
 namespace bench {
@@ -83,7 +83,9 @@ struct PlainDatabase
         if (!*insert)
             return;
         inTransaction([&] {
-            eachStep(insert, std::views::iota(0, count), [](sqlite3_stmt *statement, int i) {
+            std::vector<int> numbers(count);
+            std::iota(numbers.begin(), numbers.end(), 0);
+            eachStep(insert, numbers, [](sqlite3_stmt *statement, int i) {
                 const PlainEntry entry = plainEntry(i);
                 sqlite3_bind_int64(statement, 1, entry.number);
                 sqlite3_bind_int(statement, 2, entry.date);

@@ -10,6 +10,7 @@
 #include "BenchRatio.h"
 #include "BenchSQL.h"
 
+#include "TestSourcePaths.h"
 #include "store/TLMAccountsDocument.h"
 
 #include <QFile>

@@ -136,9 +136,10 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
     // Tag 0 chooses a payee, tag 1 a transfer account; each item tells the sheet itself.
     const std::pair<int, QString> payeeItems[] = {{0, kind == Kind::debit ? tr("To:") : tr("From:")},
                                                   {1, tr("Transfer:")}};
-    for (const auto &[tag, title] : payeeItems) {
+    for (const auto &[itemTag, title] : payeeItems) {
         QAction *item = payeeLabelButton->addItemWithTitle(title);
-        ZARNNSMenuAdditions::setTag(item, tag);
+        ZARNNSMenuAdditions::setTag(item, itemTag);
+        const int tag = itemTag;
         connect(item, &QAction::triggered, this, [this, tag] { FromLabel_Button(tag); });
     }
     payeeLabelButton->selectItemWithTag(0);

@@ -1,5 +1,6 @@
 #include "mainwindow/TLMAccountsDocumentController.h"
 
+#include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMFolderEditSheet.h"
 #include "mainwindow/TLMSmartFolderEditSheet.h"
 
@@ -13,6 +14,7 @@
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMAllAccountsSummaryPane.h"
 #include "mainwindow/TLMApplicationShellServices.h"
+#include "mainwindow/TLMRenameDocumentSheet.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/preferences/TLMPreferences.h"
@@ -409,6 +411,16 @@ void TLMAccountsDocumentController::runMovePanel()
             errors.displayErrorsForParentWindow(mainWindow);
     });
     panel->open();
+}
+
+QFileDialog *TLMAccountsDocumentController::movePanel() const
+{
+    return movePanelDialog;
+}
+
+TLMRenameDocumentSheet *TLMAccountsDocumentController::renameSheet() const
+{
+    return renameDocumentSheet;
 }
 
 bool TLMAccountsDocumentController::windowHasMovePanelAttached() const

@@ -12,14 +12,12 @@
 #include "accounts/TLMAccountEditSheetServices.h"
 #include "entries/TLMEntrySheetServices.h"
 #include "entries/TLMMultipleChangeSheetServices.h"
-#include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountSummaryOptionsServices.h"
 #include "mainwindow/TLMAccountSummaryViewServices.h"
 #include "mainwindow/TLMAccountsListItem.h"
 #include "mainwindow/TLMAccountsListRowDropping.h"
 #include "mainwindow/TLMImportCommandServices.h"
 #include "mainwindow/TLMRegisterOutline.h"
-#include "mainwindow/TLMRenameDocumentSheet.h"
 #include "mainwindow/TLMScheduleSheetServices.h"
 #include "mainwindow/TLMShowHideAccountsItem.h"
 #include "model/accounts/TLMAccount.h"
@@ -32,7 +30,6 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QFileDialog>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -55,6 +52,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QFileDialog;
 class QAction;
 class QLabel;
 class QMimeData;
@@ -72,6 +70,7 @@ class QAction;
 class QVAlert;
 class TLMAccountEditSheetServices;
 class TLMAccountEntry;
+class TLMAccountEntryOutlineView;
 class TLMAccountEntryOutlineViewController;
 class TLMAccountPreferences;
 class TLMAccountSummariesTableModel;
@@ -81,6 +80,7 @@ class TLMAccountsListModel;
 class TLMAccountsListOutlineDelegate;
 class TLMAccountsOutlineView;
 class TLMRegisterOutline;
+class TLMRenameDocumentSheet;
 class ZARNWindow;
 class TLMAccountsDocument;
 class TLMCurrency;
@@ -150,12 +150,12 @@ public:
     void moveDocument() override;
     void runMovePanel() override;
     bool windowHasMovePanelAttached() const override;
-    QFileDialog *movePanel() const { return movePanelDialog; }
+    QFileDialog *movePanel() const;
     // File > Rename...: the rename sheet on the window; a name taken by another item, or one that
     // is no file name, is refused in the sheet. The package moves within its folder.
     void renameDocument() override;
     void runRenameSheet() override;
-    TLMRenameDocumentSheet *renameSheet() const { return renameDocumentSheet; }
+    TLMRenameDocumentSheet *renameSheet() const;
     // The document controller's: close() (the document has agreed already), and bringing the
     // window to the front.
     void closeWindow() override { close(); }
@@ -463,7 +463,7 @@ public:
     // earlier backup there as it was.
     [[nodiscard]] bool backupAccountsDocument();
     // The backup's panel while it runs.
-    QFileDialog *backupSavePanel() const { return backupPanel; }
+    QFileDialog *backupSavePanel() const;
     // The panel's checks of a chosen place: the document itself, or a place inside its package, is
     // refused with an alert; a place off a local native file system only when the volume advice
     // lets the user go on. False keeps the panel open.

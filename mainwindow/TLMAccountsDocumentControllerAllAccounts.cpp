@@ -5,6 +5,7 @@
 // one batch.
 
 #include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMRegisterControllerOutline.h"
 
 #include "foundation/dates/QVClock.h"

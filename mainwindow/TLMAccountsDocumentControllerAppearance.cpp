@@ -3,6 +3,7 @@
 // kept until the user changes the preferences.
 #include "mainwindow/TLMAccountsDocumentController.h"
 
+#include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMRegisterAppearance.h"

@@ -19,6 +19,7 @@
 #include "widgets/TLMPackageFileDialog.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
@@ -56,6 +57,11 @@ bool copyPackage(const QString &package, const QString &destination)
 }
 
 } // namespace
+
+QFileDialog *TLMAccountsDocumentController::backupSavePanel() const
+{
+    return backupPanel;
+}
 
 void TLMAccountsDocumentController::backup()
 {

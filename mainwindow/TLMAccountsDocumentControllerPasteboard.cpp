@@ -3,6 +3,7 @@
 #include "mainwindow/TLMAccountsDocumentController.h"
 
 #include "interchange/TLMEntryPasteboard.h"
+#include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMApplicationShellServices.h"
 #include "model/preferences/TLMModelPreferences.h"
 

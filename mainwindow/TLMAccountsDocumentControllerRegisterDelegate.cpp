@@ -6,6 +6,7 @@
 
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVErrorController.h"
+#include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "mainwindow/TLMEntryColumn.h"

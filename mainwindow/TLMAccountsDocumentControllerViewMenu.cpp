@@ -3,6 +3,7 @@
 // one set, shared by every window; the window last made active is the one they act on.
 
 #include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMRegisterControllerOutline.h"
 
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"

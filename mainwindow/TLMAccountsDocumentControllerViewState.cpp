@@ -3,6 +3,7 @@
 
 #include "mainwindow/TLMAccountsDocumentController.h"
 
+#include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"

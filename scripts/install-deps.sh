@@ -9,7 +9,10 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ make pkg-config ccache
+    cmake ninja-build make pkg-config ccache
+    # The compiler (the Makefile's choice; g++ builds the program too) and the linker: mold links
+    # the test programs many times faster than the default one.
+    clang g++ mold
     qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
     # The outline view lays a flat register's rows out itself, in Qt's own row list.
     qt6-base-private-dev
@@ -31,7 +34,7 @@ packages=(
     dbus at-spi2-core python3-pyatspi
 )
 case "${1:-}" in
-fuzz) packages+=(clang libclang-rt-14-dev llvm-14) ;;
+fuzz) packages+=(libclang-rt-14-dev llvm-14) ;;
 display) packages+=(xauth x11-apps netpbm) ;;
 esac
 

@@ -13,6 +13,7 @@
 #include "support/TestDatabaseFiles.h"
 #include "support/TestOpenWindow.h"
 #include "widgets/QVAlert.h"
+#include "widgets/ZARNWindow.h"
 
 #include <QApplication>
 #include <QDir>

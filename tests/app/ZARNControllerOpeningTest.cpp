@@ -2,6 +2,7 @@
 // first launch's conversion of an earlier version's file and the move offered after it, and the
 // system's deferred opens.
 
+#include "TestSourcePaths.h"
 #include "app/AppTestPackages.h"
 #include "app/TLMDocumentController.h"
 #include "app/ZARNController.h"

@@ -1,6 +1,7 @@
 // Entries and split rows written to the clipboard's data and read back: the tab-separated text, the
 // keys of the payload, and the reader's whole-payload check against damaged or foreign data.
 
+#include "TestSourcePaths.h"
 #include "store/TestLoadedDocument.h"
 
 #include "interchange/TLMEntryPasteboard.h"

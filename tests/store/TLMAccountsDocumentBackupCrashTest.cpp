@@ -4,6 +4,7 @@
 // after a killed restore, the working and the package's database each pass the integrity check and
 // hold either the old contents or the backup's.
 
+#include "StoreChildPrograms.h"
 #include "TestAccountsDocumentWindow.h"
 
 #include "foundation/files/QVFileManagerPrivate.h"

@@ -3,6 +3,7 @@
 // conversion, the password, and conversions that fail or are cancelled, which leave nothing new
 // at the chosen place and the file as it was.
 
+#include "TestSourcePaths.h"
 #include "foundation/collections/QVNSDataAdditions.h"
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "model/accounts/TLMAccount.h"

@@ -3,6 +3,7 @@
 // kill the place holds nothing, or a package that opens with its sixteen summaries and its
 // categories; only hidden leftovers of the killed making stand beside it.
 
+#include "StoreChildPrograms.h"
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestErrorScopes.h"

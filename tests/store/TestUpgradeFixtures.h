@@ -2,6 +2,8 @@
 // tests/store/fixtures, one per data version, built into database files.
 #pragma once
 
+#include "TestSourcePaths.h"
+
 #include <QFile>
 #include <QString>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "TestSourcePaths.h"
 #include "foundation/diagnostics/QVSystemVersion.h"
 #include "platform/QVPropertyList.h"
 #include "support/TestErrorScopes.h"

@@ -181,7 +181,7 @@ TEST(AccountDictionary, ADictionaryOfAnyShapeGivesDefaultsAndLogLines)
         {"QIFImportEncoding", -4},
         {"descriptionsStyle", 1e12},
         {"reconciledDate", QStringLiteral("yesterday")},
-        {"smartFolders", QVariantList{QVariantList{}}},
+        {"smartFolders", QVariantList{QVariant(QVariantList{})}},
         {"modDate", std::numeric_limits<double>::quiet_NaN()},
     };
     const TestClock clock{QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC)};
