@@ -57,7 +57,7 @@ for touched in widgets/QVAlert.cpp store/TLMAccountsDocument.cpp tests/foundatio
     [ "$folder" = tests ] && folder="$(echo "$touched" | cut -d/ -f2)"
     touch "$clone/$touched"
     timed "touch $touched: rebuild + ctest -R $folder" "${pinned[@]}" \
-        bash -c "cmake --build '$test_dir' -j '$jobs' && ctest --test-dir '$test_dir' -j '$jobs' -R '^$folder\$' --output-on-failure"
+        bash -c "cmake --build '$test_dir' -j '$jobs' && ctest --test-dir '$test_dir' -j '$jobs' -R '^$folder(\.[0-9]+)?\$' --output-on-failure"
     touch "$clone/$touched"
     timed "touch $touched: make test" "${pinned[@]}" make test JOBS="$jobs"
 done
