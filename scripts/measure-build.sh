@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures what a build costs on a small machine: a fresh clone's `make test` with ccache off,
 # pinned to two cores, with its build and its tests timed apart; then the retest after touching one
-# source of the kit, one of the store and one test, each as the folder's own rebuild and tests
-# (`ctest -R`) and as a whole `make test`.
+# source of the kit, one of the store and one test, each as the rebuild of the folder's test
+# program with its tests (`ctest -R`) and as a whole `make test`.
 #
 # Usage: scripts/measure-build.sh [REVISION]   (the checkout's HEAD when none is given)
 # Environment: CORES (default "0,1") and JOBS (default 2) set the pinning; KEEP=1 keeps the clone.
@@ -56,8 +56,8 @@ for touched in widgets/QVAlert.cpp store/TLMAccountsDocument.cpp tests/foundatio
     folder="${touched%%/*}"
     [ "$folder" = tests ] && folder="$(echo "$touched" | cut -d/ -f2)"
     touch "$clone/$touched"
-    timed "touch $touched: rebuild + ctest -R $folder" "${pinned[@]}" \
-        bash -c "cmake --build '$test_dir' -j '$jobs' && ctest --test-dir '$test_dir' -j '$jobs' -R '^$folder(\.[0-9]+)?\$' --output-on-failure"
+    timed "touch $touched: tests_$folder rebuilt + ctest -R $folder" "${pinned[@]}" \
+        bash -c "cmake --build '$test_dir' -j '$jobs' --target tests_$folder && ctest --test-dir '$test_dir' -j '$jobs' -R '^$folder(\.[0-9]+)?\$' --output-on-failure"
     touch "$clone/$touched"
     timed "touch $touched: make test" "${pinned[@]}" make test JOBS="$jobs"
 done
