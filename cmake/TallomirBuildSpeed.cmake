@@ -2,21 +2,14 @@
 # precompiled headers of each layer (TallomirPrecompiledHeaders.cmake).
 
 # ccache, set so that another clone of the same commit, in another folder of the same machine, finds
-# the objects this one made: paths under the source folder are hashed relative to it and the compile
-# folder is left out. Precompiled headers are hashed by their contents, so their own defines and
-# time macros may be sloppy. Clang's precompiled headers name the folder they were made in, so the
-# units compiled with them are found again only by a build in the same folder.
-# CCACHE_DISABLE=1 in the environment turns the cache off.
+# the objects this one made, the units compiled with precompiled headers among them: the launcher
+# says how. CCACHE_DISABLE=1 in the environment turns the cache off.
 find_program(CCACHE_PROGRAM ccache)
-find_program(ENV_PROGRAM env)
-if(CCACHE_PROGRAM AND ENV_PROGRAM)
-    set(TALLOMIR_CCACHE_LAUNCHER ${ENV_PROGRAM}
-        CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
-        CCACHE_NOHASHDIR=1
-        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-        ${CCACHE_PROGRAM})
-    set(CMAKE_C_COMPILER_LAUNCHER ${TALLOMIR_CCACHE_LAUNCHER})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${TALLOMIR_CCACHE_LAUNCHER})
+if(CCACHE_PROGRAM)
+    set(TALLOMIR_COMPILE_LAUNCHER ${PROJECT_SOURCE_DIR}/scripts/compile-with-cache.sh
+        ${PROJECT_SOURCE_DIR})
+    set(CMAKE_C_COMPILER_LAUNCHER ${TALLOMIR_COMPILE_LAUNCHER})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${TALLOMIR_COMPILE_LAUNCHER})
 endif()
 
 # Some 120 programs link the same large static libraries: mold links them in a fraction of the
