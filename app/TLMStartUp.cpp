@@ -9,6 +9,7 @@
 #include "foundation/diagnostics/ZARNApplicationDiagnostics.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "sqlite/QVsqlite3.h"
+#include "store/TLMWorkingCopyRecord.h"
 #include "sync/TLMMergeIntoWorkingDatabase.h"
 #include "widgets/QVAlertPrompter.h"
 #include "widgets/ZARNApplication.h"
@@ -106,8 +107,11 @@ void TLMStartUp::prepareApplication(QApplication &application)
     // The windows are drawn for a light appearance: a dark desktop theme must not reach them.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     application.setPalette(QApplication::style()->standardPalette());
-    QTimer::singleShot(0, &application,
-                       [] { QVTemporaryDirectoryManager::removeStaleTemporaryDirectories(); });
+    // A folder holding a working copy with changes its package lacks stays for that document's
+    // next open, which merges them.
+    QTimer::singleShot(0, &application, [] {
+        QVTemporaryDirectoryManager::removeStaleTemporaryDirectories(TLMRunFolderHoldsUnsavedChanges);
+    });
 }
 
 int TLMStartUp::main(int argc, char **argv, const TLMProgramLauncher &launcher)

@@ -192,6 +192,12 @@ public:
     void saveTimer();
     void scheduleSaveTimer(double seconds);
     void cancelSaveTimer();
+    // A change of records on the working database (any commit on its connection in the main
+    // thread): brings the pending tick forward to 2 s from now unless it is due sooner, so that what
+    // the user confirmed reaches the package within seconds. The tick still waits while a sheet or
+    // a modal window is up, and `autosaveInterval` stays the longest wait.
+    void saveSoonAfterChange();
+    static constexpr double saveAfterChangeSeconds = 2;
     // The single-shot timers of the tick and of a postponed background save, for tests to read.
     const QTimer &saveTimerTimer();
     const QTimer &saveInBackgroundTimer();
@@ -391,7 +397,9 @@ public:
     {
         return m_workingDatabaseModifiedDateBeforeUserInteraction;
     }
-    // Records the working file's date; an unreadable date leaves the recorded one.
+    // Records the working file's date (an unreadable date leaves the recorded one), and beside the
+    // working file that it matches the package (TLMWorkingCopyRecord.h), for a later run to tell
+    // whether it holds unsaved changes.
     void updateWorkingDatabaseModifiedDateBeforeUserInteraction();
     // Replaces the working database with a copy of the package's; false when it was not replaced.
     [[nodiscard]] bool _copyActualDatabaseToWorkingDatabase();
@@ -402,6 +410,8 @@ public:
     [[nodiscard]] sqlite3 *database() override;
     // True when closed or not open; false leaves the handle open.
     [[nodiscard]] bool closeDatabase();
+    // The working connection's commit hook: a commit in the main thread brings the save forward.
+    static int workingDatabaseCommitted(void *document);
 
     // Record services.
     QVUIID nextIdee() override { return m_ideeGenerator.nextID(); }
@@ -907,6 +917,8 @@ private:
     TLMAccountEntryList m_allAccountsEntries;
     QString m_allAccountsFilterData;
     std::atomic<bool> m_savingThreaded = false;
+    // Above 0 while an open or a save writes records of its own, which bring no save forward.
+    int m_ownWrites = 0;
 
     // Save timer and background save.
     std::unique_ptr<QTimer> m_saveTimer;

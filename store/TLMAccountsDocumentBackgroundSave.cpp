@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace QVNSFileManagerAdditions;
 
@@ -60,6 +61,8 @@ bool TLMAccountsDocument::savePrep()
             QVLog(QStringLiteral("finished %s"), "savePrep");
         return result;
     };
+    ++m_ownWrites;
+    const auto ownWritesDone = qScopeGuard([this] { --m_ownWrites; });
 
     const QString path = fileURL().toLocalFile();
     if (!QFileInfo::exists(path)) {

@@ -89,11 +89,15 @@ sqlite3 *TLMAccountsDocument::database()
         // Read-write alone: a missing working file is not made empty here.
         std::ignore = QVsqlite3_open_v2_andAddError(m_workingDatabasePath, &handle, SQLITE_OPEN_READWRITE);
     }
-    // The working file lives in this run's temporary folder, which no later run reads: only an
-    // application crash has to leave it whole, which SQLite's journal does without syncing. The
-    // package's copy is the one made durable, by the save.
-    if (handle && !QVErrorController::errorScopeContainsError(scope))
+    // The working file lives in this run's temporary folder: after a crash of the application the
+    // next open of the document merges what it holds, which SQLite's journal keeps whole without
+    // syncing. A power cut may leave it damaged; that open then keeps it beside the package rather
+    // than merge it. The package's copy is the one made durable, by the save, which follows every
+    // change within seconds.
+    if (handle && !QVErrorController::errorScopeContainsError(scope)) {
         std::ignore = QVsqlite3_exec_andAddError(handle, "PRAGMA synchronous=OFF");
+        sqlite3_commit_hook(handle, &TLMAccountsDocument::workingDatabaseCommitted, this);
+    }
     if (handle && QVErrorController::errorScopeContainsError(scope)) {
         std::ignore = QVsqlite3_close_andAddError(handle);
         handle = nullptr;
@@ -101,6 +105,17 @@ sqlite3 *TLMAccountsDocument::database()
     errors.endErrorScope(scope);
     m_database = handle;
     return m_database;
+}
+
+int TLMAccountsDocument::workingDatabaseCommitted(void *document)
+{
+    // Commits on other threads are a save's or a merge's own, which need no save of their own, and
+    // so are an open's and a save's preparation in this one.
+    auto *self = static_cast<TLMAccountsDocument *>(document);
+    if (const QCoreApplication *application = QCoreApplication::instance();
+        application && QThread::currentThread() == application->thread() && self->m_ownWrites == 0)
+        self->saveSoonAfterChange();
+    return 0; // the commit goes ahead
 }
 
 bool TLMAccountsDocument::closeDatabase()

@@ -1,8 +1,9 @@
 // Opening a package: the refusals (in the Trash, not writable, damaged beyond repair, written by a
 // newer version), the private working copy, the damage test, the removal of any trigger or view
 // from the working copy before anything writes to it, the upgrade, this session's creator,
-// the merges of conflict versions and stray copies into the document, the copy back into the
-// package when anything changed, and the load of the records. Saving is held off throughout.
+// the merges of conflict versions, stray copies and the working copies that ended runs left unsaved
+// into the document, the copy back into the package when anything changed, and the load of the
+// records. Saving is held off throughout.
 #include "store/TLMAccountsDocument.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
@@ -21,6 +22,7 @@
 #include "store/TLMAccountsDocumentPreferences.h"
 #include "store/TLMDataVersion.h"
 #include "store/TLMFileErrorDetails.h"
+#include "store/TLMLeftOverWorkingCopies.h"
 #include "store/TLMStrayCopies.h"
 #include "store/TLMTrash.h"
 #include "store/TLMTriggersAndViews.h"
@@ -114,8 +116,8 @@ public:
             for (const auto step :
                  {&Opening::checkPackage, &Opening::makeWorkingDatabase, &Opening::checkDamage,
                   &Opening::removeTriggersAndViews, &Opening::checkDataVersion, &Opening::addCreator,
-                  &Opening::mergeConflictVersions, &Opening::mergePackageDatabase,
-                  &Opening::mergeStrayCopies}) {
+                  &Opening::mergeConflictVersions, &Opening::mergePackageDatabase, &Opening::mergeStrayCopies,
+                  &Opening::recoverLeftOverWorkingCopies}) {
                 if (const std::optional<Outcome> ending = (this->*step)())
                     return *ending;
             }
@@ -128,6 +130,7 @@ public:
         removeMergedStrayCopies();
         for (const QVFileVersion &version : m_conflictVersions)
             QVMarkFileVersionResolved(version);
+        reportLeftOverWorkingCopies();
         return load();
     }
 
@@ -372,6 +375,99 @@ private:
         return std::nullopt;
     }
 
+    // The working copies of this document that ended runs left with changes the package lacks. A
+    // sound one is merged like a stray copy; one that is damaged, or that the merge refuses, is kept
+    // beside the package, and the document opens without it. None goes before its changes are in
+    // the package.
+    Step recoverLeftOverWorkingCopies()
+    {
+        // The identifier the package holds: a new document's own is stored by its first save, which
+        // its left-over may have come before.
+        const QString packageID = TLMAccountsDocument::_loadDocumentIDFromDatabaseAtPath(m_databasePath);
+        for (const TLMLeftOverWorkingCopy &leftOver :
+             TLMLeftOverWorkingCopiesOfPackage(m_packagePath, packageID)) {
+            // This open's own working copy is no left-over, whatever folder it was put in.
+            if (QFileInfo(leftOver.workingPath) == QFileInfo(m_document.workingDatabasePath()))
+                continue;
+            const QString copy = temporaryPath();
+            QVError error;
+            switch (TLMCopyLeftOverWorkingCopy(leftOver, copy, &error)) {
+            case TLMLeftOverCopyResult::notCopied:
+                // It stays where it is, kept by the sweep, for the next open.
+                QVLog(QStringLiteral("%@"), error.description());
+                m_unmergedLeftOvers.append({leftOver.workingPath, false});
+                break;
+            case TLMLeftOverCopyResult::unsound:
+                keepLeftOverBesidePackage(leftOver);
+                break;
+            case TLMLeftOverCopyResult::sound:
+                mergeLeftOver(leftOver, copy);
+                break;
+            }
+            removeScratchCopy(copy);
+            removeScratchCopy(copy + QStringLiteral("-journal"));
+        }
+        return std::nullopt;
+    }
+
+    void mergeLeftOver(const TLMLeftOverWorkingCopy &leftOver, const QString &copy)
+    {
+        if (TLMReadDataVersionAtPath(copy) > TLMCurrentDataVersion) {
+            keepLeftOverBesidePackage(leftOver);
+            return;
+        }
+        // The change records of a working copy are written at each save, so they cannot tell what
+        // it holds since the last one; only a copy the package already holds byte for byte (a run
+        // that ended between copying it into the package and recording so) has nothing to give.
+        if (TLMFilesHaveSameContents(copy, m_databasePath)) {
+            m_mergedLeftOvers.append({leftOver, false});
+            return;
+        }
+        const auto &merge = TLMAccountsDocument::databaseMerger().syncWithDatabaseAtPath;
+        if (!merge || !merge(m_document, copy)) {
+            keepLeftOverBesidePackage(leftOver);
+            return;
+        }
+        m_changed = true;
+        m_mergedLeftOvers.append({leftOver, true});
+    }
+
+    void keepLeftOverBesidePackage(const TLMLeftOverWorkingCopy &leftOver)
+    {
+        QVError error;
+        const QString kept = TLMKeepLeftOverBesidePackage(leftOver, m_packagePath, &error);
+        if (kept.isEmpty())
+            QVLog(QStringLiteral("%@"), error.description());
+        m_unmergedLeftOvers.append(kept.isEmpty() ? std::pair(leftOver.workingPath, false)
+                                                  : std::pair(kept, true));
+    }
+
+    // Once the package holds the merged changes, the left-overs go, and the user hears what became
+    // of them.
+    void reportLeftOverWorkingCopies()
+    {
+        bool recovered = false;
+        for (const auto &[leftOver, merged] : m_mergedLeftOvers) {
+            TLMRemoveLeftOverWorkingCopy(leftOver);
+            recovered = recovered || merged;
+        }
+        const QString name = displayNameOfPackage(m_packagePath);
+        if (recovered)
+            QVShowOKAlert(
+                QVFormat(TLMLocalized(
+                             "Tallomir recovered the changes made to \"%@\" before it quit unexpectedly."),
+                         name),
+                TLMLocalized("They are back in the document, and saved."));
+        for (const auto &[path, besidePackage] : m_unmergedLeftOvers)
+            QVShowOKAlert(
+                QVFormat(TLMLocalized("Tallomir couldn't merge the changes made to \"%@\" before it quit "
+                                      "unexpectedly."),
+                         name),
+                QVFormat(besidePackage ? TLMLocalized("They are kept in \"%@\", beside the document.")
+                                       : TLMLocalized("They are kept in \"%@\" until they can be merged."),
+                         path));
+    }
+
     // A stray copy goes only once its contents are in the document: one that changed since it was
     // merged (a syncing service still writing it) stays for the next open.
     void removeMergedStrayCopies()
@@ -406,6 +502,10 @@ private:
     bool m_repaired = false;
     QList<QVFileVersion> m_conflictVersions;
     QList<std::pair<QString, TLMStrayCopyStamp>> m_mergedStrayCopies;
+    // Each left-over taken in, and whether it brought anything the document lacked.
+    QList<std::pair<TLMLeftOverWorkingCopy, bool>> m_mergedLeftOvers;
+    // Each left-over that could not be taken in: where it is, and whether that is beside the package.
+    QList<std::pair<QString, bool>> m_unmergedLeftOvers;
 };
 
 } // namespace
@@ -446,6 +546,7 @@ bool TLMAccountsDocument::readFromURL(const QUrl &url, const QString &, QVDocume
     const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
     std::ignore = errors.beginErrorScope(QStringLiteral("readingDocument"));
     setCanSaveOrSync(false);
+    ++m_ownWrites;
     Outcome outcome = failedAndShown;
     try {
         outcome = Opening(*this, packagePath).run();
@@ -454,6 +555,7 @@ bool TLMAccountsDocument::readFromURL(const QUrl &url, const QString &, QVDocume
     } catch (...) {
         QVLog(QStringLiteral("An unknown exception ended the opening of %@."), packagePath);
     }
+    --m_ownWrites;
     setCanSaveOrSync(true);
     errors.endErrorScope(scope);
     if (outcome.cancelled && status)

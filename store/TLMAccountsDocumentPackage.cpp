@@ -20,6 +20,7 @@
 #include "store/TLMDataVersion.h"
 #include "store/TLMFileErrorDetails.h"
 #include "store/TLMTemplateDatabase.h"
+#include "store/TLMWorkingCopyRecord.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -201,6 +202,12 @@ void TLMAccountsDocument::updateWorkingDatabaseModifiedDateBeforeUserInteraction
 {
     if (const std::optional<double> date = QVFileModificationDateAtPath(m_workingDatabasePath))
         m_workingDatabaseModifiedDateBeforeUserInteraction = *date;
+    // What the save timer takes as saved, a later run takes as saved too, should this one end
+    // before its next save. Best effort: without the record the copy is not recovered, and the
+    // failure is logged.
+    if (!fileURL().isEmpty())
+        std::ignore = TLMRecordWorkingCopyMatchesPackage(
+            m_workingDatabasePath, fileURL().adjusted(QUrl::StripTrailingSlash).toLocalFile(), m_documentID);
 }
 
 bool TLMAccountsDocument::_copyActualDatabaseToWorkingDatabase()

@@ -51,6 +51,15 @@ void TLMAccountsDocument::scheduleSaveTimer(double seconds)
     singleShotTimer(m_saveTimer, &TLMAccountsDocument::saveTimer).start(milliseconds(seconds));
 }
 
+void TLMAccountsDocument::saveSoonAfterChange()
+{
+    QTimer &timer = singleShotTimer(m_saveTimer, &TLMAccountsDocument::saveTimer);
+    const int soon = milliseconds(saveAfterChangeSeconds);
+    // A tick due sooner saves this change with the others: the changes of a burst share one save.
+    if (!timer.isActive() || timer.remainingTime() > soon)
+        timer.start(soon);
+}
+
 void TLMAccountsDocument::cancelSaveTimer()
 {
     if (m_saveTimer)

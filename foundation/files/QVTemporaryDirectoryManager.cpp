@@ -128,31 +128,76 @@ QString QVTemporaryDirectoryManager::lockFileName()
     return QStringLiteral(".lock");
 }
 
-void QVTemporaryDirectoryManager::removeStaleTemporaryDirectories()
+namespace {
+
+// The entries of the temporary root named as the folder of another run: the prefix, then a process
+// identifier and a unique string. The number is part of the name only; it decides nothing.
+QStringList otherRunFolders()
 {
     const QDir root(QVMakerTemporaryItemsDirectory());
     if (!root.exists())
-        return;
-    const QString prefix = bundleIdentifier() + QLatin1Char('-');
+        return {};
+    const QString prefix = QVTemporaryDirectoryManager::bundleIdentifier() + QLatin1Char('-');
     const QString own = QFileInfo(runFolder()).fileName();
-    const QStringList entries =
-        root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        // A run's folder: the prefix, then a process identifier and a unique string. The number is
-        // part of the name only; it decides nothing.
-        if (!entry.startsWith(prefix) || entry == own ||
-            entry.mid(prefix.size()).split(QLatin1Char('-')).size() < 2)
-            continue;
-        const QString path = root.filePath(entry);
+    QStringList folders;
+    for (const QString &entry :
+         root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (entry.startsWith(prefix) && entry != own &&
+            entry.mid(prefix.size()).split(QLatin1Char('-')).size() >= 2)
+            folders.append(root.filePath(entry));
+    }
+    return folders;
+}
+
+// Calls `visit` with the lock of the ended run's folder held; false when the folder is a live
+// run's or is no folder.
+bool withStaleFolder(const QString &path, const std::function<void()> &visit)
+{
+    struct stat st = {};
+    int lock = -1;
+    const bool stale =
+        ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && isStale(path, &lock);
+    if (stale)
+        visit();
+    if (lock >= 0)
+        ::close(lock);
+    return stale;
+}
+
+} // namespace
+
+void QVTemporaryDirectoryManager::removeStaleTemporaryDirectories(const FolderKeeper &keeps)
+{
+    for (const QString &path : otherRunFolders()) {
         struct stat st = {};
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
             continue;
-        int lock = -1;
         // A file or a link under a run's name holds no lock: the entry itself goes, never what a
         // link leads to. Best effort: what stays is tried again at the next launch.
-        if (!S_ISDIR(st.st_mode) || isStale(path, &lock))
+        if (!S_ISDIR(st.st_mode))
             std::ignore = QVFileManagerPrivate::removeItem(path);
-        if (lock >= 0)
-            ::close(lock);
+        else
+            std::ignore = removeStaleTemporaryDirectory(path, keeps);
     }
+}
+
+void QVTemporaryDirectoryManager::forEachStaleTemporaryDirectory(
+    const std::function<void(const QString &folder)> &visit)
+{
+    for (const QString &path : otherRunFolders())
+        std::ignore = withStaleFolder(path, [&] { visit(path); });
+}
+
+bool QVTemporaryDirectoryManager::removeStaleTemporaryDirectory(const QString &folder,
+                                                                const FolderKeeper &keeps)
+{
+    bool removed = false;
+    std::ignore = withStaleFolder(folder, [&] {
+        if (keeps && keeps(folder)) {
+            QVLog(QStringLiteral("The folder %@ of an ended run is kept: it holds unsaved changes."), folder);
+            return;
+        }
+        removed = QVFileManagerPrivate::removeItem(folder);
+    });
+    return removed;
 }

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QVTemporaryDirectoryManager
 {
 public:
@@ -27,10 +29,22 @@ public:
     // cannot be made.
     [[nodiscard]] static QString temporaryDirectory();
 
+    // Answers whether an ended run's folder must stay: it holds work that is nowhere else.
+    using FolderKeeper = std::function<bool(const QString &folder)>;
+
     // Removes the run folders of this program whose lock it can take: their run has ended. A
-    // folder whose lock is held stays, whatever process identifier its name carries. Run once
-    // after launching has finished.
-    static void removeStaleTemporaryDirectories();
+    // folder whose lock is held stays, whatever process identifier its name carries, and so does
+    // one that `keeps` asks for, until a later sweep finds it no longer needed. Run once after
+    // launching has finished.
+    static void removeStaleTemporaryDirectories(const FolderKeeper &keeps = {});
+
+    // Calls `visit` with the folder of each ended run, its lock held for the call, so that no
+    // other run sweeps or visits it meanwhile. A folder whose lock is held is passed over.
+    static void forEachStaleTemporaryDirectory(const std::function<void(const QString &folder)> &visit);
+
+    // Removes one ended run's folder, unless its lock is held or `keeps` asks for it; whether it
+    // is gone.
+    static bool removeStaleTemporaryDirectory(const QString &folder, const FolderKeeper &keeps = {});
 
     // The program's identifier: the first part of its temporary folders' names.
     static QString bundleIdentifier();

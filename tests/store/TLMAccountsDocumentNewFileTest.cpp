@@ -363,13 +363,16 @@ TEST_F(TLMAccountsDocumentNewFile, AnOpenDocumentWrittenElsewhereTakesItsRecords
     }
     EXPECT_EQ(shown, QStringList{"unableToCopyFile"}) << "the merge's errors are told";
     EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(source));
-    EXPECT_EQ(itemsIn(folder.path()), QStringList({"Household.tlaccounts", "working.db"}));
+    // The working copy's record stands beside it.
+    EXPECT_EQ(itemsIn(folder.path()),
+              QStringList({"Household.tlaccounts", "working.db", "working.db.origin"}));
 
     ASSERT_TRUE(document.writeToURL(QUrl::fromLocalFile(copy), &status));
     EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(copy));
     EXPECT_EQ(textOnFile(databaseIn(copy), "SELECT name FROM accounts"), "Checking");
     EXPECT_EQ(textOnFile(databaseIn(copy), "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(itemsIn(folder.path()), QStringList({"Copy.tlaccounts", "Household.tlaccounts", "working.db"}));
+    EXPECT_EQ(itemsIn(folder.path()),
+              QStringList({"Copy.tlaccounts", "Household.tlaccounts", "working.db", "working.db.origin"}));
     EXPECT_TRUE(document.closeDatabase());
     TLMAccountsDocument::setDatabaseMerger({});
 }

@@ -157,6 +157,31 @@ TEST_F(TLMAccountsDocumentSaveTimer, TicksCopyOnlyAChangedWorkingFileAndKeepOneT
     EXPECT_TRUE(shown.isEmpty());
 }
 
+TEST_F(TLMAccountsDocumentSaveTimer, CommitBringsTheTickForwardToTwoSecondsButNeverPutsItOff)
+{
+    const auto commit = [&] {
+        ASSERT_EQ(sqlite3_exec(document.database(),
+                               "INSERT INTO checkaddresses (creator, number, address) VALUES (5, 5, 'x'); "
+                               "DELETE FROM checkaddresses WHERE creator = 5",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    };
+    document.scheduleSaveTimer(document.autosaveInterval());
+    commit();
+    EXPECT_TRUE(document.saveTimerTimer().isActive());
+    EXPECT_EQ(document.saveTimerTimer().interval(), 2000);
+
+    // A tick due sooner stays: it saves this change too.
+    document.applicationWillResignActive();
+    commit();
+    EXPECT_EQ(document.saveTimerTimer().interval(), 10);
+
+    // The tick saves, and the one after waits the whole interval again.
+    document.saveTimer();
+    EXPECT_TRUE(packageMatchesWorkingDatabase());
+    EXPECT_EQ(document.saveTimerTimer().interval(), 60000);
+}
+
 TEST_F(TLMAccountsDocumentSaveTimer, SaveWithoutEditsCopiesTheWorkingDatabaseWhole)
 {
     document.saveInBackground();

@@ -71,7 +71,8 @@ qint64 startProcess(QProcess &process, const QString &program, const QStringList
 }
 
 // A folder stays while its lock is held and goes once it can be taken, whatever process identifier
-// its name carries: numbers are used again, and a run in another PID namespace has another one.
+// its name carries: numbers are used again, and a run in another PID namespace has another one. An
+// ended run's folder that the keeper asks for stays too.
 TEST(TemporaryDirectory, SweepRemovesTheFoldersWhoseLockItCanTake)
 {
     ASSERT_TRUE(QVTemporaryDirectoryManager::load());
@@ -94,6 +95,8 @@ TEST(TemporaryDirectory, SweepRemovesTheFoldersWhoseLockItCanTake)
         // Its number now belongs to another program, or to this very one: neither holds its lock.
         {prefix + QStringLiteral("%1-C-D").arg(foreignPid), Free, false},
         {prefix + QStringLiteral("%1-E-F").arg(getpid()), Free, false},
+        // Ended, but holding work that is nowhere else: the sweep's keeper asks for it.
+        {prefix + QStringLiteral("%1-O-Keep").arg(endedPid), Free, true},
         // A run whose number means nothing here, as in another PID namespace, holds its lock.
         {prefix + QStringLiteral("%1-G-H").arg(endedPid), Held, true},
         // An identifier that is no number is not read as one: the lock decides alone.
@@ -128,7 +131,8 @@ TEST(TemporaryDirectory, SweepRemovesTheFoldersWhoseLockItCanTake)
     const QString link = prefix + QStringLiteral("%1-M-N").arg(endedPid);
     ASSERT_TRUE(QFile::link(outside.path(), root.filePath(link)));
 
-    QVTemporaryDirectoryManager::removeStaleTemporaryDirectories();
+    QVTemporaryDirectoryManager::removeStaleTemporaryDirectories(
+        [](const QString &folder) { return folder.endsWith(QStringLiteral("-Keep")); });
     for (const Case &c : cases)
         EXPECT_EQ(root.exists(c.name), c.kept) << qPrintable(c.name);
     EXPECT_FALSE(QFileInfo(root.filePath(link)).isSymLink());
