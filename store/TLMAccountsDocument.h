@@ -919,6 +919,8 @@ private:
     std::atomic<bool> m_savingThreaded = false;
     // Above 0 while an open or a save writes records of its own, which bring no save forward.
     int m_ownWrites = 0;
+    // While an open reads the package: what changes the working copy then is the open's own.
+    bool m_readingDocument = false;
 
     // Save timer and background save.
     std::unique_ptr<QTimer> m_saveTimer;

@@ -547,6 +547,7 @@ bool TLMAccountsDocument::readFromURL(const QUrl &url, const QString &, QVDocume
     std::ignore = errors.beginErrorScope(QStringLiteral("readingDocument"));
     setCanSaveOrSync(false);
     ++m_ownWrites;
+    m_readingDocument = true;
     Outcome outcome = failedAndShown;
     try {
         outcome = Opening(*this, packagePath).run();
@@ -556,6 +557,7 @@ bool TLMAccountsDocument::readFromURL(const QUrl &url, const QString &, QVDocume
         QVLog(QStringLiteral("An unknown exception ended the opening of %@."), packagePath);
     }
     --m_ownWrites;
+    m_readingDocument = false;
     setCanSaveOrSync(true);
     errors.endErrorScope(scope);
     if (outcome.cancelled && status)

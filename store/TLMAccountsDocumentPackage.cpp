@@ -207,7 +207,8 @@ void TLMAccountsDocument::updateWorkingDatabaseModifiedDateBeforeUserInteraction
     // failure is logged.
     if (!fileURL().isEmpty())
         std::ignore = TLMRecordWorkingCopyMatchesPackage(
-            m_workingDatabasePath, fileURL().adjusted(QUrl::StripTrailingSlash).toLocalFile(), m_documentID);
+            m_workingDatabasePath, fileURL().adjusted(QUrl::StripTrailingSlash).toLocalFile(), m_documentID,
+            !m_readingDocument);
 }
 
 bool TLMAccountsDocument::_copyActualDatabaseToWorkingDatabase()

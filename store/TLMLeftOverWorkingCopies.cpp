@@ -27,15 +27,19 @@ QString canonicalPackagePath(const QString &path)
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
 }
 
-// Opening the copy for writing rolls back a change that was under way when its run ended, as SQLite
-// does with a hot journal; the close leaves the file whole.
+// Reading the copy through a connection that may write rolls back a change that was under way when
+// its run ended, as SQLite does with a hot journal. A journal still there after the read was not
+// hot (a run killed before it wrote the journal's header leaves an empty one): it holds nothing,
+// and goes.
 bool rollBackUnfinishedChange(const QString &path)
 {
     sqlite3 *database = nullptr;
     bool done = QVsqlite3_open_v2(path, &database, SQLITE_OPEN_READWRITE) == SQLITE_OK &&
                 sqlite3_exec(database, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK;
     done = sqlite3_close(database) == SQLITE_OK && done;
-    return done && !QFileInfo::exists(path + journalSuffix);
+    if (done && QFileInfo::exists(path + journalSuffix))
+        done = QVFileManagerPrivate::removeItem(path + journalSuffix);
+    return done;
 }
 
 bool renameItem(const QString &source, const QString &destination, QVError *error)

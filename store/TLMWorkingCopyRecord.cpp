@@ -64,7 +64,7 @@ QString TLMWorkingCopyRecordPath(const QString &workingPath)
 }
 
 bool TLMRecordWorkingCopyMatchesPackage(const QString &workingPath, const QString &packagePath,
-                                        const QString &documentID)
+                                        const QString &documentID, bool opened)
 {
     const std::optional<TLMDatabaseFileState> saved = TLMDatabaseFileStateAtPath(workingPath);
     const std::optional<TLMDatabaseFileState> package =
@@ -75,7 +75,8 @@ bool TLMRecordWorkingCopyMatchesPackage(const QString &workingPath, const QStrin
         {QStringLiteral("packagePath"), QFileInfo(packagePath).absoluteFilePath()},
         {QStringLiteral("documentID"), documentID},
         {QStringLiteral("package"), stateObject(package.value_or(TLMDatabaseFileState()))},
-        {QStringLiteral("saved"), stateObject(*saved)}};
+        {QStringLiteral("saved"), stateObject(*saved)},
+        {QStringLiteral("opened"), opened}};
     QSaveFile file(TLMWorkingCopyRecordPath(workingPath));
     file.setDirectWriteFallback(false);
     if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(record).toJson()) >= 0 && file.commit())
@@ -99,6 +100,7 @@ std::optional<TLMWorkingCopyRecord> TLMReadWorkingCopyRecord(const QString &work
     record.documentID = object.value(QStringLiteral("documentID")).toString();
     record.package = stateOfObject(object.value(QStringLiteral("package")).toObject());
     record.saved = stateOfObject(object.value(QStringLiteral("saved")).toObject());
+    record.opened = object.value(QStringLiteral("opened")).toBool();
     if (record.packagePath.isEmpty())
         return std::nullopt;
     return record;
@@ -106,6 +108,8 @@ std::optional<TLMWorkingCopyRecord> TLMReadWorkingCopyRecord(const QString &work
 
 bool TLMWorkingCopyHoldsUnsavedChanges(const QString &workingPath, const TLMWorkingCopyRecord &record)
 {
+    if (!record.opened)
+        return false;
     const std::optional<TLMDatabaseFileState> state = TLMDatabaseFileStateAtPath(workingPath);
     if (!state)
         return QFileInfo::exists(workingPath);

@@ -35,6 +35,10 @@ struct TLMWorkingCopyRecord
     // The package's database and the working copy when the copy last matched the package.
     TLMDatabaseFileState package;
     TLMDatabaseFileState saved;
+    // Whether the open that made the copy had finished: until then every change to it is the
+    // open's own (its creator, an upgrade, merges), which the next open makes again from the
+    // package, and none is the user's.
+    bool opened = false;
 };
 
 // The record kept beside the working copy at `workingPath`.
@@ -44,12 +48,13 @@ struct TLMWorkingCopyRecord
 // or not at all; false when it could not be written (the caller goes on: a missing record only
 // loses the recovery, never the document).
 [[nodiscard]] bool TLMRecordWorkingCopyMatchesPackage(const QString &workingPath, const QString &packagePath,
-                                                      const QString &documentID);
+                                                      const QString &documentID, bool opened);
 
 [[nodiscard]] std::optional<TLMWorkingCopyRecord> TLMReadWorkingCopyRecord(const QString &workingPath);
 
-// Whether the working copy changed since its record was written: a copy whose state cannot be read
-// counts as changed.
+// Whether the working copy holds changes of the user's that the package lacks: it changed since its
+// record was written, after its open had finished. A copy whose state cannot be read counts as
+// changed.
 [[nodiscard]] bool TLMWorkingCopyHoldsUnsavedChanges(const QString &workingPath,
                                                      const TLMWorkingCopyRecord &record);
 

@@ -210,6 +210,26 @@ TEST_F(TLMAccountsDocumentCrashRecovery, DamagedLeftOverIsKeptBesideThePackageAn
     EXPECT_FALSE(QFileInfo::exists(working));
 }
 
+// A run killed after SQLite made a commit's journal but before it wrote a byte of it leaves an empty
+// journal beside a whole database: no damage, and the entries come back.
+TEST_F(TLMAccountsDocumentCrashRecovery, EmptyJournalBesideALeftOverIsNoDamage)
+{
+    const QString package = makePackage("Checking");
+    const QString run = startRun();
+    const QString working = commitUnsavedEntry(package, 11.25, run);
+    ASSERT_TRUE(writeTestFile(working + QStringLiteral("-journal"), QByteArray()));
+    endRun(run);
+
+    TLMAccountsDocument document;
+    ASSERT_TRUE(open(document, package));
+    EXPECT_EQ(countEntriesWithAmount(databaseOf(package), 11.25), 1);
+    EXPECT_EQ(promptTexts(),
+              QStringList{QStringLiteral(
+                  "Tallomir recovered the changes made to \"Checking\" before it quit unexpectedly.")});
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*unsaved changes*")}).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(run));
+}
+
 TEST_F(TLMAccountsDocumentCrashRecovery, RecordTellsUnsavedChangesFromWhatThePackageHolds)
 {
     const QString package = makePackage("Checking");
@@ -222,8 +242,18 @@ TEST_F(TLMAccountsDocumentCrashRecovery, RecordTellsUnsavedChangesFromWhatThePac
     ASSERT_TRUE(record);
     EXPECT_EQ(record->packagePath, QFileInfo(package).absoluteFilePath());
     EXPECT_EQ(record->documentID, document.documentID());
+    EXPECT_TRUE(record->opened);
     // Just opened: the package holds everything, and the sweep may take the folder.
     EXPECT_FALSE(TLMRunFolderHoldsUnsavedChanges(run));
+
+    // What changes a copy before its open has finished is the open's own, made again by the next.
+    ASSERT_TRUE(TLMRecordWorkingCopyMatchesPackage(working, package, document.documentID(), false));
+    ASSERT_EQ(sqlite3_exec(document.database(),
+                           "INSERT INTO checkaddresses (creator, number, address) VALUES (4, 4, 'x')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_FALSE(TLMRunFolderHoldsUnsavedChanges(run));
+    ASSERT_TRUE(TLMRecordWorkingCopyMatchesPackage(working, package, document.documentID(), true));
 
     ASSERT_EQ(sqlite3_exec(document.database(),
                            "INSERT INTO checkaddresses (creator, number, address) VALUES (5, 5, 'x')",
