@@ -12,6 +12,7 @@
 #include "widgets/TLMPackageFileDialog.h"
 #include "widgets/ZARNImageViewPopUpButton.h"
 #include "widgets/ZARNNSColorAdditions.h"
+#include "widgets/ZARNRefusedFieldText.h"
 #include "widgets/ZARNTabView.h"
 #include "widgets/ZARNTabViewItem.h"
 
@@ -20,7 +21,6 @@
 #include <QAction>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -58,6 +58,7 @@ TLMAccountEditSheet::TLMAccountEditSheet(QWidget *parent)
     form->setupUi(this);
     setObjectName(QStringLiteral("accountEditSheet"));
     setWindowTitle(tr("Account"));
+    setCancelButton(form->accountEditSheet_Cancel_Button);
     const QString labels[] = {tr("General"), tr("Descriptions"), tr("To/From"), tr("Types"), tr("Security")};
     QWidget *views[] = {form->accountEditSheet_General_View, form->accountEditSheet_Descriptions_View,
                         form->accountEditSheet_ToFroms_View, form->accountEditSheet_Types_View,
@@ -367,6 +368,16 @@ void TLMAccountEditSheet::accountEditSheet_General_Tab_Enter()
 
 bool TLMAccountEditSheet::accountEditSheet_General_Tab_Exit()
 {
+    // A starting balance that is not wholly an amount is refused with why, never stored as 0.
+    QVTextField *balance = form->accountEditSheet_StartingBalance_Field;
+    if (const auto *amounts = dynamic_cast<const TLMAmountFieldFormatter *>(startingBalanceFormatter.get())) {
+        QString why;
+        if (!amounts->numberFromString(balance->text(), &why)) {
+            ZARNRefuseFieldText(balance, why);
+            return false;
+        }
+        ZARNClearFieldRefusal(balance);
+    }
     if (!form->accountEditSheet_Name_Field->text().isEmpty())
         return true;
     form->accountEditSheet_Name_Field->setText(editAccount ? editAccount->name() : QString());
@@ -395,22 +406,6 @@ void TLMAccountEditSheet::AccountEditSheet_Close()
     setFocus();
     clearIconMenu();
     editAccount = nullptr;
-}
-
-void TLMAccountEditSheet::keyPressEvent(QKeyEvent *event)
-{
-    QPushButton *button = nullptr;
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
-        button = form->accountEditSheet_Cancel_Button;
-    else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
-        button = form->accountEditSheet_OK_Button;
-    if (!button) {
-        ZARNWindow::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    if (button->isEnabled())
-        button->click();
 }
 
 QString TLMAccountEditSheet::name() const

@@ -77,10 +77,6 @@ public:
     // whole points.
     static QSize fittedIconSize(const QSizeF &size, const QSize &box);
 
-protected:
-    // Escape answers Cancel while Cancel is enabled; Return and Enter answer OK.
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void populateIconMenu(const QImage &icon, const QImage &icon128);
     QAction *iconItem(const QImage &icon, const QImage &icon128, bool custom);

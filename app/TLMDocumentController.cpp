@@ -144,7 +144,9 @@ void TLMDocumentController::newDocument()
 
 void TLMDocumentController::openDocument()
 {
-    if (m_openPanelUp || !closeOpenDocument())
+    // The open document stays until another is chosen: the open path closes it then, and a
+    // cancelled panel leaves it as it was.
+    if (m_openPanelUp)
         return;
     if (m_hooks.cancelPendingTerminate)
         m_hooks.cancelPendingTerminate();

@@ -165,6 +165,8 @@ private:
     void showPermissionAlert(const QString &path);
     void checkForDocumentAfterOpenPanelClosed();
     void recordLastDocument(const TLMAccountsDocument &document);
+    // Clears the last document's location and bookmark where they name the path.
+    void forgetLastDocument(const QString &path);
     // The steps of a new document: before its place is known (errors cleared, no deferred working
     // copy, the document made with its built-in records), once it is (its package written at the
     // path, then held with its window), and when it cannot be made (dropped, its errors shown).

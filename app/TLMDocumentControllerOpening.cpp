@@ -158,10 +158,13 @@ TLMAccountsDocument *TLMDocumentController::openDocumentWithContentsOfURL(const 
     if (TLMLoggingLevel >= 2)
         QVLog(QStringLiteral("%s ended coordinated writing"), "openDocumentWithContentsOfURL");
 
-    if (document)
+    if (document) {
         recordLastDocument(*document);
-    else if (m_hooks.launchWindowOpen)
-        m_hooks.launchWindowOpen();
+    } else {
+        forgetLastDocument(path);
+        if (m_hooks.launchWindowOpen)
+            m_hooks.launchWindowOpen();
+    }
     if (m_openingViaOpenDocument && document)
         m_openedViaOpenDocument = true;
     return document;
@@ -209,6 +212,23 @@ void TLMDocumentController::recordLastDocument(const TLMAccountsDocument &docume
         preferences->setAccountsFileLocation(path);
         preferences->setLastAccountsFileBookmark(path.toUtf8());
     }
+}
+
+void TLMDocumentController::forgetLastDocument(const QString &path)
+{
+    // A document that did not open (damaged, or its open cancelled) is not what the next launch
+    // opens without asking; the open itself stored it as the last document before it failed.
+    TLMPreferences *preferences = TLMPreferences::sharedPreferences();
+    if (!preferences)
+        return;
+    const auto names = [&](const QString &stored) {
+        return !stored.isEmpty() &&
+               QFileInfo(stored).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
+    };
+    if (names(preferences->accountsFileLocation()))
+        preferences->setAccountsFileLocation(QString());
+    if (names(QString::fromUtf8(preferences->lastAccountsFileBookmark())))
+        preferences->setLastAccountsFileBookmark(QByteArray());
 }
 
 std::unique_ptr<TLMAccountsDocument> TLMDocumentController::beginUntitledDocument()

@@ -6,6 +6,8 @@
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
 #include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMPendingScheduledEntries.h"
+#include "model/accounts/TLMAccount.h"
 #include "store/TLMAccountsDocument.h"
 #include "widgets/ZARNApplication.h"
 
@@ -65,6 +67,29 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
                 break;
             }
         });
+
+    // View › Accounts List: the balance items redraw every open window's list; Show Hidden
+    // Accounts acts on the front window.
+    controller.hooks().accountsListRedraw = [&documents] {
+        for (TLMAccountsDocument *document : documents.documents())
+            if (auto *window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController()))
+                window->AccountsList_Redraw();
+    };
+    controller.hooks().toggleHiddenAccounts = [&documents] {
+        TLMAccountsDocument *document = documents.frontDocument();
+        if (auto *window = document
+                               ? dynamic_cast<TLMAccountsDocumentController *>(document->windowController())
+                               : nullptr)
+            window->toggleHiddenAccounts();
+    };
+    // The badge counts what every account of every open document has waiting.
+    controller.hooks().pendingScheduledEntryCounts = [&documents] {
+        QList<int> counts;
+        for (TLMAccountsDocument *document : documents.documents())
+            for (const auto &account : document->accounts())
+                counts << TLMPendingScheduledEntries::numberOfPendingScheduledEntries(*account);
+        return counts;
+    };
 
     TLMLaunchWindow::Actions actions;
     actions.newAccountsFile = [&controller] { controller.newAccountsFile(); };

@@ -6,6 +6,10 @@
 #include "app/ZARNSystemClockWatch.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "platform/QVMenuItem.h"
+#include "store/TLMAccountsDocument.h"
 
 #include "foundation/dates/TLMSharedDateFormatters.h"
 #include "foundation/diagnostics/QVErrorController.h"
@@ -87,8 +91,29 @@ bool ZARNController::hasModalWindow() const
     return QApplication::activeModalWidget() != nullptr;
 }
 
-bool ZARNController::validateMenuItem(const QVMenuItem &)
+bool ZARNController::validateMenuItem(const QVMenuItem &item)
 {
+    TLMAccountsDocument *document = TLMDocumentController::sharedDocumentController().frontDocument();
+    auto *window =
+        document ? dynamic_cast<TLMAccountsDocumentController *>(document->windowController()) : nullptr;
+    // Nothing is chosen while the front document is still opening.
+    if (document && document->openingState() != TLMAccountsDocument::openingStateOpen)
+        return false;
+    const bool sheet = window && window->windowHasAttachedSheet();
+    const bool blocked = sheet || hasModalWindow();
+    if (item.action == preferencesMenuItemAction)
+        return !sheet;
+    if (item.action == menus->tallomirMenu()->objectName())
+        return item.tag != ZARNMainMenu::checkForUpdatesTag || (!blocked && launchHooks.checkForUpdates);
+    if (item.action == menus->file_Menu()->objectName())
+        return item.tag == ZARNMainMenu::openRecentTag || (item.tag == openTag && !blocked);
+    // Documents made from other programs' files wait for their readers.
+    if (item.action == menus->file_New_Menu()->objectName())
+        return item.tag == newTag && !blocked;
+    if (item.action == menus->view_AccountsList_Menu()->objectName() &&
+        item.tag == ZARNMainMenu::accountsListHiddenAccountsTag)
+        return window && window->window() && window->window()->isActiveWindow() &&
+               !document->accounts_Hidden().isEmpty();
     return true;
 }
 

@@ -225,7 +225,10 @@ public:
     // items it leaves to the delegate (all on), the update check (its hook), web pages and
     // folders (the desktop's handler), and where the first launch's converted document goes.
     bool hasModalWindow() const override;
+    // The delegate's rules for the application's menus: an item names its menu by the menu's
+    // outlet name (the Preferences item by `preferencesMenuItemAction`) and carries its tag.
     bool validateMenuItem(const QVMenuItem &item) override;
+    static inline const QString preferencesMenuItemAction = QStringLiteral("preferences_MenuItem");
     void checkForUpdates() override;
     void openURL(const QUrl &url) override;
     // What the document store asks of the preferences, installed once they are loaded.

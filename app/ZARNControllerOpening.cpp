@@ -18,6 +18,7 @@
 #include "foundation/files/TLMApplicationFolders.h"
 #include "store/TLMAccountsDocument.h"
 #include "store/TLMFileErrorDetails.h"
+#include "widgets/ZARNApplication.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,6 +165,8 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
     QAction *quit = menus->tallomirMenu()->addAction(tr("Quit Tallomir"));
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &ZARNController::Quit);
+    if (ZARNApplication *application = ZARNApplication::sharedApplication())
+        application->addKeyEquivalentOfEveryWindow(quit);
     // Any other way out closes the held document too, as far as it lets itself be closed.
     connect(qApp, &QCoreApplication::aboutToQuit, this,
             [] { std::ignore = documentController().closeOpenDocument(); });

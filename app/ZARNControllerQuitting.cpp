@@ -186,21 +186,23 @@ void ZARNController::validateMenu(QMenu *menu)
                 item->setEnabled(window && window->validateFileMenuItem(ZARNMainMenu::tagOf(item)));
             else if (item == menus->openRecent_Menu()->menuAction())
                 item->setEnabled(true);
+            else if (item->menu() && item->menu()->isEmpty())
+                item->setEnabled(false); // Import and Export until their items exist
             else if (blocked)
                 item->setEnabled(false);
             else if (item != moveToItem && item != renameItem)
                 item->setEnabled(true);
         }
-    } else if (menu == menus->file_New_Menu()) {
-        // Documents made from other programs' files wait for their readers.
+    } else if (menu == menus->file_New_Menu() || menu == menus->tallomirMenu() ||
+               menu == menus->view_AccountsList_Menu()) {
+        // Untagged items (Quit) are not the rules': Quit answers even while a document opens.
         for (QAction *item : menu->actions())
-            item->setEnabled(!blocked && ZARNMainMenu::tagOf(item) == newTag);
-    } else if (menu == menus->tallomirMenu()) {
-        if (QAction *item = ZARNMainMenu::itemWithTag(menu, ZARNMainMenu::preferencesTag))
-            item->setEnabled(!opening && !sheet);
-    } else if (menu == menus->view_AccountsList_Menu()) {
-        if (QAction *item = ZARNMainMenu::itemWithTag(menu, ZARNMainMenu::accountsListHiddenAccountsTag))
-            item->setEnabled(!opening && window && window->window() && window->window()->isActiveWindow() &&
-                             !document->accounts_Hidden().isEmpty());
+            if (!item->isSeparator() && item->data().isValid()) {
+                const QString action =
+                    ZARNMainMenu::tagOf(item) == ZARNMainMenu::preferencesTag && menu == menus->tallomirMenu()
+                        ? preferencesMenuItemAction
+                        : menu->objectName();
+                item->setEnabled(validateMenuItem({action, ZARNMainMenu::tagOf(item)}));
+            }
     }
 }

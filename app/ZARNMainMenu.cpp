@@ -1,6 +1,7 @@
 #include "app/ZARNMainMenu.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,8 +30,12 @@ QAction *editItem(QMenu *menu, const QString &title, const QString &action, QKey
 
 } // namespace
 
+const QString ZARNMainMenu::undoAction = QStringLiteral("undo");
+const QString ZARNMainMenu::redoAction = QStringLiteral("redo");
+const QString ZARNMainMenu::cutAction = QStringLiteral("cut");
 const QString ZARNMainMenu::copyAction = QStringLiteral("copy");
 const QString ZARNMainMenu::pasteAction = QStringLiteral("paste");
+const QString ZARNMainMenu::deleteAction = QStringLiteral("delete");
 const QString ZARNMainMenu::selectAllAction = QStringLiteral("selectAll");
 
 ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
@@ -68,8 +73,13 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     }
 
     editMenu = new QMenu(tr("Edit"));
+    editItem(editMenu, tr("Undo"), undoAction, QKeySequence::Undo);
+    editItem(editMenu, tr("Redo"), redoAction, QKeySequence::Redo);
+    editMenu->addSeparator();
+    editItem(editMenu, tr("Cut"), cutAction, QKeySequence::Cut);
     editItem(editMenu, tr("Copy"), copyAction, QKeySequence::Copy);
     editItem(editMenu, tr("Paste"), pasteAction, QKeySequence::Paste);
+    editItem(editMenu, tr("Delete"), deleteAction, QKeySequence::Delete);
     editMenu->addSeparator();
     editItem(editMenu, tr("Select All"), selectAllAction, QKeySequence::SelectAll);
 
@@ -146,12 +156,31 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     helpMenuOutlet = new QMenu(tr("Help"));
     dockMenuOutlet = new QMenu(tr("Tallomir"));
     nameOutlets();
+    // Menus whose items come with features not built yet stay off rather than open empty; each
+    // comes on with its first item.
+    for (QMenu *menu :
+         {findMenu, scheduleMenuOutlet, summaryMenuOutlet, helpMenuOutlet, importMenu, exportMenu}) {
+        menu->menuAction()->setEnabled(!menu->isEmpty());
+        menu->installEventFilter(this);
+    }
+}
+
+bool ZARNMainMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)
+        if (auto *menu = qobject_cast<QMenu *>(watched)) {
+            // Told before a removed item has gone: it still counts among the actions.
+            const qsizetype items = menu->actions().size() - (event->type() == QEvent::ActionRemoved ? 1 : 0);
+            menu->menuAction()->setEnabled(items > 0);
+        }
+    return QObject::eventFilter(watched, event);
 }
 
 // The document window tells the menus apart by these names, which its menu rules are keyed by.
 void ZARNMainMenu::nameOutlets()
 {
     const std::pair<QMenu *, const char *> outlets[] = {
+        {applicationMenu, "tallomirMenu"},
         {fileMenu, "file_Menu"},
         {fileNewMenu, "file_New_Menu"},
         {importMenu, "import_Menu"},

@@ -37,8 +37,12 @@ public:
     static constexpr int checkForUpdatesTag = 3;
     // The Edit menu's items go to the widget with the keyboard focus, which tells whether it can
     // take them; each item is named by its action ("copy", "paste", "selectAll").
+    static const QString undoAction;
+    static const QString redoAction;
+    static const QString cutAction;
     static const QString copyAction;
     static const QString pasteAction;
+    static const QString deleteAction;
     static const QString selectAllAction;
     // The File menu's Open Recent item, which stays on while a document loads or a sheet is up.
     static constexpr int openRecentTag = 20;
@@ -121,6 +125,10 @@ public:
     // showing the package), tagged as the window controller's file_Menu takes them.
     const QList<QAction *> &file_WindowItems() const { return fileWindowItems; }
     static bool isWindowItem(const QAction *item);
+
+protected:
+    // Keeps the menus that start empty off until they have items.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void addViewItems();

@@ -28,7 +28,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLocale>
 #include <QResizeEvent>
 #include <QScreen>
@@ -40,6 +39,9 @@
 namespace {
 
 const char *const tabIdentifiers[] = {"general", "date", "entry", "security"};
+
+// The window's layout around the pane: the mode control above it, OK and Cancel below.
+constexpr int paneMargin = 12, paneTop = 44, buttonsHeight = 28, buttonsBottom = 16, buttonWidth = 90;
 
 QColor qColor(const QVRGBAColor &color)
 {
@@ -151,6 +153,7 @@ ZARNPreferencesSheet::ZARNPreferencesSheet(TLMPreferences &preferences, Services
             &ZARNPreferencesSheet::PreferencesSheet_OK);
     connect(form->preferencesSheet_Cancel_Button, &QPushButton::clicked, this,
             &ZARNPreferencesSheet::PreferencesSheet_Cancel);
+    setCancelButton(form->preferencesSheet_Cancel_Button);
     connect(form->preferencesSheet_DebitsColor_Well, &QVColorWell::colorChanged, this,
             [this] { fillSamples(); });
     connect(form->preferencesSheet_DepositsColor_Well, &QVColorWell::colorChanged, this,
@@ -467,8 +470,20 @@ void ZARNPreferencesSheet::enterTab(int tag)
     // The window takes the pane's size and keeps it: it cannot be resized by hand.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    form->preferencesSheet_TabView->selectTabViewItemWithIdentifier(QString::fromLatin1(tabIdentifiers[tag]));
-    setFixedSize(size());
+    ZARNTabView *tabs = form->preferencesSheet_TabView;
+    tabs->selectTabViewItemWithIdentifier(QString::fromLatin1(tabIdentifiers[tag]));
+    // The size follows from the pane alone, never from the size the window had before: a hidden
+    // window's frame is not the one it had on screen, and each difference taken from it drifted.
+    const ZARNTabViewItem *item = tabs->selectedTabViewItem();
+    if (!item || !item->customView()) {
+        setFixedSize(size());
+        return;
+    }
+    const QSize pane = item->customView()->size();
+    const QSize border(tabs->width() - tabs->contentsRect().width(),
+                       tabs->height() - tabs->contentsRect().height());
+    setFixedSize(pane.width() + border.width() + 2 * paneMargin,
+                 paneTop + pane.height() + border.height() + paneMargin + buttonsHeight + buttonsBottom);
 }
 
 void ZARNPreferencesSheet::preferencesSheet_ModeControl(int tag)
@@ -635,28 +650,10 @@ void ZARNPreferencesSheet::PreferencesSheet_Close()
     QVNotificationCenter::defaultCenter().postNotification(TLMPreferencesWindowDidCloseNotification);
 }
 
-void ZARNPreferencesSheet::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (form->preferencesSheet_OK_Button->isEnabled())
-            form->preferencesSheet_OK_Button->click();
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        PreferencesSheet_Cancel();
-        event->accept();
-        return;
-    default:
-        ZARNWindow::keyPressEvent(event);
-    }
-}
-
 void ZARNPreferencesSheet::resizeEvent(QResizeEvent *event)
 {
     ZARNWindow::resizeEvent(event);
-    constexpr int margin = 12, top = 44, buttonsHeight = 28, bottom = 16, buttonWidth = 90;
+    constexpr int margin = paneMargin, top = paneTop, bottom = buttonsBottom;
     QVSegmentedControl *mode = form->preferencesSheet_ModeControl;
     const QSize modeSize = mode->sizeHint();
     mode->setGeometry((width() - modeSize.width()) / 2, margin, modeSize.width(), modeSize.height());

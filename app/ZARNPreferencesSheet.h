@@ -90,7 +90,6 @@ public:
     QLabel *preferencesSheet_Password_Alert_Field() const;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // The mode control stays centred at the top, the buttons at the bottom right, and the panes
     // take the rest: the window grows and shrinks with the pane it shows.

@@ -1,5 +1,6 @@
 #include "entries/TLMEntrySheet.h"
 
+#include "entries/TLMEntryFieldReading.h"
 #include "entries/TLMEntrySheetServices.h"
 #include "entries/TLMEntryTypeButtonFilling.h"
 #include "entries/TLMSplitTableCells.h"
@@ -41,6 +42,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -110,6 +112,7 @@ TLMEntrySheet::TLMEntrySheet(Kind kind, TLMEntrySheetServices &sheetServices, TL
     cancelButton = control<QPushButton>("Cancel_Button");
     rapidDepositButton = control<QPushButton>("RapidDeposit_Button");
     rapidDebitButton = control<QPushButton>("RapidDebit_Button");
+    setCancelButton(cancelButton);
 
     // The three tabs, switched by the mode control.
     modeControl->addSegment(tr(mainName), mainTab);
@@ -420,15 +423,22 @@ int TLMEntrySheet::selectedTab() const
 
 void TLMEntrySheet::selectTab(int tag)
 {
-    if (ZARNTabViewItem *item = tabView->tabViewItemAtIndex(tag))
-        tabView->selectTabViewItem(item);
+    ZARNTabViewItem *item = tabView->tabViewItemAtIndex(tag);
+    if (!item)
+        return;
+    // The sheet takes the pane's size: the main tab's fixed size is lifted first, and the tab's
+    // Enter sets its limits again.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    tabView->selectTabViewItem(item);
 }
 
 void TLMEntrySheet::Mode_Control()
 {
     // The tab view switches without asking, so the shown tab is asked here and may undo the
-    // switch by putting its segment back.
-    state.autofillDisabled = true;
+    // switch by putting its segment back. The fill-in is held back meanwhile and then left as it
+    // was: a closed sheet keeps it off until its next Open has ended.
+    const bool autofillWasDisabled = std::exchange(state.autofillDisabled, true);
     const int tag = std::clamp(selectedTab(), int(mainTab), int(notesTab));
     const ZARNTabViewItem *shownItem = tabView->selectedTabViewItem();
     const int shown = shownItem ? tabView->indexOfTabViewItem(shownItem) : -1;
@@ -438,7 +448,7 @@ void TLMEntrySheet::Mode_Control()
                                                  : NotesTab_CanExit();
         if (!mayExit) {
             modeControl->selectSegmentWithTag(shown);
-            state.autofillDisabled = false;
+            state.autofillDisabled = autofillWasDisabled;
             return;
         }
         if (shown == mainTab)
@@ -457,7 +467,7 @@ void TLMEntrySheet::Mode_Control()
         else
             NotesTab_Enter();
     }
-    state.autofillDisabled = false;
+    state.autofillDisabled = autofillWasDisabled;
 }
 
 void TLMEntrySheet::MainTab_Enter()
@@ -469,10 +479,11 @@ void TLMEntrySheet::MainTab_Enter()
 
 bool TLMEntrySheet::MainTab_CanExit()
 {
-    // Taking the focus into the tab view ends the fields' editing; an amount that reads as no
-    // number keeps the tab.
+    // Taking the focus into the tab view ends the fields' editing; an amount that is not wholly an
+    // amount keeps the tab, and the user is told which field and why.
     tabView->setFocus(Qt::OtherFocusReason);
-    return readAmount(amountField, amountFormatter.get()).has_value();
+    return !amountField->isEnabled() ||
+           TLMEntryFieldReading::readAmountOrRefuse(amountField, amountFormatter.get()).has_value();
 }
 
 void TLMEntrySheet::MainTab_Exit() {}

@@ -79,7 +79,13 @@ bool TLMEntrySheet::OK()
     // 1 to 4: the fields end their editing and the shown tab may refuse; nothing is changed yet.
     state.autofillDisabled = true;
     setFocus(Qt::OtherFocusReason);
-    const bool amountReads = readAmount(amountField, amountFormatter.get()).has_value();
+    // An amount that is not wholly an amount is refused with the field and why, never stored as 0.
+    // A disabled field shows what the program put there (a split's total), nothing typed.
+    const bool amountReads =
+        (!amountField->isEnabled() ||
+         TLMEntryFieldReading::readAmountOrRefuse(amountField, amountFormatter.get()).has_value()) &&
+        (!exchangedField->isVisibleTo(this) || !exchangedField->isEnabled() || !exchangedFormatter ||
+         TLMEntryFieldReading::readAmountOrRefuse(exchangedField, exchangedFormatter.get()).has_value());
     // A check's number is a whole number no lower than the account's first check number.
     bool numberReads = true;
     if (isDebit() && checkNumberButton->isChecked()) {
@@ -92,9 +98,7 @@ bool TLMEntrySheet::OK()
                            : tab == notesTab ? NotesTab_CanExit()
                                              : MainTab_CanExit());
     if (!mayLeave) {
-        if (!amountReads)
-            amountField->setFocus(Qt::OtherFocusReason);
-        else if (!numberReads)
+        if (amountReads && !numberReads)
             checkNumberField->setFocus(Qt::OtherFocusReason);
         state.autofillDisabled = false;
         return false;

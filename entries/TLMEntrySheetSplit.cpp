@@ -228,6 +228,16 @@ void TLMEntrySheet::Split_AddLineItem()
         return;
     QVariantMap line = TLMAccountEntrySplitLineItem().asDictionary();
     line.insert(categoryKey, QString(""));
+    // The first line takes the amount typed on the main tab, which the split total then shows
+    // again, instead of replacing it by nothing.
+    if (!IsSplit()) {
+        const double sign = isDebit() ? -1.0 : 1.0;
+        const double amount = readAmount(amountField, amountFormatter.get()).value_or(0);
+        const double exchanged =
+            exchangeIsActive() ? readAmount(exchangedField, exchangedFormatter.get()).value_or(0) : amount;
+        line.insert(amountKey, sign * amount);
+        line.insert(exchangedAmountKey, sign * exchanged);
+    }
     splitTable->setFocus(Qt::OtherFocusReason);
     splitModel->appendLine(line);
     // The new row's controls now, so that its first cell can be edited at once.

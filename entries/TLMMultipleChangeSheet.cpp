@@ -90,6 +90,7 @@ TLMMultipleChangeSheet::TLMMultipleChangeSheet(TLMMultipleChangeSheetServices &s
     categoryChange = control<QVEnableControlsButton>("Category_Change_Button");
     okButton = control<QPushButton>("OK_Button");
     cancelButton = control<QPushButton>("Cancel_Button");
+    setCancelButton(cancelButton);
 
     // One tab, one segment: the mode control only names it.
     modeControl->addSegment(tr("Multiple"), 0);

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,15 +93,15 @@ bool TLMMultipleChangeSheet::OK()
     // 1: the fields end their editing; an amount that reads as no number keeps the sheet open.
     state.autofillDisabled = true;
     setFocus(Qt::OtherFocusReason);
-    const auto refuse = [this](QLineEdit *field) {
-        field->setFocus(Qt::OtherFocusReason);
+    // A refused field is marked, takes the keyboard, and the alert names it and says why.
+    const auto refused = [](QLineEdit *field, const TLMAmountFieldFormatter *formatter) {
+        return !TLMEntryFieldReading::readAmountOrRefuse(field, formatter);
+    };
+    if ((isOn(amountChange) && refused(amountField, amountFormatter.get())) ||
+        (isOn(toFromChange) && exchangedRowShown() && refused(exchangedField, exchangedFormatter.get()))) {
         state.autofillDisabled = false;
         return false;
-    };
-    if (isOn(amountChange) && !readAmount(amountField, amountFormatter.get()))
-        return refuse(amountField);
-    if (isOn(toFromChange) && exchangedRowShown() && !readAmount(exchangedField, exchangedFormatter.get()))
-        return refuse(exchangedField);
+    }
     // 2: a save in flight was made from the database before this change.
     document->cancelSaveOrSync();
     const bool stored = [&] {
@@ -182,8 +183,13 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
             entry->setDescription(*description);
         if (toFrom)
             entry->setToFrom(*toFrom);
-        if (category)
+        if (category) {
             entry->setCategory(*category);
+            // A split entry shows its own category: its lines take the same one, so that it never
+            // names one category while its lines hold others.
+            for (const auto &line : entry->splitLineItems())
+                line->setCategory(*category);
+        }
         if (cleared != Qt::PartiallyChecked)
             entry->setCleared(cleared == Qt::Checked);
         if (taxDeductible != Qt::PartiallyChecked)
@@ -329,8 +335,8 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
         half->setModifiedDates(now);
         half->setCreatedDate(now);
     }
-    // The selected entries' split lines never change here, so only the ticked fields' columns are
-    // written; the other halves take many shared fields and are rewritten whole.
+    // Only the ticked fields' columns are written, and the split lines of entries whose category
+    // changed; the other halves take many shared fields and are rewritten whole.
     using namespace TLMEntryColumnBatch;
     Columns columns = LinkedExchangedAmount | Flags;
     if (date)
@@ -347,7 +353,14 @@ bool TLMMultipleChangeSheet::SaveValuesToEditEntries(TLMEntryWriteGuard &guard)
         columns |= ToFrom | LinkedEntry | LinkedAccount;
     // A date or amount moves balances of other rows; a to/from or an other half shows elsewhere.
     storedInOwnRows = !date && !amount && !toFrom && newHalves.isEmpty() && changedHalves.isEmpty();
-    return TLMEntryColumnBatch::write(entries, columns, database) &&
+    const auto splitLinesWritten = [&] {
+        if (!category)
+            return true;
+        return std::all_of(entries.begin(), entries.end(), [&](const TLMAccountEntry *entry) {
+            return !entry->isSplit() || entry->writeSplitLineItemsToSQLite3(database);
+        });
+    };
+    return TLMEntryColumnBatch::write(entries, columns, database) && splitLinesWritten() &&
            (newHalves.isEmpty() || document->writeEntries(newHalves, database)) &&
            (changedHalves.isEmpty() || document->updateEntries(changedHalves, database));
 }

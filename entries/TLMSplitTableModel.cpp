@@ -28,28 +28,6 @@ QFont smallFont(bool bold = false)
     font.setBold(bold);
     return font;
 }
-
-// Whether the text is an amount as the formatter writes one: digits with at most one decimal
-// separator, and around them only its currency symbol, grouping separators, signs, parentheses and
-// spaces. The currency formatter itself reads any text, stray letters as nothing, which would store
-// a slip of the finger as a different amount.
-bool isAmountText(QString text, const TLMAmountFormatter &formatter)
-{
-    for (const QString &allowed :
-         {formatter.currencySymbol(), formatter.currencyGroupingSeparator(), formatter.minusSign(),
-          QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("("), QStringLiteral(")"),
-          QStringLiteral(" "), QString(QChar(0x00A0))})
-        if (!allowed.isEmpty())
-            text.remove(allowed);
-    const QString separator = formatter.currencyDecimalSeparator().isEmpty()
-                                  ? QStringLiteral(".")
-                                  : formatter.currencyDecimalSeparator();
-    const qsizetype at = text.indexOf(separator);
-    if (at >= 0)
-        text.remove(at, separator.size());
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-}
-
 } // namespace
 
 const QStringList &TLMSplitTableModel::columnIdentifiers()
@@ -154,8 +132,7 @@ std::optional<double> TLMSplitTableModel::readAmount(const QString &typed,
         const double value = text.toDouble(&ok);
         return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
     }
-    if (!isAmountText(text, *formatter))
-        return std::nullopt;
+    // The amount reader refuses any text that is not wholly an amount of the formatter's currency.
     QVariant value;
     if (!formatter->getObjectValue(&value, text, nullptr) || !value.isValid())
         return std::nullopt;

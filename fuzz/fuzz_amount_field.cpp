@@ -86,13 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QVariant value;
     QString error;
-    fuzzCheck(formatter->getObjectValue(&value, text, &error), "an amount field never refuses its text");
-    bool isNumber = false;
-    const double amount = value.toDouble(&isNumber);
-    fuzzCheck(isNumber && std::isfinite(amount), "an amount field's text reads as a finite number");
-    fuzzCheck(!(kind == 1 && amount > 0) && !(kind == 2 && amount < 0),
-              "an amount field keeps its amounts within its bounds");
-    std::ignore = formatter->stringForObjectValue(value);
+    if (formatter->getObjectValue(&value, text, &error)) {
+        bool isNumber = false;
+        const double amount = value.toDouble(&isNumber);
+        fuzzCheck(isNumber && std::isfinite(amount), "an amount field's text reads as a finite number");
+        fuzzCheck(!(kind == 1 && amount > 0) && !(kind == 2 && amount < 0),
+                  "an amount field keeps its amounts within its bounds");
+        fuzzCheck(error.isEmpty(), "an amount that reads has no error");
+        std::ignore = formatter->stringForObjectValue(value);
+    } else {
+        fuzzCheck(!value.isValid() && !error.isEmpty(), "a refused amount gives no value and says why");
+    }
 
     const QString editing = formatter->editingTextForFieldText(text);
     typeInto(*formatter, editing, fuzzText(parts[5]), uint8_t(settings[1]), uint8_t(settings[2]));

@@ -71,6 +71,9 @@ bool isDateNumber(const QVariant &value)
     if (!isInteger(value) || value.typeId() == QMetaType::ULongLong)
         return false;
     const qint64 number = value.toLongLong();
+    // Entries of old documents may carry 0, no date at all; the copy writes it and the paste keeps it.
+    if (number == 0)
+        return true;
     if (number < 10101 || number > 99991231)
         return false;
     return QDate(int(number / 10000), int(number / 100 % 100), int(number % 100)).isValid();

@@ -244,6 +244,13 @@ void TLMAccountEntryOutlineView::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    // The paste key pastes entries as Edit › Paste does: the menu only shows the key.
+    if (event->matches(QKeySequence::Paste) && state() != EditingState) {
+        if (pastes && validatePasteboardData() && pasteHandler)
+            pasteHandler();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_T && (modifiers & Qt::ControlModifier) && state() != EditingState) {
         selectFirstEntryWithTodaysDate();
         event->accept();

@@ -82,6 +82,9 @@ public:
     void addEntries(const QList<TLMAccountEntry *> &entries, QMimeData &pasteboard) const;
     // Whether the clipboard holds entries that could be pasted here.
     bool validatePasteboardData() const;
+    // What pastes the clipboard's entries into the register, for the paste key: the window's
+    // paste, the one Edit › Paste takes too.
+    void setPasteHandler(std::function<void()> handler) { pasteHandler = std::move(handler); }
 
     // Drops (TLMAccountEntryOutlineViewDragDrop.cpp). The window says whether it takes what is
     // dragged, and takes it; a drag out of this very register is refused, and a drop anywhere on
@@ -123,6 +126,7 @@ private:
     std::function<bool()> sheetShown;
     EntriesPasteboardWriter entriesWriter;
     PasteboardCheck pasteboardCheck;
+    std::function<void()> pasteHandler;
     DropHandler dropValidate;
     DropHandler dropAccept;
 };

@@ -207,8 +207,16 @@ QString TLMAccountsDocumentController::windowTitle() const
 
 void TLMAccountsDocumentController::saveWindowFrame() const
 {
-    if (mainWindow)
-        QVUserDefaults::setObject(windowFrameAutosaveName, mainWindow->saveGeometry());
+    if (!mainWindow)
+        return;
+    // The frame kept is the one the user left: with the panel the next opening narrows it for.
+    const QRect shown = mainWindow->geometry();
+    const QRect kept = frameWithUnopenedDrawer();
+    if (kept != shown)
+        mainWindow->setGeometry(kept);
+    QVUserDefaults::setObject(windowFrameAutosaveName, mainWindow->saveGeometry());
+    if (kept != shown)
+        mainWindow->setGeometry(shown);
 }
 
 void TLMAccountsDocumentController::showWindow()

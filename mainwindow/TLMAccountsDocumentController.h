@@ -479,8 +479,6 @@ public:
 protected:
     // Steps of postLoad and close whose work belongs to other parts of the window; each says
     // where it is filled in.
-    virtual void toggleHiddenAccounts();
-    virtual void AccountsList_Redraw();
     virtual void installContextMenus();
     virtual void entryMenu_Types_Menu_Populate();
     virtual void entryMenu_Categories_Menu_Populate();
@@ -534,6 +532,10 @@ private:
     void resetQuickFilters(TLMAccount &account) const;
     void connectAccountsDrawer();
     void placeWindowForDrawer(const QRect &frame);
+    // The window's frame with a panel that the preferences show but that has not opened yet.
+    QRect frameWithUnopenedDrawer() const;
+    // The window's smallest width: the main area's and the open panel's.
+    void fitWindowMinimumWidthToPanel();
     void ViewMenu_Columns_Populate(QMenu *menu);
     void ViewMenu_SortBy_Populate(QMenu *menu);
     void entryRegisterItemExpandedOrCollapsed(const QModelIndex &index);
@@ -613,6 +615,11 @@ private:
     bool accountsDrawerConnected = false;
     // The frame the panel's own change gave the window: its move and resize are not the user's.
     QRect drawerPlacedFrame;
+    // The frame the set-up narrowed for the panel, kept while the panel has not opened.
+    QRect frameBeforeUnopenedDrawer;
+    bool drawerHasOpened = false;
+    // The screenshot mode's smallest window stands instead of the one the controls ask for.
+    bool screenshotMinimumSize = false;
     bool screenshotMode = false;
     bool expandingOrCollapsingAllSplitEntries = false;
     bool menusConnected = false;
@@ -717,6 +724,10 @@ public:
     static constexpr int wideScreenAccountsColumnWidth = 96;
     // The drawer's width from the preference, the first time from the screen's width (stored then).
     void AccountsDrawer_SetInitialWidth();
+    // The accounts panel's width that shows names of twenty letters whole, from the list's fonts.
+    int accountsPanelWidthForNames() const;
+    static constexpr QSize accountsListIconSize{40, 20};
+    static constexpr int accountsListIndentation = 16;
 
     // The main area's pages by identifier ("entry", "reconcile", "schedule", "summary",
     // "allaccountsentries", "allaccountssummary").
@@ -779,6 +790,8 @@ private:
     void OptionsSheet_SetUp();
 
     void setUpDrawer(QWidget *content);
+    // The order Tab walks the window's controls in, after where the accounts panel stands.
+    void orderTabChain();
     void setUpRegister(TLMAccountEntryOutlineView *outline, TLMAccountEntryOutlineViewController *controller,
                        bool pastes);
     // Gives the register the window's clipboard writer and check.
@@ -979,6 +992,10 @@ public:
     bool canPrintChecksFromSelection() const;
     // Window › Show Accounts / Hide Accounts.
     void showAccounts_MenuItem();
+    // View › Accounts List › Show Hidden Accounts / Hide Hidden Accounts.
+    virtual void toggleHiddenAccounts();
+    // The accounts list drawn anew, after a change of what its rows show (the balance mode).
+    virtual void AccountsList_Redraw();
 
 private:
     TLMMenuValidationState menuValidationStateWithFacts(unsigned facts) const;

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -89,10 +90,13 @@ void TLMAccountsDocumentController::AccountEditSheet_Open()
     // 3.
     accountEditSheet_->accountEditSheet_General_Tab_Enter();
     ZARNWindow *sheet = accountEditSheet_->accountEditSheet();
-    if (ZARNApplication *application = ZARNApplication::sharedApplication(); application && mainWindow)
+    if (ZARNApplication *application = ZARNApplication::sharedApplication(); application && mainWindow) {
+        // The very first account's sheet cannot be cancelled: Quit is the way out, and it works here.
+        application->answerKeyEquivalentsOfEveryWindowIn(sheet);
         application->beginSheet(sheet, mainWindow);
-    else
+    } else {
         sheet->show();
+    }
     sheet->activateWindow();
     accountEditSheet_->accountEditSheet_Name_Field()->setFocus();
     accountEditSheet_->accountEditSheet_Name_Field()->selectAll();
@@ -210,8 +214,16 @@ void TLMAccountsDocumentController::AccountEditSheet_OK()
     const QList<std::shared_ptr<TLMAccount>> hiddenBefore = hidden;
     QList<std::shared_ptr<TLMAccount>> &joins = account.hidden() ? hidden : visible;
     QList<std::shared_ptr<TLMAccount>> &leaves = account.hidden() ? visible : hidden;
-    if (shared && indexOfAccount(joins, &account) < 0)
-        joins.append(shared);
+    // An account shown or hidden again takes its place among the others in the accounts' order.
+    if (shared && indexOfAccount(joins, &account) < 0) {
+        const QList<std::shared_ptr<TLMAccount>> &order = document->accounts();
+        const qsizetype position = indexOfAccount(order, &account);
+        const auto after =
+            std::find_if(joins.begin(), joins.end(), [&](const std::shared_ptr<TLMAccount> &other) {
+                return indexOfAccount(order, other.get()) > position;
+            });
+        joins.insert(after, shared);
+    }
     if (const qsizetype index = indexOfAccount(leaves, &account); index >= 0)
         leaves.removeAt(index);
     // 17, 18: the account's rows, with the accounts' order for a new one, in one change.

@@ -121,8 +121,7 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
         for (const char *name : {"VRE_accountsDrawer_Edit_Button", "VRE_accountsDrawer_Remove_Button"})
             if (auto *button = windowControl<QAbstractButton>(name))
                 button->setEnabled(true);
-    if (search_Field)
-        search_Field->setEnabled(true);
+    // The search field stays off: searching the register is not built yet.
     updateMainWindowTitle();
     // 14: the values a reopening in place keeps come with the peer sync.
     if (document->openingState() != TLMAccountsDocument::openingStateReopeningAfterSync &&

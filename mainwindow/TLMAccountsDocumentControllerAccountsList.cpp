@@ -62,6 +62,27 @@ QVUIID allAccountsIdee()
     return QVUIID{0, 0};
 }
 
+// The account shown in place of one that has left the list (hidden): the next listed account in
+// the accounts' order, else the last listed one before it; null for none (All Accounts).
+TLMAccount *listedAccountInPlaceOf(const TLMAccount *gone, TLMAccountsDocument &document,
+                                   const TLMAccountsListModel &list)
+{
+    TLMAccount *before = nullptr;
+    bool passed = false;
+    for (const auto &account : document.accounts()) {
+        if (account.get() == gone) {
+            passed = true;
+            continue;
+        }
+        if (!list.indexForItem(account.get()).isValid())
+            continue;
+        if (passed)
+            return account.get();
+        before = account.get();
+    }
+    return before;
+}
+
 } // namespace
 
 // What the accounts list asks of its window: the clicks and keys go to the window controller, and
@@ -222,11 +243,11 @@ void TLMAccountsDocumentController::AccountsList_SetUp()
     accountsListDelegate = std::make_shared<TLMAccountsListOutlineDelegate>(*this, *accountsListData);
     accountsList->setDelegate(accountsListDelegate.get());
     setUpAccountsListEntryDrop();
-    accountsList->setIconSize(QSize(40, 20));
+    accountsList->setIconSize(accountsListIconSize);
     // Top-level rows keep a band for their disclosure indicator; the header's clicks reach the
     // window.
     accountsList->setRootIsDecorated(true);
-    accountsList->setIndentation(16);
+    accountsList->setIndentation(accountsListIndentation);
     accountsList->setHeaderHidden(false);
     QHeaderView *header = accountsList->header();
     header->setSectionResizeMode(TLMAccountsListModel::accountsColumn, QHeaderView::Stretch);
@@ -299,8 +320,15 @@ void TLMAccountsDocumentController::AccountsList_SelectCurrentItem()
     if (currentAccount_) {
         const QModelIndex accountRow = accountsListData->indexForItem(currentAccount_);
         if (!accountRow.isValid()) {
+            // The shown account has left the list: the window moves on whole, title, register,
+            // balance and buttons, never keeping the old register under another title.
+            TLMAccountsDocument *document = accountsDocument();
+            TLMAccount *next =
+                document ? listedAccountInPlaceOf(currentAccount_, *document, *accountsListData) : nullptr;
             currentAccount_ = nullptr;
             currentSubAccount_ = std::monostate();
+            selectAccount(next, std::monostate());
+            return;
         } else if (!std::holds_alternative<std::monostate>(currentSubAccount_)) {
             accountsList->expand(accountRow);
             const QModelIndex subAccountRow =

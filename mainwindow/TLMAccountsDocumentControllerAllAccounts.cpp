@@ -5,6 +5,7 @@
 // one batch.
 
 #include "mainwindow/TLMAccountsDocumentController.h"
+
 #include "mainwindow/TLMAccountEntryOutlineView.h"
 #include "mainwindow/TLMRegisterControllerOutline.h"
 
@@ -131,7 +132,8 @@ void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::
     // 4: the register lets go of its rows while it is refilled; its selection changes are not the
     // user's. The rows are kept aside: filled again with the same, it takes them back as they are.
     const FlagScope refilling(refillingAllAccountsRegister);
-    const TLMAccountEntryList shownBefore = allAccountsRegister ? allAccountsRegister->entries() : TLMAccountEntryList();
+    const TLMAccountEntryList shownBefore =
+        allAccountsRegister ? allAccountsRegister->entries() : TLMAccountEntryList();
     if (allAccountsEntries_Outline)
         allAccountsEntries_Outline->setDelegate(nullptr);
     if (allAccountsRegister) {
@@ -254,6 +256,7 @@ void placeModeControl(QWidget *holder, QVSegmentedControl *shown, QVSegmentedCon
 void TLMAccountsDocumentController::accounts_Enter()
 {
     placeModeControl(modeControlView, accountModeControl_, allAccountsModeControl_);
+    orderTabChain();
     setRapidEntryButtonsShown(true);
     accountModeControl(accountModeControl_);
 }
@@ -261,6 +264,7 @@ void TLMAccountsDocumentController::accounts_Enter()
 void TLMAccountsDocumentController::allAccounts_Enter()
 {
     placeModeControl(modeControlView, allAccountsModeControl_, accountModeControl_);
+    orderTabChain();
     setRapidEntryButtonsShown(false);
     allAccountsModeControl(allAccountsModeControl_);
 }

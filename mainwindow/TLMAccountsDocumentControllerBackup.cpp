@@ -22,6 +22,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace {
 
 const char *const backupAccessor = "-[TLMAccountsDocumentController backup]";
@@ -95,13 +97,17 @@ bool TLMAccountsDocumentController::backupAccountsDocument()
 
     bool result = true;
     // The panel refuses the document itself and places inside it; a path that still names them
-    // is left alone, since replacing it would destroy the document.
+    // is left alone, since replacing it would destroy the document. Only the files themselves
+    // tell: names that differ in letter case are two files on most of this system's volumes.
     const bool ownPlace =
-        chosen && (destination.compare(package, Qt::CaseInsensitive) == 0 ||
-                   QVPathsReferToSameFile(destination, package) ||
+        chosen && (QVPathsReferToSameFile(destination, package) ||
                    QVPathsReferToSameFile(
                        TLMPackageFileDialog::enclosingPackage(QFileInfo(destination).path()), package));
-    if (chosen && !ownPlace) {
+    if (ownPlace) {
+        result = false;
+        addError("unableToCopyFile",
+                 TLMDetailsForCopyItemAt(package, destination, QVError::posixError(EEXIST, destination)));
+    } else if (chosen) {
         result = false;
         if (document->save()) {
             TLMWritePackageWithCoordination(document->fileURL(), backupAccessor, [&](const QUrl &) {

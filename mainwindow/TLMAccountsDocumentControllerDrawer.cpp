@@ -73,6 +73,7 @@ void TLMAccountsDocumentController::connectAccountsDrawer()
     const int width = panelWidth(*accountsDrawer_);
     // The window's kept frame holds the pane when the panel was open at the last close: the
     // window is as wide as it is without it, and opening the panel widens it again.
+    frameBeforeUnopenedDrawer = mainWindow->geometry();
     if (TLMPreferences::sharedPreferences()->showAccountsDrawer())
         placeWindowForDrawer(mainWindow->geometry().adjusted(0, 0, -width, 0));
     else
@@ -86,6 +87,30 @@ void TLMAccountsDocumentController::connectAccountsDrawer()
         else if (type == QEvent::Resize && frame.size() != drawerPlacedFrame.size() && isAccountsDrawerOpen())
             windowDidEndLiveResize();
     }));
+}
+
+void TLMAccountsDocumentController::fitWindowMinimumWidthToPanel()
+{
+    if (!mainWindow || screenshotMinimumSize)
+        return;
+    // As narrow as the main area's controls allow, and the open panel whole beside it, so that
+    // its names are never cut.
+    const QWidget *main = mainWindow->findChild<QWidget *>(QStringLiteral("accountView"));
+    const int panel = accountsDrawer_ && isAccountsDrawerOpen() ? panelWidth(*accountsDrawer_) : 0;
+    mainWindow->setMinimumWidth((main ? main->minimumSizeHint().width() : 0) + panel);
+}
+
+QRect TLMAccountsDocumentController::frameWithUnopenedDrawer() const
+{
+    const QRect frame = mainWindow ? mainWindow->geometry() : QRect();
+    // The set-up narrows the window for a panel that opens with the document's contents; a window
+    // closed before that (a locked document) gets its width back.
+    if (!accountsDrawer_ || isAccountsDrawerOpen() ||
+        !TLMPreferences::sharedPreferences()->showAccountsDrawer())
+        return frame;
+    if (frame == drawerPlacedFrame && frameBeforeUnopenedDrawer.isValid())
+        return frameBeforeUnopenedDrawer;
+    return frame.adjusted(0, 0, panelWidth(*accountsDrawer_), 0);
 }
 
 bool TLMAccountsDocumentController::isAccountsDrawerOpen() const
@@ -138,10 +163,14 @@ void TLMAccountsDocumentController::toggleAccountsDrawer()
         }
         placeWindowForDrawer(Frame::frameWithDrawer(frame, w, preferred).toRect());
         accountsDrawer_->openOnEdge(preferred);
+        drawerHasOpened = true;
+        fitWindowMinimumWidthToPanel();
+        orderTabChain();
         preferences->setShowAccountsDrawer(true);
         preferences->setAccountsDrawerEdge(int(preferred));
     } else {
         accountsDrawer_->close();
+        fitWindowMinimumWidthToPanel();
         preferences->setShowAccountsDrawer(false);
         const bool saved = noAccountsDrawerMainWindowFrame_.x() != noSavedFrameOriginX;
         placeWindowForDrawer(saved && !screenshotMode ? noAccountsDrawerMainWindowFrame_.toRect()

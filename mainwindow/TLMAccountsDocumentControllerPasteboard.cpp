@@ -34,4 +34,6 @@ void TLMAccountsDocumentController::setUpRegisterPasteboard(TLMAccountEntryOutli
             addEntriesToPasteboard(entries, baseCurrencyConversion, pasteboard);
         },
         [this](const QMimeData *pasteboard) { return validatePasteboardData(pasteboard); });
+    // A refused or cancelled paste has told the user why.
+    outline->setPasteHandler([this] { std::ignore = pasteEntries(); });
 }

@@ -62,7 +62,8 @@ void TLMAccountsDocumentController::savePreferences()
     if (!preferences)
         return;
     preferences->setBalanceMode(accountBalanceMode_);
-    if (accountsDrawer_View)
+    // A panel that never opened (a locked document's) does not replace the width kept.
+    if (accountsDrawer_View && (drawerHasOpened || preferences->accountsDrawerWidth() <= 0))
         preferences->setAccountsDrawerWidth(float(accountsDrawer_View->width()));
     // The summaries pane comes with the summaries; without it the width is none.
     preferences->setSummaryListWidth(0);

@@ -36,6 +36,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,9 +46,11 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeView>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -260,7 +264,11 @@ void TLMAccountsDocumentController::awakeFromNib()
     // 18, 19.
     SummaryPanes_SetUpSplitViews();
     Sheets_SetUpBackgrounds();
-    // 20: the search fields' actions come with the search.
+    // 20: the search fields' actions come with the search; until then the fields are off, so that
+    // none looks as if it filtered.
+    for (const char *name : {"search_Field", "reconcile_Search_Field", "allAccounts_Search_Field"})
+        if (auto *field = windowControl<QLineEdit>(name))
+            field->setEnabled(false);
     // 21: the entry list and the reconcile list.
     reconcileRegister = new TLMAccountEntryOutlineViewController(this);
     reconcileRegister->setDocument(accountsDocument());
@@ -387,6 +395,52 @@ void TLMAccountsDocumentController::awakeFromNib()
     connectEntryActions();
     connectEntryDelete();
     connectWindowDelegates();
+    orderTabChain();
+    fitWindowMinimumWidthToPanel();
+}
+
+void TLMAccountsDocumentController::orderTabChain()
+{
+    if (!mainWindow)
+        return;
+    // Tab walks the window as it is read: the accounts panel when it stands on the left, then the
+    // main area from its mode control down through the toolbar and the search field to the
+    // register and the balance under it; a panel on the right comes last. Hidden pages are
+    // skipped by Tab itself. A mode control put into the window joins the chain at its end, so the
+    // chain is laid again each time one is.
+    const auto named = [this](const char *name) {
+        return mainWindow->findChild<QWidget *>(QLatin1String(name));
+    };
+    const QList<QWidget *> panel = {accountsDrawer_Accounts_Outline, named("VRE_accountsDrawer_Add_Button"),
+                                    named("VRE_accountsDrawer_Edit_Button"),
+                                    named("VRE_accountsDrawer_Remove_Button")};
+    const QList<QWidget *> main = {accountModeControl_,
+                                   allAccountsModeControl_,
+                                   named("depositEntry_Button"),
+                                   named("debitEntry_Button"),
+                                   named("transferEntry_Button"),
+                                   named("editEntry_Button"),
+                                   named("deleteEntry_Button"),
+                                   search_Field,
+                                   entryList_Outline,
+                                   accountBalance_PopUp,
+                                   named("reconcile_Search_Field"),
+                                   reconcileList_Outline,
+                                   named("allAccounts_EditEntry_Button"),
+                                   named("allAccounts_DeleteEntry_Button"),
+                                   named("allAccounts_Search_Field"),
+                                   allAccountsEntries_Outline,
+                                   allAccounts_AccountBalance_PopUp};
+    const bool panelFirst = !accountsDrawer_ || accountsDrawer_->edge() != QVDrawer::rightEdge;
+    QWidget *previous = nullptr;
+    for (QWidget *control : panelFirst ? panel + main : main + panel) {
+        // The mode control not shown stands outside the window.
+        if (!control || control->window() != mainWindow)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
 }
 
 void TLMAccountsDocumentController::setUpDrawer(QWidget *content)
@@ -411,11 +465,6 @@ void TLMAccountsDocumentController::setUpDrawer(QWidget *content)
             add->setText(QString());
         }
     }
-    if (accountsDrawer_Accounts_Outline && add && edit && remove) {
-        QWidget::setTabOrder(accountsDrawer_Accounts_Outline, add);
-        QWidget::setTabOrder(add, edit);
-        QWidget::setTabOrder(edit, remove);
-    }
     // 5: the panel's rounded frame lies behind its controls, its corners rounded away from the
     // window.
     accountsDrawerFrameView = new QVDrawerFrameView(content);
@@ -439,12 +488,39 @@ void TLMAccountsDocumentController::AccountsDrawer_SetInitialWidth()
                                                                          wideScreenAccountsColumnWidth);
             width = wideScreenDrawerWidth;
         }
-        preferences->setAccountsDrawerWidth(width);
+        // Never narrower than the names need in the user's font.
+        preferences->setAccountsDrawerWidth(std::max(width, float(accountsPanelWidthForNames())));
     }
     if (accountsDrawer_) {
         const double height = accountsDrawer_View ? accountsDrawer_View->height() : 0;
         accountsDrawer_->setContentSize(QSizeF(preferences->accountsDrawerWidth(), height));
     }
+}
+
+int TLMAccountsDocumentController::accountsPanelWidthForNames() const
+{
+    // A name of twenty letters after its icon, and "All Accounts" in its larger face, beside a
+    // balance of five figures; with the cells' margins, the list's indentation, frame and scroll
+    // bar, and the panel's margins around the list.
+    const QFontMetricsF names(accountsListFont());
+    const QFontMetricsF allAccounts(allAccountsListFont());
+    const qreal nameText = std::max(names.horizontalAdvance(QLatin1Char(' ')) + 20 * names.averageCharWidth(),
+                                    allAccounts.horizontalAdvance(tr("All Accounts") + QLatin1Char(' ')));
+    QTreeView *list = accountsDrawer_Accounts_Outline;
+    const QStyle *style = list ? list->style() : QApplication::style();
+    const int cellMargins = 4 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const qreal nameColumn = accountsListIndentation + accountsListIconSize.width() + cellMargins + nameText;
+    const QFontMetricsF header(list ? list->header()->font() : QApplication::font());
+    const qreal balanceColumn =
+        cellMargins + std::max(names.horizontalAdvance(QStringLiteral("$ 00,000.00")),
+                               header.horizontalAdvance(tr("Balance")) +
+                                   2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list));
+    const int frame = list ? 2 * list->frameWidth() : 4;
+    const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const QMargins margins = accountsDrawer_View && accountsDrawer_View->layout()
+                                 ? accountsDrawer_View->layout()->contentsMargins()
+                                 : QMargins();
+    return int(std::ceil(nameColumn + balanceColumn)) + frame + scrollBar + margins.left() + margins.right();
 }
 
 void TLMAccountsDocumentController::hideColumnsOutOfDefaultLayout(ZARNOutlineView *outline, bool allAccounts)
@@ -522,6 +598,7 @@ void TLMAccountsDocumentController::applyScreenshotMode()
     if (!(size.width() > 0 && size.height() > 0))
         return;
     mainWindow->setMinimumSize(size.toSize());
+    screenshotMinimumSize = true;
     // Columns may then be made as narrow as the kit allows; the schedule list comes with its pane.
     for (ZARNOutlineView *list : {static_cast<ZARNOutlineView *>(entryList_Outline),
                                   static_cast<ZARNOutlineView *>(reconcileList_Outline)})

@@ -2,16 +2,12 @@
 
 #include "ui_FolderEditSheet.h"
 
-#include <QKeySequence>
-
 TLMFolderEditSheet::TLMFolderEditSheet(QWidget *parent)
     : ZARNWindow(parent, Qt::Dialog), form(std::make_unique<Ui::FolderEditSheet>())
 {
     form->setupUi(this);
     setWindowTitle(tr("Folder"));
-    form->folderEditSheet_Cancel_Button->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(form->folderEditSheet_Name_Field, &QLineEdit::returnPressed, form->folderEditSheet_OK_Button,
-            &QPushButton::click);
+    setCancelButton(form->folderEditSheet_Cancel_Button);
 }
 
 TLMFolderEditSheet::~TLMFolderEditSheet() = default;

@@ -5,7 +5,6 @@
 #include "ui_RenameDocumentSheet.h"
 
 #include <QEventLoop>
-#include <QKeyEvent>
 
 TLMRenameDocumentSheet::TLMRenameDocumentSheet(QWidget *parent)
     : ZARNWindow(parent, Qt::Dialog), form(std::make_unique<Ui::RenameDocumentSheet>())
@@ -16,8 +15,7 @@ TLMRenameDocumentSheet::TLMRenameDocumentSheet(QWidget *parent)
             &TLMRenameDocumentSheet::RenameSheet_OK);
     connect(form->renameSheet_Cancel_Button, &QPushButton::clicked, this,
             &TLMRenameDocumentSheet::RenameSheet_Cancel);
-    connect(form->renameSheet_Name_Field, &QLineEdit::returnPressed, this,
-            &TLMRenameDocumentSheet::RenameSheet_OK);
+    setCancelButton(form->renameSheet_Cancel_Button);
     connect(form->renameSheet_Name_Field, &QLineEdit::textChanged, this,
             &TLMRenameDocumentSheet::RenameSheet_SyncInterface);
 }
@@ -100,13 +98,4 @@ void TLMRenameDocumentSheet::end(const QString &answer)
     answered = answer;
     if (loop)
         loop->quit();
-}
-
-void TLMRenameDocumentSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        RenameSheet_Cancel();
-        return;
-    }
-    ZARNWindow::keyPressEvent(event);
 }

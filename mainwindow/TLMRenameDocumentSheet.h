@@ -46,9 +46,6 @@ public:
     QPushButton *renameSheet_OK_Button() const;
     QPushButton *renameSheet_Cancel_Button() const;
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void RenameSheet_SyncInterface();
     void end(const QString &answer);

@@ -5,14 +5,12 @@
 
 #include "ui_SmartFolderEditSheet.h"
 
-#include <QKeySequence>
-
 TLMSmartFolderEditSheet::TLMSmartFolderEditSheet(QWidget *parent)
     : ZARNWindow(parent, Qt::Dialog), form(std::make_unique<Ui::SmartFolderEditSheet>())
 {
     form->setupUi(this);
     setWindowTitle(tr("Smart Folder"));
-    form->smartFolderEditSheet_Cancel_Button->setShortcut(QKeySequence(Qt::Key_Escape));
+    setCancelButton(form->smartFolderEditSheet_Cancel_Button);
     // The sheet's height is set by the editor's, not by the layout's wishes.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
     QWidget *holder = form->smartFolderEditSheet_Filter_View;

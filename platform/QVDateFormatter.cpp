@@ -73,6 +73,8 @@ QVDateFormatter::QVDateFormatter(Style dateStyle, Style timeStyle, const QString
         m_format->adoptCalendar(calendar);
     else
         delete calendar;
+    // A day that does not exist ("2/31/2026") is no date: a lenient calendar would roll it into March.
+    m_format->setCalendarLenient(false);
     if (!pattern.isEmpty())
         m_format->applyPattern(QVICUStringFromQString(pattern));
 }

@@ -70,7 +70,9 @@ class Repair
 public:
     Repair(const QString &path, const QVariantMap &options)
         : m_path(path), m_skipTables(stringListOption(options, k_QVsqlite3_DatabaseRepair_SkipTables)),
-          m_optionalTables(stringListOption(options, k_QVsqlite3_DatabaseRepair_OptionalTables))
+          m_optionalTables(stringListOption(options, k_QVsqlite3_DatabaseRepair_OptionalTables)),
+          m_statementsForSkippedTables(
+              options.value(k_QVsqlite3_DatabaseRepair_StatementsForSkippedTables).toMap())
     {
     }
     Repair(const Repair &) = delete;
@@ -297,11 +299,27 @@ private:
             QVsqlite3_open_v2_andAddError(m_freshPath, &m_fresh, SQLITE_OPEN_READWRITE) != SQLITE_OK)
             return false;
         writeWithoutSyncs(m_fresh, "main");
-        if (!execOrAddError(m_fresh, "BEGIN") || !rebuildIndexes() || !execOrAddError(m_fresh, "COMMIT"))
+        if (!execOrAddError(m_fresh, "BEGIN") || !runStatementsForSkippedTables() || !rebuildIndexes() ||
+            !execOrAddError(m_fresh, "COMMIT"))
             return false;
         const bool freshClosed = QVsqlite3_close_andAddError(m_fresh) == SQLITE_OK;
         m_fresh = nullptr;
         return freshClosed;
+    }
+
+    // What the caller gave for each skipped table, matched without regard to letter case.
+    bool runStatementsForSkippedTables()
+    {
+        for (auto each = m_statementsForSkippedTables.cbegin(); each != m_statementsForSkippedTables.cend();
+             ++each) {
+            if (!containsIgnoringCase(m_skippedOptionalTables, each.key()))
+                continue;
+            for (const QString &statement : each.value().toStringList()) {
+                if (!execOrAddError(m_fresh, statement.toUtf8()))
+                    return false;
+            }
+        }
+        return true;
     }
 
     // The repaired copy is made beside the damaged file and renamed over it, so that the path
@@ -349,6 +367,7 @@ private:
     const QString m_path;
     const QStringList m_skipTables;
     const QStringList m_optionalTables;
+    const QVariantMap m_statementsForSkippedTables;
     QStringList m_requiredTables;
     // The new file's indexes: the definitions of those set aside while the rows come, and the names
     // of those that SQLite keeps for constraints.

@@ -16,6 +16,12 @@ inline const QString k_QVsqlite3_DatabaseRepair_SkipTables =
     QStringLiteral("k_QVsqlite3_DatabaseRepair_SkipTables");
 inline const QString k_QVsqlite3_DatabaseRepair_OptionalTables =
     QStringLiteral("k_QVsqlite3_DatabaseRepair_OptionalTables");
+// Option: a map from an optional table's name to the statements (a string list) that make the
+// rest of the rows agree with that table's loss. They run on the fresh database when the table
+// was skipped, in the transaction that finishes it, so the file takes the damaged one's place
+// with them or not at all.
+inline const QString k_QVsqlite3_DatabaseRepair_StatementsForSkippedTables =
+    QStringLiteral("k_QVsqlite3_DatabaseRepair_StatementsForSkippedTables");
 // Result: whether the repaired file took the damaged file's place.
 inline const QString k_QVsqlite3_DatabaseRepair_Succeeded =
     QStringLiteral("k_QVsqlite3_DatabaseRepair_Succeeded");

@@ -180,8 +180,9 @@ QVariantMap TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabase(QVariant
     };
     // Merges `other` into the working copy when it holds anything the copy lacks; false when the
     // engine failed or gave up, with its errors in the description.
-    const auto mergeIfNecessary = [&](const QString &other) {
-        const int necessity = _syncIsNecessaryBetweenDatabaseAtPath(merged, other);
+    const auto mergeIfNecessary = [&](const QString &other, bool unreadableRecords = false) {
+        const int necessity = _syncIsNecessaryBetweenDatabaseAtPath(merged, other) |
+                              (unreadableRecords ? TLMSyncNecessaryForOtherChanges : 0);
         if (necessity == 0)
             return true;
         const auto &merge = databaseMerger().mergeDatabaseAtPath;
@@ -244,7 +245,9 @@ QVariantMap TLMAccountsDocument::_syncActualDatabaseWithWorkingDatabase(QVariant
             return failToCopy(path, copy, copyError);
         makeReadable(copy);
         const bool newer = writtenByNewerVersion(copy);
-        const bool mergedCopy = !newer && mergeIfNecessary(copy);
+        // Records that cannot be read tell nothing of what the copy holds: the merge decides, and
+        // refuses a damaged copy with its errors, so that it stays for the next open to repair.
+        const bool mergedCopy = !newer && mergeIfNecessary(copy, !TLMStrayCopyIsSound(copy));
         removeTemporaryItem(copy);
         if (newer) {
             description.insert(errorFilePath, path);

@@ -10,6 +10,8 @@
 
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVErrorEntry.h"
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/files/QVFileManagerPrivate.h"
@@ -130,6 +132,18 @@ QString documentBackupFolder(const QString &baseName, const QString &identity)
     return true;
 }
 
+// Puts the working database, when there is one, in the backup's copy of the package. The open
+// backs up the document as it will be used: a repair has already replaced the working database
+// while the package holds the damaged file until the open ends.
+[[nodiscard]] bool takeWorkingDatabase(const QString &workingDatabase, const QString &packageCopy,
+                                       QVError *error)
+{
+    if (workingDatabase.isEmpty() || !QFileInfo(workingDatabase).isFile())
+        return true;
+    return copyItemAtPathIntoItemAtPath(workingDatabase,
+                                        QDir(packageCopy).filePath(QStringLiteral("Accounts.db")), error);
+}
+
 } // namespace
 
 void TLMAccountsDocument::backup(const QString &databaseAppVersion)
@@ -176,7 +190,8 @@ void TLMAccountsDocument::backup(const QString &databaseAppVersion)
     bool copied = false;
     const auto copyPackage = [&](const QUrl &package) {
         QVError error;
-        copied = copyItemAtPath(package.toLocalFile(), copy, false, &error);
+        copied = copyItemAtPath(package.toLocalFile(), copy, false, &error) &&
+                 takeWorkingDatabase(m_workingDatabasePath, copy, &error);
         if (!copied) {
             QVLog(QStringLiteral("Unable to create automatic backup."));
             QVLog(QStringLiteral("%@"), error.description());
@@ -209,8 +224,19 @@ void TLMAccountsDocument::backup(const QString &databaseAppVersion)
 QStringList TLMAccountsDocument::backupFilePaths()
 {
     const QString database = QDir(fileURL().toLocalFile()).filePath(QStringLiteral("Accounts.db"));
-    const QString folder = TLMDocumentBackupFolderInFolder(
-        TLMBackupsFolder(), TLMBackupIdentity(loadDocumentIDFromDatabaseAtPath(database)));
+    // The backups are looked for when the database is damaged: what its read of the identity
+    // collects says nothing the damage has not said already, and is dropped.
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
+    const QString documentID = loadDocumentIDFromDatabaseAtPath(database);
+    errors.endErrorScope(scope);
+    if (scope && scope->errors)
+        scope->errors->clear();
+    QString folder = TLMDocumentBackupFolderInFolder(TLMBackupsFolder(), TLMBackupIdentity(documentID));
+    // A database too damaged to give its identity still has the backups made under its name.
+    if (folder.isEmpty())
+        folder = TLMDocumentBackupFolderNamedFor(TLMBackupsFolder(),
+                                                 QFileInfo(fileURL().toLocalFile()).completeBaseName());
     if (folder.isEmpty())
         return {};
     struct Backup

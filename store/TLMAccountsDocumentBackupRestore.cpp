@@ -11,6 +11,7 @@
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVPrompter.h"
+#include "foundation/files/QVBoundedDecompression.h"
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/QVFileManagerTemporaryFilePathArray.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
@@ -25,7 +26,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -98,12 +98,22 @@ std::optional<QString> decompress(const QString &backup, const Attempt &attempt)
     const std::optional<QString> copy = copyIntoAttempt(backup, attempt);
     if (!copy)
         return std::nullopt;
-    QProcess process;
-    process.setWorkingDirectory(attempt.folder());
-    process.start(gzip, {QStringLiteral("-d"), QStringLiteral("--"), *copy});
-    if (process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-        process.exitCode() == 0)
-        return copy->chopped(2);
+    const QString decompressed = copy->chopped(2);
+    // A compressed file from outside may unpack to far more than it holds, or never end: it is held
+    // to the zip reader's bounds.
+    switch (QVDecompressFileWithGzip(gzip, *copy, decompressed)) {
+    case QVDecompressionResult::decompressed:
+        // The decompressed file keeps the backup's date, which the user is asked about.
+        QVFileManagerPrivate::copyBasicAttributes(*copy, decompressed);
+        std::ignore = QVFileManagerPrivate::removeItem(*copy); // best effort, as below
+        return decompressed;
+    case QVDecompressionResult::pastLimits:
+        QVLog(QStringLiteral("Couldn't decompress %@ within the size and time an automatic backup may take."),
+              *copy);
+        break;
+    case QVDecompressionResult::failed:
+        break;
+    }
     QVLog(QStringLiteral("Couldn't decompress %@."), *copy);
     std::ignore = QVFileManagerPrivate::removeItem(*copy); // best effort: the attempt's folder goes anyway
     return std::nullopt;

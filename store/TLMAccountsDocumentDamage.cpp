@@ -11,6 +11,7 @@
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/files/TLMApplicationFolders.h"
+#include "foundation/identifiers/QVUIID.h"
 #include "foundation/text/TLMLocalized.h"
 #include "sqlite/QVsqlite3.h"
 #include "sqlite/QVsqlite3Repair.h"
@@ -54,6 +55,22 @@ constexpr LosableTable losableTables[] = {
               "Accounts, and any Entries that once had a Type will need to be assigned a new one."},
 };
 
+// What the repair does to the rows that named a lost table's records, as the user is told. An
+// account lists only the entries in no folder, so without this the entries of a lost folder would
+// stay in the file but in no register.
+QVariantMap statementsForLostTables()
+{
+    const QString noFolder = QString::number(QVUIIDNullCreator);
+    return {{QStringLiteral("folders"),
+             QStringList{
+                 // An entry in no folder has the null creator with a number of its own.
+                 QStringLiteral("UPDATE entries SET folderCreator=%1, folderNumber=abs(random() % %1) "
+                                "WHERE folderCreator IS NOT %1")
+                     .arg(noFolder),
+                 QStringLiteral("UPDATE accounts SET foldersOrder=NULL"),
+             }}};
+}
+
 const LosableTable *losableTableNamed(const QString &name)
 {
     for (const LosableTable &table : losableTables) {
@@ -73,8 +90,9 @@ QString applicationName()
     return TLMLocalized("Tallomir");
 }
 
-// The version text of the program that last wrote the database at the path; nullopt, with the
-// failure in the current scope, when it cannot be read.
+// The version text of the program that last wrote the database at the path, empty when none is
+// stored (a new document before its first save); nullopt, with the failure in the current scope,
+// when it cannot be read.
 std::optional<QString> storedAppVersion(const QString &path)
 {
     sqlite3 *database = nullptr;
@@ -85,10 +103,12 @@ std::optional<QString> storedAppVersion(const QString &path)
     std::optional<QString> version;
     sqlite3_stmt *select = nullptr;
     if (QVsqlite3_prepare_v2_andAddError(database, "SELECT appVersion FROM general", -1, &select) ==
-            SQLITE_OK &&
-        QVsqlite3_step_andAddError(select) == SQLITE_ROW) {
-        if (const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(select, 0)))
-            version = QString::fromUtf8(text);
+        SQLITE_OK) {
+        const int stepped = QVsqlite3_step_andAddError(select);
+        const auto *text =
+            stepped == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(select, 0)) : nullptr;
+        if (stepped == SQLITE_ROW || stepped == SQLITE_DONE)
+            version = text ? QString::fromUtf8(text) : QString();
     }
     QVsqlite3_finalize(select);
     // Best effort: a read-only connection that will not close has changed nothing.
@@ -151,7 +171,10 @@ int32_t TLMAccountsDocument::presentDocumentIsDamaged()
                      "like to restore your own backup, the full path to the document is \"%s\"."),
         QString::fromLocal8Bit(QFile::encodeName(documentPath)));
     QString message;
-    if (storedVersion->compare(QStringLiteral(TALLOMIR_VERSION), Qt::CaseInsensitive) != 0) {
+    // Whether the damage can be repaired is the data version's to say (repairDocument): a document
+    // that no version has saved yet was made by this one.
+    if (!storedVersion->isEmpty() &&
+        storedVersion->compare(QStringLiteral(TALLOMIR_VERSION), Qt::CaseInsensitive) != 0) {
         QVLog(QStringLiteral("The database in the document \"%@\" suffered damage in version %@ or earlier."),
               documentPath, *storedVersion);
         message = QVFormat(QStringLiteral("%@\n\n%@"),
@@ -208,7 +231,9 @@ int32_t TLMAccountsDocument::repairDocument()
     if (!closeDatabase())
         return fail(TLMLocalized("The database in this document can't be repaired."));
     const QVariantMap result = QVSQLite3RepairDatabase(
-        m_workingDatabasePath, {{k_QVsqlite3_DatabaseRepair_OptionalTables, optionalTables}});
+        m_workingDatabasePath,
+        {{k_QVsqlite3_DatabaseRepair_OptionalTables, optionalTables},
+         {k_QVsqlite3_DatabaseRepair_StatementsForSkippedTables, statementsForLostTables()}});
     if (!result.value(k_QVsqlite3_DatabaseRepair_Succeeded).toBool())
         return fail(TLMLocalized("The database in this document can't be repaired."));
 

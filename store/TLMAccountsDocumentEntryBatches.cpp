@@ -132,7 +132,7 @@ bool TLMAccountsDocument::updateEntries(const TLMAccountEntryList &entries, sqli
 {
     const double now = QVTimeIntervalSinceReferenceDate();
     TLMEntryModifiedDates dates;
-    return dates.keepIf(QVsqlite3RunInSavepoint(database, "updateEntriesSQLite3", [&] {
+    const bool ok = dates.keepIf(QVsqlite3RunInSavepoint(database, "updateEntriesSQLite3", [&] {
         TLMSQLiteStatement update, insertLine, deleteLines;
         if (!update.prepare(database, TLMAccountEntry::SQLite3UpdateSQL) ||
             !insertLine.prepare(database, insertSplitLineSQL) ||
@@ -158,6 +158,10 @@ bool TLMAccountsDocument::updateEntries(const TLMAccountEntryList &entries, sqli
         }
         return true;
     }));
+    // A rewrite this machine's record does not show would look like nothing new to a peer's merge.
+    if (ok && !entries.isEmpty())
+        updateLastModifiedDate();
+    return ok;
 }
 
 bool TLMAccountsDocument::updateEntryFlagsInEntries(const TLMAccountEntryList &entries)

@@ -601,7 +601,8 @@ void TLMAccountsDocument::load_PreDatabase(QVariantMap file)
         for (qsizetype position = 0; position < summaries.size(); ++position) {
             QVariantMap options = summaries[position].toMap();
             options.insert(numberKey, qlonglong(position));
-            m_summaries.append(std::make_shared<TLMAccountSummary>(options, TLMAccountEntryList()));
+            // Adding keeps the list in name order, the order the selection's position counts in.
+            addSummary(std::make_shared<TLMAccountSummary>(options, TLMAccountEntryList()));
         }
     }
     if (file.contains(QStringLiteral("selectedAccountSummary"))) {

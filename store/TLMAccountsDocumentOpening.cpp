@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <exception>
 
 #include <unistd.h>
@@ -131,6 +132,7 @@ public:
         for (const QVFileVersion &version : m_conflictVersions)
             QVMarkFileVersionResolved(version);
         reportLeftOverWorkingCopies();
+        reportUnmergedStrayCopies();
         return load();
     }
 
@@ -155,7 +157,7 @@ private:
             return failedAndShown;
         }
         if (!QFileInfo::exists(m_databasePath)) {
-            addError("fileDoesNotExist", TLMDetailsForItemAt(m_databasePath));
+            addError("fileDoesNotExist", TLMDetailsForItemAt(m_databasePath, QVError::posixError(ENOENT)));
             return failedAndShown;
         }
         if (!isAccessibleFileAtPath(m_databasePath, W_OK)) {
@@ -184,15 +186,39 @@ private:
         return std::nullopt;
     }
 
-    Outcome refuseAsDamagedBeyondRepair()
+    // Goes on only once the newest automatic backup that can be used has taken the damaged
+    // database's place, which the alert offers whenever the document has a backup.
+    Step refuseAsDamagedBeyondRepair()
     {
         QVLog(QStringLiteral("The database in the document \"%@\" is damaged beyond repair."), m_packagePath);
-        QVShowOKAlert(
+        const QString statement =
             QVFormat(TLMLocalized("The document \"%@\" is damaged and can't be repaired."),
-                     displayNameOfPackage(m_packagePath)),
-            TLMLocalized("Please send the errors in the next window to Quorvex Software to get help "
-                         "restoring a backup as soon as possible."));
-        return failedAndShown;
+                     displayNameOfPackage(m_packagePath));
+        if (m_document.backupFilePaths().isEmpty()) {
+            QVShowOKAlert(statement,
+                          TLMLocalized("Please send the errors in the next window to Quorvex Software to get "
+                                       "help restoring a backup as soon as possible."));
+            return failedAndShown;
+        }
+        QVPrompt prompt;
+        prompt.statement = statement;
+        prompt.message =
+            TLMLocalized("Click the Restore Backup... button to restore a recent automatic backup, "
+                         "or click the OK button to close the document and send the errors in the "
+                         "next window to Quorvex Software to get help.");
+        prompt.buttonTitles = {TLMLocalized("OK"), TLMLocalized("Restore Backup...")};
+        prompt.returnButton = 0;
+        prompt.iconName = QStringLiteral("alert_icon");
+        if (QVPromptUser(prompt) != 1)
+            return failedAndShown;
+        switch (m_document.restoreRecentAutomaticBackup()) {
+        case 1:
+            return std::nullopt;
+        case -1:
+            return cancelledQuietly;
+        default:
+            return failedAndShown;
+        }
     }
 
     Step checkDamage()
@@ -246,9 +272,14 @@ private:
         const QString workingPath = m_document.workingDatabasePath();
         // A working database that was not copied from the package just now (one kept from a peer
         // sync) has not had the package's damage test.
-        const std::optional<qint64> stored = TLMReadStoredDataVersionAtPath(workingPath);
-        if (!stored)
-            return refuseAsDamagedBeyondRepair();
+        std::optional<qint64> stored = TLMReadStoredDataVersionAtPath(workingPath);
+        if (!stored) {
+            if (const Step refused = refuseAsDamagedBeyondRepair())
+                return refused;
+            stored = TLMReadStoredDataVersionAtPath(workingPath);
+            if (!stored)
+                return failedAndShown;
+        }
         const qint64 dataVersion = *stored;
         if (dataVersion < TLMCurrentDataVersion) {
             QVLog(QStringLiteral("Data version %lld needs an update."), dataVersion);
@@ -367,12 +398,46 @@ private:
                                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
             if (refuseNewerDatabase(copy))
                 return failedAndShown;
-            if (!mergeIntoWorkingDatabase(copy))
-                return failedAndShown;
+            if (TLMStrayCopyIsSound(copy)) {
+                if (!mergeIntoWorkingDatabase(copy))
+                    return failedAndShown;
+                m_mergedStrayCopies.append({path, *stamp});
+            } else {
+                mergeRepairedStrayCopy(path, *stamp, copy);
+            }
             removeScratchCopy(copy);
-            m_mergedStrayCopies.append({path, *stamp});
         }
         return std::nullopt;
+    }
+
+    // An unsound stray copy is repaired and merged whole, whatever its records say, as a damaged
+    // document is; one that cannot be is moved beside the package, never deleted.
+    void mergeRepairedStrayCopy(const QString &path, const TLMStrayCopyStamp &stamp, const QString &copy)
+    {
+        QVLog(QStringLiteral("The stray copy %@ is damaged; it is repaired before its merge."), path);
+        const auto &merge = TLMAccountsDocument::databaseMerger().syncWithDatabaseAtPath;
+        if (TLMRepairStrayCopy(copy) && !mergerFailed(bool(merge)) && merge(m_document, copy)) {
+            m_changed = true;
+            m_mergedStrayCopies.append({path, stamp});
+            return;
+        }
+        QVError error;
+        const QString kept = TLMKeepStrayCopyBesidePackage(path, m_packagePath, &error);
+        if (kept.isEmpty())
+            QVLog(QStringLiteral("%@"), error.description());
+        m_unmergedStrayCopies.append({kept.isEmpty() ? path : kept, !kept.isEmpty()});
+    }
+
+    void reportUnmergedStrayCopies()
+    {
+        for (const auto &[path, besidePackage] : m_unmergedStrayCopies)
+            QVShowOKAlert(
+                QVFormat(TLMLocalized("Tallomir couldn't merge a damaged copy of \"%@\" that was found in "
+                                      "the document."),
+                         displayNameOfPackage(m_packagePath)),
+                QVFormat(besidePackage ? TLMLocalized("The copy is kept in \"%@\", beside the document.")
+                                       : TLMLocalized("The copy stays in \"%@\" until it can be merged."),
+                         path));
     }
 
     // The working copies of this document that ended runs left with changes the package lacks. A
@@ -502,6 +567,9 @@ private:
     bool m_repaired = false;
     QList<QVFileVersion> m_conflictVersions;
     QList<std::pair<QString, TLMStrayCopyStamp>> m_mergedStrayCopies;
+    // Each damaged stray copy that could not be merged: where it is, and whether that is beside the
+    // package.
+    QList<std::pair<QString, bool>> m_unmergedStrayCopies;
     // Each left-over taken in, and whether it brought anything the document lacked.
     QList<std::pair<TLMLeftOverWorkingCopy, bool>> m_mergedLeftOvers;
     // Each left-over that could not be taken in: where it is, and whether that is beside the package.

@@ -53,7 +53,6 @@ bool TLMAccountsDocument::save()
 {
     traceEntry("save");
     QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
-    errors.removeAllErrors();
     const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
     const QVErrorEntryRef savingScope = errors.beginErrorScope(QStringLiteral("savingAccountsDocument"));
     TLMAccountsDocumentWindowController *controller = windowController();

@@ -39,3 +39,23 @@ QString TLMDocumentBackupFolderInFolder(const QString &backupsFolder, const QStr
     }
     return QString();
 }
+
+QString TLMDocumentBackupFolderNamedFor(const QString &backupsFolder, const QString &baseName)
+{
+    if (baseName.isEmpty())
+        return QString();
+    const QString opening = baseName + QStringLiteral(" (");
+    QString found;
+    for (const QString &name :
+         QVNSFileManagerAdditions::contentsOfDirectoryAtPath(backupsFolder, false, nullptr)) {
+        if (!name.startsWith(opening) || !name.endsWith(QLatin1Char(')')))
+            continue;
+        const QString identity = name.mid(opening.size(), name.size() - opening.size() - 1);
+        if (TLMBackupIdentity(identity) != identity)
+            continue;
+        if (!found.isEmpty())
+            return QString();
+        found = QDir(backupsFolder).filePath(name);
+    }
+    return found;
+}

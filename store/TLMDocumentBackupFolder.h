@@ -14,3 +14,8 @@ QString TLMBackupIdentity(const QString &documentID);
 // The first entry of `backupsFolder`, in listing order, whose name holds `identity` (not empty),
 // as a full path; empty when there is none or the folder cannot be listed.
 QString TLMDocumentBackupFolderInFolder(const QString &backupsFolder, const QString &identity);
+
+// The one entry of `backupsFolder` named "<baseName> (<identity>)", for a document whose database
+// is too damaged to give its identity; empty when no entry, or more than one, has such a name, as
+// other documents of that name have folders of their own.
+QString TLMDocumentBackupFolderNamedFor(const QString &backupsFolder, const QString &baseName);

@@ -1,7 +1,18 @@
 #include "store/TLMStrayCopies.h"
 
+#include "foundation/diagnostics/QVLog.h"
+#include "sqlite/QVsqlite3.h"
+#include "sqlite/QVsqlite3Repair.h"
+#include "sqlite/TLMSQLiteStatement.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 
@@ -39,4 +50,49 @@ std::optional<TLMStrayCopyStamp> TLMStrayCopyStampAtPath(const QString &path)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return TLMStrayCopyStamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool TLMStrayCopyIsSound(const QString &copy)
+{
+    sqlite3 *database = nullptr;
+    bool readable = QVsqlite3_open_v2_foreign(copy, &database, SQLITE_OPEN_READONLY) == SQLITE_OK;
+    if (readable) {
+        TLMSQLiteStatement records;
+        readable = records.prepare(database, "SELECT clientID,modifiedDate FROM modifications");
+        int result = SQLITE_ROW;
+        while (readable && (result = records.step()) == SQLITE_ROW) {
+        }
+        readable = readable && result == SQLITE_DONE;
+    }
+    sqlite3_close(database);
+    return readable && QVsqlite3_integrityCheckFile(copy, false);
+}
+
+bool TLMRepairStrayCopy(const QString &copy)
+{
+    const QStringList losable = {QStringLiteral("modifications"), QStringLiteral("synceddocuments"),
+                                 QStringLiteral("accountpreferences")};
+    const QVariantMap result =
+        QVSQLite3RepairDatabase(copy, {{k_QVsqlite3_DatabaseRepair_OptionalTables, losable}});
+    return result.value(k_QVsqlite3_DatabaseRepair_Succeeded).toBool() &&
+           QVsqlite3_integrityCheckFile(copy, false);
+}
+
+QString TLMKeepStrayCopyBesidePackage(const QString &path, const QString &packagePath, QVError *error)
+{
+    const QFileInfo package(QDir::cleanPath(packagePath));
+    const QString stem = QStringLiteral("%1 (%2, not merged)")
+                             .arg(package.completeBaseName(), QFileInfo(path).completeBaseName());
+    const QDir folder = package.dir();
+    QString kept = folder.filePath(stem + QStringLiteral(".db"));
+    for (int number = 2; QFileInfo::exists(kept); ++number)
+        kept = folder.filePath(QStringLiteral("%1 %2.db").arg(stem).arg(number));
+    // A rename within one volume; never a copy and delete, which could lose the copy half way.
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0) {
+        if (error)
+            *error = QVError::posixError(errno, kept);
+        return {};
+    }
+    QVLog(QStringLiteral("The stray copy %@ that couldn't be merged is kept as %@."), path, kept);
+    return kept;
 }

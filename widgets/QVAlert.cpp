@@ -23,6 +23,16 @@ namespace {
 
 const char *const tagProperty = "QVAlertTag";
 
+// The button that Return presses; null when there is none.
+QVAlertButton *returnButtonOf(const QList<QVAlertButton *> &buttons)
+{
+    for (QVAlertButton *button : buttons) {
+        if (button->isVisible() && button->shortcut() == QKeySequence(Qt::Key_Return))
+            return button;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QVAlert::QVAlert(QObject *parent) : QObject(parent) {}
@@ -380,7 +390,11 @@ qint64 QVAlert::runLoop()
     stopCode = continueCode;
     running = true;
     alertWindow->activateWindow();
-    alertWindow->makeFirstResponder(alertWindow);
+    // The keyboard starts on the button that Return presses, so that Tab goes on from there.
+    if (QVAlertButton *button = returnButtonOf(buttonList))
+        alertWindow->makeFirstResponder(button);
+    else
+        alertWindow->makeFirstResponder(alertWindow);
     qint64 code = continueCode;
     const QPointer<QVAlert> guard(this);
     for (;;) {

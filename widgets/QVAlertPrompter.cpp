@@ -75,12 +75,25 @@ QVPrompt QVAlertPrompter::promptForErrors(QVErrorController &controller, QObject
 {
     QVPrompt prompt;
     QStringList paragraphs;
-    for (const QVErrorEntryRef &entry : controller.actualErrors()) {
-        if (prompt.statement.isEmpty())
-            prompt.statement = entry->title();
-        const QString text = entry->message().isEmpty() ? entry->title() : entry->message();
+    // One error is the statement itself; several are listed under the controller's master title.
+    const QVErrorEntryList errors = controller.actualErrors();
+    const bool alone = errors.size() == 1;
+    prompt.statement =
+        alone ? errors.first()->title() : controller.masterError().value(QStringLiteral("title")).toString();
+    for (const QVErrorEntryRef &entry : errors) {
+        if (!entry->message().isEmpty()) {
+            paragraphs << entry->message();
+            continue;
+        }
+        // An error without a message of its own is told by its details (the file and the reason),
+        // never by the statement a second time.
+        QStringList text;
+        if (!alone)
+            text << entry->title();
+        text << entry->details().trimmed();
+        text.removeAll(QString());
         if (!text.isEmpty())
-            paragraphs << text;
+            paragraphs << text.join(QLatin1Char('\n'));
     }
     prompt.message = paragraphs.join(QStringLiteral("\n\n"));
     prompt.returnButton = 0;

@@ -4,6 +4,7 @@
 #include "widgets/QVNSComboBoxAdditions.h"
 #include "widgets/ZARNNSViewAdditions.h"
 #include "widgets/ZARNTableView.h"
+#include "widgets/ZARNWindow.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -153,6 +154,13 @@ void QVComboBox::keyPressEvent(QKeyEvent *event)
         {QVComboBoxCurrentEvent::Type::keyDown, event->key(), event->text(), false});
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (event->key() == Qt::Key_Escape) {
+        // With no list up, a box of a sheet leaves Escape to the sheet's Cancel; a cell editor
+        // keeps it.
+        if (!comboBoxCell->isListShowing() && !ZARNNSViewAdditions::superviewOfClass<QTableView>(this) &&
+            ZARNWindow::escapePressesCancelButton(this)) {
+            event->ignore();
+            return;
+        }
         if (comboBoxCell->isListShowing())
             comboBoxCell->setListShowing(false);
         else

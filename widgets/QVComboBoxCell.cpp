@@ -386,7 +386,7 @@ void QVComboBoxCell::popUp()
         setStringValue(stringKeepingTypedCase(stringValue(), original));
     poppingUp = false;
 
-    list->placeBelowField();
+    list->placeByField();
     initialListWidth = list->width();
     doTableViewMagic();
     resized = true;

@@ -6,12 +6,15 @@
 #include "foundation/text/QVComboBoxCellAdditions.h"
 #include "widgets/QVNSFontAdditions.h"
 #include "widgets/ZARNNSTableColumnAdditions.h"
+#include "widgets/ZARNWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -199,19 +202,40 @@ QVComboBoxListWindow::QVComboBoxListWindow(QVComboBoxListOwner *cell, QWidget *f
     list->viewport()->installEventFilter(this);
 }
 
+bool QVComboBoxListWindow::coversEndingButton(const QRect &frame) const
+{
+    const auto *window = qobject_cast<const ZARNWindow *>(field->window());
+    if (!window)
+        return false;
+    const QAbstractButton *endingButtons[] = {window->defaultButton(), window->cancelButton()};
+    for (const QAbstractButton *button : endingButtons)
+        if (button && button->isVisible() &&
+            frame.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+            return true;
+    return false;
+}
+
+bool QVComboBoxListWindow::fitsOnScreen(const QRect &frame) const
+{
+    const QScreen *screen = field->screen();
+    return screen && screen->availableGeometry().contains(frame);
+}
+
 int QVComboBoxListWindow::rowHeight() const
 {
     return list->fontMetrics().height() + 2;
 }
 
-void QVComboBoxListWindow::placeBelowField()
+void QVComboBoxListWindow::placeByField()
 {
     // Measured before its first showing, the list must already have the font it will be shown in.
     ensurePolished();
     list->ensurePolished();
     const int rows = std::clamp(model->rowCount(), 1, numberOfVisibleItems);
-    const QPoint origin = field->mapToGlobal(QPoint(0, field->height()));
-    setGeometry(QRect(origin, QSize(field->width(), rows * rowHeight() + 2 * frameWidth())));
+    const QSize size(field->width(), rows * rowHeight() + 2 * frameWidth());
+    const QRect below(field->mapToGlobal(QPoint(0, field->height())), size);
+    const QRect above(field->mapToGlobal(QPoint(0, -size.height())), size);
+    setGeometry(coversEndingButton(below) && fitsOnScreen(above) ? above : below);
     // A hidden window gets its resize event only when shown; the widening reads the list's place now.
     list->setGeometry(contentsRect());
 }

@@ -107,8 +107,9 @@ public:
     // The rows shown at most before the list scrolls.
     static constexpr int numberOfVisibleItems = 10;
     int rowHeight() const;
-    // Places the window below the field at the field's width, high enough for the visible rows.
-    void placeBelowField();
+    // Places the window at the field's width, high enough for the visible rows: below the field,
+    // or above it when below it would cover the default or cancel button of the field's window.
+    void placeByField();
     // Scrolls `row` to the top, now or as soon as the list is laid out.
     void scrollRowToTop(int row);
     void selectRow(int row);
@@ -131,6 +132,10 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // Whether a list at `frame` (global) hides a button that ends the field's window.
+    bool coversEndingButton(const QRect &frame) const;
+    bool fitsOnScreen(const QRect &frame) const;
+
     QVComboBoxListOwner *cell;
     QWidget *field;
     QListView *list;

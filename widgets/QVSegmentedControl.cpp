@@ -114,8 +114,13 @@ void QVSegmentedControl::setSelectedSegment(int segment)
 
 int QVSegmentedControl::segmentWithTag(int tag) const
 {
-    QAbstractButton *button = group->button(tag);
-    return button ? int(group->buttons().indexOf(button)) : -1;
+    // The group's own look-up answers any one of the buttons that share an id.
+    const QList<QAbstractButton *> buttons = group->buttons();
+    for (int segment = 0; segment < buttons.size(); ++segment) {
+        if (group->id(buttons[segment]) == tag)
+            return segment;
+    }
+    return -1;
 }
 
 bool QVSegmentedControl::selectSegmentWithTag(int tag)

@@ -34,7 +34,7 @@ public:
     int selectedSegment() const;
     int selectedSegmentTag() const;
     void setSelectedSegment(int segment);
-    // The index of the segment with `tag`; -1 when none has it.
+    // The index of the first segment with `tag`; -1 when none has it.
     int segmentWithTag(int tag) const;
     // Selects the segment with `tag`; false, with the selection unchanged, when none has it.
     bool selectSegmentWithTag(int tag);

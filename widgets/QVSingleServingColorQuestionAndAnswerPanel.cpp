@@ -39,6 +39,7 @@ QVSingleServingColorQuestionAndAnswerPanel::QVSingleServingColorQuestionAndAnswe
     cancel = form.cancelButton;
     for (QPushButton *each : {noValue, cancel, ok})
         connect(each, &QPushButton::clicked, this, [this, each] { button(each); });
+    panelWindow->setCancelButton(cancel);
     panelWindow->setBackgroundMode(2);
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/QVTextField.h"
 
 #include "widgets/ZARNNSViewAdditions.h"
+#include "widgets/ZARNWindow.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
@@ -76,6 +77,12 @@ void QVTextField::textDidEndEditing(int)
 void QVTextField::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // A field of a sheet leaves Escape to the sheet's Cancel; a cell editor keeps it.
+        if (!ZARNNSViewAdditions::superviewOfClass<QAbstractItemView>(this) &&
+            ZARNWindow::escapePressesCancelButton(this)) {
+            event->ignore();
+            return;
+        }
         cancelOperation();
         event->accept();
         return;

@@ -43,8 +43,10 @@ void TLMAmountFieldEditor::fieldDidTakeFocus(QLineEdit *field)
     formatter->beginEditing();
     if (field->text().startsWith(QLatin1Char('=')))
         return;
+    // Text that is no amount stays as typed, for the user to mend; only an empty field is cleared.
     const std::optional<double> amount = formatter->numberFromString(field->text());
-    field->setText(formatter->editingStringForObjectValue(amount ? QVariant(*amount) : QVariant()));
+    if (amount || field->text().trimmed().isEmpty())
+        field->setText(formatter->editingStringForObjectValue(amount ? QVariant(*amount) : QVariant()));
     // On the next turn, after the click or key that brought the focus has placed the caret.
     QTimer::singleShot(0, field, [guarded = QPointer<QLineEdit>(field)] {
         if (guarded)

@@ -17,8 +17,13 @@ QString TLMAmountFieldFormatter::editingStringForObjectValue(const QVariant &val
 
 std::optional<double> TLMAmountFieldFormatter::numberFromString(const QString &text) const
 {
+    return numberFromString(text, nullptr);
+}
+
+std::optional<double> TLMAmountFieldFormatter::numberFromString(const QString &text, QString *why) const
+{
     QVariant value;
-    if (!formatter->getObjectValue(&value, text, nullptr) || !value.isValid())
+    if (!formatter->getObjectValue(&value, text, why) || !value.isValid())
         return std::nullopt;
     bool ok = false;
     const double number = value.toDouble(&ok);

@@ -16,6 +16,8 @@ public:
     QString stringForObjectValue(const QVariant &value) const override;
     QString editingStringForObjectValue(const QVariant &value) const override;
     std::optional<double> numberFromString(const QString &text) const override;
+    // As above; text that is no amount leaves why the amount reader refused it in `why`.
+    std::optional<double> numberFromString(const QString &text, QString *why) const;
     void beginEditing() override;
 
     TLMAmountFormatter &amountFormatter() const { return *formatter; }

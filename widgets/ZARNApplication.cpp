@@ -13,6 +13,7 @@
 #include "widgets/TLMSheetHooks.h"
 #include "widgets/ZARNWindow.h"
 
+#include <QAction>
 #include <QEnterEvent>
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -278,6 +279,19 @@ void ZARNApplication::beginSheet(ZARNWindow *sheet, ZARNWindow *parent, bool sho
     sheet->setAnimatingToSheetness(false);
     parent->QVsetAttachedSheet(sheet);
     shortCircuitAttention = remembered;
+}
+
+void ZARNApplication::addKeyEquivalentOfEveryWindow(QAction *item)
+{
+    everyWindowItems.append(item);
+}
+
+void ZARNApplication::answerKeyEquivalentsOfEveryWindowIn(QWidget *window)
+{
+    // An item's key is answered by whichever of its widgets' windows is active.
+    for (QAction *item : std::as_const(everyWindowItems))
+        if (item)
+            window->addAction(item);
 }
 
 void ZARNApplication::endSheet(ZARNWindow *sheet)

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+class QAction;
 class ZARNWindow;
 
 class ZARNApplication : public QApplication
@@ -46,6 +47,10 @@ public:
     // Takes the sheet away; its parent goes back where it was unless the user moved it meanwhile.
     void endSheet(ZARNWindow *sheet);
     QList<ZARNWindow *> sheets() const;
+    // Items whose keys work in every window that asks for them (a sheet included), as in the
+    // windows whose menu bars show them: Quit, so that a sheet that cannot be cancelled is no trap.
+    void addKeyEquivalentOfEveryWindow(QAction *item);
+    void answerKeyEquivalentsOfEveryWindowIn(QWidget *window);
 
     bool shortCircuitRequestUserAttention() const { return shortCircuitAttention; }
     void setShortCircuitRequestUserAttention(bool on) { shortCircuitAttention = on; }
@@ -73,6 +78,7 @@ private:
     bool shortCircuitAttention = false;
     bool customSheets = false;
     QList<QPointer<ZARNWindow>> shownSheets;
+    QList<QPointer<QAction>> everyWindowItems;
 };
 
 // Posted with the application object as the object.

@@ -2,10 +2,13 @@
 
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/diagnostics/QVSafeBeep.h"
+#include "platform/QVDateFormatter.h"
 #include "platform/QVSystemTimeZone.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 ZARNDatePicker::ZARNDatePicker(QWidget *parent) : QDateEdit(parent)
 {
@@ -168,33 +171,52 @@ bool ZARNDatePicker::typeDigit(int digit)
     const bool continues = section == digitSection && !digits.isEmpty() && lastDigitTime > 0 &&
                            now - lastDigitTime < userEditExpiredDelay;
     lastDigitTime = now;
+    if (!continues)
+        runStartDate = dateValue();
     digits = (continues ? digits : QString()) + QString::number(digit);
     digitSection = section;
     const int value = digits.toInt();
 
-    const QDateTime date = dateValue();
-    int year = yearOfCommonEra(date), month = monthOfYear(date), day = dayOfMonth(date);
-    bool complete = false;
+    // The run's number replaces the section's value the run began with.
+    const QDateTime &start = runStartDate;
+    int year = yearOfCommonEra(start), month = monthOfYear(start), day = dayOfMonth(start);
+    // A run that can take no more digits is whole; a digit past that, or a whole run that names no
+    // day, month or year, is refused rather than begun again or cut to the month's length.
+    bool whole = false;
     if (section == DaySection) {
-        complete = digits.size() >= 2 || value * 10 > QVDaysInMonth(month, year);
+        whole = digits.size() >= 2 || value * 10 > QVDaysInMonth(month, year);
+        if (digits.size() > 2 || (whole && value < 1) || value > QVDaysInMonth(month, year))
+            return refuseTyping(
+                tr("%1 %2 has no day %3.").arg(monthName(month), QString::number(year), digits));
         if (value > 0)
-            day = std::min(value, QVDaysInMonth(month, year));
+            day = value;
     } else if (section == MonthSection) {
-        complete = digits.size() >= 2 || value * 10 > 12;
+        whole = digits.size() >= 2 || value * 10 > 12;
+        if (digits.size() > 2 || (whole && value < 1) || value > 12)
+            return refuseTyping(tr("%1 is not a month.").arg(digits));
         if (value > 0)
-            month = std::min(value, 12);
+            month = value;
     } else {
-        complete = digits.size() >= 4;
+        whole = digits.size() >= 4;
+        if (digits.size() > 4)
+            return refuseTyping(tr("%1 is not a year.").arg(digits));
         // One or two digits name a year of this century until more follow; three wait for the fourth.
         if (digits.size() <= 2)
             year = 2000 + value;
         else if (digits.size() == 4)
             year = value;
     }
-    if (complete)
-        digits.clear(); // the next digit starts a new number
-    const QDateTime typed = dateWithYear(year, month, std::min(day, QVDaysInMonth(month, year)),
-                                         date.time().hour(), date.time().minute(), date.time().second());
+    if (day > QVDaysInMonth(month, year)) {
+        // Only a whole number may be refused: "2" on the way to 2028 is no year of its own.
+        if (whole)
+            return refuseTyping(tr("%1 %2 has no day %3.")
+                                    .arg(monthName(month), QString::number(year), QString::number(day)));
+        setCurrentSection(section);
+        return true;
+    }
+    const QDateTime typed =
+        dateWithYear(year, month, day, start.time().hour(), start.time().minute(), start.time().second());
+    const QDateTime date = dateValue();
     const bool inRange = typed.isValid() && typed.date() >= minimumDate() && typed.date() <= maximumDate();
     if (typed != date && inRange) {
         setDateValue(typed);
@@ -202,6 +224,30 @@ bool ZARNDatePicker::typeDigit(int digit)
     }
     setCurrentSection(section);
     return true;
+}
+
+bool ZARNDatePicker::refuseTyping(const QString &why)
+{
+    const QDateTimeEdit::Section section = currentSection();
+    digits.clear();
+    lastDigitTime = 0;
+    if (runStartDate.isValid() && dateValue() != runStartDate) {
+        setDateValue(runStartDate);
+        Q_EMIT action();
+    }
+    setCurrentSection(section);
+    lastRefusal = why;
+    QVSafeBeep();
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this);
+    Q_EMIT refusedTyping(why);
+    return true;
+}
+
+QString ZARNDatePicker::monthName(int month)
+{
+    const QStringList names =
+        QVDateFormatter(QVDateFormatter::ShortStyle, QVDateFormatter::NoStyle).monthSymbols();
+    return names.value(month - 1, QString::number(month));
 }
 
 bool ZARNDatePicker::focusNextPrevChild(bool next)

@@ -1,7 +1,9 @@
 // The text date field of the kit's date picker: day, month and year in the user's order, stepped
 // with the arrow keys, "+" and "-" carrying into the next or previous month or year at the ends of a
 // section, digits typed into a section making one number, and Tab and Backtab that leave the field
-// only from its last or first section.
+// only from its last or first section. Typed digits that name no day, month or year, or a day its
+// month does not have ("31" as a month, "31" in February), are refused with a beep and a tip that
+// says why; the section keeps the value it had before them.
 #pragma once
 
 #include <QDateEdit>
@@ -39,12 +41,17 @@ public:
     // Leaves no section selected.
     void resetFocus();
 
+    // Why the last refused digits were refused; empty before any.
+    QString lastRefusalText() const { return lastRefusal; }
+
     void stepBy(int steps) override;
 
 Q_SIGNALS:
     // The user changed the date (typing, stepping, "t"), or sendAction was called.
     void action();
     void becameFirstResponder();
+    // Typed digits were refused, with why.
+    void refusedTyping(const QString &why);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -54,11 +61,15 @@ protected:
 
 private:
     bool typeDigit(int digit);
+    bool refuseTyping(const QString &why);
+    static QString monthName(int month);
     bool isSeparatorCharacter(QChar character) const;
 
     QTime timeOfDay{0, 0};
     double lastDigitTime = 0;
     QString digits;
     QDateTimeEdit::Section digitSection = NoSection;
+    QDateTime runStartDate; // the date before the run of digits began
+    QString lastRefusal;
     bool settingDate = false;
 };

@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QSequentialAnimationGroup>
 
 namespace {
@@ -29,6 +31,21 @@ bool blockedBySheet(QEvent::Type type)
     default:
         return false;
     }
+}
+
+// A button the window's keys may press: shown and enabled.
+bool pressable(const QAbstractButton *button)
+{
+    return button && button->isVisible() && button->isEnabled();
+}
+
+// Return or Enter as a default button takes them: with no modifier, or Enter on the keypad.
+bool isDefaultButtonKey(const QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    return event->modifiers() == Qt::NoModifier ||
+           (event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier);
 }
 
 // The program is active while one of its windows is.
@@ -91,7 +108,8 @@ void ZARNWindow::updateBackgroundColorForSize(const QSize &size)
     const ColumnKey key{tile.cacheKey(), size.height(), mode, washed,
                         QVNSWindowAdditions::qvk_backingScaleFactor(this)};
     const bool columnShown =
-        !columnImage.isNull() && colours.brush(QPalette::Window).textureImage().cacheKey() == columnImage.cacheKey();
+        !columnImage.isNull() &&
+        colours.brush(QPalette::Window).textureImage().cacheKey() == columnImage.cacheKey();
     // Activation changes ask again and again for the look shown already: it is not drawn anew.
     if (columnShown && key == columnKey)
         return;
@@ -271,7 +289,8 @@ bool ZARNWindow::eventFilter(QObject *watched, QEvent *event)
     if (keyLookHeld && event->type() == QEvent::Paint && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         if (widget->window() == this)
-            paintedWhileHeld += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(this, QPoint()));
+            paintedWhileHeld +=
+                static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(this, QPoint()));
     }
     if (attachedSheetWindow && watched->isWidgetType() && blockedBySheet(event->type())) {
         auto *widget = static_cast<QWidget *>(watched);
@@ -423,6 +442,38 @@ bool ZARNWindow::focusNextPrevChild(bool next)
     else
         QVNSWindowAdditions::selectKeyViewPrecedingView(this, current);
     return true;
+}
+
+QPushButton *ZARNWindow::defaultButton() const
+{
+    const QList<QPushButton *> buttons = findChildren<QPushButton *>();
+    for (QPushButton *button : buttons)
+        if (button->isDefault() && button->window() == this && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+bool ZARNWindow::escapePressesCancelButton(const QWidget *widget)
+{
+    const auto *window = widget ? qobject_cast<const ZARNWindow *>(widget->window()) : nullptr;
+    return window && pressable(window->cancelKeyButton);
+}
+
+void ZARNWindow::keyPressEvent(QKeyEvent *event)
+{
+    QAbstractButton *button = nullptr;
+    if (isDefaultButtonKey(event))
+        button = defaultButton();
+    else if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        button = cancelKeyButton;
+    if (!button) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // A disabled button takes the key all the same: it goes no further than its window.
+    event->accept();
+    if (pressable(button))
+        button->click();
 }
 
 void ZARNWindow::showPopover(QWidget *popover, const QRect &rect, QWidget *view, Qt::Edge preferredEdge)

@@ -2,9 +2,11 @@
 // paints its background from the kit's tile (washed out while inactive), can be turned into a sheet
 // (a frameless window that sits under its parent's title bar while the parent refuses clicks into
 // its content), shakes to refuse a wrong password, and remembers one popover that closes when the
-// focus moves out of it. The application object (ZARNApplication) begins and ends the sheets.
+// focus moves out of it. Return and Enter press its default button and Escape its cancel button,
+// as a dialog's do. The application object (ZARNApplication) begins and ends the sheets.
 #pragma once
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
@@ -14,6 +16,7 @@
 #include <functional>
 
 class QAbstractAnimation;
+class QPushButton;
 
 class ZARNWindow : public QWidget
 {
@@ -102,6 +105,17 @@ public:
     // when the popover refused to close.
     bool makeFirstResponder(QWidget *responder);
 
+    // The keys that end a sheet or panel: Return and Enter press the window's default push button,
+    // Escape its cancel button, each only while visible and enabled. The focused control uses
+    // them first (an open completion list, a cell editor, a text view); the rest come here.
+    void setCancelButton(QAbstractButton *button) { cancelKeyButton = button; }
+    QAbstractButton *cancelButton() const { return cancelKeyButton; }
+    // The default push button shown in this window (not in one of its sheets); null for none.
+    QPushButton *defaultButton() const;
+    // Whether Escape typed in `widget` presses a cancel button of its kit window now: a field
+    // then leaves the key to the window rather than putting its text back.
+    static bool escapePressesCancelButton(const QWidget *widget);
+
 Q_SIGNALS:
     // After a sheet was attached (or, with null, detached): what the window's controls look like
     // depends on it.
@@ -114,6 +128,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void repaintBackground();
@@ -158,6 +173,7 @@ private:
     bool animatingToSheet = false;
     QPointer<ZARNWindow> attachedSheetWindow;
     QPointer<QWidget> popoverWidget;
+    QPointer<QAbstractButton> cancelKeyButton;
     std::function<bool()> popoverShouldClose;
     QPoint preAttachedOrigin;
     QRect postAttachedFrame;

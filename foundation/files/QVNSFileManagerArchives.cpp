@@ -8,6 +8,7 @@
 
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVNSErrorAdditions.h"
+#include "foundation/files/QVBoundedDecompression.h"
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/QVFileManagerTemporaryFilePathArray.h"
 #include "foundation/files/QVKitPaths.h"
@@ -34,7 +35,8 @@ namespace QVNSFileManagerAdditions {
 namespace {
 
 constexpr zip_int64_t maximumEntries = 100000;
-constexpr zip_uint64_t maximumTotalBytes = zip_uint64_t(16) << 30;
+// The bound that the decompression of older compressed backups keeps too.
+constexpr zip_uint64_t maximumTotalBytes = zip_uint64_t(QVDecompressionLimits::unarchivedBytes);
 
 struct ArchiveEntry
 {

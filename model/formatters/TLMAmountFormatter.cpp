@@ -7,8 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include <tuple>
-
 namespace {
 
 // The integer at the start of the text, sign kept; 0 when there is none (empty text or a lone "-").
@@ -48,11 +46,12 @@ QString TLMAmountFormatter::editingTextForFieldText(const QString &fieldText)
         beginEditing();
     if (fieldText.startsWith(QLatin1Char('=')))
         return fieldText;
-    // Read with the forgiving reader rather than the strict pattern parse: a text the pattern
-    // refuses ("$1,234.50", "1234.5") would otherwise leave the field empty and lose the amount.
+    // Read with the amount reader rather than the pattern parse: a text the pattern refuses
+    // ("$1,234.50", "1234.5") would otherwise leave the field empty and lose the amount. Text that
+    // is no amount stays as typed, for the user to mend.
     QVariant value;
-    // Text that reads as nothing leaves the value empty, which shows as an empty field.
-    std::ignore = getObjectValue(&value, fieldText, nullptr);
+    if (!getObjectValue(&value, fieldText, nullptr))
+        return fieldText;
     return editingStringForObjectValue(value);
 }
 
@@ -62,8 +61,8 @@ QString TLMAmountFormatter::editingStringForObjectValue(const QVariant &value) c
         return TLMNumberFormatter::editingStringForObjectValue(value);
     if (value.typeId() == QMetaType::QString) {
         QVariant number;
-        // Text that reads as nothing leaves the number empty, which shows as an empty field.
-        std::ignore = getObjectValue(&number, value.toString(), nullptr);
+        if (!getObjectValue(&number, value.toString(), nullptr))
+            return value.toString(); // no amount: kept as typed
         return m_editingFormatter->stringForObjectValue(number);
     }
     return m_editingFormatter->stringForObjectValue(value);

@@ -6,11 +6,12 @@
 #include "foundation/numbers/QVArithmeticStringEvaluator.h"
 #include "foundation/text/QVNSCharacterSetAdditions.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
-
-#include <tuple>
 
 namespace {
 
@@ -29,23 +30,14 @@ double numberFromEvaluatorAnswer(const QString &answer)
     return value;
 }
 
-// The run of decimal digits starting at `position`, as plain ASCII digits; `position` moves past it.
-QString takeDigits(const QString &text, qsizetype &position)
+bool isMinus(QChar c, const QString &minusSign)
 {
-    QString digits;
-    while (position < text.size() && text[position].isDigit()) {
-        digits.append(QChar('0' + text[position].digitValue()));
-        ++position;
-    }
-    return digits;
+    return c == QLatin1Char('-') || c == QChar(0x2212) || (minusSign.size() == 1 && c == minusSign.front());
 }
 
-QString takeNonDigits(const QString &text, qsizetype &position)
+QString tallomirText(const char *text)
 {
-    const qsizetype start = position;
-    while (position < text.size() && !text[position].isDigit())
-        ++position;
-    return text.mid(start, position - start);
+    return QCoreApplication::translate("Tallomir", text);
 }
 
 } // namespace
@@ -64,41 +56,97 @@ double TLMNumberFormatter::clamped(double value) const
     return value;
 }
 
-// Takes the first digits it finds as the whole part and, after exactly the decimal separator, the
-// next digits as the fraction; anything else is ignored, and text without digits is 0.
-double TLMNumberFormatter::readCurrencyText(QString text) const
+// The whole text must be one amount of this formatter's currency: an optional currency symbol before
+// or after it, one leading sign (or parentheses, where the formatter writes negatives so), digits with
+// grouping separators only between digits of the whole part, and at most one decimal separator.
+// Anything else is refused rather than guessed at, so that a typing mistake never becomes an amount.
+std::optional<double> TLMNumberFormatter::readCurrencyText(const QString &typed, QString *why) const
 {
-    if (!currencySymbol().isEmpty())
-        text.remove(currencySymbol());
-    const QString separator = currencyDecimalSeparator();
-
-    qsizetype position = 0;
-    const QString prefix = takeNonDigits(text, position);
-    const bool digitsFollow = position < text.size();
-    const bool negative = !prefix.isEmpty() && digitsFollow && prefix.contains(minusSign());
-
-    QString whole, fraction;
-    if (!prefix.isEmpty() && digitsFollow && !separator.isEmpty() && prefix.contains(separator)) {
-        fraction = takeDigits(text, position); // ".5" and "-.5"
-    } else {
-        whole = takeDigits(text, position);
-        if (whole.isEmpty())
-            return 0;
-        if (position < text.size() && takeNonDigits(text, position) == separator)
-            fraction = takeDigits(text, position);
+    auto notAnAmount = [&]() -> std::optional<double> {
+        *why = tallomirText("\u201c%1\u201d is not an amount.").arg(typed.trimmed());
+        return std::nullopt;
+    };
+    QString text = typed.trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    if (const QString symbol = currencySymbol(); !symbol.isEmpty()) {
+        if (const qsizetype at = text.indexOf(symbol); at >= 0)
+            text.remove(at, symbol.size());
+        if (text.contains(symbol))
+            return notAnAmount();
+        text = text.trimmed();
     }
-    // The whole part is a signed 64-bit number, so a longer run of digits stops at its largest value
-    // (and never runs past what a double holds, which would read as 0).
+    bool negative = false;
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')'))) {
+        if (!negativeFormat().trimmed().startsWith(QLatin1Char('(')))
+            return notAnAmount();
+        negative = true;
+        text = text.mid(1, text.size() - 2).trimmed();
+    } else if (!text.isEmpty() && (isMinus(text.front(), minusSign()) || text.front() == QLatin1Char('+'))) {
+        negative = text.front() != QLatin1Char('+');
+        text = text.mid(1).trimmed();
+    }
+
+    const QString decimal =
+        currencyDecimalSeparator().isEmpty() ? QStringLiteral(".") : currencyDecimalSeparator();
+    const QString grouping = currencyGroupingSeparator();
+    // A locale that groups with a space (French writes a narrow no-break space) takes any space.
+    const bool spaceGrouping = !grouping.isEmpty() && std::all_of(grouping.begin(), grouping.end(),
+                                                                  [](QChar c) { return c.isSpace(); });
+    QString whole, fraction;
+    bool inFraction = false;
+    bool afterGroup = false;
+    for (qsizetype position = 0; position < text.size();) {
+        const QChar c = text[position];
+        if (c.isDigit()) {
+            (inFraction ? fraction : whole).append(QChar('0' + c.digitValue()));
+            afterGroup = false;
+            ++position;
+            continue;
+        }
+        if (!inFraction && !afterGroup && QStringView(text).mid(position).startsWith(decimal)) {
+            inFraction = true;
+            position += decimal.size();
+            continue;
+        }
+        qsizetype groupSize = 0;
+        if (!grouping.isEmpty() && QStringView(text).mid(position).startsWith(grouping))
+            groupSize = grouping.size();
+        else if (spaceGrouping && c.isSpace())
+            groupSize = 1;
+        if (groupSize == 0 || inFraction || whole.isEmpty() || afterGroup)
+            return notAnAmount();
+        afterGroup = true;
+        position += groupSize;
+    }
+    if (afterGroup || (whole.isEmpty() && fraction.isEmpty()))
+        return notAnAmount();
+
+    // The whole part is a signed 64-bit number at most; a longer one is no amount anyone keeps.
     static const QString largestWhole = QString::number(std::numeric_limits<qint64>::max());
     while (whole.startsWith(QLatin1Char('0')))
         whole.remove(0, 1);
-    if (whole.size() > largestWhole.size() || (whole.size() == largestWhole.size() && whole > largestWhole))
-        whole = largestWhole;
+    if (whole.size() > largestWhole.size() || (whole.size() == largestWhole.size() && whole > largestWhole)) {
+        *why = tallomirText("\u201c%1\u201d is too large for an amount.").arg(typed.trimmed());
+        return std::nullopt;
+    }
     const QByteArray literal =
         ((whole.isEmpty() ? QStringLiteral("0") : whole) + '.' + fraction + '0').toLatin1();
     double value = 0;
     std::from_chars(literal.constData(), literal.constData() + literal.size(), value);
     return negative ? -value : value;
+}
+
+QString TLMNumberFormatter::outOfBoundsReason(double value) const
+{
+    if (minimum() && value < *minimum())
+        return *minimum() == 0 ? tallomirText("An amount here can't be negative.")
+                               : tallomirText("An amount here can't be less than %1.")
+                                     .arg(QVNumberFormatter::stringForObjectValue(*minimum()));
+    if (maximum() && *maximum() == 0)
+        return tallomirText("An amount here can't be positive.");
+    return tallomirText("An amount here can't be more than %1.")
+        .arg(QVNumberFormatter::stringForObjectValue(maximum().value_or(0)));
 }
 
 bool TLMNumberFormatter::getObjectValue(QVariant *value, const QString &text, QString *errorDescription) const
@@ -114,16 +162,39 @@ bool TLMNumberFormatter::getObjectValue(QVariant *value, const QString &text, QS
             errorDescription->clear();
         return true;
     };
+    // Currency style refuses what it cannot read wholly, and says why.
+    auto refuse = [&](const QString &why) {
+        if (value)
+            *value = QVariant();
+        if (errorDescription)
+            *errorDescription = why;
+        return false;
+    };
 
     if (text.startsWith(QLatin1Char('='))) {
         const double result = numberFromEvaluatorAnswer(
             QVArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(text));
-        if (numberStyle() == CurrencyStyle)
-            return give(clamped(std::isfinite(result) ? result : 0.0));
+        if (numberStyle() == CurrencyStyle) {
+            if (!std::isfinite(result))
+                return refuse(tallomirText("\u201c%1\u201d can't be worked out.").arg(text.mid(1)));
+            if (clamped(result) != result)
+                return refuse(outOfBoundsReason(result));
+            return give(result);
+        }
         // Other styles treat a result as they treat typed digits: outside the bounds, the default.
         if (std::isfinite(result) && clamped(result) == result)
             return give(result);
         return give(defaultObjectValue());
+    }
+
+    if (numberStyle() == CurrencyStyle) {
+        QString why;
+        const std::optional<double> read = readCurrencyText(text, &why);
+        if (!read)
+            return refuse(why);
+        if (clamped(*read) != *read)
+            return refuse(outOfBoundsReason(*read));
+        return give(*read);
     }
 
     QString cleaned = text;
@@ -131,16 +202,13 @@ bool TLMNumberFormatter::getObjectValue(QVariant *value, const QString &text, QS
         cleaned.remove(currencyGroupingSeparator());
     cleaned.remove(QLatin1Char(' '));
 
-    if (numberStyle() != CurrencyStyle) {
-        QVariant parsed;
-        const bool answer = QVNumberFormatter::getObjectValue(&parsed, cleaned, errorDescription);
-        if (!parsed.isValid())
-            return give(defaultObjectValue());
-        if (value)
-            *value = parsed;
-        return answer;
-    }
-    return give(clamped(readCurrencyText(cleaned)));
+    QVariant parsed;
+    const bool answer = QVNumberFormatter::getObjectValue(&parsed, cleaned, errorDescription);
+    if (!parsed.isValid())
+        return give(defaultObjectValue());
+    if (value)
+        *value = parsed;
+    return answer;
 }
 
 QString TLMNumberFormatter::stringForObjectValue(const QVariant &value) const
@@ -156,8 +224,9 @@ QString TLMNumberFormatter::editingStringForObjectValue(const QVariant &value) c
 {
     if (value.typeId() == QMetaType::QString) {
         QVariant number;
-        // Text that reads as nothing leaves the number empty, which shows as an empty field.
-        std::ignore = getObjectValue(&number, value.toString(), nullptr);
+        // Text that is no amount stays as typed, for the user to mend.
+        if (!getObjectValue(&number, value.toString(), nullptr))
+            return value.toString();
         return stringForObjectValue(number);
     }
     return stringForObjectValue(value);

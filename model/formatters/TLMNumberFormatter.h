@@ -1,10 +1,13 @@
 // The number formatter of the program's fields: a default value for text that yields none, arithmetic
-// typed after "=", and, in currency style, a forgiving reading of amounts that takes whatever digits
-// it finds with the formatter's own separators and symbol and never refuses the text.
+// typed after "=", and, in currency style, a strict reading of amounts: text that is not wholly an
+// amount with the formatter's own symbol, separators and sign, or that falls outside its bounds, is
+// refused with the reason in the error text, never taken as a guess.
 #pragma once
 
 #include "platform/QVCharacterSet.h"
 #include "platform/QVNumberFormatter.h"
+
+#include <optional>
 
 class TLMNumberFormatter : public QVNumberFormatter
 {
@@ -26,7 +29,8 @@ public:
     QVariant defaultObjectValue() const;
 
 private:
-    double readCurrencyText(QString text) const;
+    std::optional<double> readCurrencyText(const QString &typed, QString *why) const;
+    QString outOfBoundsReason(double value) const;
     double clamped(double value) const;
 
     QVariant m_defaultObjectValue;

@@ -3,6 +3,8 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 
+#include <QCoreApplication>
+
 using namespace QVNSDateAdditions;
 
 namespace {
@@ -27,11 +29,18 @@ ZARNDateFormatter::ZARNDateFormatter(const QString &dateFormat, bool allowNatura
 
 bool ZARNDateFormatter::getObjectValue(QDateTime *value, const QString &text, QString *errorDescription) const
 {
+    const QString trimmed = text.trimmed();
+    const QDateTime date = trimmed.isEmpty() ? m_defaultObjectValue : dateFromString(trimmed);
+    if (!trimmed.isEmpty() && !date.isValid()) {
+        if (errorDescription)
+            *errorDescription =
+                QCoreApplication::translate("Tallomir", "\u201c%1\u201d is not a date.").arg(trimmed);
+        return false;
+    }
     if (errorDescription)
         errorDescription->clear();
-    const QDateTime date = text.isEmpty() ? QDateTime() : dateFromString(text.trimmed());
     if (value)
-        *value = date.isValid() ? date : m_defaultObjectValue;
+        *value = date;
     return true;
 }
 

@@ -1,5 +1,6 @@
-// A date formatter whose empty or unreadable text gives a default date: today at 00:00 as it was
-// when the formatter was made (it is not renewed at midnight).
+// A date formatter whose empty text gives a default date: today at 00:00 as it was when the
+// formatter was made (it is not renewed at midnight). Text that is not wholly a date of the pattern,
+// or names a day that does not exist, is refused: it never becomes today or another day.
 #pragma once
 
 #include "platform/QVDateFormatter.h"
@@ -13,12 +14,13 @@ public:
 
     bool allowsNaturalLanguage() const { return m_allowNaturalLanguage; }
 
-    // Reads the text with the pattern; when that yields no date, gives the default. Always true.
-    bool getObjectValue(QDateTime *value, const QString &text, QString *errorDescription) const;
+    // Reads the text with the pattern; empty text gives the default. False, with why in the error
+    // text and the value left alone, for text that is no date.
+    [[nodiscard]] bool getObjectValue(QDateTime *value, const QString &text, QString *errorDescription) const;
     // A null string for an invalid date.
     QString stringForObjectValue(const QDateTime &value) const;
 
-    // An invalid date is allowed: unreadable text then yields an invalid date.
+    // An invalid date is allowed: empty text then yields an invalid date.
     void setDefaultObjectValue(const QDateTime &value) { m_defaultObjectValue = value; }
     QDateTime defaultObjectValue() const { return m_defaultObjectValue; }
 

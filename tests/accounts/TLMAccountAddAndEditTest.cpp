@@ -3,17 +3,22 @@
 // and a write that fails.
 
 #include "AccountsWindowFixture.h"
+#include "support/TestPrompter.h"
 
+#include "entries/TLMEntrySheetServices.h"
 #include "mainwindow/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/TLMAccountsDocumentWindow.h"
 #include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "widgets/QVAlertButton.h"
 #include "widgets/QVPopUpButton.h"
 #include "widgets/QVTextField.h"
 #include "widgets/ZARNWindow.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -143,6 +148,70 @@ TEST_F(TLMAccountAddAndEdit, EditingRenamesTheCurrentAccountAndAnEmptyNameIsRefu
     EXPECT_TRUE(document->canSaveOrSync());
 }
 
+TEST_F(TLMAccountAddAndEdit, HidingTheShownAccountShowsTheNextWholeAndShowingPutsItBack)
+{
+    TLMAccountsDocumentController *window = open(
+        "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1);"
+        "UPDATE general SET currency='USD';"
+        "INSERT INTO accounts (name,creator,number,version,currency) VALUES ('Checking',0,10001,28,'USD'),"
+        "('Savings',0,10002,28,'USD'),('Cash',0,10003,28,'USD');"
+        "INSERT INTO entries "
+        "(accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator) "
+        "VALUES (0,10001,0,20001,20260105,-10,1,2147483647),(0,10002,0,20002,20260105,25,2,2147483647),"
+        "(0,10002,0,20003,20260106,5,2,2147483647);");
+    ASSERT_NE(window, nullptr);
+    const auto visibleNames = [this] {
+        QStringList names;
+        for (const auto &each : document->accounts_Visible())
+            names << each->name();
+        return names;
+    };
+    ASSERT_EQ(visibleNames(), QStringList({"Checking", "Savings", "Cash"}));
+    TLMAccount *checking = account(QStringLiteral("Checking"));
+    TLMAccount *savings = account(QStringLiteral("Savings"));
+    const auto setShown = [&](TLMAccount *edited, bool shown) {
+        window->selectAccount(edited, std::monostate());
+        window->account_Edit_Button();
+        window->accountEditSheet()->accountEditSheet_ShowAccount_Button()->setChecked(shown);
+        QTest::mouseClick(window->accountEditSheet()->accountEditSheet_OK_Button(), Qt::LeftButton);
+    };
+
+    setShown(checking, false);
+    EXPECT_TRUE(checking->hidden());
+    EXPECT_EQ(window->currentAccount(), savings) << "the next account is shown";
+    EXPECT_TRUE(window->window()->windowTitle().endsWith(QStringLiteral(":  Savings")))
+        << window->window()->windowTitle().toStdString();
+    QList<TLMAccount *> listed;
+    for (const auto &entry : window->entryOutlineViewController()->entries())
+        listed << entry->account();
+    EXPECT_EQ(listed, QList<TLMAccount *>({savings, savings})) << "the register lists Savings";
+    auto *balance = window->window()->findChild<QLabel *>(QStringLiteral("accountBalance_Field"));
+    ASSERT_NE(balance, nullptr);
+    EXPECT_TRUE(balance->text().contains(QStringLiteral("30.00"))) << balance->text().toStdString();
+    auto *deposit = window->window()->findChild<QAbstractButton *>(QStringLiteral("depositEntry_Button"));
+    ASSERT_NE(deposit, nullptr);
+    ASSERT_TRUE(deposit->isEnabled());
+    QTest::mouseClick(deposit, Qt::LeftButton);
+    ASSERT_NE(window->depositSheet(), nullptr);
+    EXPECT_TRUE(window->depositSheet()->isOpen()) << "Deposit opens its sheet for Savings";
+    window->depositSheet()->Cancel();
+
+    // The last shown account hidden too: All Accounts, whole.
+    setShown(account(QStringLiteral("Cash")), false);
+    setShown(savings, false);
+    EXPECT_EQ(window->currentAccount(), nullptr);
+    EXPECT_TRUE(window->window()->windowTitle().endsWith(QStringLiteral(":  All Accounts")));
+    EXPECT_TRUE(visibleNames().isEmpty());
+
+    // Shown again, each account goes back to its place.
+    window->toggleHiddenAccounts();
+    setShown(savings, true);
+    setShown(checking, true);
+    setShown(account(QStringLiteral("Cash")), true);
+    EXPECT_EQ(visibleNames(), QStringList({"Checking", "Savings", "Cash"}));
+    EXPECT_TRUE(shownErrors.isEmpty());
+}
+
 TEST_F(TLMAccountAddAndEdit, AWriteTheDatabaseRefusesLeavesTheAccountsAsTheyWere)
 {
     TLMAccountsDocumentController *window =
@@ -239,6 +308,50 @@ TEST_F(TLMAccountAddAndEdit, AnotherCurrencyAsksWhetherTheAmountsFollow)
         EXPECT_TRUE(document->canSaveOrSync());
         document.reset();
     }
+}
+
+// A starting balance that is not wholly an amount keeps the sheet up with the typed text: the field
+// is marked and OK says which field and why. The balance is never stored as 0.
+TEST_F(TLMAccountAddAndEdit, AStartingBalanceThatIsNoAmountIsRefusedWithTheFieldAndWhy)
+{
+    TestPrompter prompter;
+    TLMAccountsDocumentController *window =
+        open("INSERT INTO accounts (name,creator,number,version,startingBalance) VALUES "
+             "('Checking',0,10001,28,7);");
+    ASSERT_NE(window, nullptr);
+    window->selectAccount(account(QStringLiteral("Checking")), std::monostate());
+    window->account_Edit_Button();
+    TLMAccountEditSheetServices *sheet = window->accountEditSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto *balance = sheet->accountEditSheet()->findChild<QLineEdit *>(
+        QStringLiteral("accountEditSheet_StartingBalance_Field"));
+    auto *ok =
+        sheet->accountEditSheet()->findChild<QPushButton *>(QStringLiteral("accountEditSheet_OK_Button"));
+    ASSERT_TRUE(balance && ok);
+    for (const char *typed : {"abc", "12,x", "1.2.3", "5-"}) {
+        SCOPED_TRACE(typed);
+        prompter.asked.clear();
+        balance->setFocus();
+        balance->selectAll();
+        QTest::keyClick(balance, Qt::Key_Backspace);
+        QTest::keyClicks(balance, QString::fromLatin1(typed));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_TRUE(sheet->accountEditSheet()->isVisible());
+        EXPECT_EQ(balance->text(), QString::fromLatin1(typed));
+        EXPECT_TRUE(balance->property("refusedInput").isValid());
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked.first().statement, QStringLiteral("Unable to store the Starting Balance."));
+        EXPECT_EQ(prompter.asked.first().message,
+                  QStringLiteral("\u201c%1\u201d is not an amount.").arg(QString::fromLatin1(typed)));
+        EXPECT_EQ(account(QStringLiteral("Checking"))->startingBalance(), 7);
+    }
+    balance->selectAll();
+    QTest::keyClick(balance, Qt::Key_Backspace);
+    QTest::keyClicks(balance, QStringLiteral("-$ 1,234.50"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(sheet->accountEditSheet()->isVisible());
+    EXPECT_EQ(account(QStringLiteral("Checking"))->startingBalance(), -1234.5);
+    EXPECT_EQ(text("SELECT startingBalance FROM accounts"), "-1234.5");
 }
 
 } // namespace

@@ -193,3 +193,39 @@ TEST_F(TLMDocumentControllerDialogs, NewDocumentReplacesWholeOrNotAtAll)
     EXPECT_EQ(itemsIn(folder.path()), QStringList{"Old.tlaccounts"});
     controller.closeDocument(controller.frontDocument());
 }
+
+TEST_F(TLMDocumentControllerDialogs, OpenKeepsTheOpenDocumentUntilAnotherIsChosen)
+{
+    QTemporaryDir folder;
+    const QString household = makePackage(folder, "Household", marker);
+    const QString business = makePackage(folder, "Business", marker);
+    TLMDocumentController controller;
+    ASSERT_NE(controller.openDocumentWithContentsOfURL(QUrl::fromLocalFile(household), false), nullptr);
+    TLMAccountsDocument *open = controller.frontDocument();
+    QString answer;
+    bool panelShown = false;
+    controller.setFilePanelChooser([&](const TLMFilePanelRequest &) {
+        // The dialog comes up over the document, which is still there to go back to.
+        panelShown = controller.documents().contains(open);
+        return answer;
+    });
+
+    // Cancelled: the document stays open.
+    controller.openDocument();
+    EXPECT_TRUE(panelShown) << "the document was closed before the dialog showed";
+    ASSERT_EQ(controller.documents().size(), 1);
+    EXPECT_EQ(controller.frontDocument(), open);
+
+    // Chosen: the other document takes its place.
+    answer = business;
+    controller.openDocument();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return controller.frontDocument() &&
+                   controller.frontDocument()->fileURL() == QUrl::fromLocalFile(business);
+        },
+        5000));
+    EXPECT_EQ(controller.documents().size(), 1);
+    controller.closeDocument(controller.frontDocument());
+    TLMPreferences::sharedPreferences()->initWithDictionary(QVariantMap());
+}

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimeZone>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -243,4 +244,86 @@ TEST(ZARNControllerMenus, EditItemsAreThoseTheFocusedWidgetCanTake)
     item(ZARNMainMenu::selectAllAction)->trigger();
     EXPECT_EQ(field->selectedText(), QStringLiteral("abc"));
     EXPECT_EQ(enabled(), (QList<bool>{true, true, true}));
+}
+
+TEST(ZARNControllerMenus, EditItemsUndoRedoCutCopyPasteDeleteAndSelectAllTheFocusedText)
+{
+    ZARNController controller;
+    QMenu *edit = controller.mainMenu().edit_Menu();
+    const auto item = [edit](const QString &action) {
+        for (QAction *candidate : edit->actions())
+            if (candidate->objectName() == action)
+                return candidate;
+        return static_cast<QAction *>(nullptr);
+    };
+    const struct
+    {
+        QString action;
+        QKeySequence::StandardKey key;
+    } items[] = {{ZARNMainMenu::undoAction, QKeySequence::Undo},
+                 {ZARNMainMenu::redoAction, QKeySequence::Redo},
+                 {ZARNMainMenu::cutAction, QKeySequence::Cut},
+                 {ZARNMainMenu::copyAction, QKeySequence::Copy},
+                 {ZARNMainMenu::pasteAction, QKeySequence::Paste},
+                 {ZARNMainMenu::deleteAction, QKeySequence::Delete},
+                 {ZARNMainMenu::selectAllAction, QKeySequence::SelectAll}};
+    for (const auto &each : items) {
+        ASSERT_NE(item(each.action), nullptr) << each.action.toStdString();
+        EXPECT_EQ(item(each.action)->shortcut(), QKeySequence(each.key)) << each.action.toStdString();
+    }
+    // Chooses the item as the user does: false when it is off.
+    const auto choose = [&](const QString &action) {
+        Q_EMIT edit->aboutToShow();
+        QAction *chosen = item(action);
+        if (!chosen->isEnabled())
+            return false;
+        chosen->trigger();
+        return true;
+    };
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    auto *notes = new QTextEdit(&window);
+    layout->addWidget(field);
+    layout->addWidget(notes);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    EXPECT_FALSE(choose(ZARNMainMenu::cutAction)) << "nothing selected";
+    EXPECT_FALSE(choose(ZARNMainMenu::deleteAction)) << "nothing selected";
+    field->setSelection(1, 1);
+    ASSERT_TRUE(choose(ZARNMainMenu::cutAction));
+    EXPECT_EQ(field->text(), QStringLiteral("ac"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("b"));
+    ASSERT_TRUE(choose(ZARNMainMenu::undoAction));
+    EXPECT_EQ(field->text(), QStringLiteral("abc"));
+    ASSERT_TRUE(choose(ZARNMainMenu::redoAction));
+    EXPECT_EQ(field->text(), QStringLiteral("ac"));
+    ASSERT_TRUE(choose(ZARNMainMenu::selectAllAction));
+    ASSERT_TRUE(choose(ZARNMainMenu::copyAction));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ac"));
+    ASSERT_TRUE(choose(ZARNMainMenu::deleteAction));
+    EXPECT_EQ(field->text(), QString());
+    ASSERT_TRUE(choose(ZARNMainMenu::pasteAction));
+    EXPECT_EQ(field->text(), QStringLiteral("ac"));
+    field->setReadOnly(true);
+    field->selectAll();
+    EXPECT_FALSE(choose(ZARNMainMenu::cutAction)) << "a read-only field is not changed";
+    EXPECT_FALSE(choose(ZARNMainMenu::pasteAction));
+    EXPECT_TRUE(choose(ZARNMainMenu::copyAction));
+
+    // A text view answers the same way.
+    notes->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([notes] { return notes->hasFocus(); }));
+    QTest::keyClicks(notes, QStringLiteral("note"));
+    ASSERT_TRUE(choose(ZARNMainMenu::selectAllAction));
+    ASSERT_TRUE(choose(ZARNMainMenu::cutAction));
+    EXPECT_EQ(notes->toPlainText(), QString());
+    ASSERT_TRUE(choose(ZARNMainMenu::undoAction));
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("note"));
 }

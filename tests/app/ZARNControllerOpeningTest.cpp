@@ -5,8 +5,11 @@
 #include "TestSourcePaths.h"
 #include "app/AppTestPackages.h"
 #include "app/TLMDocumentController.h"
+#include "app/TLMDocumentWindows.h"
 #include "app/ZARNController.h"
 #include "foundation/files/TLMApplicationFolders.h"
+#include "mainwindow/TLMAccountsDocumentController.h"
+#include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
@@ -88,6 +91,57 @@ TEST(ZARNControllerOpening, LaunchWithADeletedLastDocument)
     EXPECT_TRUE(documentController().documents().isEmpty());
 }
 
+// A damaged document that did not open, the user having left its alert or the document being
+// beyond repair, is not the one the next launch opens without asking: the last document that
+// opened stays the last.
+TEST(ZARNControllerOpening, ADamagedDocumentThatDidNotOpenIsNotTheLastDocument)
+{
+    QTemporaryDir folder;
+    const QString household = makePackage(folder, "Household");
+    const QString damaged =
+        makePackage(folder, "Damaged",
+                    "UPDATE general SET appVersion='" TALLOMIR_VERSION "';"
+                    "INSERT INTO folders (name,creator,number) VALUES ('Archive',0,10009)");
+    ASSERT_TRUE(corruptTableOnFile(QDir(damaged).filePath("Accounts.db"), "folders"));
+    const QString broken = makePackage(folder, "Broken", "DROP TABLE creators");
+    const struct
+    {
+        const char *name;
+        QString path;
+        QList<qint64> answers;
+    } cases[] = {
+        {"Escape at the damage alert", damaged, {2}},
+        {"damaged beyond repair", broken, {0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPrompter prompter;
+        prompter.answers = c.answers;
+        Launch launch(household);
+        ASSERT_TRUE(launch.controller.applicationDidFinishLaunching());
+        ASSERT_EQ(documentController().documents().size(), 1);
+        TLMPreferences *preferences = launch.controller.preferences();
+        ASSERT_EQ(QString::fromUtf8(preferences->lastAccountsFileBookmark()), household);
+
+        EXPECT_EQ(documentController().openDocumentWithContentsOfURL(QUrl::fromLocalFile(c.path), true),
+                  nullptr);
+
+        EXPECT_FALSE(prompter.asked.isEmpty());
+        EXPECT_NE(preferences->accountsFileLocation(), c.path);
+        EXPECT_EQ(QString::fromUtf8(preferences->lastAccountsFileBookmark()), household);
+
+        // Where it was the last document already, nothing is left to open it again.
+        preferences->setAccountsFileLocation(c.path);
+        preferences->setLastAccountsFileBookmark(c.path.toUtf8());
+        prompter.answers = c.answers;
+        EXPECT_EQ(documentController().openDocumentWithContentsOfURL(QUrl::fromLocalFile(c.path), true),
+                  nullptr);
+        // An empty location reads back as the program's own folder, which names no document.
+        EXPECT_EQ(preferences->accountsFileLocation(), TLMApplicationSupportFolder());
+        EXPECT_TRUE(preferences->lastAccountsFileBookmark().isEmpty());
+    }
+}
+
 TEST(ZARNControllerOpening, LaunchWithoutALastDocumentOpensTheDefaultOne)
 {
     const QString package = QDir(TLMApplicationSupportFolder()).filePath("Accounts.tlaccounts");
@@ -150,6 +204,53 @@ TEST(ZARNControllerOpening, TheFirstLaunchConvertsTheAccountsFileOfAnEarlierVers
             "Checking,Savings");
     }
     EXPECT_EQ(readTestFile(legacy), bytes);
+    QFile::remove(legacy);
+    QDir(package).removeRecursively();
+}
+
+TEST(ZARNControllerOpening, TheConvertedDocumentShowsTheAccountTheEarlierVersionHadSelected)
+{
+    const QString product = TLMApplicationSupportFolder();
+    ASSERT_TRUE(QDir().mkpath(product));
+    const QString legacy = QDir(product).filePath("Accounts.plist");
+    const QString package = QDir(product).filePath("Accounts.tlaccounts");
+    QDir(package).removeRecursively();
+    QFile::remove(legacy);
+    // Checking, the file's first account, hidden: the lists of the new document put it last.
+    QByteArray file = readTestFile(QStringLiteral(TALLOMIR_SOURCE_DIR "/tests/store/fixtures/Old.plist"));
+    file.replace("<integer>9</integer>\n\t\t\t<key>number</key>\n\t\t\t<integer>1</integer>",
+                 "<integer>9</integer>\n\t\t\t<key>hidden</key>\n\t\t\t<true/>\n\t\t\t<key>number</key>"
+                 "\n\t\t\t<integer>1</integer>");
+    ASSERT_TRUE(file.contains("<key>hidden</key>"));
+    {
+        QFile out(legacy);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    TestPrompter prompter;
+    prompter.answers = {1}; // the offer to move the new document: Cancel
+    const bool quit = TLMPreferences::sharedPreferences()->quitWhenDocumentIsClosed();
+    {
+        Launch launch{QString()};
+        TLMDocumentWindows::install(launch.controller);
+        // What an older preferences file kept: the number of the account it had selected, Savings.
+        TLMPreferences::updateData().insert(QStringLiteral("2.5"),
+                                            QVariantMap{{QStringLiteral("selectedAccountNumber"), 2}});
+        ASSERT_TRUE(launch.controller.applicationDidFinishLaunching());
+        ASSERT_EQ(documentController().documents().size(), 1);
+        TLMAccountsDocument *document = documentController().frontDocument();
+        QTRY_COMPARE_WITH_TIMEOUT(document->openingState(), TLMAccountsDocument::openingStateOpen, 2000);
+        auto *window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->currentAccount(), nullptr);
+        EXPECT_EQ(window->currentAccount()->name(), QStringLiteral("Savings"));
+        TLMPreferences::sharedPreferences()->setQuitWhenDocumentIsClosed(false);
+    }
+    QTRY_VERIFY(!TLMAccountsDocumentController::isAfterClosePending());
+    TLMPreferences::sharedPreferences()->setQuitWhenDocumentIsClosed(quit);
+    TLMPreferences::updateData().clear();
+    TLMAccountsDocument::setWindowControllerFactory(nullptr);
+    TLMAccountsDocumentController::setDocumentCloser(nullptr);
     QFile::remove(legacy);
     QDir(package).removeRecursively();
 }

@@ -1,8 +1,10 @@
 // Quitting with a document open: a document that cannot be saved refuses and the program keeps
 // running, its errors shown once (none when its volume has gone), and SIGTERM takes the Quit item's
-// path after every document window has ended the editing of its fields. Also what becoming active
+// path after every document window has ended the editing of its fields; the Quit key works in the
+// sheet of a new document's first account, which cannot be cancelled. Also what becoming active
 // and the end of the process do.
 
+#include "accounts/TLMAccountEditSheetServices.h"
 #include "app/TLMDocumentController.h"
 #include "app/ZARNController.h"
 #include "foundation/diagnostics/QVErrorController.h"
@@ -16,11 +18,14 @@
 #include "support/TestDatabaseFiles.h"
 #include "support/TestFileSteps.h"
 #include "support/TestPrompter.h"
+#include "widgets/ZARNWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -127,6 +132,47 @@ TEST_F(ZARNControllerQuitting, SIGTERMSavesTextTypedButNotYetCommittedAndQuits)
     EXPECT_TRUE(documents().documents().isEmpty());
     EXPECT_EQ(textOnFile(packageDatabase(), "SELECT name FROM accounts"), "Everyday");
     EXPECT_EQ(textOnFile(packageDatabase(), "PRAGMA integrity_check"), "ok");
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+}
+
+TEST_F(ZARNControllerQuitting, QuitWorksInTheFirstAccountsSheetAndSavesTheDocumentWithoutAccounts)
+{
+    documents().closeDocument(document);
+    TLMAccountsDocumentController::cancelPendingAfterClose();
+    const QString empty = folder.filePath(QStringLiteral("New.tlaccounts"));
+    ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(empty));
+    document = documents().openDocumentWithContentsOfURL(QUrl::fromLocalFile(empty), true);
+    ASSERT_NE(document, nullptr);
+    TLMAccountsDocumentController *window =
+        dynamic_cast<TLMAccountsDocumentController *>(document->windowController());
+    ASSERT_NE(window, nullptr);
+    // A document without accounts asks for its first at once.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [window] {
+            return window->accountEditSheet() && window->accountEditSheet()->accountEditSheet()->isVisible();
+        },
+        2000));
+    ZARNWindow *sheet = window->accountEditSheet()->accountEditSheet();
+    QApplication::setActiveWindow(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isActiveWindow(); }, 2000));
+    QLineEdit *name = window->accountEditSheet()->accountEditSheet_Name_Field();
+    name->setFocus();
+    EXPECT_FALSE(window->accountEditSheet()->accountEditSheet_Cancel_Button()->isEnabled());
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_TRUE(sheet->isVisible()) << "the very first account cannot be cancelled";
+
+    // The item answers in the sheet with its key: the platform's Quit key, which the offscreen
+    // platform leaves empty.
+    ASSERT_EQ(sheet->actions().size(), 1);
+    QAction *quit = sheet->actions().first();
+    if (quit->shortcut().isEmpty())
+        quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QTest::keyClick(name, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller.hasTerminated(); }, 5000));
+    EXPECT_TRUE(documents().documents().isEmpty());
+    const QString database = QDir(empty).filePath(QStringLiteral("Accounts.db"));
+    EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM accounts"), "0");
+    EXPECT_EQ(textOnFile(database, "PRAGMA integrity_check"), "ok");
     EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
 }
 

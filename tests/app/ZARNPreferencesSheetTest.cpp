@@ -28,6 +28,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -408,3 +409,31 @@ TEST_F(PreferencesSheet, FontSizesAndDefaultFontAndAMenuItemWithItsKey)
 }
 
 } // namespace
+
+TEST_F(PreferencesSheet, EachPaneGivesTheWindowItsOwnSizeAtEveryOpening)
+{
+    openDocument();
+    const int tags[] = {ZARNPreferencesSheet::generalTag, ZARNPreferencesSheet::dateTag,
+                        ZARNPreferencesSheet::entryTag, ZARNPreferencesSheet::securityTag};
+    QMap<int, QSize> sizes;
+    // Every pane, in turn, over three openings; each opening ends on another pane.
+    for (int opening = 0; opening < 3; ++opening)
+        whileOpen([&] {
+            for (const int tag : tags) {
+                if (tag != sheet->selectedTab())
+                    click(segment(tag));
+                ASSERT_EQ(sheet->selectedTab(), tag);
+                if (!sizes.contains(tag))
+                    sizes.insert(tag, sheet->size());
+                EXPECT_EQ(sheet->size(), sizes.value(tag)) << "pane " << tag << ", opening " << opening;
+                // The pane is shown whole, inside the window (at 86 points high the retype field
+                // was cut off).
+                const char *const panes[] = {"preferencesSheet_General_View", "preferencesSheet_Date_View",
+                                             "preferencesSheet_Entry_View", "preferencesSheet_Security_View"};
+                const QWidget *pane = control<QWidget>(panes[tag]);
+                const QRect shown(pane->mapTo(sheet.get(), QPoint()), pane->size());
+                EXPECT_TRUE(sheet->rect().contains(shown)) << "pane " << tag << ", opening " << opening;
+            }
+            clickCancel();
+        });
+}

@@ -22,7 +22,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import start_test as start  # noqa: E402
 from accessible import tables_of  # noqa: E402
-from driving import (TITLE_WITH_CHECKING, ScreenReader, add_first_account, click, keys,  # noqa: E402
+from driving import (TITLE_WITH_CHECKING, ScreenReader, add_first_account, keys,  # noqa: E402
                      titled, type_into, typed, wait_showing)
 import driving  # noqa: E402
 from repair_test import alert_windows, focus_new_alert  # noqa: E402
@@ -30,8 +30,8 @@ from repair_test import alert_windows, focus_new_alert  # noqa: E402
 AMOUNT = "123.45"
 PAYEE = "Payroll"
 RECOVERED = 'recovered the changes made to "Accounts"'
-# How long the deposit sheet may take to close after Return before OK is clicked instead.
-RETURN_GRACE_SECONDS = 3
+# How long the deposit sheet may take to close after Return.
+RETURN_SECONDS = 3
 
 
 def started(program, environment):
@@ -101,15 +101,12 @@ def store_deposit_then_kill(program, environment, reader, database):
         typed(environment, AMOUNT)
         type_into(environment, reader, "From", PAYEE)
         keys(environment, sheet, "Return")
-        deadline = time.monotonic() + RETURN_GRACE_SECONDS
-        while start.visible_window(environment, "Deposit") and time.monotonic() < deadline:
+        # Watched closely: the kill must come before the save that follows the change.
+        deadline = time.monotonic() + RETURN_SECONDS
+        while start.visible_window(environment, "Deposit"):
+            if time.monotonic() > deadline:
+                start.fail("Return left the deposit sheet open")
             time.sleep(0.05)
-        if start.visible_window(environment, "Deposit"):
-            # Return does not yet press the entry sheet's OK (a fault of the sheet, not of the
-            # recovery): OK is clicked instead, so that the recovery is still exercised.
-            print("note: Return left the deposit sheet open; OK clicked instead", file=sys.stderr)
-            click(environment, reader, "OK", roles=("push button",))
-            start.wait_for(lambda: not start.visible_window(environment, "Deposit"), "the deposit sheet to close")
         # The save follows a change within seconds: the kill comes before it.
         process.kill()
         process.wait()

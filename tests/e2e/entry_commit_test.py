@@ -4,7 +4,7 @@ the new document's account sheet gets "Checking" with a starting balance of 0; t
 Add key adds "Savings", and a click on "Checking" in the accounts list shows it again. Ctrl++ opens
 a deposit of 100.00; the sheet's rapid Debit button stores it and opens a debit, a check (its box
 clicked) of 25.50 to "Grocer"; the rapid Debit button again, and the debit's payee label switched to
-a transfer takes 25.00 to Savings with OK. The register's balance cells, read over the
+a transfer takes 25.00 to Savings with Return, which presses the sheet's OK. The register's balance cells, read over the
 accessibility bus, show 100.00, 74.50 and 49.50, and show them again after a second start. With SQL
 on the package's "Accounts.db": Checking's three rows (the check with its flag and number 1, the
 transfer linked to Savings' deposit of type 100), both accounts' balances, and the integrity check.
@@ -83,7 +83,8 @@ def main():
             subprocess.run(["xdotool", "key", "--clearmodifiers", "Up", "Return"], env=environment, check=True)
             wait_showing(reader, lambda: reader.find("Savings", ("combo box",)), "Savings as the transfer account")
             type_into(environment, reader, "Amount", "25.00")
-            click(environment, reader, "OK", roles=("push button",))
+            keys(environment, start.visible_window(environment, "Debit"), "Return")
+            start.wait_for(lambda: not start.visible_window(environment, "Debit"), "the debit sheet to close")
             start.wait_for(lambda: balances_shown(environment, window), "the balances 100.00, 74.50 and 49.50 in the register")
             if screenshot:
                 time.sleep(0.5)

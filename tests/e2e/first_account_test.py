@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""A user's first start, as a user makes it: the new document's window shows the sheet for its
-first account by itself; the name "Checking" is typed over the one proposed, Tab goes on to the
-starting balance, 100 is typed and Return adds the account. The window then shows "Checking" in
-its title ("Accounts:  Checking"); the Quit key quits. With SQL on the package's "Accounts.db":
+"""A user's first start, as a user makes it. Left with the Quit key while the sheet for the first
+account is up (Escape leaves it up), the program ends with status 0 and the document is saved
+without accounts. The next start's window shows that sheet again by itself; the name "Checking" is
+typed over the one proposed, Tab goes on to the starting balance, 100 is typed and Return adds the
+account. The window then shows "Checking" in its title ("Accounts:  Checking"); the Quit key quits. With SQL on the package's "Accounts.db":
 one `accounts` row named "Checking" with a starting balance of 100, the `general` row's selected
 account is that row, its account preferences are stored (once for this installation and once
 shared), and the integrity check passes.
@@ -44,6 +45,36 @@ def titled(environment, title):
     return ids[0] if ids else None
 
 
+def quit_from_first_sheet(program, environment, database):
+    """A first start left by the Quit key while the first account's sheet is up: Escape leaves the
+    sheet up (its Cancel is off), the Quit key ends the program with status 0, and the document is
+    saved without accounts."""
+    process = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        sheet = start.wait_for(lambda: start.visible_window(environment, start.ACCOUNT_SHEET_TITLE),
+                               "the first account's sheet")
+        time.sleep(0.5)
+        keys(environment, sheet, "Escape")
+        time.sleep(0.5)
+        if not start.visible_window(environment, start.ACCOUNT_SHEET_TITLE):
+            start.fail("Escape took away the sheet of the very first account")
+        keys(environment, sheet, "ctrl+q")
+        try:
+            status = process.wait(timeout=start.WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            start.fail("the Quit key in the first account's sheet did not quit")
+        if status != 0:
+            start.fail(f"the Quit key in the first account's sheet ended the program with status {status}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    if start.query(database, "SELECT count(*) FROM accounts") != [(0,)]:
+        start.fail("the document quit from the first account's sheet holds accounts")
+    if start.query(database, "PRAGMA integrity_check") != [("ok",)]:
+        start.fail("Accounts.db fails the integrity check after the Quit key in the first account's sheet")
+
+
 def main():
     if len(sys.argv) < 2:
         start.fail("usage: first_account_test.py <tallomir executable> [screenshot.png]")
@@ -75,10 +106,11 @@ def main():
                 start.grab_screen(environment, screenshot)
             return shown
 
-        start.run_once(program, environment, then=add_checking, answer_first_account=False)
-
         database = os.path.join(root, "data", "Quorvex Software, Inc.", "Tallomir 2", "Accounts.tlaccounts",
                                 "Accounts.db")
+        quit_from_first_sheet(program, environment, database)
+        start.run_once(program, environment, then=add_checking, answer_first_account=False)
+
         accounts = start.query(database, "SELECT name, startingBalance, creator, number FROM accounts")
         if len(accounts) != 1 or accounts[0][:2] != ("Checking", 100):
             start.fail(f"the accounts are {accounts}, not Checking with a starting balance of 100")

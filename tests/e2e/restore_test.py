@@ -33,9 +33,9 @@ INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,fol
     VALUES (0,10001,0,20001,20260101,-12.5,2147483647),(0,10001,0,20002,20260102,40,2147483647);
 """
 
-# The damage alert opens with no button focused: the first Tab reaches "Repair", the second
+# The damage alert opens with its default button, "Repair", focused: one Tab reaches
 # "Restore Backup...".
-TABS_TO_RESTORE_BACKUP = 2
+TABS_TO_RESTORE_BACKUP = 1
 
 
 def add_account_with_entries(database):

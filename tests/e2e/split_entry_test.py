@@ -2,10 +2,11 @@
 """A split debit typed in as a user types it, then voided from the Entry menu. On a first start the
 account sheet gets "Checking" with a starting balance of 0; the window's Debit button opens a debit,
 whose Split tab's "+" adds a line edited from its category: "Food", Tab past the description and
-the payee, 20 and Tab, which adds the second line: "Home", 5 and Return. OK stores the entry, and
-Entry > Mark > As Void voids it. With SQL on the package's "Accounts.db" once the program quit: one
-entry of -25 with the split and void flags, its two lines (-20 in Food, -5 in Home), Checking's
-balance of 0 (a void entry adds nothing), and the integrity check.
+the payee, 20 and Tab, which adds the second line: "Home", 5 and Return. Escape ends the cells'
+editing and Return presses OK, which stores the entry, and Entry > Mark > As Void voids it. With SQL on the package's
+"Accounts.db" once the program quit: one entry of -25 with the split and void flags, its two lines
+(-20 in Food, -5 in Home), Checking's balance of 0 (a void entry adds nothing), and the integrity
+check.
 
 Usage: split_entry_test.py <tallomir executable> [screenshot.png]
 With a screenshot path, the debit sheet is grabbed while its Split tab shows the two lines.
@@ -64,7 +65,11 @@ def enter_split_debit_and_void_it(environment, reader, screenshot):
             # The sheet's own window: with no compositing manager, a grab of the whole screen
             # shows a sheet black.
             start.grab_screen(environment, screenshot, sheet)
-        click(environment, reader, "OK", roles=("push button",))
+        # Return in a cell moves its editing down (here back to the first line): Escape ends the
+        # edit, and the next Return is the sheet's and presses OK.
+        keys(environment, sheet, "Escape")
+        time.sleep(0.3)
+        keys(environment, sheet, "Return")
         start.wait_for(lambda: not start.visible_window(environment, "Debit"), "the debit sheet to close")
 
         # The stored entry stays selected in the register: the Entry menu acts on it.

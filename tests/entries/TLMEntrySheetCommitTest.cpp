@@ -14,6 +14,7 @@
 #include "widgets/ZARNTabView.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -434,6 +435,48 @@ TEST_F(TLMEntrySheetCommitTest, ACheckNumberBelowTheAccountsFirstKeepsTheSheetOp
     click(sheet->OK_Button());
     ASSERT_FALSE(sheet->isOpen());
     EXPECT_EQ(newestOf(checking)->checkNumber(), 100);
+}
+
+// Text that is not wholly an amount, or a negative amount where the sheet takes none, keeps the sheet
+// open with the typed text: the field is marked, takes the keyboard, and OK says which field and why.
+// Nothing is stored, least of all an entry of 0.00.
+TEST_F(TLMEntrySheetCommitTest, AnAmountThatIsNoAmountIsRefusedWithTheFieldAndWhy)
+{
+    TestPrompter prompter;
+    window->Entry_Deposit(false);
+    TLMEntrySheet *sheet = depositSheet();
+    auto *amount = sheet->findChild<QLineEdit *>(QStringLiteral("depositSheet_Amount_Field"));
+    auto *ok = sheet->findChild<QPushButton *>(QStringLiteral("depositSheet_OK_Button"));
+    ASSERT_TRUE(amount && ok);
+    const QStringList before = databaseContents();
+    const std::pair<const char *, const char *> refused[] = {
+        {"abc", "\u201cabc\u201d is not an amount."},     {"12,x", "\u201c12,x\u201d is not an amount."},
+        {"1.2.3", "\u201c1.2.3\u201d is not an amount."}, {"1e400", "\u201c1e400\u201d is not an amount."},
+        {"-12.34", "An amount here can't be negative."},  {"=5-10", "An amount here can't be negative."},
+    };
+    for (const auto &[typed, why] : refused) {
+        SCOPED_TRACE(typed);
+        prompter.asked.clear();
+        type(amount, QString::fromUtf8(typed));
+        click(ok);
+        EXPECT_TRUE(sheet->isOpen());
+        EXPECT_EQ(amount->text(), QString::fromUtf8(typed));
+        EXPECT_EQ(amount->property("refusedInput").toString(), QString::fromUtf8(why));
+        EXPECT_EQ(amount->toolTip(), QString::fromUtf8(why));
+        EXPECT_EQ(sheet->focusWidget(), amount);
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked.first().statement, QStringLiteral("Unable to store the Amount."));
+        EXPECT_EQ(prompter.asked.first().message, QString::fromUtf8(why));
+        EXPECT_EQ(databaseContents(), before);
+    }
+    // Typing again takes the mark off; an amount as the currency writes it is stored as it reads.
+    type(amount, QStringLiteral("$ 1,234.56"));
+    EXPECT_FALSE(amount->property("refusedInput").isValid());
+    EXPECT_TRUE(amount->toolTip().isEmpty());
+    click(ok);
+    ASSERT_FALSE(sheet->isOpen());
+    EXPECT_EQ(sql("SELECT amount FROM entries WHERE number=" + number(newestOf(checking))),
+              QStringLiteral("1234.56"));
 }
 
 TEST_F(TLMEntrySheetCommitTest, ARefusedTabKeepsItsSegmentAndTheRapidButtonsStartOnlyAfterAStoredEntry)

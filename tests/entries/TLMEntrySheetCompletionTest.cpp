@@ -165,9 +165,10 @@ TEST_F(TLMEntrySheetCompletionTest, LeavingThePayeeFillsTheCategoryByHowItWasLef
     } cases[] = {
         {"tab", false, QStringLiteral("Office")},
         {"tab", true, QStringLiteral("Office")},
-        {"return", false, QString()},
         {"click", false, QStringLiteral("Office")},
         {"click", true, QString()}, // closing or committing
+        // Last: Return goes on to press OK, which stores an ACME debit with no category.
+        {"return", false, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.how << c.autofillDisabled);

@@ -446,15 +446,15 @@ TEST_F(TLMEntrySheetSplitTest, TheExchangedColumnComesAndGoesWithTheSplitViewKee
     EXPECT_EQ(sheet->Split_View()->width(), viewWidth + growth);
     EXPECT_TRUE(sheet->Split_Model()->headerData(4, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
 
-    // Leaving the Split tab keeps its size without the column's share, as far as the sheet could shrink.
+    // Leaving the Split tab keeps its size without the column's share: the sheet took the tab's
+    // whole width, column and all, so an unchanged tab keeps the size it opened with.
     const QSizeF savedSection = preferences.entrySplitSectionSize();
     sheet->Mode_Control_()->selectSegmentWithTag(TLMEntrySheet::splitTab);
     sheet->Mode_Control();
-    const int shownWidth = sheet->Split_View()->width();
-    const int share = std::min(103 + 3, sheet->width() - sheet->minimumWidth());
+    EXPECT_GE(sheet->width(), sheet->Split_View()->width()) << "the tab shows whole";
     sheet->Mode_Control_()->selectSegmentWithTag(TLMEntrySheet::mainTab);
     sheet->Mode_Control();
-    EXPECT_EQ(preferences.entrySplitSectionSize().width(), shownWidth - share);
+    EXPECT_EQ(preferences.entrySplitSectionSize().width(), savedSection.width());
     preferences.setEntrySplitSectionSize(savedSection);
 
     // The user drags it wider; a same-currency account takes it away and keeps its width.
@@ -583,3 +583,78 @@ TEST_F(TLMEntrySheetSplitTest, ReturnMovesEditingDownTheColumnAndTheSelectionGoe
     }
     sheet->Cancel();
 }
+
+namespace {
+
+// Whether the control lies whole inside the sheet.
+bool showsWhole(const QWidget *sheet, const QWidget *control)
+{
+    return control->isVisibleTo(sheet) &&
+           sheet->rect().contains(QRect(control->mapTo(sheet, QPoint(0, 0)), control->size()));
+}
+
+// The Split tab fits inside its sheet, and a sheet opens at its layout's size whatever sheet, or
+// tab, was shown before it: the entry sheets after each other, after their Split tabs and after the
+// Change Entries sheet.
+TEST_F(TLMEntrySheetSplitTest, EverySheetAndItsSplitTabShowWholeWhateverCameBefore)
+{
+    window->Entry_Debit(false);
+    TLMEntrySheet *debit = debitSheet();
+    const QSize debitSize = debit->size();
+    debit->Cancel();
+    const auto opensAtItsSize = [&](const char *after) {
+        SCOPED_TRACE(after);
+        window->Entry_Debit(false);
+        ASSERT_TRUE(debit->isOpen());
+        EXPECT_EQ(debit->size(), debitSize);
+        for (QWidget *control :
+             QList<QWidget *>{debit->Amount_Field(), debit->OK_Button(), debit->Cancel_Button()})
+            EXPECT_TRUE(showsWhole(debit, control)) << control->objectName().toStdString();
+        debit->Cancel();
+    };
+    for (const bool isDebit : {true, false}) {
+        SCOPED_TRACE(isDebit ? "debit" : "deposit");
+        TLMEntrySheet *sheet = openSplit(isDebit);
+        for (QWidget *control : QList<QWidget *>{sheet->Split_Table(), sheet->Split_Total_Field(),
+                                                 sheet->Split_AddLineItem_Button(),
+                                                 sheet->Split_RemoveLineItem_Button(), sheet->OK_Button()})
+            EXPECT_TRUE(showsWhole(sheet, control)) << control->objectName().toStdString();
+        // The add and remove buttons stand in one row.
+        EXPECT_EQ(sheet->Split_AddLineItem_Button()->y(), sheet->Split_RemoveLineItem_Button()->y());
+        sheet->Cancel();
+        opensAtItsSize("after a Split tab");
+    }
+    std::vector<qint64> rows = {rowOf(entryNumbered(20002).get()), rowOf(entryNumbered(20003).get())};
+    entries().selectRows(rows);
+    window->Entry_Edit();
+    auto *change = dynamic_cast<QWidget *>(window->multipleChangeSheet());
+    ASSERT_TRUE(change && change->isVisible());
+    QTest::mouseClick(change->findChild<QPushButton *>(QStringLiteral("multipleChangeSheet_Cancel_Button")),
+                      Qt::LeftButton);
+    opensAtItsSize("after Change Entries");
+}
+
+// The amount typed on the main tab goes into the first split line, and the split total shows it.
+TEST_F(TLMEntrySheetSplitTest, TheFirstLineTakesTheAmountTypedBeforeSplitting)
+{
+    for (const bool isDebit : {true, false}) {
+        SCOPED_TRACE(isDebit ? "debit" : "deposit");
+        isDebit ? window->Entry_Debit(false) : window->Entry_Deposit(false);
+        TLMEntrySheet *sheet = isDebit ? debitSheet() : depositSheet();
+        QApplication::setActiveWindow(sheet);
+        type(sheet->Amount_Field(), QStringLiteral("12.34"));
+        sheet->Mode_Control_()->selectSegmentWithTag(TLMEntrySheet::splitTab);
+        sheet->Mode_Control();
+        click(sheet->Split_AddLineItem_Button());
+        EXPECT_EQ(stored(sheet), QList<double>{isDebit ? -12.34 : 12.34});
+        EXPECT_EQ(stored(sheet, "exchangedAmount"), QList<double>{isDebit ? -12.34 : 12.34});
+        EXPECT_EQ(sheet->Amount_Field()->text(), shownAmount(12.34));
+        // A second line starts empty.
+        click(sheet->Split_AddLineItem_Button());
+        EXPECT_EQ(stored(sheet).size(), 2);
+        EXPECT_EQ(stored(sheet).last(), 0);
+        sheet->Cancel();
+    }
+}
+
+} // namespace

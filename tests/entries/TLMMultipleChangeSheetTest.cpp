@@ -450,6 +450,50 @@ TEST_F(TLMMultipleChangeSheetTest, AFailedWriteLeavesEveryTableAndListAsItWasWit
     EXPECT_TRUE(document->canSaveOrSync());
 }
 
+// A split entry shows its own category in the register: a new category goes into its lines as
+// well, in memory and in the file, so the entry never names one category while its lines hold
+// others; "None" clears both.
+TEST_F(TLMMultipleChangeSheetTest, ACategoryGoesIntoEverySplitLineOfASplitEntry)
+{
+    const QVUIID food = document->addCategoryWithFullName(QStringLiteral("Food"))->idee();
+    const QVUIID home = document->addCategoryWithFullName(QStringLiteral("Home"))->idee();
+    // Each stored category as creator-number, "none" for the null one.
+    const auto stored = [&](const char *table, const char *key) {
+        return sql(QStringLiteral("SELECT group_concat(CASE WHEN categoryCreator=%1 THEN 'none' ELSE "
+                                  "categoryCreator||'-'||categoryNumber END, ',') FROM %2 WHERE %3=%4")
+                       .arg(QVUIIDNullCreator)
+                       .arg(QLatin1String(table), QLatin1String(key), number(second)));
+    };
+    const struct
+    {
+        const char *name;
+        QString typed;
+    } cases[] = {{"Food", QStringLiteral("Food")}, {"None", QString()}};
+    for (const auto &c : cases) {
+        second->setSplitLineItems({});
+        second->addSplitLineItemWithCategory(food, QString(), QString(), -20);
+        second->addSplitLineItemWithCategory(home, QString(), QString(), -10);
+        second->setCategory(QVUIIDNull());
+        ASSERT_TRUE(second->writeToSQLite3(document->database()));
+        TLMMultipleChangeSheet *sheet = open({first, second});
+        sheet->Category_Change_Button()->click();
+        sheet->Category_Box()->setText(c.typed);
+        ASSERT_TRUE(sheet->OK()) << c.name;
+        ASSERT_EQ(second->splitLineItems().size(), 2) << c.name;
+        EXPECT_EQ(second->amount(), -30) << c.name;
+        const std::shared_ptr<TLMAccountEntryCategory> category =
+            document->categoryWithIdee(second->category());
+        EXPECT_EQ(category ? category->fullName() : QString(), c.typed) << c.name;
+        for (const auto &line : second->splitLineItems())
+            EXPECT_TRUE(QVUIIDIsNull(line->category()) ? QVUIIDIsNull(second->category())
+                                                       : QVUIIDEqual(line->category(), second->category()))
+                << c.name;
+        const QString entryCategory = stored("entries", "number");
+        EXPECT_EQ(entryCategory == QLatin1String("none"), c.typed.isEmpty()) << c.name;
+        EXPECT_EQ(stored("splitlineitems", "entryNumber"), entryCategory + ',' + entryCategory) << c.name;
+    }
+}
+
 TEST_F(TLMMultipleChangeSheetTest, TheBoxesCompleteFromTheAccountsListsOfTheKindsSelected)
 {
     TLMMultipleChangeSheet *sheet = open({first, second});
@@ -542,9 +586,11 @@ TEST_F(TLMMultipleChangeSheetManyTest, EveryStoredRowTakesWhatItsEntryHolds)
         ASSERT_TRUE(sheet->OK());
         const auto stored = [&](const TLMAccountEntry &entry) {
             // A column never written reads as 0 or as empty, as the entry read it.
-            return sql("SELECT ifnull(categoryCreator,0)||'|'||ifnull(categoryNumber,0)||'|'||entryFlags||'|'||"
-                       "quote(ifnull(description,''))||'|'||printf('%.1f',ifnull(modifiedDate,0)) FROM entries WHERE number=" +
-                       QString::number(entry.idee().number));
+            return sql(
+                "SELECT ifnull(categoryCreator,0)||'|'||ifnull(categoryNumber,0)||'|'||entryFlags||'|'||"
+                "quote(ifnull(description,''))||'|'||printf('%.1f',ifnull(modifiedDate,0)) FROM entries "
+                "WHERE number=" +
+                QString::number(entry.idee().number));
         };
         const auto held = [](const TLMAccountEntry &entry) {
             return QStringLiteral("%1|%2|%3|%4|%5")

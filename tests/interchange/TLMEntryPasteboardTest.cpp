@@ -4,6 +4,7 @@
 #include "TestSourcePaths.h"
 #include "store/TestLoadedDocument.h"
 
+#include "interchange/TLMEntryPaste.h"
 #include "interchange/TLMEntryPasteboard.h"
 #include "interchange/TLMPasteboardTypes.h"
 #include "model/currencies/TLMCurrency.h"
@@ -434,6 +435,30 @@ TEST_F(EntryPasteboard, DamagedOrForeignPayloadsAreRefusedWhole)
         EXPECT_TRUE(error.contains(QLatin1String(test.reason))) << error.toStdString();
         EXPECT_FALSE(TLMEntryPasteboard::validatePasteboardData(pasteboard.get()));
     }
+}
+
+// Old documents hold entries whose date number is 0; what the copy writes for them the paste takes
+// whole, and the pasted entry keeps the date as it was.
+TEST_F(EntryPasteboard, AnUndatedEntryPastesWithTheDateItWasCopiedWith)
+{
+    exec("UPDATE entries SET date=0 WHERE number=20001");
+    entry(20001)->setDate(0);
+    const auto pasteboard = copied({20001});
+    ASSERT_EQ(firstEntry(*pasteboard).value(QStringLiteral("date")).toLongLong(), 0);
+
+    QString error;
+    const auto payload = TLMEntryPasteboard::entryPayload(*pasteboard, &error);
+    ASSERT_TRUE(payload) << error.toStdString();
+    EXPECT_TRUE(TLMEntryPasteboard::validatePasteboardData(pasteboard.get()));
+
+    const auto pasted = TLMEntryPaste::pasteEntries({payload->entries, true, false, now()}, document,
+                                                    account("Savings"), nullptr, nullptr);
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(pasted->size(), 1);
+    EXPECT_EQ(pasted->first()->date(), 0);
+    EXPECT_EQ(pasted->first()->amount(), 12.5);
+    EXPECT_EQ(text("SELECT date FROM entries WHERE accountNumber=10002 AND description LIKE 'Lunch%'"),
+              QStringLiteral("0"));
 }
 
 // A move reads a drag's companions, account and identifiers, never its entries' dictionaries: the

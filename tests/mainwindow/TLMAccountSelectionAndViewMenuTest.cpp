@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -293,8 +294,9 @@ TEST_F(TLMAccountSelectionTest, EachAccountShowsItsOwnColumnsWhicheverAccountWas
         EXPECT_EQ(view->header()->sectionSize(amount), int(expected.amountWidth));
         QStringList layout;
         for (const ZARNTableColumn *column : view->tableColumns())
-            layout << QStringLiteral("%1 %2").arg(column->identifier).arg(
-                          view->header()->sectionSize(column->logicalIndex));
+            layout << QStringLiteral("%1 %2")
+                          .arg(column->identifier)
+                          .arg(view->header()->sectionSize(column->logicalIndex));
         if (firstShown[shown].isEmpty())
             firstShown[shown] = layout;
         EXPECT_EQ(layout, firstShown[shown]);
@@ -388,6 +390,11 @@ TEST_F(TLMAccountSelectionTest, ChoosingAnAccountResetsItsQuickFiltersUnlessThey
 
 TEST_F(TLMAccountSelectionTest, ThePanelOnTheRightKeepsTheWindowOnTheScreen)
 {
+    // A panel the user made narrow, so that the window and the panel fit the screen side by side.
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const float keptWidth = preferences.accountsDrawerWidth();
+    preferences.setAccountsDrawerWidth(210);
+    const auto restore = qScopeGuard([&] { preferences.setAccountsDrawerWidth(keptWidth); });
     Window *window = open();
     ASSERT_NE(window, nullptr);
     QWidget *frame = window->window();

@@ -233,6 +233,17 @@ TEST_F(TLMAccountsDocumentBackup, TheOwnDocumentIsRefusedAnotherPlaceGetsACopyAn
     EXPECT_EQ(prompter.asked.size(), 2);
 }
 
+TEST_F(TLMAccountsDocumentBackup, ANameThatDiffersOnlyInLetterCaseIsAnotherPlaceAndGetsTheBackup)
+{
+    const QString otherCase = folder.filePath(QStringLiteral("HOUSEHOLD.tlaccounts"));
+    backUp({typeIntoPanel(otherCase)});
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(displays, 0);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+    EXPECT_EQ(accountNamesOfDocumentAt(otherCase), QStringList({"Checking", "Savings"}));
+    EXPECT_EQ(itemsIn(household), QStringList{"Accounts.db"}) << "the document is not the backup";
+}
+
 TEST_F(TLMAccountsDocumentBackup, AFailedCopyLeavesTheEarlierBackupAsItWasAndNoTemporaryCopy)
 {
     backUp({typeIntoPanel(backupPath)});
@@ -266,9 +277,9 @@ TEST_F(TLMAccountsDocumentBackup, AFailedCopyLeavesTheEarlierBackupAsItWasAndNoT
 
 TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIsUpButOpenRecentAndPageSetup)
 {
-    const QStringList open = {"New",       "Open...",       "Open Recent",   "Close",
-                              "Import",    "Export",        "Move To...",    "Rename...",
-                              "Backup...", "Page Setup...", "Show in Folder"};
+    // Import and Export stay off while they have no items.
+    const QStringList open = {"New",       "Open...",   "Open Recent",   "Close",         "Move To...",
+                              "Rename...", "Backup...", "Page Setup...", "Show in Folder"};
     EXPECT_EQ(enabledFileItems(), open);
     EXPECT_EQ(enabledNewItems(), QStringList{"Accounts Document..."});
 

@@ -148,6 +148,30 @@ TEST_F(TLMAccountsDocumentControllerTest, ALockedDocumentKeepsItsWindowUnfilled)
     EXPECT_EQ(windowController->entryOutlineViewController()->rowCount(), 0);
 }
 
+// A locked document's window waits for its password with the accounts panel not yet open: the
+// frame kept at its close is the one it opened with, not the one narrowed for the panel.
+TEST_F(TLMAccountsDocumentControllerTest, ALockedDocumentsWindowKeepsItsWidthFromOneStartToTheNext)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const bool showedPanel = preferences.showAccountsDrawer();
+    preferences.setShowAccountsDrawer(true);
+    QVUserDefaults::removeObject(TLMAccountsDocumentController::windowFrameAutosaveName);
+    QList<int> widths;
+    for (int start = 0; start < 3; ++start) {
+        TLMAccountsDocumentController *windowController = open("UPDATE general SET password = x'0102030405'");
+        ASSERT_NE(windowController, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!windowController->isPostLoadPending(), 2000);
+        ASSERT_FALSE(document->authenticated());
+        widths << windowController->window()->width();
+        windowController->close();
+        document.reset();
+        QDir(packagePath()).removeRecursively();
+    }
+    EXPECT_EQ(widths, QList<int>(3, widths.first()));
+    QVUserDefaults::removeObject(TLMAccountsDocumentController::windowFrameAutosaveName);
+    preferences.setShowAccountsDrawer(showedPanel);
+}
+
 TEST_F(TLMAccountsDocumentControllerTest, AClosedWindowQuitsOrShowsTheLaunchWindowAsThePreferenceSays)
 {
     const struct

@@ -621,11 +621,17 @@ TEST_F(TLMAccountsListTest, ChoosingAndCollapsingRowsShowTheirAccountAndSubAccou
     EXPECT_EQ(window->currentAccount(), cash);
     EXPECT_EQ(window->currentSubAccount(), TLMAccount::SubAccount());
 
-    // An account the list no longer shows is forgotten, and nothing else is chosen for it.
+    // An account the list no longer shows gives way to the next listed one, shown whole: never a
+    // window that keeps the old register under another title.
     document->accounts_Visible().removeAll(document->accountWithName(QStringLiteral("Cash")));
     window->AccountsList_Redraw();
-    EXPECT_EQ(window->currentAccount(), nullptr);
-    EXPECT_TRUE(view.selectionModel()->selectedRows().isEmpty());
+    TLMAccount *savings = account(QStringLiteral("Savings"));
+    EXPECT_EQ(window->currentAccount(), savings);
+    EXPECT_EQ(window->currentSubAccount(), TLMAccount::SubAccount());
+    ASSERT_EQ(view.selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(view.selectionModel()->isSelected(model.indexForItem(savings)));
+    for (const auto &entry : window->entryOutlineViewController()->entries())
+        EXPECT_EQ(entry->account(), savings);
 }
 
 TEST_F(TLMAccountsListTest, AllAccountsDrawsOverAGreyGradientAndTheShowHideRowDrawsItsText)
@@ -768,7 +774,8 @@ TEST_F(TLMAccountsListTest, AllAccountsShowsItsEntriesInTheStoredOrder)
         document->setAllAccountsFilterType(row.filterType);
         document->setAllAccountsFilterData(row.filterType ? QStringLiteral("1") : QString());
         window->selectAllAccountsWithSubAccount(std::monostate());
-        TLMAccountEntryList expected = document->allAccountsFilter()->filterEntries(document->allAccountsEntries());
+        TLMAccountEntryList expected =
+            document->allAccountsFilter()->filterEntries(document->allAccountsEntries());
         std::stable_sort(expected.begin(), expected.end(),
                          [&row](const auto &a, const auto &b) { return ((*a).*row.comparator)(*b) < 0; });
         const TLMAccountEntryList &shown = window->allAccountsEntries_OutlineViewController()->entries();
@@ -788,7 +795,8 @@ TEST_F(TLMAccountsListTest, AllAccountsInDateOrderFollowsChangesToItsMembersAndE
     ListController *window = open(QStringLiteral("Refill"));
     ASSERT_NE(window, nullptr);
     const auto preferences = document->accountPreferencesForAccountWithIdee(QVUIID{0, 0});
-    preferences->setSelectedColumnIdentifier(QStringLiteral("date"), TLMAccountPreferencesKeys::allAccountsTable);
+    preferences->setSelectedColumnIdentifier(QStringLiteral("date"),
+                                             TLMAccountPreferencesKeys::allAccountsTable);
     preferences->setSortDescending(false, TLMAccountPreferencesKeys::allAccountsTable);
     TLMAccountEntryOutlineViewController &shown = *window->allAccountsEntries_OutlineViewController();
     const auto entryNumbered = [&](int number) {
@@ -808,7 +816,8 @@ TEST_F(TLMAccountsListTest, AllAccountsInDateOrderFollowsChangesToItsMembersAndE
         {"an entry dated after the next", [&] { entryNumbered(20001)->setDate(21000101); }, false},
         {"the same date in two accounts", [&] { entryNumbered(20006)->setDate(20260102); }, false},
         {"an account locked", [&] { account(QStringLiteral("Savings"))->setAuthenticated(false); }, false},
-        {"an account excluded", [&] { account(QStringLiteral("Attic"))->setExcludedFromAllAccounts(true); }, false},
+        {"an account excluded", [&] { account(QStringLiteral("Attic"))->setExcludedFromAllAccounts(true); },
+         false},
         {"a date set to what it was", [&] { entryNumbered(20002)->setDate(20990101); }, true},
     };
     window->selectAllAccountsWithSubAccount(std::monostate());

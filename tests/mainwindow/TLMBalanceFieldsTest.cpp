@@ -14,12 +14,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -321,6 +323,46 @@ TEST_F(TLMBalanceFieldsTest, TurningColouredBalancesOffRepaintsTheFieldInPlainTe
     EXPECT_LT(plain.count, coloured.count) << "the figure is no longer bold";
     EXPECT_TRUE(plain.allGrey);
     EXPECT_LT(plain.darkest, 64) << "black text";
+}
+
+} // namespace
+
+namespace {
+
+// A balance of $17,324,290.81 in Checking, and one of $5.00 in Savings.
+constexpr const char *largeBalanceSQL =
+    "INSERT INTO currencies (code,description,symbol,symbolPrecedesAmounts,thousandsSeparator,"
+    "decimalSeparator,rate,lastUpdate) VALUES ('USD','US Dollar','$',1,',','.',1.0,20260101);"
+    "UPDATE general SET currency='USD', selectedAccountCreator=0, selectedAccountNumber=10001;"
+    "INSERT INTO accounts (name,creator,number,version,currency) VALUES ('Checking',0,10001,28,'USD'),"
+    "('Savings',0,10002,28,'USD');"
+    "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator) "
+    "VALUES (0,10001,0,20001,20260101,17324290.81,2,2147483647),(0,10002,0,20002,20260101,5,2,2147483647);";
+
+TEST_F(TLMBalanceFieldsTest, AFigureWiderThanItsFieldIsShownWholeNeverCutAtTheFront)
+{
+    window = open(largeBalanceSQL);
+    ASSERT_NE(window, nullptr);
+    auto *field = child<QLabel>("accountBalance_Field");
+    ASSERT_NE(field, nullptr);
+    const auto fits = [field] {
+        return QFontMetricsF(field->font()).horizontalAdvance(field->text()) <= field->contentsRect().width();
+    };
+    qreal usualSize = 0;
+    for (const char *name : {"Savings", "Checking", "Savings"}) {
+        SCOPED_TRACE(name);
+        window->selectAccount(document->accountWithName(QString::fromLatin1(name)).get(), std::monostate());
+        QApplication::processEvents(); // the layout gives the field its width
+        const bool large = std::string_view(name) == "Checking";
+        EXPECT_EQ(field->text(), formatted(large ? 17324290.81 : 5));
+        EXPECT_TRUE(fits()) << "the whole figure fits its field";
+        if (!usualSize)
+            usualSize = field->font().pointSizeF();
+        else if (large)
+            EXPECT_LT(field->font().pointSizeF(), usualSize);
+        else
+            EXPECT_EQ(field->font().pointSizeF(), usualSize) << "a figure that fits keeps the usual size";
+    }
 }
 
 } // namespace

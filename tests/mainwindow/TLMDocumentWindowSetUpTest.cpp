@@ -30,9 +30,12 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -182,11 +185,14 @@ TEST_F(TLMDocumentWindowSetUpTest, AFirstDrawerIsWiderOnAWideScreenAndTheWidthIs
         TLMPreferences::sharedPreferences()->setAccountsDrawerWidth(row.storedWidth);
         CountingWindowController *windowController = open();
         ASSERT_NE(windowController, nullptr);
-        EXPECT_EQ(TLMPreferences::sharedPreferences()->accountsDrawerWidth(), row.width);
-        EXPECT_EQ(windowController->accountsDrawer()->contentSize().width(), row.width);
+        // A first width is never narrower than the names need in the list's font.
+        const float width = row.storedWidth < 0
+                                ? std::max(row.width, float(windowController->accountsPanelWidthForNames()))
+                                : row.width;
+        EXPECT_EQ(TLMPreferences::sharedPreferences()->accountsDrawerWidth(), width);
+        EXPECT_EQ(windowController->accountsDrawer()->contentSize().width(), width);
         QWidget *drawer = windowController->accountsDrawer()->contentView();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return drawer->width() == int(row.width); }, 2000))
-            << drawer->width();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drawer->width() == int(width); }, 2000)) << drawer->width();
 
         // The accounts list's column named "accounts", once the list has one.
         auto *outline = windowController->window()->findChild<QTreeView *>(
@@ -351,9 +357,11 @@ TEST_F(TLMDocumentWindowSetUpTest, ScreenshotModeSetsTheSmallestWindowOnlyForAWh
         const char *sizeText;
         QSize minimum;
         int sectionMinimum;
-    } cases[] = {{"{700, 450}", QSize(700, 450), 10},
-                 {"{0, 450}", QSize(640, 400), -1},
-                 {"wide", QSize(640, 400), -1}};
+    } cases[] = {{"{700, 450}", QSize(700, 450), 10}, {"{0, 450}", QSize(), -1}, {"wide", QSize(), -1}};
+    // Without a whole size the window keeps the smallest size its own controls ask for.
+    CountingWindowController *ordinary = open();
+    ASSERT_NE(ordinary, nullptr);
+    const QSize ownMinimum = ordinary->window()->minimumSize();
     for (const auto &row : cases) {
         SCOPED_TRACE(row.sizeText);
         QVUserDefaults::setBool(QStringLiteral("screenshotMode"), true);
@@ -363,7 +371,8 @@ TEST_F(TLMDocumentWindowSetUpTest, ScreenshotModeSetsTheSmallestWindowOnlyForAWh
         QVUserDefaults::removeObject(QStringLiteral("screenshotMode"));
         QVUserDefaults::removeObject(QStringLiteral("screenshotModeMainWindowMinSize"));
         ASSERT_NE(windowController, nullptr);
-        EXPECT_EQ(windowController->window()->minimumSize(), row.minimum);
+        EXPECT_EQ(windowController->window()->minimumSize(),
+                  row.minimum.isValid() ? row.minimum : ownMinimum);
     }
 }
 
@@ -453,3 +462,141 @@ TEST_F(TLMDocumentWindowSetUpTest, AtTheFirstFrameEveryRegisterColumnIsInSightAn
     fitsWindow(120);
     EXPECT_EQ(descriptionWidth(), description + 120) << "a wider window widens the description alone";
 }
+
+namespace {
+
+// Tab walks the window as it is read: the accounts panel on the left from its list down to its
+// buttons, then the main area from the mode control at its top, through the toolbar from left to
+// right and the search field, to the register and the balance under it, and round again.
+TEST_F(TLMDocumentWindowSetUpTest, TabWalksTheWindowFromTopToBottomAndLeftToRight)
+{
+    CountingWindowController *windowController =
+        open("INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28);"
+             "UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;");
+    ASSERT_NE(windowController, nullptr);
+    QWidget *window = windowController->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowController->isPostLoadPending(), 2000);
+    QApplication::setActiveWindow(window);
+    auto *panel = window->findChild<QWidget *>(QStringLiteral("VRE_accountsDrawer_View"));
+    auto *list = window->findChild<QWidget *>(QStringLiteral("VRE_accountsDrawer_Accounts_Outline"));
+    ASSERT_TRUE(panel && list && panel->isVisible());
+    // Every control has its place once the window is laid out.
+    const auto laidOut = [window] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const QWidget *control : window->findChildren<QWidget *>())
+            if (control->isVisible() &&
+                !window->rect().contains(QRect(control->mapTo(window, QPoint(0, 0)), control->size())))
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(laidOut(), 2000);
+    list->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> walked;
+    for (QWidget *focused = list; focused && !walked.contains(focused) && walked.size() < 40;
+         focused = QApplication::focusWidget()) {
+        walked << focused;
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), list) << "the walk comes round to the list again";
+    QStringList names;
+    for (const QWidget *control : std::as_const(walked))
+        names << control->objectName();
+    auto *modes = window->findChild<QWidget *>(QStringLiteral("accountModeControl"));
+    ASSERT_NE(modes, nullptr);
+    EXPECT_TRUE(std::any_of(walked.begin(), walked.end(), [modes](const QWidget *control) {
+        return modes->isAncestorOf(control);
+    })) << names.join(' ').toStdString();
+    for (const char *name : {"VRE_accountsDrawer_Add_Button", "depositEntry_Button", "entryList_Outline",
+                             "accountBalance_PopUp"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name << " in " << names.join(' ').toStdString();
+    // Read from the first control of the left-hand side, each control lies below the one before
+    // it, or to its right in the same row; the walk crosses once from one side to the other,
+    // rightwards.
+    const auto frame = [window](const QWidget *control) {
+        return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+    };
+    const bool panelOnTheLeft = frame(panel).left() < frame(modes).left();
+    const qsizetype firstOnTheLeft =
+        panelOnTheLeft ? 0 : std::find_if(walked.begin(), walked.end(), [panel](const QWidget *control) {
+                                 return !panel->isAncestorOf(control);
+                             }) - walked.begin();
+    std::rotate(walked.begin(), walked.begin() + firstOnTheLeft, walked.end());
+    int crossings = 0;
+    for (qsizetype at = 1; at < walked.size(); ++at) {
+        const QRect before = frame(walked[at - 1]), now = frame(walked[at]);
+        const std::string step =
+            walked[at - 1]->objectName().toStdString() + " → " + walked[at]->objectName().toStdString();
+        if (panel->isAncestorOf(walked[at - 1]) != panel->isAncestorOf(walked[at])) {
+            ++crossings;
+            EXPECT_GE(now.left(), before.right()) << step;
+            continue;
+        }
+        const bool sameRow = now.top() < before.bottom() && before.top() < now.bottom();
+        if (sameRow)
+            EXPECT_GT(now.left(), before.left()) << step;
+        else
+            EXPECT_GE(now.top(), before.bottom()) << step;
+    }
+    EXPECT_EQ(crossings, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The accounts list shows every name whole, and "All Accounts" in its larger face, at the window's
+// first size and at its smallest: the panel's first width and the window's smallest follow from the
+// list's fonts.
+TEST_F(TLMDocumentWindowSetUpTest, TheAccountsListShowsNamesWholeAtTheFirstAndTheSmallestSize)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const bool showedPanel = preferences.showAccountsDrawer();
+    preferences.setAccountsDrawerWidth(-1);
+    preferences.setShowAccountsDrawer(true);
+    CountingWindowController *windowController =
+        open("INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28),"
+             "('Savings',0,10002,28),('Credit Card',0,10003,28),('Household Checking 2',0,10004,28),"
+             "('Emergency Savings 20',0,10005,28),('MasterCard Platinum',0,10006,28);"
+             "UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;");
+    ASSERT_NE(windowController, nullptr);
+    QWidget *window = windowController->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowController->isPostLoadPending(), 2000);
+    auto *list = window->findChild<QTreeView *>(QStringLiteral("VRE_accountsDrawer_Accounts_Outline"));
+    ASSERT_NE(list, nullptr);
+    const auto namesShowWhole = [&](const char *size) {
+        SCOPED_TRACE(size);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QAbstractItemModel *rows = list->model();
+        ASSERT_NE(rows, nullptr);
+        int checked = 0;
+        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int row = 0; row < rows->rowCount(parent); ++row) {
+                const QModelIndex name = rows->index(row, 0, parent);
+                QStyleOptionViewItem option;
+                option.initFrom(list);
+                option.decorationSize = list->iconSize();
+                option.font = rows->data(name, Qt::FontRole).value<QFont>();
+                option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+                const int needed = list->itemDelegateForIndex(name)->sizeHint(option, name).width();
+                EXPECT_GE(list->visualRect(name).width(), needed)
+                    << rows->data(name).toString().toStdString();
+                ++checked;
+                walk(name);
+            }
+        };
+        walk(QModelIndex());
+        EXPECT_GE(checked, 7) << "All Accounts and the six accounts";
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    };
+    EXPECT_EQ(window->width(), 960);
+    namesShowWhole("first size");
+    window->resize(window->minimumSize());
+    namesShowWhole("smallest size");
+    EXPECT_LT(window->minimumWidth(), 960);
+    preferences.setShowAccountsDrawer(showedPanel);
+}
+
+} // namespace

@@ -248,6 +248,22 @@ TEST_F(TLMRegisterPasteTest, SameDocumentDuplicatesAndGivesATransferANewOtherHal
     EXPECT_EQ(errorsShown, 0);
 }
 
+TEST_F(TLMRegisterPasteTest, ThePasteKeyInTheRegisterPastesAsTheMenuDoes)
+{
+    copy({entry(20001)}, *document);
+    QTest::keySequence(view, QKeySequence::Paste);
+    const QList<TLMAccountEntry *> pasted = newEntries("Checking");
+    ASSERT_EQ(pasted.size(), 1);
+    EXPECT_EQ(pasted.first()->description(), QStringLiteral("Lunch"));
+    EXPECT_EQ(sql("SELECT count(*) FROM entries"), QStringLiteral("5"));
+
+    // Nothing to paste: the key leaves the register as it was.
+    QGuiApplication::clipboard()->setText(QStringLiteral("not entries"));
+    QTest::keySequence(view, QKeySequence::Paste);
+    EXPECT_EQ(newEntries("Checking").size(), 1);
+    EXPECT_EQ(errorsShown, 0);
+}
+
 TEST_F(TLMRegisterPasteTest, AFailedWriteOfTheOtherHalfsAccountUndoesBothAccounts)
 {
     // Checking is written first; Savings, which takes the other half, then refuses its row.

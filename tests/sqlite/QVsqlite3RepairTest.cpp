@@ -123,6 +123,48 @@ TEST_F(QVsqlite3Repair, DamagedOptionalTablesAreEmptiedAndListedInTheOrderTried)
     }
 }
 
+// The statements given for a lost table make the other rows agree with its loss, in the one
+// transaction that finishes the repaired file: a statement that fails fails the whole repair.
+TEST_F(QVsqlite3Repair, StatementsForALostTableRunOnlyWhenItIsLostAndWithTheRepair)
+{
+    const QStringList markEntries = {QStringLiteral("UPDATE entries SET amount=0 WHERE amount<0")};
+    const struct
+    {
+        const char *name;
+        QStringList statements;
+        bool damageNotes, succeeded;
+        QString amounts;
+    } cases[] = {
+        {"the table lost", markEntries, true, true, QStringLiteral("1.5,0.0,30.0")},
+        {"the table kept", markEntries, false, true, QStringLiteral("1.5,-2.0,30.0")},
+        {"a statement that fails", markEntries + QStringList{QStringLiteral("UPDATE missing SET x=1")}, true,
+         false, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeDatabase(kSmallDatabase);
+        if (c.damageNotes) {
+            ASSERT_TRUE(corruptTableOnFile(path, "Notes"));
+        }
+        const QByteArray before = readTestFile(path);
+        QVariantMap options = optional({QStringLiteral("notes")});
+        options.insert(k_QVsqlite3_DatabaseRepair_StatementsForSkippedTables,
+                       QVariantMap{{QStringLiteral("NOTES"), c.statements}});
+
+        const QVariantMap result = QVSQLite3RepairDatabase(path, options);
+
+        EXPECT_EQ(succeeded(result), c.succeeded);
+        if (c.succeeded) {
+            EXPECT_EQ(textOnFile(path, "SELECT group_concat(amount) FROM entries"), c.amounts);
+        } else {
+            EXPECT_EQ(readTestFile(path), before) << "the damaged file stays as it was";
+        }
+        EXPECT_EQ(entriesOf(folder.path()), QStringList({QStringLiteral("Accounts.db")}));
+        QFile::remove(path);
+        errors().removeAllErrors();
+    }
+}
+
 TEST_F(QVsqlite3Repair, TablesNamedLikeSQLitesOwnAreNeverCopied)
 {
     const QString path = makeDatabase("CREATE TABLE sqlcache (x); INSERT INTO sqlcache VALUES (1);"

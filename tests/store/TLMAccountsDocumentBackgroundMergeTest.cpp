@@ -309,6 +309,21 @@ const StrayCase strayCases[] = {{"Unchanged", false}, {"ChangedWhileMerging", tr
 INSTANTIATE_TEST_SUITE_P(Cases, TLMAccountsDocumentStrayCopyMerge, ::testing::ValuesIn(strayCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A stray copy whose change records cannot be read says nothing of what it holds: it goes to the
+// merge, which refuses it as damaged and says so, and it stays as it was for the next open.
+TEST_F(TLMAccountsDocumentBackgroundMerge, AStrayCopyWithDamagedChangeRecordsIsNeverTakenForNothingNew)
+{
+    const QString stray = makeStrayCopy("Accounts 2.db", strayRecords);
+    ASSERT_TRUE(corruptTableOnFile(stray, "modifications"));
+    const QByteArray strayBytes = readTestFile(stray);
+    edit(10001);
+    saveAndWait();
+
+    EXPECT_TRUE(shown.contains(QStringLiteral("unableToMergeDamagedDatabase")))
+        << shown.join(',').toStdString();
+    EXPECT_EQ(readTestFile(stray), strayBytes);
+}
+
 TEST_F(TLMAccountsDocumentBackgroundMerge, AnEditWhileMergingDropsTheResultQuietlyAndTheNextSaveTakesIt)
 {
     edit(10001);

@@ -179,6 +179,30 @@ TEST_F(TLMAccountsDocumentBackup, AnOpenMakesAZipOfThePackageNamedForTheDayAndTh
               readTestFile(packageDatabase()));
 }
 
+// The package holds the damaged database until the open ends: the backup is of the document as
+// the user goes on with it, so that the newest backup is never the file just repaired.
+TEST_F(TLMAccountsDocumentBackup, ARepairedDocumentIsBackedUpAsRepaired)
+{
+    const TestClock clock(QDateTime(QDate(2026, 7, 4), QTime(10, 0)));
+    execOnFile(packageDatabase(), "INSERT INTO folders (name,creator,number) VALUES ('Archive',0,10009)");
+    ASSERT_TRUE(corruptTableOnFile(packageDatabase(), "folders"));
+    ASSERT_NE(textOnFile(packageDatabase(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+    // Repair, then OK to the loss of the folders.
+    prompter.answers = {0, 0};
+
+    ASSERT_TRUE(open());
+
+    const QString name = QStringLiteral("Accounts_7_4_2026_1.0.tlaccounts");
+    ASSERT_EQ(backups(), QStringList{name + QStringLiteral(".zip")});
+    QVError error;
+    const auto extracted = QVNSFileManagerAdditions::contentsOfFileArchiveAtPath(
+        QDir(documentFolder()).filePath(name + QStringLiteral(".zip")), true, &error);
+    ASSERT_EQ(extracted->count(), 1);
+    const QString database = QDir(extracted->filePathAtIndex(0)).filePath(QStringLiteral("Accounts.db"));
+    EXPECT_EQ(textOnFile(database, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM folders"), QStringLiteral("0"));
+}
+
 TEST_F(TLMAccountsDocumentBackup, APeriodicBackupIsDueOnlyOnceTheIntervalHasPassedInWholeDays)
 {
     // The newest backup's creation date is the file system's, so the clock moves on from the real

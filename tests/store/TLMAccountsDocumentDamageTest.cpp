@@ -4,6 +4,8 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/files/TLMApplicationFolders.h"
+#include "foundation/identifiers/QVUIID.h"
+#include "model/entries/TLMAccountEntry.h"
 #include "store/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
@@ -118,6 +120,27 @@ TEST_F(TLMAccountsDocumentDamage, TheAlertTellsOfAnotherVersionOnlyWhenAnotherWr
     }
 }
 
+// A new document damaged before its first save stores no version yet: it was made by this one,
+// and whether it can be repaired is for its data version to say.
+TEST_F(TLMAccountsDocumentDamage, ADocumentThatNoVersionHasSavedIsOfferedTheRepair)
+{
+    damage({"folders"});
+    for (const char *version : {"NULL", "''"}) {
+        SCOPED_TRACE(version);
+        execOnFile(working(), qPrintable(QStringLiteral("UPDATE general SET appVersion=%1").arg(version)));
+        prompter.asked.clear();
+        prompter.answers = {cancel};
+        TestLogCapture log;
+
+        EXPECT_EQ(document.presentDocumentIsDamaged(), -1);
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].message, repairText.arg(QDir::toNativeSeparators(packagePath())));
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("The database in the document \"%1\" probably suffered damage in version %2.")
+                .arg(packagePath(), TLMAppVersionString())));
+    }
+}
+
 TEST_F(TLMAccountsDocumentDamage, AnUnreadableGeneralRowAsksNothing)
 {
     damage({"general"});
@@ -226,6 +249,55 @@ TEST_F(TLMAccountsDocumentDamage, TheUserSeesEveryLossBeforeTheRepairIsKept)
         // The repair is in the working database only; the entries came through whole.
         EXPECT_EQ(textOnFile(working(), "SELECT group_concat(amount) FROM entries"), QStringLiteral("-12.5"));
         EXPECT_EQ(textOnFile(working(), "SELECT count(*) FROM folders"), QStringLiteral("0"));
+    }
+}
+
+// An account lists only the entries in no folder: those of a lost folder must be moved out of it
+// for the register to show them, and those of a folder that was kept stay in it.
+TEST_F(TLMAccountsDocumentDamage, TheEntriesOfALostFolderGoBackToTheirAccount)
+{
+    const QVUIID checking{0, 10001}, archive{0, 10009};
+    execOnFile(
+        working(),
+        "DELETE FROM entries;"
+        "INSERT INTO accounts (name,creator,number,foldersOrder) VALUES ('Checking',0,10001,'0-10009');"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100) "
+        "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,folderCreator,"
+        "folderNumber) SELECT 0,10001,0,20000+i,20260101,-1,"
+        "CASE WHEN i<=3 THEN 0 ELSE 2147483647 END,CASE WHEN i<=3 THEN 10009 ELSE i END FROM n;");
+    const struct
+    {
+        const char *name;
+        std::initializer_list<const char *> damaged;
+        qsizetype inAccount, inFolder;
+        const char *foldersOrderCleared;
+    } cases[] = {
+        {"the folders lost", {"folders"}, 100, 0, "1"},
+        {"the folders kept", {"types"}, 97, 3, "0"},
+    };
+    const QByteArray intact = readTestFile(working());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeTestFile(working(), intact));
+        damage(c.damaged);
+        prompter.asked.clear();
+        prompter.answers = {chosen};
+
+        ASSERT_EQ(document.repairDocument(), 1);
+        sqlite3 *database = document.database();
+        ASSERT_NE(database, nullptr);
+        const auto inAccount = TLMAccountEntry::entriesOfAccountWithSQLite3(database, checking, QVUIIDNull());
+        const auto inFolder = TLMAccountEntry::entriesOfAccountWithSQLite3(database, checking, archive);
+        ASSERT_TRUE(inAccount && inFolder);
+        EXPECT_EQ(inAccount->size(), c.inAccount);
+        EXPECT_EQ(inFolder->size(), c.inFolder);
+        ASSERT_TRUE(document.closeDatabase());
+        // Moved, not changed.
+        EXPECT_EQ(
+            textOnFile(working(), "SELECT sum(amount) || ' ' || max(modifiedDate IS NULL) FROM entries"),
+            QStringLiteral("-100.0 1"));
+        EXPECT_EQ(textOnFile(working(), "SELECT foldersOrder IS NULL FROM accounts"),
+                  QLatin1String(c.foldersOrderCleared));
     }
 }
 

@@ -7,10 +7,16 @@
 #include "model/entries/TLMImportIdentificationData.h"
 #include "model/schedules/TLMAccountSchedule.h"
 #include "store/TLMAccountsDocument.h"
+#include "store/TLMModificationData.h"
 #include "support/TestClock.h"
 #include "support/TestDatabase.h"
+#include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
+#include "support/TestPreferences.h"
 #include "support/TestTableDump.h"
+#include "sync/TLMMergeIntoWorkingDatabase.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +320,30 @@ TEST_F(EntryBatches, RemovalRowsCarryTheTimeOfRemoval)
         document.addEntities({QVUIIDMake(0, 6), QVUIIDMake(0, 7)}, QStringLiteral("removedentries"), db()));
     EXPECT_EQ(TestTableDump(db(), "removedentries"), before);
     EXPECT_FALSE(inTransaction());
+}
+
+// A peer's copy taken before a batch rewrote the entries must see this machine's change: without a
+// newer record of this machine it would find nothing to merge, and a copy of its own database over
+// the package would drop the rewrite.
+TEST_F(EntryBatches, AnUpdatedBatchReachesAPeerThroughTheMerge)
+{
+    TestPreferences preferences;
+    open();
+    std::ignore = document.closeDatabase();
+    const QString peer = file->folder() + QStringLiteral("/peer.db");
+    ASSERT_TRUE(QFile::copy(file->path(), peer));
+    execOnFile(peer, "INSERT INTO modifications (clientID,modifiedDate) VALUES ('peer machine',100)");
+
+    TLMAccountEntryList list = entries(1);
+    list[0]->setAmount(-42);
+    ASSERT_TRUE(document.updateEntries(list, db()));
+    ASSERT_TRUE(document.closeDatabase());
+
+    const int necessity = TLMAccountsDocument::_syncIsNecessaryBetweenDatabaseAtPath(peer, file->path());
+    EXPECT_TRUE(necessity & TLMSyncNecessaryForOtherChanges);
+    if (necessity & TLMSyncNecessaryForOtherChanges)
+        ASSERT_TRUE(TLMMergeIntoWorkingDatabase(peer, file->path()));
+    EXPECT_EQ(textOnFile(peer, "SELECT amount FROM entries WHERE number=10001"), QStringLiteral("-42.0"));
 }
 
 } // namespace

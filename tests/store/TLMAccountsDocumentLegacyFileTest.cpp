@@ -240,6 +240,30 @@ TEST_F(LegacyFile, ListsTheFileLacksKeepANewDocumentsDefaults)
     }
 }
 
+// The file's position counts in the list as the program shows it, in name order.
+TEST_F(LegacyFile, TheSelectedSummaryIsTakenFromTheListInNameOrder)
+{
+    const QVariantList summaries{QVariantMap{{"name", "Travel"}}, QVariantMap{{"name", "Bills"}},
+                                 QVariantMap{{"name", "Rent"}}};
+    const struct
+    {
+        QVariant position;
+        const char *selected;
+    } cases[] = {{0, "Bills"}, {1, "Rent"}, {2, "Travel"}, {3, "Bills"}, {-1, "Bills"}, {"x", "Bills"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.position.toString().toStdString());
+        TLMAccountsDocument converted;
+        converted.newAccountsFileSetup();
+        converted.load_PreDatabase({{"accountSummaries", summaries}, {"selectedAccountSummary", c.position}});
+        QStringList names;
+        for (const auto &summary : converted.summaries())
+            names << summary->name();
+        EXPECT_EQ(names, QStringList({"Bills", "Rent", "Travel"}));
+        ASSERT_NE(converted.selectedSummary(), nullptr);
+        EXPECT_EQ(converted.selectedSummary()->name(), c.selected);
+    }
+}
+
 TEST_F(LegacyFile, SummariesSmartFoldersAndSchedules)
 {
     const QVariantList summaries{QVariantMap{{"name", "B"},
@@ -268,11 +292,13 @@ TEST_F(LegacyFile, SummariesSmartFoldersAndSchedules)
 
     document.load_PreDatabase(file);
 
+    // In name order, as adding keeps them.
     ASSERT_EQ(document.summaries().size(), 3);
+    EXPECT_EQ(document.summaries()[0]->name(), "A");
     EXPECT_EQ(document.selectedSummary(), document.summaries().first().get()) << "5 is outside the list";
-    EXPECT_EQ(document.summaries()[0]->groupEntriesStyle(), 1);
-    EXPECT_EQ(document.summaries()[1]->groupEntriesStyle(), 0);
-    EXPECT_EQ(document.summaries()[0]->filterData(), "1,x,2");
+    EXPECT_EQ(document.summaries()[1]->groupEntriesStyle(), 1);
+    EXPECT_EQ(document.summaries()[0]->groupEntriesStyle(), 0);
+    EXPECT_EQ(document.summaries()[1]->filterData(), "1,x,2");
     EXPECT_EQ(document.summaries()[2]->filterData(), "7");
     EXPECT_FALSE(QVUIIDIsNull(document.summaries()[2]->idee()));
     ASSERT_EQ(document.smartFolders().size(), 1);

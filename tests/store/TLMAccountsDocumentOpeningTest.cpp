@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -558,6 +559,58 @@ TEST_F(TLMAccountsDocumentOpeningDamaged, DecliningOrFailingTheRepairLeavesThePa
         EXPECT_TRUE(document.canSaveOrSync());
         QDir(package).removeRecursively();
     }
+}
+
+// A database damaged beyond repair, as a file cut short leaves it, is offered the document's newest
+// automatic backup: the restored database opens in its place.
+TEST_F(TLMAccountsDocumentOpeningDamaged, ADocumentBeyondRepairIsOfferedItsNewestBackup)
+{
+    std::ignore = QVFileManagerPrivate::removeItem(TLMBackupsFolder());
+    application.makesFolders = true;
+    const QString package = makePackage(packagePath());
+    execOnFile(databaseOf(package), kAccountWithEntries);
+    execOnFile(databaseOf(package), "UPDATE general SET documentID='0F2A6C1E-7B3D-4E59-A1C8-9D0E2F3A4B5C'");
+    {
+        // The open that made the backup.
+        TLMAccountsDocument earlier;
+        ASSERT_TRUE(open(earlier, package));
+        ASSERT_TRUE(earlier.closeDatabase());
+    }
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> damage;
+    } cases[] = {
+        {"its creators lost", [](const QString &database) { execOnFile(database, "DROP TABLE creators"); }},
+        {"cut short",
+         [](const QString &database) {
+             QFile file(database);
+             ASSERT_TRUE(file.resize(file.size() / 2));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage(databaseOf(package));
+        prompter.asked.clear();
+        prompter.answers = {1, 0}; // Restore Backup..., then OK to the backup offered
+        shownCount = 0;
+
+        TLMAccountsDocument document;
+        TestLogCapture log;
+        ASSERT_TRUE(open(document, package)) << qPrintable(log.lines().join(QLatin1Char('\n')));
+        ASSERT_EQ(prompter.asked.size(), 2);
+        EXPECT_EQ(prompter.asked[0].statement,
+                  QStringLiteral("The document \"Accounts\" is damaged and can't be repaired."));
+        EXPECT_EQ(prompter.asked[0].buttonTitles,
+                  QStringList({QStringLiteral("OK"), QStringLiteral("Restore Backup...")}));
+        EXPECT_TRUE(prompter.asked[1].statement.contains(QStringLiteral("is the most recent backup")));
+        EXPECT_EQ(shownCount, 0);
+        EXPECT_EQ(textOnFile(databaseOf(package), "PRAGMA integrity_check"), QStringLiteral("ok"));
+        EXPECT_EQ(textOnFile(databaseOf(package), "SELECT group_concat(amount) FROM entries"),
+                  QStringLiteral("-12.5,40.0"));
+        ASSERT_TRUE(document.closeDatabase());
+    }
+    std::ignore = QVFileManagerPrivate::removeItem(TLMBackupsFolder());
 }
 
 } // namespace

@@ -195,8 +195,22 @@ TEST_F(TLMAccountsDocumentSynchronousSave, FailingWorkerHandsItsErrorsToTheSavin
     EXPECT_EQ(readTestFile(packageDatabasePath()), before);
     EXPECT_EQ(window().indications, QStringList({"show", "hide"}));
 
-    EXPECT_TRUE(document.save()) << "a later save starts with an empty error list and works";
-    EXPECT_TRUE(actual().isEmpty());
+    // The failed save's errors are the caller's now, to show; a later save that works adds none.
+    const qsizetype failures = actual().size();
+    EXPECT_TRUE(document.save()) << "a later save works";
+    EXPECT_EQ(actual().size(), failures);
+}
+
+TEST_F(TLMAccountsDocumentSynchronousSave, KeepsTheErrorsTheCallerCollectedBeforeIt)
+{
+    errors().addErrorNamed(QStringLiteral("unableToOpenDatabase"), QStringLiteral("collected before"));
+    const QVErrorEntryList before = actual();
+    ASSERT_EQ(before.size(), 1);
+
+    EXPECT_TRUE(document.save());
+    const QVErrorEntryList after = actual();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0]->name(), QStringLiteral("unableToOpenDatabase"));
 }
 
 TEST_F(TLMAccountsDocumentSynchronousSave, SaveThatNeedsAMergeItCannotMakeLeavesThePackage)

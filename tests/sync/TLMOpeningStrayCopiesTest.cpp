@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -164,5 +165,55 @@ TEST_F(TLMOpeningStrayCopies, AStrayCopyWhoseUpgradeFailsRefusesTheOpenAndEveryF
     EXPECT_EQ(readTestFile(stray), strayBytes);
     EXPECT_EQ(readTestFile(inPackage("Accounts.db")), packageBytes);
 }
+
+// A stray copy with a damaged table: one the repair may empty (its change records) is repaired and
+// merged whole, since its records say nothing of what it holds; one that holds entries cannot be
+// repaired, so it is moved beside the package as it was and the user is told where.
+struct DamagedStrayCopyCase
+{
+    const char *name;
+    const char *damagedTable;
+    bool merged;
+};
+
+class TLMOpeningDamagedStrayCopies : public TLMOpeningStrayCopies,
+                                     public testing::WithParamInterface<DamagedStrayCopyCase>
+{
+};
+
+TEST_P(TLMOpeningDamagedStrayCopies, IsMergedAfterARepairOrKeptBesideThePackage)
+{
+    const QString stray = makeStrayCopy("accounts 2.db", strayRecords);
+    ASSERT_TRUE(corruptTableOnFile(stray, GetParam().damagedTable));
+    const QByteArray strayBytes = readTestFile(stray);
+    const QString kept = QDir(folder.path()).filePath(QStringLiteral("Accounts (accounts 2, not merged).db"));
+
+    TLMAccountsDocument document;
+    ASSERT_TRUE(open(document));
+    EXPECT_FALSE(QFile::exists(stray));
+    const QString entries = GetParam().merged ? QStringLiteral("1") : QStringLiteral("0");
+    for (const QString &database : {document.workingDatabasePath(), inPackage("Accounts.db")})
+        EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM entries WHERE number=5"), entries)
+            << database.toStdString();
+    if (GetParam().merged) {
+        EXPECT_FALSE(QFile::exists(kept));
+        EXPECT_TRUE(prompter.asked.isEmpty());
+        return;
+    }
+    EXPECT_EQ(readTestFile(kept), strayBytes);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].statement,
+              QStringLiteral("Tallomir couldn't merge a damaged copy of \"Accounts\" that was found in the "
+                             "document."));
+    EXPECT_EQ(prompter.asked[0].message,
+              QStringLiteral("The copy is kept in \"%1\", beside the document.").arg(kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TLMOpeningDamagedStrayCopies,
+                         testing::Values(DamagedStrayCopyCase{"ChangeRecords", "modifications", true},
+                                         DamagedStrayCopyCase{"Entries", "entries", false}),
+                         [](const testing::TestParamInfo<DamagedStrayCopyCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

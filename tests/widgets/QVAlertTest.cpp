@@ -9,10 +9,12 @@
 #include "widgets/QVAlertPrompter.h"
 #include "widgets/ZARNWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -240,6 +242,31 @@ TEST(QVAlert, RetitledButtonsAndGrowingTexts)
     EXPECT_EQ(alert->statement(), "");
 }
 
+// Errors whose only text is their title say where and why in their details; the alert shows them
+// in place of the title a second time.
+TEST(QVAlertPrompter, AnErrorWithoutAMessageIsToldByItsDetailsNotItsTitleAgain)
+{
+    const struct
+    {
+        const char *name;
+        const char *statement;
+        const char *details;
+    } cases[] = {
+        {"fileDoesNotExist", "A file doesn't exist.",
+         "File:  /home/user/Household.tlaccounts/Accounts.db\n\nNo such file or directory"},
+        {"unableToOpenDocument", "Unable to open the document.",
+         "The document /home/user/Household is not a valid Accounts document."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVErrorController controller;
+        controller.addErrorNamed(QString::fromLatin1(c.name), QString::fromUtf8(c.details));
+        const QVPrompt prompt = QVAlertPrompter::promptForErrors(controller, nullptr);
+        EXPECT_EQ(prompt.statement, QString::fromUtf8(c.statement));
+        EXPECT_EQ(prompt.message, QString::fromUtf8(c.details));
+    }
+}
+
 TEST(QVAlertPrompter, CollectedErrorsMakeOneAlert)
 {
     QVErrorController controller;
@@ -251,4 +278,32 @@ TEST(QVAlertPrompter, CollectedErrorsMakeOneAlert)
     EXPECT_TRUE(prompt.message.contains(QStringLiteral("The disk is full.")));
     EXPECT_TRUE(prompt.message.contains(QStringLiteral("Can't back up")));
     EXPECT_TRUE(prompt.buttonTitles.isEmpty()) << "one OK";
+}
+
+// The keyboard starts on the Return button, so one Tab takes it to the next button.
+TEST(QVAlertPrompter, TheAlertOpensWithTheReturnButtonFocused)
+{
+    QVPrompt prompt;
+    prompt.statement = QStringLiteral("The document \"Accounts\" is damaged.");
+    prompt.buttonTitles = {QStringLiteral("Repair"), QStringLiteral("Restore Backup..."),
+                           QStringLiteral("Cancel")};
+    prompt.returnButton = 0;
+    prompt.escapeButton = 2;
+    QString focused, afterTab;
+    QTimer::singleShot(0, [&] {
+        std::ignore = QTest::qWaitFor([] { return QApplication::activeWindow() != nullptr; }, 5000);
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        focused = button ? button->text() : QString();
+        if (QWidget *window = QApplication::activeWindow()) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            afterTab = button ? button->text() : QString();
+        }
+        if (button)
+            button->click();
+    });
+    QVAlertPrompter prompter;
+    EXPECT_EQ(prompter.prompt(prompt), 1);
+    EXPECT_EQ(focused, QStringLiteral("Repair"));
+    EXPECT_EQ(afterTab, QStringLiteral("Restore Backup..."));
 }

@@ -6,11 +6,16 @@
 #include "widgets/QVSingleServingColorQuestionAndAnswerPanel.h"
 #include "widgets/ZARNWindow.h"
 
+#include "TestSourcePaths.h"
+
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -123,6 +128,33 @@ TEST(QVSingleServingColorQuestionAndAnswerPanel, WithoutANoValueTitleTheButtonIs
     EXPECT_TRUE(hidden);
     EXPECT_EQ(panel,
               QVSingleServingColorQuestionAndAnswerPanel::sharedSingleServingColorQuestionAndAnswerPanel());
+}
+
+// The program speaks US English: no text a layout shows or names for assistive technology spells
+// "colour".
+TEST(QVSingleServingColorQuestionAndAnswerPanel, LayoutTextsSpellColorTheUSWay)
+{
+    const QDir layouts(QStringLiteral(TALLOMIR_SOURCE_DIR "/resources/layouts"));
+    const QStringList files = layouts.entryList({QStringLiteral("*.ui")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    const QRegularExpression text(QStringLiteral("<string>([^<]*)</string>"));
+    QStringList british;
+    for (const QString &name : files) {
+        QFile file(layouts.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QString layout = QString::fromUtf8(file.readAll());
+        for (auto match = text.globalMatch(layout); match.hasNext();) {
+            const QString shown = match.next().captured(1);
+            if (shown.contains(QStringLiteral("colour"), Qt::CaseInsensitive))
+                british << name + QStringLiteral(": ") + shown;
+        }
+    }
+    EXPECT_TRUE(british.isEmpty()) << british.join(QStringLiteral(", ")).toStdString();
+
+    QVSingleServingColorQuestionAndAnswerPanel *panel =
+        QVSingleServingColorQuestionAndAnswerPanel::sharedSingleServingColorQuestionAndAnswerPanel();
+    EXPECT_EQ(panel->window()->accessibleName(), QStringLiteral("Choose a Color"));
+    EXPECT_EQ(panel->noValueButton()->accessibleName(), QStringLiteral("No Color"));
 }
 
 struct EnableWindow

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(QVSegmentedControl, SegmentsAreFoundAndChosenByTag)
 {
     QVSegmentedControl control;
@@ -48,6 +50,33 @@ TEST(QVSegmentedControl, SegmentsAreFoundAndChosenByTag)
     EXPECT_EQ(chosen[0][0].toInt(), 1);
     control.setSelectedSegment(0);
     EXPECT_EQ(chosen.count(), 1) << "the program's choice is not the user's";
+}
+
+// Segments that share a tag: the first of them answers for it, and is the one selected by it,
+// however many come after.
+TEST(QVSegmentedControl, TheFirstSegmentOfASharedTagAnswersForIt)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<int> tags;
+        int tag;
+        int first;
+    } cases[] = {
+        {"two at the end", {0, 1, 2, 2}, 2, 2},
+        {"the first and the last", {4, 1, 2, 3, 5, 6, 7, 4}, 4, 0},
+        {"every segment", std::vector<int>(16, 9), 9, 0},
+        {"every other", {3, 8, 3, 8, 3, 8, 3, 8, 3, 8, 3, 8}, 8, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVSegmentedControl control;
+        for (const int tag : c.tags)
+            control.addSegment(QStringLiteral("Segment %1").arg(control.segmentCount()), tag);
+        EXPECT_EQ(control.segmentWithTag(c.tag), c.first);
+        EXPECT_TRUE(control.selectSegmentWithTag(c.tag));
+        EXPECT_EQ(control.selectedSegment(), c.first);
+    }
 }
 
 TEST(QVSegmentedControl, TheSingleSegmentCellDrawsOnePointWider)

@@ -227,22 +227,62 @@ TEST(ZARNTextDatePicker, DigitsMakeOneNumberUntilFiveSecondsPassOrTheSectionIsFu
     now = now.addSecs(4);
     QTest::keyClick(window.field, '1');
     EXPECT_EQ(window.picker->dateValue(), day(2024, 11, 5)) << "two digits within five seconds";
-    QTest::keyClick(window.field, '1');
-    EXPECT_EQ(window.picker->dateValue(), day(2024, 1, 5)) << "a full month starts a new number";
     now = now.addSecs(6);
     QTest::keyClick(window.field, '2');
     EXPECT_EQ(window.picker->dateValue(), day(2024, 2, 5)) << "after five seconds a new number";
 
     window.field->setCurrentSection(QDateTimeEdit::DaySection);
+    now = now.addSecs(6);
     QTest::keyClick(window.field, '4');
-    QTest::keyClick(window.field, '5');
-    EXPECT_EQ(window.picker->dateValue(), day(2024, 2, 5)) << "no day 4x: the 4 ended at once";
+    EXPECT_EQ(window.picker->dateValue(), day(2024, 2, 4));
 
     window.field->setCurrentSection(QDateTimeEdit::YearSection);
     for (const char digit : {'2', '0', '1', '9'})
         QTest::keyClick(window.field, digit);
-    EXPECT_EQ(window.picker->dateValue(), day(2019, 2, 5));
+    EXPECT_EQ(window.picker->dateValue(), day(2019, 2, 4));
     QVSetCurrentDateOverride(nullptr);
+}
+
+// Digits that name no month, or a day the month does not have, are refused with why: the section
+// keeps the value it had before them, and the date never rolls into another day.
+TEST(ZARNTextDatePicker, TypedDaysThatDoNotExistAreRefusedNotRolled)
+{
+    struct Case
+    {
+        const char *locale;
+        const char *typed; // "/" moves to the next section
+        QDateTime expected;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"en_US", "31/02/2026", day(2026, 1, 2), "31 is not a month."},
+        {"en_US", "02/31/2026", day(2026, 2, 5), "February 2024 has no day 31."},
+        {"en_US", "13/5/2026", day(2026, 1, 5), "13 is not a month."},
+        {"en_US", "1/45/2026", day(2026, 1, 5), "January 2024 has no day 45."},
+        {"en_US", "111/5/2026", day(2026, 1, 5), "111 is not a month."},
+        {"en_GB", "31/02/2026", day(2026, 1, 31), "February 2024 has no day 31."},
+        {"en_US", "2/29/2027", day(2027, 2, 29), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.typed);
+        UserLocale locale(c.locale);
+        PickerWindow window;
+        window.picker->setDateValue(day(2024, 1, 5));
+        window.field->setCurrentSectionIndex(0);
+        QSignalSpy refusals(window.field, &ZARNDatePicker::refusedTyping);
+        for (const char key : std::string(c.typed))
+            QTest::keyClick(window.field, key);
+        if (*c.why == 0) {
+            // The leap day of 2024 stands until the year is whole; 2027 has none.
+            EXPECT_EQ(window.picker->dateValue(), day(2024, 2, 29));
+            EXPECT_EQ(refusals.size(), 1);
+            EXPECT_EQ(window.field->lastRefusalText(), QStringLiteral("February 2027 has no day 29."));
+            continue;
+        }
+        EXPECT_EQ(refusals.size(), 1);
+        EXPECT_EQ(window.field->lastRefusalText(), QString::fromUtf8(c.why));
+        EXPECT_EQ(window.picker->dateValue(), c.expected);
+    }
 }
 
 TEST(ZARNTextDatePicker, TheFieldFollowsTheUsersShortDateOrder)

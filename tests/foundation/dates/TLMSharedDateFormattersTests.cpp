@@ -96,6 +96,21 @@ TEST(SharedDateFormatters, MadeOnFirstUseAndRemade)
     EXPECT_EQ(TLMSharedShortDateFormatter()->dateFormat(), TLMShortDateFormatString());
 }
 
+// A day that does not exist is no date: it never rolls into the next month or year.
+TEST(SharedDateFormatters, ReadNoDayThatDoesNotExist)
+{
+    const auto shortDates = TLMMakeSharedShortDateFormatter("M/d/yyyy");
+    for (const char *text : {"2/31/2026", "31/02/2026", "2/29/2026", "13/1/2026", "0/1/2026", "1/0/2026"})
+        EXPECT_FALSE(shortDates->dateFromString(text).isValid()) << text;
+    EXPECT_EQ(dateNumber(shortDates->dateFromString("2/29/2028")), 20280229);
+    EXPECT_EQ(dateNumber(shortDates->dateFromString("12/31/2026")), 20261231);
+    const auto dayFirst = TLMMakeSharedShortDateFormatter("dd/MM/yyyy");
+    EXPECT_FALSE(dayFirst->dateFromString("31/02/2026").isValid());
+    EXPECT_FALSE(dayFirst->dateFromString("02/31/2026").isValid());
+    EXPECT_EQ(dateNumber(dayFirst->dateFromString("28/02/2026")), 20260228);
+    TLMReleaseSharedShortDateFormatter();
+}
+
 TEST(SharedDateFormatters, InternationalizeFollowsDateStyle)
 {
     TLMInternationalizeSharedDateFormatters(5);

@@ -409,3 +409,23 @@ TEST(TLMEntrySheetCompletionLists, EachKeystrokeGivesTheListOfItsTextWhateverCam
                     EXPECT_EQ(list, expected);
             }
 }
+
+TEST(TLMEntrySheetCompletionLists, TypingANumberedPayeeLetterByLetterListsEveryMatch)
+{
+    // Many payees that differ only in their numbers: every keystroke searches the finds of the one
+    // before, and the list must still hold every payee that starts with the text.
+    QStringList payees;
+    for (int number = 0; number < 500; ++number)
+        payees << QStringLiteral("Payee %1").arg(number, 4, 10, QLatin1Char('0'));
+    Candidates candidates;
+    candidates.shared[TLMCompletionDetail::toFrom] = payees;
+    TLMEntrySheetCompletionLists lists(candidates);
+    const QString typed = QStringLiteral("Payee 01");
+    QStringList list;
+    for (qsizetype length = 1; length <= typed.size(); ++length)
+        list = lists.entrySheetToFroms(typed.left(length));
+    QStringList expected = {headerText("Items starting with \"Payee 01\"")};
+    for (int number = 100; number < 200; ++number)
+        expected << QStringLiteral("Payee %1").arg(number, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(list, expected);
+}
