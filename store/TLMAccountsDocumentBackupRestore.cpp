@@ -32,6 +32,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace QVNSFileManagerAdditions;
 
@@ -203,6 +204,30 @@ bool isUsableDatabase(const QString &database)
     return true;
 }
 
+// Whether the database of an unpacked backup, and each journal beside it, is a regular file reached
+// from the folder the backup was unpacked into through no link: the checks, the repair and the upgrade write into it,
+// and the restore copies its bytes, so a link would have them write a file elsewhere (the
+// document's own database among them) or put the link itself in the document's place.
+bool isPlainDatabaseWithin(const QString &database, const QString &folder)
+{
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const auto plainWithin = [&](const QString &path) {
+        struct stat st = {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+               QFileInfo(path).canonicalFilePath() ==
+                   QDir(canonicalFolder).filePath(QDir(folder).relativeFilePath(path));
+    };
+    if (canonicalFolder.isEmpty() || !plainWithin(database))
+        return false;
+    for (const char *companion : {"-journal", "-wal", "-shm"}) {
+        const QString path = database + QLatin1String(companion);
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !plainWithin(path))
+            return false;
+    }
+    return true;
+}
+
 // isUsableDatabase, whose failures are the backup's log lines and no error of the restore: what its
 // checks and repair collected is dropped.
 bool isUsableDatabaseQuietly(const QString &database)
@@ -251,7 +276,12 @@ int32_t TLMAccountsDocument::restoreRecentAutomaticBackup()
         const std::optional<QString> unpacked = unpack(backup, attempt);
         if (!unpacked || !QFileInfo(*unpacked).lastModified().isValid())
             continue;
-        if (isUsableDatabaseQuietly(databaseInCandidate(*unpacked))) {
+        const QString database = databaseInCandidate(*unpacked);
+        if (!isPlainDatabaseWithin(database, QFileInfo(*unpacked).absolutePath())) {
+            QVLog(QStringLiteral("The database of %@ is no plain file of the backup."), backup);
+            continue;
+        }
+        if (isUsableDatabaseQuietly(database)) {
             backupUsed = backup;
             candidate = *unpacked;
             break;

@@ -225,7 +225,8 @@ TEST_F(TLMAccountsDocumentBackupRestore, SkipsEachUnusableBackupInTurnAndOffersT
     }
 }
 
-TEST_F(TLMAccountsDocumentBackupRestore, ANewerBackupIsSkippedLikeOneThatCannotBeUpgradedAndAnOlderOneIsUpgraded)
+TEST_F(TLMAccountsDocumentBackupRestore,
+       ANewerBackupIsSkippedLikeOneThatCannotBeUpgradedAndAnOlderOneIsUpgraded)
 {
     // A newer one would put a database that this program refuses in the document's place.
     zipPackage(QStringLiteral("Accounts_7_20_2026_1.0"), QStringLiteral("Newer"), 0, 29);
@@ -302,6 +303,58 @@ TEST_F(TLMAccountsDocumentBackupRestore, ABackupThatCannotBeUnpackedLeavesNothin
         EXPECT_EQ(prompter.asked[0].message, QStringLiteral("Try repairing the document instead."));
         EXPECT_EQ(readTestFile(packageDatabase()), packageBefore);
         EXPECT_EQ(readTestFile(working()), workingBefore);
+    }
+}
+
+// A backup kept as a plain package whose database is a link: the checks and the upgrade would write
+// through it, and the restore would put the link in the document's place. Each is refused like a
+// backup that cannot be restored, the document and the file the link names left byte for byte.
+TEST_F(TLMAccountsDocumentBackupRestore, ABackupWhoseDatabaseIsALinkIsRefusedAndChangesNothing)
+{
+    const QString outside = scratch.filePath(QStringLiteral("Outside.db"));
+    makeDatabase(outside, QStringLiteral("Outside"), 24);
+    const QByteArray outsideBefore = readTestFile(outside);
+    const QString outsidePackage = scratch.filePath(QStringLiteral("Outside.tlaccounts"));
+    ASSERT_TRUE(QDir().mkpath(outsidePackage));
+    makeDatabase(QDir(outsidePackage).filePath(QStringLiteral("Accounts.db")), QStringLiteral("Elsewhere"),
+                 24);
+    const QByteArray elsewhereBefore =
+        readTestFile(QDir(outsidePackage).filePath(QStringLiteral("Accounts.db")));
+    const struct
+    {
+        const char *name;
+        QString linkTo;
+        bool packageIsLink;
+    } cases[] = {
+        {"a database outside", outside, false},
+        {"the document's own database", packageDatabase(), false},
+        {"a missing file", scratch.filePath(QStringLiteral("Missing.db")), false},
+        {"a package outside", outsidePackage, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString plain = backup(QStringLiteral("Accounts_7_20_2026_1.0.tlaccounts"));
+        ASSERT_TRUE(QDir().mkpath(backupFolder()));
+        if (c.packageIsLink) {
+            ASSERT_TRUE(QFile::link(c.linkTo, plain));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(plain));
+            ASSERT_TRUE(QFile::link(c.linkTo, QDir(plain).filePath(QStringLiteral("Accounts.db"))));
+        }
+        prompter.asked.clear();
+        prompter.answers = {ok};
+
+        EXPECT_EQ(document.restoreRecentAutomaticBackup(), -1);
+
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].message, QStringLiteral("Try repairing the document instead."));
+        EXPECT_EQ(readTestFile(packageDatabase()), packageBefore);
+        EXPECT_EQ(readTestFile(working()), workingBefore);
+        EXPECT_FALSE(QFileInfo(packageDatabase()).isSymLink());
+        EXPECT_EQ(readTestFile(outside), outsideBefore);
+        EXPECT_EQ(readTestFile(QDir(outsidePackage).filePath(QStringLiteral("Accounts.db"))),
+                  elsewhereBefore);
+        ASSERT_TRUE(QFile::remove(plain) || QDir(plain).removeRecursively());
     }
 }
 
