@@ -126,6 +126,15 @@ Outcome upgradeFile(const QString &path, bool askBeforeUpgrading)
                  QVFormat(QStringLiteral("%@:  %lld"), TLMLocalized("Data version"), version));
         return Outcome::failed;
     }
+    // The steps end by stamping the one general row with the new version: a file with another
+    // number of them is damaged, and is left as it is rather than half upgraded.
+    if (const std::optional<qint64> rows = TLMReadGeneralRowCountAtPath(path); rows != 1) {
+        QVLog(QStringLiteral("The database at %@ has %lld general rows and can't be updated."), path,
+              rows.value_or(-1));
+        addError("unableToReadDatabase", QVFormat(QStringLiteral("%@:  %@\n%@:  %lld"), TLMLocalized("File"),
+                                                  path, TLMLocalized("General rows"), rows.value_or(-1)));
+        return Outcome::failed;
+    }
     if (askBeforeUpgrading && !TLMAccountsDocument::handleWillBeUpgradedByTallomir(int(version)))
         return Outcome::declined;
     QVLog(QStringLiteral("Updating database from version %lld to version %i."), version,

@@ -64,6 +64,22 @@ qint64 TLMReadDataVersionAtPath(const QString &path)
     return TLMReadStoredDataVersionAtPath(path).value_or(0);
 }
 
+std::optional<qint64> TLMReadGeneralRowCountAtPath(const QString &path)
+{
+    sqlite3 *database = path.isEmpty() ? nullptr : openForReading(path);
+    if (!database)
+        return std::nullopt;
+    sqlite3_stmt *statement = nullptr;
+    std::optional<qint64> count;
+    if (QVsqlite3_prepare_v2_andAddError(database, "SELECT count() FROM general", -1, &statement) ==
+            SQLITE_OK &&
+        QVsqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+    QVsqlite3_finalize(statement);
+    std::ignore = QVsqlite3_close_andAddError(database); // best effort, as for the data version
+    return count;
+}
+
 int TLMReadAppMajorVersionAtPath(const QString &path)
 {
     if (path.isEmpty())

@@ -35,3 +35,6 @@ constexpr int TLMOldestUpgradableDataVersion = 9;
 // no "."), read leniently: "3.2.1" gives 3; 0 when the text does not start with digits or cannot
 // be read.
 [[nodiscard]] int TLMReadAppMajorVersionAtPath(const QString &path);
+// How many rows the file's `general` table holds (a document holds one); nullopt when it cannot be
+// read.
+[[nodiscard]] std::optional<qint64> TLMReadGeneralRowCountAtPath(const QString &path);

@@ -771,6 +771,26 @@ TEST_F(TLMAccountsDocumentUpgrade, OnlyADamagedFileIsRepairedAndNoTriggerRunsInT
     }
 }
 
+// The steps end by stamping the one general row: with more than one the stamp cannot say which
+// layout the file has, and a failed upgrade must leave the file at the version it had.
+TEST_F(TLMAccountsDocumentUpgrade, AFileWithMoreThanOneGeneralRowIsLeftAsItWas)
+{
+    for (const int version : {9, 24, 27}) {
+        for (const int extraRows : {1, 999}) {
+            SCOPED_TRACE(testing::Message() << "version " << version << ", " << extraRows + 1 << " rows");
+            const QByteArray sql =
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                QByteArray::number(extraRows) + ") INSERT INTO general (dataVersion) SELECT " +
+                QByteArray::number(version) + " FROM n";
+            const QString path = fixture(version, sql.constData());
+            const QByteArray before = readTestFile(path);
+            EXPECT_FALSE(TLMAccountsDocument::upgrade(path, false));
+            EXPECT_EQ(readTestFile(path), before);
+            EXPECT_TRUE(prompter.asked.isEmpty());
+        }
+    }
+}
+
 TEST_F(TLMAccountsDocumentUpgrade, CurrentAndNewerVersionsAnswerYesUntouchedAndUnrepaired)
 {
     for (const int version : {28, 29}) {
