@@ -94,7 +94,8 @@ bool runSteps(TLMUpgradeConnection &connection, qint64 version)
     return false;
 }
 
-// The repair's result is not examined: a step that meets damage fails on its own.
+// The repair's result is not examined here: a step that meets damage fails on its own, and the
+// file's integrity is checked once the steps are done.
 void repairDamagedFile(const QString &path)
 {
     std::ignore = QVSQLite3RepairDatabase(
@@ -152,6 +153,7 @@ Outcome upgradeFile(const QString &path, bool askBeforeUpgrading)
     // Step 13 runs from the versions up to it; its entries of missing accounts are read aside too.
     TLMUpgradeSoundnessCheck check(path, version <= 13);
     TLMUpgradeConnection connection(path);
+    bool repaired = false;
     if (check.isRunning()) {
         connection.setEntriesOfMissingAccountsReadAside(check.entriesOfMissingAccounts());
         connection.setFileBytesBeforeSteps(check.bytes());
@@ -167,12 +169,14 @@ Outcome upgradeFile(const QString &path, bool askBeforeUpgrading)
         if (!check.restoreFile())
             return Outcome::failed;
         repairDamagedFile(path);
+        repaired = true;
     } else {
         if (!connection.open())
             return Outcome::failed;
         if (!QVsqlite3_integrityCheck(connection.database(), QString(), true)) {
             connection.abandon();
             repairDamagedFile(path);
+            repaired = true;
         } else if (!TLMRemoveTriggersAndViews(connection.database())) {
             return Outcome::failed;
         }
@@ -180,6 +184,10 @@ Outcome upgradeFile(const QString &path, bool askBeforeUpgrading)
     if (!connection.database() && !connection.open())
         return Outcome::failed;
     if (!runSteps(connection, version) || !connection.close())
+        return Outcome::failed;
+    // A repair that could not mend the file leaves it damaged where no step looked: upgraded or
+    // not, it is no document to open.
+    if (repaired && !QVsqlite3_integrityCheckFile_andAddError(path, false))
         return Outcome::failed;
     return finishUpgraded(path);
 }

@@ -791,6 +791,20 @@ TEST_F(TLMAccountsDocumentUpgrade, AFileWithMoreThanOneGeneralRowIsLeftAsItWas)
     }
 }
 
+// Damage in a table that the repair cannot mend and no step reads: the upgrade answers no, however
+// its steps went.
+TEST_F(TLMAccountsDocumentUpgrade, AFileTheRepairLeavesDamagedIsNoUpgradedDocument)
+{
+    for (const char *table : {"creators", "categories", "removedentries", "checkaddresses"}) {
+        SCOPED_TRACE(table);
+        const QString path = fixture(18);
+        ASSERT_TRUE(corruptTableOnFile(path, table));
+        EXPECT_FALSE(TLMAccountsDocument::upgrade(path, false));
+        EXPECT_NE(textOnFile(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        EXPECT_FALSE(errorNames().isEmpty());
+    }
+}
+
 TEST_F(TLMAccountsDocumentUpgrade, CurrentAndNewerVersionsAnswerYesUntouchedAndUnrepaired)
 {
     for (const int version : {28, 29}) {
