@@ -358,6 +358,43 @@ TEST_F(TLMAccountsDocumentBackupRestore, ABackupWhoseDatabaseIsALinkIsRefusedAnd
     }
 }
 
+// A zipped backup whose database is stored as a link, a pipe or a device is refused whole by the
+// archive reader, the document left as it was.
+TEST_F(TLMAccountsDocumentBackupRestore, AZippedBackupWhoseDatabaseIsNoPlainFileIsRefused)
+{
+    const struct
+    {
+        const char *name;
+        mode_t type;
+    } cases[] = {{"a link", S_IFLNK}, {"a pipe", S_IFIFO}, {"a device", S_IFCHR}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = backup(QStringLiteral("Accounts_7_20_2026_1.0.tlaccounts.zip"));
+        int status = 0;
+        zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &status);
+        ASSERT_NE(archive, nullptr);
+        const QByteArray target = QFile::encodeName(packageDatabase());
+        zip_source_t *source = zip_source_buffer(archive, target.constData(), zip_uint64_t(target.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, "Accounts.tlaccounts/Accounts.db", source, 0);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                                   zip_uint32_t(c.type | 0644) << 16),
+                  0);
+        ASSERT_EQ(zip_close(archive), 0);
+        setModificationTime(path, dated(0));
+        prompter.asked.clear();
+        prompter.answers = {ok};
+
+        EXPECT_EQ(document.restoreRecentAutomaticBackup(), -1);
+
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].message, QStringLiteral("Try repairing the document instead."));
+        EXPECT_EQ(readTestFile(packageDatabase()), packageBefore);
+        EXPECT_EQ(readTestFile(working()), workingBefore);
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
 TEST_F(TLMAccountsDocumentBackupRestore, APlainPackageCopyIsRestoredLikeAnArchive)
 {
     // What a backup whose compression failed leaves.
