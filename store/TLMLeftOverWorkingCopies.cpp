@@ -5,6 +5,7 @@
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "sqlite/QVsqlite3.h"
+#include "store/TLMStrayCopies.h"
 #include "store/TLMWorkingCopyRecord.h"
 
 #include <QDateTime>
@@ -112,15 +113,11 @@ bool TLMFilesHaveSameContents(const QString &path, const QString &otherPath)
 QString TLMKeepLeftOverBesidePackage(const TLMLeftOverWorkingCopy &leftOver, const QString &packagePath,
                                      QVError *error)
 {
-    const QFileInfo package(QDir::cleanPath(packagePath));
     const QDateTime changed = QFileInfo(leftOver.workingPath).lastModified();
-    const QString stem =
-        QStringLiteral("%1 (unsaved changes of %2)")
-            .arg(package.completeBaseName(), changed.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
-    const QDir folder = package.dir();
-    QString kept = folder.filePath(stem + QStringLiteral(".db"));
-    for (int number = 2; QFileInfo::exists(kept) || QFileInfo::exists(kept + journalSuffix); ++number)
-        kept = folder.filePath(QStringLiteral("%1 %2.db").arg(stem).arg(number));
+    const QString kept = TLMUnusedDatabasePathBesidePackage(
+        packagePath, QStringLiteral("%1 (unsaved changes of %2)")
+                         .arg(QFileInfo(QDir::cleanPath(packagePath)).completeBaseName(),
+                              changed.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"))));
     // The journal goes first: a database beside the package without the journal of its unfinished
     // change would read as that change half made.
     const QString journal = leftOver.workingPath + journalSuffix;

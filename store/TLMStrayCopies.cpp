@@ -78,15 +78,22 @@ bool TLMRepairStrayCopy(const QString &copy)
            QVsqlite3_integrityCheckFile(copy, false);
 }
 
+QString TLMUnusedDatabasePathBesidePackage(const QString &packagePath, const QString &stem)
+{
+    const QDir folder = QFileInfo(QDir::cleanPath(packagePath)).dir();
+    QString path = folder.filePath(stem + QStringLiteral(".db"));
+    for (int number = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral("-journal"));
+         ++number)
+        path = folder.filePath(QStringLiteral("%1 %2.db").arg(stem).arg(number));
+    return path;
+}
+
 QString TLMKeepStrayCopyBesidePackage(const QString &path, const QString &packagePath, QVError *error)
 {
-    const QFileInfo package(QDir::cleanPath(packagePath));
-    const QString stem = QStringLiteral("%1 (%2, not merged)")
-                             .arg(package.completeBaseName(), QFileInfo(path).completeBaseName());
-    const QDir folder = package.dir();
-    QString kept = folder.filePath(stem + QStringLiteral(".db"));
-    for (int number = 2; QFileInfo::exists(kept); ++number)
-        kept = folder.filePath(QStringLiteral("%1 %2.db").arg(stem).arg(number));
+    const QString kept = TLMUnusedDatabasePathBesidePackage(
+        packagePath, QStringLiteral("%1 (%2, not merged)")
+                         .arg(QFileInfo(QDir::cleanPath(packagePath)).completeBaseName(),
+                              QFileInfo(path).completeBaseName()));
     // A rename within one volume; never a copy and delete, which could lose the copy half way.
     if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0) {
         if (error)

@@ -40,6 +40,10 @@ struct TLMStrayCopyStamp
 // whole enough to merge.
 [[nodiscard]] bool TLMRepairStrayCopy(const QString &copy);
 
+// A path beside the package, "<stem>.db" or "<stem> <n>.db", that neither a database nor its
+// journal takes yet: where a database that could not be merged is kept for the user.
+[[nodiscard]] QString TLMUnusedDatabasePathBesidePackage(const QString &packagePath, const QString &stem);
+
 // Moves a stray copy that could not be merged out of the package, beside it, under a name that
 // says so, so that neither this open nor a later one deletes it. The new path, or empty with the
 // error when it could not be moved (it then stays in the package).

@@ -43,6 +43,15 @@ QDateTime local(int year, int month, int day, int hour, int minute = 0, int seco
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::systemTimeZone());
 }
 
+// The Edit menu's item of that action; null when there is none.
+QAction *editItem(ZARNController &controller, const QString &action)
+{
+    for (QAction *candidate : controller.mainMenu().edit_Menu()->actions())
+        if (candidate->objectName() == action)
+            return candidate;
+    return nullptr;
+}
+
 } // namespace
 
 TEST(ZARNControllerMenus, BadgeCountsPendingEntriesOfEveryAccount)
@@ -181,12 +190,7 @@ TEST(ZARNControllerMenus, EditItemsAreThoseTheFocusedWidgetCanTake)
 {
     ZARNController controller;
     QMenu *edit = controller.mainMenu().edit_Menu();
-    const auto item = [edit](const QString &action) {
-        for (QAction *candidate : edit->actions())
-            if (candidate->objectName() == action)
-                return candidate;
-        return static_cast<QAction *>(nullptr);
-    };
+    const auto item = [&controller](const QString &action) { return editItem(controller, action); };
     const auto enabled = [&] {
         Q_EMIT edit->aboutToShow();
         return QList<bool>{item(ZARNMainMenu::copyAction)->isEnabled(),
@@ -250,12 +254,7 @@ TEST(ZARNControllerMenus, EditItemsUndoRedoCutCopyPasteDeleteAndSelectAllTheFocu
 {
     ZARNController controller;
     QMenu *edit = controller.mainMenu().edit_Menu();
-    const auto item = [edit](const QString &action) {
-        for (QAction *candidate : edit->actions())
-            if (candidate->objectName() == action)
-                return candidate;
-        return static_cast<QAction *>(nullptr);
-    };
+    const auto item = [&controller](const QString &action) { return editItem(controller, action); };
     const struct
     {
         QString action;

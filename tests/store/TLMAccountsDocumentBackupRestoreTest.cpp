@@ -135,6 +135,15 @@ protected:
     {
         return textOnFile(database, "SELECT name FROM accounts");
     }
+    // The alert that no backup can be restored, the only question asked, and both databases left
+    // byte for byte.
+    void expectNothingRestoredAndTheDocumentAsItWas() const
+    {
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_EQ(prompter.asked[0].message, QStringLiteral("Try repairing the document instead."));
+        EXPECT_EQ(readTestFile(packageDatabase()), packageBefore);
+        EXPECT_EQ(readTestFile(working()), workingBefore);
+    }
     QString question() const
     {
         return QStringLiteral(
@@ -299,10 +308,7 @@ TEST_F(TLMAccountsDocumentBackupRestore, ABackupThatCannotBeUnpackedLeavesNothin
         EXPECT_TRUE(log.contains(
             QStringLiteral("Unable to find a backup of the document \"%1\" that can be restored.")
                 .arg(packagePath())));
-        ASSERT_EQ(prompter.asked.size(), 1);
-        EXPECT_EQ(prompter.asked[0].message, QStringLiteral("Try repairing the document instead."));
-        EXPECT_EQ(readTestFile(packageDatabase()), packageBefore);
-        EXPECT_EQ(readTestFile(working()), workingBefore);
+        expectNothingRestoredAndTheDocumentAsItWas();
     }
 }
 
@@ -346,10 +352,7 @@ TEST_F(TLMAccountsDocumentBackupRestore, ABackupWhoseDatabaseIsALinkIsRefusedAnd
 
         EXPECT_EQ(document.restoreRecentAutomaticBackup(), -1);
 
-        ASSERT_EQ(prompter.asked.size(), 1);
-        EXPECT_EQ(prompter.asked[0].message, QStringLiteral("Try repairing the document instead."));
-        EXPECT_EQ(readTestFile(packageDatabase()), packageBefore);
-        EXPECT_EQ(readTestFile(working()), workingBefore);
+        expectNothingRestoredAndTheDocumentAsItWas();
         EXPECT_FALSE(QFileInfo(packageDatabase()).isSymLink());
         EXPECT_EQ(readTestFile(outside), outsideBefore);
         EXPECT_EQ(readTestFile(QDir(outsidePackage).filePath(QStringLiteral("Accounts.db"))),
@@ -387,10 +390,7 @@ TEST_F(TLMAccountsDocumentBackupRestore, AZippedBackupWhoseDatabaseIsNoPlainFile
 
         EXPECT_EQ(document.restoreRecentAutomaticBackup(), -1);
 
-        ASSERT_EQ(prompter.asked.size(), 1);
-        EXPECT_EQ(prompter.asked[0].message, QStringLiteral("Try repairing the document instead."));
-        EXPECT_EQ(readTestFile(packageDatabase()), packageBefore);
-        EXPECT_EQ(readTestFile(working()), workingBefore);
+        expectNothingRestoredAndTheDocumentAsItWas();
         ASSERT_TRUE(QFile::remove(path));
     }
 }
