@@ -190,7 +190,9 @@ void TLMAccountsDocument::backup(const QString &databaseAppVersion)
     bool copied = false;
     const auto copyPackage = [&](const QUrl &package) {
         QVError error;
-        copied = copyItemAtPath(package.toLocalFile(), copy, false, &error) &&
+        // Only the package's own bytes: a link or a pipe in it would make a backup that no
+        // restore takes, or no backup at all.
+        copied = copyPlainItemsAtPath(package.toLocalFile(), copy, &error) &&
                  takeWorkingDatabase(m_workingDatabasePath, copy, &error);
         if (!copied) {
             QVLog(QStringLiteral("Unable to create automatic backup."));

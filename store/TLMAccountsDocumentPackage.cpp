@@ -296,6 +296,17 @@ bool TLMAccountsDocument::_databaseAtPathIsDamagedBeyondRepair(const QString &pa
                  QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path,
                           TLMLocalized("The document's general row has no data version.")));
     }
+    // Two general rows give two answers to every setting and version: which one holds is a guess,
+    // and an upgrade would stamp them all.
+    if (!damaged) {
+        if (const std::optional<qint64> rows = TLMReadGeneralRowCount(database); rows != 1) {
+            damaged = true;
+            addError("unableToReadDatabase",
+                     QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path,
+                              QVFormat(TLMLocalized("The document holds %@ general rows instead of one."),
+                                       QString::number(rows.value_or(0)))));
+        }
+    }
     // Best effort: a read-only connection changed nothing, and a failed close adds its own error.
     if (database)
         std::ignore = QVsqlite3_close_andAddError(database);

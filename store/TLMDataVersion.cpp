@@ -64,9 +64,8 @@ qint64 TLMReadDataVersionAtPath(const QString &path)
     return TLMReadStoredDataVersionAtPath(path).value_or(0);
 }
 
-std::optional<qint64> TLMReadGeneralRowCountAtPath(const QString &path)
+std::optional<qint64> TLMReadGeneralRowCount(sqlite3 *database)
 {
-    sqlite3 *database = path.isEmpty() ? nullptr : openForReading(path);
     if (!database)
         return std::nullopt;
     sqlite3_stmt *statement = nullptr;
@@ -76,6 +75,15 @@ std::optional<qint64> TLMReadGeneralRowCountAtPath(const QString &path)
         QVsqlite3_step(statement) == SQLITE_ROW)
         count = sqlite3_column_int64(statement, 0);
     QVsqlite3_finalize(statement);
+    return count;
+}
+
+std::optional<qint64> TLMReadGeneralRowCountAtPath(const QString &path)
+{
+    sqlite3 *database = path.isEmpty() ? nullptr : openForReading(path);
+    if (!database)
+        return std::nullopt;
+    const std::optional<qint64> count = TLMReadGeneralRowCount(database);
     std::ignore = QVsqlite3_close_andAddError(database); // best effort, as for the data version
     return count;
 }

@@ -37,4 +37,5 @@ constexpr int TLMOldestUpgradableDataVersion = 9;
 [[nodiscard]] int TLMReadAppMajorVersionAtPath(const QString &path);
 // How many rows the file's `general` table holds (a document holds one); nullopt when it cannot be
 // read.
+[[nodiscard]] std::optional<qint64> TLMReadGeneralRowCount(sqlite3 *database);
 [[nodiscard]] std::optional<qint64> TLMReadGeneralRowCountAtPath(const QString &path);

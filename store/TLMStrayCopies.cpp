@@ -38,8 +38,13 @@ QStringList TLMStrayCopiesInPackage(const QString &packagePath)
     const QStringList names =
         package.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
     for (const QString &name : names) {
-        if (TLMIsStrayCopyName(name))
-            paths.append(package.filePath(name));
+        // Only a regular file can be a copy a syncing service left: a link would merge, and then
+        // remove, a file of somewhere else, and reading a pipe would wait for ever.
+        struct stat st = {};
+        const QString path = package.filePath(name);
+        if (TLMIsStrayCopyName(name) && ::lstat(QFile::encodeName(path).constData(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            paths.append(path);
     }
     return paths;
 }

@@ -122,6 +122,13 @@ bool dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *err
 {
     resetErrorParameter(error);
     const QString from = localPath(source), to = localPath(destination);
+    // Only a regular file is read for its bytes: opening a pipe waits for a writer that never
+    // comes, and a device would be read without end.
+    struct stat st = {};
+    if (::stat(QFile::encodeName(from).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        QVSetError(error, QVError::posixError(ENOTSUP, from));
+        return false;
+    }
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
         QVSetError(error, QVError::posixError(ENOENT, from));
@@ -183,6 +190,55 @@ bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *err
     // Folder times last, once their contents no longer change them; deepest first.
     for (auto it = relativeFolders.crbegin(); it != relativeFolders.crend(); ++it)
         copyBasicAttributes(from + *it, to + *it);
+    return true;
+}
+
+bool copyPlainItemsAtPath(const QString &source, const QString &destination, QVError *error)
+{
+    resetErrorParameter(error);
+    if (itemExists(destination)) {
+        QVSetError(error, QVError::posixError(EEXIST, destination));
+        return false;
+    }
+    const auto kindOf = [](const QString &path) {
+        struct stat st = {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : mode_t(0);
+    };
+    const auto copyOne = [&](const QString &from, const QString &to) {
+        const mode_t kind = kindOf(from);
+        if (kind == S_IFDIR) {
+            if (::mkdir(QFile::encodeName(to).constData(), 0700) == 0)
+                return true;
+            QVSetError(error, QVError::posixError(errno, to));
+            return false;
+        }
+        if (kind == S_IFREG)
+            return dataCopyFileAtURL(QUrl::fromLocalFile(from), QUrl::fromLocalFile(to), error);
+        QVLog(QStringLiteral("%@ is left out of the copy: it is no plain file or folder."), from);
+        return true;
+    };
+    bool copied = kindOf(source) == S_IFDIR || kindOf(source) == S_IFREG;
+    if (!copied)
+        QVSetError(error, QVError::posixError(kindOf(source) ? ENOTSUP : ENOENT, source));
+    copied = copied && copyOne(source, destination);
+    QStringList folders{QString()};
+    if (copied && kindOf(source) == S_IFDIR) {
+        // The iterator does not follow links into folders: nothing outside the source is listed.
+        QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (copied && it.hasNext()) {
+            const QString relative = it.next().mid(source.size());
+            copied = copyOne(source + relative, destination + relative);
+            if (copied && kindOf(source + relative) == S_IFDIR)
+                folders.append(relative);
+        }
+    }
+    if (!copied) {
+        std::ignore = removeItem(destination); // best effort: the failure is already reported
+        return false;
+    }
+    for (auto it = folders.crbegin(); it != folders.crend(); ++it)
+        copyBasicAttributes(source + *it, destination + *it);
     return true;
 }
 

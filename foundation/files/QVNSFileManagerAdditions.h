@@ -33,7 +33,12 @@ bool isDirectoryAtPath(const QString &path);
                                                 QVError *error);
 [[nodiscard]] bool moreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error);
 [[nodiscard]] bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *error);
-// One file: its data, then its permissions, modification time and extended attributes.
+// A copy of a file, or of a folder's sub-folders and regular files, each read for its bytes; links,
+// pipes, sockets and devices are left out (and logged), so the copy holds nothing of anywhere else.
+// The destination must not exist; a failed copy leaves nothing there.
+[[nodiscard]] bool copyPlainItemsAtPath(const QString &source, const QString &destination, QVError *error);
+// One file: its data, then its permissions, modification time and extended attributes. Anything
+// but a regular file (after links) is refused.
 [[nodiscard]] bool dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *error);
 bool shouldMoreCompatibleCopyItemAtPath(const QString &source, const QString &destination);
 bool shouldMoreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destination);

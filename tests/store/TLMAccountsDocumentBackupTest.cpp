@@ -179,6 +179,30 @@ TEST_F(TLMAccountsDocumentBackup, AnOpenMakesAZipOfThePackageNamedForTheDayAndTh
               readTestFile(packageDatabase()));
 }
 
+TEST_F(TLMAccountsDocumentBackup, LinksAndPipesInThePackageAreLeftOutOfTheBackup)
+{
+    const QString outside = folder.filePath(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(writeTestFile(outside, "not the document's"));
+    ASSERT_TRUE(QFile::link(outside, QDir(packagePath()).filePath(QStringLiteral("Link.txt"))));
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(QDir(packagePath()).filePath(QStringLiteral("Pipe"))).constData(), 0600),
+        0);
+    ASSERT_TRUE(QDir(packagePath()).mkdir(QStringLiteral("Folder")));
+    ASSERT_TRUE(writeTestFile(QDir(packagePath()).filePath(QStringLiteral("Folder/Note.txt")), "kept"));
+
+    ASSERT_TRUE(open());
+    ASSERT_EQ(backups().size(), 1);
+    QVError error;
+    const auto extracted = QVNSFileManagerAdditions::contentsOfFileArchiveAtPath(
+        QDir(documentFolder()).filePath(backups().first()), true, &error);
+    ASSERT_TRUE(extracted) << error.description().toStdString();
+    ASSERT_EQ(extracted->count(), 1);
+    EXPECT_EQ(everythingIn(extracted->filePathAtIndex(0)),
+              QStringList({QStringLiteral("Accounts.db"), QStringLiteral("Folder"),
+                           QStringLiteral("Folder/Note.txt")}));
+    EXPECT_EQ(readTestFile(outside), QByteArray("not the document's"));
+}
+
 // The package holds the damaged database until the open ends: the backup is of the document as
 // the user goes on with it, so that the newest backup is never the file just repaired.
 TEST_F(TLMAccountsDocumentBackup, ARepairedDocumentIsBackedUpAsRepaired)

@@ -260,6 +260,11 @@ TEST_F(TLMAccountsDocumentOpening, OlderAndUnreadableDatabasesAreRefusedAndThePa
          QStringLiteral("The document \"Accounts\" is damaged and can't be repaired.")},
         {"a database without a data version", "UPDATE general SET dataVersion=NULL", false, 1,
          QStringLiteral("The document \"Accounts\" is damaged and can't be repaired.")},
+        {"a database with two general rows", "INSERT INTO general SELECT * FROM general", false, 1,
+         QStringLiteral("The document \"Accounts\" is damaged and can't be repaired.")},
+        {"an older database with two general rows",
+         "INSERT INTO general SELECT * FROM general; UPDATE general SET dataVersion=24", false, 1,
+         QStringLiteral("The document \"Accounts\" is damaged and can't be repaired.")},
     };
     for (const auto &c : cases) {
         const QString package = makePackage(packagePath());

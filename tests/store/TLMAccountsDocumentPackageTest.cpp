@@ -327,6 +327,7 @@ const DamageCase damageCases[] = {
      "CREATE TABLE gone (x); DROP TABLE general; CREATE VIEW general AS SELECT * FROM gone; DROP TABLE gone",
      nullptr, nullptr, true},
     {"GeneralRowMissing", "DELETE FROM general", nullptr, nullptr, true},
+    {"TwoGeneralRows", "INSERT INTO general SELECT * FROM general", nullptr, nullptr, true},
     {"DataVersionMissing", "UPDATE general SET dataVersion=NULL", nullptr, nullptr, true},
     {"DataVersionNotANumber", "UPDATE general SET dataVersion='new'", nullptr, nullptr, true},
     {"CreatorsPageDamaged", nullptr, "creators", nullptr, true},

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // One entry in an account of its own, and a record of a change made on another machine.
@@ -113,6 +115,28 @@ TEST_F(TLMOpeningStrayCopies, AStrayCopyThatChangesWhileTheOpenMergesItStays)
     EXPECT_TRUE(QFile::exists(stray));
     EXPECT_EQ(textOnFile(inPackage("Accounts.db"), "SELECT count(*) FROM entries WHERE number=5"),
               QStringLiteral("1"));
+}
+
+TEST_F(TLMOpeningStrayCopies, LinksAndPipesUnderAStrayCopyNameAreLeftAloneAndTheOpenGoesOn)
+{
+    // A database outside the package with entries of its own, which no merge may take or remove.
+    const QString outside = folder.filePath(QStringLiteral("outside.db"));
+    ASSERT_TRUE(QFile::copy(inPackage("Accounts.db"), outside));
+    execOnFile(outside, strayRecords);
+    const QByteArray outsideBytes = readTestFile(outside);
+    const QString link = inPackage("Accounts 2.db");
+    const QString pipe = inPackage("Accounts 3.db");
+    ASSERT_TRUE(QFile::link(outside, link));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    TLMAccountsDocument document;
+    ASSERT_TRUE(open(document));
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(pipe));
+    EXPECT_EQ(readTestFile(outside), outsideBytes);
+    EXPECT_EQ(textOnFile(inPackage("Accounts.db"), "SELECT count(*) FROM entries WHERE number=5"),
+              QStringLiteral("0"));
 }
 
 TEST_F(TLMOpeningStrayCopies, AStrayCopyFromANewerVersionRefusesTheOpenAndStays)

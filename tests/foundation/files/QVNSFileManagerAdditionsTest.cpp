@@ -209,6 +209,35 @@ TEST_F(FileOperations, DataCopyOfAFolderKeepsStructureAndModes)
                                    QUrl::fromLocalFile(path(QStringLiteral("x"))), nullptr));
 }
 
+// A pipe is refused rather than read, which would wait for a writer for ever; a plain copy
+// leaves links, pipes and devices out and takes everything else.
+TEST_F(FileOperations, OnlyRegularFilesAreReadForTheirBytes)
+{
+    write(QStringLiteral("src/a/file"), "deep");
+    write(QStringLiteral("outside"), "elsewhere");
+    ASSERT_EQ(::mkfifo(qPrintable(path(QStringLiteral("src/pipe"))), 0600), 0);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("outside")), path(QStringLiteral("src/link"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("src/a")), path(QStringLiteral("src/folderLink"))));
+
+    QVError error;
+    EXPECT_FALSE(dataCopyFileAtURL(QUrl::fromLocalFile(path(QStringLiteral("src/pipe"))),
+                                   QUrl::fromLocalFile(path(QStringLiteral("pipeCopy"))), &error));
+    EXPECT_EQ(error.code(), ENOTSUP);
+    EXPECT_FALSE(dataCopyItemAtURL(QUrl::fromLocalFile(path(QStringLiteral("src"))),
+                                   QUrl::fromLocalFile(path(QStringLiteral("dataCopy"))), nullptr));
+
+    ASSERT_TRUE(copyPlainItemsAtPath(path(QStringLiteral("src")), path(QStringLiteral("dst")), &error))
+        << error.description().toStdString();
+    EXPECT_EQ(
+        QDir(path(QStringLiteral("dst"))).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("a")});
+    EXPECT_EQ(read(QStringLiteral("dst/a/file")), "deep");
+    EXPECT_FALSE(copyPlainItemsAtPath(path(QStringLiteral("src")), path(QStringLiteral("dst")), &error));
+    EXPECT_EQ(error.code(), EEXIST);
+    EXPECT_FALSE(copyPlainItemsAtPath(path(QStringLiteral("src/link")), path(QStringLiteral("one")), &error));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("one"))));
+}
+
 TEST_F(FileOperations, FallbackCopiesMakeNewItemsOnly)
 {
     write(QStringLiteral("src/file"), "data");
