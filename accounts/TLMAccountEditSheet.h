@@ -5,7 +5,7 @@
 #pragma once
 
 #include "accounts/TLMAccountEditSheetServices.h"
-#include "widgets/ZARNWindow.h"
+#include "widgets/windows/ZARNWindow.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "accounts/TLMAccountIcons.h"
 
-#include "widgets/ZARNNSImageAdditions.h"
+#include "widgets/images/ZARNNSImageAdditions.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "app/TLMDocumentController.h"
 
 #include "platform/QVUserDefaults.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/TLMPackageFileDialog.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/windows/TLMPackageFileDialog.h"
 
 #include <QGuiApplication>
 

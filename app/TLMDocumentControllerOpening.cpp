@@ -15,9 +15,9 @@
 #include "foundation/text/TLMLocalized.h"
 #include "model/preferences/TLMPreferences.h"
 #include "platform/QVFileCoordinator.h"
-#include "store/TLMAccountsDocument.h"
-#include "store/TLMPermissionSteps.h"
-#include "widgets/TLMPackageFileDialog.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "store/opening/TLMPermissionSteps.h"
+#include "widgets/windows/TLMPackageFileDialog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 
 #include "foundation/files/TLMApplicationFolders.h"
 #include "foundation/text/TLMLocalized.h"
-#include "widgets/TLMPackageFileDialog.h"
+#include "widgets/windows/TLMPackageFileDialog.h"
 
 QString TLMDocumentController::runFilePanel(const TLMFilePanelRequest &request) const
 {

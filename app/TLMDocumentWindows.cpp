@@ -5,11 +5,11 @@
 #include "app/TLMRecentDocumentsModel.h"
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "mainwindow/TLMPendingScheduledEntries.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "mainwindow/window/TLMPendingScheduledEntries.h"
 #include "model/accounts/TLMAccount.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/ZARNApplication.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/application/ZARNApplication.h"
 
 #include <QAction>
 #include <QApplication>

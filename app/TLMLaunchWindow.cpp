@@ -3,7 +3,7 @@
 #include "app/TLMLaunchWindowView.h"
 #include "app/TLMRecentDocumentCellDelegate.h"
 #include "foundation/diagnostics/QVFormat.h"
-#include "widgets/ZARNTableView.h"
+#include "widgets/tables/ZARNTableView.h"
 
 #include <QApplication>
 #include <QCoreApplication>

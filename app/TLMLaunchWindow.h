@@ -8,8 +8,8 @@
 // double-click shows the document's folder instead.
 #pragma once
 
-#include "widgets/ZARNTableViewDelegate.h"
-#include "widgets/ZARNWindow.h"
+#include "widgets/tables/ZARNTableViewDelegate.h"
+#include "widgets/windows/ZARNWindow.h"
 
 #include <functional>
 

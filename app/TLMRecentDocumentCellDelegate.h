@@ -3,7 +3,7 @@
 // loses its head when too long, the other lines their tail. A selected row's text is white.
 #pragma once
 
-#include "widgets/ZARNTableCellDelegate.h"
+#include "widgets/tables/ZARNTableCellDelegate.h"
 
 class TLMRecentDocumentCellDelegate : public ZARNTableCellDelegate
 {

@@ -6,7 +6,7 @@
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/dates/TLMSharedDateFormatters.h"
 #include "foundation/text/QVComboBoxCellAdditions.h"
-#include "widgets/ZARNTableColumn.h"
+#include "widgets/tables/ZARNTableColumn.h"
 
 #include <QFileInfo>
 #include <QIcon>

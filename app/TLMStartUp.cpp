@@ -9,10 +9,10 @@
 #include "foundation/diagnostics/ZARNApplicationDiagnostics.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "sqlite/QVsqlite3.h"
-#include "store/TLMWorkingCopyRecord.h"
+#include "store/opening/TLMWorkingCopyRecord.h"
 #include "sync/TLMMergeIntoWorkingDatabase.h"
-#include "widgets/QVAlertPrompter.h"
-#include "widgets/ZARNApplication.h"
+#include "widgets/windows/QVAlertPrompter.h"
+#include "widgets/application/ZARNApplication.h"
 
 #include <QApplication>
 #include <QDir>

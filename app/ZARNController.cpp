@@ -6,10 +6,10 @@
 #include "app/ZARNSystemClockWatch.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "platform/QVMenuItem.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include "foundation/dates/TLMSharedDateFormatters.h"
 #include "foundation/diagnostics/QVErrorController.h"
@@ -21,9 +21,9 @@
 #include "model/preferences/TLMPreferencesFile.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
-#include "widgets/ZARNApplication.h"
-#include "widgets/ZARNNSTableViewSelectionColorAdditions.h"
-#include "widgets/ZARNTableView.h"
+#include "widgets/application/ZARNApplication.h"
+#include "widgets/tables/ZARNNSTableViewSelectionColorAdditions.h"
+#include "widgets/tables/ZARNTableView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,9 +8,9 @@
 // hooks below; an empty hook does nothing.
 #pragma once
 
-#include "mainwindow/TLMApplicationShellServices.h"
-#include "store/TLMAccountsDocumentApplication.h"
-#include "store/TLMAccountsDocumentPreferences.h"
+#include "mainwindow/services/TLMApplicationShellServices.h"
+#include "store/document/TLMAccountsDocumentApplication.h"
+#include "store/document/TLMAccountsDocumentPreferences.h"
 
 #include <QDateTime>
 #include <QList>

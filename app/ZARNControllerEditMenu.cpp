@@ -7,12 +7,12 @@
 
 #include "app/TLMDocumentController.h"
 #include "app/ZARNMainMenu.h"
-#include "mainwindow/TLMAccountEntryOutlineView.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "register/TLMAccountEntryOutlineView.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "platform/QVMenuItem.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/ZARNTableView.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/tables/ZARNTableView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,9 +9,9 @@
 #include "app/ZARNMainMenu.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QAction>
 #include <QMenu>

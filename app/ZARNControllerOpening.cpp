@@ -16,9 +16,9 @@
 #include "foundation/files/QVKitPaths.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/files/TLMApplicationFolders.h"
-#include "store/TLMAccountsDocument.h"
-#include "store/TLMFileErrorDetails.h"
-#include "widgets/ZARNApplication.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "store/document/TLMFileErrorDetails.h"
+#include "widgets/application/ZARNApplication.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,11 +9,11 @@
 #include "app/TLMRecentDocuments.h"
 #include "app/ZARNMainMenu.h"
 #include "foundation/diagnostics/QVErrorController.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "platform/QVUserDefaults.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/ZARNApplication.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/application/ZARNApplication.h"
 
 #include <QAction>
 #include <QApplication>

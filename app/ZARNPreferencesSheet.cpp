@@ -11,14 +11,14 @@
 #include "model/preferences/TLMPreferences.h"
 #include "model/preferences/TLMPreferencesNotifications.h"
 #include "platform/QVNotificationCenter.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "ui_Preferences.h"
-#include "widgets/QVColorWell.h"
-#include "widgets/QVNSFontAdditions.h"
-#include "widgets/QVSecureTextField.h"
-#include "widgets/QVSegmentedControl.h"
-#include "widgets/ZARNSpeechSynthesizer.h"
-#include "widgets/ZARNTabView.h"
+#include "widgets/buttons/QVColorWell.h"
+#include "widgets/drawing/QVNSFontAdditions.h"
+#include "widgets/text/QVSecureTextField.h"
+#include "widgets/buttons/QVSegmentedControl.h"
+#include "widgets/speech/ZARNSpeechSynthesizer.h"
+#include "widgets/windows/ZARNTabView.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

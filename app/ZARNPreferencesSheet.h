@@ -10,7 +10,7 @@
 // that nobody at a locked document can clear its password from here.
 #pragma once
 
-#include "widgets/ZARNWindow.h"
+#include "widgets/windows/ZARNWindow.h"
 
 #include <QList>
 #include <QString>

@@ -4,8 +4,8 @@
 
 #include "BenchEvents.h"
 #include "BenchOpenWindow.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "store/TLMAccountsDocument.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // application object still lives.
 #pragma once
 
-#include "widgets/ZARNApplication.h"
+#include "widgets/application/ZARNApplication.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // has filled itself (or `waitMilliseconds` have passed). Null when the package cannot be read.
 #pragma once
 
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "store/TLMAccountsDocument.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // them in turn, every tenth one split in two lines, made from the program's template.
 #pragma once
 
-#include "store/TLMTemplateDatabase.h"
+#include "store/opening/TLMTemplateDatabase.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "sqlite/QVsqlite3.h"
-#include "store/TLMTemplateDatabase.h"
+#include "store/opening/TLMTemplateDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>

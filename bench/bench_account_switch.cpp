@@ -11,12 +11,12 @@
 #include "BenchPlainRegister.h"
 #include "BenchRatio.h"
 
-#include "mainwindow/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QAbstractTableModel>
 #include <QDate>

@@ -11,9 +11,9 @@
 #include "BenchPlainRegister.h"
 #include "BenchRatio.h"
 
-#include "mainwindow/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "store/TLMAccountsDocument.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QAbstractTableModel>
 #include <QDate>

@@ -5,7 +5,7 @@
 #include "BenchOffscreenMain.h"
 #include "BenchRatio.h"
 
-#include "widgets/ZARNApplication.h"
+#include "widgets/application/ZARNApplication.h"
 
 #include <QFile>
 #include <QKeyEvent>

@@ -8,8 +8,8 @@
 
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/TLMApplicationFolders.h"
-#include "store/TLMAccountsDocument.h"
-#include "store/TLMAccountsDocumentApplication.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocumentApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>

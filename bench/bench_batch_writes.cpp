@@ -5,7 +5,7 @@
 #include "bench/BenchRatio.h"
 #include "bench/BenchTemplateDatabase.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <sqlite3.h>
 

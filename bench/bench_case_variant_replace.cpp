@@ -9,9 +9,9 @@
 
 #include "model/accounts/TLMAccount.h"
 #include "sqlite/QVsqlite3.h"
-#include "store/TLMAccountsDocument.h"
-#include "store/TLMCaseVariantReplace.h"
-#include "store/TLMTemplateDatabase.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "store/rows/TLMCaseVariantReplace.h"
+#include "store/opening/TLMTemplateDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>

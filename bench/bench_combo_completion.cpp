@@ -15,8 +15,8 @@
 #include "BenchOffscreenMain.h"
 #include "BenchRatio.h"
 
-#include "widgets/QVComboBox.h"
-#include "widgets/ZARNApplication.h"
+#include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/application/ZARNApplication.h"
 
 #include <QComboBox>
 #include <QCompleter>

@@ -9,7 +9,7 @@
 #include "interchange/TLMEntryPasteboard.h"
 #include "interchange/TLMPasteboardTypes.h"
 #include "model/entries/TLMAccountEntryType.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QCoreApplication>
 #include <QMimeData>

@@ -3,7 +3,7 @@
 // lines. Every copy and removal finds its rows through an index, so the merge grows linearly with
 // the register.
 #include "BenchSQL.h"
-#include "store/TLMTemplateDatabase.h"
+#include "store/opening/TLMTemplateDatabase.h"
 #include "sync/TLMDatabaseMerge.h"
 
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "bench/BenchPackage.h"
 #include "bench/BenchRatio.h"
 #include "foundation/diagnostics/QVErrorController.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,10 +7,10 @@
 #include "BenchPlainEntries.h"
 #include "BenchRatio.h"
 #include "entries/TLMEntrySheet.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "model/accounts/TLMAccount.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/ZARNSpeakingTextField.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/speech/ZARNSpeakingTextField.h"
 
 #include <QCoreApplication>
 

@@ -9,13 +9,13 @@
 #include "BenchOffscreenMain.h"
 #include "BenchPlainEntries.h"
 #include "BenchRatio.h"
-#include "mainwindow/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/QVAlert.h"
-#include "widgets/ZARNOutlineView.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/windows/QVAlert.h"
+#include "widgets/outlines/ZARNOutlineView.h"
 
 #include <QCoreApplication>
 

@@ -11,12 +11,12 @@
 #include "BenchPlainEntries.h"
 #include "BenchRatio.h"
 #include "foundation/identifiers/QVUIID.h"
-#include "mainwindow/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "mainwindow/TLMAccountsListModel.h"
-#include "mainwindow/TLMAccountsOutlineView.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "accountslist/TLMAccountsListModel.h"
+#include "accountslist/TLMAccountsOutlineView.h"
 #include "model/accounts/TLMAccount.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

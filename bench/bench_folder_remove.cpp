@@ -11,13 +11,13 @@
 #include "BenchOffscreenMain.h"
 #include "BenchPlainEntries.h"
 #include "BenchRatio.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "mainwindow/TLMAccountsListModel.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "accountslist/TLMAccountsListModel.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/accounts/TLMAccountFolder.h"
 #include "model/entries/TLMAccountEntry.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/QVAlert.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/windows/QVAlert.h"
 
 #include <QCoreApplication>
 

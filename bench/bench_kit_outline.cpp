@@ -12,9 +12,9 @@
 #include "BenchRatio.h"
 
 #include "foundation/text/QVComboBoxCellAdditions.h"
-#include "widgets/ZARNApplication.h"
-#include "widgets/ZARNOutlineView.h"
-#include "widgets/ZARNOutlineViewDataSource.h"
+#include "widgets/application/ZARNApplication.h"
+#include "widgets/outlines/ZARNOutlineView.h"
+#include "widgets/outlines/ZARNOutlineViewDataSource.h"
 
 #include <QFile>
 #include <QTemporaryDir>

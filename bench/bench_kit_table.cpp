@@ -13,9 +13,9 @@
 #include "BenchRegisterModel.h"
 
 #include "foundation/text/QVComboBoxCellAdditions.h"
-#include "widgets/ZARNApplication.h"
-#include "widgets/ZARNNSTableColumnAdditions.h"
-#include "widgets/ZARNTableView.h"
+#include "widgets/application/ZARNApplication.h"
+#include "widgets/tables/ZARNNSTableColumnAdditions.h"
+#include "widgets/tables/ZARNTableView.h"
 
 #include <QAbstractTableModel>
 #include <QFile>

@@ -13,8 +13,8 @@
 #include "BenchRatio.h"
 #include "BenchRegisterModel.h"
 
-#include "widgets/ZARNApplication.h"
-#include "widgets/ZARNTableView.h"
+#include "widgets/application/ZARNApplication.h"
+#include "widgets/tables/ZARNTableView.h"
 
 #include <QFile>
 #include <QHeaderView>

@@ -11,12 +11,12 @@
 
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
-#include "mainwindow/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "model/accounts/TLMAccount.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/ZARNOutlineView.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/outlines/ZARNOutlineView.h"
 
 #include <QAbstractTableModel>
 #include <QAction>

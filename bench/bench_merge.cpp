@@ -12,7 +12,7 @@
 // something the user waits for, and it checks its two inputs at once, each on a connection and
 // thread of its own, which shortens the wait but not the CPU time spent.
 #include "BenchRatio.h"
-#include "store/TLMTemplateDatabase.h"
+#include "store/opening/TLMTemplateDatabase.h"
 #include "sync/TLMDatabaseMerge.h"
 #include "sync/TLMMergeInputCheck.h"
 

@@ -9,14 +9,14 @@
 #include "BenchRatio.h"
 #include "entries/TLMMultipleChangeSheet.h"
 #include "foundation/identifiers/QVUIID.h"
-#include "mainwindow/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntryCategory.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/QVComboBox.h"
-#include "widgets/QVEnableControlsButton.h"
-#include "widgets/ZARNOutlineView.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/buttons/QVEnableControlsButton.h"
+#include "widgets/outlines/ZARNOutlineView.h"
 
 #include <QCoreApplication>
 

@@ -12,7 +12,7 @@
 #include "bench/BenchPackage.h"
 #include "bench/BenchRatio.h"
 #include "foundation/diagnostics/QVErrorController.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QDir>
 #include <QFile>

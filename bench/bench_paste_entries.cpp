@@ -8,8 +8,8 @@
 #include "interchange/TLMEntryPaste.h"
 #include "interchange/TLMEntryPasteboard.h"
 #include "sqlite/QVsqlite3.h"
-#include "store/TLMAccountsDocument.h"
-#include "store/TLMTemplateDatabase.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "store/opening/TLMTemplateDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "BenchRatio.h"
 #include "app/ZARNPreferencesSheet.h"
 #include "model/preferences/TLMPreferences.h"
-#include "widgets/ZARNApplication.h"
+#include "widgets/application/ZARNApplication.h"
 
 #include <QCheckBox>
 #include <QComboBox>

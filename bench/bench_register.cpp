@@ -13,7 +13,7 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "sqlite/QVsqlite3.h"
-#include "store/TLMTemplateDatabase.h"
+#include "store/opening/TLMTemplateDatabase.h"
 
 #include <QDate>
 #include <QRandomGenerator>

@@ -16,15 +16,15 @@
 
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/dates/TLMSharedDateFormatters.h"
-#include "mainwindow/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/TLMEntryColumn.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
+#include "register/TLMEntryColumn.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/ZARNApplication.h"
-#include "widgets/ZARNOutlineView.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/application/ZARNApplication.h"
+#include "widgets/outlines/ZARNOutlineView.h"
 
 #include <QAbstractTableModel>
 #include <QFile>

@@ -10,14 +10,14 @@
 #include "BenchOffscreenMain.h"
 #include "BenchRatio.h"
 
-#include "mainwindow/TLMAccountEntryOutlineView.h"
-#include "mainwindow/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/TLMEntryColumn.h"
+#include "register/TLMAccountEntryOutlineView.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
+#include "register/TLMEntryColumn.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/ZARNApplication.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/application/ZARNApplication.h"
 
 #include <QAbstractTableModel>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "BenchSQL.h"
 
 #include "sqlite/QVsqlite3Repair.h"
-#include "store/TLMTemplateDatabase.h"
+#include "store/opening/TLMTemplateDatabase.h"
 
 #include <QFile>
 #include <QStringList>

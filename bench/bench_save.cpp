@@ -10,7 +10,7 @@
 
 #include "platform/QVFileModificationDate.h"
 #include "sqlite/QVsqlite3.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "sync/TLMMergeIntoWorkingDatabase.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "BenchSQL.h"
 
 #include "TestSourcePaths.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "entries/TLMEntryCompletionSupport.h"
 #include "model/completion/TLMCompletionListLookups.h"
 #include "model/preferences/TLMPreferences.h"
-#include "widgets/QVComboBoxCell.h"
+#include "widgets/comboboxes/QVComboBoxCell.h"
 
 #include <QListView>
 

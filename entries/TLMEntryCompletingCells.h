@@ -5,8 +5,8 @@
 #pragma once
 
 #include "model/completion/TLMCompletionLists.h"
-#include "widgets/QVComboBoxCellDataSource.h"
-#include "widgets/QVComboBoxCellDelegate.h"
+#include "widgets/comboboxes/QVComboBoxCellDataSource.h"
+#include "widgets/comboboxes/QVComboBoxCellDelegate.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "entries/TLMEntryCompletionSupport.h"
 
 #include "model/preferences/TLMPreferences.h"
-#include "widgets/QVComboBox.h"
-#include "widgets/QVComboBoxCell.h"
-#include "widgets/ZARNTableEditingMoves.h"
+#include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/comboboxes/QVComboBoxCell.h"
+#include "widgets/tables/ZARNTableEditingMoves.h"
 
 #include <QFocusEvent>
 

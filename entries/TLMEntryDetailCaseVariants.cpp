@@ -3,8 +3,8 @@
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/text/TLMLocalized.h"
 #include "platform/QVUserDefaults.h"
-#include "widgets/QVAlert.h"
-#include "widgets/QVAlertButton.h"
+#include "widgets/windows/QVAlert.h"
+#include "widgets/windows/QVAlertButton.h"
 
 #include <QCheckBox>
 #include <QKeySequence>

@@ -2,9 +2,9 @@
 
 #include "foundation/numbers/QVArithmeticStringEvaluator.h"
 #include "model/entries/TLMAccountEntryCategory.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/TLMAmountFieldFormatter.h"
-#include "widgets/ZARNRefusedFieldText.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/text/TLMAmountFieldFormatter.h"
+#include "widgets/text/ZARNRefusedFieldText.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -15,8 +15,8 @@
 #include "entries/TLMSplitTableModel.h"
 #include "model/completion/TLMCompletionCandidatesSource.h"
 #include "model/completion/TLMEntrySheetCompletionLists.h"
-#include "widgets/TLMEntryDetailComboBoxCellEditingDelegate.h"
-#include "widgets/ZARNWindow.h"
+#include "widgets/comboboxes/TLMEntryDetailComboBoxCellEditingDelegate.h"
+#include "widgets/windows/ZARNWindow.h"
 
 #include <QString>
 

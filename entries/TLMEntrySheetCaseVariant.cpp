@@ -11,10 +11,10 @@
 #include "model/accounts/TLMAccountCaseVariants.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMCaseVariantReplace.h"
-#include "widgets/QVComboBox.h"
-#include "widgets/TLMEntryDetailComboBoxCell.h"
-#include "widgets/ZARNNSViewAdditions.h"
+#include "store/rows/TLMCaseVariantReplace.h"
+#include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/comboboxes/TLMEntryDetailComboBoxCell.h"
+#include "widgets/drawing/ZARNNSViewAdditions.h"
 
 #include <QAbstractItemView>
 

@@ -11,13 +11,13 @@
 #include "model/completion/TLMCompletionListLookups.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/QVComboBox.h"
-#include "widgets/QVComboBoxCell.h"
-#include "widgets/ZARNNSViewAdditions.h"
-#include "widgets/ZARNTableEditingMoves.h"
-#include "widgets/ZARNTableView.h"
-#include "widgets/ZARNViewBasedTableView.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/comboboxes/QVComboBoxCell.h"
+#include "widgets/drawing/ZARNNSViewAdditions.h"
+#include "widgets/tables/ZARNTableEditingMoves.h"
+#include "widgets/tables/ZARNTableView.h"
+#include "widgets/tables/ZARNViewBasedTableView.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 // helper over the lines of a transfer between two currencies. While the entry has a line its
 // amount is the lines' total and cannot be typed.
 #include "entries/TLMEntrySheet.h"
-#include "widgets/TLMEntryDetailComboBoxCell.h"
+#include "widgets/comboboxes/TLMEntryDetailComboBoxCell.h"
 
 #include "entries/TLMCurrencyExchangeHelperServices.h"
 #include "entries/TLMSplitTableCells.h"
@@ -17,15 +17,15 @@
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
 #include "model/entries/TLMSplitLineDictionaryKeys.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/QVComboBox.h"
-#include "widgets/TLMAmountFieldFormatter.h"
-#include "widgets/TLMImageComposition.h"
-#include "widgets/ZARNNSColorAdditions.h"
-#include "widgets/ZARNNSImageAdditions.h"
-#include "widgets/ZARNSpeakingTextField.h"
-#include "widgets/ZARNTableEditingMoves.h"
-#include "widgets/ZARNViewBasedTableView.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/text/TLMAmountFieldFormatter.h"
+#include "widgets/images/TLMImageComposition.h"
+#include "widgets/drawing/ZARNNSColorAdditions.h"
+#include "widgets/images/ZARNNSImageAdditions.h"
+#include "widgets/speech/ZARNSpeakingTextField.h"
+#include "widgets/tables/ZARNTableEditingMoves.h"
+#include "widgets/tables/ZARNViewBasedTableView.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -8,13 +8,13 @@
 
 #include "foundation/numbers/QVNumeric.h"
 #include "interchange/TLMEntryPasteboard.h"
-#include "mainwindow/TLMApplicationShellServices.h"
+#include "mainwindow/services/TLMApplicationShellServices.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
 #include "model/entries/TLMSplitLineDictionaryKeys.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/QVNSTableViewAdditions.h"
-#include "widgets/ZARNViewBasedTableView.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/tables/QVNSTableViewAdditions.h"
+#include "widgets/tables/ZARNViewBasedTableView.h"
 
 #include <QItemSelectionModel>
 #include <QMimeData>

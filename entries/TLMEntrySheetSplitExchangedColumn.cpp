@@ -6,9 +6,9 @@
 #include "entries/TLMEntrySheet.h"
 
 #include "model/preferences/TLMPreferences.h"
-#include "widgets/ZARNTableColumns.h"
-#include "widgets/ZARNTableView.h"
-#include "widgets/ZARNViewBasedTableView.h"
+#include "widgets/tables/ZARNTableColumns.h"
+#include "widgets/tables/ZARNTableView.h"
+#include "widgets/tables/ZARNViewBasedTableView.h"
 
 #include <QHeaderView>
 

@@ -7,8 +7,8 @@
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/TLMAmountFieldFormatter.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/text/TLMAmountFieldFormatter.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntryType.h"
-#include "widgets/QVPopUpButton.h"
+#include "widgets/buttons/QVPopUpButton.h"
 
 #include <algorithm>
 

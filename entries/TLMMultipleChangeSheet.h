@@ -16,8 +16,8 @@
 #include "entries/TLMMultipleChangeSheetServices.h"
 #include "model/completion/TLMCompletionCandidatesSource.h"
 #include "model/completion/TLMEntrySheetCompletionLists.h"
-#include "widgets/TLMEntryDetailComboBoxCellEditingDelegate.h"
-#include "widgets/ZARNWindow.h"
+#include "widgets/comboboxes/TLMEntryDetailComboBoxCellEditingDelegate.h"
+#include "widgets/windows/ZARNWindow.h"
 
 #include <QList>
 #include <QString>

@@ -9,9 +9,9 @@
 #include "model/accounts/TLMAccountCaseVariants.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMCaseVariantReplace.h"
-#include "widgets/QVComboBox.h"
-#include "widgets/TLMEntryDetailComboBoxCell.h"
+#include "store/rows/TLMCaseVariantReplace.h"
+#include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/comboboxes/TLMEntryDetailComboBoxCell.h"
 
 void TLMMultipleChangeSheet::connectCaseVariants()
 {

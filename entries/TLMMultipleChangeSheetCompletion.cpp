@@ -10,10 +10,10 @@
 #include "model/completion/TLMCompletionListLookups.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/QVComboBox.h"
-#include "widgets/QVComboBoxCell.h"
-#include "widgets/ZARNTableEditingMoves.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/comboboxes/QVComboBoxCell.h"
+#include "widgets/tables/ZARNTableEditingMoves.h"
 
 #include <QFocusEvent>
 

@@ -4,7 +4,7 @@
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntryPrefetch.h"
 #include "model/entries/TLMAccountEntryStore.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 // mistake never stores 0 in the line.
 #pragma once
 
-#include "widgets/QVTableRowViewTextField.h"
-#include "widgets/TLMEntryDetailTableRowViewComboBox.h"
+#include "widgets/rowviews/QVTableRowViewTextField.h"
+#include "widgets/rowviews/TLMEntryDetailTableRowViewComboBox.h"
 
 #include <functional>
 #include <memory>

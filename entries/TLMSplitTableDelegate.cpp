@@ -2,12 +2,12 @@
 
 #include "entries/TLMSplitTableCells.h"
 #include "entries/TLMSplitTableModel.h"
-#include "widgets/QVTableRowView.h"
-#include "widgets/QVTableRowViewComboBox.h"
-#include "widgets/TLMAmountFieldEditor.h"
-#include "widgets/TLMAmountFieldFormatter.h"
-#include "widgets/ZARNTableColumn.h"
-#include "widgets/ZARNViewBasedTableView.h"
+#include "widgets/rowviews/QVTableRowView.h"
+#include "widgets/rowviews/QVTableRowViewComboBox.h"
+#include "widgets/text/TLMAmountFieldEditor.h"
+#include "widgets/text/TLMAmountFieldFormatter.h"
+#include "widgets/tables/ZARNTableColumn.h"
+#include "widgets/tables/ZARNViewBasedTableView.h"
 
 #include <QEvent>
 #include <QFocusEvent>

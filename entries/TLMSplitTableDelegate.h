@@ -6,8 +6,8 @@
 // The entry sheets and the schedule sheets share it; what differs between them is the owner's.
 #pragma once
 
-#include "widgets/ZARNTableViewDelegateProxy.h"
-#include "widgets/ZARNTableViewRowViewSource.h"
+#include "widgets/tables/ZARNTableViewDelegateProxy.h"
+#include "widgets/tables/ZARNTableViewRowViewSource.h"
 
 #include <QObject>
 #include <QString>

@@ -4,8 +4,8 @@
 #include "model/entries/TLMSplitLineDictionaryKeys.h"
 #include "model/formatters/TLMAmountFormatter.h"
 #include "model/preferences/TLMPreferences.h"
-#include "widgets/ZARNNSColorAdditions.h"
-#include "widgets/ZARNTableColumn.h"
+#include "widgets/drawing/ZARNNSColorAdditions.h"
+#include "widgets/tables/ZARNTableColumn.h"
 
 #include <QApplication>
 #include <QFont>

@@ -13,7 +13,7 @@
 #include "model/entries/TLMAccountEntryType.h"
 #include "model/schedules/TLMAccountSchedule.h"
 #include "platform/QVPropertyList.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QSet>
 

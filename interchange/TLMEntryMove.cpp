@@ -7,10 +7,10 @@
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntryType.h"
 #include "sqlite/QVUIIDCreatorsController.h"
-#include "store/TLMAccountsDocument.h"
-#include "store/TLMEntryColumnBatch.h"
-#include "store/TLMEntryWriteGuard.h"
-#include "store/TLMLinkedHalves.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "store/rows/TLMEntryColumnBatch.h"
+#include "store/rows/TLMEntryWriteGuard.h"
+#include "store/rows/TLMLinkedHalves.h"
 
 #include <QSet>
 

@@ -7,8 +7,8 @@
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/entries/TLMAccountEntryType.h"
-#include "store/TLMAccountsDocument.h"
-#include "store/TLMEntryWriteGuard.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "store/rows/TLMEntryWriteGuard.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/entries/TLMAccountEntryType.h"
 #include "sqlite/QVUIIDCreatorsController.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 using namespace QVUIIDAdditions;
 

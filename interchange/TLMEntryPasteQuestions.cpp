@@ -4,7 +4,7 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "sqlite/QVUIIDCreatorsController.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 using namespace QVUIIDAdditions;
 

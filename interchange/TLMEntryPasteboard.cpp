@@ -13,7 +13,7 @@
 #include "model/entries/TLMAccountEntryType.h"
 #include "platform/QVPropertyList.h"
 #include "sqlite/QVUIIDCreatorsController.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QHash>
 #include <QMimeData>

@@ -7,7 +7,7 @@
 #include "model/entries/TLMAccountEntryType.h"
 #include "model/entries/TLMImportIdentificationData.h"
 #include "sqlite/QVUIIDCreatorsController.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QtEndian>
 

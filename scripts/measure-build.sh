@@ -52,7 +52,7 @@ timed "tests (make test, nothing to build)" "${pinned[@]}" make test JOBS="$jobs
 
 # The test build's folder as the Makefile names it, for the folder-only rebuilds.
 test_dir="$clone/$(make -s -C "$clone" print-test-build-dir 2>/dev/null || echo build)"
-for touched in widgets/QVAlert.cpp store/TLMAccountsDocument.cpp tests/foundation/dates/QVDateRangeTests.cpp; do
+for touched in widgets/windows/QVAlert.cpp store/document/TLMAccountsDocument.cpp tests/foundation/dates/QVDateRangeTests.cpp; do
     folder="${touched%%/*}"
     [ "$folder" = tests ] && folder="$(echo "$touched" | cut -d/ -f2)"
     touch "$clone/$touched"

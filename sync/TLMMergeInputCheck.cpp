@@ -2,7 +2,7 @@
 
 #include "sqlite/QVsqlite3.h"
 #include "sqlite/TLMSQLiteRow.h"
-#include "store/TLMDataVersion.h"
+#include "store/upgrade/TLMDataVersion.h"
 
 #include <QSet>
 

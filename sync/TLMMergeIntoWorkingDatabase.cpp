@@ -5,8 +5,8 @@
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
-#include "store/TLMAccountsDocument.h"
-#include "store/TLMFileErrorDetails.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "store/document/TLMFileErrorDetails.h"
 #include "sync/TLMDatabaseMerge.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 // it was; the scratch copies are removed in every case, and the given file is never changed.
 #pragma once
 
-#include "store/TLMAccountsDocumentDatabaseMerger.h"
+#include "store/merging/TLMAccountsDocumentDatabaseMerger.h"
 
 #include <QString>
 

@@ -161,7 +161,7 @@ public:
     void setDisplayExpanded(bool expanded) { m_displayExpanded = expanded; }
 
     // PNG data; empty for no icon. The window layer turns images into these bytes, flattening an
-    // image of several sizes, and draws the matted icon (widgets/TLMAccountIconAdditions.h).
+    // image of several sizes, and draws the matted icon (widgets/images/TLMAccountIconAdditions.h).
     QByteArray icon() const { return m_icon; }
     void setIcon(const QByteArray &png) { m_icon = png; }
     QByteArray highResolutionIcon() const { return m_highResolutionIcon; }

@@ -6,14 +6,14 @@
 #include "accounts/TLMAccountEditSheetServices.h"
 #include "app/ZARNController.h"
 #include "foundation/diagnostics/QVErrorController.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestOpenWindow.h"
-#include "widgets/QVAlert.h"
-#include "widgets/ZARNWindow.h"
+#include "widgets/windows/QVAlert.h"
+#include "widgets/windows/ZARNWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,15 +6,15 @@
 #include "support/TestPrompter.h"
 
 #include "entries/TLMEntrySheetServices.h"
-#include "mainwindow/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMAccountPreferences.h"
-#include "widgets/QVAlertButton.h"
-#include "widgets/QVPopUpButton.h"
-#include "widgets/QVTextField.h"
-#include "widgets/ZARNWindow.h"
+#include "widgets/windows/QVAlertButton.h"
+#include "widgets/buttons/QVPopUpButton.h"
+#include "widgets/text/QVTextField.h"
+#include "widgets/windows/ZARNWindow.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

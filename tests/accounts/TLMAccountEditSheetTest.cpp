@@ -5,12 +5,12 @@
 #include "accounts/TLMAccountIcons.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
-#include "widgets/QVPopUpButton.h"
-#include "widgets/QVSegmentedControl.h"
-#include "widgets/QVTextField.h"
-#include "widgets/ZARNImageViewPopUpButton.h"
-#include "widgets/ZARNTabView.h"
-#include "widgets/ZARNTabViewItem.h"
+#include "widgets/buttons/QVPopUpButton.h"
+#include "widgets/buttons/QVSegmentedControl.h"
+#include "widgets/text/QVTextField.h"
+#include "widgets/images/ZARNImageViewPopUpButton.h"
+#include "widgets/windows/ZARNTabView.h"
+#include "widgets/windows/ZARNTabViewItem.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 #include "AccountsWindowFixture.h"
 
 #include "model/entries/TLMAccountEntry.h"
-#include "widgets/QVAlertButton.h"
-#include "widgets/ZARNWindow.h"
+#include "widgets/windows/QVAlertButton.h"
+#include "widgets/windows/ZARNWindow.h"
 
 #include <QApplication>
 #include <QLabel>

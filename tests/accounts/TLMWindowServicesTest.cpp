@@ -3,12 +3,12 @@
 
 #include "AccountsWindowFixture.h"
 
-#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMPreferencesNotifications.h"
 #include "platform/QVNotificationCenter.h"
-#include "widgets/QVNSWindowAdditions.h"
-#include "widgets/ZARNWindow.h"
+#include "widgets/windows/QVNSWindowAdditions.h"
+#include "widgets/windows/ZARNWindow.h"
 
 #include <QAction>
 #include <QMenuBar>

@@ -2,7 +2,7 @@
 // (TestEnvironment.h) with the program's application object on the offscreen platform.
 
 #include "support/TestEnvironment.h"
-#include "widgets/ZARNApplication.h"
+#include "widgets/application/ZARNApplication.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Accounts packages for the tests of opening documents, made as the program makes one.
 #pragma once
 
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestFiles.h"
 

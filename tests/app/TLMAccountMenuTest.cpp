@@ -6,13 +6,13 @@
 #include "app/TLMDocumentWindows.h"
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "mainwindow/TLMFolderEditSheet.h"
-#include "mainwindow/TLMSmartFolderEditSheet.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "mainwindow/accountactions/TLMFolderEditSheet.h"
+#include "mainwindow/accountactions/TLMSmartFolderEditSheet.h"
 #include "model/filters/TLMFilter.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMAccountsDocument.h"
-#include "widgets/ZARNWindow.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/windows/ZARNWindow.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -5,13 +5,13 @@
 #include "app/AppTestPackages.h"
 #include "app/TLMDocumentController.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestFileSteps.h"
 #include "support/TestFiles.h"
 #include "support/TestPrompter.h"
-#include "widgets/TLMPackageFileDialog.h"
+#include "widgets/windows/TLMPackageFileDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

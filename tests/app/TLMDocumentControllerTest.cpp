@@ -7,7 +7,7 @@
 #include "app/TLMDocumentControllerOpenRequests.h"
 #include "app/ZARNController.h"
 #include "foundation/files/QVFileManagerPrivate.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestFileSteps.h"
 #include "support/TestFiles.h"

@@ -7,12 +7,12 @@
 #include "app/TLMDocumentWindows.h"
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "mainwindow/TLMAccountsDocumentWindow.h"
-#include "mainwindow/TLMAccountsOutlineView.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
+#include "accountslist/TLMAccountsOutlineView.h"
 #include "model/preferences/TLMPreferences.h"
 #include "platform/QVMenuItem.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QAction>
 #include <QMenu>

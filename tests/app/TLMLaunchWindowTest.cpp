@@ -4,7 +4,7 @@
 // double-click, or show their folder with Ctrl.
 
 #include "app/TLMLaunchWindow.h"
-#include "widgets/ZARNTableView.h"
+#include "widgets/tables/ZARNTableView.h"
 
 #include <QPushButton>
 #include <QStandardItemModel>

@@ -7,13 +7,13 @@
 #include "app/ZARNMainMenu.h"
 #include "app/ZARNSystemClockWatch.h"
 #include "foundation/dates/QVClock.h"
-#include "mainwindow/TLMAccountEntryOutlineView.h"
-#include "mainwindow/TLMAccountEntryOutlineViewController.h"
+#include "register/TLMAccountEntryOutlineView.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/preferences/TLMPreferences.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QAction>
 #include <QApplication>

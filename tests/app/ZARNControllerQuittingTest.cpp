@@ -9,16 +9,16 @@
 #include "app/ZARNController.h"
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/files/TLMApplicationFolders.h"
-#include "mainwindow/TLMAccountsDocumentController.h"
-#include "mainwindow/TLMAccountsDocumentWindow.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMPreferences.h"
 #include "platform/QVNotificationCenter.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestFileSteps.h"
 #include "support/TestPrompter.h"
-#include "widgets/ZARNWindow.h"
+#include "widgets/windows/ZARNWindow.h"
 
 #include <QAction>
 #include <QApplication>

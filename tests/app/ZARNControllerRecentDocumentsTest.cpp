@@ -10,9 +10,9 @@
 #include "app/ZARNController.h"
 #include "model/preferences/TLMPreferences.h"
 #include "platform/QVUserDefaults.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "support/TestPrompter.h"
-#include "widgets/ZARNTableView.h"
+#include "widgets/tables/ZARNTableView.h"
 
 #include <QTemporaryDir>
 #include <QTest>

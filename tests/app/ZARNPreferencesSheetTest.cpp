@@ -11,13 +11,13 @@
 #include "model/preferences/TLMPreferencesNotifications.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVPropertyList.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "support/TestFiles.h"
 #include "support/TestPrompter.h"
-#include "widgets/QVColorWell.h"
-#include "widgets/QVSecureTextField.h"
-#include "widgets/QVSegmentedControl.h"
-#include "widgets/ZARNTabView.h"
+#include "widgets/buttons/QVColorWell.h"
+#include "widgets/text/QVSecureTextField.h"
+#include "widgets/buttons/QVSegmentedControl.h"
+#include "widgets/windows/ZARNTabView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -10,11 +10,11 @@
 #include "model/schedules/TLMAccountSchedule.h"
 #include "platform/QVUserDefaults.h"
 #include "support/TestTableDump.h"
-#include "widgets/QVAlert.h"
-#include "widgets/QVAlertButton.h"
-#include "widgets/TLMEntryDetailComboBox.h"
-#include "widgets/TLMEntryDetailReplaceWindow.h"
-#include "widgets/TLMEntryDetailTableRowViewComboBox.h"
+#include "widgets/windows/QVAlert.h"
+#include "widgets/windows/QVAlertButton.h"
+#include "widgets/comboboxes/TLMEntryDetailComboBox.h"
+#include "widgets/comboboxes/TLMEntryDetailReplaceWindow.h"
+#include "widgets/rowviews/TLMEntryDetailTableRowViewComboBox.h"
 
 #include <QListView>
 #include <QToolButton>

@@ -10,8 +10,8 @@
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "support/TestPrompter.h"
 
-#include "widgets/ZARNChiseledTextPopUpButton.h"
-#include "widgets/ZARNTabView.h"
+#include "widgets/buttons/ZARNChiseledTextPopUpButton.h"
+#include "widgets/windows/ZARNTabView.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -7,8 +7,8 @@
 
 #include "foundation/text/QVComboBoxCellAdditions.h"
 #include "model/entries/TLMAccountEntryCategory.h"
-#include "widgets/QVComboBoxCell.h"
-#include "widgets/ZARNTableEditingMoves.h"
+#include "widgets/comboboxes/QVComboBoxCell.h"
+#include "widgets/tables/ZARNTableEditingMoves.h"
 
 #include <QListView>
 #include <QWindow>

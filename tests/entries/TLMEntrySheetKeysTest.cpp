@@ -7,9 +7,9 @@
 
 #include "entries/TLMMultipleChangeSheet.h"
 #include "model/entries/TLMAccountEntryCategory.h"
-#include "widgets/QVComboBoxCell.h"
-#include "widgets/QVComboBoxListWindow.h"
-#include "widgets/QVEnableControlsButton.h"
+#include "widgets/comboboxes/QVComboBoxCell.h"
+#include "widgets/comboboxes/QVComboBoxListWindow.h"
+#include "widgets/buttons/QVEnableControlsButton.h"
 
 #include <QWindow>
 

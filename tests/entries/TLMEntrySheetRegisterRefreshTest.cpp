@@ -4,7 +4,7 @@
 
 #include "TLMEntrySheetFixture.h"
 
-#include "mainwindow/TLMEntryColumn.h"
+#include "register/TLMEntryColumn.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
 

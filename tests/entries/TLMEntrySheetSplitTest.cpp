@@ -10,9 +10,9 @@
 #include "model/currencies/TLMCurrency.h"
 #include "model/formatters/TLMAmountFormatter.h"
 #include "support/TestPrompter.h"
-#include "widgets/ZARNNSColorAdditions.h"
-#include "widgets/ZARNNSImageAdditions.h"
-#include "widgets/ZARNTabView.h"
+#include "widgets/drawing/ZARNNSColorAdditions.h"
+#include "widgets/images/ZARNNSImageAdditions.h"
+#include "widgets/windows/ZARNTabView.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -7,9 +7,9 @@
 #include "entries/TLMMultipleChangeSheet.h"
 #include "platform/QVUserDefaults.h"
 #include "support/TestTableDump.h"
-#include "widgets/QVAlert.h"
-#include "widgets/QVEnableControlsButton.h"
-#include "widgets/TLMEntryDetailComboBoxCell.h"
+#include "widgets/windows/QVAlert.h"
+#include "widgets/buttons/QVEnableControlsButton.h"
+#include "widgets/comboboxes/TLMEntryDetailComboBoxCell.h"
 
 #include <QToolButton>
 

@@ -9,8 +9,8 @@
 #include "entries/TLMMultipleChangeSheet.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntryCategory.h"
-#include "widgets/QVEnableControlsButton.h"
-#include "widgets/ZARNChiseledTextPopUpButton.h"
+#include "widgets/buttons/QVEnableControlsButton.h"
+#include "widgets/buttons/ZARNChiseledTextPopUpButton.h"
 
 #include <QLabel>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "foundation/files/TLMApplicationFolders.h"
-#include "store/TLMAccountsDocument.h"
-#include "store/TLMAccountsDocumentApplication.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocumentApplication.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntry.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "support/TestClock.h"
 #include "support/TestDatabase.h"
 #include "support/TestErrorScopes.h"

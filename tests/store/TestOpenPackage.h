@@ -3,7 +3,7 @@
 // database made from the package and closed again, and the package's volume recorded.
 #pragma once
 
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <gtest/gtest.h>
 

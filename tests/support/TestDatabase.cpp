@@ -1,7 +1,7 @@
 #include "support/TestDatabase.h"
 
 #include "sqlite/QVsqlite3StatementCache.h"
-#include "store/TLMTemplateDatabase.h"
+#include "store/opening/TLMTemplateDatabase.h"
 
 #include <gtest/gtest.h>
 

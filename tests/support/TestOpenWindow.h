@@ -2,7 +2,7 @@
 // has filled itself (postLoad has run).
 #pragma once
 
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 
 #include <QTest>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "TestMergeFiles.h"
 
 #include "foundation/files/QVTemporaryDirectoryManager.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "sync/TLMMergeIntoWorkingDatabase.h"
 
 #include <QDir>

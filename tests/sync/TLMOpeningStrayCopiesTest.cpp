@@ -3,7 +3,7 @@
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "sqlite/QVUIIDCreatorsController.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "store/TestUpgradeFixtures.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"

@@ -2,8 +2,8 @@
 // the test sets (nothing, by default, as a delegate that implements nothing).
 #pragma once
 
-#include "widgets/ZARNTableColumn.h"
-#include "widgets/ZARNTableViewDelegate.h"
+#include "widgets/tables/ZARNTableColumn.h"
+#include "widgets/tables/ZARNTableViewDelegate.h"
 
 #include <QList>
 #include <QMimeData>

@@ -4,7 +4,7 @@
 // does).
 #pragma once
 
-#include "widgets/ZARNTableColumn.h"
+#include "widgets/tables/ZARNTableColumn.h"
 
 #include <QAbstractTableModel>
 #include <QSet>

@@ -3,7 +3,7 @@
 
 #include "TestTableDelegate.h"
 #include "TestTableModel.h"
-#include "widgets/ZARNTableView.h"
+#include "widgets/tables/ZARNTableView.h"
 
 #include <QHeaderView>
 #include <QVBoxLayout>

@@ -6,8 +6,8 @@
 // Usage: store_backups_child <package path> <document identity>
 
 #include "foundation/files/TLMApplicationFolders.h"
-#include "store/TLMAccountsDocument.h"
-#include "store/TLMAccountsDocumentApplication.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocumentApplication.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 //
 // Usage: store_new_documents_child <package path>
 
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 // Usage: store_restore_child <package path> <working database path>
 
 #include "foundation/diagnostics/QVPrompter.h"
-#include "store/TLMAccountsDocument.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

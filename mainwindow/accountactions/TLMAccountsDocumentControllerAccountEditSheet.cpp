@@ -1,0 +1,324 @@
+// The window's side of the account sheet: it opens the sheet on the window for a new or the
+// current account, and on OK stores the sheet's values into the account, adds a new account to
+// the document and writes the account. The write and the list changes before it are one change:
+// when the write fails, a new account leaves the document again, an edited one takes back the
+// values it had when the sheet opened, and the errors are shown.
+#include "mainwindow/window/TLMAccountsDocumentController.h"
+
+#include "foundation/dates/QVClock.h"
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/preferences/TLMAccountPreferences.h"
+#include "model/preferences/TLMAccountPreferencesKeys.h"
+#include "model/schedules/TLMAccountSchedule.h"
+#include "sqlite/QVsqlite3Savepoint.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/windows/QVAlert.h"
+#include "widgets/windows/QVAlertButton.h"
+#include "widgets/images/TLMAccountIconAdditions.h"
+#include "widgets/application/ZARNApplication.h"
+#include "widgets/images/ZARNNSImageAdditions.h"
+#include "widgets/windows/ZARNWindow.h"
+
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+QString agent(const char *operation)
+{
+    return TLMLoggingLevel == 2
+               ? QStringLiteral("-[TLMAccountsDocumentController %1]").arg(QLatin1String(operation))
+               : QString();
+}
+
+} // namespace
+
+void TLMAccountsDocumentController::connectAccountEditSheet()
+{
+    TLMAccountEditSheetServices *sheet = accountEditSheet_.get();
+    connect(sheet->accountEditSheet_OK_Button(), &QPushButton::clicked, this,
+            [this] { AccountEditSheet_OK(); });
+    connect(sheet->accountEditSheet_Cancel_Button(), &QPushButton::clicked, this,
+            [this] { AccountEditSheet_Cancel(); });
+}
+
+void TLMAccountsDocumentController::AccountEditSheet_Populate()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document || !editAccount_)
+        return;
+    if (!accountEditSheet_) {
+        accountEditSheet_ = TLMAccountEditSheetServices::makeAccountEditSheet();
+        connectAccountEditSheet();
+    }
+    accountEditSheet_->AccountEditSheet_Populate(*editAccount_, document->currencies(),
+                                                 !document->accounts().isEmpty());
+}
+
+void TLMAccountsDocumentController::AccountEditSheet_Open()
+{
+    if (!accountEditSheet_ || !editAccount_)
+        return;
+    // 1.
+    stopSpeakingEntries();
+    RememberFirstResponder();
+    // 2.
+    savedTypes.clear();
+    for (const auto &type : editAccount_->types())
+        savedTypes.append(type->copy());
+    // What an edited account takes back when its write fails.
+    TLMAccount &account = *editAccount_;
+    editAccountValues = {account.name(),
+                         account.icon(),
+                         account.highResolutionIcon(),
+                         account.startingBalance(),
+                         account.hidden(),
+                         account.excludedFromAllAccounts(),
+                         account.schedulesDisabled(),
+                         account.currency(),
+                         account.defaultDebitType(),
+                         account.defaultDepositType(),
+                         account.modifiedDate()};
+    // 3.
+    accountEditSheet_->accountEditSheet_General_Tab_Enter();
+    ZARNWindow *sheet = accountEditSheet_->accountEditSheet();
+    if (ZARNApplication *application = ZARNApplication::sharedApplication(); application && mainWindow) {
+        // The very first account's sheet cannot be cancelled: Quit is the way out, and it works here.
+        application->answerKeyEquivalentsOfEveryWindowIn(sheet);
+        application->beginSheet(sheet, mainWindow);
+    } else {
+        sheet->show();
+    }
+    sheet->activateWindow();
+    accountEditSheet_->accountEditSheet_Name_Field()->setFocus();
+    accountEditSheet_->accountEditSheet_Name_Field()->selectAll();
+}
+
+void TLMAccountsDocumentController::AccountEditSheet_Close()
+{
+    if (!accountEditSheet_)
+        return;
+    accountEditSheet_->AccountEditSheet_Close();
+    savedTypes.clear();
+    ZARNWindow *sheet = accountEditSheet_->accountEditSheet();
+    if (ZARNApplication *application = ZARNApplication::sharedApplication();
+        application && sheet->QVisSheet())
+        application->endSheet(sheet);
+    sheet->hide();
+    RestoreFirstResponder();
+}
+
+void TLMAccountsDocumentController::AccountEditSheet_Cancel()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!accountEditSheet_ || !editAccount_ || !document)
+        return;
+    // 1: the identifier handed to the abandoned account is handed out again.
+    if (editAccountIsNew_)
+        document->ideeGenerator().restoreCounter();
+    // 2.
+    editAccount_->setTypes(savedTypes);
+    // 3.
+    AccountEditSheet_Close();
+    editAccount_ = nullptr;
+    newEditAccount = nullptr;
+    document->setCanSaveOrSync(true, agent("AccountEditSheet_Cancel"));
+}
+
+void TLMAccountsDocumentController::AccountEditSheet_OK()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!accountEditSheet_ || !editAccount_ || !document)
+        return;
+    TLMAccountEditSheetServices &sheet = *accountEditSheet_;
+    // 1.
+    if (!sheet.selectedTabMayBeLeft())
+        return;
+    // 2.
+    document->cancelSaveOrSync();
+    sqlite3 *database = document->database();
+    TLMAccount &account = *editAccount_;
+    const bool isNew = editAccountIsNew_;
+    const std::shared_ptr<TLMAccount> added = newEditAccount;
+    TLMAccount *previousAccount = currentAccount_;
+    const TLMAccount::SubAccount previousSubAccount = currentSubAccount_;
+    // 3 to 5. The password comes with the Security pane.
+    account.setName(sheet.name());
+    if (const std::optional<QImage> icon = sheet.chosenIcon())
+        account.setIcon(TLMAccountIconAdditions::iconDataWithImage(*icon));
+    if (const std::optional<QImage> icon = sheet.chosenIcon128())
+        account.setHighResolutionIcon(TLMAccountIconAdditions::iconDataWithImage(*icon));
+    account.setStartingBalance(sheet.startingBalance());
+    account.setHidden(!sheet.showAccount());
+    account.setExcludedFromAllAccounts(!sheet.includeInAllAccounts());
+    account.setSchedulesDisabled(!sheet.enableSchedules());
+    // 6.
+    document->resetAllAccountsEntries();
+    for (const auto &schedule : account.schedules())
+        schedule->recacheNextEntryDate();
+    Schedule_SyncInterface();
+    // 7.
+    AccountEditSheet_Close();
+    // 8.
+    const std::shared_ptr<TLMCurrency> oldCurrency = account.currency();
+    if (const std::shared_ptr<TLMCurrency> chosen = sheet.selectedCurrency();
+        chosen && chosen != oldCurrency) {
+        account.setCurrency(chosen);
+        if (!isNew)
+            accountEdit_CurrencyChange(chosen->rate() / oldCurrency->rate());
+    }
+    // 9: a new account joins the document, with view settings of its own.
+    if (isNew) {
+        document->accounts().append(added);
+        newEditAccount = nullptr;
+        const std::shared_ptr<TLMAccountPreferences> preferences =
+            document->accountPreferencesForAccountWithIdee(account.idee());
+        if (currentAccount_) {
+            if (accountPreferencesChanged)
+                storeAccountPreferences(currentAccount_);
+            preferences->setDictionary(
+                document->accountPreferencesForAccountWithIdee(currentAccount_->idee())->asDictionary());
+            preferences->setAccount(account.idee());
+            preferences->setCheckPrintingStartingCheckNumber(100);
+        } else {
+            if (accountPreferencesChanged)
+                storeAllAccountsPreferences();
+            for (const QString &table :
+                 {TLMAccountPreferencesKeys::entryTable, TLMAccountPreferencesKeys::reconcileTable})
+                preferences->setSelectedColumnIdentifier(QStringLiteral("date"), table);
+        }
+        saveAccountPreferences = true;
+    }
+    // 12: the default types as found when the sheet opened (the Types pane comes later).
+    account.setDefaultDebitType(sheet.defaultDebitType());
+    account.setDefaultDepositType(sheet.defaultDepositType());
+    // 14.
+    account.cacheRunningBalances();
+    account.invalidateCachedPreferredDepositDescriptions();
+    account.invalidateCachedPreferredDebitDescriptions();
+    account.invalidateCachedPreferredTos();
+    account.invalidateCachedPreferredFroms();
+    // 15.
+    QList<std::shared_ptr<TLMAccount>> &visible = document->accounts_Visible();
+    QList<std::shared_ptr<TLMAccount>> &hidden = document->accounts_Hidden();
+    const std::shared_ptr<TLMAccount> shared = document->accountWithIdee(account.idee());
+    const QList<std::shared_ptr<TLMAccount>> visibleBefore = visible;
+    const QList<std::shared_ptr<TLMAccount>> hiddenBefore = hidden;
+    QList<std::shared_ptr<TLMAccount>> &joins = account.hidden() ? hidden : visible;
+    QList<std::shared_ptr<TLMAccount>> &leaves = account.hidden() ? visible : hidden;
+    // An account shown or hidden again takes its place among the others in the accounts' order.
+    if (shared && indexOfAccount(joins, &account) < 0) {
+        const QList<std::shared_ptr<TLMAccount>> &order = document->accounts();
+        const qsizetype position = indexOfAccount(order, &account);
+        const auto after =
+            std::find_if(joins.begin(), joins.end(), [&](const std::shared_ptr<TLMAccount> &other) {
+                return indexOfAccount(order, other.get()) > position;
+            });
+        joins.insert(after, shared);
+    }
+    if (const qsizetype index = indexOfAccount(leaves, &account); index >= 0)
+        leaves.removeAt(index);
+    // 17, 18: the account's rows, with the accounts' order for a new one, in one change.
+    account.setModifiedDate(QVTimeIntervalSinceReferenceDate());
+    const bool written = QVsqlite3RunInSavepoint(database, "accountEditSheetOK", [&] {
+        return document->accounts_SyncLinkedEntries() && account.writeToSQLite3(database) &&
+               (!isNew || document->writeAccountsOrderToSQLite3(database));
+    });
+    if (!written) {
+        visible = visibleBefore;
+        hidden = hiddenBefore;
+        if (isNew) {
+            document->accounts().removeAt(indexOfAccount(document->accounts(), &account));
+            document->removeAccountPreferencesForAccountWithIdee(account.idee());
+        } else {
+            const EditAccountValues &before = editAccountValues;
+            account.setName(before.name);
+            account.setIcon(before.icon);
+            account.setHighResolutionIcon(before.highResolutionIcon);
+            account.setStartingBalance(before.startingBalance);
+            account.setHidden(before.hidden);
+            account.setExcludedFromAllAccounts(before.excludedFromAllAccounts);
+            account.setSchedulesDisabled(before.schedulesDisabled);
+            account.setCurrency(before.currency);
+            account.setDefaultDebitType(before.defaultDebitType);
+            account.setDefaultDepositType(before.defaultDepositType);
+            account.setModifiedDate(before.modifiedDate);
+            account.cacheRunningBalances();
+        }
+        document->resetAllAccountsEntries();
+        AccountsList_Redraw();
+        selectAccount(previousAccount, previousSubAccount);
+        displayFailureErrors();
+        editAccount_ = nullptr;
+        document->setCanSaveOrSync(true, agent("AccountEditSheet_OK"));
+        return;
+    }
+    // 9, 10: the new account is listed and current.
+    if (isNew) {
+        AccountsList_Redraw();
+        selectAccount(&account, std::monostate());
+        centerAccountsSelectionInVisibleArea();
+    }
+    // 16.
+    AccountsList_Redraw();
+    AccountBalance_Field_Update();
+    Reconcile_UpdateBalances();
+    Reconcile_SyncStatementBalance();
+    updateMainWindowTitle();
+    entryMenu_Types_Menu_Populate();
+    // 19.
+    updateAccountButtonImages();
+    document->updateLastModifiedDate();
+    // 20.
+    if (account.hidden() && !showHiddenAccounts_ && currentAccount_ == &account)
+        selectAccount(document->accounts_Visible().value(0).get(), std::monostate());
+    // 21.
+    editAccount_ = nullptr;
+    document->setCanSaveOrSync(true, agent("AccountEditSheet_OK"));
+}
+
+void TLMAccountsDocumentController::accountEdit_CurrencyChange(double factor)
+{
+    const QPixmap icon = QPixmap::fromImage(ZARNNSImageAdditions::imageNamed(QStringLiteral("alert_icon"))
+                                                .value(0, QVAlert::defaultIcon({64, 64}).toImage()));
+    const std::unique_ptr<QVAlert> question(
+        QVAlert::alertWithTitle(QString(),
+                                tr("The selected Account's Currency has changed.  Would you like to apply "
+                                   "the new Currency rate to your "
+                                   "existing Entries and Schedules?"),
+                                tr("You can't undo this action."), icon, {tr("OK"), tr("Cancel")}));
+    if (!question)
+        return;
+    // Return answers neither button.
+    question->buttonAtIndex(0)->setShortcut(QKeySequence());
+    question->buttonAtIndex(0)->setDefault(false);
+    question->buttonAtIndex(0)->setAutoDefault(false);
+    question->buttonAtIndex(1)->setShortcut(QKeySequence(Qt::Key_Escape));
+    if (runAccountAlert(question.get()) == 0 && editAccount_)
+        account_scaleAmounts(*editAccount_, factor);
+    RestoreFirstResponder();
+}
+
+void TLMAccountsDocumentController::account_scaleAmounts(TLMAccount &account, double factor)
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!document)
+        return;
+    try {
+        sqlite3 *database = document->database();
+        if (account.scaleAmounts(factor)) {
+            std::ignore = document->updateEntries(account.allEntries(), database); // reported in the scope
+            std::ignore = account.writeToSQLite3(database);                        // reported in the scope
+        }
+    } catch (const std::exception &exception) {
+        QVLog(QStringLiteral("%@"), QString::fromUtf8(exception.what()));
+    }
+}

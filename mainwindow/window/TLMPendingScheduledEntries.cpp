@@ -1,0 +1,22 @@
+#include "mainwindow/window/TLMPendingScheduledEntries.h"
+
+namespace {
+
+TLMPendingScheduledEntries::Counter &installedCounter()
+{
+    static TLMPendingScheduledEntries::Counter counter;
+    return counter;
+}
+
+} // namespace
+
+int TLMPendingScheduledEntries::numberOfPendingScheduledEntries(const TLMAccount &account)
+{
+    const Counter &counter = installedCounter();
+    return counter ? counter(account) : 0;
+}
+
+void TLMPendingScheduledEntries::setCounter(Counter counter)
+{
+    installedCounter() = std::move(counter);
+}

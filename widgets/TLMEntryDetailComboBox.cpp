@@ -1,6 +1,0 @@
-#include "widgets/TLMEntryDetailComboBox.h"
-
-TLMEntryDetailComboBox::TLMEntryDetailComboBox(QWidget *parent)
-    : QVComboBox(parent, [](QVComboBox *box) { return new TLMEntryDetailComboBoxCell(box); })
-{
-}

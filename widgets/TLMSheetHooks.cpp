@@ -1,5 +1,0 @@
-#include "widgets/TLMSheetHooks.h"
-
-void TLMSheetWillOpenHook(QWidget *) {}
-
-void TLMSheetDidCloseHook(QWidget *) {}

@@ -1,0 +1,5 @@
+#include "widgets/windows/TLMSheetHooks.h"
+
+void TLMSheetWillOpenHook(QWidget *) {}
+
+void TLMSheetDidCloseHook(QWidget *) {}
