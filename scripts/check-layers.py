@@ -6,9 +6,12 @@ Folders form layers, lowest first:
         -> widgets (the kit) -> windows (mainwindow, entries, accounts, ...) -> app (the shell)
 A file may include headers of its own layer and of the layers below it, never of a layer above;
 platform/ includes nothing of ours at all. A window folder reaches another window folder only
-through its interfaces (headers named ...Services.h), so that each can be read alone. Units (a
-header with the sources that implement it) must not include each other, directly or through
-others: every include cycle is reported.
+through its interfaces (headers named ...Services.h), so that each can be read alone; the one
+exception is a window made of parts in folders of their own (the document window's register and
+accounts list), whose folder may use its parts' classes while the parts reach it only through its
+interfaces. Units (a header with the sources that implement it) must not include each other,
+directly or through others: every include cycle is reported. No source folder holds more than
+MAX_UNITS units, so that a newcomer finds a file among few names.
 
 Usage: check-layers.py [source root]. Prints each fault and exits with 1 when there is one.
 """
@@ -17,8 +20,11 @@ import os
 import re
 import sys
 
-WINDOW_FOLDERS = ["mainwindow", "entries", "accounts", "schedules", "filters", "reports", "checks",
-                  "importpreview"]
+WINDOW_FOLDERS = ["mainwindow", "register", "accountslist", "entries", "accounts", "schedules", "filters",
+                  "reports", "checks", "importpreview"]
+# The window folders that are parts of another window: the owner may use their classes.
+WINDOW_PARTS = {"register": "mainwindow", "accountslist": "mainwindow"}
+MAX_UNITS = 40
 # What one window folder may include of another: the interfaces it declares for the others.
 INTERFACE_SUFFIX = "Services.h"
 
@@ -74,10 +80,20 @@ def layer_faults(files):
             elif LEVEL[target] > LEVEL[folder]:
                 faults.append(f"{path}: {folder}/ is below {target}/, but includes {name}")
             elif (folder in WINDOW_FOLDERS and target in WINDOW_FOLDERS and target != folder
-                  and not name.endswith(INTERFACE_SUFFIX)):
+                  and not name.endswith(INTERFACE_SUFFIX) and WINDOW_PARTS.get(target) != folder):
                 faults.append(f"{path}: {folder}/ reaches {target}/ only through its interfaces "
                               f"(...{INTERFACE_SUFFIX}), but includes {name}")
     return faults
+
+
+def crowded_folders(paths):
+    """Folders holding more than MAX_UNITS units (a header and its sources count once)."""
+    units = {}
+    for path in paths:
+        directory, name = os.path.split(path)
+        units.setdefault(directory, set()).add(os.path.splitext(name)[0])
+    return [f"{directory}/ holds {len(names)} units, more than {MAX_UNITS}: split it into folders"
+            for directory, names in sorted(units.items()) if len(names) > MAX_UNITS]
 
 
 def cycles(graph):
@@ -124,7 +140,7 @@ def cycles(graph):
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     files = {path: includes_of(root, path) for path in project_files(root)}
-    faults = layer_faults(files)
+    faults = layer_faults(files) + crowded_folders(files)
 
     graph = {}
     for path, includes in files.items():

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer check on small trees: each upward include between the kit, the windows and the shell,
-and a window folder reaching into another's class, is a fault; a window folder's interface is not."""
+and a window folder reaching into another's class, is a fault; a window folder's interface is not,
+nor the document window's use of its own parts. A folder of more than 40 units is a fault."""
 
 import os
 import subprocess
@@ -40,6 +41,10 @@ class CheckLayersTest(unittest.TestCase):
         cases = [
             ("widgets/Alert.cpp", '#include "app/Shell.h"\n', "widgets/ is below app/"),
             ("widgets/Table.cpp", '#include "mainwindow/Window.h"\n', "widgets/ is below mainwindow/"),
+            ("widgets/tables/Table.cpp", '#include "register/Outline.h"\n', "widgets/ is below register/"),
+            ("register/Outline.cpp", '#include "mainwindow/Window.h"\n', "register/ reaches mainwindow/ only"),
+            ("entries/Sheet.cpp", '#include "register/Outline.h"\n', "entries/ reaches register/ only"),
+            ("register/Outline.cpp", '#include "accountslist/List.h"\n', "register/ reaches accountslist/ only"),
             ("mainwindow/Menu.cpp", '#include "app/Shell.h"\n', "mainwindow/ is below app/"),
             ("entries/Sheet.cpp", '#include "mainwindow/Window.h"\n', "entries/ reaches mainwindow/ only"),
             ("foundation/Bad.cpp", '#include "widgets/Kit.h"\n', "foundation/ is below widgets/"),
@@ -52,6 +57,21 @@ class CheckLayersTest(unittest.TestCase):
 
     def test_a_window_folder_may_use_another_ones_interface(self):
         status, output = check({**BASE, "entries/Sheet.cpp": '#include "mainwindow/ShellServices.h"\n'})
+        self.assertEqual(status, 0, output)
+
+    def test_the_document_window_uses_its_parts(self):
+        status, output = check({**BASE, "register/Outline.h": '#include "widgets/Kit.h"\n',
+                                "mainwindow/window/Controller.cpp": '#include "register/Outline.h"\n'})
+        self.assertEqual(status, 0, output)
+
+    def test_a_folder_of_more_than_forty_units_is_a_fault(self):
+        folder = {f"widgets/tables/Unit{n}.h": "" for n in range(41)}
+        status, output = check({**BASE, **folder})
+        self.assertEqual(status, 1, output)
+        self.assertIn("widgets/tables/ holds 41 units, more than 40", output)
+        # A header with its source counts once, and forty units are allowed.
+        forty = {f"widgets/tables/Unit{n}.{suffix}": "" for n in range(40) for suffix in ("h", "cpp")}
+        status, output = check({**BASE, **forty})
         self.assertEqual(status, 0, output)
 
     def test_an_include_cycle_is_a_fault(self):
