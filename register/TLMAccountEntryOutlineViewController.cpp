@@ -4,8 +4,6 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/dates/TLMSharedDateFormatters.h"
-#include "register/TLMAccountEntryCellDelegate.h"
-#include "register/TLMEntryColumn.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntryCategory.h"
@@ -13,11 +11,14 @@
 #include "model/filters/TLMFilter.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
+#include "register/TLMAccountEntryCellDelegate.h"
+#include "register/TLMEntryColumn.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "widgets/images/TLMImageComposition.h"
 #include "widgets/images/ZARNNSImageAdditions.h"
 
 #include <QHeaderView>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -141,9 +142,17 @@ void TLMAccountEntryOutlineViewController::setOutlineView(ZARNOutlineView *outli
     // unclickable, so the header is set up directly.
     view->header()->setSectionsClickable(true);
     view->header()->setSortIndicatorShown(true);
+    // No column starts narrower than its title: a header's face may be larger than the one the
+    // widths were chosen for.
+    const QHeaderView *header = view->header();
+    const int titleMargins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                             2 * header->frameWidth() + 2;
     for (int column = 0; column < modelColumns.size(); ++column)
         if (modelColumns[column].width > 0)
-            view->header()->resizeSection(column, modelColumns[column].width);
+            view->header()->resizeSection(
+                column,
+                std::max(modelColumns[column].width,
+                         header->fontMetrics().horizontalAdvance(modelColumns[column].title) + titleMargins));
     view->saveDefaultTableColumns();
     if (preferences)
         addVirtualTableColumns();
@@ -778,8 +787,8 @@ QString TLMAccountEntryOutlineViewController::dateText(int32_t dateNumber) const
     // Bounded: a register spans some thousands of days at most.
     if (dateTexts.size() >= 8192)
         dateTexts.clear();
-    return *dateTexts.insert(dateNumber, dateTextsFormatter->stringFromDate(
-                                             QVNSDateAdditions::dateWithDateNumber(dateNumber)));
+    return *dateTexts.insert(
+        dateNumber, dateTextsFormatter->stringFromDate(QVNSDateAdditions::dateWithDateNumber(dateNumber)));
 }
 
 QString TLMAccountEntryOutlineViewController::amountText(const TLMAccountEntry &entry, double amount) const

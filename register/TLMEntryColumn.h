@@ -29,6 +29,14 @@ inline const QString taxDeductible = QStringLiteral("taxDeductible");
 inline const QString dateCreated = QStringLiteral("dateCreated");
 inline const QString dateModified = QStringLiteral("dateModified");
 inline const QString import = QStringLiteral("import");
+
+// Whether the column shows text that may be cut (a type, a name, a note) rather than a date, a
+// figure or a mark: such columns share the register's width.
+[[nodiscard]] inline bool isText(const QString &identifier)
+{
+    return identifier == type || identifier == description || identifier == toFrom ||
+           identifier == category || identifier == notes || identifier == account;
+}
 } // namespace TLMEntryColumn
 
 enum TLMEntrySortCode : int32_t {

@@ -726,6 +726,9 @@ public:
     void AccountsDrawer_SetInitialWidth();
     // The accounts panel's width that shows names of twenty letters whole, from the list's fonts.
     int accountsPanelWidthForNames() const;
+    // A new window's width: at least the default, and wide enough for the accounts panel and
+    // every register column whole.
+    int defaultWindowWidthForContents() const;
     static constexpr QSize accountsListIconSize{40, 20};
     static constexpr int accountsListIndentation = 16;
 

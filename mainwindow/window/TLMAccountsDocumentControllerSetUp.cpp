@@ -30,6 +30,7 @@
 #include "widgets/buttons/QVSegmentedControl.h"
 #include "widgets/buttons/ZARNChiseledTextPopUpButton.h"
 #include "widgets/images/ZARNNSImageAdditions.h"
+#include "widgets/tables/QVNSTableViewAdditions.h"
 #include "widgets/tables/ZARNTableColumn.h"
 
 #include "ui_AccountsDocument.h"
@@ -523,6 +524,26 @@ int TLMAccountsDocumentController::accountsPanelWidthForNames() const
     return int(std::ceil(nameColumn + balanceColumn)) + frame + scrollBar + margins.left() + margins.right();
 }
 
+int TLMAccountsDocumentController::defaultWindowWidthForContents() const
+{
+    // The accounts panel at its width for names beside the register with every column at its
+    // width (a text column at least as wide as its title), its frame, a scroll bar and the main
+    // area's margins: no figure and no title is cut in a new window.
+    int columns = 0;
+    int chrome = 0;
+    if (const ZARNOutlineView *outline = entryList_Outline) {
+        const QHeaderView *header = outline->header();
+        for (const ZARNTableColumn *column : outline->tableColumns())
+            columns += std::max(header->sectionSize(column->logicalIndex),
+                                header->sectionSizeHint(column->logicalIndex));
+        const QStyle *style = outline->style();
+        chrome = 2 * outline->frameWidth() +
+                 style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, outline) +
+                 2 * style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, outline);
+    }
+    return std::max(int(defaultWindowWidth), accountsPanelWidthForNames() + columns + chrome);
+}
+
 void TLMAccountsDocumentController::hideColumnsOutOfDefaultLayout(ZARNOutlineView *outline, bool allAccounts)
 {
     if (!outline)
@@ -547,13 +568,11 @@ void TLMAccountsDocumentController::setUpRegister(TLMAccountEntryOutlineView *ou
 {
     if (!outline || !controller)
         return;
-    // The controller sizes the columns; the description takes what they leave of the register, so
-    // that the last column ends at its right edge and no figure needs scrolling to. The last column
-    // does not stretch.
+    // The columns of text share the register's width in proportion, so that the last column ends
+    // at its right edge and no figure needs scrolling to; dates, figures and marks keep theirs.
     outline->header()->setStretchLastSection(false);
-    if (const int description = controller->columnWithIdentifier(TLMEntryColumn::description);
-        description >= 0)
-        outline->header()->setSectionResizeMode(description, QHeaderView::Stretch);
+    QVNSTableViewAdditions::keepColumnsFittedInProportion(
+        *outline, [](const ZARNTableColumn &column) { return TLMEntryColumn::isText(column.identifier); });
     outline->setCanCopy(true);
     outline->setCanPaste(pastes);
     setUpRegisterPasteboard(outline);
@@ -615,8 +634,9 @@ void TLMAccountsDocumentController::restoreWindowFrame()
     const QMargins margins = frameMargins(mainWindow);
     // As large as the screen's free area allows, up to the default size, centred; then the frame
     // the user left it with, when there is one.
-    QRect frame(0, 0, std::min(available.width() - margins.left() - margins.right(), int(defaultWindowWidth)),
-                std::min(available.height() - margins.top() - margins.bottom(), int(defaultWindowHeight)));
+    QRect frame(
+        0, 0, std::min(available.width() - margins.left() - margins.right(), defaultWindowWidthForContents()),
+        std::min(available.height() - margins.top() - margins.bottom(), int(defaultWindowHeight)));
     frame.moveCenter(available.center());
     mainWindow->setGeometry(frame);
     const QByteArray saved = QVUserDefaults::objectForKey(windowFrameAutosaveName).toByteArray();

@@ -5,12 +5,14 @@
 
 #include "foundation/diagnostics/QVLog.h"
 #include "platform/QVUserDefaults.h"
-#include "widgets/tables/ZARNNSTableColumnAdditions.h"
 #include "widgets/drawing/ZARNNSViewAdditions.h"
 #include "widgets/outlines/ZARNOutlineView.h"
+#include "widgets/tables/ZARNNSTableColumnAdditions.h"
 #include "widgets/tables/ZARNTableColumns.h"
 
 #include <QHeaderView>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -206,6 +208,130 @@ void gatherTableColumns(QAbstractItemView &view,
             width += remainder - share * int(remainderColumns.size());
         header->resizeSection(columns.at(position)->logicalIndex, width);
     }
+}
+
+void fitColumnsInProportion(QAbstractItemView &view,
+                            const std::function<bool(const ZARNTableColumn &)> &flexible)
+{
+    QHeaderView *header = horizontalHeaderOf(view);
+    const ZARNTableColumns *columnSet = ZARNTableColumns::of(header);
+    // A view not yet shown has sections its header has not laid out: they would not add up.
+    if (!columnSet || !flexible || !view.isVisible())
+        return;
+    struct Share
+    {
+        int logical;
+        double width;
+        int minimum;
+    };
+    QList<Share> shares;
+    int available = view.viewport()->width();
+    for (const ZARNTableColumn *column : columnSet->tableColumns()) {
+        const int width = header->sectionSize(column->logicalIndex);
+        if (!flexible(*column)) {
+            available -= width;
+            continue;
+        }
+        const int minimum =
+            std::max({int(std::ceil(column->minWidth)), header->sectionSizeHint(column->logicalIndex), 1});
+        shares.append({column->logicalIndex, double(std::max(width, 1)), minimum});
+    }
+    if (shares.isEmpty())
+        return;
+    // Columns that their share would make narrower than their minimum take the minimum, and the
+    // others share what is left, until every share is at least its minimum.
+    QList<bool> atMinimum(shares.size(), false);
+    // What the columns still sharing in proportion have between them, and their present widths.
+    int left = 0;
+    double widths = 0;
+    const auto divide = [&] {
+        left = available;
+        widths = 0;
+        for (qsizetype i = 0; i < shares.size(); ++i) {
+            if (atMinimum[i])
+                left -= shares[i].minimum;
+            else
+                widths += shares[i].width;
+        }
+    };
+    for (bool settled = false; !settled;) {
+        settled = true;
+        divide();
+        for (qsizetype i = 0; i < shares.size() && widths > 0; ++i) {
+            if (!atMinimum[i] && shares[i].width * left / widths < shares[i].minimum) {
+                atMinimum[i] = true;
+                settled = false;
+            }
+        }
+    }
+    divide();
+    QList<int> sizes(shares.size());
+    int given = 0;
+    qsizetype widest = -1;
+    for (qsizetype i = 0; i < shares.size(); ++i) {
+        sizes[i] = atMinimum[i] || widths <= 0 ? shares[i].minimum : int(shares[i].width * left / widths);
+        if (!atMinimum[i]) {
+            given += sizes[i];
+            if (widest < 0 || sizes[i] > sizes[widest])
+                widest = i;
+        }
+    }
+    // What rounding down leaves goes to the widest, so that the last column ends at the edge.
+    if (widest >= 0 && left > given)
+        sizes[widest] += left - given;
+    // A header can count sections hidden while it was being laid out at their old widths, which
+    // would leave room to scroll to beyond the last column: its own pass recounts them.
+    int shownLength = 0;
+    for (int logical = 0; logical < header->count(); ++logical)
+        shownLength += header->sectionSize(logical);
+    if (header->length() != shownLength)
+        header->resizeSections(QHeaderView::Interactive);
+    for (qsizetype i = 0; i < shares.size(); ++i)
+        if (header->sectionSize(shares[i].logical) != sizes[i])
+            header->resizeSection(shares[i].logical, sizes[i]);
+}
+
+namespace {
+
+// Refits a view's columns when its viewport's width changes.
+class ViewportWidthWatch : public QObject
+{
+public:
+    ViewportWidthWatch(QAbstractItemView &view, std::function<void()> refit)
+        : QObject(&view), refit(std::move(refit))
+    {
+        view.viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && static_cast<QResizeEvent *>(event)->size().width() !=
+                                                   static_cast<QResizeEvent *>(event)->oldSize().width())
+            refit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> refit;
+};
+
+} // namespace
+
+void keepColumnsFittedInProportion(QAbstractItemView &view,
+                                   std::function<bool(const ZARNTableColumn &)> flexible)
+{
+    QPointer<QAbstractItemView> guarded(&view);
+    const auto refit = [guarded, flexible] {
+        if (guarded)
+            fitColumnsInProportion(*guarded, flexible);
+    };
+    new ViewportWidthWatch(view, refit);
+    // Sections shown, hidden or added change the header's geometry; the fit waits for the change
+    // to be whole.
+    if (QHeaderView *header = horizontalHeaderOf(view))
+        QObject::connect(header, &QHeaderView::geometriesChanged, &view, refit, Qt::QueuedConnection);
+    refit();
 }
 
 } // namespace QVNSTableViewAdditions

@@ -53,6 +53,17 @@ void centerSelectionIfNotInVisibleArea(QAbstractItemView &view);
 void gatherTableColumns(QAbstractItemView &view,
                         const std::function<bool(const ZARNTableColumn &)> &usesRemainder = {},
                         double spacing = -1);
+// Fits the shown columns to the viewport's width: the columns `flexible` answers true for take the
+// difference, wider or narrower, in proportion to their present widths, none narrower than its
+// header's title and its minimum width; the others keep theirs. When even those minimums do not
+// fit, the flexible columns take them and the view scrolls. Nothing changes without a flexible
+// column.
+void fitColumnsInProportion(QAbstractItemView &view,
+                            const std::function<bool(const ZARNTableColumn &)> &flexible);
+// Fits the columns in proportion now and again whenever the viewport's width changes or columns
+// are shown, hidden or added, for as long as the view lives.
+void keepColumnsFittedInProportion(QAbstractItemView &view,
+                                   std::function<bool(const ZARNTableColumn &)> flexible);
 // The width gathered columns take with `spacing` between cells, for base widths summing to
 // `baseWidthSum` over `columnCount` columns.
 int gatheredWidth(double baseWidthSum, int columnCount, double spacing);

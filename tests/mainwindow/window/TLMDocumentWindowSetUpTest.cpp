@@ -6,18 +6,18 @@
 #include "mainwindow/TLMWindowSetUpFixture.h"
 
 #include "app/ZARNMainMenu.h"
-#include "register/TLMAccountEntryOutlineView.h"
-#include "register/TLMAccountEntryOutlineViewController.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/filters/TLMFilter.h"
-#include "widgets/windows/QVDrawer.h"
-#include "widgets/windows/QVDrawerFrameView.h"
+#include "register/TLMAccountEntryOutlineView.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
 #include "widgets/buttons/QVSegmentedControl.h"
 #include "widgets/buttons/ZARNChiseledTextPopUpButton.h"
 #include "widgets/drawing/ZARNNSMenuAdditions.h"
-#include "widgets/tables/ZARNNSTableColumnAdditions.h"
 #include "widgets/outlines/ZARNOutlineView.h"
+#include "widgets/tables/ZARNNSTableColumnAdditions.h"
 #include "widgets/tables/ZARNTableColumn.h"
+#include "widgets/windows/QVDrawer.h"
+#include "widgets/windows/QVDrawerFrameView.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -210,13 +210,14 @@ TEST_F(TLMDocumentWindowSetUpTest, AFirstDrawerIsWiderOnAWideScreenAndTheWidthIs
 
 TEST_F(TLMDocumentWindowSetUpTest, TheFirstFrameIsCentredAndASavedFrameComesBackOntoTheScreen)
 {
-    // A first window: as large as the screen's free area allows, at most 960 × 682, centred. The
+    // A first window: as large as the screen's free area allows, at most as wide as the accounts
+    // panel and the register's columns need (and 960 at the least) and 682 high, centred. The
     // frame the window system draws around it stays on the screen too.
     const struct
     {
         QRect available;
         QSize size;
-    } firsts[] = {{QRect(0, 0, 1280, 800), QSize(960, 682)}, {QRect(0, 24, 700, 500), QSize()}};
+    } firsts[] = {{QRect(0, 0, 1366, 800), QSize(0, 682)}, {QRect(0, 24, 700, 500), QSize()}};
     for (const auto &row : firsts) {
         SCOPED_TRACE(row.available.width());
         setScreen(row.available, row.available);
@@ -224,10 +225,12 @@ TEST_F(TLMDocumentWindowSetUpTest, TheFirstFrameIsCentredAndASavedFrameComesBack
         ASSERT_NE(windowController, nullptr);
         const QRect frame = windowController->window()->frameGeometry();
         if (row.size.isValid())
-            EXPECT_EQ(windowController->window()->size(), row.size);
+            EXPECT_EQ(windowController->window()->size(),
+                      QSize(windowController->defaultWindowWidthForContents(), row.size.height()));
         else
             EXPECT_EQ(frame, row.available);
-        EXPECT_LE((frame.center() - row.available.center()).manhattanLength(), 1);
+        EXPECT_LE((frame.center() - row.available.center()).manhattanLength(), 1)
+            << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height();
     }
 
     // A frame saved far off the screen, or larger than it, comes back whole onto the screen.
@@ -403,7 +406,7 @@ TEST_F(TLMDocumentWindowSetUpTest, EveryControlOfTheWindowHasAnAccessibleName)
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1String(", ")).toStdString();
 }
 
-TEST_F(TLMDocumentWindowSetUpTest, AtTheFirstFrameEveryRegisterColumnIsInSightAndTheDescriptionTakesTheSlack)
+TEST_F(TLMDocumentWindowSetUpTest, AtTheFirstFrameEveryRegisterColumnIsInSightAndTheTextColumnsShareTheSlack)
 {
     CountingWindowController *windowController =
         open("INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1);"
@@ -437,7 +440,9 @@ TEST_F(TLMDocumentWindowSetUpTest, AtTheFirstFrameEveryRegisterColumnIsInSightAn
         EXPECT_EQ(right, outline->viewport()->width()) << "the last column ends at the register's edge";
         EXPECT_EQ(outline->horizontalScrollBar()->maximum(), 0) << "nothing to scroll to";
     };
-    EXPECT_EQ(window->size(), QSize(960, 682));
+    // At least the default size, and as wide as the accounts panel and the columns need.
+    EXPECT_GE(window->width(), 960);
+    EXPECT_EQ(window->height(), 682);
     QStringList shown;
     for (const ZARNTableColumn *column : outline->tableColumns())
         shown << column->identifier;
@@ -452,15 +457,43 @@ TEST_F(TLMDocumentWindowSetUpTest, AtTheFirstFrameEveryRegisterColumnIsInSightAn
     EXPECT_EQ(allAccountsShown, QStringList({"date", "check", "type", "description", "toFrom", "category",
                                              "cleared", "amount", "account"}));
     fitsWindow(0);
-    const auto descriptionWidth = [&] {
+    const auto widths = [&] {
+        QMap<QString, int> sizes;
         for (const ZARNTableColumn *column : outline->tableColumns())
-            if (column->identifier == QLatin1String("description"))
-                return header->sectionSize(column->logicalIndex);
-        return -1;
+            sizes.insert(column->identifier, header->sectionSize(column->logicalIndex));
+        return sizes;
     };
-    const int description = descriptionWidth();
+    const QMap<QString, int> before = widths();
     fitsWindow(120);
-    EXPECT_EQ(descriptionWidth(), description + 120) << "a wider window widens the description alone";
+    const QMap<QString, int> wider = widths();
+    const QStringList text{"type", "description", "toFrom", "category"};
+    int grown = 0;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const int growth = wider.value(it.key()) - it.value();
+        grown += growth;
+        if (text.contains(it.key())) {
+            // In proportion to its width, give or take the rounding, which the widest takes.
+            EXPECT_NEAR(growth,
+                        120.0 * it.value() /
+                            (before.value("type") + before.value("description") + before.value("toFrom") +
+                             before.value("category")),
+                        text.size())
+                << it.key().toStdString();
+        } else {
+            EXPECT_EQ(growth, 0) << it.key().toStdString() << " keeps its width";
+        }
+    }
+    EXPECT_EQ(grown, 120);
+    // Narrower than the columns need: every title stays whole and the register scrolls.
+    window->resize(window->minimumWidth(), window->height());
+    QCoreApplication::processEvents();
+    for (const ZARNTableColumn *column : outline->tableColumns()) {
+        const int title = header->fontMetrics().horizontalAdvance(
+            header->model()->headerData(column->logicalIndex, Qt::Horizontal).toString());
+        EXPECT_GE(header->sectionSize(column->logicalIndex),
+                  text.contains(column->identifier) ? header->sectionSizeHint(column->logicalIndex) : title)
+            << column->identifier.toStdString();
+    }
 }
 
 namespace {
@@ -591,7 +624,7 @@ TEST_F(TLMDocumentWindowSetUpTest, TheAccountsListShowsNamesWholeAtTheFirstAndTh
         EXPECT_GE(checked, 7) << "All Accounts and the six accounts";
         EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
     };
-    EXPECT_EQ(window->width(), 960);
+    EXPECT_GE(window->width(), 960);
     namesShowWhole("first size");
     window->resize(window->minimumSize());
     namesShowWhole("smallest size");
