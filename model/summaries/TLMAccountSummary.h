@@ -14,6 +14,7 @@
 #include "model/records/TLMSyncing.h"
 #include "model/summaries/TLMAccountSummaryBalanceEntry.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -24,7 +25,9 @@
 struct sqlite3_stmt;
 class TLMAccount;
 class TLMAccountEntry;
+class TLMAccountSummaryCategorySubtotalItem;
 class TLMAccountSummaryData;
+class TLMAccountSummarySubtotalPeriod;
 class TLMCurrency;
 class TLMFilter;
 class TLMFilterCondition;
@@ -249,10 +252,40 @@ public:
     // The order of summary lists: the names by localized standard comparison; -1, 0 or 1.
     int nameIsGreaterThan(const TLMAccountSummary &other) const;
 
+    // Computing (TLMAccountSummaryComputation.cpp). A new result from the entries, accounts and
+    // options as they are now: the balance table is rebuilt and the range resolved first. It reads
+    // only the summary, its entries and accounts and their document's categories and currencies,
+    // and writes only the summary's balance table, range and its own result, so that it may run on
+    // a worker thread while nothing else changes them.
+    [[nodiscard]] std::shared_ptr<TLMAccountSummaryData> summary();
+    // The filter that selects the entries of the range, of the kinds the options show, and with
+    // the text filter on, those containing its text. The date conditions compare date numbers as
+    // integers: after the day before the first, before the day after the last.
+    std::shared_ptr<TLMFilter> selectionFilter() const;
+    // Computes and keeps the result.
+    void refresh();
+    // Sets `startDate` and `endDate` from `dateRangeStyle` and today; an unassigned code takes the
+    // range of the first entry to the last.
+    void updateDateRange();
+    // One subtotal period of the entries (dated within it, in date order; the list is sorted again
+    // in place): the entry groups, subtotals, totals and balances from the first moment's day to
+    // the last moment's.
+    [[nodiscard]] std::shared_ptr<TLMAccountSummarySubtotalPeriod>
+    subtotalEntries(QList<std::shared_ptr<TLMAccountEntry>> &entries, const QDateTime &startDate,
+                    const QDateTime &endDate);
+    // Adds one period's category tree into the whole range's: every node to the node of the same
+    // path, made where missing. `parentName` is the path of the nodes' parent, null at the top.
+    static void processOverallSummaryCategorySubtotals(
+        const QList<std::shared_ptr<TLMAccountSummaryCategorySubtotalItem>> &subtotals,
+        const QString &parentName,
+        QList<std::shared_ptr<TLMAccountSummaryCategorySubtotalItem>> &overallCategorySubtotals);
+
 private:
     // The walks of the balance table: the balance held when the first row for which `stop` is
     // true is reached, or after the last row.
     template <typename Stop> double runningBalance(Stop stop) const;
+    // An amount of the entry converted from its account's currency, rounded to cents.
+    static double amountInCurrency(const TLMAccountEntry &entry, double amount, const TLMCurrency *into);
 
     QString m_name;
     QVUIID m_idee;

@@ -68,8 +68,12 @@ double TLMAccountSummary::startingBalance() const
     const std::shared_ptr<TLMCurrency> into = currency();
     double balance = 0;
     for (const TLMAccount *account : m_accounts) {
-        if (account)
-            balance += account->currency()->convertAmount(account->startingBalance(), *into);
+        if (!account)
+            continue;
+        // A document that answers no currency converts nothing rather than failing.
+        balance += account->currency() && into
+                       ? account->currency()->convertAmount(account->startingBalance(), *into)
+                       : account->startingBalance();
     }
     return QVRoundToCents(balance);
 }
