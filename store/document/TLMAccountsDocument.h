@@ -46,6 +46,7 @@ class TLMAccountFolder;
 class TLMCheckTo;
 class TLMFilter;
 struct sqlite3_stmt;
+struct TLMBackgroundCopyResult;
 
 // Posted on the default notification centre, with the document as object, each time a window
 // controller is removed from it; the window controller closes itself on it.
@@ -217,6 +218,12 @@ public:
     // and the document is open. Only a copy that reached the package records the working date.
     [[nodiscard]] bool _copyWorkingDatabaseToActualDatabaseWithCoordination(bool coordinate);
     [[nodiscard]] bool _copyWorkingDatabaseToActualDatabase();
+    // Whether a background save's worker is copying the working database into the package; any
+    // thread. The working file does not change meanwhile.
+    bool copyingInBackground() const { return m_copyingInBackground.load(); }
+    // Returns once no background copy is running; the main thread's later uses of the working
+    // file (a synchronous save, a reopened connection) wait for it this way.
+    void waitForBackgroundCopy() const;
     // Synchronous save (TLMAccountsDocumentSynchronousSave.cpp): the main thread waits until the
     // package holds the working database (copied or merged), keeping its event loop turning for
     // drawing only. True when the package got it; otherwise the errors are in the caller's scope.
@@ -868,6 +875,12 @@ public:
     int32_t version() const { return 1; }
 
 private:
+    // The background save's copy: started on a worker under the package's coordinated write, and
+    // completed back on this thread with what the worker saw.
+    [[nodiscard]] bool startBackgroundCopy(const QString &packageDatabase);
+    void backgroundCopyCompleted(const TLMBackgroundCopyResult &result);
+    // Shows what a failed background save collected, once for a copy that keeps failing.
+    void showBackgroundSaveFailure();
     int32_t m_openingState = openingStateOpening;
     std::unique_ptr<QVUIIDCreatorsController> m_creatorsController;
     QVUIIDGenerator m_ideeGenerator;
@@ -917,6 +930,7 @@ private:
     TLMAccountEntryList m_allAccountsEntries;
     QString m_allAccountsFilterData;
     std::atomic<bool> m_savingThreaded = false;
+    std::atomic<bool> m_copyingInBackground = false;
     // Above 0 while an open or a save writes records of its own, which bring no save forward.
     int m_ownWrites = 0;
     // While an open reads the package: what changes the working copy then is the open's own.

@@ -78,6 +78,8 @@ sqlite3 *TLMAccountsDocument::database()
         m_savingThreaded && application && QThread::currentThread() == application->thread())
         while (m_savingThreaded)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A background save's worker is copying the working file: it is reopened once the copy is made.
+    waitForBackgroundCopy();
     QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
     const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
     std::ignore = errors.beginErrorScope(QStringLiteral("openingDatabase"));

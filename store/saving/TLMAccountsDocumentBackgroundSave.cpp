@@ -12,6 +12,7 @@
 #include "foundation/text/TLMLocalized.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "store/document/TLMFileErrorDetails.h"
+#include "store/saving/TLMBackgroundCopy.h"
 #include "store/saving/TLMPackageWriteCoordination.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
+
+#include <chrono>
+#include <system_error>
+#include <thread>
 
 using namespace QVNSFileManagerAdditions;
 
@@ -213,10 +218,8 @@ void TLMAccountsDocument::saveInBackground()
                 done = true;
                 return;
             }
-            if (_copyWorkingDatabaseToActualDatabaseWithCoordination(false)) {
-                setSavingOrSyncingInBackground(false);
-                done = true;
-            }
+            // The copy runs on a worker; this save stays under way until it completes.
+            done = startBackgroundCopy(packageDatabasePath(url.toLocalFile()));
         });
     }
 
@@ -224,15 +227,82 @@ void TLMAccountsDocument::saveInBackground()
 
     if (!done) {
         setSavingOrSyncingInBackground(false);
-        // A copy that keeps failing is retried every tick; its error is shown the first time only.
-        const bool copyFailed = errors.containsErrorNamed(QStringLiteral("unableToCopyFile"));
-        const bool repeated = copyFailed && m_copyFailureShown;
-        if (copyFailed)
-            m_copyFailureShown = true;
-        if (!errors.containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")) && !repeated &&
-            errors.hasActualErrors())
-            errors.displayErrorsForParentWindow(nullptr);
+        showBackgroundSaveFailure();
     }
     if (TLMLoggingLevel >= 2)
         QVLog(QStringLiteral("finished %s"), "saveInBackground");
+}
+
+void TLMAccountsDocument::showBackgroundSaveFailure()
+{
+    QVErrorController &errors = errorController();
+    // A copy that keeps failing is retried every tick; its error is shown the first time only.
+    const bool copyFailed = errors.containsErrorNamed(QStringLiteral("unableToCopyFile"));
+    const bool repeated = copyFailed && m_copyFailureShown;
+    if (copyFailed)
+        m_copyFailureShown = true;
+    if (!errors.containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")) && !repeated &&
+        errors.hasActualErrors())
+        errors.displayErrorsForParentWindow(nullptr);
+}
+
+bool TLMAccountsDocument::startBackgroundCopy(const QString &packageDatabase)
+{
+    if (!QFileInfo::exists(m_workingDatabasePath) || !closeDatabase())
+        return false;
+    const TLMBackgroundCopyRequest request{m_workingDatabasePath, fileURL(),
+                                           QVFileStampAtPath(packageDatabase), m_documentID,
+                                           !m_readingDocument};
+    // Until the worker has copied it, the working file stays as it is: the document's connection
+    // is closed, and whatever needs it on this thread waits (database()).
+    m_copyingInBackground = true;
+    try {
+        m_backgroundMerges.start([this, request] {
+            TLMBackgroundCopyResult result;
+            try {
+                result = TLMCopyWorkingDatabaseIntoPackage(request);
+            } catch (const std::exception &exception) {
+                QVLog(QStringLiteral("%s"), exception.what());
+            }
+            m_copyingInBackground = false;
+            m_backgroundMerges.post([this, result] { backgroundCopyCompleted(result); });
+        });
+    } catch (const std::system_error &error) {
+        // No worker: the copy is made here, as it was chosen.
+        QVLog(QStringLiteral("%s"), error.what());
+        backgroundCopyCompleted(TLMCopyWorkingDatabaseIntoPackage(request));
+        m_copyingInBackground = false;
+    }
+    return true;
+}
+
+void TLMAccountsDocument::waitForBackgroundCopy() const
+{
+    while (m_copyingInBackground)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void TLMAccountsDocument::backgroundCopyCompleted(const TLMBackgroundCopyResult &result)
+{
+    setSavingOrSyncingInBackground(false);
+    if (result.copied) {
+        // What the worker saw right after its copy: a change made since is not in the package.
+        m_writtenPackageDatabasePath = result.packageDatabasePath;
+        m_writtenPackageDatabaseStamp = result.packageDatabaseWritten;
+        if (result.workingDate)
+            m_workingDatabaseModifiedDateBeforeUserInteraction = *result.workingDate;
+        m_copyFailureShown = false;
+        m_volumeAlertShown = false;
+        return;
+    }
+    // Another writer changed the package after the save chose to copy: the choice is made again,
+    // and a merge takes what it wrote.
+    if (result.packageChanged) {
+        singleShotTimer(m_saveInBackgroundTimer, &TLMAccountsDocument::saveInBackground).start(0);
+        return;
+    }
+    QVErrorController &errors = errorController();
+    errors.removeAllErrors();
+    errors.addErrors(result.errors);
+    showBackgroundSaveFailure();
 }

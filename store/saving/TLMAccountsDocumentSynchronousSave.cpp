@@ -52,6 +52,8 @@ void vacuumBeforeSaving(const QString &path)
 bool TLMAccountsDocument::save()
 {
     traceEntry("save");
+    // A background save's copy finishes first: its rename must not land after this save's.
+    waitForBackgroundCopy();
     QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
     const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
     const QVErrorEntryRef savingScope = errors.beginErrorScope(QStringLiteral("savingAccountsDocument"));
@@ -125,6 +127,7 @@ bool TLMAccountsDocument::save()
 
 bool TLMAccountsDocument::saveThreaded(const std::function<bool()> &work)
 {
+    waitForBackgroundCopy();
     m_saveThreadedResults = QVariantMap();
     m_savingThreaded = true;
     // The calling thread turns its events in this loop while the worker runs; the worker ends the

@@ -8,6 +8,7 @@
 #include "sqlite/QVsqlite3.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "store/TestAccountsDocumentWindow.h"
+#include "support/TestBackgroundSave.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestFileSteps.h"
@@ -138,7 +139,7 @@ protected:
     // Saves, and waits for the merge it started.
     void saveAndWait()
     {
-        document.saveInBackground();
+        saveInBackgroundAndWait(document);
         waitForMerge();
     }
     // Turns the event loop until the merge under way has completed and what the completion
@@ -164,7 +165,7 @@ protected:
             reached->set_value();
             release.get_future().wait();
         };
-        document.saveInBackground();
+        saveInBackgroundAndWait(document);
         there.wait();
     }
 
@@ -219,7 +220,7 @@ TEST_F(TLMAccountsDocumentBackgroundMerge, OnlyAPackageThatSomethingElseWroteIsM
 
     // Written by that merge and by nothing since: the next edit's save copies.
     edit(10002);
-    document.saveInBackground();
+    saveInBackgroundAndWait(document);
     EXPECT_FALSE(document.savingOrSyncingInBackground()) << "a copy ends within the save";
     EXPECT_EQ(merges, 1);
     EXPECT_EQ(count(packageDatabase(), 10002), QStringLiteral("1"));
@@ -376,7 +377,7 @@ TEST_F(TLMAccountsDocumentBackgroundMerge, ASaveTimerTickDuringAMergeWaitsForIt)
     edit(10001);
     std::promise<void> release;
     startHeldMerge(release);
-    document.saveTimer();
+    saveTimerAndWait(document);
     release.set_value();
     waitForMerge();
 

@@ -9,6 +9,7 @@
 #include "sqlite/QVsqlite3.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "store/TestAccountsDocumentWindow.h"
+#include "support/TestBackgroundSave.h"
 #include "support/TestDatabase.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
@@ -212,7 +213,7 @@ TEST_F(OutsideChanges, OwnSavesStartNoMerge)
 {
     ASSERT_EQ(QVsqlite3_exec(document->database(), "UPDATE general SET documentID='edited here'"), SQLITE_OK);
     ASSERT_TRUE(document->closeDatabase());
-    document->saveInBackground();
+    saveInBackgroundAndWait(*document);
     ASSERT_EQ(readTestFile(packageDatabasePath()), readTestFile(document->workingDatabasePath()));
     TestSpinEventLoop(800);
     EXPECT_EQ(outsideMerges(), 0);

@@ -7,9 +7,10 @@
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "platform/QVFileModificationDate.h"
 #include "sqlite/QVsqlite3.h"
-#include "store/document/TLMAccountsDocument.h"
 #include "store/TestAccountsDocumentWindow.h"
 #include "store/TestOpenPackage.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "support/TestBackgroundSave.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestFileSteps.h"
@@ -23,10 +24,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -99,6 +105,63 @@ protected:
     int edits = 0;
 };
 
+// The copy into the package runs on a worker: the save hands it over and returns, and an edit
+// made while the copy is under way waits for it, is not taken for saved, and goes with the next
+// save.
+TEST_F(TLMAccountsDocumentSaveTimer, TheCopyRunsOnAWorkerAndAnEditMadeMeanwhileStaysUnsaved)
+{
+    const auto currencies = [&](const QString &path) {
+        return textOnFile(path, "SELECT group_concat(code) FROM (SELECT code FROM currencies "
+                                "WHERE code IN ('EUR','GBP') ORDER BY code)");
+    };
+    ASSERT_EQ(QVsqlite3_exec(document.database(),
+                             "INSERT INTO currencies (code,description,rate) VALUES ('EUR','Euro',1)"),
+              SQLITE_OK);
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<bool> renaming = false;
+    const QString target = QDir::cleanPath(packageDatabasePath());
+    const FileStepRecorder steps([&](FileStepRecorder::FileStep step, const QString &path) {
+        if (step == FileStepRecorder::FileStep::Rename && QDir::cleanPath(path) == target) {
+            renaming = true;
+            std::unique_lock guard(lock);
+            released.wait(guard, [&] { return release; });
+        }
+        return 0;
+    });
+    document.saveInBackground();
+    EXPECT_TRUE(document.savingOrSyncingInBackground());
+    for (int waited = 0; !renaming && waited < 10000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(renaming) << "the copy reached the package on its worker";
+    EXPECT_TRUE(document.copyingInBackground());
+    EXPECT_EQ(currencies(packageDatabasePath()), QString());
+
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::lock_guard guard(lock);
+        release = true;
+        released.notify_all();
+    });
+    // Waits for the copy, then writes.
+    ASSERT_EQ(QVsqlite3_exec(document.database(),
+                             "INSERT INTO currencies (code,description,rate) VALUES ('GBP','Pound',1)"),
+              SQLITE_OK);
+    ASSERT_TRUE(document.closeDatabase());
+    releaser.join();
+    waitForBackgroundSave(document);
+    EXPECT_FALSE(document.copyingInBackground());
+    EXPECT_EQ(currencies(packageDatabasePath()), QStringLiteral("EUR"));
+    EXPECT_NE(QVFileModificationDateAtPath(document.workingDatabasePath()),
+              document.workingDatabaseModifiedDateBeforeUserInteraction())
+        << "the edit made during the copy is not saved";
+    EXPECT_TRUE(shown.isEmpty());
+
+    saveTimerAndWait(document);
+    EXPECT_EQ(currencies(packageDatabasePath()), QStringLiteral("EUR,GBP"));
+}
+
 struct BusyCase
 {
     const char *name;
@@ -116,7 +179,7 @@ TEST_P(TLMAccountsDocumentBusyTick, WritesNothingAndComesBackAfterATenth)
     edit();
     const QByteArray before = readTestFile(packageDatabasePath());
     GetParam().makeBusy(*this, window(), application, document);
-    document.saveTimer();
+    saveTimerAndWait(document);
     EXPECT_EQ(readTestFile(packageDatabasePath()), before);
     EXPECT_TRUE(document.saveTimerTimer().isActive());
     EXPECT_EQ(document.saveTimerTimer().interval(), 100);
@@ -139,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TLMAccountsDocumentBusyTick, ::testing::ValuesIn
 TEST_F(TLMAccountsDocumentSaveTimer, TicksCopyOnlyAChangedWorkingFileAndKeepOneTickPending)
 {
     const QByteArray before = readTestFile(packageDatabasePath());
-    document.saveTimer();
+    saveTimerAndWait(document);
     EXPECT_EQ(readTestFile(packageDatabasePath()), before) << "an unchanged working file is not saved";
     EXPECT_EQ(document.saveTimerTimer().interval(), 60000);
 
@@ -148,7 +211,7 @@ TEST_F(TLMAccountsDocumentSaveTimer, TicksCopyOnlyAChangedWorkingFileAndKeepOneT
     EXPECT_EQ(document.saveTimerTimer().interval(), 10);
 
     edit();
-    document.saveTimer();
+    saveTimerAndWait(document);
     EXPECT_TRUE(packageMatchesWorkingDatabase());
     EXPECT_EQ(document.workingDatabaseModifiedDateBeforeUserInteraction(),
               QVFileModificationDateAtPath(document.workingDatabasePath()));
@@ -177,14 +240,14 @@ TEST_F(TLMAccountsDocumentSaveTimer, CommitBringsTheTickForwardToTwoSecondsButNe
     EXPECT_EQ(document.saveTimerTimer().interval(), 10);
 
     // The tick saves, and the one after waits the whole interval again.
-    document.saveTimer();
+    saveTimerAndWait(document);
     EXPECT_TRUE(packageMatchesWorkingDatabase());
     EXPECT_EQ(document.saveTimerTimer().interval(), 60000);
 }
 
 TEST_F(TLMAccountsDocumentSaveTimer, SaveWithoutEditsCopiesTheWorkingDatabaseWhole)
 {
-    document.saveInBackground();
+    saveInBackgroundAndWait(document);
     EXPECT_TRUE(packageMatchesWorkingDatabase());
     EXPECT_TRUE(actual().isEmpty());
 }
@@ -193,7 +256,7 @@ TEST_F(TLMAccountsDocumentSaveTimer, DeletedPackageIsMadeAgain)
 {
     edit();
     ASSERT_TRUE(QDir(packagePath()).removeRecursively());
-    document.saveTimer();
+    saveTimerAndWait(document);
     EXPECT_TRUE(packageMatchesWorkingDatabase());
     EXPECT_TRUE(shown.isEmpty());
 }
@@ -204,7 +267,7 @@ TEST_F(TLMAccountsDocumentSaveTimer, VolumeGoneHasItsOwnAlertAndNoErrorWindow)
     edit();
     ASSERT_TRUE(QDir(packagePath()).removeRecursively());
     ScriptedPrompter prompter;
-    document.saveTimer();
+    saveTimerAndWait(document);
     EXPECT_TRUE(errors().containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(packagePath()));
@@ -218,7 +281,7 @@ TEST_F(TLMAccountsDocumentSaveTimer, VolumeGoneHasItsOwnAlertAndNoErrorWindow)
     EXPECT_TRUE(prompter.asked[0].message.contains(QStringLiteral(TALLOMIR_SUPPORT_EMAIL)));
     EXPECT_EQ(prompter.asked[0].buttonTitles, QStringList{QStringLiteral("OK")});
 
-    document.saveTimer(); // the edit is still unsaved, so the tick tries again
+    saveTimerAndWait(document); // the edit is still unsaved, so the tick tries again
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(errors().containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")));
     EXPECT_EQ(prompter.asked.size(), 1) << "the alert is not repeated every tick";
@@ -247,14 +310,14 @@ TEST_F(TLMAccountsDocumentSaveTimer, FailedCopyIsShownOnceAndRetriedUntilItWorks
         FileStepRecorder failing([this](FileStepRecorder::FileStep step, const QString &path) {
             return step == FileStepRecorder::FileStep::Rename && path == packageDatabasePath() ? EIO : 0;
         });
-        document.saveTimer();
-        document.saveTimer();
-        document.saveTimer();
+        saveTimerAndWait(document);
+        saveTimerAndWait(document);
+        saveTimerAndWait(document);
     }
     EXPECT_EQ(readTestFile(packageDatabasePath()), before);
     EXPECT_EQ(shown, QStringList{QStringLiteral("unableToCopyFile")});
 
-    document.saveTimer(); // no new edit
+    saveTimerAndWait(document); // no new edit
     EXPECT_TRUE(packageMatchesWorkingDatabase());
     EXPECT_EQ(shown.size(), 1);
 }
@@ -270,7 +333,7 @@ TEST_F(TLMAccountsDocumentSaveTimer, ATableDamagedUnderTheSavesPreparationIsRepa
     edit();
     ASSERT_TRUE(corruptTableOnFile(document.workingDatabasePath(), "modifications"));
 
-    document.saveInBackground();
+    saveInBackgroundAndWait(document);
     EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char(';')));
     EXPECT_TRUE(packageMatchesWorkingDatabase());
     EXPECT_EQ(textOnFile(packageDatabasePath(), "PRAGMA integrity_check"), QStringLiteral("ok"));
@@ -339,7 +402,7 @@ TEST_P(TLMAccountsDocumentSavePreparation, AFailingWriterLeavesNoneWrittenAndThe
     {
         // The repair that a failed write asks for cannot finish either.
         const FileStepRecorder steps(refuseRenamesOnto(document.workingDatabasePath()));
-        document.saveInBackground();
+        saveInBackgroundAndWait(document);
     }
     EXPECT_EQ(preparedTables(), before);
     EXPECT_TRUE(sqlite3_get_autocommit(document.database()));

@@ -1,0 +1,46 @@
+#include "store/saving/TLMBackgroundCopy.h"
+
+#include "foundation/diagnostics/QVLog.h"
+#include "foundation/files/QVNSFileManagerAdditions.h"
+#include "platform/QVFileModificationDate.h"
+#include "store/document/TLMFileErrorDetails.h"
+#include "store/opening/TLMWorkingCopyRecord.h"
+#include "store/saving/TLMPackageWriteCoordination.h"
+
+#include <QDir>
+
+TLMBackgroundCopyResult TLMCopyWorkingDatabaseIntoPackage(const TLMBackgroundCopyRequest &request)
+{
+    TLMBackgroundCopyResult result;
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    errors.removeAllErrors();
+    TLMWritePackageWithCoordination(request.package, "saveInBackground", [&](const QUrl &url) {
+        const QString packagePath = url.adjusted(QUrl::StripTrailingSlash).toLocalFile();
+        result.packageDatabasePath =
+            QDir::cleanPath(QDir(packagePath).filePath(QStringLiteral("Accounts.db")));
+        if (QVFileStampAtPath(result.packageDatabasePath) != request.packageDatabaseBefore) {
+            result.packageChanged = true;
+            return;
+        }
+        QVError error;
+        if (!QVNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(request.workingPath,
+                                                                    result.packageDatabasePath, &error)) {
+            QVLog(QStringLiteral("%@"), error.localizedDescription());
+            errors.addErrorNamed(
+                QStringLiteral("unableToCopyFile"),
+                TLMDetailsForCopyItemAt(request.workingPath, result.packageDatabasePath, error));
+            return;
+        }
+        // Read while still under the coordinated write and before the working file may change
+        // again: these say what was saved, not what the file is by the time the document hears.
+        result.copied = true;
+        result.packageDatabaseWritten = QVFileStampAtPath(result.packageDatabasePath);
+        result.workingDate = QVFileModificationDateAtPath(request.workingPath);
+        // Best effort: without the record a crash loses only the recovery of later changes.
+        std::ignore = TLMRecordWorkingCopyMatchesPackage(request.workingPath, packagePath, request.documentID,
+                                                         request.opened);
+    });
+    result.errors = errors.errors();
+    errors.removeAllErrors();
+    return result;
+}

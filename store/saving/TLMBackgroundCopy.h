@@ -1,0 +1,40 @@
+// The copy of the working database over the package's that a background save hands to a worker
+// thread, so that the main thread goes on while it is written, synced and renamed into place. It
+// touches no document: what it needs comes in the request, and what the document must learn (the
+// package's new stamp, the working file's date, the errors) goes back in the result.
+#pragma once
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/files/QVFileStamp.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+struct TLMBackgroundCopyRequest
+{
+    QString workingPath;
+    QUrl package;
+    // The package's database as the save found it when it chose a copy: any other is a change
+    // from outside, which the copy must not overwrite.
+    std::optional<QVFileStamp> packageDatabaseBefore;
+    // For the record that tells a later run the working copy is saved.
+    QString documentID;
+    bool opened = true;
+};
+
+struct TLMBackgroundCopyResult
+{
+    bool copied = false;
+    // The package's database changed since the save looked at it: nothing was copied.
+    bool packageChanged = false;
+    QString packageDatabasePath;
+    std::optional<QVFileStamp> packageDatabaseWritten;
+    std::optional<double> workingDate;
+    QVErrorEntryList errors;
+};
+
+// Any thread. The working file must not change while it runs.
+[[nodiscard]] TLMBackgroundCopyResult
+TLMCopyWorkingDatabaseIntoPackage(const TLMBackgroundCopyRequest &request);
