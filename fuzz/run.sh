@@ -57,6 +57,11 @@ for target in "${targets[@]}"; do
     if [ -f "fuzz/$target.dict" ]; then
         options+=(-dict="fuzz/$target.dict")
     fi
+    # A target may set options of its own (a shorter time-out, longer inputs); later ones win.
+    if [ -f "fuzz/$target.options" ]; then
+        read -ra own <"fuzz/$target.options"
+        options+=("${own[@]}")
+    fi
 
     # The faults already saved: an input that still fails names its fault, so it is not saved twice.
     declare -A seen=()

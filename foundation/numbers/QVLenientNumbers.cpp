@@ -76,6 +76,6 @@ double QVLenientDoubleValue(const QString &text)
         }
     }
     bool ok = false;
-    const double value = text.mid(start, i - start).toDouble(&ok);
+    const double value = QStringView(text).sliced(start, i - start).toDouble(&ok);
     return ok ? value : 0;
 }
