@@ -15,8 +15,11 @@ double QVRoundToCents(double value)
     // The order of operations is the stored data's: offset, scale, truncate, multiply by 0.01.
     const double offset = value < 0 ? value + -0.005 : value + 0.005;
     const double scaled = offset * 100.0;
-    // Truncation of a value outside int64 would be undefined; such amounts never occur.
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
+    // From 2^50 cents on (about 11 trillion) a double no longer holds cents well enough for a
+    // second rounding to give the first one's answer: such a value is its own rounding, so that a
+    // record read back from what it wrote keeps its amount. This also keeps the truncation below
+    // inside int64.
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 0x1p50)
         return value;
     const auto cents = static_cast<int64_t>(scaled);
     return static_cast<double>(cents) * 0.01;

@@ -28,6 +28,19 @@ TEST(QVRoundToCents, HalvesAwayFromZeroWithTheStoredArithmetic)
     EXPECT_EQ(QVRoundToCents(QVRoundToCents(19.99)), 19.990000000000002);
 }
 
+// A rounded amount rounds to itself, whatever its size: a record that writes its amount and reads
+// it back (a copy, a paste, a sync) must keep it.
+TEST(QVRoundToCents, RoundingTwiceGivesTheFirstAnswer)
+{
+    const double values[] = {19.99,          -0.005,        123456789.125,      -98765432109.875,
+                             1e12 + 0.015,   -3.7e12 - 0.4, 11258999068426.23, -37016395757802.914,
+                             -37016395757649.93, 9e15 + 3,  -4.6e18};
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(QVRoundToCents(QVRoundToCents(value)), QVRoundToCents(value));
+    }
+}
+
 TEST(QVRoundToCents, NonFiniteAndHugeValuesAreSafe)
 {
     EXPECT_TRUE(std::isnan(QVRoundToCents(std::numeric_limits<double>::quiet_NaN())));
