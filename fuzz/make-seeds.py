@@ -11,8 +11,10 @@ import datetime
 import io
 import os
 import plistlib
+import sqlite3
 import struct
 import sys
+import tempfile
 import warnings
 import zipfile
 
@@ -447,6 +449,131 @@ def zip_archives():
         [(unix_entry("part%d.bin" % i, 0o100644), b"small") for i in range(5)]), 0xFFFFFFF0))
 
 
+# Automatic backups to restore: the input's first byte says what the backup is ("Z": the rest is a
+# zip archive; "P": a package folder, "L": a package that is a link to a folder elsewhere, both laid
+# out by the items that follow; "T": a package that is a link to a named target; "F": a pipe), each
+# item a kind byte, a name and a content, the two with their lengths (fuzz_backup_restore.cpp).
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "Accounts.sql")
+BACKUP = "Accounts_7_20_2026_1.0.tlaccounts"
+
+
+def item(kind, name, content=b""):
+    name = name.encode("utf-8") if isinstance(name, str) else name
+    content = content.encode("utf-8") if isinstance(content, str) else content
+    return kind.encode("ascii") + bytes([len(name)]) + name + struct.pack(">H", len(content)) + content
+
+
+def usable_database(data_version=28, account="Backup"):
+    """A database of the program's layout holding one account, as a backup holds it."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "Accounts.db")
+        connection = sqlite3.connect(path)
+        with open(SCHEMA, encoding="utf-8") as schema:
+            connection.executescript(schema.read())
+        connection.execute("UPDATE general SET appVersion='1.0', documentID=?, dataVersion=?",
+                           ("3C9A5E71-4B2D-4F8E-A6C0-1D7B9E2F5A83", data_version))
+        connection.execute("INSERT INTO accounts (name,creator,number,version,currency,hidden) "
+                           "VALUES (?,0,10001,28,'USD',0)", (account,))
+        connection.commit()
+        connection.close()
+        with open(path, "rb") as file:
+            return file.read()
+
+
+def central_directory_cut(data, keep):
+    """The archive with its central directory cut to `keep` bytes, the end record still claiming
+    the whole of it."""
+    start = data.find(b"PK\x01\x02")
+    end = data.rfind(b"PK\x05\x06")
+    return data[:start + keep] + data[end:]
+
+
+def backup_restores():
+    usable = usable_database()
+    folder = unix_entry(BACKUP + "/", 0o040755)
+    database = unix_entry(BACKUP + "/Accounts.db", 0o100644, zipfile.ZIP_DEFLATED)
+    valid = zip_bytes([(folder, b""), (database, usable)])
+    write("backup_restore", "zip-valid-backup", b"Z" + valid)
+    write("backup_restore", "zip-database-without-package", b"Z" + zip_bytes([("Accounts.db", usable)]))
+    write("backup_restore", "zip-older-version", b"Z" + zip_bytes([(folder, b""), (
+        database, usable_database(27, "Older"))]))
+    write("backup_restore", "zip-newer-version", b"Z" + zip_bytes([(folder, b""), (
+        database, usable_database(29, "Newer"))]))
+    write("backup_restore", "zip-dot-dot", b"Z" + zip_bytes([
+        ("../Accounts.db", usable), (BACKUP + "/../../Accounts.db", usable), ("/Accounts.db", usable)]))
+    write("backup_restore", "zip-database-link", b"Z" + zip_bytes([
+        (folder, b""), (unix_entry(BACKUP + "/Accounts.db", 0o120777), b"../../../../Outside/Outside.db")]))
+    write("backup_restore", "zip-database-pipe", b"Z" + zip_bytes([
+        (folder, b""), (unix_entry(BACKUP + "/Accounts.db", 0o010644), b"")]))
+    write("backup_restore", "zip-journal-beside", b"Z" + zip_bytes([
+        (folder, b""), (database, usable), (unix_entry(BACKUP + "/Accounts.db-journal", 0o100644),
+                                            b"\xd9\xd5\x05\xf9\x20\xa1\x63\xd7" + b"\0" * 504)]))
+    # Highly compressible: the database followed by zeros, which deflate a thousandfold; the bomb
+    # claims a member of nearly 4 GB. Each is kept small enough that the fuzzer still runs quickly.
+    def padded(size):
+        return zip_bytes([(folder, b""), (database, usable + b"\0" * (size - len(usable)))])
+    write("backup_restore", "zip-highly-compressible", b"Z" + padded(8 * 2**20))
+    write("backup_restore", "zip-bomb", b"Z" + declared_size(padded(16 * 2**20), 0xFFFFFFF0))
+    write("backup_restore", "zip-central-directory-truncated", b"Z" + valid[:-30])
+    write("backup_restore", "zip-central-directory-cut", b"Z" + central_directory_cut(valid, 40))
+    counted = bytearray(valid)
+    end = counted.rfind(b"PK\x05\x06")
+    counted[end + 8:end + 12] = struct.pack("<HH", 7, 7)
+    write("backup_restore", "zip-central-directory-miscounted", b"Z" + bytes(counted))
+
+    write("backup_restore", "package-valid-backup", b"P" + item("v", "Accounts.db", b"\0\0\0"))
+    write("backup_restore", "package-damaged-database",
+          b"P" + item("v", "Accounts.db", b"\0\x10\x00" + b"\xff" * 64))
+    write("backup_restore", "package-database-in-other-case", b"P" + item("v", "ACCOUNTS.DB", b"\0\0\0"))
+    write("backup_restore", "package-database-is-folder", b"P" + item("d", "Accounts.db"))
+    write("backup_restore", "package-database-is-pipe", b"P" + item("p", "Accounts.db"))
+    write("backup_restore", "package-database-hard-link", b"P" + item("h", "Accounts.db", "@outside"))
+    for name, target in {"outside": "@outside", "own-database": "@database", "working": "@working",
+                         "missing": "@missing"}.items():
+        write("backup_restore", "package-database-link-to-" + name, b"P" + item("l", "Accounts.db", target))
+    write("backup_restore", "package-database-link-within",
+          b"P" + item("v", "real.db", b"\0\0\0") + item("l", "Accounts.db", "real.db"))
+    write("backup_restore", "package-database-through-linked-folder",
+          b"P" + item("l", "sub", "@outside-folder") + item("l", "Accounts.db", "sub/Outside.db"))
+    for companion in ("journal", "wal", "shm"):
+        write("backup_restore", "package-%s-link-to-outside" % companion,
+              b"P" + item("v", "Accounts.db", b"\0\0\0") + item("l", "Accounts.db-" + companion, "@outside"))
+    write("backup_restore", "package-journal-pipe",
+          b"P" + item("v", "Accounts.db", b"\0\0\0") + item("p", "Accounts.db-journal"))
+    write("backup_restore", "package-link-to-folder-elsewhere", b"L" + item("v", "Accounts.db", b"\0\0\0"))
+    write("backup_restore", "package-link-to-document", b"T@document")
+    write("backup_restore", "package-link-to-outside-folder", b"T@outside-folder")
+    write("backup_restore", "package-link-to-outside-database", b"T@outside")
+    write("backup_restore", "package-pipe", b"F")
+
+
+# QIF files: those other programs wrote (copied from the shared fixtures, their notices in
+# corpus/qif_import-NOTICE.md), and made ones that stress the structure.
+QIF_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "fixtures", "import")
+
+
+def qif_imports():
+    if os.path.isdir(QIF_FIXTURES):
+        for name in sorted(os.listdir(QIF_FIXTURES)):
+            if name.endswith(".qif"):
+                with open(os.path.join(QIF_FIXTURES, name), "rb") as file:
+                    write("qif_import", name, file.read())
+    write("qif_import", "autoswitch.qif",
+          "!Option:AutoSwitch\n!Account\nNHidden\nTBank\n^\n!Clear:AutoSwitch\n"
+          "!Account\nNShown\nTBank\n^\n!Type:Bank\nD1/2/20\nT-1.00\n^\n"
+          "!Option:AutoSwitch\n!Account\nNNever closed\n^\n")
+    write("qif_import", "deep-accounts.qif", "".join(
+        "!Account\nNAccount %d\nTBank\n^\n!Type:%s\nD%d/1/20\nT-%d.50\nLCat %d:Sub\n^\n"
+        % (i % 50, ("Bank", "Cash", "Invst", "CCard")[i % 4], i % 12 + 1, i, i % 7) for i in range(400)))
+    write("qif_import", "long-line.qif", "!Type:Bank\nD1/2/20\nP" + "x" * 200000 + "\nT-1\n^\n")
+    write("qif_import", "splits-crlf.qif",
+          "!Type:Cat\r\nNFood\r\n^\r\n!Type:Bank\r\nD3.4.21\r\nT(25.00)\r\nSFood\r\n$-10.00\r\nEnote\r\n"
+          "SGas\r\n$-15.00\r\nN1234\r\nCR\r\n^\r\n")
+    write("qif_import", "headerless.qif", "D010298\nT$1,234.56\nNatm\n^\nD20200102\nT--5\n^")
+    write("qif_import", "utf16.qif", "\ufeff!Type:Bank\nPCaf\u00e9\nT-1\n^\n".encode("utf-16-le"))
+    write("qif_import", "final-header.qif", "!Account\nNBroker\nTInvst\n^\n!Type:Invst\nT-1\n^\n!Account\n")
+
+
 if __name__ == "__main__":
     property_lists()
     keyed_archives()
@@ -463,3 +590,5 @@ if __name__ == "__main__":
     account_dictionaries()
     legacy_accounts_files()
     zip_archives()
+    backup_restores()
+    qif_imports()
