@@ -123,7 +123,9 @@ void BM_SaveCopyAgainstFloor(benchmark::State &state)
 }
 BENCHMARK(BM_SaveCopyAgainstFloor)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_SaveAfterOneEditAgainstFloor(benchmark::State &state)
+// The whole save (`mainThreadOnly` false: until the package holds the edit), or only what the main
+// thread spends on it before the worker takes the copy over (true).
+void saveAfterOneEditAgainstFloor(benchmark::State &state, bool mainThreadOnly)
 {
     TLMInstallDatabaseMerger();
     QTemporaryDir folder;
@@ -153,6 +155,9 @@ void BM_SaveAfterOneEditAgainstFloor(benchmark::State &state)
                 QByteArray("INSERT INTO entries (accountCreator, accountNumber, creator, number, "
                            "amount, modifiedDate) VALUES (0, 10000, 1, ") +
                 QByteArray::number(++number) + ", 5, 900000000)";
+            // The save before has finished: the floor never runs beside its worker.
+            while (document.savingOrSyncingInBackground())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             document.cancelSaveOrSync();
             if (QVsqlite3_exec(document.database(), sql.constData()) != SQLITE_OK)
                 state.SkipWithError("edit failed");
@@ -164,6 +169,8 @@ void BM_SaveAfterOneEditAgainstFloor(benchmark::State &state)
         },
         [&] {
             document.saveInBackground();
+            if (mainThreadOnly)
+                return;
             while (document.savingOrSyncingInBackground())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (document.lastModifiedDate() == 0 ||
@@ -171,8 +178,27 @@ void BM_SaveAfterOneEditAgainstFloor(benchmark::State &state)
                     document.workingDatabaseModifiedDateBeforeUserInteraction())
                 state.SkipWithError("save failed");
         });
+    while (document.savingOrSyncingInBackground())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void BM_SaveAfterOneEditAgainstFloor(benchmark::State &state)
+{
+    saveAfterOneEditAgainstFloor(state, false);
 }
 BENCHMARK(BM_SaveAfterOneEditAgainstFloor)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// What typing pays: the main thread's part of the same save, which must stay far below a copy.
+void BM_SaveAfterOneEditMainThreadAgainstFloor(benchmark::State &state)
+{
+    saveAfterOneEditAgainstFloor(state, true);
+}
+BENCHMARK(BM_SaveAfterOneEditMainThreadAgainstFloor)
     ->Arg(10000)
     ->Arg(100000)
     ->UseManualTime()
