@@ -63,6 +63,15 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
             case ZARNMainMenu::folderRemoveTag:
                 window->subAccount_Remove_MenuItem();
                 break;
+            case ZARNMainMenu::reconcileAccountTag:
+                window->reconcile_ReconcileAccount_MenuItem();
+                break;
+            case ZARNMainMenu::resetUnreconciledTag:
+                window->reconcile_ResetUnreconciled_MenuItem();
+                break;
+            case ZARNMainMenu::resetReconciledTag:
+                window->reconcile_ResetReconciled_MenuItem();
+                break;
             default:
                 break;
             }

@@ -1,5 +1,6 @@
 #include "app/TLMStartUp.h"
 
+#include "app/TLMDesktopNotifications.h"
 #include "app/TLMDocumentWindows.h"
 #include "app/ZARNController.h"
 #include "foundation/dates/QVClock.h"
@@ -11,8 +12,8 @@
 #include "sqlite/QVsqlite3.h"
 #include "store/opening/TLMWorkingCopyRecord.h"
 #include "sync/TLMMergeIntoWorkingDatabase.h"
-#include "widgets/windows/QVAlertPrompter.h"
 #include "widgets/application/ZARNApplication.h"
+#include "widgets/windows/QVAlertPrompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,6 +127,7 @@ int TLMStartUp::main(int argc, char **argv, const TLMProgramLauncher &launcher)
     QApplication::setWindowIcon(QIcon(applicationIconPath()));
     prepareApplication(application);
     QVAlertPrompter::install();
+    TLMDesktopNotifications::install();
     TLMInstallDatabaseMerger();
     ZARNController controller;
     // A running instance that took this start's documents leaves nothing for this one to do.

@@ -43,7 +43,9 @@ void ZARNController::connectMenus()
         if (!window)
             return;
         const int tag = ZARNMainMenu::tagOf(item);
-        if (tag == ZARNMainMenu::entryMarkTaxDeductibleTag)
+        if (tag == ZARNMainMenu::entryMarkResolvedTag)
+            window->reconcileEntry_MenuItem();
+        else if (tag == ZARNMainMenu::entryMarkTaxDeductibleTag)
             window->markEntryAsTaxDeductible_MenuItem();
         else if (tag == ZARNMainMenu::entryMarkVoidTag)
             window->voidEntry_MenuItem();

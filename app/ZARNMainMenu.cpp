@@ -119,6 +119,10 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     addItem(accountMenu, tr("New Folder..."), folderAddTag);
     addItem(accountMenu, tr("Edit Folder..."), folderEditTag);
     addItem(accountMenu, tr("Remove Folder..."), folderRemoveTag);
+    accountMenu->addSeparator();
+    addItem(accountMenu, tr("Reconcile Account..."), reconcileAccountTag);
+    addItem(accountMenu, tr("Reset Unreconciled Entries..."), resetUnreconciledTag);
+    addItem(accountMenu, tr("Reset Reconciled Entries..."), resetReconciledTag);
     accountAddMenu = new QMenu(tr("Add Account"));
 
     entryMenuOutlet = new QMenu(tr("Entry"));
@@ -142,6 +146,7 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     entryCategoriesMenu = submenu(entryMenuOutlet, tr("Categories"), 5);
     entryMarkMenu = submenu(entryMenuOutlet, tr("Mark"), 6);
     // The window retitles these to what they would do to the selection.
+    addItem(entryMarkMenu, tr("As Resolved"), entryMarkResolvedTag);
     addItem(entryMarkMenu, tr("As Tax-Deductible"), entryMarkTaxDeductibleTag);
     addItem(entryMarkMenu, tr("As Void"), entryMarkVoidTag);
     entrySpeakMenu = submenu(entryMenuOutlet, tr("Speak"), 7);

@@ -60,6 +60,11 @@ public:
     static constexpr int folderAddTag = 15;
     static constexpr int folderEditTag = 22;
     static constexpr int folderRemoveTag = 12;
+    // Tags of the Account menu's reconcile commands: reconcile, reset the unreconciled entries,
+    // unreconcile.
+    static constexpr int reconcileAccountTag = 30;
+    static constexpr int resetUnreconciledTag = 31;
+    static constexpr int resetReconciledTag = 32;
     // Tags of the Entry menu's items that add and change entries: the window's entry tags 0 to 3
     // (deposit, debit, transfer in, transfer out), then change and duplicate.
     static constexpr int entryNewDepositTag = 0;
@@ -75,6 +80,7 @@ public:
     static constexpr int entryStartSpeakingEntriesTag = 31;
     static constexpr int entrySpeakEntriesTag = 32;
     static constexpr int entryToScheduleTag = 34;
+    static constexpr int entryMarkResolvedTag = 41;
     static constexpr int entryMarkTaxDeductibleTag = 42;
     static constexpr int entryMarkVoidTag = 43;
     // The Window menu's item that shows or hides the accounts panel.

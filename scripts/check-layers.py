@@ -20,7 +20,7 @@ import os
 import re
 import sys
 
-WINDOW_FOLDERS = ["mainwindow", "register", "accountslist", "entries", "accounts", "schedules", "filters",
+WINDOW_FOLDERS = ["mainwindow", "register", "accountslist", "reconcile", "entries", "accounts", "schedules", "filters",
                   "reports", "checks", "importpreview"]
 # The window folders that are parts of another window: the owner may use their classes.
 WINDOW_PARTS = {"register": "mainwindow", "accountslist": "mainwindow"}

@@ -411,6 +411,18 @@ def images():
                  and not rounded(px, py, 1.5, 1.5, 117, 19, 9.5), (0, 0, 0, 90))
     overlay.vertical_gradient(2.5, 2, 115, 8, 8, (255, 255, 255, 120), (255, 255, 255, 10))
     made["scoop_overlay"] = overlay
+
+    # The last reconciliation's status: a green disc with a check while the reconciled entries
+    # still add up to the reconciled balance, a red one with a cross once they no longer do.
+    succeeded = Canvas(16, 16)
+    succeeded.circle(8, 8, 7.5, (52, 160, 72, 255))
+    check(succeeded, 8, 7.5, WHITE, 3.6)
+    made["succeeded"] = succeeded
+    failed = Canvas(16, 16)
+    failed.circle(8, 8, 7.5, (208, 56, 48, 255))
+    failed.line(5, 5, 11, 11, 2.2, WHITE)
+    failed.line(11, 5, 5, 11, 2.2, WHITE)
+    made["failed"] = failed
     return made
 
 

@@ -95,6 +95,16 @@ void logEntry(const QVErrorEntry &entry, bool withMessage)
     }
 }
 
+bool treeHoldsEntry(const QVErrorEntryRef &tree, const QVErrorEntryRef &entry)
+{
+    if (tree == entry)
+        return true;
+    if (!tree->isScope())
+        return false;
+    return std::any_of(tree->errors->cbegin(), tree->errors->cend(),
+                       [&](const QVErrorEntryRef &child) { return treeHoldsEntry(child, entry); });
+}
+
 void collectActualErrors(const QVErrorEntryRef &entry, QVErrorEntryList &into)
 {
     if (!entry->isScope()) {
@@ -363,6 +373,29 @@ void QVErrorController::removeAllErrors()
 {
     m_errors.clear();
     m_errorScopes.clear();
+}
+
+void QVErrorController::removeErrors(const QVErrorEntryList &entries)
+{
+    if (entries.isEmpty())
+        return;
+    // An open scope inside a removed entry would collect into a tree that is gone.
+    for (qsizetype index = 0; index < m_errorScopes.size(); ++index) {
+        const QVErrorEntryRef &scope = m_errorScopes[index];
+        if (std::any_of(entries.cbegin(), entries.cend(),
+                        [&](const QVErrorEntryRef &entry) { return treeHoldsEntry(entry, scope); })) {
+            m_errorScopes.resize(index);
+            break;
+        }
+    }
+    m_errors.removeIf([&](const QVErrorEntryRef &entry) { return entries.contains(entry); });
+}
+
+QVErrorEntryList QVErrorController::takeErrors()
+{
+    QVErrorEntryList taken = std::move(m_errors);
+    removeAllErrors();
+    return taken;
 }
 
 QVErrorEntryList QVErrorController::actualErrors(const QVErrorEntryRef &entry) const

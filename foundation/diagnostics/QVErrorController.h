@@ -6,7 +6,8 @@
 //
 // Each thread has its own controller (errorControllerForCurrentThread); none is shared between
 // threads, so the controller has no locks. The error window is not part of this class: it is
-// installed with setDisplayHandler, which displayErrorsForParentWindow calls.
+// installed with setDisplayHandler, which displayErrorsForParentWindow calls on the asking thread;
+// the window takes a worker's entries over at once and shows them later on the main thread.
 #pragma once
 
 #include "foundation/diagnostics/QVErrorEntry.h"
@@ -17,6 +18,7 @@
 
 class QObject;
 class QThread;
+class QVError;
 
 class QVErrorController
 {
@@ -78,6 +80,11 @@ public:
     void setErrors(const QVErrorEntryList &entries);
     QVErrorEntryList errors() const { return m_errors; }
     void removeAllErrors();
+    // Removes these top-level entries (and the open scopes inside them), keeping whatever was added
+    // since they were taken: the error window clears only what it showed.
+    void removeErrors(const QVErrorEntryList &entries);
+    // The top-level list, handed over: the controller is left with no entries and no open scope.
+    QVErrorEntryList takeErrors();
 
     // The actual errors under an entry, in list order; null: under the whole tree.
     QVErrorEntryList actualErrors(const QVErrorEntryRef &entry = nullptr) const;
@@ -85,6 +92,14 @@ public:
     bool containsErrorNamed(const QString &name) const;
 
     void displayErrorsForParentWindow(QObject *parentWindow);
+
+    // Details of failed file operations: the paths, their volume formats, the destination's and its
+    // folder's permission letters ("rwa") and the error's text. A move's details are a copy's.
+    static QString detailsForItemAt(const QString &path, const QVError *error = nullptr);
+    static QString detailsForCopyItemAt(const QString &source, const QString &destination,
+                                        const QVError *error = nullptr);
+    static QString detailsForMoveItemAt(const QString &source, const QString &destination,
+                                        const QVError *error = nullptr);
 
 private:
     QVErrorEntryList &innermostList();

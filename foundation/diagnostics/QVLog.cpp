@@ -1,4 +1,5 @@
 #include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/QVLogCollection.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -33,7 +34,7 @@ std::vector<int> &extraLogFiles()
 void openSystemLogOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] { openlog("Tallomir", LOG_PID, LOG_USER); });
+    std::call_once(once, [] { openlog(QVLogIdentifier, LOG_PID, LOG_USER); });
 }
 
 } // namespace

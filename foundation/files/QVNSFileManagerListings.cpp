@@ -153,10 +153,11 @@ void logDebugInfoForFileAtPath(const QString &path)
 
 QString permissionsDescriptionOfItemAtPath(const QString &path)
 {
-    const QFileInfo info(path);
+    // All three through access(2), as the checks before a write are made, so that a test's access
+    // hook reaches every letter.
     QString text;
-    text += info.isReadable() ? QLatin1Char('r') : QLatin1Char('-');
-    text += info.isWritable() ? QLatin1Char('w') : QLatin1Char('-');
+    text += isAccessibleFileAtPath(path, R_OK) ? QLatin1Char('r') : QLatin1Char('-');
+    text += isAccessibleFileAtPath(path, W_OK) ? QLatin1Char('w') : QLatin1Char('-');
     text += isAccessibleFileAtPath(path, R_OK) ? QLatin1Char('a') : QLatin1Char('-');
     return text;
 }

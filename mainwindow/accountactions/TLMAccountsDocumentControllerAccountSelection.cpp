@@ -6,17 +6,18 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/QVErrorController.h"
-#include "register/TLMAccountEntryOutlineView.h"
-#include "register/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "mainwindow/services/TLMApplicationShellServices.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "model/accounts/TLMAccountFolder.h"
 #include "model/filters/TLMFilter.h"
 #include "model/preferences/TLMPreferences.h"
+#include "register/TLMAccountEntryOutlineView.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
+#include "register/TLMRegisterControllerOutline.h"
 #include "store/document/TLMAccountsDocument.h"
-#include "widgets/tables/QVNSTableViewAdditions.h"
 #include "widgets/buttons/QVSegmentedControl.h"
 #include "widgets/drawing/ZARNNSColorAdditions.h"
+#include "widgets/tables/QVNSTableViewAdditions.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -139,8 +140,11 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
         if (entryList_Outline)
             QVNSTableViewAdditions::centerSelectionIfNotInVisibleArea(*entryList_Outline);
     }
+    if (mainTabViewSelectedIdentifier() == QLatin1String("reconcile"))
+        fillReconcileList();
     PopulateFilterInterface();
     // 17, 18.
+    Reconcile_SyncStatementBalance();
     if (!accountModeControl_ || accountModeControl_->selectedSegmentTag() != 1)
         AccountBalance_Field_Update();
     else
@@ -220,7 +224,10 @@ void TLMAccountsDocumentController::Account_Deselect()
         entryRegister->setSmartFolder(nullptr);
         entryRegister->setEntries({});
     }
+    if (reconcileRegister)
+        reconcileRegister->setEntries({});
     AccountBalance_Field_Update();
+    Reconcile_SyncStatementBalance();
     Reconcile_UpdateBalances();
     Account_Menu_Show_Menu_Populate();
     entryMenu_Types_Menu_Populate();
@@ -366,10 +373,45 @@ void TLMAccountsDocumentController::Reconcile_Enter()
     mainTabViewSelectTabViewItemWithIdentifier(QStringLiteral("reconcile"));
     if (accountModeControl_)
         accountModeControl_->selectSegmentWithTag(1);
+    if (reconcileRegister) {
+        if (!reconcileRegisterOutline) {
+            reconcileRegisterOutline = std::make_unique<TLMRegisterControllerOutline>(
+                reconcileRegister, TLMRegisterOutline::Kind::reconcileList);
+            // The tab's buttons follow the list's selection; a double click changes the entry.
+            if (reconcileList_Outline) {
+                if (QItemSelectionModel *selection = reconcileList_Outline->selectionModel())
+                    connect(selection, &QItemSelectionModel::selectionChanged, this,
+                            [this] { registerSelectionDidChange(reconcileRegister); });
+                connect(
+                    reconcileList_Outline, &QAbstractItemView::doubleClicked, this,
+                    [this](const QModelIndex &index) { currentOutlineViewController_DoubleClick(index); });
+            }
+        }
+        setCurrentOutlineViewController(reconcileRegisterOutline.get());
+        fillReconcileList();
+    } else {
+        setCurrentOutlineViewController(nullptr);
+    }
+    Reconcile_SyncInterface();
     Reconcile_UpdateBalances();
-    // The reconcile list and its controller come with reconciliation.
-    setCurrentOutlineViewController(nullptr);
     PopulateFilterInterface();
+    if (reconcileList_Outline)
+        reconcileList_Outline->setFocus();
+}
+
+void TLMAccountsDocumentController::fillReconcileList()
+{
+    TLMAccountsDocument *document = accountsDocument();
+    if (!reconcileRegister || !document)
+        return;
+    if (!currentAccount_) {
+        reconcileRegister->setEntries({});
+        return;
+    }
+    reconcileRegister->setSmartFolder(entryRegister ? entryRegister->smartFolder() : nullptr);
+    reconcileRegister->setFilter(currentAccount_->reconcileFilter());
+    reconcileRegister->setEntries(currentAccount_->reconcileFilteredEntries(),
+                                  document->accountPreferencesForAccountWithIdee(currentAccount_->idee()));
 }
 
 void TLMAccountsDocumentController::ScheduleTab_Enter()
@@ -386,10 +428,8 @@ void TLMAccountsDocumentController::ScheduleTab_Enter()
 void TLMAccountsDocumentController::AccountSummaryTab_Enter() {} // with the summaries
 void TLMAccountsDocumentController::Account_Authenticate(TLMAccount *, TLMAccount::SubAccount) {
 } // password sheet
-void TLMAccountsDocumentController::PopulateFilterInterface() {}                // with the quick filters
-void TLMAccountsDocumentController::Reconcile_SyncInterface() {}                // with reconciliation
-void TLMAccountsDocumentController::Schedule_SyncInterface() {}                 // with the schedules
-void TLMAccountsDocumentController::Summary_SyncInterface() {}                  // with the summaries
-void TLMAccountsDocumentController::scheduleScheduleReminderTimer() {}          // with the schedules
-void TLMAccountsDocumentController::ScheduleReminderSheet_Open() {}             // with the reminder sheet
-void TLMAccountsDocumentController::Entry_ReconcileToggle(TLMAccountEntry *) {} // with reconciliation
+void TLMAccountsDocumentController::PopulateFilterInterface() {}       // with the quick filters
+void TLMAccountsDocumentController::Schedule_SyncInterface() {}        // with the schedules
+void TLMAccountsDocumentController::Summary_SyncInterface() {}         // with the summaries
+void TLMAccountsDocumentController::scheduleScheduleReminderTimer() {} // with the schedules
+void TLMAccountsDocumentController::ScheduleReminderSheet_Open() {}    // with the reminder sheet

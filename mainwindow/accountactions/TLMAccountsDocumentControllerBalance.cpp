@@ -6,7 +6,6 @@
 #include "mainwindow/window/TLMAccountsDocumentController.h"
 
 #include "foundation/numbers/QVNumeric.h"
-#include "register/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/accountactions/TLMBalanceMode.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
@@ -14,12 +13,14 @@
 #include "model/filters/TLMFilter.h"
 #include "model/formatters/TLMAmountFormatter.h"
 #include "model/preferences/TLMPreferences.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
 #include "store/document/TLMAccountsDocument.h"
-#include "widgets/images/TLMImageComposition.h"
 #include "widgets/buttons/ZARNChiseledTextPopUpButton.h"
 #include "widgets/drawing/ZARNNSColorAdditions.h"
-#include "widgets/images/ZARNNSImageAdditions.h"
 #include "widgets/drawing/ZARNNSMenuAdditions.h"
+#include "widgets/images/TLMImageComposition.h"
+#include "widgets/images/ZARNNSImageAdditions.h"
+#include "widgets/text/ZARNFigureFit.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -84,32 +85,6 @@ double splitLinesTotal(const TLMAccountEntry &entry, const TLMFilter *smartFolde
     for (const auto &line : std::as_const(lines))
         total += from && to ? from->convertAmount(line->amount(), *to) : line->amount();
     return total;
-}
-
-// A figure wider than its field is drawn smaller until it fits: cut at the front it would read as
-// another number. The field sits in the fixed-width scoop, so its width does not follow the text.
-void fitFigureToField(QLabel *field)
-{
-    // The size to start from is the field's own, kept from before any shrinking; its family and
-    // weight (bold while balances are coloured) are whatever the field has now.
-    static const char *const fullPointSize = "figureFullPointSize";
-    QFont font = field->font();
-    if (const QVariant kept = field->property(fullPointSize); kept.isValid())
-        font.setPointSizeF(kept.toReal());
-    else
-        field->setProperty(fullPointSize, font.pointSizeF());
-    const QWidget *box = field->parentWidget();
-    int available = field->contentsRect().width();
-    if (box && box->layout()) {
-        const QMargins margins = box->layout()->contentsMargins();
-        available = box->width() - margins.left() - margins.right();
-    }
-    available -= 2 * field->margin();
-    const QString text = field->text();
-    constexpr qreal smallestPointSize = 5;
-    while (font.pointSizeF() > smallestPointSize && QFontMetricsF(font).horizontalAdvance(text) > available)
-        font.setPointSizeF(std::max(smallestPointSize, font.pointSizeF() - 0.5));
-    field->setFont(font);
 }
 
 } // namespace
@@ -320,5 +295,5 @@ void TLMAccountsDocumentController::showBalanceFigure(double figure,
     }
     const std::shared_ptr<TLMAmountFormatter> formatter = currency ? currency->formatter() : nullptr;
     field->setText(formatter ? formatter->stringForObjectValue(figure) : QString::number(figure, 'f', 2));
-    fitFigureToField(field);
+    ZARNFitFigureToField(field);
 }

@@ -6,18 +6,18 @@
 
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVErrorController.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
+#include "model/entries/TLMAccountEntry.h"
 #include "register/TLMAccountEntryOutlineView.h"
 #include "register/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "register/TLMEntryColumn.h"
-#include "model/entries/TLMAccountEntry.h"
 #include "store/document/TLMAccountsDocument.h"
 
 void TLMAccountsDocumentController::installRegisterDelegate()
 {
     if (entryList_Outline)
         entryList_Outline->setDelegate(this);
-    for (TLMAccountEntryOutlineViewController *list : {entryRegister, allAccountsRegister})
+    for (TLMAccountEntryOutlineViewController *list : {entryRegister, reconcileRegister, allAccountsRegister})
         if (list)
             list->setCheckBoxClickHandler([this](TLMAccountEntry &entry, const QString &column) {
                 if (column == TLMEntryColumn::cleared)
@@ -52,6 +52,7 @@ void TLMAccountsDocumentController::Entry_ReconcileToggle(TLMAccountEntry &entry
         return;
     toggleEntryFlagAndWrite(entry, &TLMAccountEntry::cleared, &TLMAccountEntry::setCleared);
     Reconcile_UpdateBalances();
+    Reconcile_SyncCommandButtons();
 }
 
 void TLMAccountsDocumentController::Entry_TaxDeductibleToggle(TLMAccountEntry &entry)

@@ -1,8 +1,8 @@
 #include "mainwindow/window/TLMAccountsDocumentController.h"
 
-#include "register/TLMAccountEntryOutlineView.h"
 #include "mainwindow/accountactions/TLMFolderEditSheet.h"
 #include "mainwindow/accountactions/TLMSmartFolderEditSheet.h"
+#include "register/TLMAccountEntryOutlineView.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVFormat.h"
@@ -10,10 +10,9 @@
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/files/QVKitPaths.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
-#include "register/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "mainwindow/accountactions/TLMAllAccountsSummaryPane.h"
 #include "mainwindow/services/TLMApplicationShellServices.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "mainwindow/window/TLMRenameDocumentSheet.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
@@ -21,15 +20,16 @@
 #include "model/preferences/TLMPreferencesNotifications.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
 #include "store/document/TLMAccountsDocument.h"
+#include "widgets/application/ZARNApplication.h"
+#include "widgets/buttons/QVSegmentedControl.h"
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/comboboxes/QVComboBoxCell.h"
+#include "widgets/tables/ZARNTableView.h"
 #include "widgets/windows/QVDrawer.h"
-#include "widgets/buttons/QVSegmentedControl.h"
 #include "widgets/windows/TLMFloatingProgressController.h"
 #include "widgets/windows/TLMPackageFileDialog.h"
-#include "widgets/application/ZARNApplication.h"
-#include "widgets/tables/ZARNTableView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,6 +121,8 @@ TLMAccountsDocumentController::~TLMAccountsDocumentController()
         allAccounts_AccountSummary_Pane->summariesTable()->setDelegate(nullptr);
     // A sheet on the window is the window's child while it shows: it goes first.
     accountEditSheet_.reset();
+    // The reconcile tab hears its field lose the focus as the window goes: it goes before.
+    reconcilePane_.reset();
     // The entry sheets hold the controller's services and edit state: none may outlive it.
     delete depositSheetWindow_;
     delete debitSheetWindow_;
@@ -291,8 +293,7 @@ void TLMAccountsDocumentController::postLoad()
 }
 
 // Steps that other parts of the window fill in.
-void TLMAccountsDocumentController::installContextMenus() {}      // with the lists' menus
-void TLMAccountsDocumentController::Reconcile_UpdateBalances() {} // with reconciliation
+void TLMAccountsDocumentController::installContextMenus() {} // with the lists' menus
 
 void TLMAccountsDocumentController::observePreferencesNotifications()
 {
@@ -571,7 +572,9 @@ void TLMAccountsDocumentController::close()
     closing = true;
     closeAccountsFile();
     savePreferences();
-    // 5: the statement popover comes with reconciliation. 6: the accounts list, now without rows.
+    // 5: the statement popover, attached or not. 6: the accounts list, now without rows.
+    if (reconcilePane_)
+        reconcilePane_->closeStatementInfo();
     if (accountsDrawer_Accounts_Outline)
         accountsDrawer_Accounts_Outline->reset();
     // 7: the window goes.

@@ -10,19 +10,20 @@
 #pragma once
 
 #include "accounts/TLMAccountEditSheetServices.h"
+#include "accountslist/TLMAccountsListItem.h"
+#include "accountslist/TLMAccountsListRowDropping.h"
+#include "accountslist/TLMShowHideAccountsItem.h"
 #include "entries/TLMEntrySheetServices.h"
 #include "entries/TLMMultipleChangeSheetServices.h"
 #include "mainwindow/services/TLMAccountSummaryOptionsServices.h"
 #include "mainwindow/services/TLMAccountSummaryViewServices.h"
-#include "accountslist/TLMAccountsListItem.h"
-#include "accountslist/TLMAccountsListRowDropping.h"
 #include "mainwindow/services/TLMImportCommandServices.h"
-#include "register/TLMRegisterOutline.h"
 #include "mainwindow/services/TLMScheduleSheetServices.h"
-#include "accountslist/TLMShowHideAccountsItem.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/entries/TLMAccountEntryDateMerge.h"
+#include "reconcile/TLMReconcileServices.h"
+#include "register/TLMRegisterOutline.h"
 #include "store/document/TLMAccountsDocumentWindowController.h"
 #include "store/menus/TLMMenuValidation.h"
 #include "widgets/outlines/ZARNOutlineViewDelegate.h"
@@ -94,7 +95,8 @@ struct QVNotification;
 
 class TLMAccountsDocumentController : public QObject,
                                       public TLMAccountsDocumentWindowController,
-                                      public ZARNOutlineViewDelegate
+                                      public ZARNOutlineViewDelegate,
+                                      public TLMReconcileWindowServices
 {
     Q_OBJECT
 public:
@@ -492,7 +494,7 @@ protected:
     virtual void subAccount_Remove();
     // Schedules, the reconcile statement field, the summaries and preferred lists of later parts
     // of the window, which the account sheet's OK brings up to date.
-    virtual void Reconcile_SyncStatementBalance() {}
+    virtual void Reconcile_SyncStatementBalance();
     virtual void AccountBalance_Field_Update();
     virtual void Reconcile_UpdateBalances();
     virtual void toggleAccountsDrawer();
@@ -1240,6 +1242,44 @@ public:
 
 private:
     std::unique_ptr<TLMImportCommandServices> importCommands_;
+
+    // The reconcile tab (TLMAccountsDocumentControllerReconcile.cpp), a pane of its own that the
+    // window holds and tells of changes; the resolve toggle of the selection, and the Account
+    // menu's three reconcile commands, which the tab runs.
+public:
+    TLMReconcileServices *reconcilePane() const { return reconcilePane_.get(); }
+    // Resolves the selected entries of the list shown, or unresolves them when all are resolved;
+    // reconciled entries stay as they are. All or nothing: a failed write puts every entry back.
+    virtual void Entry_ReconcileToggle();
+    void reconcileEntry_MenuItem() { Entry_ReconcileToggle(); }
+    void reconcile_ReconcileAccount_MenuItem();
+    void reconcile_ResetUnreconciled_MenuItem();
+    void reconcile_ResetReconciled_MenuItem();
+    // The two command buttons of the reconcile tab, after the resolved entries changed.
+    void Reconcile_SyncCommandButtons();
+    // Runs the reconcile commands' questions and answers the index of the button pressed; tests
+    // and benchmarks put their own answers in (null goes back to the sheet on the window).
+    using ReconcileAlertRunner = std::function<qint64(QVAlert &alert)>;
+    static void setReconcileAlertRunner(ReconcileAlertRunner runner);
+
+    // TLMReconcileWindowServices.
+    TLMAccountsDocument *reconcileDocument() const override { return accountsDocument(); }
+    TLMAccount *reconcileAccount() const override { return currentAccount_; }
+    ZARNWindow *reconcileWindow() const override;
+    bool reconcileTabShowing() const override;
+    TLMAccountEntryList reconcileSelectedEntries() const override;
+    void reconcileToggleSelection() override { Entry_ReconcileToggle(); }
+    void reconcileChangeSelectedEntry() override { Entry_Edit(); }
+    void reconcileRemoveSelectedEntries() override { Entry_Delete(); }
+    void reconcileCommandDidChangeEntries(bool keepEntries) override;
+    qint64 runReconcileAlert(QVAlert &alert) override;
+    void showReconcileErrors() override { displayFailureErrors(); }
+
+private:
+    std::unique_ptr<TLMReconcileServices> reconcilePane_;
+    std::unique_ptr<TLMRegisterOutline> reconcileRegisterOutline;
+    // The reconcile list gets the current account's entries through its quick filter.
+    void fillReconcileList();
     // Commands on the selected entries of the register shown: duplicate into a new sheet, void,
     // tax-deductible, a type or category from the Entry menu, a new schedule from an entry, and
     // the buttons under the account register. Void, tax-deductible, type and category leave saving
@@ -1254,6 +1294,13 @@ public:
     virtual void Entry_Void();
     // Marks the selection tax-deductible, or taxable when all of it is; reconciled entries too.
     virtual void Entry_TaxDeductibleToggle();
+    // Changes a flag of every entry through `change`, with the entries' flags and modification
+    // times in one savepoint: a failure puts both back on every entry. True when stored.
+    [[nodiscard]] bool storeEntryFlags(const TLMAccountEntryList &entries,
+                                       const std::function<void(TLMAccountEntry &)> &change);
+    // Redraws the list's rows, the figure under it, the reconcile buttons and the accounts list
+    // after a change of entry flags, and stamps the document when the change was stored.
+    void entryFlagsDidChange(TLMAccountEntryOutlineViewController &list, bool stored);
     // Opens the schedule sheet on a new schedule made from the one selected entry.
     virtual void Entry_EntryToSchedule();
     void voidEntry_MenuItem() { Entry_Void(); }

@@ -75,11 +75,10 @@ bool TLMAccountsDocumentController::backupAccountsDocument()
     TLMAccountsDocument *document = accountsDocument();
     if (!document || backupPanel)
         return true;
-    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
-    errors.removeAllErrors();
-    const QVErrorEntryRef invisible = errors.beginInvisibleErrorScope();
-    std::ignore = errors.beginErrorScope(QStringLiteral("backingUpAccountsDocument"));
-
+    // No background save starts while the user chooses and the copy is made: its end clears the
+    // collected errors, the backup's scope with them, and its coordinated write keeps the package
+    // busy for the backup's own.
+    document->preventCanSaveOrSyncWithAgent(QStringLiteral("backup"));
     const QString package = packagePathOf(*document);
     TLMPackageFileDialog panel(mainWindow, tr("Backup..."), QFileInfo(package).absolutePath());
     panel.setObjectName(QStringLiteral("backupSavePanel"));
@@ -94,6 +93,13 @@ bool TLMAccountsDocumentController::backupAccountsDocument()
     backupPanel = &panel;
     const bool chosen = panel.exec() == QDialog::Accepted && !panel.chosenPath().isEmpty();
     const QString destination = chosen ? QDir::cleanPath(panel.chosenPath()) : QString();
+
+    // The scopes open once the panel is gone: a background save that ran while the user chose
+    // cleared the collected errors, and with them scopes opened before.
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    errors.removeAllErrors();
+    const QVErrorEntryRef invisible = errors.beginInvisibleErrorScope();
+    std::ignore = errors.beginErrorScope(QStringLiteral("backingUpAccountsDocument"));
 
     bool result = true;
     // The panel refuses the document itself and places inside it; a path that still names them
@@ -116,6 +122,7 @@ bool TLMAccountsDocumentController::backupAccountsDocument()
         }
     }
     errors.endErrorScope(invisible);
+    document->allowCanSaveOrSyncWithAgent(QStringLiteral("backup"));
     if (!result && !errors.containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
         errors.displayErrorsForParentWindow(nullptr);
     backupPanel = nullptr;

@@ -12,10 +12,9 @@
 
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/numbers/QVGeometry.h"
-#include "register/TLMAccountEntryOutlineViewController.h"
-#include "mainwindow/window/TLMAccountsDocumentWindow.h"
-#include "mainwindow/services/TLMApplicationShellServices.h"
 #include "mainwindow/accountactions/TLMBalanceMode.h"
+#include "mainwindow/services/TLMApplicationShellServices.h"
+#include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "model/accounts/TLMAccountFolder.h"
 #include "model/filters/TLMFilter.h"
 #include "model/preferences/TLMAccountPreferences.h"
@@ -24,14 +23,15 @@
 #include "model/preferences/TLMPreferencesNotifications.h"
 #include "platform/QVNotificationCenter.h"
 #include "platform/QVUserDefaults.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
 #include "store/document/TLMAccountsDocument.h"
-#include "widgets/windows/QVDrawer.h"
-#include "widgets/windows/QVDrawerFrameView.h"
 #include "widgets/buttons/QVSegmentedControl.h"
 #include "widgets/buttons/ZARNChiseledTextPopUpButton.h"
 #include "widgets/images/ZARNNSImageAdditions.h"
 #include "widgets/tables/QVNSTableViewAdditions.h"
 #include "widgets/tables/ZARNTableColumn.h"
+#include "widgets/windows/QVDrawer.h"
+#include "widgets/windows/QVDrawerFrameView.h"
 
 #include "ui_AccountsDocument.h"
 
@@ -740,7 +740,6 @@ void TLMAccountsDocumentController::schedule_Deposit_MenuItem(QObject *) {} // w
 
 // The steps of the sheets and panes not in the window yet.
 void TLMAccountsDocumentController::EntrySheets_RetainToFromBoxes() {}
-void TLMAccountsDocumentController::ReconcilePane_SetUpControls() {}
 void TLMAccountsDocumentController::Sheets_SetUpBackgrounds() {}
 void TLMAccountsDocumentController::EntrySheets_SetUp() {}
 void TLMAccountsDocumentController::AccountEditSheet_SetUp() {}

@@ -7,8 +7,7 @@
 
 #include <QString>
 
-// "File:  <path>\n\n<error text>".
+// The error window's details texts (QVErrorController::detailsForItemAt and detailsForCopyItemAt).
 QString TLMDetailsForItemAt(const QString &path, const QVError &error = QVError());
-// "Source:  <path>\nDestination:  <path>\nDestination Folder:  <permissions>\n\n<error text>".
 QString TLMDetailsForCopyItemAt(const QString &source, const QString &destination,
                                 const QVError &error = QVError());

@@ -1,10 +1,11 @@
 #include "widgets/windows/QVAlertPrompter.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
+#include "widgets/errors/QVErrorWindowController.h"
+#include "widgets/images/ZARNNSImageAdditions.h"
 #include "widgets/windows/QVAlert.h"
 #include "widgets/windows/QVAlertButton.h"
 #include "widgets/windows/TLMPackageFileDialog.h"
-#include "widgets/images/ZARNNSImageAdditions.h"
 #include "widgets/windows/ZARNWindow.h"
 
 #include <QGridLayout>
@@ -105,11 +106,5 @@ void QVAlertPrompter::install()
 {
     static QVAlertPrompter shared;
     QVSetPrompter(&shared);
-    QVErrorController::setDisplayHandler([](QVErrorController &controller, QObject *parentWindow) {
-        if (!controller.hasActualErrors())
-            return;
-        std::ignore =
-            QVPromptUser(promptForErrors(controller, parentWindow)); // one button: nothing to decide
-        controller.removeAllErrors();
-    });
+    QVErrorWindowController::install();
 }

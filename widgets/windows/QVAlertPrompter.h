@@ -1,6 +1,6 @@
 // The window layer's side of the prompter: every question of the headless code becomes a kit alert,
-// run as a sheet when the prompt names a kit window and modal otherwise. Until the error window
-// exists, the errors an operation collected are shown through it too, in one alert.
+// run as a sheet when the prompt names a kit window and modal otherwise. Installing it also makes
+// the error window the display of collected errors.
 #pragma once
 
 #include "foundation/diagnostics/QVPrompter.h"
@@ -15,7 +15,7 @@ public:
     // existing item is replaced only when the user agrees.
     QString runSavePanel(const QVSavePanel &panel) override;
 
-    // Installs one shared prompter and the error display that uses it.
+    // Installs one shared prompter and the error window as the display of collected errors.
     static void install();
     // The text of the actual errors a controller holds: the first error's title is the statement,
     // each error's message (or title) is a paragraph of the message.

@@ -6,8 +6,6 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/QVErrorController.h"
-#include "register/TLMAccountEntryOutlineView.h"
-#include "register/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "model/accounts/TLMAccount.h"
@@ -15,13 +13,15 @@
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/preferences/TLMPreferences.h"
+#include "register/TLMAccountEntryOutlineView.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestOpenWindow.h"
 #include "support/TestPng.h"
+#include "widgets/buttons/QVSegmentedControl.h"
 #include "widgets/windows/QVAlertButton.h"
 #include "widgets/windows/QVDrawer.h"
-#include "widgets/buttons/QVSegmentedControl.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -650,7 +650,7 @@ TEST_F(TLMAccountSelectionTest, TheEntryButtonsFollowTheAccountAfterTheWindowsBu
 
     // A button the window did not have when it last drew the account buttons gets their image.
     auto *change = new QToolButton(main);
-    change->setObjectName(QStringLiteral("reconcile_Change_Button"));
+    change->setObjectName(QStringLiteral("scheduleReminderSheet_Entry_Remove_Button"));
     savings->setIcon(TestPngOfColour(Qt::red, 16));
     window->selectAccount(savings, std::monostate());
     EXPECT_FALSE(change->icon().isNull());
