@@ -217,19 +217,20 @@ bool copyPlainItemsAtPath(const QString &source, const QString &destination, QVE
         QVLog(QStringLiteral("%@ is left out of the copy: it is no plain file or folder."), from);
         return true;
     };
-    bool copied = kindOf(source) == S_IFDIR || kindOf(source) == S_IFREG;
+    const mode_t sourceKind = kindOf(source);
+    bool copied = sourceKind == S_IFDIR || sourceKind == S_IFREG;
     if (!copied)
-        QVSetError(error, QVError::posixError(kindOf(source) ? ENOTSUP : ENOENT, source));
+        QVSetError(error, QVError::posixError(sourceKind ? ENOTSUP : ENOENT, source));
     copied = copied && copyOne(source, destination);
     QStringList folders{QString()};
-    if (copied && kindOf(source) == S_IFDIR) {
+    if (copied && sourceKind == S_IFDIR) {
         // The iterator does not follow links into folders: nothing outside the source is listed.
         QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (copied && it.hasNext()) {
             const QString relative = it.next().mid(source.size());
             copied = copyOne(source + relative, destination + relative);
-            if (copied && kindOf(source + relative) == S_IFDIR)
+            if (copied && it.fileInfo().isDir() && !it.fileInfo().isSymLink())
                 folders.append(relative);
         }
     }
