@@ -286,13 +286,7 @@ double TLMReconcileController::updateBalances()
 bool TLMReconcileController::hasResolvedUnreconciledEntries() const
 {
     TLMAccount *account = window.reconcileAccount();
-    if (!account)
-        return false;
-    // Stops at the first: the account may hold many entries.
-    for (const TLMAccountEntry *entry : account->allEntries_NoRetain())
-        if (entry->cleared() && !entry->reconciled())
-            return true;
-    return false;
+    return account && account->hasResolvedUnreconciledEntries();
 }
 
 void TLMReconcileController::reconcile_ReconcileAccount_Button_Sync()

@@ -620,6 +620,8 @@ public:
     qint64 resolvedUnreconciledDebitsCount();
     qint64 resolvedUnreconciledDepositsCount();
     qint64 resolvedUnreconciledCount();
+    // Whether any entry, void ones too, is resolved and not yet reconciled; stops at the first.
+    bool hasResolvedUnreconciledEntries();
     // Stores the rounded value in the account's row and keeps it; true when it was stored. After
     // a failure the previous value stays and the errors are in the caller's scope.
     [[nodiscard]] bool setStatementBalance(double balance);

@@ -509,6 +509,12 @@ qint64 TLMAccount::resolvedUnreconciledCount()
     return sumOf(*this, 0, resolvedUnreconciled).second;
 }
 
+bool TLMAccount::hasResolvedUnreconciledEntries()
+{
+    return TLMAccountRegister::anyEntry(
+        *this, [](const TLMAccountEntry &entry) { return entry.cleared() && !entry.reconciled(); });
+}
+
 bool TLMAccount::setStatementBalance(double balance)
 {
     // The value is bound, never printed into the text: a decimal comma would make it another

@@ -27,6 +27,20 @@ template <typename Visit> void forEachEntry(TLMAccount &account, Visit visit)
     }
 }
 
+// Whether any entry, in the same order, passes `test`; stops at the first that does.
+template <typename Test> bool anyEntry(TLMAccount &account, Test test)
+{
+    for (const auto &entry : account.entries())
+        if (test(*entry))
+            return true;
+    for (const auto &folder : account.folders()) {
+        for (const auto &entry : folder->entries())
+            if (test(*entry))
+                return true;
+    }
+    return false;
+}
+
 // The same, with the lists' own holders of the entries.
 template <typename Visit> void forEachEntryHolder(TLMAccount &account, Visit visit)
 {

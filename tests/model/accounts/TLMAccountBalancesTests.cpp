@@ -499,6 +499,34 @@ TEST_F(AccountBalances, FiguresOnDemand)
         EXPECT_DOUBLE_EQ(c.value, c.expected) << c.name;
 }
 
+// The reconcile button asks whether anything waits to be reconciled: a void entry counts, and so
+// does one filed in a folder, after the own list.
+TEST_F(AccountBalances, ResolvedUnreconciledEntriesAreFoundInFoldersAndVoidOnesCount)
+{
+    using F = TLMAccountEntry;
+    struct Case
+    {
+        const char *name;
+        int32_t ownFlags, filedFlags;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"nothing resolved", 0, 0, false},
+        {"all reconciled", F::ClearedFlag | F::ReconciledFlag, F::ClearedFlag | F::ReconciledFlag, false},
+        {"resolved in the own list", F::ClearedFlag, 0, true},
+        {"resolved in a folder only", F::ClearedFlag | F::ReconciledFlag, F::ClearedFlag, true},
+        {"a resolved void entry", F::ClearedFlag | F::VoidFlag, 0, true},
+    };
+    for (const Case &c : cases) {
+        TLMAccount holder;
+        holder.setEntries({makeRegisterEntry(1, 20200101, -1, c.ownFlags)});
+        auto folder = std::make_shared<TLMAccountFolder>();
+        folder->setEntries({makeRegisterEntry(2, 20200102, 2, c.filedFlags)});
+        holder.addFolder(folder);
+        EXPECT_EQ(holder.hasResolvedUnreconciledEntries(), c.expected) << c.name;
+    }
+}
+
 // The statement balance is bound, so a decimal comma cannot change it; a write that fails keeps
 // the previous value.
 TEST_F(AccountBalances, TheStatementBalanceIsStoredOrKeptAsItWas)
