@@ -17,8 +17,11 @@ JOBS ?= $(shell nproc)
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?=
+# The ThreadSanitizer build and the tests it runs: those that hand work between threads.
+TSAN_BUILD_DIR ?= build-tsan
+TSAN_FILTER ?= QVErrorWindowTest.*
 
-.PHONY: all deps configure build configure-tests build-tests test print-test-build-dir run bench fuzz clean format
+.PHONY: all deps configure build configure-tests build-tests test print-test-build-dir run bench fuzz tsan clean format
 
 all: build
 
@@ -56,8 +59,16 @@ fuzz:
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
 	./fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Test $(COMPILERS) \
+		-DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target tests_widgets
+	QT_QPA_PLATFORM=offscreen \
+		TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/sanitizers/qt-libraries.supp" \
+		$(TSAN_BUILD_DIR)/tests/widgets/tests_widgets --gtest_filter='$(TSAN_FILTER)'
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR) $(TSAN_BUILD_DIR)

@@ -13,6 +13,10 @@
 #include <QSet>
 #include <QThread>
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Main thread only: the controllers whose window is up, and the windows up, innermost last.
@@ -26,6 +30,24 @@ QList<QVErrorWindow *> &windowsShowing()
 {
     static QList<QVErrorWindow *> showing;
     return showing;
+}
+
+// Requests from other threads wait here for the main thread. They pass under a lock of their own
+// rather than inside the queued call, so that what orders the worker's writes before the main
+// thread's reads is plain to see, to a reader and to a race checker alike.
+struct Handover
+{
+    QVErrorEntryList entries;
+    QPointer<QObject> parent;
+};
+
+std::mutex handoversLock;
+std::vector<Handover> handovers;
+
+std::vector<Handover> takeHandovers()
+{
+    const std::lock_guard<std::mutex> lock(handoversLock);
+    return std::exchange(handovers, {});
 }
 
 QPixmap iconOf(const QVErrorController &controller)
@@ -69,13 +91,18 @@ void QVErrorWindowController::displayErrorsForParentWindow(QVErrorController &co
     const QPointer<QObject> parent(parentWindow);
     if (!onMainThread()) {
         // The entries travel in the request: the worker's controller is left alone from here on.
-        const QVErrorEntryList entries = controller.takeErrors();
+        {
+            const std::lock_guard<std::mutex> lock(handoversLock);
+            handovers.push_back({controller.takeErrors(), parent});
+        }
         QMetaObject::invokeMethod(
             application,
-            [entries, parent] {
-                QVErrorController &main = QVErrorController::errorControllerForMainThread();
-                main.addErrors(entries);
-                runErrorWindow(main, parent);
+            [] {
+                for (const Handover &handover : takeHandovers()) {
+                    QVErrorController &main = QVErrorController::errorControllerForMainThread();
+                    main.addErrors(handover.entries);
+                    runErrorWindow(main, handover.parent);
+                }
             },
             Qt::QueuedConnection);
         return;

@@ -16,11 +16,11 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -254,15 +254,14 @@ TEST_F(QVErrorWindowTest, OverADocumentWindowItIsItsSheetUnlessTheWindowHasOneAl
 TEST_F(QVErrorWindowTest, AWorkersErrorsAreHandedOverAndShownOnceOnTheMainThread)
 {
     bool workerEmptyAfterwards = false;
-    QThread *worker = QThread::create([&] {
+    // A standard thread, whose join a race checker sees (the wait of a QThread it does not).
+    std::thread worker([&] {
         QVErrorController &mine = QVErrorController::errorControllerForCurrentThread();
         mine.addErrorNamed(QStringLiteral("fromWorker"), QStringLiteral("details"));
         mine.displayErrorsForParentWindow(nullptr);
         workerEmptyAfterwards = mine.errors().isEmpty() && !mine.hasActualErrors();
     });
-    worker->start();
-    worker->wait();
-    delete worker;
+    worker.join();
     EXPECT_TRUE(workerEmptyAfterwards);
     QString shown;
     ASSERT_TRUE(whenShown([&](QVErrorWindow *window) {
