@@ -142,14 +142,15 @@ TEST_F(TLMDocumentMenus, MenusWithNothingToDoYetAreOff)
             EXPECT_FALSE(menu->menuAction()->isEnabled()) << menu->title().toStdString();
     EXPECT_TRUE(menus().openRecent_Menu()->menuAction()->isEnabled());
 
-    // The search fields filter nothing yet: they are off in every view.
+    // The search fields search: they are on, and Find has its item.
     for (const char *name : {"search_Field", "reconcile_Search_Field", "allAccounts_Search_Field"}) {
         auto *field = window->window()->findChild<QWidget *>(QLatin1String(name));
         ASSERT_NE(field, nullptr) << name;
-        EXPECT_FALSE(field->isEnabled()) << name;
+        EXPECT_TRUE(field->isEnabled()) << name;
     }
     window->selectAccount(document->accounts().first().get(), std::monostate());
-    EXPECT_FALSE(window->window()->findChild<QWidget *>(QStringLiteral("search_Field"))->isEnabled());
+    EXPECT_TRUE(window->window()->findChild<QWidget *>(QStringLiteral("search_Field"))->isEnabled());
+    EXPECT_TRUE(menus().find_Menu()->menuAction()->isEnabled());
 }
 
 } // namespace
