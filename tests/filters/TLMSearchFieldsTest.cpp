@@ -54,7 +54,12 @@ TEST_F(TLMSearchFields, MenuChoicesNarrowTheRegisterAndShowInTheLabel)
         const char *toolTip;
     } cases[] = {
         {"the amount as text", 14, "12.5", {"ABC", "abc"}, "Search 'Amount'", 0, "Search 'Amount'"},
-        {"unresolved entries", 81, "", {"abc", "abcd"}, "Search 'General' +", 1,
+        {"unresolved entries",
+         81,
+         "",
+         {"abc", "abcd"},
+         "Search 'General' +",
+         1,
          "Search 'General'\n- Unresolved"},
         {"resolved entries", 80, "", {"ABC", "ab"}, "Search 'General' +", 1, "Search 'General'\n- Resolved"},
         {"this month", 31, "", all, "Search 'General' +", 1, "Search 'General'\n- This Month"},
@@ -195,6 +200,23 @@ TEST_F(TLMSearchFields, AFailedStoreStillFiltersAndSaysTheSettingWasNotStored)
     ASSERT_TRUE(execute("DROP TRIGGER refuse;"));
 }
 
+TEST_F(TLMSearchFields, StoringASettingFirstStopsABackgroundSaveInFlight)
+{
+    // A save that would copy the database while the row changes under it.
+    const auto saveInFlight = [&] {
+        const qint64 save = document->nextSaveOrSyncID();
+        document->setSaveOrSyncID(save);
+        return save;
+    };
+    qint64 save = saveInFlight();
+    ASSERT_TRUE(document->saveOrSyncShouldContinue(save));
+    type(field(), QStringLiteral("a"));
+    EXPECT_FALSE(document->saveOrSyncShouldContinue(save)) << "typing";
+    save = saveInFlight();
+    choose(field(), 80);
+    EXPECT_FALSE(document->saveOrSyncShouldContinue(save)) << "a menu choice";
+}
+
 TEST_F(TLMSearchFields, TheViewMenuTakesTheChecksOfTheListShown)
 {
     QMenu options;
@@ -252,7 +274,8 @@ protected:
                "(0,10001,0,20005,20261205,-9,513,2147483647,'Market'),"
                "(0,10001,0,20006,20261206,-3,1,2147483647,'Snacks'),"
                "(0,10001,0,20007,20261207,-8,513,2147483647,'Hardware');"
-               "INSERT INTO splitlineitems (entryCreator,entryNumber,description,amount,exchangedAmount) VALUES "
+               "INSERT INTO splitlineitems (entryCreator,entryNumber,description,amount,exchangedAmount) "
+               "VALUES "
                "(0,20005,'Snacks',-4,-4),(0,20005,'Fruit',-5,-5),"
                "(0,20007,'Nails',-6,-6),(0,20007,'Glue',-2,-2);";
     }
@@ -265,7 +288,8 @@ TEST_F(TLMSplitSearch, ASplitDescriptionSearchInAllAccountsFindsLinesAndPlainEnt
     choose(search, 71);
     type(search, QStringLiteral("Snacks"));
     EXPECT_EQ(shown(window->allAccountsEntries_OutlineViewController()), QStringList({"Market", "Snacks"}));
-    EXPECT_EQ(label("allAccounts_Filter_Label_Field")->stringValue(), QStringLiteral("Search 'Split Description'"));
+    EXPECT_EQ(label("allAccounts_Filter_Label_Field")->stringValue(),
+              QStringLiteral("Search 'Split Description'"));
 }
 
 } // namespace
