@@ -91,6 +91,14 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
                                : nullptr)
             window->toggleHiddenAccounts();
     };
+    // View › Search Options shows the checks of the front window's list shown.
+    controller.hooks().syncViewSearchOptionsMenu = [&documents](QMenu *menu) {
+        TLMAccountsDocument *document = documents.frontDocument();
+        if (auto *window = document
+                               ? dynamic_cast<TLMAccountsDocumentController *>(document->windowController())
+                               : nullptr)
+            window->syncViewSearchOptionsMenu(menu);
+    };
     // The badge counts what every account of every open document has waiting.
     controller.hooks().pendingScheduledEntryCounts = [&documents] {
         QList<int> counts;

@@ -1,4 +1,5 @@
 #include "app/ZARNMainMenu.h"
+#include "filters/TLMQuickFilterMenu.h"
 
 #include <QAction>
 #include <QEvent>
@@ -84,6 +85,7 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     editItem(editMenu, tr("Select All"), selectAllAction, QKeySequence::SelectAll);
 
     findMenu = new QMenu(tr("Find"));
+    addItem(findMenu, tr("Find..."), findTag)->setShortcut(QKeySequence::Find);
 
     viewMenu = new QMenu(tr("View"));
     viewColumnsMenu = submenu(viewMenu, tr("Columns"));
@@ -93,6 +95,7 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     // The two search options submenus are taken from their items.
     viewSearchOptionsThisMenu = submenu(viewSearchOptionsMenu, tr("This"), searchOptionsThisTag);
     viewSearchOptionsLastMenu = submenu(viewSearchOptionsMenu, tr("Last"), searchOptionsLastTag);
+    TLMQuickFilterMenu::addItems(viewSearchOptionsMenu, true);
     viewAccountsListMenu = submenu(viewMenu, tr("Accounts List"));
     viewAccountsListMenu->setObjectName(viewAccountsListMenuName);
     addItem(viewAccountsListMenu, tr("Show Balances"), accountsListBalancesTag)->setCheckable(true);

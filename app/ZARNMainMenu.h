@@ -18,6 +18,7 @@ public:
     // Tags of the search options items whose submenus become the two outlets below.
     static constexpr int searchOptionsThisTag = -2;
     static constexpr int searchOptionsLastTag = -3;
+    static constexpr int findTag = 1;
     // Tags of the View › Accounts List items.
     static constexpr int accountsListBalancesTag = 0;
     static constexpr int accountsListTodaysBalancesTag = 1;

@@ -423,7 +423,44 @@ def images():
     failed.line(5, 5, 11, 11, 2.2, WHITE)
     failed.line(11, 5, 5, 11, 2.2, WHITE)
     made["failed"] = failed
+
+    # The quick filter label's icons, one per part of the filter in force besides the search
+    # text. Each is a glyph that its mask covers whole, so that the label's blue tints all of it.
+    for name, draw in quick_filter_glyphs().items():
+        picture, mask = Canvas(12, 12), Canvas(12, 12)
+        draw(picture, INK)
+        draw(mask, MASK)
+        made["quickfilter_" + name], made["quickfilter_" + name + "_tintmask"] = picture, mask
     return made
+
+
+def quick_filter_glyphs():
+    def date(c, colour):
+        # A calendar leaf: its binding across the top, its edges and two rows of days.
+        c.rounded_rect(1, 1.5, 10, 3, 1, colour)
+        c.line(1.6, 4, 1.6, 10.6, 1.2, colour)
+        c.line(10.4, 4, 10.4, 10.6, 1.2, colour)
+        c.line(1, 10.6, 11, 10.6, 1.2, colour)
+        for x in (4, 6, 8):
+            for y in (6.3, 8.5):
+                c.circle(x, y, 0.7, colour)
+
+    def resolved(c, colour):
+        check(c, 6, 5.5, colour, 4)
+
+    def taxrelated(c, colour):
+        # A percent sign.
+        c.ring(3.5, 3.5, 2.2, 1.2, colour)
+        c.ring(8.5, 8.5, 2.2, 1.2, colour)
+        c.line(9.8, 1.6, 2.2, 10.4, 1.4, colour)
+
+    def reconciled(c, colour):
+        # A ticked box.
+        for ax, ay, bx, by in ((1, 1.6, 11, 1.6), (1, 10.4, 11, 10.4), (1.6, 1, 1.6, 11), (10.4, 1, 10.4, 11)):
+            c.line(ax, ay, bx, by, 1.2, colour)
+        check(c, 6, 5.6, colour, 3)
+
+    return {"date": date, "resolved": resolved, "taxrelated": taxrelated, "reconciled": reconciled}
 
 
 def main():

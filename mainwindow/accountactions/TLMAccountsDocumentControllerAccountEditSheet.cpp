@@ -14,6 +14,7 @@
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/schedules/TLMAccountSchedule.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "widgets/windows/QVAlert.h"
@@ -267,8 +268,16 @@ void TLMAccountsDocumentController::AccountEditSheet_OK()
         selectAccount(&account, std::monostate());
         centerAccountsSelectionInVisibleArea();
     }
-    // 16.
+    // 16: the list shown refiltered, or its search text or quick filter cleared as the preferences
+    // ask.
     AccountsList_Redraw();
+    if (currentAccount_ == &account && !clearQuickFilterAfterChangingEntries()) {
+        const QString shown = mainTabViewSelectedIdentifier();
+        if (shown == QLatin1String("entry") && entryRegister)
+            entryRegister->setEntries(account.entryFilteredEntries());
+        else if (shown == QLatin1String("reconcile") && reconcileRegister)
+            reconcileRegister->setEntries(account.reconcileFilteredEntries());
+    }
     AccountBalance_Field_Update();
     Reconcile_UpdateBalances();
     Reconcile_SyncStatementBalance();

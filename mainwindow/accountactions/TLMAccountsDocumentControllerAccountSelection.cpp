@@ -122,7 +122,6 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
         for (const char *name : {"VRE_accountsDrawer_Edit_Button", "VRE_accountsDrawer_Remove_Button"})
             if (auto *button = windowControl<QAbstractButton>(name))
                 button->setEnabled(true);
-    // The search field stays off: searching the register is not built yet.
     updateMainWindowTitle();
     // 14: the values a reopening in place keeps come with the peer sync.
     if (document->openingState() != TLMAccountsDocument::openingStateReopeningAfterSync &&
@@ -217,8 +216,8 @@ void TLMAccountsDocumentController::Account_Deselect()
     if (accountsDrawer_Accounts_Outline && accountsDrawer_Accounts_Outline->selectionModel())
         accountsDrawer_Accounts_Outline->selectionModel()->clearSelection();
     AccountsList_Redraw();
-    if (search_Field)
-        search_Field->setEnabled(false);
+    if (entrySearchField)
+        entrySearchField->setEnabled(false);
     updateMainWindowTitle();
     if (entryRegister) {
         entryRegister->setSmartFolder(nullptr);
@@ -428,7 +427,6 @@ void TLMAccountsDocumentController::ScheduleTab_Enter()
 void TLMAccountsDocumentController::AccountSummaryTab_Enter() {} // with the summaries
 void TLMAccountsDocumentController::Account_Authenticate(TLMAccount *, TLMAccount::SubAccount) {
 } // password sheet
-void TLMAccountsDocumentController::PopulateFilterInterface() {}       // with the quick filters
 void TLMAccountsDocumentController::Schedule_SyncInterface() {}        // with the schedules
 void TLMAccountsDocumentController::Summary_SyncInterface() {}         // with the summaries
 void TLMAccountsDocumentController::scheduleScheduleReminderTimer() {} // with the schedules

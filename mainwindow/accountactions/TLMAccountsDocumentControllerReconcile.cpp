@@ -109,11 +109,12 @@ void TLMAccountsDocumentController::reconcileCommandDidChangeEntries(bool keepEn
     TLMAccountsDocument *document = accountsDocument();
     if (!document)
         return;
-    // Clearing the search text or the quick filter first, as filterBehaviorAfterChangingEntries
-    // asks with 1 and 2, comes with the search fields; until then the list is filtered again.
+    // The search text or the quick filter cleared as the preferences ask, which refilters the
+    // list; else the list filtered again.
     TLMAccountEntryOutlineViewController *list = currentListController();
     const bool reconcileShown = reconcileTabShowing();
-    if (list && currentAccount_ && !keepEntries && !showsAllAccounts())
+    const bool refiltered = !keepEntries && clearQuickFilterAfterChangingEntries();
+    if (list && currentAccount_ && !keepEntries && !refiltered && !showsAllAccounts())
         list->setEntries(reconcileShown ? currentAccount_->reconcileFilteredEntries()
                                         : currentAccount_->entryFilteredEntries());
     if (!reconcileShown)

@@ -235,24 +235,24 @@ void TLMAccountsDocumentController::EntrySheet_DidStore(TLMAccountEntry &entry, 
     TLMAccount *account = entry.account();
     if (!document || !account)
         return;
-    // 9, 10: the shown register gets its list again from the filter in force. Clearing the search
-    // text or the quick filter first, as filterBehaviorAfterChangingEntries asks, comes with the
-    // search fields.
+    // 9, 10: the shown register gets its list again from the filter in force, unless clearing the
+    // search text or the quick filter, as the preferences ask, gave it its list already.
     document->resetAllAccountsEntries();
+    const bool refiltered = clearQuickFilterAfterChangingEntries();
     const QString shown = mainTabViewSelectedIdentifier();
     TLMAccountEntryOutlineViewController *list = currentListController();
     bool selected = false;
     if (shown == QLatin1String("allaccountsentries")) {
-        if (list)
+        if (list && !refiltered)
             list->setEntries(allAccountsFilteredEntries());
         allAccounts_AccountBalance_Field_Update();
     } else if (shown == QLatin1String("reconcile")) {
-        if (list)
+        if (list && !refiltered)
             list->setEntries(account->reconcileFilteredEntries());
         Reconcile_SyncInterface();
         Reconcile_UpdateBalances();
     } else {
-        if (list && account == currentAccount_) {
+        if (list && account == currentAccount_ && !refiltered) {
             selected = placeInAccountRegister(*list, entry);
             if (!selected)
                 list->setEntries(account->entryFilteredEntries());

@@ -122,10 +122,10 @@ void TLMAccountsDocumentController::MultipleChangeSheet_DidStore(const QList<TLM
     TLMAccountsDocument *document = accountsDocument();
     if (!document)
         return;
-    // The shown register gets its list again from the filter in force. Clearing the search text or
-    // the quick filter first, as filterBehaviorAfterChangingEntries asks, comes with the search
-    // fields.
+    // The shown register gets its list again from the filter in force, unless clearing the search
+    // text or the quick filter, as the preferences ask, gave it its list already.
     document->resetAllAccountsEntries();
+    const bool refiltered = clearQuickFilterAfterChangingEntries();
     const QString shown = mainTabViewSelectedIdentifier();
     TLMAccountEntryOutlineViewController *list = currentListController();
     // Rows that stay keep their selection, which is then the changed entries already; a change
@@ -135,7 +135,10 @@ void TLMAccountsDocumentController::MultipleChangeSheet_DidStore(const QList<TLM
         return ownRowsOnly ? TLMRefreshRegisterEntries(*list, filtered, entries)
                            : TLMRefreshRegisterEntries(*list, filtered);
     };
-    if (shown == QLatin1String("allaccountsentries")) {
+    if (refiltered) {
+        if (shown == QLatin1String("reconcile"))
+            Reconcile_UpdateBalances();
+    } else if (shown == QLatin1String("allaccountsentries")) {
         if (list)
             rowsKept = refresh(allAccountsFilteredEntries());
         allAccounts_AccountBalance_Field_Update();

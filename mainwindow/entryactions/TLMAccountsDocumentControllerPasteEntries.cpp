@@ -107,12 +107,14 @@ bool TLMAccountsDocumentController::pasteFromPasteboard(const QMimeData *pastebo
         TLMAccountEntryOutlineViewController *list = segment == 0   ? entryRegister
                                                      : segment == 1 ? reconcileRegister
                                                                     : nullptr;
+        // Clearing the search text or the quick filter, as the preferences ask, refilters the list.
+        const bool refiltered = (segment == 0 || segment == 1) && clearQuickFilterAfterChangingEntries();
         if (segment == 0) {
-            if (list)
+            if (list && !refiltered)
                 list->setEntries(account->entryFilteredEntries());
             Entry_SyncInterface();
         } else if (segment == 1) {
-            if (list)
+            if (list && !refiltered)
                 list->setEntries(account->reconcileFilteredEntries());
             Reconcile_SyncInterface();
         }

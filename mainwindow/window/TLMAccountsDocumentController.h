@@ -15,6 +15,7 @@
 #include "accountslist/TLMShowHideAccountsItem.h"
 #include "entries/TLMEntrySheetServices.h"
 #include "entries/TLMMultipleChangeSheetServices.h"
+#include "filters/TLMQuickFilterServices.h"
 #include "mainwindow/services/TLMAccountSummaryOptionsServices.h"
 #include "mainwindow/services/TLMAccountSummaryViewServices.h"
 #include "mainwindow/services/TLMImportCommandServices.h"
@@ -22,6 +23,7 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/entries/TLMAccountEntryDateMerge.h"
+#include "model/filters/TLMQuickFilter.h"
 #include "reconcile/TLMReconcileServices.h"
 #include "register/TLMRegisterOutline.h"
 #include "store/document/TLMAccountsDocumentWindowController.h"
@@ -96,7 +98,8 @@ struct QVNotification;
 class TLMAccountsDocumentController : public QObject,
                                       public TLMAccountsDocumentWindowController,
                                       public ZARNOutlineViewDelegate,
-                                      public TLMReconcileWindowServices
+                                      public TLMReconcileWindowServices,
+                                      public TLMQuickFilterWindowServices
 {
     Q_OBJECT
 public:
@@ -580,7 +583,7 @@ private:
     QTreeView *accountsDrawer_Accounts_Outline = nullptr;
     TLMAccountEntryOutlineView *entryList_Outline = nullptr;
     TLMAccountEntryOutlineViewController *entryRegister = nullptr;
-    QLineEdit *search_Field = nullptr;
+    QLineEdit *entrySearchField = nullptr; // the outlet search_Field
     TLMFloatingProgressController *progressController = nullptr;
     QPointer<QFileDialog> movePanelDialog;
     QPointer<TLMRenameDocumentSheet> renameDocumentSheet;
@@ -768,7 +771,7 @@ public:
     virtual void schedule_Deposit_MenuItem(QObject *sender);
 
 protected:
-    virtual void resetSearchFields() {}
+    virtual void resetSearchFields();
     virtual void AllAccountsEntries_SyncInterface();
     virtual void systemTimeChange() {}
     // Runs once at set-up and whenever the preference changes.
@@ -1202,6 +1205,64 @@ private:
     bool editSmartFolderIsNew_ = false;
     std::shared_ptr<TLMAccountFolder> editFolder_;
     bool editFolderIsNew_ = false;
+    // The quick filters of the three entry lists (TLMAccountsDocumentControllerQuickFilters.cpp):
+    // the search fields, their menus and the View menu's search options, the labels, and Find.
+    // Every change of a setting refilters the list shown and is stored in the document at once;
+    // a store that fails leaves the list as the user asked and says that the setting was kept
+    // only until the document closes.
+public:
+    TLMQuickFilterServices *quickFilters() const { return quickFilters_.get(); }
+    // TLMQuickFilterWindowServices.
+    void search_Field(QLineEdit *sender) override;
+    void search_Cancel_Button(QLineEdit *sender) override;
+    void filter_Menu(int tag) override { Filter_Menu(tag); }
+    void filter_Cancel_MenuItem() override;
+    // The text becomes the search text of the list shown; an empty text with a selection
+    // remembered from before the search clears the search and selects that again.
+    void Search_Field(const QString &text);
+    void Search_Cancel() { _Search_Cancel(); }
+    void _Search_Cancel();
+    // A menu choice by its code, with saving held off while it is applied.
+    void Filter_Menu(int tag);
+    // Stores a menu choice for the list shown (61 asks for the dates first) and refilters it.
+    void Filter_Select(int tag);
+    void Filter_Cancel() { _Filter_Cancel(); }
+    void _Filter_Cancel();
+    // Refilters the list shown through its quick filter and stores the settings.
+    void Search();
+    // Find: shows an entry list and, for the item tagged 1, puts the focus into its search field.
+    void find_MenuItem(QAction *item);
+    // Copies the check marks of the shown list's menu into the View menu's search options.
+    void syncViewSearchOptionsMenu(QMenu *menu);
+    static QBrush blueTextGradientColorForHeight(double height);
+    // After entries changed: clears the search text (preference filterBehaviorAfterChangingEntries
+    // 1) or the whole quick filter (2) of the list shown, which refilters it. False when it did
+    // neither: the caller gives the list its filtered entries again.
+    bool clearQuickFilterAfterChangingEntries();
+    // The entries the current account's register and reconcile list show.
+    TLMAccountEntryList entryFilteredEntries();
+    TLMAccountEntryList reconcileFilteredEntries();
+
+private:
+    using QuickFilterList = TLMQuickFilterServices::List;
+    // The list whose quick filter the commands act on; none in the account view without an
+    // account or with a tab that has no entry list.
+    std::optional<QuickFilterList> currentQuickFilterList() const;
+    std::optional<TLMQuickFilterSettings> quickFilterSettings(QuickFilterList list) const;
+    void setQuickFilterSettings(QuickFilterList list, const TLMQuickFilterSettings &settings);
+    TLMAccountEntryOutlineViewController *quickFilterListController(QuickFilterList list) const;
+    // Gives the list its quick filter and the entries it lets through.
+    void refilterQuickFilterList(QuickFilterList list);
+    // Writes the list's settings (the account's row or the general row); shows the errors when
+    // the write fails.
+    void storeQuickFilterSettings(QuickFilterList list);
+    // The list remembers its selection unless it remembers one already.
+    void rememberPreFilterSelection();
+    void selectEntriesAgain(TLMAccountEntryOutlineViewController *list,
+                            const QList<std::shared_ptr<TLMAccountEntry>> &entries);
+    // An item of the View menu's search options: a choice, or the last item, which clears all.
+    void viewMenu_SearchOptions(QAction *item);
+    std::unique_ptr<TLMQuickFilterServices> quickFilters_;
     // Dragging entries and dropping files (TLMAccountsDocumentControllerEntryDrop.cpp).
 public:
     // Dragged entries dropped on `account` (in `folder`, which belongs to it, when given). A payload

@@ -159,7 +159,7 @@ void TLMAccountsDocumentController::awakeFromNib()
     entryList_Outline = form.entryList_Outline;
     reconcileList_Outline = form.reconcileList_Outline;
     allAccountsEntries_Outline = form.allAccountsEntries_Outline;
-    search_Field = form.search_Field;
+    entrySearchField = form.search_Field;
     accountBalance_PopUp = form.accountBalance_PopUp;
     accountBalance_Field = form.accountBalance_Field;
     accountBalance_Scoop = form.accountBalance_Scoop;
@@ -265,11 +265,8 @@ void TLMAccountsDocumentController::awakeFromNib()
     // 18, 19.
     SummaryPanes_SetUpSplitViews();
     Sheets_SetUpBackgrounds();
-    // 20: the search fields' actions come with the search; until then the fields are off, so that
-    // none looks as if it filtered.
-    for (const char *name : {"search_Field", "reconcile_Search_Field", "allAccounts_Search_Field"})
-        if (auto *field = windowControl<QLineEdit>(name))
-            field->setEnabled(false);
+    // 20: the search fields send their text, cancel buttons and menus here.
+    quickFilters_ = TLMQuickFilterServices::makeQuickFilters(mainWindow, *this);
     // 21: the entry list and the reconcile list.
     reconcileRegister = new TLMAccountEntryOutlineViewController(this);
     reconcileRegister->setDocument(accountsDocument());
@@ -341,8 +338,8 @@ void TLMAccountsDocumentController::awakeFromNib()
     // 41, 42: the desktop neither restores nor cascades this window. 43.
     restoreWindowFrame();
     // 44.
-    if (search_Field)
-        search_Field->setFocus();
+    if (entrySearchField)
+        entrySearchField->setFocus();
     accountModeControl_->selectSegmentWithTag(0);
     // 45: the end of editing in entry fields comes with the entry sheets. 46.
     selectAccountOfPreviousVersion();
@@ -377,8 +374,8 @@ void TLMAccountsDocumentController::awakeFromNib()
     mainWindow->show();
     mainWindow->raise();
     mainWindow->activateWindow();
-    if (search_Field)
-        search_Field->setFocus();
+    if (entrySearchField)
+        entrySearchField->setFocus();
     // 52: postLoad once the document is unlocked; a locked one waits for its password sheet.
     postLoadTimer.start();
     // 53.
@@ -422,7 +419,7 @@ void TLMAccountsDocumentController::orderTabChain()
                                    named("transferEntry_Button"),
                                    named("editEntry_Button"),
                                    named("deleteEntry_Button"),
-                                   search_Field,
+                                   entrySearchField,
                                    entryList_Outline,
                                    accountBalance_PopUp,
                                    named("reconcile_Search_Field"),

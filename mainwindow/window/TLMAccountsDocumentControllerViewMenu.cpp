@@ -137,6 +137,10 @@ void TLMAccountsDocumentController::connectAccountSelectionAndViewMenus()
                 if (acts())
                     menuNeedsUpdate(menu);
             });
+    for (const char *name :
+         {"view_SearchOptions_Menu", "view_SearchOptions_This_Menu", "view_SearchOptions_Last_Menu"})
+        route(QLatin1String(name), &TLMAccountsDocumentController::viewMenu_SearchOptions);
+    route(QStringLiteral("find_Menu"), &TLMAccountsDocumentController::find_MenuItem);
 }
 
 bool TLMAccountsDocumentController::isRegisterListShowing() const

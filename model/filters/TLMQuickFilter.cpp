@@ -31,10 +31,12 @@ const TextField textFields[] = {
     {15, "Check Number", TLMFilterConditionCategoryCheckNumber},
     {16, "Category", TLMFilterConditionCategoryCategory},
 };
-// The split line fields, which only the All Accounts list offers.
+// The split line fields, which only the All Accounts list offers. They search the description and
+// the category, whose tests read a split entry's lines instead of the entry: the split line
+// categories have no test of entries and would keep every entry.
 const TextField splitTextFields[] = {
-    {71, "Split Description", TLMFilterConditionCategorySplitDescription},
-    {72, "Split Category", TLMFilterConditionCategorySplitCategory},
+    {71, "Split Description", TLMFilterConditionCategoryDescription},
+    {72, "Split Category", TLMFilterConditionCategoryCategory},
 };
 const TextField generalField{0, "General", TLMFilterConditionCategoryGeneral};
 

@@ -17,8 +17,8 @@ class TLMFilter;
 struct TLMQuickFilterSettings
 {
     // Which field the search text is looked for in: 10 description, 11 to/from, 12 type, 13 notes,
-    // 14 amount, 15 check number, 16 category, 71 and 72 (All Accounts only) a split line's
-    // description and category; any other value every field ("General").
+    // 14 amount, 15 check number, 16 category, 71 and 72 (All Accounts only) the description and
+    // the category, read from the lines of a split entry; any other value every field ("General").
     int32_t filterType = 0;
     QString filterData;
     // 80 cleared only, 81 not cleared only; 90 and 91, 100 and 101 the same for tax-deductible and

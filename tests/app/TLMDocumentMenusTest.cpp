@@ -9,12 +9,14 @@
 #include "app/ZARNMainMenu.h"
 #include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "mainwindow/window/TLMAccountsDocumentWindow.h"
+#include "model/accounts/TLMAccount.h"
 #include "accountslist/TLMAccountsOutlineView.h"
 #include "model/preferences/TLMPreferences.h"
 #include "platform/QVMenuItem.h"
 #include "store/document/TLMAccountsDocument.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,14 +144,43 @@ TEST_F(TLMDocumentMenus, MenusWithNothingToDoYetAreOff)
             EXPECT_FALSE(menu->menuAction()->isEnabled()) << menu->title().toStdString();
     EXPECT_TRUE(menus().openRecent_Menu()->menuAction()->isEnabled());
 
-    // The search fields filter nothing yet: they are off in every view.
+    // The search fields search: they are on, and Find has its item.
     for (const char *name : {"search_Field", "reconcile_Search_Field", "allAccounts_Search_Field"}) {
         auto *field = window->window()->findChild<QWidget *>(QLatin1String(name));
         ASSERT_NE(field, nullptr) << name;
-        EXPECT_FALSE(field->isEnabled()) << name;
+        EXPECT_TRUE(field->isEnabled()) << name;
     }
     window->selectAccount(document->accounts().first().get(), std::monostate());
-    EXPECT_FALSE(window->window()->findChild<QWidget *>(QStringLiteral("search_Field"))->isEnabled());
+    EXPECT_TRUE(window->window()->findChild<QWidget *>(QStringLiteral("search_Field"))->isEnabled());
+    EXPECT_TRUE(menus().find_Menu()->menuAction()->isEnabled());
+}
+
+TEST_F(TLMDocumentMenus, SearchOptionsAndFindReachTheListOfTheFrontWindow)
+{
+    TLMAccount *checking = nullptr;
+    for (const auto &account : document->accounts())
+        if (account->name() == QLatin1String("Checking"))
+            checking = account.get();
+    ASSERT_NE(checking, nullptr);
+    window->selectAccount(checking, std::monostate());
+    QMenu *options = menus().view_SearchOptions_Menu();
+    QAction *unresolved = ZARNMainMenu::itemWithTag(options, 81);
+    ASSERT_NE(unresolved, nullptr);
+    unresolved->trigger();
+    EXPECT_EQ(checking->entryResolvedFilterType(), 81);
+    Q_EMIT options->aboutToShow();
+    EXPECT_TRUE(unresolved->isChecked());
+    EXPECT_FALSE(ZARNMainMenu::itemWithTag(options, 82)->isChecked());
+    EXPECT_FALSE(ZARNMainMenu::itemWithTag(options, 71)->isVisible()) << "All Accounts only";
+
+    // The last item clears the whole quick filter.
+    options->actions().constLast()->trigger();
+    EXPECT_EQ(checking->entryResolvedFilterType(), 82);
+
+    window->ScheduleTab_Enter();
+    ZARNMainMenu::itemWithTag(menus().find_Menu(), ZARNMainMenu::findTag)->trigger();
+    EXPECT_EQ(window->mainTabViewSelectedIdentifier(), QStringLiteral("entry"));
+    EXPECT_EQ(QApplication::focusWidget(), window->window()->findChild<QWidget *>(QStringLiteral("search_Field")));
 }
 
 } // namespace

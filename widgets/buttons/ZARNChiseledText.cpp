@@ -64,7 +64,7 @@ void apply(QTextDocument &document, const Run &run)
 
 } // namespace
 
-void restyle(QTextDocument &document, const QColor &textColor,
+void restyle(QTextDocument &document, const QBrush &textColor,
              const std::optional<ZARNChiseledShadow> &shadow)
 {
     QList<Run> all = runs(document);

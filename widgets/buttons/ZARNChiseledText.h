@@ -5,6 +5,7 @@
 // without sub-pixel antialiasing.
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QPointF>
 #include <QPointer>
@@ -65,7 +66,7 @@ namespace ZARNChiseledText {
 constexpr int shadowColorProperty = QTextFormat::UserProperty + 0x5a01;
 
 // Every run that is not a link takes `textColor`; every run takes the shadow, or loses it for none.
-void restyle(QTextDocument &document, const QColor &textColor,
+void restyle(QTextDocument &document, const QBrush &textColor,
              const std::optional<ZARNChiseledShadow> &shadow);
 // Draws the shadow copy at the shadow's offset, then the document, with the painter's origin at
 // the document's top left.

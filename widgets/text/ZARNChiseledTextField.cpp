@@ -121,9 +121,35 @@ std::optional<ZARNChiseledShadow> ZARNChiseledTextField::currentShadow() const
 
 const QTextDocument &ZARNChiseledTextField::syncTextColorAndShadow()
 {
-    ZARNChiseledText::restyle(text, currentTextColor(), currentShadow());
+    const bool brushed = activeBrush.style() != Qt::NoBrush && isEnabled() && style.isActive;
+    ZARNChiseledText::restyle(text, brushed ? activeBrush : QBrush(currentTextColor()), currentShadow());
     update();
     return text;
+}
+
+void ZARNChiseledTextField::setAttributedText(const std::function<void(QTextCursor &cursor)> &write)
+{
+    text.clear();
+    QTextCursor cursor(&text);
+    if (write)
+        write(cursor);
+    syncTextColorAndShadow();
+    updateGeometry();
+}
+
+TLMTextAttachmentCell *ZARNChiseledTextField::attachmentCell()
+{
+    if (!attachments) {
+        attachments = new TLMTextAttachmentCell(this);
+        attachments->registerWith(&text);
+    }
+    return attachments;
+}
+
+void ZARNChiseledTextField::setActiveTextBrush(const QBrush &brush)
+{
+    activeBrush = brush;
+    syncTextColorAndShadow();
 }
 
 void ZARNChiseledTextField::setStringValue(const QString &string)

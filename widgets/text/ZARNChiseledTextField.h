@@ -6,10 +6,15 @@
 // assistive technology.
 #pragma once
 
+#include "widgets/buttons/TLMTextAttachmentCell.h"
 #include "widgets/buttons/ZARNChiseledText.h"
 
+#include <QBrush>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
+
+#include <functional>
 
 class ZARNChiseledTextField : public QWidget
 {
@@ -59,6 +64,14 @@ public:
     const QTextDocument &document() const { return text; }
     Qt::Alignment alignment() const { return align; }
     void setAlignment(Qt::Alignment alignment);
+    // Replaces the text with what `write` puts at the cursor of an empty document; images go in
+    // through attachmentCell(), which draws them.
+    void setAttributedText(const std::function<void(QTextCursor &cursor)> &write);
+    TLMTextAttachmentCell *attachmentCell();
+    // A brush (a gradient) the active text is painted with in place of the active colour; none
+    // brings the colour back.
+    void setActiveTextBrush(const QBrush &brush);
+    QBrush activeTextBrush() const { return activeBrush; }
     // Restyles the text with the current colours and shadow.
     const QTextDocument &syncTextColorAndShadow();
     // Copies the class colours into the instance.
@@ -84,6 +97,8 @@ private:
     QTextDocument text;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     ZARNChiseledText::Follower *follower;
+    QBrush activeBrush;
+    TLMTextAttachmentCell *attachments = nullptr;
 };
 
 class ZARNChiseledTextFieldCellNoAccessibility : public ZARNChiseledTextField

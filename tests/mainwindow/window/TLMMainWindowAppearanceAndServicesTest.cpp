@@ -284,14 +284,14 @@ TEST_F(TLMMainWindowTest, PostLoadFillsTheWindowInItsOrder)
         {"a hidden current account",
          "INSERT INTO accounts (name,creator,number,version,hidden) VALUES ('Cash',0,10001,28,1);"
          "UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;",
-         // Showing hidden accounts redraws the list; choosing the account updates its balance and
-         // the Entry menu's types.
+         // Showing hidden accounts redraws the list; choosing the account updates its balance (once
+         // more as its search field shows the register's quick filter) and the Entry menu's types.
          {"toggleHiddenAccounts", "AccountsList_Redraw", "AccountsList_Redraw", "installContextMenus",
           "entryMenu_Types_Menu_Populate", "entryMenu_Categories_Menu_Populate", "AccountsList_Redraw",
           "expandDisplayExpandedAccounts", "selectAccount Cash", "AccountBalance_Field_Update",
-          "entryMenu_Types_Menu_Populate", "AccountBalance_Field_Update", "Reconcile_UpdateBalances",
-          "toggleAccountsDrawer", "centerAccountsSelectionInVisibleArea", "observePreferencesNotifications",
-          "resolveDuplicateCategories, opening state 1"}},
+          "AccountBalance_Field_Update", "entryMenu_Types_Menu_Populate", "AccountBalance_Field_Update",
+          "Reconcile_UpdateBalances", "toggleAccountsDrawer", "centerAccountsSelectionInVisibleArea",
+          "observePreferencesNotifications", "resolveDuplicateCategories, opening state 1"}},
         {"no current account",
          "INSERT INTO accounts (name,creator,number,version) VALUES ('Cash',0,10001,28);",
          {"AccountsList_Redraw", "installContextMenus", "entryMenu_Types_Menu_Populate",
