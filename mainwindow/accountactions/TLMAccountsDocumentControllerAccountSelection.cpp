@@ -204,6 +204,7 @@ void TLMAccountsDocumentController::resetQuickFilters(TLMAccount &account) const
 
 void TLMAccountsDocumentController::Account_Deselect()
 {
+    scheduleReminderTick_.stop();
     currentAccount_ = nullptr;
     currentSubAccount_ = std::monostate();
     Summary_SyncInterface();
@@ -431,5 +432,3 @@ void TLMAccountsDocumentController::Account_Authenticate(TLMAccount *, TLMAccoun
 void TLMAccountsDocumentController::PopulateFilterInterface() {}       // with the quick filters
 void TLMAccountsDocumentController::Schedule_SyncInterface() {}        // with the schedules
 void TLMAccountsDocumentController::Summary_SyncInterface() {}         // with the summaries
-void TLMAccountsDocumentController::scheduleScheduleReminderTimer() {} // with the schedules
-void TLMAccountsDocumentController::ScheduleReminderSheet_Open() {}    // with the reminder sheet

@@ -278,10 +278,21 @@ std::vector<int32_t> TLMAccountSchedule::entryDatesFromDate(int32_t from, int32_
         break;
     }
 
-    std::sort(dates.begin(), dates.end());
+    // Most rules make their dates in order already.
+    if (!std::is_sorted(dates.begin(), dates.end()))
+        std::sort(dates.begin(), dates.end());
     dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    // Both lists are in date order: the committed records are walked beside the dates once.
+    auto record = m_committedEntries.cbegin();
+    const auto records = m_committedEntries.cend();
     dates.erase(std::remove_if(dates.begin(), dates.end(),
-                               [&](int32_t day) { return day < low || day > high || dateIsCommitted(day); }),
+                               [&](int32_t day) {
+                                   if (day < low || day > high)
+                                       return true;
+                                   while (record != records && record->committedDate() < day)
+                                       ++record;
+                                   return record != records && record->committedDate() == day;
+                               }),
                 dates.end());
     if (m_repeatUntilType == NumberOfTimes) {
         const qsizetype allowed = m_repeatUntil - m_committedEntries.size();
