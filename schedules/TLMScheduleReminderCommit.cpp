@@ -9,7 +9,10 @@
 #include "store/document/TLMAccountsDocument.h"
 #include "store/rows/TLMEntryWriteGuard.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -42,6 +45,7 @@ TLMScheduleReminderCommitResult TLMScheduleReminderCommit(TLMAccountsDocument &d
 
     TLMAccountEntryList newEntries;
     QList<TLMAccount *> changedAccounts;
+    std::unordered_map<TLMAccount *, TLMAccountEntryList> joining;
     std::vector<ChangedSchedule> changedSchedules;
     const auto changeAccount = [&](TLMAccount *account) {
         if (!changedAccounts.contains(account)) {
@@ -72,7 +76,7 @@ TLMScheduleReminderCommitResult TLMScheduleReminderCommit(TLMAccountsDocument &d
         entry->setModifiedDates(now);
         entry->setCreatedDate(entry->modifiedDate());
         changeAccount(account);
-        account->addEntries({entry}, nullptr);
+        joining[account].append(entry);
         if (const std::shared_ptr<TLMAccount> linked =
                 entry->isLinked() ? document.entry_LinkedAccount(*entry) : nullptr) {
             changeAccount(linked.get());
@@ -86,6 +90,7 @@ TLMScheduleReminderCommitResult TLMScheduleReminderCommit(TLMAccountsDocument &d
             mirror->setType(QVUIIDMake(document.ideeGenerator().creator(), kTransferTypeNumber));
             mirror->setModifiedDates(entry->modifiedDate());
             mirror->setCreatedDate(entry->createdDate());
+            // The mirror is found in its account by the sync: it joins at once.
             linked->addEntries({mirror}, nullptr);
             std::ignore = document.entry_SyncToLinkedEntry(*entry);
             newEntries.append(mirror);
@@ -95,9 +100,12 @@ TLMScheduleReminderCommitResult TLMScheduleReminderCommit(TLMAccountsDocument &d
         newEntries.append(entry);
     }
     // Skipped occurrences are recorded under an identifier that no entry carries.
+    QSet<const TLMAccountEntry *> listed;
+    for (const auto &entry : list.entries())
+        listed.insert(entry.get());
     for (const auto &skipped : list.entriesToCommit()) {
         TLMAccount *account = skipped->account();
-        if (!account || !list.isSkipped(skipped.get()))
+        if (!account || listed.contains(skipped.get()))
             continue;
         if (TLMAccountSchedule *schedule = account->scheduleWithIdee(skipped->idee())) {
             guard.recordEntry(*skipped);
@@ -105,6 +113,11 @@ TLMScheduleReminderCommitResult TLMScheduleReminderCommit(TLMAccountsDocument &d
             recordOn(schedule, *skipped);
         }
     }
+
+    // Each account takes its new entries in one go, in list order.
+    for (TLMAccount *account : changedAccounts)
+        if (const auto found = joining.find(account); found != joining.end())
+            account->addEntries(found->second, nullptr);
 
     const double now = QVTimeIntervalSinceReferenceDate();
     for (const ChangedSchedule &changed : changedSchedules) {

@@ -66,7 +66,10 @@ TLMScheduleReminderSheet::TLMScheduleReminderSheet(TLMScheduleReminderWindowServ
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setColumnWidth(0, 28);
+    // The commit box, the date and the check number are narrow; the texts share the rest.
+    for (const auto &[column, width] :
+         {std::pair{0, 28}, {1, 84}, {2, 56}, {3, 150}, {4, 150}, {5, 80}, {6, 100}})
+        table->setColumnWidth(column, width);
     table->installEventFilter(this);
     model->setCommitToggle([this](int row) { ScheduleReminderSheet_CommitToggle(row); });
     model->setAmountDidChange([this] { ScheduleReminderSheet_BalanceField_Update(); });
@@ -277,12 +280,10 @@ void TLMScheduleReminderSheet::ScheduleReminderSheet_CommitAll()
     const auto &entries = list.entries();
     const bool mark = std::any_of(entries.begin(), entries.end(),
                                   [&](const auto &entry) { return !list.IsEntryCommitted(entry.get()); });
-    for (const auto &entry : entries) {
-        if (mark)
-            list.CommitEntry(entry);
-        else
-            list.UncommitEntry(entry.get());
-    }
+    if (mark)
+        list.commitListed();
+    else
+        list.uncommitListed();
     ScheduleReminderSheet_BalanceField_Update();
     model->redraw();
 }

@@ -526,9 +526,9 @@ void TLMAccountsDocumentController::closeAccountsFile()
     try {
         // 1, 2: the reminder and the day-change check stop; the clock observations go with the
         // window's other observations.
-        stopScheduleReminders();
         if (scheduleReminder_ && scheduleReminder_->isOpen())
             scheduleReminder_->ScheduleReminderSheet_Cancel();
+        stopScheduleReminders();
         TLMApplicationShellServices *shell = TLMApplicationShellServices::shared();
         if (!shell)
             return;

@@ -302,21 +302,40 @@ std::vector<int32_t> TLMAccountSchedule::entryDatesFromDate(int32_t from, int32_
     return dates;
 }
 
-std::shared_ptr<TLMAccountEntry> TLMAccountSchedule::entryForDate(int32_t date) const
+namespace {
+
+// The occurrence of `date` made from the schedule's entry dictionary.
+std::shared_ptr<TLMAccountEntry> occurrenceEntry(const QVariantMap &dictionary, TLMAccount *account,
+                                                 int32_t date, double now)
 {
-    const std::shared_ptr<TLMAccountEntry> entry = TLMAccountEntry::make(TLMAccountEntry::asDictionary());
-    entry->setAccount(account());
+    const std::shared_ptr<TLMAccountEntry> entry = TLMAccountEntry::make(dictionary);
+    entry->setAccount(account);
     entry->setDate(date);
-    entry->setModifiedDate(QVTimeIntervalSinceReferenceDate());
+    entry->setModifiedDate(now);
     entry->setScheduled(true);
     return entry;
+}
+
+} // namespace
+
+std::shared_ptr<TLMAccountEntry> TLMAccountSchedule::entryForDate(int32_t date) const
+{
+    return occurrenceEntry(TLMAccountEntry::asDictionary(), account(), date,
+                           QVTimeIntervalSinceReferenceDate());
 }
 
 QList<std::shared_ptr<TLMAccountEntry>> TLMAccountSchedule::entriesFromDate(int32_t from, int32_t to) const
 {
     QList<std::shared_ptr<TLMAccountEntry>> entries;
-    for (const int32_t day : entryDatesFromDate(from, to))
-        entries.append(entryForDate(day));
+    const std::vector<int32_t> dates = entryDatesFromDate(from, to);
+    if (dates.empty())
+        return entries;
+    // The dictionary is made once for all the occurrences.
+    const QVariantMap dictionary = TLMAccountEntry::asDictionary();
+    const double now = QVTimeIntervalSinceReferenceDate();
+    entries.reserve(qsizetype(dates.size()));
+    for (const int32_t day : dates)
+        entries.append(occurrenceEntry(dictionary, account(), day, now));
     return entries;
 }
 

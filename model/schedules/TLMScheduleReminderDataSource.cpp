@@ -19,10 +19,13 @@ void TLMScheduleReminderDataSource::setEntries(const Entries &entries)
 {
     m_entries = entries;
     m_entriesToCommit.clear();
+    m_committed.clear();
     const int32_t today = QVNSDateAdditions::dateNumber(QVCurrentDate());
     for (const auto &entry : entries)
-        if (entry->date() <= today)
+        if (entry->date() <= today) {
             m_entriesToCommit.append(entry);
+            m_committed.insert(entry.get());
+        }
 }
 
 void TLMScheduleReminderDataSource::setBaseCurrency(std::shared_ptr<TLMCurrency> currency)
@@ -30,29 +33,45 @@ void TLMScheduleReminderDataSource::setBaseCurrency(std::shared_ptr<TLMCurrency>
     m_baseCurrency = currency ? std::move(currency) : std::make_shared<TLMCurrency>();
 }
 
-qsizetype TLMScheduleReminderDataSource::commitIndex(const TLMAccountEntry *entry) const
-{
-    for (qsizetype index = 0; index < m_entriesToCommit.size(); ++index)
-        if (m_entriesToCommit[index].get() == entry)
-            return index;
-    return -1;
-}
-
 bool TLMScheduleReminderDataSource::IsEntryCommitted(const TLMAccountEntry *entry) const
 {
-    return entry && commitIndex(entry) >= 0;
+    return entry && m_committed.contains(entry);
 }
 
 void TLMScheduleReminderDataSource::CommitEntry(const std::shared_ptr<TLMAccountEntry> &entry)
 {
-    if (entry && commitIndex(entry.get()) < 0)
-        m_entriesToCommit.append(entry);
+    if (!entry || m_committed.contains(entry.get()))
+        return;
+    m_entriesToCommit.append(entry);
+    m_committed.insert(entry.get());
 }
 
 void TLMScheduleReminderDataSource::UncommitEntry(const TLMAccountEntry *entry)
 {
-    if (const qsizetype index = commitIndex(entry); index >= 0)
-        m_entriesToCommit.removeAt(index);
+    if (!entry || !m_committed.remove(entry))
+        return;
+    // From the end: the commit set's last entries are the ones marked or skipped last.
+    for (qsizetype index = m_entriesToCommit.size() - 1; index >= 0; --index)
+        if (m_entriesToCommit[index].get() == entry) {
+            m_entriesToCommit.removeAt(index);
+            return;
+        }
+}
+
+void TLMScheduleReminderDataSource::commitListed()
+{
+    for (const auto &entry : m_entries)
+        CommitEntry(entry);
+}
+
+void TLMScheduleReminderDataSource::uncommitListed()
+{
+    QSet<const TLMAccountEntry *> listed;
+    for (const auto &entry : m_entries)
+        listed.insert(entry.get());
+    m_entriesToCommit.removeIf([&](const auto &entry) { return listed.contains(entry.get()); });
+    for (const TLMAccountEntry *entry : std::as_const(listed))
+        m_committed.remove(entry);
 }
 
 void TLMScheduleReminderDataSource::RemoveEntry(const std::shared_ptr<TLMAccountEntry> &entry)
@@ -61,7 +80,7 @@ void TLMScheduleReminderDataSource::RemoveEntry(const std::shared_ptr<TLMAccount
         return;
     UncommitEntry(entry.get());
     CommitEntry(entry);
-    m_entries.removeIf([&](const auto &each) { return each == entry; });
+    m_entries.removeOne(entry);
 }
 
 bool TLMScheduleReminderDataSource::isSkipped(const TLMAccountEntry *entry) const

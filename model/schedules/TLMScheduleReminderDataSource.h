@@ -8,6 +8,7 @@
 #include "model/entries/TLMAccountEntry.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -34,9 +35,12 @@ public:
     bool IsEntryCommitted(const TLMAccountEntry *entry) const;
     void CommitEntry(const std::shared_ptr<TLMAccountEntry> &entry);
     void UncommitEntry(const TLMAccountEntry *entry);
+    // Marks, or unmarks, every listed entry at once; skipped ones stay in the commit set.
+    void commitListed();
+    void uncommitListed();
     // Skips the occurrence: it leaves the list and stays, last, in the commit set.
     void RemoveEntry(const std::shared_ptr<TLMAccountEntry> &entry);
-    // Whether the entry was skipped: in the commit set, not in the list.
+    // Whether the entry was skipped: in the commit set, not in the list (a walk over the list).
     bool isSkipped(const TLMAccountEntry *entry) const;
 
     // The amounts of the marked entries still listed, and of every listed entry, each converted
@@ -53,10 +57,11 @@ public:
     bool setObjectValue(const QVariant &value, const QString &identifier, qsizetype row);
 
 private:
-    qsizetype commitIndex(const TLMAccountEntry *entry) const;
     double totalOf(const Entries &entries, bool markedOnly) const;
 
     Entries m_entries;
     Entries m_entriesToCommit;
+    // The commit set's members, for lookups in constant time: the totals ask for every entry.
+    QSet<const TLMAccountEntry *> m_committed;
     std::shared_ptr<TLMCurrency> m_baseCurrency;
 };

@@ -113,6 +113,10 @@ def reminder_opens_by_itself(environment, reader, screenshot):
             # The sheet slides down from under the title bar: grabbed once it has settled.
             time.sleep(2.0)
             start.grab_screen(environment, screenshot)
+            sheet = start.visible_window(environment, "Scheduled Entries")
+            if sheet:
+                root_shot, extension = os.path.splitext(screenshot)
+                start.grab_screen(environment, f"{root_shot}-sheet{extension}", sheet)
         subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], env=environment, check=True)
         wait_showing(reader, lambda: reader.find(LIST) is None, "the reminder sheet to close")
         return window
