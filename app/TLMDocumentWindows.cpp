@@ -77,6 +77,17 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
             }
         });
 
+    // The Schedule menu's items go to the front document's window.
+    QObject::connect(
+        controller.mainMenu().scheduleMenu(), &QMenu::triggered, &controller, [&documents](QAction *item) {
+            TLMAccountsDocument *document = documents.frontDocument();
+            auto *window = document
+                               ? dynamic_cast<TLMAccountsDocumentController *>(document->windowController())
+                               : nullptr;
+            if (window && ZARNMainMenu::tagOf(item) == ZARNMainMenu::scheduledEntriesTag)
+                window->Schedule_ScheduledEntries();
+        });
+
     // View › Accounts List: the balance items redraw every open window's list; Show Hidden
     // Accounts acts on the front window.
     controller.hooks().accountsListRedraw = [&documents] {

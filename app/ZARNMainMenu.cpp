@@ -158,6 +158,7 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     addItem(entrySpeakMenu, tr("Speak All Entries"), entrySpeakEntriesTag);
 
     scheduleMenuOutlet = new QMenu(tr("Schedule"));
+    addItem(scheduleMenuOutlet, tr("Scheduled Entries..."), scheduledEntriesTag);
     summaryMenuOutlet = new QMenu(tr("Summary"));
     windowMenuOutlet = new QMenu(tr("Window"));
     addItem(windowMenuOutlet, tr("Show Accounts"), windowShowAccountsTag);

@@ -66,6 +66,8 @@ public:
     static constexpr int reconcileAccountTag = 30;
     static constexpr int resetUnreconciledTag = 31;
     static constexpr int resetReconciledTag = 32;
+    // The Schedule menu's item that opens the reminder sheet.
+    static constexpr int scheduledEntriesTag = 7;
     // Tags of the Entry menu's items that add and change entries: the window's entry tags 0 to 3
     // (deposit, debit, transfer in, transfer out), then change and duplicate.
     static constexpr int entryNewDepositTag = 0;

@@ -203,6 +203,7 @@ void TLMAccountsDocumentController::resetQuickFilters(TLMAccount &account) const
 
 void TLMAccountsDocumentController::Account_Deselect()
 {
+    scheduleReminderTick_.stop();
     currentAccount_ = nullptr;
     currentSubAccount_ = std::monostate();
     Summary_SyncInterface();
@@ -429,5 +430,3 @@ void TLMAccountsDocumentController::Account_Authenticate(TLMAccount *, TLMAccoun
 } // password sheet
 void TLMAccountsDocumentController::Schedule_SyncInterface() {}        // with the schedules
 void TLMAccountsDocumentController::Summary_SyncInterface() {}         // with the summaries
-void TLMAccountsDocumentController::scheduleScheduleReminderTimer() {} // with the schedules
-void TLMAccountsDocumentController::ScheduleReminderSheet_Open() {}    // with the reminder sheet

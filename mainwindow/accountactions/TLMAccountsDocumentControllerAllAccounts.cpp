@@ -227,7 +227,7 @@ void TLMAccountsDocumentController::allAccounts_Deselect()
 {
     if (TLMAccountsDocument *document = accountsDocument())
         document->resetAllAccountsEntries();
-    // The schedule reminder's timer comes with the schedules.
+    scheduleReminderTick_.stop();
 }
 
 // The mode controls.

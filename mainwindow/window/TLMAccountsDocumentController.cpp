@@ -121,6 +121,7 @@ TLMAccountsDocumentController::~TLMAccountsDocumentController()
         allAccounts_AccountSummary_Pane->summariesTable()->setDelegate(nullptr);
     // A sheet on the window is the window's child while it shows: it goes first.
     accountEditSheet_.reset();
+    scheduleReminder_.reset();
     // The reconcile tab hears its field lose the focus as the window goes: it goes before.
     reconcilePane_.reset();
     // The entry sheets hold the controller's services and edit state: none may outlive it.
@@ -523,8 +524,11 @@ void TLMAccountsDocumentController::documentWillCloseNotification(const QVNotifi
 void TLMAccountsDocumentController::closeAccountsFile()
 {
     try {
-        // 1, 2: the clock observations and the reminder and day-change timers come with the
-        // schedules; there is nothing of them to stop yet.
+        // 1, 2: the reminder and the day-change check stop; the clock observations go with the
+        // window's other observations.
+        if (scheduleReminder_ && scheduleReminder_->isOpen())
+            scheduleReminder_->ScheduleReminderSheet_Cancel();
+        stopScheduleReminders();
         TLMApplicationShellServices *shell = TLMApplicationShellServices::shared();
         if (!shell)
             return;

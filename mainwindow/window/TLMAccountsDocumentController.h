@@ -26,6 +26,7 @@
 #include "model/filters/TLMQuickFilter.h"
 #include "reconcile/TLMReconcileServices.h"
 #include "register/TLMRegisterOutline.h"
+#include "schedules/TLMScheduleReminderServices.h"
 #include "store/document/TLMAccountsDocumentWindowController.h"
 #include "store/menus/TLMMenuValidation.h"
 #include "widgets/outlines/ZARNOutlineViewDelegate.h"
@@ -99,7 +100,8 @@ class TLMAccountsDocumentController : public QObject,
                                       public TLMAccountsDocumentWindowController,
                                       public ZARNOutlineViewDelegate,
                                       public TLMReconcileWindowServices,
-                                      public TLMQuickFilterWindowServices
+                                      public TLMQuickFilterWindowServices,
+                                      public TLMScheduleReminderWindowServices
 {
     Q_OBJECT
 public:
@@ -773,7 +775,9 @@ public:
 protected:
     virtual void resetSearchFields();
     virtual void AllAccountsEntries_SyncInterface();
-    virtual void systemTimeChange() {}
+    // The day-change check: at a new day the accounts list and the schedule button's badge are
+    // drawn again and the reminder is armed again; then it waits for the next local midnight.
+    virtual void systemTimeChange();
     // Runs once at set-up and whenever the preference changes.
     virtual void useColorsForAccountBalancesAndTotalsDidChange();
 
@@ -1338,6 +1342,40 @@ public:
 
 private:
     std::unique_ptr<TLMReconcileServices> reconcilePane_;
+
+public:
+    // Scheduled entries that come due (TLMAccountsDocumentControllerScheduleReminder.cpp): the due
+    // list up to the look-ahead date, the pending count on the schedule button, the reminder
+    // timer that opens the reminder sheet when entries wait and the user is idle, and the sheet.
+    int32_t scheduleLookAheadDate() const;
+    void Schedule_UpdateScheduledEntries();
+    void Schedule_UpdateScheduledEntriesButtonImages();
+    // The reminder tick: waits while saving is held, the window is hidden or busy or the user
+    // active; opens the sheet when entries wait, else looks again after the reminder interval.
+    void scheduleReminderTimer();
+    // Schedule › Scheduled Entries... and the schedule button: the sheet, at once.
+    void Schedule_ScheduledEntries();
+    const QList<std::shared_ptr<TLMAccountEntry>> &scheduledEntriesList() const { return scheduledEntries; }
+    TLMScheduleReminderServices *scheduleReminder() const { return scheduleReminder_.get(); }
+    // The pending reminder tick, for tests: inactive when none is armed.
+    const QTimer &scheduleReminderTick() const { return scheduleReminderTick_; }
+
+    TLMAccountsDocument *reminderDocument() const override { return accountsDocument(); }
+    TLMAccount *reminderAccount() const override { return currentAccount_; }
+    ZARNWindow *reminderWindow() const override;
+    QList<std::shared_ptr<TLMAccountEntry>> reminderDueEntries() override;
+    std::shared_ptr<TLMAccountPreferences> reminderAccountPreferences() override;
+    void reminderBadgeNeedsRedraw() override { Schedule_UpdateScheduledEntriesButtonImages(); }
+    void reminderDidClose() override;
+    void reminderDidCommit(const QList<TLMAccount *> &accounts) override;
+    qint64 runReminderAlert(QVAlert &alert) override;
+
+private:
+    // Stops the reminder tick and the day-change check and the clock observations (the window closes).
+    void stopScheduleReminders();
+    QList<std::shared_ptr<TLMAccountEntry>> scheduledEntries;
+    std::unique_ptr<TLMScheduleReminderServices> scheduleReminder_;
+    QTimer scheduleReminderTick_;
     std::unique_ptr<TLMRegisterOutline> reconcileRegisterOutline;
     // The reconcile list gets the current account's entries through its quick filter.
     void fillReconcileList();

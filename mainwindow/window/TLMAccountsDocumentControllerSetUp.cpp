@@ -742,7 +742,6 @@ void TLMAccountsDocumentController::EntrySheets_SetUp() {}
 void TLMAccountsDocumentController::AccountEditSheet_SetUp() {}
 void TLMAccountsDocumentController::SchedulePane_SetUpList() {}
 void TLMAccountsDocumentController::ScheduleSheets_SetUp() {}
-void TLMAccountsDocumentController::ScheduleReminderSheet_SetUpList() {}
 void TLMAccountsDocumentController::SchedulePane_MakeDataSources() {}
 void TLMAccountsDocumentController::EntrySheets_MakeDatePickers() {}
 void TLMAccountsDocumentController::ScheduleSheets_MakeDatePickers() {}

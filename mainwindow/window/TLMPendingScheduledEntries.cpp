@@ -1,5 +1,7 @@
 #include "mainwindow/window/TLMPendingScheduledEntries.h"
 
+#include "model/accounts/TLMAccount.h"
+
 namespace {
 
 TLMPendingScheduledEntries::Counter &installedCounter()
@@ -13,7 +15,7 @@ TLMPendingScheduledEntries::Counter &installedCounter()
 int TLMPendingScheduledEntries::numberOfPendingScheduledEntries(const TLMAccount &account)
 {
     const Counter &counter = installedCounter();
-    return counter ? counter(account) : 0;
+    return counter ? counter(account) : account.numberOfPendingScheduledEntries();
 }
 
 void TLMPendingScheduledEntries::setCounter(Counter counter)

@@ -1,6 +1,6 @@
 // How many scheduled entries of an account wait to be committed, as the accounts list's badge and
-// the reminder's double-click ask for it. Until the schedules count their own, every account
-// answers 0; the one function below can be replaced (tests give their own counts).
+// the reminder's double-click ask for it: the account's own count of occurrences up to today. The
+// one function below can be replaced (tests give their own counts).
 #pragma once
 
 #include <functional>
@@ -12,7 +12,7 @@ namespace TLMPendingScheduledEntries {
 using Counter = std::function<int(const TLMAccount &account)>;
 
 int numberOfPendingScheduledEntries(const TLMAccount &account);
-// An empty counter brings back the one that answers 0.
+// An empty counter brings back the account's own count.
 void setCounter(Counter counter);
 
 } // namespace TLMPendingScheduledEntries

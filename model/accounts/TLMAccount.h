@@ -178,6 +178,12 @@ public:
     // either is null or the old one is not in the list.
     void replaceSchedule(const TLMAccountSchedule *oldSchedule,
                          const std::shared_ptr<TLMAccountSchedule> &newSchedule);
+    // The occurrences of all its schedules not yet committed: up to today (each schedule's count
+    // is cached for the day), up to the given date number, and whether there is any up to today.
+    // None while schedules are disabled.
+    int32_t numberOfPendingScheduledEntries() const;
+    int32_t numberOfPendingScheduledEntriesForDate(int32_t date) const;
+    bool hasPendingScheduledEntries() const;
     // The entries held now in the own list (not read for it) and in every folder (read when needed).
     qsizetype entryCount();
     const QList<std::shared_ptr<TLMAccountSummary>> &summaries() const { return m_summaries; }

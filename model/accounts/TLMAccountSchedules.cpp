@@ -1,4 +1,5 @@
-// The account's list of schedules and the count of the entries it holds.
+// The account's list of schedules, its pending scheduled occurrences and the count of the
+// entries it holds.
 #include "model/accounts/TLMAccountRegister.h"
 
 #include "model/schedules/TLMAccountSchedule.h"
@@ -35,6 +36,31 @@ void TLMAccount::replaceSchedule(const TLMAccountSchedule *oldSchedule,
                                     [oldSchedule](const auto &each) { return each.get() == oldSchedule; });
     if (found != m_schedules.end())
         *found = newSchedule;
+}
+
+int32_t TLMAccount::numberOfPendingScheduledEntries() const
+{
+    int32_t count = 0;
+    if (!m_schedulesDisabled)
+        for (const auto &schedule : m_schedules)
+            count += schedule->numberOfPendingScheduledEntries();
+    return count;
+}
+
+int32_t TLMAccount::numberOfPendingScheduledEntriesForDate(int32_t date) const
+{
+    int32_t count = 0;
+    if (!m_schedulesDisabled)
+        for (const auto &schedule : m_schedules)
+            count += int32_t(schedule->entryDatesFromDate(schedule->date(), date).size());
+    return count;
+}
+
+bool TLMAccount::hasPendingScheduledEntries() const
+{
+    return !m_schedulesDisabled &&
+           std::any_of(m_schedules.begin(), m_schedules.end(),
+                       [](const auto &schedule) { return schedule->numberOfPendingScheduledEntries() > 0; });
 }
 
 qsizetype TLMAccount::entryCount()

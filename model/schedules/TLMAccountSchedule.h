@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TLMAccountSchedule : public TLMAccountEntry
 {
@@ -165,6 +166,37 @@ public:
     // True when the repeat code counts as customizable.
     bool canBeCustomized() const;
 
+    // Occurrences (TLMAccountScheduleDates.cpp). The dates of the range from..to, both included,
+    // on which the schedule falls due and that are neither committed nor skipped, ascending and
+    // distinct, bounded by the end rule. Nothing while the account has its schedules disabled, for
+    // a reversed range, an unknown code or form, or a custom repeat interval below 1.
+    std::vector<int32_t> entryDatesFromDate(int32_t from, int32_t to) const;
+    // The date moved by the weekend rule: back to the Friday before or on to the Monday after.
+    int32_t adjustDateForAlternateDayStyle(int32_t date) const;
+    // A new entry for the occurrence of `date`: the schedule's entry fields and split lines, its
+    // account and identifier, scheduled, modified now. It is in no account's list.
+    std::shared_ptr<TLMAccountEntry> entryForDate(int32_t date) const;
+    // One new entry per date of entryDatesFromDate, in the same order.
+    QList<std::shared_ptr<TLMAccountEntry>> entriesFromDate(int32_t from, int32_t to) const;
+    // Every due occurrence not yet committed from the start date up to the day of `date`.
+    QList<std::shared_ptr<TLMAccountEntry>> evaluateForDate(const QDateTime &date) const;
+
+    // Next occurrence and pending count (TLMAccountScheduleNextDate.cpp). The date number of the
+    // earliest occurrence not yet committed, or -1 when there is none; cached until
+    // recacheNextEntryDate.
+    int32_t nextEntryDate();
+    // The occurrences from the start date to today not yet committed; cached per day and per
+    // modification time of the schedule.
+    int32_t numberOfPendingScheduledEntries();
+    // Whether an occurrence of that date was committed or skipped (binary search).
+    bool dateIsCommitted(int32_t date) const;
+    // Records the entry's date as committed with its identifier and its linked entry's, keeping
+    // the list in date order; a date already recorded is left as it is. Touches neither the
+    // modification time nor the caches nor the database.
+    void commitEntry(const TLMAccountEntry *entry);
+    // Takes back the record of that date (an occurrence whose commit could not be stored).
+    void uncommitDate(int32_t date);
+
     // The caches: the next occurrence's date number (-1 none, -2 stale) and the pending count.
     int32_t cachedNextEntryDate() const { return m_nextEntryDate; }
     void setCachedNextEntryDate(int32_t date) { m_nextEntryDate = date; }
@@ -179,6 +211,9 @@ protected:
     const char *SQLite3SplitLineItemsTable() const override { return "schedulesplitlineitems"; }
 
 private:
+    // False when the rule can give no date at all, however far the search goes.
+    bool canGiveDates() const;
+    int32_t findNextEntryDate() const;
     // The schedule's own row, inserted or updated, inside writeToSQLite3's savepoint.
     [[nodiscard]] bool writeRowToSQLite3(sqlite3 *database) const;
     // Deletes the rows of the committed occurrences, in the caller's savepoint and error scope.
