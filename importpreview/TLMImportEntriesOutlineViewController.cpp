@@ -14,7 +14,7 @@ TLMImportEntriesOutlineViewController::TLMImportEntriesOutlineViewController(QOb
 QList<TLMAccountEntryOutlineViewController::Column>
 TLMImportEntriesOutlineViewController::importLayoutColumns()
 {
-    QList<Column> columns{{Col::import, tr("Import"), 52}};
+    QList<Column> columns{{Col::import, tr("Import"), 84}};
     for (const Column &column : registerLayoutColumns()) {
         if (column.identifier != Col::balance && column.identifier != Col::account)
             columns.append(column);
