@@ -1,6 +1,7 @@
 #include "app/TLMDocumentWindows.h"
 
 #include "app/TLMDocumentController.h"
+#include "app/TLMDocumentImportCommands.h"
 #include "app/TLMLaunchWindow.h"
 #include "app/TLMRecentDocumentsModel.h"
 #include "app/ZARNController.h"
@@ -19,6 +20,7 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     TLMAccountsDocumentController::install();
+    TLMInstallDocumentImportCommands(controller);
     TLMDocumentController &documents = TLMDocumentController::sharedDocumentController();
     // A window closed by the user, whose document agreed to close: the window goes first, then
     // the document.

@@ -51,6 +51,12 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     fileNewMenu = submenu(fileMenu, tr("New"));
     openRecentMenu = submenu(fileMenu, tr("Open Recent"), openRecentTag);
     importMenu = submenu(fileMenu, tr("Import"));
+    // The import commands by kind; the window enables those whose readers exist.
+    addItem(importMenu, tr("QIF..."), 1);
+    addItem(importMenu, tr("Text..."), 2);
+    addItem(importMenu, tr("OFX..."), 3);
+    addItem(importMenu, tr("Quicken Essentials..."), 4);
+    addItem(importMenu, tr("Quicken..."), 5);
     exportMenu = submenu(fileMenu, tr("Export"));
     // The document window's commands; the window controller's file_Menu acts on their tags.
     const struct

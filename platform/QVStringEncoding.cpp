@@ -4,6 +4,8 @@
 // is not the chosen one.
 #include "platform/QVStringEncoding.h"
 
+#include "platform/QVLocalizedStandardCompare.h"
+
 #include <QStringView>
 
 #include <unicode/ucnv.h>
@@ -153,6 +155,32 @@ QList<QVStringEncodingItem> QVStringEncoding::availableStringEncodings()
     QList<QVStringEncodingItem> items;
     for (const EncodingRow &row : encodingRows)
         items.append({row.encoding, QString::fromLatin1(row.name)});
+    return items;
+}
+
+QList<QVStringEncodingItem>
+QVStringEncoding::populateEncodingMenu(QVStringEncodingNumber defaultCStringEncoding)
+{
+    QList<QVStringEncodingItem> items;
+    QList<QVStringEncodingNumber> listed;
+    for (const QVStringEncodingNumber encoding :
+         {defaultCStringEncoding, QVStringEncodingNumber(10), QVStringEncodingNumber(4)}) {
+        if (!listed.contains(encoding)) {
+            items.append({encoding, localizedNameOfStringEncoding(encoding)});
+            listed.append(encoding);
+        }
+    }
+    items.append({0, QString()});
+    QList<QVStringEncodingItem> others = availableStringEncodings();
+    std::stable_sort(others.begin(), others.end(), [](const auto &a, const auto &b) {
+        return QVLocalizedStandardCompare::localizedStandardCompare(a.name, b.name) < 0;
+    });
+    for (const QVStringEncodingItem &item : std::as_const(others)) {
+        if (!listed.contains(item.encoding)) {
+            items.append(item);
+            listed.append(item.encoding);
+        }
+    }
     return items;
 }
 

@@ -69,6 +69,11 @@ class QVStringEncoding
 public:
     // The encodings an encoding menu offers, in menu order, with the names it shows.
     static QList<QVStringEncodingItem> availableStringEncodings();
+    // The items of every encoding menu of the program (import options, export accessories): the
+    // default C-string encoding, UTF-16, UTF-8, a separator (an item with no name), then every
+    // other available encoding sorted by name. The default item comes first and is the one to
+    // select when nothing else is.
+    static QList<QVStringEncodingItem> populateEncodingMenu(QVStringEncodingNumber defaultCStringEncoding);
     // "Unicode (UTF-8)" and the like; a number the table does not know is named by its number.
     static QString localizedNameOfStringEncoding(QVStringEncodingNumber encoding);
     static bool isKnownStringEncoding(QVStringEncodingNumber encoding);

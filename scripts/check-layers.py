@@ -22,8 +22,9 @@ import sys
 
 WINDOW_FOLDERS = ["mainwindow", "register", "accountslist", "reconcile", "entries", "accounts", "schedules", "filters",
                   "reports", "checks", "importpreview"]
-# The window folders that are parts of another window: the owner may use their classes.
-WINDOW_PARTS = {"register": "mainwindow", "accountslist": "mainwindow"}
+# The window folders that are parts of other windows: their owners may use their classes. The import
+# preview lists its entries in a register of its own.
+WINDOW_PARTS = {"register": ("mainwindow", "importpreview"), "accountslist": ("mainwindow",)}
 MAX_UNITS = 40
 # What one window folder may include of another: the interfaces it declares for the others.
 INTERFACE_SUFFIX = "Services.h"
@@ -80,7 +81,7 @@ def layer_faults(files):
             elif LEVEL[target] > LEVEL[folder]:
                 faults.append(f"{path}: {folder}/ is below {target}/, but includes {name}")
             elif (folder in WINDOW_FOLDERS and target in WINDOW_FOLDERS and target != folder
-                  and not name.endswith(INTERFACE_SUFFIX) and WINDOW_PARTS.get(target) != folder):
+                  and not name.endswith(INTERFACE_SUFFIX) and folder not in WINDOW_PARTS.get(target, ())):
                 faults.append(f"{path}: {folder}/ reaches {target}/ only through its interfaces "
                               f"(...{INTERFACE_SUFFIX}), but includes {name}")
     return faults

@@ -143,6 +143,26 @@ ImportCommand importCommandForPath(const QString &path)
     return ImportCommand::None;
 }
 
+// The Import menu's tag of the command.
+int importMenuTag(ImportCommand command)
+{
+    switch (command) {
+    case ImportCommand::QIF:
+        return 1;
+    case ImportCommand::Text:
+        return 2;
+    case ImportCommand::OFX:
+        return 3;
+    case ImportCommand::QEM:
+        return 4;
+    case ImportCommand::Quicken:
+        return 5;
+    case ImportCommand::None:
+        break;
+    }
+    return 0;
+}
+
 // The one local file a drag offers; empty for none or several.
 QString droppedFile(const QMimeData *pasteboard)
 {
@@ -267,7 +287,8 @@ bool TLMAccountsDocumentController::acceptDropInAccount(const QMimeData *pastebo
 
 bool TLMAccountsDocumentController::validateFilenamesPasteboardData(const QMimeData *pasteboard) const
 {
-    return importCommands_ && importCommandForPath(droppedFile(pasteboard)) != ImportCommand::None;
+    const ImportCommand command = importCommandForPath(droppedFile(pasteboard));
+    return importCommands_ && command != ImportCommand::None && importCommands_->importsKind(importMenuTag(command));
 }
 
 bool TLMAccountsDocumentController::acceptFileDrop(const QStringList &paths)
@@ -277,6 +298,8 @@ bool TLMAccountsDocumentController::acceptFileDrop(const QStringList &paths)
     if (windowHasAttachedSheet() || applicationHasModalWindow() || paths.size() != 1 || !importCommands_)
         return false;
     const QString &path = paths.constFirst();
+    if (!importCommands_->importsKind(importMenuTag(importCommandForPath(path))))
+        return false;
     switch (importCommandForPath(path)) {
     case ImportCommand::QIF:
         QIFImport(path);
@@ -327,6 +350,36 @@ void TLMAccountsDocumentController::QuickenImport(const QString &path)
 {
     if (importCommands_)
         importCommands_->QuickenImport(path);
+}
+
+void TLMAccountsDocumentController::Import_Refresh(qsizetype entryCountBefore)
+{
+    TLMAccountsDocument *document = accountsDocument();
+    TLMAccount *account = currentAccount_;
+    if (!document || !account)
+        return;
+    entryMenu_Categories_Menu_Populate();
+    account->cacheRunningBalances();
+    account->invalidateCachedPreferredDepositDescriptions();
+    account->invalidateCachedPreferredDebitDescriptions();
+    account->invalidateCachedPreferredTos();
+    account->invalidateCachedPreferredFroms();
+    if (account->entryCount() != entryCountBefore) {
+        document->cancelSaveOrSync();
+        // The entry is already in the database; a time that could not be stored is written with
+        // the account's next change, and the error is in the import's scope.
+        std::ignore = account->updateModifiedDateWithSQLite3(document->database());
+        document->updateLastModifiedDate();
+        selectAccount(currentAccount_, currentSubAccount_);
+    }
+    const QString tab = mainTabViewSelectedIdentifier();
+    if (tab == QLatin1String("reconcile"))
+        Reconcile_UpdateBalances();
+    else if (tab == QLatin1String("summary"))
+        AccountSummaryTab_Enter();
+    AccountsList_Redraw();
+    if (reconcilePane_)
+        reconcilePane_->reconcile_Statement_Info_Update();
 }
 
 bool TLMAccountsDocumentController::registerValidateDrop(const QMimeData *pasteboard) const

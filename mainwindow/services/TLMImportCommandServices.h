@@ -17,4 +17,11 @@ public:
     virtual void TextImport(const QString &path) = 0;
     virtual void QEMImport(const QString &path) = 0;
     virtual void QuickenImport(const QString &path) = 0;
+    // Whether the command of the Import menu's tag (1 QIF, 2 text, 3 OFX, 4 Quicken Essentials,
+    // 5 Quicken) can run yet; its menu item and its files' drops are off while it cannot.
+    virtual bool importsKind(int tag) const
+    {
+        Q_UNUSED(tag);
+        return true;
+    }
 };

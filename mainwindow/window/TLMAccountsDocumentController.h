@@ -1304,6 +1304,11 @@ public:
     void TextImport(const QString &path);
     void QEMImport(const QString &path);
     void QuickenImport(const QString &path);
+    // After an import command ran its options and preview: the category menu, the account's
+    // balances and completion lists, the tab shown and the accounts list brought up to date; when
+    // the account's entry count is no longer `entryCountBefore`, a save in flight is cancelled and
+    // the account's modification time stored.
+    void Import_Refresh(qsizetype entryCountBefore);
 
 private:
     std::unique_ptr<TLMImportCommandServices> importCommands_;

@@ -278,7 +278,9 @@ void TLMAccountsDocumentController::validateMenu(QMenu *menu)
             continue;
         const TLMMenuItemValidation answer =
             TLMValidateMenuItem(kind, item->data().toInt(), item->text(), state);
-        item->setEnabled(answer.enabled);
+        // An import whose command has not come yet stays off.
+        item->setEnabled(answer.enabled && (kind != TLMMenuKind::importItems ||
+                                            (importCommands_ && importCommands_->importsKind(item->data().toInt()))));
         if (answer.title && item->text() != *answer.title)
             item->setText(*answer.title);
     }

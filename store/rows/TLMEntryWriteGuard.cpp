@@ -6,6 +6,7 @@
 #include "model/entries/TLMAccountEntry.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
+#include "model/preferences/TLMAccountPreferences.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "store/document/TLMAccountsDocument.h"
 
@@ -100,6 +101,13 @@ void TLMEntryWriteGuard::recordCategories()
     for (const auto &category : document.allCategories())
         values.all.append(category.get());
     categories = std::move(values);
+}
+
+void TLMEntryWriteGuard::recordAccountPreferences(TLMAccountPreferences &recorded)
+{
+    if (std::none_of(preferences.begin(), preferences.end(),
+                     [&](const auto &each) { return each.first == &recorded; }))
+        preferences.emplace_back(&recorded, recorded.asDictionary());
 }
 
 bool TLMEntryWriteGuard::finish(bool succeeded)
@@ -197,4 +205,6 @@ void TLMEntryWriteGuard::restore()
     }
     if (!accounts.empty())
         document.resetAllAccountsEntries();
+    for (const auto &[recorded, dictionary] : preferences)
+        recorded->setDictionary(dictionary);
 }

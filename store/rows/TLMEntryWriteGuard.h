@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@ class TLMAccountEntryCategory;
 class TLMAccountEntrySplitLineItem;
 class TLMAccountEntryType;
 class TLMAccountFolder;
+class TLMAccountPreferences;
 class TLMAccountsDocument;
 
 class TLMEntryWriteGuard
@@ -54,6 +56,8 @@ public:
     void recordAccount(TLMAccount &account);
     // The document's category tree: categories the command adds leave it again on failure.
     void recordCategories();
+    // One account's preferences dictionary.
+    void recordAccountPreferences(TLMAccountPreferences &preferences);
 
     // Ends the command: with `succeeded` the savepoint is released and the answer is whether that
     // reached the database; otherwise (or when the release fails) everything is undone and the
@@ -113,4 +117,5 @@ private:
     QVPointerSet<TLMAccountEntry> recordedFlags;
     std::vector<AccountValues> accounts;
     std::optional<CategoryValues> categories;
+    std::vector<std::pair<TLMAccountPreferences *, QVariantMap>> preferences;
 };

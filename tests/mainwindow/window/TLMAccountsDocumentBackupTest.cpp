@@ -277,9 +277,9 @@ TEST_F(TLMAccountsDocumentBackup, AFailedCopyLeavesTheEarlierBackupAsItWasAndNoT
 
 TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIsUpButOpenRecentAndPageSetup)
 {
-    // Import and Export stay off while they have no items.
-    const QStringList open = {"New",       "Open...",   "Open Recent",   "Close",         "Move To...",
-                              "Rename...", "Backup...", "Page Setup...", "Show in Folder"};
+    // Export stays off while it has no items.
+    const QStringList open = {"New",        "Open...",   "Open Recent", "Close",         "Import",
+                              "Move To...", "Rename...", "Backup...",   "Page Setup...", "Show in Folder"};
     EXPECT_EQ(enabledFileItems(), open);
     EXPECT_EQ(enabledNewItems(), QStringList{"Accounts Document..."});
 

@@ -1,0 +1,122 @@
+#include "importpreview/TLMImportCommands.h"
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "importpreview/TLMQIFImportController.h"
+#include "model/accounts/TLMAccount.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/speech/ZARNSpeechSynthesizer.h"
+#include "widgets/windows/TLMPackageFileDialog.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+
+namespace {
+
+QString runOpenPanel(QWidget *window, const QString &directory, QWidget *accessory)
+{
+    TLMPackageFileDialog panel(window, QObject::tr("Import"), directory);
+    panel.setObjectName(QStringLiteral("importPanel"));
+    panel.setAccessibleName(QObject::tr("Import"));
+    panel.setFileMode(QFileDialog::ExistingFile);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setLabelText(QFileDialog::Accept, QObject::tr("Import"));
+    if (accessory) {
+        if (auto *grid = qobject_cast<QGridLayout *>(panel.layout()))
+            grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+        accessory->show();
+    }
+    const bool chosen = panel.exec() == QDialog::Accepted;
+    if (accessory)
+        accessory->setParent(nullptr); // kept by its controller for the next panel
+    return chosen ? panel.chosenPath() : QString();
+}
+
+TLMImportCommands::OpenPanel &openPanel()
+{
+    static TLMImportCommands::OpenPanel panel = runOpenPanel;
+    return panel;
+}
+
+TLMQIFImportController *&qifController()
+{
+    static TLMQIFImportController *controller = nullptr;
+    return controller;
+}
+
+} // namespace
+
+void TLMImportCommands::setOpenPanel(OpenPanel panel)
+{
+    openPanel() = panel ? std::move(panel) : runOpenPanel;
+}
+
+void TLMImportCommands::setQIFImportController(TLMQIFImportController *controller)
+{
+    qifController() = controller;
+}
+
+TLMImportCommands::TLMImportCommands(std::unique_ptr<TLMImportWindowServices> window)
+    : windowServices(std::move(window))
+{
+}
+
+bool TLMImportCommands::importsKind(int tag) const
+{
+    return tag == 1;
+}
+
+void TLMImportCommands::QIFImport(const QString &path)
+{
+    ZARNSpeechSynthesizer::shared().stopSpeaking();
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    errors.removeAllErrors();
+    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
+    std::ignore =
+        errors.beginErrorScope(QStringLiteral("importing")); // a missing title only loses the heading
+    TLMAccountsDocument *document = windowServices->accountsDocument();
+    TLMAccount *account = windowServices->currentAccount();
+    QWidget *window = windowServices->window();
+    if (document && account) {
+        const QString agent =
+            TLMLoggingLevel == 2 ? QStringLiteral("-[TLMAccountsDocumentController("
+                                                  "TLMAccountsDocumentControllerSharedAdditions) QIFImport:]")
+                                 : QString();
+        document->setCanSaveOrSync(false, agent);
+        TLMQIFImportController &options =
+            qifController() ? *qifController() : TLMQIFImportController::sharedQIFImportController();
+        options.setEncoding(account->QIFImportEncoding());
+        QString file = path;
+        // A dropped file is taken as it is, unless Option (Alt) asks for the panel in its folder.
+        const bool panel =
+            path.isEmpty() || QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+        if (panel) {
+            file = openPanel()(window, path.isEmpty() ? QString() : QFileInfo(path).absolutePath(),
+                               options.accessoryView());
+            if (!file.isEmpty())
+                account->setQIFImportEncoding(options.encoding());
+        }
+        if (!file.isEmpty()) {
+            options.setDocument(document);
+            options.setAccount(account);
+            const qsizetype entryCount = account->entryCount();
+            if (options.ImportOptions_InitWithFile(file, account->QIFImportEncoding())) {
+                std::ignore = options.Run(); // its answer only says how the steps ended
+                windowServices->Import_Refresh(entryCount);
+            } else {
+                errors.addErrorNamed(QStringLiteral("unableToImport"), options.refusal().message());
+            }
+        }
+        document->setCanSaveOrSync(true, agent);
+    }
+    errors.endErrorScope(scope);
+    if (errors.hasActualErrors())
+        errors.displayErrorsForParentWindow(window);
+}
+
+// The other kinds wait for their readers; their menu items and drops are off.
+void TLMImportCommands::OFXImport(const QString &) {}
+void TLMImportCommands::TextImport(const QString &) {}
+void TLMImportCommands::QEMImport(const QString &) {}
+void TLMImportCommands::QuickenImport(const QString &) {}

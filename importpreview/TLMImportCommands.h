@@ -1,0 +1,37 @@
+// The window's import commands. Each stops speech, opens the "importing" error scope, keeps the
+// document from saving or syncing while it runs, finds the file (an open panel, or the dropped
+// path), runs the options and the preview of its kind, brings the window up to date and shows
+// the errors it collected. A file the reader refuses is said with its path, the reason and the
+// line, and no options are shown. Only the QIF import works yet: the other kinds stay off.
+#pragma once
+
+#include "importpreview/TLMImportWindowServices.h"
+#include "mainwindow/services/TLMImportCommandServices.h"
+
+#include <functional>
+#include <memory>
+
+class TLMQIFImportController;
+
+class TLMImportCommands : public TLMImportCommandServices
+{
+public:
+    explicit TLMImportCommands(std::unique_ptr<TLMImportWindowServices> window);
+
+    void QIFImport(const QString &path) override;
+    void OFXImport(const QString &path) override;
+    void TextImport(const QString &path) override;
+    void QEMImport(const QString &path) override;
+    void QuickenImport(const QString &path) override;
+    bool importsKind(int tag) const override;
+
+    // The open panel: answers the chosen file, or null when it was cancelled. `directory` is where
+    // it opens (empty: the panel's choice). Replaced by the tests.
+    using OpenPanel = std::function<QString(QWidget *window, const QString &directory, QWidget *accessory)>;
+    static void setOpenPanel(OpenPanel panel);
+    // The options controller the QIF command runs; the shared one unless a test gives another.
+    static void setQIFImportController(TLMQIFImportController *controller);
+
+private:
+    std::unique_ptr<TLMImportWindowServices> windowServices;
+};
