@@ -221,6 +221,8 @@ TEST_F(TLMDocumentWindowSetUpTest, TheFirstFrameIsCentredAndASavedFrameComesBack
     for (const auto &row : firsts) {
         SCOPED_TRACE(row.available.width());
         setScreen(row.available, row.available);
+        // A window closed by an earlier test may have left its frame, which would be restored.
+        QVUserDefaults::removeObject(TLMAccountsDocumentController::windowFrameAutosaveName);
         CountingWindowController *windowController = open();
         ASSERT_NE(windowController, nullptr);
         const QRect frame = windowController->window()->frameGeometry();
