@@ -186,6 +186,26 @@ TEST_F(TLMSearchFields, AfterANewDepositTheSearchIsClearedWhenThePreferencesSayS
     EXPECT_EQ(value("SELECT entryFilterData FROM accounts").toString(), QString(""));
 }
 
+TEST_F(TLMSearchFields, AReconcileCommandClearsTheQuickFilterWhenThePreferencesSaySo)
+{
+    TLMPreferences::sharedPreferences()->setFilterBehaviorAfterChangingEntries(2);
+    TLMAccountsDocumentController::setReconcileAlertRunner([](QVAlert &) { return qint64(0); });
+    window->Reconcile_Enter();
+    TLMQuickFilterField *search = field("reconcile_Search_Field");
+    choose(search, 10);
+    choose(search, 80);
+    type(search, QStringLiteral("abc"));
+    ASSERT_EQ(shown(window->reconcileOutlineViewController()), QStringList({"ABC"}));
+
+    window->reconcile_ResetUnreconciled_MenuItem();
+    TLMAccountsDocumentController::setReconcileAlertRunner(nullptr);
+    EXPECT_EQ(shown(window->reconcileOutlineViewController()), all);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(value("SELECT reconcileFilterType FROM accounts").toInt(), 0);
+    EXPECT_EQ(value("SELECT reconcileResolvedFilterType FROM accounts").toInt(), 82);
+    EXPECT_EQ(label("reconcile_Filter_Label_Field")->stringValue(), QStringLiteral("Search 'General'"));
+}
+
 TEST_F(TLMSearchFields, AFailedStoreStillFiltersAndSaysTheSettingWasNotStored)
 {
     ASSERT_TRUE(execute("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON accounts "

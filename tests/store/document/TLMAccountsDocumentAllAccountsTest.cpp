@@ -220,7 +220,7 @@ TEST_F(AllAccounts, FilterIsTheQuickFilterOfTheSettingsWithTheMembersEntryDates)
     document.setAllAccountsReconciledFilterType(101);
     filter = document.allAccountsFilter();
     EXPECT_EQ(filter->name(), QStringLiteral("Split Category"));
-    EXPECT_EQ(conditionsOf(*filter), std::vector<Condition>({{20, 1, 6, QStringLiteral("")},
+    EXPECT_EQ(conditionsOf(*filter), std::vector<Condition>({{8, 1, 6, QStringLiteral("")},
                                                              {1, 1, 2, QStringLiteral("20240100")},
                                                              {1, 1, 0, QStringLiteral("20240111")},
                                                              {90, 0, 140, QStringLiteral("")}}));
