@@ -30,9 +30,9 @@ const struct
     int32_t type;
     const char *line;
 } dateLines[] = {
-    {20, "Through Today"}, {21, "Today"},         {22, "Yesterday"},       {30, "This Week"},
-    {31, "This Month"},    {32, "This Quarter"},  {33, "This Year"},       {40, "Last Week"},
-    {41, "Last Month"},    {42, "Last Quarter"},  {43, "Last Year"},       {50, "Week To Date"},
+    {20, "Through Today"}, {21, "Today"},           {22, "Yesterday"},    {30, "This Week"},
+    {31, "This Month"},    {32, "This Quarter"},    {33, "This Year"},    {40, "Last Week"},
+    {41, "Last Month"},    {42, "Last Quarter"},    {43, "Last Year"},    {50, "Week To Date"},
     {51, "Month To Date"}, {52, "Quarter To Date"}, {53, "Year To Date"},
 };
 

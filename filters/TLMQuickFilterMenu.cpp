@@ -53,8 +53,9 @@ QMenu *submenu(QMenu *menu, int tag, const char *title)
 
 bool isSetting(int tag, const TLMQuickFilterSettings &settings)
 {
-    return tag == settings.filterType || tag == settings.dateFilterType || tag == settings.resolvedFilterType ||
-           tag == settings.taxDeductibleFilterType || tag == settings.reconciledFilterType;
+    return tag == settings.filterType || tag == settings.dateFilterType ||
+           tag == settings.resolvedFilterType || tag == settings.taxDeductibleFilterType ||
+           tag == settings.reconciledFilterType;
 }
 
 QAction *itemWithTag(const QMenu *menu, int tag)

@@ -32,8 +32,8 @@ TLMQuickFilterServices::DateRangeRunner &dateRangeRunner()
 
 } // namespace
 
-std::unique_ptr<TLMQuickFilterServices> TLMQuickFilterServices::makeQuickFilters(QWidget *content,
-                                                                                 TLMQuickFilterWindowServices &window)
+std::unique_ptr<TLMQuickFilterServices>
+TLMQuickFilterServices::makeQuickFilters(QWidget *content, TLMQuickFilterWindowServices &window)
 {
     return std::make_unique<TLMQuickFilterPane>(content, window);
 }
@@ -54,7 +54,8 @@ bool TLMQuickFilterServices::runDateRangePanel(QWidget *parent, int32_t &startDa
         return dateRangeRunner()(startDate, endDate);
     using QVNSDateAdditions::dateNumber;
     using QVNSDateAdditions::dateWithDateNumber;
-    QVDateRangePanel panel(QPoint(200, 200), dateWithDateNumber(startDate), dateWithDateNumber(endDate), parent);
+    QVDateRangePanel panel(QPoint(200, 200), dateWithDateNumber(startDate), dateWithDateNumber(endDate),
+                           parent);
     if (!panel.run())
         return false;
     startDate = dateNumber(panel.fromDate());
@@ -62,13 +63,16 @@ bool TLMQuickFilterServices::runDateRangePanel(QWidget *parent, int32_t &startDa
     return true;
 }
 
-TLMQuickFilterPane::TLMQuickFilterPane(QWidget *content, TLMQuickFilterWindowServices &window) : window(window)
+TLMQuickFilterPane::TLMQuickFilterPane(QWidget *content, TLMQuickFilterWindowServices &window)
+    : window(window)
 {
     for (size_t list = 0; list < lists.size(); ++list) {
         Controls &controls = lists[list];
         if (content) {
-            controls.field = content->findChild<TLMQuickFilterField *>(QLatin1String(controlNames[list].field));
-            controls.label = content->findChild<ZARNChiseledTextField *>(QLatin1String(controlNames[list].label));
+            controls.field =
+                content->findChild<TLMQuickFilterField *>(QLatin1String(controlNames[list].field));
+            controls.label =
+                content->findChild<ZARNChiseledTextField *>(QLatin1String(controlNames[list].label));
         }
         connectField(controls, List(list) == List::allAccounts);
     }
@@ -96,16 +100,17 @@ void TLMQuickFilterPane::connectField(Controls &controls, bool allAccounts)
             menus.append(item->menu());
     for (QMenu *menu : menus)
         // A submenu's item reaches the menus it opened from too; each menu takes only its own.
-        connections.push_back(QObject::connect(menu, &QMenu::triggered, field, [this, top, menu](QAction *item) {
-            if (item->menu() || !menu->actions().contains(item))
-                return;
-            if (item == TLMQuickFilterMenu::cancelItem(top))
-                window.filter_Cancel_MenuItem();
-            else
-                window.filter_Menu(TLMQuickFilterMenu::tagOf(item));
-        }));
-    connections.push_back(
-        QObject::connect(field, &QLineEdit::textEdited, field, [this, field] { window.search_Field(field); }));
+        connections.push_back(
+            QObject::connect(menu, &QMenu::triggered, field, [this, top, menu](QAction *item) {
+                if (item->menu() || !menu->actions().contains(item))
+                    return;
+                if (item == TLMQuickFilterMenu::cancelItem(top))
+                    window.filter_Cancel_MenuItem();
+                else
+                    window.filter_Menu(TLMQuickFilterMenu::tagOf(item));
+            }));
+    connections.push_back(QObject::connect(field, &QLineEdit::textEdited, field,
+                                           [this, field] { window.search_Field(field); }));
     connections.push_back(QObject::connect(field, &TLMQuickFilterField::cancelButtonClicked, field,
                                            [this, field] { window.search_Cancel_Button(field); }));
 }
@@ -120,7 +125,8 @@ QMenu *TLMQuickFilterPane::searchMenuTemplate(List list) const
     return lists[size_t(list)].field ? lists[size_t(list)].menu : nullptr;
 }
 
-void TLMQuickFilterPane::populate(List list, const TLMQuickFilterSettings &settings, const QString &filterName)
+void TLMQuickFilterPane::populate(List list, const TLMQuickFilterSettings &settings,
+                                  const QString &filterName)
 {
     Controls &controls = lists[size_t(list)];
     if (controls.field) {

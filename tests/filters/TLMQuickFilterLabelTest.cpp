@@ -22,34 +22,52 @@ TEST(TLMQuickFilterLabel, EachPartInForceAddsAnIconAndALine)
         QStringList icons;
     } cases[] = {
         {"nothing", {}, "Search 'General'", "Search 'General'", {}},
-        {"a text only", with([](auto &s) { s.filterData = QStringLiteral("x"); }), "Search 'General'",
-         "Search 'General'", {}},
-        {"unreconciled only", with([](auto &s) { s.reconciledFilterType = 101; }), "Search 'General' +",
-         "Search 'General'\n- Unreconciled", {"quickfilter_reconciled"}},
-        {"a custom range of one day", with([](auto &s) {
+        {"a text only",
+         with([](auto &s) { s.filterData = QStringLiteral("x"); }),
+         "Search 'General'",
+         "Search 'General'",
+         {}},
+        {"unreconciled only",
+         with([](auto &s) { s.reconciledFilterType = 101; }),
+         "Search 'General' +",
+         "Search 'General'\n- Unreconciled",
+         {"quickfilter_reconciled"}},
+        {"a custom range of one day",
+         with([](auto &s) {
              s.dateFilterType = 61;
              s.dateFilterStartDate = s.dateFilterEndDate = 20261205;
          }),
-         "Search 'General' +", "Search 'General'\n- 12/5/26", {"quickfilter_date"}},
-        {"a custom range of days", with([](auto &s) {
+         "Search 'General' +",
+         "Search 'General'\n- 12/5/26",
+         {"quickfilter_date"}},
+        {"a custom range of days",
+         with([](auto &s) {
              s.dateFilterType = 61;
              s.dateFilterStartDate = 20261205;
              s.dateFilterEndDate = 20261207;
          }),
-         "Search 'General' +", "Search 'General'\n- 12/5/26 - 12/7/26", {"quickfilter_date"}},
-        {"a date type without a line", with([](auto &s) { s.dateFilterType = 25; }), "Search 'General' +",
-         "Search 'General'", {"quickfilter_date"}},
-        {"every part", with([](auto &s) {
+         "Search 'General' +",
+         "Search 'General'\n- 12/5/26 - 12/7/26",
+         {"quickfilter_date"}},
+        {"a date type without a line",
+         with([](auto &s) { s.dateFilterType = 25; }),
+         "Search 'General' +",
+         "Search 'General'",
+         {"quickfilter_date"}},
+        {"every part",
+         with([](auto &s) {
              s.dateFilterType = 41;
              s.resolvedFilterType = 80;
              s.taxDeductibleFilterType = 91;
              s.reconciledFilterType = 100;
          }),
-         "Search 'General' +", "Search 'General'\n- Last Month\n- Resolved\n- Taxable\n- Reconciled",
+         "Search 'General' +",
+         "Search 'General'\n- Last Month\n- Resolved\n- Taxable\n- Reconciled",
          {"quickfilter_date", "quickfilter_resolved", "quickfilter_taxrelated", "quickfilter_reconciled"}},
     };
     for (const auto &test : cases) {
-        EXPECT_EQ(TLMQuickFilterLabel::text(test.settings, QStringLiteral("General")), QLatin1String(test.text))
+        EXPECT_EQ(TLMQuickFilterLabel::text(test.settings, QStringLiteral("General")),
+                  QLatin1String(test.text))
             << test.name;
         EXPECT_EQ(TLMQuickFilterLabel::toolTip(test.settings, QStringLiteral("General")),
                   QLatin1String(test.toolTip))
@@ -60,8 +78,8 @@ TEST(TLMQuickFilterLabel, EachPartInForceAddsAnIconAndALine)
 
 TEST(TLMQuickFilterLabel, EveryIconIsTintedThroughItsMask)
 {
-    for (const char *name : {"quickfilter_date", "quickfilter_resolved", "quickfilter_taxrelated",
-                             "quickfilter_reconciled"}) {
+    for (const char *name :
+         {"quickfilter_date", "quickfilter_resolved", "quickfilter_taxrelated", "quickfilter_reconciled"}) {
         const QImage icon = TLMQuickFilterLabel::tintedIcon(QLatin1String(name), QBrush(Qt::red));
         ASSERT_FALSE(icon.isNull()) << name;
         bool red = false;

@@ -164,26 +164,70 @@ TEST_F(TLMSearchFields, TheReconcileListAndAllAccountsKeepSettingsOfTheirOwn)
     EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(',').toStdString();
 }
 
-TEST_F(TLMSearchFields, AfterANewDepositTheSearchIsClearedWhenThePreferencesSaySo)
+TEST_F(TLMSearchFields, AfterANewDepositTheListIsFilteredAsThePreferencesSay)
 {
-    TLMPreferences::sharedPreferences()->setFilterBehaviorAfterChangingEntries(1);
-    choose(field(), 10);
-    type(field(), QStringLiteral("abc"));
-    ASSERT_EQ(registerShows().size(), 3);
+    const struct
+    {
+        const char *name;
+        int behaviour;
+        int shown;
+        const char *text;
+        int resolved;
+    } cases[] = {
+        {"filtered again: the new deposit stays hidden", 0, 1, "abc", 80},
+        {"the search text cleared: the resolved entries show", 1, 2, "", 80},
+        {"the whole quick filter cleared: every entry shows", 2, 5, "", 82},
+    };
+    for (const auto &test : cases) {
+        TLMPreferences::sharedPreferences()->setFilterBehaviorAfterChangingEntries(test.behaviour);
+        window->Filter_Cancel();
+        choose(field(), 10);
+        choose(field(), 80);
+        type(field(), QStringLiteral("abc"));
+        ASSERT_EQ(registerShows(), QStringList({"ABC"})) << test.name;
 
-    window->Entry_Deposit(false);
-    auto *sheet = dynamic_cast<TLMEntrySheet *>(window->depositSheet());
-    ASSERT_TRUE(sheet && sheet->isOpen());
-    sheet->Amount_Field()->setFocus();
-    sheet->Amount_Field()->selectAll();
-    sheet->Amount_Field()->del();
-    QTest::keyClicks(sheet->Amount_Field(), QStringLiteral("7.00"));
-    QTest::mouseClick(sheet->OK_Button(), Qt::LeftButton);
-    ASSERT_FALSE(sheet->isOpen());
+        // A deposit without a description, not resolved.
+        window->Entry_Deposit(false);
+        auto *sheet = dynamic_cast<TLMEntrySheet *>(window->depositSheet());
+        ASSERT_TRUE(sheet && sheet->isOpen()) << test.name;
+        sheet->Amount_Field()->setFocus();
+        sheet->Amount_Field()->selectAll();
+        sheet->Amount_Field()->del();
+        QTest::keyClicks(sheet->Amount_Field(), QStringLiteral("7.00"));
+        QTest::mouseClick(sheet->OK_Button(), Qt::LeftButton);
+        ASSERT_FALSE(sheet->isOpen()) << test.name;
+        TLMAccountEntry *added = nullptr;
+        for (const auto &entry : checking->entries())
+            if (entry->amount() == 7.0 && !entry->cleared())
+                added = entry.get();
+        ASSERT_NE(added, nullptr) << test.name;
+        EXPECT_EQ(field()->text(), QLatin1String(test.text)) << test.name;
+        EXPECT_EQ(value("SELECT entryFilterData FROM accounts").toString(), QLatin1String(test.text))
+            << test.name;
+        EXPECT_EQ(value("SELECT entryResolvedFilterType FROM accounts").toInt(), test.resolved) << test.name;
+        EXPECT_EQ(registerShows().size(), test.shown) << test.name;
+        checking->removeEntry(added);
+    }
+}
 
-    EXPECT_TRUE(field()->text().isEmpty());
-    EXPECT_EQ(registerShows().size(), 5) << "the new deposit shows with the others";
-    EXPECT_EQ(value("SELECT entryFilterData FROM accounts").toString(), QString(""));
+TEST_F(TLMSearchFields, AReconcileCommandClearsTheQuickFilterWhenThePreferencesSaySo)
+{
+    TLMPreferences::sharedPreferences()->setFilterBehaviorAfterChangingEntries(2);
+    TLMAccountsDocumentController::setReconcileAlertRunner([](QVAlert &) { return qint64(0); });
+    window->Reconcile_Enter();
+    TLMQuickFilterField *search = field("reconcile_Search_Field");
+    choose(search, 10);
+    choose(search, 80);
+    type(search, QStringLiteral("abc"));
+    ASSERT_EQ(shown(window->reconcileOutlineViewController()), QStringList({"ABC"}));
+
+    window->reconcile_ResetUnreconciled_MenuItem();
+    TLMAccountsDocumentController::setReconcileAlertRunner(nullptr);
+    EXPECT_EQ(shown(window->reconcileOutlineViewController()), all);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(value("SELECT reconcileFilterType FROM accounts").toInt(), 0);
+    EXPECT_EQ(value("SELECT reconcileResolvedFilterType FROM accounts").toInt(), 82);
+    EXPECT_EQ(label("reconcile_Filter_Label_Field")->stringValue(), QStringLiteral("Search 'General'"));
 }
 
 TEST_F(TLMSearchFields, AFailedStoreStillFiltersAndSaysTheSettingWasNotStored)
