@@ -430,5 +430,9 @@ void TLMAccountsDocumentController::AccountSummaryTab_Enter() {} // with the sum
 void TLMAccountsDocumentController::Account_Authenticate(TLMAccount *, TLMAccount::SubAccount) {
 } // password sheet
 void TLMAccountsDocumentController::PopulateFilterInterface() {}       // with the quick filters
-void TLMAccountsDocumentController::Schedule_SyncInterface() {}        // with the schedules
+// The schedule tab's list and buttons come with the schedules; its badge is drawn already.
+void TLMAccountsDocumentController::Schedule_SyncInterface()
+{
+    Schedule_UpdateScheduledEntriesButtonImages();
+}
 void TLMAccountsDocumentController::Summary_SyncInterface() {}         // with the summaries

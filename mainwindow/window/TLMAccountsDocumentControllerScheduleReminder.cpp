@@ -302,8 +302,8 @@ void TLMAccountsDocumentController::reminderDidCommit(const QList<TLMAccount *> 
     }
     if (reconcileTabShowing())
         Reconcile_UpdateBalances();
+    // The schedule tab, its badge among it.
     Schedule_SyncInterface();
-    Schedule_UpdateScheduledEntriesButtonImages();
 }
 
 qint64 TLMAccountsDocumentController::runReminderAlert(QVAlert &alert)

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 
 namespace {
 
@@ -159,6 +160,34 @@ TEST_F(ReminderSheet, TheReminderIsArmedFromTheLastReminderByItsStyle)
     window->selectAccount(savings, std::monostate());
     ASSERT_TRUE(window->scheduleReminderTick().isActive());
     EXPECT_NEAR(window->scheduleReminderTick().remainingTime(), 15 * 1000, 2000);
+}
+
+TEST_F(ReminderSheet, AnAccountWithSchedulesDisabledListsNothingAndSaysWhy)
+{
+    checking->setSchedulesDisabled(true);
+    open();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(sheet()->emptyString(), QStringLiteral("Schedules disabled in this Account"));
+    EXPECT_FALSE(control<QAbstractButton>("scheduleReminderSheet_CommitAll_Button")->isEnabled());
+    press("scheduleReminderSheet_Cancel_Button");
+    checking->setSchedulesDisabled(false);
+    open();
+    EXPECT_TRUE(sheet()->emptyString().isEmpty());
+}
+
+TEST_F(ReminderSheet, TheContextMenuFollowsTheSelectionsMarks)
+{
+    open();
+    list()->selectRow(0);
+    QMenu *menu = sheet()->scheduleReminderSheet_Menu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Uncommit"));
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(rows().value(0), QStringLiteral("20261208"));
+    EXPECT_EQ(sheet()->scheduleReminderSheet_Menu()->actions()[0]->text(), QStringLiteral("Commit"));
+    list()->clearSelection();
+    EXPECT_FALSE(sheet()->scheduleReminderSheet_Menu()->actions()[0]->isEnabled());
 }
 
 TEST_F(ReminderSheet, CloseStoresTheIntervalAndTheTimeOfTheReminder)
