@@ -41,21 +41,26 @@ TEST_F(ReminderSheet, ListsTheDueDaysMarksThoseUpToTodayAndReturnCommitsThem)
     EXPECT_EQ(rows(), (QStringList{"20261211", "20261212"}));
 }
 
-TEST_F(ReminderSheet, AMarkedTransferWritesTheMirrorFirstAndTheRecordNamesIt)
+// Checking's only schedule becomes a transfer of 20.00 to Savings, once, today.
+void makeTransferTheOnlySchedule(TLMAccount &checking, TLMAccount &savings, sqlite3 *database)
 {
-    checking->removeSchedule(checking->schedules().value(0).get());
+    checking.removeSchedule(checking.schedules().value(0).get());
     auto transfer = std::make_shared<TLMAccountSchedule>();
     transfer->setIdee(QVUIIDMake(0, 30002));
-    transfer->setDate(today);
+    transfer->setDate(ScheduleReminderFixture::today);
     transfer->setAmount(-20);
     transfer->setIsDebit(true);
     transfer->setIsLinked(true);
-    transfer->setLinkedAccount(savings->idee());
+    transfer->setLinkedAccount(savings.idee());
     transfer->setToFrom(QStringLiteral("Savings"));
     transfer->setRepeatIntervalType(TLMAccountSchedule::Once);
-    checking->addSchedule(transfer);
-    ASSERT_TRUE(transfer->writeToSQLite3(document->database()));
+    checking.addSchedule(transfer);
+    ASSERT_TRUE(transfer->writeToSQLite3(database));
+}
 
+TEST_F(ReminderSheet, AMarkedTransferWritesTheMirrorFirstAndTheRecordNamesIt)
+{
+    makeTransferTheOnlySchedule(*checking, *savings, document->database());
     open();
     EXPECT_EQ(rows(), QStringList{"20261210+"});
     press("scheduleReminderSheet_OK_Button");
@@ -120,6 +125,28 @@ TEST_F(ReminderSheet, AFailedWriteKeepsEverythingAsItWasAndTheSheetUp)
     EXPECT_EQ(query("SELECT date FROM entries ORDER BY date"), QStringLiteral("20261208;20261209;20261210"));
     EXPECT_EQ(query("SELECT count(*) FROM schedulecommittedentries"), QStringLiteral("6"));
     EXPECT_EQ(checking->entries().size(), 3);
+}
+
+TEST_F(ReminderSheet, AFailedTransferLeavesNeitherHalfInEitherAccount)
+{
+    makeTransferTheOnlySchedule(*checking, *savings, document->database());
+    ASSERT_TRUE(execute("CREATE TRIGGER refuseCommitted BEFORE INSERT ON schedulecommittedentries "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const QString before = dumpAll();
+    open();
+    press("scheduleReminderSheet_OK_Button");
+    EXPECT_TRUE(sheet()->isOpen());
+    EXPECT_EQ(dumpAll(), before);
+    EXPECT_TRUE(checking->entries().isEmpty());
+    EXPECT_TRUE(savings->entries().isEmpty());
+    EXPECT_EQ(savings->balance(), 0);
+    EXPECT_EQ(checking->schedules().value(0)->nextEntryDate(), today);
+
+    ASSERT_TRUE(execute("DROP TRIGGER refuseCommitted"));
+    press("scheduleReminderSheet_OK_Button");
+    EXPECT_EQ(query("SELECT accountNumber,amount FROM entries ORDER BY rowid"),
+              QStringLiteral("10002|20.0;10001|-20.0"));
+    EXPECT_EQ(savings->entries().size(), 1);
 }
 
 TEST_F(ReminderSheet, TheBadgeCountsUpTo999)
