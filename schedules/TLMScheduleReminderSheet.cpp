@@ -70,7 +70,7 @@ TLMScheduleReminderSheet::TLMScheduleReminderSheet(TLMScheduleReminderWindowServ
     table->horizontalHeader()->setStretchLastSection(true);
     // The commit box, the date and the check number are narrow; the texts share the rest.
     for (const auto &[column, width] :
-         {std::pair{0, 28}, {1, 84}, {2, 56}, {3, 150}, {4, 150}, {5, 80}, {6, 100}})
+         {std::pair{0, 28}, {1, 80}, {2, 50}, {3, 130}, {4, 130}, {5, 70}, {6, 90}})
         table->setColumnWidth(column, width);
     table->installEventFilter(this);
     emptyOverlay = new ZARNTableViewEmptyStringOverlayView(table->viewport(), this);
