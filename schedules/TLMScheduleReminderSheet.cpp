@@ -18,6 +18,7 @@
 #include "widgets/drawing/ZARNNSColorAdditions.h"
 #include "widgets/images/TLMImageComposition.h"
 #include "widgets/images/ZARNNSImageAdditions.h"
+#include "widgets/tables/ZARNTableViewEmptyStringOverlayView.h"
 #include "widgets/windows/QVAlert.h"
 #include "widgets/windows/QVAlertButton.h"
 
@@ -28,6 +29,7 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -68,11 +70,23 @@ TLMScheduleReminderSheet::TLMScheduleReminderSheet(TLMScheduleReminderWindowServ
     table->horizontalHeader()->setStretchLastSection(true);
     // The commit box, the date and the check number are narrow; the texts share the rest.
     for (const auto &[column, width] :
-         {std::pair{0, 28}, {1, 84}, {2, 56}, {3, 150}, {4, 150}, {5, 80}, {6, 100}})
+         {std::pair{0, 28}, {1, 80}, {2, 50}, {3, 130}, {4, 130}, {5, 70}, {6, 90}})
         table->setColumnWidth(column, width);
     table->installEventFilter(this);
+    emptyOverlay = new ZARNTableViewEmptyStringOverlayView(table->viewport(), this);
     model->setCommitToggle([this](int row) { ScheduleReminderSheet_CommitToggle(row); });
     model->setAmountDidChange([this] { ScheduleReminderSheet_BalanceField_Update(); });
+    // A refused amount is said once the edit has ended: the amount stays as it was.
+    model->setAmountRefused([this](const QString &text) {
+        QTimer::singleShot(0, this, [this, text] {
+            const std::unique_ptr<QVAlert> refusal(QVAlert::alertWithTitle(
+                QString(), tr("The Amount \u201C%1\u201D can't be read.").arg(text),
+                tr("Type an amount in the account's currency. The Amount was left as it was."), QPixmap(),
+                {tr("OK")}));
+            if (refusal)
+                std::ignore = this->window.runReminderAlert(*refusal);
+        });
+    });
     fillPopUps();
     form->scheduleReminderSheet_LookAhead_Field->setValidator(new QIntValidator(0, 999, this));
 
@@ -163,8 +177,11 @@ void TLMScheduleReminderSheet::ScheduleReminderSheet_Populate()
     const QList<std::shared_ptr<TLMAccountEntry>> due = window.reminderDueEntries();
     TLMAccount *account = window.reminderAccount();
     list.setBaseCurrency(account ? account->currency() : document->currency());
+    emptyText =
+        account && account->schedulesDisabled() ? tr("Schedules disabled in this Account") : QString();
     list.setEntries(due);
     model->redraw();
+    emptyOverlay->update();
     selectRow(0);
 
     const TLMPreferences &settings = preferences();
@@ -418,6 +435,8 @@ QMenu *TLMScheduleReminderSheet::scheduleReminderSheet_Menu()
         skip->setData(1);
     }
     TLMMenuValidationState state;
+    // The sheet is up only over a loaded document.
+    state.openingState = 1;
     state.reminderSheetKey = true;
     state.reminderEntryCount = list.entries().size();
     const QList<int> rows = selectedRows();

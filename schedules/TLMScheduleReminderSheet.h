@@ -6,6 +6,7 @@
 
 #include "model/schedules/TLMScheduleReminderDataSource.h"
 #include "schedules/TLMScheduleReminderServices.h"
+#include "widgets/tables/ZARNEmptyStringSource.h"
 #include "widgets/windows/ZARNWindow.h"
 
 #include <memory>
@@ -18,12 +19,15 @@ class QPushButton;
 class QSlider;
 class QTableView;
 class TLMScheduleReminderTableModel;
+class ZARNTableViewEmptyStringOverlayView;
 
 namespace Ui {
 class ScheduleReminderSheet;
 }
 
-class TLMScheduleReminderSheet : public ZARNWindow, public TLMScheduleReminderServices
+class TLMScheduleReminderSheet : public ZARNWindow,
+                                 public TLMScheduleReminderServices,
+                                 public ZARNEmptyStringSource
 {
     Q_OBJECT
 public:
@@ -58,6 +62,11 @@ public:
     void scheduleReminderSheet_Balance_PopUp();
 
     const TLMScheduleReminderDataSource &reminderList() const { return list; }
+    // What the empty list says: why it is empty when the account has its schedules disabled.
+    QString emptyString() const override { return emptyText; }
+    QString emptyAttributedString() const override { return QString(); }
+    qint64 numberOfRows() const override { return list.entries().size(); }
+
     // The list's context menu, its items enabled and titled for the selection.
     QMenu *scheduleReminderSheet_Menu();
 
@@ -79,6 +88,8 @@ private:
     TLMScheduleReminderDataSource list;
     TLMScheduleReminderTableModel *model = nullptr;
     QMenu *menu = nullptr;
+    ZARNTableViewEmptyStringOverlayView *emptyOverlay = nullptr;
+    QString emptyText;
     bool open = false;
     bool populating = false;
 };

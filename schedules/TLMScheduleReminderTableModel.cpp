@@ -139,7 +139,7 @@ QVariant TLMScheduleReminderTableModel::data(const QModelIndex &index, int role)
         const bool future = entry->date() > QVNSDateAdditions::dateNumber(QVCurrentDate());
         // Occurrences still to come are drawn faded, as the register draws future entries.
         return color(debit ? preferences->debitsColor() : preferences->depositsColor(),
-                     bySign && future ? 0.5 : 1);
+                     bySign && future ? preferences->futureEntriesAlpha() : 1);
     }
     case Qt::FontRole: {
         QFont font;

@@ -428,5 +428,9 @@ void TLMAccountsDocumentController::ScheduleTab_Enter()
 void TLMAccountsDocumentController::AccountSummaryTab_Enter() {} // with the summaries
 void TLMAccountsDocumentController::Account_Authenticate(TLMAccount *, TLMAccount::SubAccount) {
 } // password sheet
-void TLMAccountsDocumentController::Schedule_SyncInterface() {}        // with the schedules
+// The schedule tab's list and buttons come with the schedules; its badge is drawn already.
+void TLMAccountsDocumentController::Schedule_SyncInterface()
+{
+    Schedule_UpdateScheduledEntriesButtonImages();
+}
 void TLMAccountsDocumentController::Summary_SyncInterface() {}         // with the summaries

@@ -252,8 +252,10 @@ void TLMAccountsDocumentController::stopScheduleReminders()
 
 void TLMAccountsDocumentController::ScheduleReminderSheet_Open()
 {
-    if (scheduleReminder_ && !scheduleReminder_->isOpen())
-        scheduleReminder_->ScheduleReminderSheet_Open();
+    if (!scheduleReminder_ || scheduleReminder_->isOpen())
+        return;
+    stopSpeakingEntries();
+    scheduleReminder_->ScheduleReminderSheet_Open();
 }
 
 void TLMAccountsDocumentController::Schedule_ScheduledEntries()
@@ -302,8 +304,10 @@ void TLMAccountsDocumentController::reminderDidCommit(const QList<TLMAccount *> 
     }
     if (reconcileTabShowing())
         Reconcile_UpdateBalances();
+    if (reconcilePane_)
+        reconcilePane_->reconcile_Statement_Info_Update();
+    // The schedule tab, its badge among it.
     Schedule_SyncInterface();
-    Schedule_UpdateScheduledEntriesButtonImages();
 }
 
 qint64 TLMAccountsDocumentController::runReminderAlert(QVAlert &alert)

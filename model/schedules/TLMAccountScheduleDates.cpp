@@ -316,6 +316,32 @@ std::shared_ptr<TLMAccountEntry> occurrenceEntry(const QVariantMap &dictionary, 
     return entry;
 }
 
+// Another occurrence of the same schedule: `first`'s fields on `date`.
+std::shared_ptr<TLMAccountEntry> occurrenceLike(const TLMAccountEntry &first, int32_t date)
+{
+    const std::shared_ptr<TLMAccountEntry> entry = TLMAccountEntry::make(TLMAccountEntry::WithoutTimes{});
+    entry->setIdee(first.idee());
+    entry->setEntryFlag(~0, false);
+    entry->setEntryFlag(first.entryFlags(), true);
+    entry->setCheckNumber(first.checkNumber());
+    entry->setType(first.type());
+    entry->setCategory(first.category());
+    entry->setAmount(first.amount());
+    entry->setDescription(first.description());
+    entry->setToFrom(first.toFrom());
+    entry->setNotes(first.notes());
+    entry->setCheckAddress(first.checkAddress());
+    entry->setLinkedEntry(first.linkedEntry());
+    entry->setLinkedAccount(first.linkedAccount());
+    entry->setLinkedExchangedAmount(first.linkedExchangedAmount());
+    entry->setUserModifiedDate(first.userModifiedDate());
+    entry->setCreatedDate(first.createdDate());
+    entry->setModifiedDate(first.modifiedDate());
+    entry->setAccount(first.account());
+    entry->setDate(date);
+    return entry;
+}
+
 } // namespace
 
 std::shared_ptr<TLMAccountEntry> TLMAccountSchedule::entryForDate(int32_t date) const
@@ -330,12 +356,18 @@ QList<std::shared_ptr<TLMAccountEntry>> TLMAccountSchedule::entriesFromDate(int3
     const std::vector<int32_t> dates = entryDatesFromDate(from, to);
     if (dates.empty())
         return entries;
-    // The dictionary is made once for all the occurrences.
-    const QVariantMap dictionary = TLMAccountEntry::asDictionary();
+    // The first occurrence is made from the dictionary; the others, when there are no split lines
+    // to copy, take its fields one by one, which costs a small part of reading a dictionary.
     const double now = QVTimeIntervalSinceReferenceDate();
     entries.reserve(qsizetype(dates.size()));
-    for (const int32_t day : dates)
-        entries.append(occurrenceEntry(dictionary, account(), day, now));
+    const std::shared_ptr<TLMAccountEntry> first =
+        occurrenceEntry(TLMAccountEntry::asDictionary(), account(), dates.front(), now);
+    entries.append(first);
+    const bool copied = first->splitLineItems().isEmpty() && !first->importIdentificationData();
+    const QVariantMap dictionary = copied ? QVariantMap() : TLMAccountEntry::asDictionary();
+    for (auto day = dates.begin() + 1; day != dates.end(); ++day)
+        entries.append(copied ? occurrenceLike(*first, *day)
+                              : occurrenceEntry(dictionary, account(), *day, now));
     return entries;
 }
 

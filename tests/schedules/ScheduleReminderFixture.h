@@ -31,9 +31,10 @@
 
 class ScheduleReminderFixture : public ::testing::Test
 {
-protected:
+public:
     static constexpr int32_t today = 20261210;
 
+protected:
     void SetUp() override
     {
         QVSetCurrentDateOverride([] { return QDateTime(QDate(2026, 12, 10), QTime(12, 0)); });

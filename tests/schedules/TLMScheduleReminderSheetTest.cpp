@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 
 namespace {
 
@@ -40,21 +41,26 @@ TEST_F(ReminderSheet, ListsTheDueDaysMarksThoseUpToTodayAndReturnCommitsThem)
     EXPECT_EQ(rows(), (QStringList{"20261211", "20261212"}));
 }
 
-TEST_F(ReminderSheet, AMarkedTransferWritesTheMirrorFirstAndTheRecordNamesIt)
+// Checking's only schedule becomes a transfer of 20.00 to Savings, once, today.
+void makeTransferTheOnlySchedule(TLMAccount &checking, TLMAccount &savings, sqlite3 *database)
 {
-    checking->removeSchedule(checking->schedules().value(0).get());
+    checking.removeSchedule(checking.schedules().value(0).get());
     auto transfer = std::make_shared<TLMAccountSchedule>();
     transfer->setIdee(QVUIIDMake(0, 30002));
-    transfer->setDate(today);
+    transfer->setDate(ScheduleReminderFixture::today);
     transfer->setAmount(-20);
     transfer->setIsDebit(true);
     transfer->setIsLinked(true);
-    transfer->setLinkedAccount(savings->idee());
+    transfer->setLinkedAccount(savings.idee());
     transfer->setToFrom(QStringLiteral("Savings"));
     transfer->setRepeatIntervalType(TLMAccountSchedule::Once);
-    checking->addSchedule(transfer);
-    ASSERT_TRUE(transfer->writeToSQLite3(document->database()));
+    checking.addSchedule(transfer);
+    ASSERT_TRUE(transfer->writeToSQLite3(database));
+}
 
+TEST_F(ReminderSheet, AMarkedTransferWritesTheMirrorFirstAndTheRecordNamesIt)
+{
+    makeTransferTheOnlySchedule(*checking, *savings, document->database());
     open();
     EXPECT_EQ(rows(), QStringList{"20261210+"});
     press("scheduleReminderSheet_OK_Button");
@@ -121,6 +127,28 @@ TEST_F(ReminderSheet, AFailedWriteKeepsEverythingAsItWasAndTheSheetUp)
     EXPECT_EQ(checking->entries().size(), 3);
 }
 
+TEST_F(ReminderSheet, AFailedTransferLeavesNeitherHalfInEitherAccount)
+{
+    makeTransferTheOnlySchedule(*checking, *savings, document->database());
+    ASSERT_TRUE(execute("CREATE TRIGGER refuseCommitted BEFORE INSERT ON schedulecommittedentries "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const QString before = dumpAll();
+    open();
+    press("scheduleReminderSheet_OK_Button");
+    EXPECT_TRUE(sheet()->isOpen());
+    EXPECT_EQ(dumpAll(), before);
+    EXPECT_TRUE(checking->entries().isEmpty());
+    EXPECT_TRUE(savings->entries().isEmpty());
+    EXPECT_EQ(savings->balance(), 0);
+    EXPECT_EQ(checking->schedules().value(0)->nextEntryDate(), today);
+
+    ASSERT_TRUE(execute("DROP TRIGGER refuseCommitted"));
+    press("scheduleReminderSheet_OK_Button");
+    EXPECT_EQ(query("SELECT accountNumber,amount FROM entries ORDER BY rowid"),
+              QStringLiteral("10002|20.0;10001|-20.0"));
+    EXPECT_EQ(savings->entries().size(), 1);
+}
+
 TEST_F(ReminderSheet, TheBadgeCountsUpTo999)
 {
     TLMAccountSchedule &bakery = *checking->schedules().value(0);
@@ -159,6 +187,34 @@ TEST_F(ReminderSheet, TheReminderIsArmedFromTheLastReminderByItsStyle)
     window->selectAccount(savings, std::monostate());
     ASSERT_TRUE(window->scheduleReminderTick().isActive());
     EXPECT_NEAR(window->scheduleReminderTick().remainingTime(), 15 * 1000, 2000);
+}
+
+TEST_F(ReminderSheet, AnAccountWithSchedulesDisabledListsNothingAndSaysWhy)
+{
+    checking->setSchedulesDisabled(true);
+    open();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(sheet()->emptyString(), QStringLiteral("Schedules disabled in this Account"));
+    EXPECT_FALSE(control<QAbstractButton>("scheduleReminderSheet_CommitAll_Button")->isEnabled());
+    press("scheduleReminderSheet_Cancel_Button");
+    checking->setSchedulesDisabled(false);
+    open();
+    EXPECT_TRUE(sheet()->emptyString().isEmpty());
+}
+
+TEST_F(ReminderSheet, TheContextMenuFollowsTheSelectionsMarks)
+{
+    open();
+    list()->selectRow(0);
+    QMenu *menu = sheet()->scheduleReminderSheet_Menu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Uncommit"));
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(rows().value(0), QStringLiteral("20261208"));
+    EXPECT_EQ(sheet()->scheduleReminderSheet_Menu()->actions()[0]->text(), QStringLiteral("Commit"));
+    list()->clearSelection();
+    EXPECT_FALSE(sheet()->scheduleReminderSheet_Menu()->actions()[0]->isEnabled());
 }
 
 TEST_F(ReminderSheet, CloseStoresTheIntervalAndTheTimeOfTheReminder)

@@ -216,6 +216,33 @@ TEST(ScheduleEntries, AnOccurrenceIsTheSchedulesEntryOnItsDateAndScheduled)
     EXPECT_TRUE(account.entries().isEmpty());
 }
 
+TEST(ScheduleEntries, EveryOccurrenceOfARangeIsTheSchedulesEntry)
+{
+    const TestClock clock(QDateTime(QDate(2024, 1, 10), QTime(12, 0)));
+    TLMAccount account;
+    const auto schedule = makeSchedule({20240101, 1});
+    schedule->setAmount(-5);
+    schedule->setIsDebit(true);
+    schedule->setIsCheck(true);
+    schedule->setCheckNumber(120);
+    schedule->setToFrom(QStringLiteral("Bakery"));
+    schedule->setDescription(QStringLiteral("Bread"));
+    schedule->setNotes(QStringLiteral("Rye"));
+    schedule->setType(QVUIIDMake(3, 4));
+    schedule->setCategory(QVUIIDMake(5, 6));
+    account.addSchedule(schedule);
+    const auto entries = schedule->entriesFromDate(20240101, 20240103);
+    ASSERT_EQ(entries.size(), 3);
+    for (const auto &entry : entries) {
+        QVariantMap made = entry->asDictionary();
+        QVariantMap expected = schedule->entryForDate(entry->date())->asDictionary();
+        made.remove(QStringLiteral("modifiedDate"));
+        expected.remove(QStringLiteral("modifiedDate"));
+        EXPECT_EQ(made, expected) << entry->date();
+        EXPECT_EQ(entry->account(), &account);
+    }
+}
+
 struct NextDateCase
 {
     const char *name;
