@@ -425,9 +425,7 @@ void TLMAccountsDocumentController::ScheduleTab_Enter()
 }
 
 // Steps that views and sheets still to come fill in.
-void TLMAccountsDocumentController::AccountSummaryTab_Enter() {} // with the summaries
-void TLMAccountsDocumentController::Account_Authenticate(TLMAccount *, TLMAccount::SubAccount) {
-} // password sheet
+void TLMAccountsDocumentController::AccountSummaryTab_Enter() {}       // with the summaries
 void TLMAccountsDocumentController::PopulateFilterInterface() {}       // with the quick filters
 void TLMAccountsDocumentController::Schedule_SyncInterface() {}        // with the schedules
 void TLMAccountsDocumentController::Summary_SyncInterface() {}         // with the summaries

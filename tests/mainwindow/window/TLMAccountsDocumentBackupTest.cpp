@@ -278,8 +278,8 @@ TEST_F(TLMAccountsDocumentBackup, AFailedCopyLeavesTheEarlierBackupAsItWasAndNoT
 TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIsUpButOpenRecentAndPageSetup)
 {
     // Import and Export stay off while they have no items.
-    const QStringList open = {"New",       "Open...",   "Open Recent",   "Close",         "Move To...",
-                              "Rename...", "Backup...", "Page Setup...", "Show in Folder"};
+    const QStringList open = {"New",       "Open...",   "Open Recent",   "Close",          "Move To...",
+                              "Rename...", "Backup...", "Page Setup...", "Show in Folder", "Lock Document"};
     EXPECT_EQ(enabledFileItems(), open);
     EXPECT_EQ(enabledNewItems(), QStringList{"Accounts Document..."});
 
