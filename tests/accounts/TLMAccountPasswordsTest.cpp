@@ -281,8 +281,10 @@ TEST_F(TLMDocumentPassword, AFittingResponseRemovesEveryPasswordAndWithoutAKeyNo
     const QString response = TLMPasswordResetScheme::response(challenge, key);
     TLMPasswordResetController *reset = TLMPasswordResetController::sharedPasswordResetController();
     QStringList seen;
+    QString link;
     QTimer::singleShot(50, [&] {
         seen << reset->challengeField()->text();
+        link = reset->emailLink();
         // Another document's response does not fit: the window shakes and stays.
         reset->responseField()->setText(
             TLMPasswordResetScheme::response(challenge + QStringLiteral("0"), key));
@@ -295,6 +297,10 @@ TEST_F(TLMDocumentPassword, AFittingResponseRemovesEveryPasswordAndWithoutAKeyNo
     });
     QTest::mouseClick(sheet->resetButton(), Qt::LeftButton);
     EXPECT_EQ(seen, QStringList({challenge, "stayed", "mark"}));
+    // The mail to support names the program and carries the challenge.
+    EXPECT_TRUE(link.startsWith(QStringLiteral("mailto:" TALLOMIR_SUPPORT_EMAIL "?subject=")))
+        << link.toStdString();
+    EXPECT_TRUE(link.contains(QStringLiteral("%20Password%20Reset&body=") + challenge)) << link.toStdString();
     EXPECT_TRUE(challenge.startsWith(QStringLiteral("1-1-") + document->documentID() + QStringLiteral("-")));
     EXPECT_FALSE(sheet->sheet()->isVisible());
     const QString none = QString::fromLatin1(TLMAccount::passwordDigest(QString()).toHex().toUpper());
