@@ -67,7 +67,9 @@ void TLMPasswordSheet::populate(const QImage &icon, const QString &title)
 
 QString TLMPasswordSheet::password() const
 {
-    return passwordField_->text();
+    // An empty field is the empty text the user gave, which opens what has no password.
+    const QString typed = passwordField_->text();
+    return typed.isNull() ? QStringLiteral("") : typed;
 }
 
 void TLMPasswordSheet::refusePassword()

@@ -184,6 +184,21 @@ TEST_F(TLMAccountPasswords, CancelGoesBackToTheAccountShownBefore)
     EXPECT_TRUE(document->canSaveOrSync());
 }
 
+TEST_F(TLMAccountPasswords, ADocumentWithoutAPasswordLocksAndTheEmptyTextOpensIt)
+{
+    TLMAccountsDocumentController *window = openChecking();
+    ASSERT_NE(window, nullptr);
+    window->file_Menu(TLMAccountsDocumentController::lockTag);
+    EXPECT_FALSE(document->authenticated());
+    TLMPasswordSheetServices *sheet = window->authenticationSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->sheet()->isVisible());
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->sheet()->isVisible());
+    EXPECT_TRUE(document->authenticated());
+    EXPECT_TRUE(document->canSaveOrSync());
+}
+
 class TLMDocumentPassword : public TLMAccountPasswords
 {
 protected:
@@ -311,6 +326,47 @@ TEST_F(TLMDocumentPassword, AFittingResponseRemovesEveryPasswordAndWithoutAKeyNo
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
     EXPECT_TRUE(document->canSaveOrSync());
+    QVUserDefaults::removeObject(QStringLiteral("passwordResetKey"));
+}
+
+TEST_F(TLMDocumentPassword, CancelInTheResetWindowGoesBackToWhereTheResetBegan)
+{
+    QVUserDefaults::setObject(QStringLiteral("passwordResetKey"), QStringLiteral("00112233"));
+    const auto cancelReset = [] {
+        QTimer::singleShot(50, [] {
+            TLMPasswordResetController *reset = TLMPasswordResetController::sharedPasswordResetController();
+            if (reset->isRunning())
+                QTest::mouseClick(reset->findChild<QPushButton *>(QStringLiteral("cancelButton")),
+                                  Qt::LeftButton);
+        });
+    };
+    // From the document's sheet: the sheet comes back, and nothing is unlocked.
+    TLMAccountsDocumentController *window = openLocked();
+    ASSERT_NE(window, nullptr);
+    TLMPasswordSheetServices *sheet = window->authenticationSheet();
+    cancelReset();
+    QTest::mouseClick(sheet->resetButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->sheet()->isVisible(); }, 2000));
+    EXPECT_FALSE(document->authenticated());
+    typePassword(sheet, QStringLiteral("abc"));
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return document->openingState() == TLMAccountsDocument::openingStateOpen; }, 2000));
+
+    // From an account's sheet: the account shown before is shown again.
+    execute("UPDATE accounts SET password = x'f4e7a8740db0b7a0bfd8e63077261475f61fc2a6'");
+    TLMAccount *checking = account(QStringLiteral("Checking"));
+    checking->setPassword(TLMAccount::passwordDigest(QStringLiteral("Secret")));
+    window->selectAccount(checking, std::monostate());
+    window->account_Lock_MenuItem();
+    window->selectAccount(checking, std::monostate());
+    ASSERT_TRUE(window->accountAuthenticationSheet()->sheet()->isVisible());
+    cancelReset();
+    QTest::mouseClick(window->accountAuthenticationSheet()->resetButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->accountAuthenticationSheet()->sheet()->isVisible());
+    EXPECT_FALSE(checking->authenticated());
+    EXPECT_EQ(window->authenticatingAccount(), nullptr);
+    EXPECT_TRUE(document->canSaveOrSync()) << "every hold on saving is given back";
     QVUserDefaults::removeObject(QStringLiteral("passwordResetKey"));
 }
 

@@ -170,6 +170,17 @@ TEST_F(TLMAccountTypes, CancelPutsTheTypesBackAndImportSkipsNamesOfAnyCase)
     sheet->accountEditSheet_Types_Import_Button(savings);
     EXPECT_EQ(rows(sheet).size(), 4) << "\"check\" is there as Check; Interest is added";
     selectType(sheet, QStringLiteral("ATM"));
+    // Return in the table edits the selected type; the window's Cancel leaves it as it was.
+    QString shownName;
+    inTypeWindow(
+        sheet, [&] { QTest::keyClick(sheet->accountEditSheet_Types_Table(), Qt::Key_Return); },
+        [&](TLMTypeEditWindow *typeWindow) {
+            shownName = typeWindow->typeEditWindow_Name_Field()->text();
+            typeWindow->typeEditWindow_Name_Field()->setText(QStringLiteral("Cash Machine"));
+            QTest::mouseClick(typeWindow->typeEditWindow_Cancel_Button(), Qt::LeftButton);
+        });
+    EXPECT_EQ(shownName, "ATM");
+    EXPECT_EQ(rows(sheet).value(0).section(QLatin1Char('|'), 0, 0), "ATM");
     QTest::mouseClick(sheet->accountEditSheet_Types_Delete_Button(), Qt::LeftButton);
 
     QTest::mouseClick(sheet->accountEditSheet_Cancel_Button(), Qt::LeftButton);
