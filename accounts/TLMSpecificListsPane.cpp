@@ -25,12 +25,28 @@ constexpr Group descriptionGroups[2] = {{"Debits", "debits", "debit"}, {"Deposit
 constexpr Group toFromGroups[2] = {{"To", "to", "to"}, {"From", "from", "from"}};
 const QString typeKey = QStringLiteral("type");
 
+// The keyed tree with its group rows' titles in bold.
+class GroupTitlesDataSource : public ZARNOutlineViewDataSource
+{
+public:
+    using ZARNOutlineViewDataSource::ZARNOutlineViewDataSource;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::FontRole && index.isValid() && !index.parent().isValid()) {
+            QFont bold = defaultAttributes().value(Qt::FontRole).value<QFont>();
+            bold.setBold(true);
+            return bold;
+        }
+        return ZARNOutlineViewDataSource::data(index, role);
+    }
+};
+
 } // namespace
 
 TLMSpecificListsPane::TLMSpecificListsPane(Kind paneKind, const Controls &controls, QObject *parent)
     : QObject(parent), kind(paneKind), shown(controls)
 {
-    source = new ZARNOutlineViewDataSource(this);
+    source = new GroupTitlesDataSource(this);
     source->setColumnIdentifiers({valueKey()});
     QFont font;
     font.setPointSize(11);

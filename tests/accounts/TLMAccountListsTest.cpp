@@ -10,6 +10,7 @@
 #include "widgets/outlines/ZARNOutlineViewDataSource.h"
 #include "widgets/outlines/ZARNOutlineViewItem.h"
 
+#include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -93,6 +94,13 @@ TEST_F(TLMAccountLists, TextsAddedToTheSpecificListsAreStoredAtOKAndBackAfterARe
     EXPECT_FALSE(pane.controls().changeButton->isEnabled());
     EXPECT_FALSE(pane.controls().removeButton->isEnabled());
     EXPECT_FALSE(pane.controls().outline->isEditableAtColumn(0, pane.dataSource().index(1, 0)));
+    EXPECT_TRUE(pane.dataSource().index(1, 0).data(Qt::FontRole).value<QFont>().bold())
+        << "group titles are bold";
+    EXPECT_FALSE(pane.dataSource()
+                     .index(0, 0, pane.dataSource().index(0, 0))
+                     .data(Qt::FontRole)
+                     .value<QFont>()
+                     .bold());
     // Remove keeps the row: the next text is selected.
     select(pane, 0, 1);
     QTest::mouseClick(pane.controls().removeButton, Qt::LeftButton);
