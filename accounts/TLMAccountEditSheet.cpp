@@ -1,18 +1,22 @@
 #include "accounts/TLMAccountEditSheet.h"
 
 #include "accounts/TLMAccountIcons.h"
+#include "accounts/TLMAccountTypesTableModel.h"
+#include "accounts/TLMSpecificListsPane.h"
+#include "accounts/TLMTypeEditWindow.h"
+#include "foundation/dates/QVClock.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/preferences/TLMPreferences.h"
 #include "widgets/buttons/QVPopUpButton.h"
 #include "widgets/buttons/QVSegmentedControl.h"
-#include "widgets/text/QVTextField.h"
-#include "widgets/images/TLMAccountIconAdditions.h"
-#include "widgets/text/TLMAmountFieldFormatter.h"
-#include "widgets/windows/TLMPackageFileDialog.h"
-#include "widgets/images/ZARNImageViewPopUpButton.h"
 #include "widgets/drawing/ZARNNSColorAdditions.h"
+#include "widgets/images/TLMAccountIconAdditions.h"
+#include "widgets/images/ZARNImageViewPopUpButton.h"
+#include "widgets/text/QVTextField.h"
+#include "widgets/text/TLMAmountFieldFormatter.h"
 #include "widgets/text/ZARNRefusedFieldText.h"
+#include "widgets/windows/TLMPackageFileDialog.h"
 #include "widgets/windows/ZARNTabView.h"
 #include "widgets/windows/ZARNTabViewItem.h"
 
@@ -21,9 +25,13 @@
 #include <QAction>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 
 #include <cmath>
 
@@ -81,12 +89,64 @@ TLMAccountEditSheet::TLMAccountEditSheet(QWidget *parent)
             [this] { accountEditSheet_Currency_Button(form->accountEditSheet_Currency_Button); });
     connect(form->accountEditSheet_StartingBalance_Field, &QLineEdit::textEdited, this,
             [this] { colourStartingBalance(); });
+    descriptionsPane_ = std::make_unique<TLMSpecificListsPane>(
+        TLMSpecificListsPane::Kind::descriptions,
+        TLMSpecificListsPane::Controls{
+            form->accountEditSheet_Descriptions_All_Button, form->accountEditSheet_Descriptions_Some_Button,
+            form->accountEditSheet_Descriptions_Specific_Button,
+            form->accountEditSheet_Descriptions_Some_PopUp, form->accountEditSheet_Descriptions_Outline,
+            form->accountEditSheet_Descriptions_Add_Button, form->accountEditSheet_Descriptions_Change_Button,
+            form->accountEditSheet_Descriptions_Remove_Button,
+            form->accountEditSheet_Descriptions_Import_Button});
+    toFromPane_ = std::make_unique<TLMSpecificListsPane>(
+        TLMSpecificListsPane::Kind::toFrom,
+        TLMSpecificListsPane::Controls{
+            form->accountEditSheet_ToFrom_All_Button, form->accountEditSheet_ToFrom_Some_Button,
+            form->accountEditSheet_ToFrom_Specific_Button, form->accountEditSheet_ToFrom_Some_PopUp,
+            form->accountEditSheet_ToFrom_Outline, form->accountEditSheet_ToFrom_Add_Button,
+            form->accountEditSheet_ToFrom_Change_Button, form->accountEditSheet_ToFrom_Remove_Button,
+            form->accountEditSheet_ToFrom_Import_Button});
+    typesModel = new TLMAccountTypesTableModel(this);
+    QTableView *types = form->accountEditSheet_Types_Table;
+    types->setModel(typesModel);
+    types->verticalHeader()->hide();
+    types->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < 4; ++column)
+        types->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    types->installEventFilter(this);
+    connect(types, &QTableView::doubleClicked, this, [this](const QModelIndex &clicked) {
+        if (clicked.isValid())
+            AccountEditSheet_Types_Edit();
+    });
+    connect(types->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { AccountEditSheet_Types_SyncInterface(); });
+    connect(form->accountEditSheet_Types_Add_Button, &QPushButton::clicked, this,
+            [this] { AccountEditSheet_Types_Add(); });
+    connect(form->accountEditSheet_Types_Edit_Button, &QPushButton::clicked, this,
+            [this] { AccountEditSheet_Types_Edit(); });
+    connect(form->accountEditSheet_Types_Delete_Button, &QPushButton::clicked, this, [this] {
+        if (selectedTypeRow() >= 0)
+            AccountEditSheet_Types_Remove();
+    });
+    connect(form->accountEditSheet_Types_Import_Button, &QComboBox::activated, this,
+            [this](int index) { accountEditSheet_Types_Import_Button(index); });
+    form->accountEditSheet_Types_Import_Button->setPullsDown(true);
+    connect(form->accountEditSheet_Types_DefaultDebitType_Button, &QComboBox::activated, this,
+            [this] { accountEditSheet_Types_DefaultDebitType_Choose(); });
+    connect(form->accountEditSheet_Types_DefaultDepositType_Button, &QComboBox::activated, this,
+            [this] { accountEditSheet_Types_DefaultDepositType_Choose(); });
+    for (QLineEdit *field : {static_cast<QLineEdit *>(form->accountEditSheet_Security_Password_Field),
+                             static_cast<QLineEdit *>(form->accountEditSheet_Security_RetypePassword_Field)})
+        field->setEchoMode(QLineEdit::Password);
     setBackgroundMode(2);
     tabs->selectTabViewItem(tabs->tabViewItemAtIndex(0));
 }
 
 TLMAccountEditSheet::~TLMAccountEditSheet()
 {
+    // The panes let go of their outlines first.
+    descriptionsPane_.reset();
+    toFromPane_.reset();
     // The field may outlive its formatters by a moment while the window goes.
     form->accountEditSheet_StartingBalance_Field->setFormatter(nullptr);
     form->accountEditSheet_StartingBalance_Field->setEditingFormatter(nullptr);
@@ -127,6 +187,46 @@ QCheckBox *TLMAccountEditSheet::accountEditSheet_IncludeInAllAccounts_Button() c
 QCheckBox *TLMAccountEditSheet::accountEditSheet_EnableSchedules_Button() const
 {
     return form->accountEditSheet_EnableSchedules_Button;
+}
+QLineEdit *TLMAccountEditSheet::accountEditSheet_Security_Password_Field() const
+{
+    return form->accountEditSheet_Security_Password_Field;
+}
+QLineEdit *TLMAccountEditSheet::accountEditSheet_Security_RetypePassword_Field() const
+{
+    return form->accountEditSheet_Security_RetypePassword_Field;
+}
+QLabel *TLMAccountEditSheet::accountEditSheet_Security_PasswordAlert_Field() const
+{
+    return form->accountEditSheet_Security_PasswordAlert_Field;
+}
+QTableView *TLMAccountEditSheet::accountEditSheet_Types_Table() const
+{
+    return form->accountEditSheet_Types_Table;
+}
+QPushButton *TLMAccountEditSheet::accountEditSheet_Types_Add_Button() const
+{
+    return form->accountEditSheet_Types_Add_Button;
+}
+QPushButton *TLMAccountEditSheet::accountEditSheet_Types_Edit_Button() const
+{
+    return form->accountEditSheet_Types_Edit_Button;
+}
+QPushButton *TLMAccountEditSheet::accountEditSheet_Types_Delete_Button() const
+{
+    return form->accountEditSheet_Types_Delete_Button;
+}
+QVPopUpButton *TLMAccountEditSheet::accountEditSheet_Types_DefaultDebitType_Button() const
+{
+    return form->accountEditSheet_Types_DefaultDebitType_Button;
+}
+QVPopUpButton *TLMAccountEditSheet::accountEditSheet_Types_DefaultDepositType_Button() const
+{
+    return form->accountEditSheet_Types_DefaultDepositType_Button;
+}
+QVPopUpButton *TLMAccountEditSheet::accountEditSheet_Types_Import_Button() const
+{
+    return form->accountEditSheet_Types_Import_Button;
 }
 QPushButton *TLMAccountEditSheet::accountEditSheet_OK_Button() const
 {
@@ -180,6 +280,21 @@ void TLMAccountEditSheet::AccountEditSheet_Populate(TLMAccount &account,
     form->accountEditSheet_ShowAccount_Button->setChecked(!account.hidden());
     form->accountEditSheet_IncludeInAllAccounts_Button->setChecked(!account.excludedFromAllAccounts());
     form->accountEditSheet_EnableSchedules_Button->setChecked(!account.schedulesDisabled());
+    // 10: the completion lists.
+    descriptionsPane_->populate(account, documentAccounts);
+    toFromPane_->populate(account, documentAccounts);
+    // The Types pane.
+    editRemovedTypes.clear();
+    typesModel->setAccount(&account);
+    if (typesModel->rowCount() > 0)
+        form->accountEditSheet_Types_Table->selectRow(0);
+    AccountEditSheet_Types_SyncInterface();
+    populateTypesImportPopUp();
+    // 8: the password fields show the placeholder for a password that is set, never its digest.
+    const QString shown = account.hasPassword() ? TLMAccount::passwordPlaceholder() : QString();
+    form->accountEditSheet_Security_Password_Field->setText(shown);
+    form->accountEditSheet_Security_RetypePassword_Field->setText(shown);
+    form->accountEditSheet_Security_PasswordAlert_Field->clear();
     // 9.
     ZARNTabView *tabs = form->accountEditSheet_TabView;
     tabs->selectTabViewItem(tabs->tabViewItemAtIndex(0));
@@ -400,11 +515,44 @@ bool TLMAccountEditSheet::selectedTabMayBeLeft()
     }
 }
 
+QString TLMAccountEditSheet::passwordMismatchMessage()
+{
+    return tr("Account Password and Re-typed Password do not match!");
+}
+
+bool TLMAccountEditSheet::accountEditSheet_Security_Tab_Exit()
+{
+    if (form->accountEditSheet_Security_Password_Field->text() ==
+        form->accountEditSheet_Security_RetypePassword_Field->text())
+        return true;
+    form->accountEditSheet_Security_PasswordAlert_Field->setText(passwordMismatchMessage());
+    return false;
+}
+
+void TLMAccountEditSheet::storeLists(TLMAccount &account) const
+{
+    descriptionsPane_->storeInto(account);
+    toFromPane_->storeInto(account);
+}
+
+QByteArray TLMAccountEditSheet::chosenPassword(const QByteArray &current) const
+{
+    const QString password = form->accountEditSheet_Security_Password_Field->text();
+    if (password.isEmpty())
+        return TLMAccount::passwordDigest(QString());
+    if (password == TLMAccount::passwordPlaceholder())
+        return current;
+    return TLMAccount::passwordDigest(password);
+}
+
 void TLMAccountEditSheet::AccountEditSheet_Close()
 {
     // Ends any editing before the values are gone.
     setFocus();
     clearIconMenu();
+    // Typed passwords stay no longer than the sheet.
+    form->accountEditSheet_Security_Password_Field->clear();
+    form->accountEditSheet_Security_RetypePassword_Field->clear();
     editAccount = nullptr;
 }
 
@@ -431,4 +579,181 @@ bool TLMAccountEditSheet::includeInAllAccounts() const
 bool TLMAccountEditSheet::enableSchedules() const
 {
     return form->accountEditSheet_EnableSchedules_Button->isChecked();
+}
+
+// The Types pane.
+
+int TLMAccountEditSheet::selectedTypeRow() const
+{
+    const QModelIndexList rows = form->accountEditSheet_Types_Table->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+bool TLMAccountEditSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return in the types table edits the selected type rather than pressing OK.
+    if (watched == form->accountEditSheet_Types_Table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && selectedTypeRow() >= 0) {
+            AccountEditSheet_Types_Edit();
+            return true;
+        }
+    }
+    return ZARNWindow::eventFilter(watched, event);
+}
+
+void TLMAccountEditSheet::AccountEditSheet_Types_Reload()
+{
+    typesModel->reloadData();
+    if (typesModel->rowCount() > 0)
+        form->accountEditSheet_Types_Table->selectRow(0);
+    AccountEditSheet_Types_SyncInterface();
+}
+
+void TLMAccountEditSheet::AccountEditSheet_Types_SyncInterface()
+{
+    const bool selected = selectedTypeRow() >= 0;
+    form->accountEditSheet_Types_Edit_Button->setEnabled(selected);
+    form->accountEditSheet_Types_Delete_Button->setEnabled(selected);
+    populateDefaultTypePopUp(form->accountEditSheet_Types_DefaultDebitType_Button, false);
+    populateDefaultTypePopUp(form->accountEditSheet_Types_DefaultDepositType_Button, true);
+}
+
+void TLMAccountEditSheet::populateDefaultTypePopUp(QVPopUpButton *popUp, bool deposit)
+{
+    popUp->clear();
+    if (!editAccount)
+        return;
+    const TLMAccountEntryTypeList types = deposit ? editAccount->depositTypes() : editAccount->debitTypes();
+    const std::shared_ptr<TLMAccountEntryType> &chosen =
+        deposit ? editDefaultDepositType : editDefaultDebitType;
+    int selected = -1;
+    for (const auto &type : types) {
+        if (chosen && type == chosen)
+            selected = popUp->count();
+        popUp->addItem(type->name(), int(popUp->count()));
+    }
+    if (popUp->count() > 0)
+        popUp->insertSeparator(popUp->count());
+    popUp->addItem(tr("None"), -1);
+    // A default whose kind changed in the entry-type window shows as none here.
+    popUp->setCurrentIndex(selected >= 0 ? selected : popUp->count() - 1);
+}
+
+void TLMAccountEditSheet::accountEditSheet_Types_DefaultDebitType_Choose()
+{
+    QVPopUpButton *popUp = form->accountEditSheet_Types_DefaultDebitType_Button;
+    const int index = popUp->currentData().toInt();
+    editDefaultDebitType = editAccount && index >= 0 ? editAccount->debitTypes().value(index) : nullptr;
+}
+
+void TLMAccountEditSheet::accountEditSheet_Types_DefaultDepositType_Choose()
+{
+    QVPopUpButton *popUp = form->accountEditSheet_Types_DefaultDepositType_Button;
+    const int index = popUp->currentData().toInt();
+    editDefaultDepositType = editAccount && index >= 0 ? editAccount->depositTypes().value(index) : nullptr;
+}
+
+void TLMAccountEditSheet::populateTypesImportPopUp()
+{
+    QVPopUpButton *popUp = form->accountEditSheet_Types_Import_Button;
+    popUp->clear();
+    popUp->addItem(QStringLiteral("%1:").arg(tr("Import Types From")), -1);
+    popUp->insertSeparator(1);
+    auto *items = qobject_cast<QStandardItemModel *>(popUp->model());
+    for (qsizetype index = 0; index < documentAccounts.size(); ++index) {
+        TLMAccount *other = documentAccounts.at(index);
+        popUp->addItem(other->name(), int(index));
+        if (items)
+            items->item(popUp->count() - 1)->setEnabled(other->authenticated() && other != editAccount);
+    }
+    if (items)
+        items->item(0)->setEnabled(false);
+    popUp->setCurrentIndex(0);
+}
+
+void TLMAccountEditSheet::accountEditSheet_Types_Import_Button(int index)
+{
+    QVPopUpButton *popUp = form->accountEditSheet_Types_Import_Button;
+    const int chosen = popUp->itemData(index).toInt();
+    popUp->setCurrentIndex(0);
+    TLMAccount *other = documentAccounts.value(chosen);
+    if (!editAccount || chosen < 0 || !other || other == editAccount)
+        return;
+    editAccount->importTypesFromAccount(other);
+    typesModel->reloadData();
+    AccountEditSheet_Types_SyncInterface();
+}
+
+void TLMAccountEditSheet::AccountEditSheet_Types_Add()
+{
+    TypeEditWindow_Open(std::make_shared<TLMAccountEntryType>(), true);
+}
+
+void TLMAccountEditSheet::AccountEditSheet_Types_Edit()
+{
+    if (!editAccount)
+        return;
+    if (const std::shared_ptr<TLMAccountEntryType> type = editAccount->types().value(selectedTypeRow()))
+        TypeEditWindow_Open(type, false);
+}
+
+void TLMAccountEditSheet::TypeEditWindow_Open(const std::shared_ptr<TLMAccountEntryType> &type, bool isNew)
+{
+    if (!editAccount || !type)
+        return;
+    if (!typeEditWindow_)
+        typeEditWindow_ = new TLMTypeEditWindow(this);
+    // A new type spends no identifier until OK.
+    if (!typeEditWindow_->runWithType(*type) || !editAccount)
+        return;
+    TLMAccount &account = *editAccount;
+    if (isNew) {
+        if (ideeSource)
+            type->setIdee(ideeSource());
+        TLMAccountEntryTypeList types = account.types();
+        types.append(type);
+        account.setTypes(types);
+    }
+    type->setModifiedDate(QVTimeIntervalSinceReferenceDate());
+    TLMAccountEntryTypeList sorted = account.types();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto &a, const auto &b) { return a->nameIsGreaterThan(*b) < 0; });
+    account.setTypes(sorted);
+    // A default that changed kind stops being the default of its former kind.
+    if (account.defaultDebitType() && account.defaultDebitType()->isDeposit())
+        account.setDefaultDebitType(nullptr);
+    if (account.defaultDepositType() && !account.defaultDepositType()->isDeposit())
+        account.setDefaultDepositType(nullptr);
+    if (editDefaultDebitType && editDefaultDebitType->isDeposit())
+        editDefaultDebitType = nullptr;
+    if (editDefaultDepositType && !editDefaultDepositType->isDeposit())
+        editDefaultDepositType = nullptr;
+    typesModel->reloadData();
+    const int row = int(account.types().indexOf(type));
+    if (row >= 0)
+        form->accountEditSheet_Types_Table->selectRow(row);
+    AccountEditSheet_Types_SyncInterface();
+}
+
+void TLMAccountEditSheet::AccountEditSheet_Types_Remove()
+{
+    const int row = selectedTypeRow();
+    if (!editAccount || row < 0)
+        return;
+    TLMAccountEntryTypeList types = editAccount->types();
+    const std::shared_ptr<TLMAccountEntryType> type = types.value(row);
+    if (!type)
+        return;
+    if (editDefaultDepositType && QVUIIDEqual(editDefaultDepositType->idee(), type->idee()))
+        editDefaultDepositType = nullptr;
+    else if (editDefaultDebitType && QVUIIDEqual(editDefaultDebitType->idee(), type->idee()))
+        editDefaultDebitType = nullptr;
+    editRemovedTypes.append(type);
+    types.removeAt(row);
+    editAccount->setTypes(types);
+    typesModel->reloadData();
+    if (typesModel->rowCount() > 0)
+        form->accountEditSheet_Types_Table->selectRow(std::min(row, typesModel->rowCount() - 1));
+    AccountEditSheet_Types_SyncInterface();
 }

@@ -56,6 +56,27 @@ public:
     QCheckBox *accountEditSheet_ShowAccount_Button() const override;
     QCheckBox *accountEditSheet_IncludeInAllAccounts_Button() const override;
     QCheckBox *accountEditSheet_EnableSchedules_Button() const override;
+    QByteArray chosenPassword(const QByteArray &current) const override;
+    void storeLists(TLMAccount &account) const override;
+    class TLMSpecificListsPane *descriptionsPane() const { return descriptionsPane_.get(); }
+    class TLMSpecificListsPane *toFromPane() const { return toFromPane_.get(); }
+    void setDocumentAccounts(const QList<TLMAccount *> &accountsInNameOrder) override
+    {
+        documentAccounts = accountsInNameOrder;
+    }
+    void setIdeeSource(std::function<QVUIID()> nextIdee) override { ideeSource = std::move(nextIdee); }
+    QList<std::shared_ptr<TLMAccountEntryType>> removedTypes() const override { return editRemovedTypes; }
+    void AccountEditSheet_Types_Reload() override;
+    QTableView *accountEditSheet_Types_Table() const override;
+    QPushButton *accountEditSheet_Types_Add_Button() const override;
+    QPushButton *accountEditSheet_Types_Edit_Button() const override;
+    QPushButton *accountEditSheet_Types_Delete_Button() const override;
+    QVPopUpButton *accountEditSheet_Types_DefaultDebitType_Button() const override;
+    QVPopUpButton *accountEditSheet_Types_DefaultDepositType_Button() const override;
+    QVPopUpButton *accountEditSheet_Types_Import_Button() const override;
+    QLineEdit *accountEditSheet_Security_Password_Field() const override;
+    QLineEdit *accountEditSheet_Security_RetypePassword_Field() const override;
+    QLabel *accountEditSheet_Security_PasswordAlert_Field() const override;
     QPushButton *accountEditSheet_OK_Button() const override;
     QPushButton *accountEditSheet_Cancel_Button() const override;
 
@@ -66,7 +87,22 @@ public:
     bool accountEditSheet_Descriptions_Tab_Exit() { return true; }
     bool accountEditSheet_ToFroms_Tab_Exit() { return true; }
     bool accountEditSheet_Types_Tab_Exit() { return true; }
-    bool accountEditSheet_Security_Tab_Exit() { return true; }
+    // The two password texts must agree; otherwise the alert field says so.
+    bool accountEditSheet_Security_Tab_Exit();
+    // The text the Security pane answers two texts that differ with.
+    static QString passwordMismatchMessage();
+    // The Types pane. Add and Edit run the entry-type window on a new or the selected type;
+    // Delete takes the selected type out of the account's list into the removed types (and out of
+    // the defaults) without asking; Import copies the types another account has and this one lacks.
+    void AccountEditSheet_Types_Add();
+    void AccountEditSheet_Types_Edit();
+    void AccountEditSheet_Types_Remove();
+    void accountEditSheet_Types_Import_Button(int index);
+    void accountEditSheet_Types_DefaultDebitType_Choose();
+    void accountEditSheet_Types_DefaultDepositType_Choose();
+    void AccountEditSheet_Types_SyncInterface();
+    // The entry-type window, made on first use; null before.
+    class TLMTypeEditWindow *typeEditWindow() const { return typeEditWindow_; }
     // An item of the icon menu was chosen: its icons become the edit values and the control shows it.
     void accountEditSheet_Icon_Button(QAction *item);
     // A currency was chosen: the starting balance keeps its value in the new currency's format.
@@ -87,6 +123,11 @@ private:
     void setStartingBalanceFormatter(const std::shared_ptr<TLMCurrency> &currency, double value);
     void colourStartingBalance();
     int shownTab() const;
+    void TypeEditWindow_Open(const std::shared_ptr<TLMAccountEntryType> &type, bool isNew);
+    void populateDefaultTypePopUp(QVPopUpButton *popUp, bool deposit);
+    void populateTypesImportPopUp();
+    int selectedTypeRow() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::unique_ptr<Ui::AccountEditSheet> form;
     TLMAccount *editAccount = nullptr;
@@ -96,6 +137,13 @@ private:
     std::optional<QImage> editIcon128;
     std::shared_ptr<TLMAccountEntryType> editDefaultDebitType;
     std::shared_ptr<TLMAccountEntryType> editDefaultDepositType;
+    QList<std::shared_ptr<TLMAccountEntryType>> editRemovedTypes;
+    QList<TLMAccount *> documentAccounts;
+    std::function<QVUIID()> ideeSource;
+    class TLMAccountTypesTableModel *typesModel = nullptr;
+    class TLMTypeEditWindow *typeEditWindow_ = nullptr;
+    std::unique_ptr<class TLMSpecificListsPane> descriptionsPane_;
+    std::unique_ptr<class TLMSpecificListsPane> toFromPane_;
     std::unique_ptr<class QVTextFieldFormatter> startingBalanceFormatter;
     std::unique_ptr<class QVTextFieldFormatter> startingBalanceEditingFormatter;
 };

@@ -4,19 +4,29 @@
 // into the account and writes it, so that a failed write can put the account back.
 //
 // The General pane holds the name, icon, currency, starting balance and three flags; the
-// Descriptions, To/From, Types and Security panes are empty and may always be left.
+// Descriptions and To/From panes how the account's completion lists are made; the Types pane
+// the account's entry types, changed in the account's own list at once (the window puts the list
+// saved at opening back on Cancel), the types removed, and the default types; the Security pane
+// the account's password, typed twice, and may be left only while both texts agree.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
+#include "foundation/identifiers/QVUIID.h"
+
+#include <QList>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QVPopUpButton;
 class QVSegmentedControl;
 class QVTextField;
@@ -44,6 +54,14 @@ public:
     virtual void AccountEditSheet_Populate(TLMAccount &account,
                                            const QList<std::shared_ptr<TLMCurrency>> &currencies,
                                            bool cancellable) = 0;
+    // The document's accounts in name order, which the Import pop-ups offer, and where a new entry
+    // type gets its identifier; both given before Populate.
+    virtual void setDocumentAccounts(const QList<TLMAccount *> &accountsInNameOrder) = 0;
+    virtual void setIdeeSource(std::function<QVUIID()> nextIdee) = 0;
+    // The types removed in the Types pane since Populate, in the order removed.
+    virtual QList<std::shared_ptr<TLMAccountEntryType>> removedTypes() const = 0;
+    // The Types pane shows the account's list again (after Cancel put the saved one back).
+    virtual void AccountEditSheet_Types_Reload() = 0;
     // Selects the General pane.
     virtual void accountEditSheet_General_Tab_Enter() = 0;
     // The leaving check of the pane shown: the General pane refuses an empty name and puts the
@@ -63,9 +81,16 @@ public:
     // The icons chosen in the icon control; none until one is chosen.
     virtual std::optional<QImage> chosenIcon() const = 0;
     virtual std::optional<QImage> chosenIcon128() const = 0;
-    // The default types found among the account's types when the sheet was filled.
+    // The default types chosen in the Types pane's pop-ups; at first those found among the
+    // account's types when the sheet was filled.
     virtual std::shared_ptr<TLMAccountEntryType> defaultDebitType() const = 0;
     virtual std::shared_ptr<TLMAccountEntryType> defaultDepositType() const = 0;
+
+    // OK of the Descriptions and To/From panes: the styles, counts and specific lists chosen.
+    virtual void storeLists(TLMAccount &account) const = 0;
+    // The password digest the Security pane chose for an account whose digest is `current`: both
+    // fields empty remove the password, the placeholder keeps `current`, any other text is digested.
+    virtual QByteArray chosenPassword(const QByteArray &current) const = 0;
 
     // The controls, for the window's wiring.
     virtual QVSegmentedControl *accountEditSheet_ModeControl() const = 0;
@@ -77,6 +102,16 @@ public:
     virtual QCheckBox *accountEditSheet_ShowAccount_Button() const = 0;
     virtual QCheckBox *accountEditSheet_IncludeInAllAccounts_Button() const = 0;
     virtual QCheckBox *accountEditSheet_EnableSchedules_Button() const = 0;
+    virtual QTableView *accountEditSheet_Types_Table() const = 0;
+    virtual QPushButton *accountEditSheet_Types_Add_Button() const = 0;
+    virtual QPushButton *accountEditSheet_Types_Edit_Button() const = 0;
+    virtual QPushButton *accountEditSheet_Types_Delete_Button() const = 0;
+    virtual QVPopUpButton *accountEditSheet_Types_DefaultDebitType_Button() const = 0;
+    virtual QVPopUpButton *accountEditSheet_Types_DefaultDepositType_Button() const = 0;
+    virtual QVPopUpButton *accountEditSheet_Types_Import_Button() const = 0;
+    virtual QLineEdit *accountEditSheet_Security_Password_Field() const = 0;
+    virtual QLineEdit *accountEditSheet_Security_RetypePassword_Field() const = 0;
+    virtual QLabel *accountEditSheet_Security_PasswordAlert_Field() const = 0;
     virtual QPushButton *accountEditSheet_OK_Button() const = 0;
     virtual QPushButton *accountEditSheet_Cancel_Button() const = 0;
 };

@@ -49,6 +49,9 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
             case ZARNMainMenu::accountRemoveTag:
                 window->account_Remove_MenuItem();
                 break;
+            case ZARNMainMenu::accountLockTag:
+                window->account_Lock_MenuItem();
+                break;
             case ZARNMainMenu::smartFolderAddTag:
                 window->smartFolder_Add_MenuItem();
                 break;

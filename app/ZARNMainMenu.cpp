@@ -70,7 +70,8 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
                        {"Print Checks...", 22, {}},
                        {"Print Checks for Selected Entries...", 23, {}},
                        {"Sync...", 50, {}},
-                       {"Show in Folder", 60, {}}};
+                       {"Show in Folder", 60, {}},
+                       {"Lock Document", 70, {}}};
     fileMenu->addSeparator();
     for (const auto &item : windowItems) {
         QAction *action = addItem(fileMenu, tr(item.title), item.tag);
@@ -120,6 +121,7 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
     addItem(accountMenu, tr("Remove Account"), accountRemoveTag)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+    addItem(accountMenu, tr("Lock Account"), accountLockTag);
     accountMenu->addSeparator();
     addItem(accountMenu, tr("New Smart Folder..."), smartFolderAddTag);
     addItem(accountMenu, tr("Edit Smart Folder..."), smartFolderEditTag);

@@ -53,6 +53,7 @@ public:
     static constexpr int accountAddTag = 13;
     static constexpr int accountEditTag = 20;
     static constexpr int accountRemoveTag = 10;
+    static constexpr int accountLockTag = 60;
     // Tags of the items that add, edit and remove smart folders and folders, fitted to the same
     // rules: adding any time, editing and removing while one of that kind is shown.
     static constexpr int smartFolderAddTag = 14;

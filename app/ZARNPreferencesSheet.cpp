@@ -89,11 +89,6 @@ const QList<int> &ZARNPreferencesSheet::fontSizes()
     return sizes;
 }
 
-QString ZARNPreferencesSheet::passwordPlaceholder()
-{
-    return QString(8, QChar(0x2022));
-}
-
 const QString &ZARNPreferencesSheet::defaultFontName()
 {
     static const QString name = QStringLiteral("quorvex-default");
@@ -394,10 +389,10 @@ void ZARNPreferencesSheet::PreferencesSheet_Populate()
     {
         const QSignalBlocker quietPassword(form->preferencesSheet_Password_Password_Field);
         const QSignalBlocker quietConfirmation(form->preferencesSheet_Password_ConfirmPassword_Field);
-        form->preferencesSheet_Password_Password_Field->setText(hasPassword ? passwordPlaceholder()
-                                                                            : QString());
-        form->preferencesSheet_Password_ConfirmPassword_Field->setText(hasPassword ? passwordPlaceholder()
-                                                                                   : QString());
+        form->preferencesSheet_Password_Password_Field->setText(
+            hasPassword ? TLMAccount::passwordPlaceholder() : QString());
+        form->preferencesSheet_Password_ConfirmPassword_Field->setText(
+            hasPassword ? TLMAccount::passwordPlaceholder() : QString());
     }
     form->preferencesSheet_Password_Alert_Field->clear();
 
@@ -593,7 +588,7 @@ void ZARNPreferencesSheet::applyPassword(TLMAccountsDocument *document)
     const QByteArray previous = document->password();
     if (password.isEmpty())
         document->setPassword(QByteArray());
-    else if (password != passwordPlaceholder())
+    else if (password != TLMAccount::passwordPlaceholder())
         document->setPassword(TLMAccount::passwordDigest(password));
     QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
     if (!document->general_Save()) {

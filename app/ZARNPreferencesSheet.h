@@ -55,8 +55,6 @@ public:
     enum Tag { generalTag = 0, dateTag = 1, entryTag = 2, securityTag = 3 };
     // The font-size boxes offer these.
     static const QList<int> &fontSizes();
-    // What the password fields show for a document that has a password: eight bullets.
-    static QString passwordPlaceholder();
     // The pop-ups' first item, which stands for the default font.
     static const QString &defaultFontName();
 

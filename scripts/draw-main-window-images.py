@@ -377,6 +377,13 @@ def images():
     lock.rounded_rect(1, 6, 10, 8, 1.5, (90, 94, 102, 255))
     lock.rounded_rect(5.2, 8.5, 1.6, 3, 0.6, LIGHT)
     made["locksmall"] = lock
+    # The password sheets' lock, laid over the top left corner of their 64-point icon.
+    big_lock = Canvas(28, 32)
+    big_lock.ring(14, 12, 8.5, 3.4, GREY)
+    big_lock.fill(lambda px, py: py > 12, (0, 0, 0, 0), (0, 12, 28, 20))
+    big_lock.rounded_rect(2, 13, 24, 18, 3, (90, 94, 102, 255))
+    big_lock.rounded_rect(12, 18, 4, 8, 1.5, LIGHT)
+    made["lock"] = big_lock
     for name, top, bottom in (("glossytablehighlight", (96, 152, 228, 255), (34, 96, 196, 255)),
                               ("glossytablehighlight_inactive", (196, 200, 208, 255), (160, 166, 176, 255))):
         gloss = Canvas(8, 24)

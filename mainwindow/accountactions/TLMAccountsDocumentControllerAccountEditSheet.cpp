@@ -11,21 +11,23 @@
 #include "foundation/diagnostics/TLMLogging.h"
 #include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntrySplitLineItem.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/schedules/TLMAccountSchedule.h"
 #include "register/TLMAccountEntryOutlineViewController.h"
 #include "sqlite/QVsqlite3Savepoint.h"
 #include "store/document/TLMAccountsDocument.h"
+#include "widgets/application/ZARNApplication.h"
+#include "widgets/images/TLMAccountIconAdditions.h"
+#include "widgets/images/ZARNNSImageAdditions.h"
 #include "widgets/windows/QVAlert.h"
 #include "widgets/windows/QVAlertButton.h"
-#include "widgets/images/TLMAccountIconAdditions.h"
-#include "widgets/application/ZARNApplication.h"
-#include "widgets/images/ZARNNSImageAdditions.h"
 #include "widgets/windows/ZARNWindow.h"
 
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -60,6 +62,17 @@ void TLMAccountsDocumentController::AccountEditSheet_Populate()
         accountEditSheet_ = TLMAccountEditSheetServices::makeAccountEditSheet();
         connectAccountEditSheet();
     }
+    QList<TLMAccount *> accounts;
+    for (const auto &account : document->accounts())
+        accounts.append(account.get());
+    std::stable_sort(accounts.begin(), accounts.end(),
+                     [](const TLMAccount *a, const TLMAccount *b) { return a->nameIsGreaterThan(*b) < 0; });
+    accountEditSheet_->setDocumentAccounts(accounts);
+    const QPointer<TLMAccountsDocumentController> self(this);
+    accountEditSheet_->setIdeeSource([self] {
+        TLMAccountsDocument *owner = self ? self->accountsDocument() : nullptr;
+        return owner ? owner->nextIdee() : QVUIIDNull();
+    });
     accountEditSheet_->AccountEditSheet_Populate(*editAccount_, document->currencies(),
                                                  !document->accounts().isEmpty());
 }
@@ -87,7 +100,14 @@ void TLMAccountsDocumentController::AccountEditSheet_Open()
                          account.currency(),
                          account.defaultDebitType(),
                          account.defaultDepositType(),
-                         account.modifiedDate()};
+                         account.modifiedDate(),
+                         account.password(),
+                         account.descriptionsStyle(),
+                         account.descriptionsSomeSelectionCount(),
+                         account.toFromStyle(),
+                         account.toFromSomeSelectionCount(),
+                         {account.debitDescriptions_Specific(), account.depositDescriptions_Specific(),
+                          account.tos_Specific(), account.froms_Specific()}};
     // 3.
     accountEditSheet_->accountEditSheet_General_Tab_Enter();
     ZARNWindow *sheet = accountEditSheet_->accountEditSheet();
@@ -127,6 +147,7 @@ void TLMAccountsDocumentController::AccountEditSheet_Cancel()
         document->ideeGenerator().restoreCounter();
     // 2.
     editAccount_->setTypes(savedTypes);
+    accountEditSheet_->AccountEditSheet_Types_Reload();
     // 3.
     AccountEditSheet_Close();
     editAccount_ = nullptr;
@@ -150,9 +171,13 @@ void TLMAccountsDocumentController::AccountEditSheet_OK()
     const bool isNew = editAccountIsNew_;
     const std::shared_ptr<TLMAccount> added = newEditAccount;
     TLMAccount *previousAccount = currentAccount_;
+    // What a failed write puts back into the account's list: its types, and those removed.
+    const TLMAccountEntryTypeList typesAtOK = account.types();
+    const TLMAccountEntryTypeList removedTypes = sheet.removedTypes();
     const TLMAccount::SubAccount previousSubAccount = currentSubAccount_;
-    // 3 to 5. The password comes with the Security pane.
+    // 3 to 5.
     account.setName(sheet.name());
+    account.setPassword(sheet.chosenPassword(account.password()));
     if (const std::optional<QImage> icon = sheet.chosenIcon())
         account.setIcon(TLMAccountIconAdditions::iconDataWithImage(*icon));
     if (const std::optional<QImage> icon = sheet.chosenIcon128())
@@ -198,7 +223,9 @@ void TLMAccountsDocumentController::AccountEditSheet_OK()
         }
         saveAccountPreferences = true;
     }
-    // 12: the default types as found when the sheet opened (the Types pane comes later).
+    // 11.
+    sheet.storeLists(account);
+    // 12: the default types chosen in the Types pane.
     account.setDefaultDebitType(sheet.defaultDebitType());
     account.setDefaultDepositType(sheet.defaultDepositType());
     // 14.
@@ -227,13 +254,37 @@ void TLMAccountsDocumentController::AccountEditSheet_OK()
     }
     if (const qsizetype index = indexOfAccount(leaves, &account); index >= 0)
         leaves.removeAt(index);
-    // 17, 18: the account's rows, with the accounts' order for a new one, in one change.
+    // 13, 17, 18: the removed types retired, the account's rows, and the accounts' order for a
+    // new one, in one change.
     account.setModifiedDate(QVTimeIntervalSinceReferenceDate());
+    // The entries and schedules in memory follow their rows, so that no later write of theirs
+    // names a retired type; a failure puts their types back.
+    QList<std::pair<TLMAccountEntry *, QVUIID>> retypedRecords;
+    const auto retypeRecords = [&](const QList<TLMAccount::RetiredType> &retired) {
+        for (const TLMAccount::RetiredType &replacement : retired) {
+            for (const auto &entry : account.allEntries())
+                if (QVUIIDEqual(entry->type(), replacement.type)) {
+                    retypedRecords.append({entry.get(), entry->type()});
+                    entry->setType(replacement.entriesType);
+                }
+            for (const auto &schedule : account.schedules())
+                if (QVUIIDEqual(schedule->type(), replacement.type)) {
+                    retypedRecords.append({schedule.get(), schedule->type()});
+                    schedule->setType(replacement.schedulesType);
+                }
+        }
+    };
     const bool written = QVsqlite3RunInSavepoint(database, "accountEditSheetOK", [&] {
+        QList<TLMAccount::RetiredType> retired;
+        if (!isNew && !TLMAccount::retireTypesInSQLite3(removedTypes, database, &retired))
+            return false;
+        retypeRecords(retired);
         return document->accounts_SyncLinkedEntries() && account.writeToSQLite3(database) &&
                (!isNew || document->writeAccountsOrderToSQLite3(database));
     });
     if (!written) {
+        for (const auto &[record, type] : std::as_const(retypedRecords))
+            record->setType(type);
         visible = visibleBefore;
         hidden = hiddenBefore;
         if (isNew) {
@@ -252,6 +303,19 @@ void TLMAccountsDocumentController::AccountEditSheet_OK()
             account.setDefaultDebitType(before.defaultDebitType);
             account.setDefaultDepositType(before.defaultDepositType);
             account.setModifiedDate(before.modifiedDate);
+            account.setPassword(before.password);
+            account.setDescriptionsStyle(before.descriptionsStyle);
+            account.setDescriptionsSomeSelectionCount(before.descriptionsSomeSelectionCount);
+            account.setToFromStyle(before.toFromStyle);
+            account.setToFromSomeSelectionCount(before.toFromSomeSelectionCount);
+            account.setPreferredDebitDescriptions(before.specificLists[0]);
+            account.setPreferredDepositDescriptions(before.specificLists[1]);
+            account.setPreferredTos(before.specificLists[2]);
+            account.setPreferredFroms(before.specificLists[3]);
+            TLMAccountEntryTypeList types = typesAtOK + removedTypes;
+            std::stable_sort(types.begin(), types.end(),
+                             [](const auto &a, const auto &b) { return a->nameIsGreaterThan(*b) < 0; });
+            account.setTypes(types);
             account.cacheRunningBalances();
         }
         document->resetAllAccountsEntries();
@@ -321,13 +385,52 @@ void TLMAccountsDocumentController::account_scaleAmounts(TLMAccount &account, do
     TLMAccountsDocument *document = accountsDocument();
     if (!document)
         return;
-    try {
-        sqlite3 *database = document->database();
-        if (account.scaleAmounts(factor)) {
-            std::ignore = document->updateEntries(account.allEntries(), database); // reported in the scope
-            std::ignore = account.writeToSQLite3(database);                        // reported in the scope
-        }
-    } catch (const std::exception &exception) {
-        QVLog(QStringLiteral("%@"), QString::fromUtf8(exception.what()));
+    // Every amount as it was, to put back when any write fails: the entries' and the schedules'
+    // own and their split lines', and the statement balance. The other halves of transfers follow
+    // their entries again.
+    struct Amounts
+    {
+        TLMAccountEntry *record;
+        double amount;
+        QList<double> lines;
+    };
+    QList<Amounts> before;
+    const TLMAccountEntryList entries = account.allEntries();
+    const auto remember = [&before](TLMAccountEntry &record) {
+        QList<double> lines;
+        for (const auto &line : record.splitLineItems())
+            lines << line->amount();
+        before.append({&record, record.amount(), lines});
+    };
+    for (const auto &entry : entries)
+        remember(*entry);
+    for (const auto &schedule : account.schedules())
+        remember(*schedule);
+    const double statementBalance = account.statementBalance();
+    sqlite3 *database = document->database();
+    TLMAccountEntryList linked;
+    const bool written = QVsqlite3RunInSavepoint(database, "accountScaleAmounts", [&] {
+        if (!account.scaleAmounts(factor))
+            return false;
+        for (const auto &entry : entries)
+            if (entry->isLinked())
+                if (const std::shared_ptr<TLMAccountEntry> other = document->entry_LinkedEntry(*entry))
+                    linked.append(other);
+        return document->updateEntries(entries + linked, database) && account.writeToSQLite3(database);
+    });
+    if (written)
+        return;
+    for (const Amounts &amounts : std::as_const(before)) {
+        const auto &lines = amounts.record->splitLineItems();
+        for (qsizetype index = 0; index < lines.size() && index < amounts.lines.size(); ++index)
+            lines.at(index)->setAmount(amounts.lines.at(index));
+        amounts.record->setAmount(amounts.amount);
     }
+    for (const auto &entry : entries)
+        if (entry->isLinked())
+            std::ignore = document->entry_SyncToLinkedEntry(*entry); // the halves as they were stored
+    if (account.statementBalance() != statementBalance)
+        std::ignore = account.setStatementBalance(statementBalance); // its row went back with the savepoint
+    account.cacheRunningBalances();
+    displayFailureErrors();
 }

@@ -426,8 +426,6 @@ void TLMAccountsDocumentController::ScheduleTab_Enter()
 
 // Steps that views and sheets still to come fill in.
 void TLMAccountsDocumentController::AccountSummaryTab_Enter() {} // with the summaries
-void TLMAccountsDocumentController::Account_Authenticate(TLMAccount *, TLMAccount::SubAccount) {
-} // password sheet
 // The schedule tab's list and buttons come with the schedules; its badge is drawn already.
 void TLMAccountsDocumentController::Schedule_SyncInterface()
 {

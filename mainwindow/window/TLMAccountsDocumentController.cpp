@@ -104,7 +104,8 @@ TLMAccountsDocumentController::TLMAccountsDocumentController(const QString &wind
     connect(&postLoadTimer, &QTimer::timeout, this, [this] {
         if (const TLMAccountsDocument *document = accountsDocument(); document && document->authenticated())
             postLoad();
-        // A locked document keeps its window with empty lists until it is unlocked.
+        else if (document)
+            authentication_Begin();
     });
 }
 
@@ -122,6 +123,8 @@ TLMAccountsDocumentController::~TLMAccountsDocumentController()
     // A sheet on the window is the window's child while it shows: it goes first.
     accountEditSheet_.reset();
     scheduleReminder_.reset();
+    accountAuthenticationSheet_.reset();
+    authenticationSheet_.reset();
     // The reconcile tab hears its field lose the focus as the window goes: it goes before.
     reconcilePane_.reset();
     // The entry sheets hold the controller's services and edit state: none may outlive it.
@@ -349,12 +352,6 @@ void TLMAccountsDocumentController::showFirstAccount()
                               document->accountPreferencesForAccountWithIdee(account->idee()));
 }
 
-void TLMAccountsDocumentController::lock()
-{
-    // A lock hides nothing yet: the window's lists are empty, and the password sheet that would
-    // unlock it again is not part of the window.
-}
-
 void TLMAccountsDocumentController::showSavingDocument()
 {
     if (!progressController) {
@@ -513,6 +510,16 @@ bool TLMAccountsDocumentController::windowShouldClose()
             self->close();
     });
     return false;
+}
+
+void TLMAccountsDocumentController::closeDocumentAndWindow()
+{
+    if (closing)
+        return;
+    if (TLMAccountsDocument *document = accountsDocument(); document && documentCloser())
+        documentCloser()(document);
+    else
+        close();
 }
 
 void TLMAccountsDocumentController::documentWillCloseNotification(const QVNotification &notification)

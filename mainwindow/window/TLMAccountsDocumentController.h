@@ -10,6 +10,7 @@
 #pragma once
 
 #include "accounts/TLMAccountEditSheetServices.h"
+#include "accounts/TLMPasswordSheetServices.h"
 #include "accountslist/TLMAccountsListItem.h"
 #include "accountslist/TLMAccountsListRowDropping.h"
 #include "accountslist/TLMShowHideAccountsItem.h"
@@ -176,6 +177,8 @@ public:
     void closeAccountsFile();
     // Closes the window controller; the program then quits or shows the launch window.
     void close();
+    // Closes the document, and its window with it, without asking.
+    void closeDocumentAndWindow();
     bool isClosing() const { return closing; }
     // Whether a closed window's quit or launch window is still to come; cancelling it keeps the
     // program going with the next document.
@@ -305,6 +308,45 @@ public:
     virtual void accounts_Enter();
     virtual void allAccounts_Enter();
 
+    // Passwords (TLMAccountsDocumentControllerPasswords.cpp): the account password sheet, which a
+    // locked account's selection opens, and the document's, which a locked document shows before
+    // anything of it; locking both again; the reset of forgotten passwords. Saving waits while
+    // either sheet or the reset is up.
+    void AccountAuthenticationSheet_Open();
+    void AccountAuthenticationSheet_OK();
+    void AccountAuthenticationSheet_Cancel();
+    void AccountAuthenticationSheet_Close();
+    void authentication_Begin();
+    void authenticationSheet_Open();
+    void authenticationSheet_OK();
+    void authenticationSheet_Cancel();
+    void authenticationSheet_Close();
+    void lock_MenuItem() { lock(); }
+    TLMPasswordSheetServices *accountAuthenticationSheet() const { return accountAuthenticationSheet_.get(); }
+    TLMPasswordSheetServices *authenticationSheet() const { return authenticationSheet_.get(); }
+    TLMAccount *authenticatingAccount() const { return authenticatingAccount_; }
+    void resetPasswords_Button();
+    void resetPasswords();
+    // Checks the response once more and removes every password of the document; answers the
+    // response when the passwords are gone, the empty text otherwise.
+    QString resetPasswords(const QString &response);
+    void setPasswordResetChallengeDate(int32_t date) { passwordResetChallengeDate = date; }
+    // The lock on a password sheet's icon: "lock" over the top left corner of `icon`, 64 × 64.
+    static QImage lockedIcon(const QImage &icon);
+
+private:
+    void beginPasswordSheet(TLMPasswordSheetServices &sheet);
+    void endPasswordSheet(TLMPasswordSheetServices &sheet);
+    void connectPasswordSheet(TLMPasswordSheetServices &sheet, bool account);
+    // After an account's unlock ended without it: the account and folder shown before.
+    void selectLastSelectedAccount();
+    std::unique_ptr<TLMPasswordSheetServices> accountAuthenticationSheet_;
+    std::unique_ptr<TLMPasswordSheetServices> authenticationSheet_;
+    TLMAccount *authenticatingAccount_ = nullptr;
+    TLMAccount::SubAccount authenticatingSubAccount_;
+    int32_t passwordResetChallengeDate = 0;
+
+public:
     // Choosing what the window shows (TLMAccountsDocumentControllerAccountSelection.cpp).
     // Clears the current account: the lists empty and the account's commands go off.
     virtual void Account_Deselect();
@@ -449,7 +491,8 @@ public:
         printChecksTag = 22,
         printSelectedChecksTag = 23,
         syncTag = 50,
-        revealTag = 60
+        revealTag = 60,
+        lockTag = 70
     };
     void file_Menu(int tag);
     // Whether the window's File item of that tag is on: the document is open and no sheet or
@@ -492,7 +535,7 @@ protected:
     virtual void expandDisplayExpandedAccounts();
     virtual void allAccounts_Entries_Enter();
     virtual void allAccountsOptions_Edit() {}
-    virtual void Account_Lock() {}
+    virtual void Account_Lock();
     // Folders and smart folders (TLMAccountsDocumentControllerFolders.cpp).
     virtual void smartFolder_Edit();
     virtual void folder_Edit();
@@ -570,6 +613,12 @@ private:
         std::shared_ptr<TLMAccountEntryType> defaultDebitType;
         std::shared_ptr<TLMAccountEntryType> defaultDepositType;
         double modifiedDate = 0;
+        QByteArray password;
+        int32_t descriptionsStyle = 0;
+        int32_t descriptionsSomeSelectionCount = 0;
+        int32_t toFromStyle = 0;
+        int32_t toFromSomeSelectionCount = 0;
+        QStringList specificLists[4];
     };
     void connectAccountEditSheet();
     // The Add, Edit and Remove buttons under the accounts list, and where sheets rest.

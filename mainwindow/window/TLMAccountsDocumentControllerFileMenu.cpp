@@ -92,6 +92,9 @@ void TLMAccountsDocumentController::file_Menu(int tag)
     case revealTag:
         revealDocument();
         break;
+    case lockTag:
+        lock_MenuItem();
+        break;
     default:
         break;
     }
@@ -108,6 +111,11 @@ bool TLMAccountsDocumentController::validateFileMenuItem(int tag) const
     case syncTag:
         // Printing, check printing and syncing stay off until their commands are in the window.
         return false;
+    case lockTag:
+        // A locked document is locked already.
+        return accountsDocument() && accountsDocument()->authenticated() &&
+               TLMValidateMenuItem(TLMMenuKind::file, tag, QString(), menuValidationStateWithFacts(0))
+                   .enabled;
     default:
         // The others read nothing of the registers or the account.
         return TLMValidateMenuItem(TLMMenuKind::file, tag, QString(), menuValidationStateWithFacts(0))

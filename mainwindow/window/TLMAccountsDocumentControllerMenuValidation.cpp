@@ -311,6 +311,9 @@ void TLMAccountsDocumentController::validateMenusWithKeyEquivalents()
 
 void TLMAccountsDocumentController::windowMenuStateDidChange()
 {
+    // A closed window has let go of the shared menus, which may be gone by now.
+    if (closing)
+        return;
     // At once, so that the next key finds its item right, and again once the event that changed
     // the window has been handled, when every part of the window has caught up.
     validateMenusWithKeyEquivalents();

@@ -70,6 +70,8 @@ public:
     static QByteArray defaultHighResolutionIcon();
     // The digest a password is kept as: SHA-1 of the text's UTF-8 bytes (20 bytes).
     static QByteArray passwordDigest(const QString &password);
+    // What a password field shows for a password that is set and stays as it is: eight bullets.
+    static QString passwordPlaceholder();
     // The text-import layout of a new account: 0, 10, ..., 90.
     static QList<int> defaultTextImportDataLayout();
 
@@ -131,6 +133,18 @@ public:
     // Replaces the account's rows of `types` with the active list.
     [[nodiscard]] bool writeTypesToSQLite3(sqlite3 *database) const;
     [[nodiscard]] bool removeTypesFromSQLite3(sqlite3 *database) const;
+    // Retires removed types: a tombstone in `removedtypes` for each, in order, and the entries and
+    // the schedules that used one each get one fresh null type identifier (entries one, schedules
+    // another), so that nothing names a type that is gone. All or nothing, in a savepoint of its own.
+    // `retired` receives each type's replacements, for the records in memory.
+    struct RetiredType
+    {
+        QVUIID type;
+        QVUIID entriesType;
+        QVUIID schedulesType;
+    };
+    [[nodiscard]] static bool retireTypesInSQLite3(const TLMAccountEntryTypeList &types, sqlite3 *database,
+                                                   QList<RetiredType> *retired = nullptr);
     // Stores a new modification time of one type; a failure puts the previous time back.
     [[nodiscard]] bool updateTypeModifiedDate(TLMAccountEntryType &type, sqlite3 *database) const;
 

@@ -24,6 +24,11 @@ bool TLMAccount::authenticate(const QString &password)
     return m_authenticated;
 }
 
+QString TLMAccount::passwordPlaceholder()
+{
+    return QString(8, QChar(0x2022));
+}
+
 bool TLMAccount::hasPassword() const
 {
     // The empty text's digest is made once: menus ask this every time they open.

@@ -10,6 +10,12 @@ namespace {
 
 constexpr const char *insertTypeSQL = "INSERT into types (accountCreator,accountNumber,name,creator,number,"
                                       "isCheck,isDeposit,modifiedDate) VALUES (?,?,?,?,?,?,?,?)";
+constexpr const char *insertRemovedTypeSQL =
+    "INSERT into removedtypes (creator,number,removedDate) VALUES (?,?,?)";
+constexpr const char *retireEntryTypeSQL =
+    "UPDATE entries set typeCreator=?,typeNumber=? WHERE typeCreator=? AND typeNumber=?";
+constexpr const char *retireScheduleTypeSQL =
+    "UPDATE schedules set typeCreator=?,typeNumber=? WHERE typeCreator=? AND typeNumber=?";
 constexpr const char *updateTypeModifiedDateSQL =
     "UPDATE types SET modifiedDate=? WHERE accountCreator=? AND accountNumber=? AND creator=? AND number=?";
 
@@ -97,6 +103,42 @@ bool TLMAccount::writeTypesToSQLite3(sqlite3 *database) const
                 return false;
             insert.reset();
         }
+        return true;
+    });
+}
+
+bool TLMAccount::retireTypesInSQLite3(const TLMAccountEntryTypeList &types, sqlite3 *database,
+                                      QList<RetiredType> *retired)
+{
+    if (types.isEmpty())
+        return true;
+    return QVsqlite3RunWriterInSavepoint(database, "retireTypesInSQLite3", QVsqlite3ErrorScope::own, [&] {
+        TLMSQLiteStatement tombstone;
+        TLMSQLiteStatement entries;
+        TLMSQLiteStatement schedules;
+        if (!tombstone.prepareCached(database, insertRemovedTypeSQL) ||
+            !entries.prepareCached(database, retireEntryTypeSQL) ||
+            !schedules.prepareCached(database, retireScheduleTypeSQL))
+            return false;
+        const double now = QVTimeIntervalSinceReferenceDate();
+        QList<RetiredType> replacements;
+        for (const auto &type : types) {
+            tombstone.bindUIID(type->idee()).bindDouble(now);
+            if (!tombstone.stepDone())
+                return false;
+            tombstone.reset();
+            const RetiredType replacement{type->idee(), QVUIIDNull(), QVUIIDNull()};
+            for (auto [users, replaced] : {std::pair{&entries, replacement.entriesType},
+                                           std::pair{&schedules, replacement.schedulesType}}) {
+                users->bindUIID(replaced).bindUIID(type->idee());
+                if (!users->stepDone())
+                    return false;
+                users->reset();
+            }
+            replacements.append(replacement);
+        }
+        if (retired)
+            *retired = replacements;
         return true;
     });
 }

@@ -269,15 +269,22 @@ TEST_F(TLMAccountAddAndEdit, AnotherCurrencyAsksWhetherTheAmountsFollow)
         const char *name;
         bool apply;
         const char *amount;
+        bool refused = false;
     } cases[] = {
         {"Cancel keeps the amounts", false, "-10.0"},
         {"OK divides them by the rates' ratio", true, "-5.0"},
+        {"a write the database refuses leaves every amount", true, "-10.0", true},
     };
+    int opened = 0;
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
+        shownErrors.clear();
         TLMAccountsDocumentController *window =
-            open(currenciesSQL, QLatin1String(row.apply ? "Apply" : "Keep"));
+            open(currenciesSQL, QStringLiteral("Document %1").arg(++opened));
         ASSERT_NE(window, nullptr);
+        if (row.refused)
+            ASSERT_TRUE(execute("CREATE TRIGGER refuse BEFORE UPDATE OF amount ON entries BEGIN "
+                                "SELECT RAISE(ABORT, 'refused'); END;"));
         TLMAccount *checking = account(QStringLiteral("Checking"));
         window->selectAccount(checking, std::monostate());
         window->account_Edit_MenuItem();
@@ -305,6 +312,8 @@ TEST_F(TLMAccountAddAndEdit, AnotherCurrencyAsksWhetherTheAmountsFollow)
         EXPECT_EQ(checking->currency()->code(), "EUR");
         EXPECT_EQ(text("SELECT currency FROM accounts"), "EUR");
         EXPECT_EQ(text("SELECT amount FROM entries"), row.amount);
+        EXPECT_EQ(QString::number(checking->allEntries().first()->amount(), 'f', 1), row.amount);
+        EXPECT_EQ(shownErrors.isEmpty(), !row.refused) << shownErrors.join(", ").toStdString();
         EXPECT_TRUE(document->canSaveOrSync());
         document.reset();
     }

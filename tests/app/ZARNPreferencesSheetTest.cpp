@@ -245,7 +245,7 @@ TEST_F(PreferencesSheet, ThePasswordFieldsSetKeepAndClearTheDocumentsDigest)
         whileOpen([&] {
             QVSecureTextField *password = sheet->preferencesSheet_Password_Password_Field();
             QVSecureTextField *confirmation = sheet->preferencesSheet_Password_ConfirmPassword_Field();
-            const QString shown = c.stored ? ZARNPreferencesSheet::passwordPlaceholder() : QString();
+            const QString shown = c.stored ? TLMAccount::passwordPlaceholder() : QString();
             EXPECT_EQ(password->text(), shown) << c.name;
             EXPECT_EQ(confirmation->text(), shown) << c.name;
             EXPECT_EQ(shown.isEmpty() ? 0 : shown.count(QChar(0x2022)), c.stored ? 8 : 0);

@@ -279,7 +279,8 @@ TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIs
 {
     // Export stays off while it has no items.
     const QStringList open = {"New",        "Open...",   "Open Recent", "Close",         "Import",
-                              "Move To...", "Rename...", "Backup...",   "Page Setup...", "Show in Folder"};
+                              "Move To...", "Rename...", "Backup...",   "Page Setup...", "Show in Folder",
+                              "Lock Document"};
     EXPECT_EQ(enabledFileItems(), open);
     EXPECT_EQ(enabledNewItems(), QStringList{"Accounts Document..."});
 

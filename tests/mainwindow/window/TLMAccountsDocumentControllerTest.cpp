@@ -137,13 +137,15 @@ TEST_F(TLMAccountsDocumentControllerTest, TheSharedMenusKeyEquivalentsAnswerInTh
     delete item;
 }
 
-TEST_F(TLMAccountsDocumentControllerTest, ALockedDocumentKeepsItsWindowUnfilled)
+TEST_F(TLMAccountsDocumentControllerTest, ALockedDocumentKeepsItsWindowUnfilledBehindItsPasswordSheet)
 {
     TLMAccountsDocumentController *windowController = open("UPDATE general SET password = x'0102030405'");
     ASSERT_NE(windowController, nullptr);
     ASSERT_FALSE(document->authenticated());
     EXPECT_TRUE(windowController->window()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!windowController->isPostLoadPending(), 2000);
+    ASSERT_NE(windowController->authenticationSheet(), nullptr);
+    EXPECT_TRUE(windowController->authenticationSheet()->sheet()->isVisible());
     EXPECT_EQ(document->openingState(), TLMAccountsDocument::openingStateOpening);
     EXPECT_EQ(windowController->entryOutlineViewController()->rowCount(), 0);
 }
