@@ -167,20 +167,15 @@ void TLMAccountEntryPrintView::setPrintSplitLineItems(bool print)
 
 void TLMAccountEntryPrintView::updateRegularTableFont()
 {
-    QString family = preferences().entryFont();
-    if (family == u"quorvex-default")
-        family = QVNSFontAdditions::systemFontFamily();
-    // A size of 10,000 points is a size the user may type; Qt takes it as it is.
-    if (QFontDatabase::hasFamily(family)) {
-        QFont font(family);
-        font.setWeight(QVNSFontAdditions::qtWeightForKitWeight(5));
-        font.setPointSizeF(std::max(1, m_entryFontSize));
-        m_regularTableFont = QVNSFontAdditions::fontWithMonospacedDigits(font);
-    } else {
-        QFont font = QGuiApplication::font();
-        font.setPointSizeF(std::max(1, preferences().entryPrintFontSize()));
-        m_regularTableFont = QVNSFontAdditions::fontWithMonospacedDigits(font);
-    }
+    const QString chosen = preferences().entryFont();
+    const bool systemFamily = chosen == u"quorvex-default";
+    const QString family = systemFamily ? QVNSFontAdditions::systemFontFamily() : chosen;
+    // A family that cannot be found falls back to the user's font, at the size in force: the size
+    // the options show is the size that prints.
+    QFont font = systemFamily || QFontDatabase::hasFamily(family) ? QFont(family) : QGuiApplication::font();
+    font.setWeight(QVNSFontAdditions::qtWeightForKitWeight(5));
+    font.setPointSizeF(std::max(1, m_entryFontSize));
+    m_regularTableFont = QVNSFontAdditions::fontWithMonospacedDigits(font);
 }
 
 QFont TLMAccountEntryPrintView::rowFont() const

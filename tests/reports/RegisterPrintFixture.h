@@ -74,7 +74,8 @@ protected:
         p.setEntryPrintPrintVerticalGridLines(values.verticalLines);
     }
 
-    void openWithEntries(int count)
+    // `extraSql` runs on the file after the entries are in.
+    void openWithEntries(int count, const char *extraSql = "")
     {
         QVSetCurrentDateOverride([] { return QDateTime(QDate(2026, 12, 10), QTime(12, 0)); });
         TLMAccountsDocumentController::install();
@@ -90,7 +91,8 @@ protected:
         TLMPreferences::sharedPreferences()->setQuitWhenDocumentIsClosed(false);
         const QString package = folder.filePath(QStringLiteral("Home.tlaccounts"));
         ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
-        QByteArray sql = "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1);"
+        QByteArray sql = "BEGIN;"
+                         "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1);"
                          "UPDATE general SET currency='USD';"
                          "INSERT INTO accounts (name,creator,number,version,currency) VALUES "
                          "('Checking',0,10001,28,'USD');";
@@ -107,6 +109,8 @@ protected:
                     .arg(n)
                     .toUtf8();
         }
+        sql += extraSql;
+        sql += "COMMIT;";
         execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), sql.constData());
         document = readPackageWithWindow(package, folder.filePath(QStringLiteral("Home.working.db")));
         window = dynamic_cast<TLMAccountsDocumentController *>(document->windowController());

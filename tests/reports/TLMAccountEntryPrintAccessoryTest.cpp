@@ -141,3 +141,19 @@ TEST_F(AccountEntryPrintAccessoryTest, EveryControlHasANameAndAnAccessibleName)
     });
     EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(u", "));
 }
+
+TEST_F(AccountEntryPrintAccessoryTest, OpeningThePanelOnALongRegisterDrawsOnlyThePageInView)
+{
+    openWithEntries(10000);
+    int pages = 0;
+    int drawn = 0;
+    withPrintPanel([&](ZARNPrintPanel *panel) {
+        QApplication::processEvents();
+        pages = panel->preview()->lastPage();
+        drawn = panel->preview()->drawnPageCount();
+        cancel(panel);
+    });
+    EXPECT_GT(pages, 200);
+    EXPECT_GE(drawn, 1);
+    EXPECT_LE(drawn, 2);
+}
