@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -55,27 +56,42 @@ void ZARNDrawAttributedStringTransformed(QPainter &painter, const QString &text,
 {
     if (text.isEmpty() || !(rect.width() > 0) || !(rect.height() > 0))
         return;
-    painter.save();
+    // A page draws thousands of cells: the font's measures are kept for the last font asked, and the
+    // painter's state is changed only where it differs, never saved whole.
+    // Kept for the program's life (never destroyed after the application's fonts); drawing runs
+    // on the main thread alone.
+    struct Measures
+    {
+        QFont font;
+        std::optional<QFontMetricsF> metrics;
+    };
+    static Measures *const kept = new Measures;
+    if (!kept->metrics || kept->font != style.font) {
+        kept->font = style.font;
+        kept->metrics.emplace(style.font, ZARNPointsPaintDevice());
+    }
+    const QFontMetricsF &metrics = *kept->metrics;
+    const QTransform former = painter.worldTransform();
     // Flip about the box's top, so that the text reads downwards from there as on a screen.
-    painter.translate(rect.x(), rect.y() + rect.height());
-    painter.scale(1, -1);
-    painter.setFont(style.font);
-    painter.setPen(style.color);
-    const QFontMetricsF metrics(style.font, ZARNPointsPaintDevice());
+    painter.setWorldTransform(QTransform(1, 0, 0, -1, rect.x(), rect.y() + rect.height()) * former);
+    if (painter.font() != style.font)
+        painter.setFont(style.font);
+    if (painter.pen().color() != style.color || painter.pen().style() != Qt::SolidLine)
+        painter.setPen(style.color);
     const double lineHeight = metrics.height();
     if (style.truncatesTail || !text.contains(u'\n')) {
-        const QString line =
-            style.truncatesTail ? metrics.elidedText(text, Qt::ElideRight, rect.width()) : text;
-        if (lineHeight <= rect.height() + 0.5 &&
-            (style.truncatesTail || metrics.horizontalAdvance(line) <= rect.width())) {
+        const double width = metrics.horizontalAdvance(text);
+        const bool fits = width <= rect.width();
+        if (lineHeight <= rect.height() + 0.5 && (style.truncatesTail || fits)) {
+            const QString line = fits ? text : metrics.elidedText(text, Qt::ElideRight, rect.width());
             drawLine(painter, line, style,
-                     alignedX(style.alignment, metrics.horizontalAdvance(line), rect.width()),
+                     alignedX(style.alignment, fits ? width : metrics.horizontalAdvance(line), rect.width()),
                      metrics.ascent());
-            painter.restore();
+            painter.setWorldTransform(former);
             return;
         }
         if (style.truncatesTail) {
-            painter.restore();
+            painter.setWorldTransform(former);
             return;
         }
     }
@@ -102,7 +118,7 @@ void ZARNDrawAttributedStringTransformed(QPainter &painter, const QString &text,
                  alignedX(style.alignment, metrics.horizontalAdvance(lineText), rect.width()),
                  line.position().y() + line.ascent());
     }
-    painter.restore();
+    painter.setWorldTransform(former);
 }
 
 void drawTranslatedFromOriginInRect(QPainter &painter, const QString &text, const ZARNTextStyle &style,
