@@ -143,3 +143,23 @@ TEST_F(RegisterPrintTest, SavingWaitsWhileThePanelIsUpAndTheMenuCountsItModal)
     EXPECT_TRUE(document->canSaveOrSync());
     EXPECT_TRUE(window->validateFileMenuItem(TLMAccountsDocumentController::printTag));
 }
+
+TEST_F(RegisterPrintTest, AllAccountsPrintsItsOwnNameTotalAndBalance)
+{
+    openWithEntries(4);
+    window->selectAccount(nullptr, std::monostate());
+    ASSERT_EQ(window->currentListController(), window->allAccountsEntries_OutlineViewController());
+    const TestPdfText pdf = printToPdf(pdfPath("all.pdf"));
+    const QList<TestPdfWord> page = pdf.find(QStringLiteral("Page"));
+    ASSERT_EQ(page.size(), 1);
+    const QString money =
+        document->currency()->formatter()->stringForObjectValue(document->allAccountsBalance());
+    EXPECT_TRUE(normalized(pdf.lineText(page.first()))
+                    .startsWith(normalized(QStringLiteral("All Accounts • Total: %1 • Balance: %2")
+                                               .arg(document->currency()->formatter()->stringForObjectValue(
+                                                        window->FilteredBalance()),
+                                                    money))))
+        << qPrintable(pdf.lineText(page.first()));
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(pdf.find(QString::number(n)).size() >= 1, true) << n;
+}
