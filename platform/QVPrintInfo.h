@@ -1,6 +1,7 @@
 // Print settings as a plain dictionary, the form in which preferences and documents keep them:
 // the paper's name and size in points, the orientation, the four margins in points, the scale and
-// the printer's name. The widget layer turns them into its printer's settings and back.
+// the printer's name, and what one print prints. The widget layer turns them into its printer's settings and
+// back.
 #pragma once
 
 #include <QByteArray>
@@ -20,6 +21,13 @@ inline const QString leftMarginKey = QStringLiteral("leftMargin");
 inline const QString rightMarginKey = QStringLiteral("rightMargin");
 inline const QString scalingFactorKey = QStringLiteral("scalingFactor");
 inline const QString printerNameKey = QStringLiteral("printerName");
+// What one print prints: all pages, or the pages from first to last (from 1); the number of copies;
+// the PDF file written instead of a printer (empty: the printer).
+inline const QString printAllPagesKey = QStringLiteral("printAllPages");
+inline const QString firstPageKey = QStringLiteral("firstPage");
+inline const QString lastPageKey = QStringLiteral("lastPage");
+inline const QString copiesKey = QStringLiteral("copies");
+inline const QString pdfFileKey = QStringLiteral("pdfFile");
 
 // The settings a print starts from when nothing else is chosen: US Letter where the user's locale
 // measures in inches, A4 elsewhere; portrait; margins of 72 points at the sides and 90 at the top

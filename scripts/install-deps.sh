@@ -27,6 +27,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     tzdata locales
     python3
+    # The printing tests read the PDF files they print back as text with its places, and look at
+    # their pages as pictures.
+    poppler-utils
     # The start test runs the program on a virtual display of its own and quits it with a key.
     xvfb xdotool
     # The end-to-end tests read the windows as a screen reader does: a session bus of their own,

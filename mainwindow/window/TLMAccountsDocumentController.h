@@ -496,14 +496,18 @@ public:
     };
     void file_Menu(int tag);
     // Whether the window's File item of that tag is on: the document is open and no sheet or
-    // modal window is up; printing and syncing wait for their own commands.
+    // modal window is up; Print follows the register and summary shown; check printing and syncing wait for their own commands.
     bool validateFileMenuItem(int tag) const;
     // The document's print settings in the page setup dialog; OK keeps them in the document.
     void runPageLayout();
     // Shows the package in its folder.
     void revealDocument();
-    // Printing and syncing; each is filled in by its own command.
-    virtual void Print() {}
+    // Prints the summary shown, else the register shown with the register's print options
+    // (TLMAccountsDocumentControllerPrint.cpp).
+    virtual void Print();
+    // Whether a summary tab is shown, and then whether it has a view that prints.
+    bool printShowsSummary(bool *printable) const;
+    // Check printing and syncing; each is filled in by its own command.
     virtual void printChecks(bool selectedEntriesOnly) { std::ignore = selectedEntriesOnly; }
     virtual void sync() {}
     // Backup...: true when the user cancelled, chose the document itself, or the copy is in place;
