@@ -217,8 +217,10 @@ void TLMImportPreviewController::ImportEntry_Import()
         if (const auto found = shared(entry); found && !found->import())
             allTicked = false;
     }
+    TLMImportEntryList entries;
     for (const TLMAccountEntry *entry : selected)
-        state->setEntryImport(shared(entry), !allTicked);
+        entries.append(shared(entry));
+    state->setEntriesImport(entries, !allTicked);
     list->reloadData();
     ImportTotal_Field_Update();
 }
@@ -227,8 +229,7 @@ void TLMImportPreviewController::ImportEntry_ImportAll()
 {
     const bool allTicked =
         !state->entriesToImport().isEmpty() && state->entriesToImport().size() == state->entries().size();
-    for (const auto &entry : state->entries())
-        state->setEntryImport(entry, !allTicked);
+    state->setEntriesImport(state->entries(), !allTicked);
     list->reloadData();
     ImportTotal_Field_Update();
 }

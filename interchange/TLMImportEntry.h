@@ -27,6 +27,11 @@ public:
     bool import() const { return m_import; }
     void setImport(bool import) { m_import = import; }
 
+    // A plain entry of the same values, the account's: what a copy through the dictionary form
+    // gives (the type and category objects and the Import flag are not part of it), made
+    // directly, since a commit makes one for every entry of a file.
+    std::shared_ptr<TLMAccountEntry> plainEntry() const;
+
     // Not imported before imported; ties by identifier.
     int importIsGreaterThan(const TLMImportEntry &other) const;
     int importIsGreaterThan_Reversed(const TLMImportEntry &other) const;

@@ -3,7 +3,6 @@
 #include <QHash>
 
 #include <cmath>
-#include <deque>
 #include <unordered_map>
 
 namespace {
@@ -50,22 +49,30 @@ Key keyOf(const TLMImportMatchValues &values)
 std::vector<qsizetype> TLMImportMatch(const std::vector<TLMImportMatchValues> &news,
                                       const std::vector<TLMImportMatchValues> &candidates)
 {
-    // Each key's candidates in list order; a matched one leaves the front of its queue.
-    std::unordered_map<Key, std::deque<qsizetype>, KeyHash> waiting;
-    waiting.reserve(candidates.size());
+    // Each key's candidates in list order, as a chain through `next` from the first one still
+    // unmatched: a matched candidate leaves the front of its chain, and no key costs an allocation
+    // of its own.
+    std::unordered_map<Key, std::pair<qsizetype, qsizetype>, KeyHash> chains; // first, last
+    chains.reserve(candidates.size());
+    std::vector<qsizetype> next(candidates.size(), -1);
     for (qsizetype i = 0; i < qsizetype(candidates.size()); ++i) {
-        if (!std::isnan(candidates[size_t(i)].amount))
-            waiting[keyOf(candidates[size_t(i)])].push_back(i);
+        if (std::isnan(candidates[size_t(i)].amount))
+            continue;
+        const auto [found, made] = chains.try_emplace(keyOf(candidates[size_t(i)]), i, i);
+        if (!made) {
+            next[size_t(found->second.second)] = i;
+            found->second.second = i;
+        }
     }
     std::vector<qsizetype> matched(news.size(), -1);
     for (size_t i = 0; i < news.size(); ++i) {
         if (std::isnan(news[i].amount))
             continue;
-        const auto found = waiting.find(keyOf(news[i]));
-        if (found == waiting.end() || found->second.empty())
+        const auto found = chains.find(keyOf(news[i]));
+        if (found == chains.end() || found->second.first < 0)
             continue;
-        matched[i] = found->second.front();
-        found->second.pop_front();
+        matched[i] = found->second.first;
+        found->second.first = next[size_t(found->second.first)];
     }
     return matched;
 }

@@ -57,14 +57,25 @@ TLMImportPreview::~TLMImportPreview()
 
 void TLMImportPreview::setEntryImport(const std::shared_ptr<TLMImportEntry> &entry, bool import)
 {
-    if (!entry)
-        return;
-    const bool listed = m_entriesToImport.contains(entry);
-    entry->setImport(import);
-    if (import && !listed)
-        m_entriesToImport.append(entry);
-    else if (!import && listed)
-        m_entriesToImport.removeOne(entry);
+    if (entry)
+        setEntriesImport({entry}, import);
+}
+
+void TLMImportPreview::setEntriesImport(const TLMImportEntryList &entries, bool import)
+{
+    // The flag says whether the entry is in the list, so that a change needs no search of it.
+    QSet<TLMImportEntry *> leaving;
+    for (const auto &entry : entries) {
+        if (!entry || entry->import() == import)
+            continue;
+        entry->setImport(import);
+        if (import)
+            m_entriesToImport.append(entry);
+        else
+            leaving.insert(entry.get());
+    }
+    if (!leaving.isEmpty())
+        m_entriesToImport.removeIf([&](const auto &entry) { return leaving.contains(entry.get()); });
 }
 
 void TLMImportPreview::removeEntries(const TLMImportEntryList &leaving)

@@ -43,8 +43,11 @@ public:
     // second list exactly when its Import flag is set.
     const TLMImportEntryList &entries() const { return m_entries; }
     const TLMImportEntryList &entriesToImport() const { return m_entriesToImport; }
-    // Ticks or unticks the entry and keeps the list of entries to import in step.
+    // Ticks or unticks the entry and keeps the list of entries to import in step: a ticked entry
+    // joins the end of the list.
     void setEntryImport(const std::shared_ptr<TLMImportEntry> &entry, bool import);
+    // The same for many entries in one pass over the list.
+    void setEntriesImport(const TLMImportEntryList &entries, bool import);
     // Takes the entries out of both lists; they are not imported.
     void removeEntries(const TLMImportEntryList &entries);
     // The amounts of the ticked entries that are not void, to the cent.

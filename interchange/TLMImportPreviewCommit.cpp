@@ -81,7 +81,7 @@ bool TLMImportPreview::commit(CommitUndo &undo)
         entry->setIsImported(true);
         entry->setModifiedDates(now);
         entry->setCreatedDate(now);
-        copies.append(TLMAccountEntry::entryWithEntry(*entry));
+        copies.append(entry->plainEntry());
     }
     m_account.addEntries(copies, m_account.folder());
 
@@ -92,12 +92,28 @@ bool TLMImportPreview::commit(CommitUndo &undo)
     m_account.setTypes(types);
 
     pruneImportedCategories(undo);
+    // The categories the document had are the working copy's unchanged: only the new ones, each
+    // with its subtree, need rows.
+    QSet<quint64> known;
+    for (const auto &category : m_document.allCategories())
+        known.insert(keyOf(category->idee()));
+    TLMAccountEntryCategoryList added;
+    for (const auto &category : recacheAllCategories()) {
+        const TLMAccountEntryCategory *parent = category->parent();
+        if (!known.contains(keyOf(category->idee())) && (!parent || known.contains(keyOf(parent->idee()))))
+            added.append(category);
+    }
     m_document.categories() = m_categories;
     std::ignore = m_document.recacheAllCategories(); // the flat list is rebuilt in place
 
     sqlite3 *database = m_document.database();
-    if (!database || !m_account.writeToSQLite3(database) || !m_document.categories_Save(database) ||
-        !m_document.writeEntries(copies, database))
+    if (!database || !m_account.writeToSQLite3(database))
+        return false;
+    for (const auto &category : std::as_const(added)) {
+        if (!category->writeToSQLite3(database))
+            return false;
+    }
+    if (!m_document.writeEntries(copies, database))
         return false;
 
     m_account.setLastEntryDate(m_lastEntryDate);

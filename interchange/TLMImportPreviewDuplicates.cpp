@@ -8,6 +8,7 @@
 #include "model/accounts/TLMAccount.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -31,34 +32,57 @@ TLMImportMatchValues valuesOf(const TLMAccountEntry &entry, Test test)
     return values;
 }
 
-template <class List> void sortFor(List &list, Test test)
+// The order a pass sorts by, as keys read once per entry: the identification data's original date
+// alone (no tie-break), or the date, then the identifier's creator and number; a stable sort of
+// the keys gives the comparators' order.
+struct SortKey
+{
+    int32_t date, creator, number;
+    bool operator<(const SortKey &other) const
+    {
+        return std::tie(date, creator, number) < std::tie(other.date, other.creator, other.number);
+    }
+};
+
+SortKey sortKeyOf(const TLMAccountEntry &entry, Test test)
 {
     if (test == Test::identification)
-        std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
-            return a->importIdentificationDataOriginalDateIsGreaterThan(*b) < 0;
-        });
-    else
-        std::stable_sort(list.begin(), list.end(),
-                         [](const auto &a, const auto &b) { return a->dateIsGreaterThan(*b) < 0; });
+        return {entry.importIdentificationData()->originalDate(), 0, 0};
+    return {entry.date(), entry.idee().creator, entry.idee().number};
+}
+
+// The positions of the list in the pass's order.
+template <class List> std::vector<qsizetype> sortedOrder(const List &list, Test test)
+{
+    std::vector<std::pair<SortKey, qsizetype>> keys;
+    keys.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keys.emplace_back(sortKeyOf(*list.at(i), test), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<qsizetype> order;
+    order.reserve(keys.size());
+    for (const auto &key : keys)
+        order.push_back(key.second);
+    return order;
 }
 
 // One pass: unticks the new entries that match a candidate.
-void matchPass(const TLMImportEntryList &ticked, QList<TLMAccountEntry *> candidates, Test test)
+void matchPass(const TLMImportEntryList &ticked, const QList<TLMAccountEntry *> &candidates, Test test)
 {
-    TLMImportEntryList news = ticked;
-    sortFor(news, test);
-    sortFor(candidates, test);
+    const std::vector<qsizetype> newOrder = sortedOrder(ticked, test);
+    const std::vector<qsizetype> candidateOrder = sortedOrder(candidates, test);
     std::vector<TLMImportMatchValues> newValues, candidateValues;
-    newValues.reserve(size_t(news.size()));
-    candidateValues.reserve(size_t(candidates.size()));
-    for (const auto &entry : std::as_const(news))
-        newValues.push_back(valuesOf(*entry, test));
-    for (const TLMAccountEntry *entry : std::as_const(candidates))
-        candidateValues.push_back(valuesOf(*entry, test));
+    newValues.reserve(newOrder.size());
+    candidateValues.reserve(candidateOrder.size());
+    for (const qsizetype i : newOrder)
+        newValues.push_back(valuesOf(*ticked.at(i), test));
+    for (const qsizetype i : candidateOrder)
+        candidateValues.push_back(valuesOf(*candidates.at(i), test));
     const std::vector<qsizetype> matched = TLMImportMatch(newValues, candidateValues);
     for (size_t i = 0; i < matched.size(); ++i) {
         if (matched[i] >= 0)
-            news[qsizetype(i)]->setImport(false);
+            ticked.at(newOrder[i])->setImport(false);
     }
 }
 

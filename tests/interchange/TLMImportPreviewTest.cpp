@@ -232,3 +232,35 @@ TEST_F(ImportPreview, TotalCountsTickedEntriesThatAreNotVoid)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImportPreview, APlainEntryHoldsWhatACopyThroughTheDictionaryHolds)
+{
+    QVariantMap split = importRecord(20240102, -7);
+    split.insert(TLMImportSplitsKey,
+                 QVariantList{QVariantMap{{TLMImportAmountKey, -3.0},
+                                          {TLMImportCategoryKey, QStringLiteral("A:B")},
+                                          {TLMImportDescriptionKey, QStringLiteral("one")}},
+                              QVariantMap{{TLMImportAmountKey, -4.0}}});
+    split.insert(TLMImportNumberKey, 12);
+    split.insert(TLMImportNotesKey, QStringLiteral("note"));
+    split.insert(TLMImportTypeKey, QStringLiteral("ATM"));
+    QVariantMap plain = importRecord(20240101, 5);
+    plain.insert(TLMImportClearedKey, true);
+    auto made = preview({plain, split});
+    for (const auto &entry : made->entries()) {
+        entry->setModifiedDates(123.5);
+        entry->setCreatedDate(100.25);
+        entry->setLinkedExchangedAmount(entry->amount());
+        const auto viaDictionary = TLMAccountEntry::entryWithEntry(*entry);
+        const auto direct = entry->plainEntry();
+        EXPECT_EQ(direct->asDictionary(), viaDictionary->asDictionary());
+        EXPECT_EQ(direct->account(), viaDictionary->account());
+        ASSERT_EQ(direct->splitLineItems().size(), entry->splitLineItems().size());
+        for (const auto &line : direct->splitLineItems())
+            EXPECT_EQ(line->entry(), direct.get());
+    }
+}
+
+} // namespace

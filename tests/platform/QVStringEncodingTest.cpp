@@ -4,6 +4,8 @@
 
 #include "platform/QVStringEncoding.h"
 
+#include "platform/QVLocalizedStandardCompare.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,3 +150,33 @@ TEST(StringEncoding, LineAndColumn)
 }
 
 } // namespace
+
+TEST(StringEncoding, TheEncodingMenuStartsWithTheDefaultAndTheUnicodeFormsThenListsEveryOtherOnceByName)
+{
+    const struct
+    {
+        const char *name;
+        QVStringEncodingNumber defaultEncoding;
+        QList<QVStringEncodingNumber> first;
+    } rows[] = {{"UTF-8 as the default", 4, {4, 10}}, {"Windows Latin 1 as the default", 12, {12, 10, 4}}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QList<QVStringEncodingItem> items = QVStringEncoding::populateEncodingMenu(row.defaultEncoding);
+        QList<QVStringEncodingNumber> head;
+        qsizetype separator = 0;
+        while (separator < items.size() && !items.at(separator).name.isEmpty())
+            head << items.at(separator++).encoding;
+        EXPECT_EQ(head, row.first);
+        ASSERT_LT(separator, items.size());
+        QList<QVStringEncodingNumber> seen = head;
+        for (qsizetype i = separator + 1; i < items.size(); ++i) {
+            EXPECT_FALSE(seen.contains(items.at(i).encoding)) << items.at(i).name.toStdString();
+            seen << items.at(i).encoding;
+            if (i > separator + 1)
+                EXPECT_LE(QVLocalizedStandardCompare::localizedStandardCompare(items.at(i - 1).name,
+                                                                               items.at(i).name),
+                          0);
+        }
+        EXPECT_EQ(seen.size(), QVStringEncoding::availableStringEncodings().size());
+    }
+}
