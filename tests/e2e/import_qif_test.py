@@ -27,8 +27,8 @@ import start_test as start  # noqa: E402
 from accessible import tables_of  # noqa: E402
 from driving import ScreenReader, add_first_account, click, keys, typed, wait_showing  # noqa: E402
 
-FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "fixtures",
-                       "import", "qif-3_records_ddmmyyyy.qif")
+FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "interchange", "fixtures", "import",
+                       "qif-3_records_ddmmyyyy.qif")
 IMPORTED = 0x2000
 BALANCES = ["-10.00", "-30.00", "0.00"]
 DATE_QUESTION = "Are you sure you've selected the right date format?"
