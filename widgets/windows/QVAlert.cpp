@@ -15,7 +15,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTextBrowser>
-#include <QThread>
+#include <QTimer>
 
 #include <tuple>
 
@@ -397,12 +397,16 @@ qint64 QVAlert::runLoop()
         alertWindow->makeFirstResponder(alertWindow);
     qint64 code = continueCode;
     const QPointer<QVAlert> guard(this);
+    // The loop waits for events rather than sleeping between them, so that a key, a click or a
+    // screen reader's question is answered at once; the timer wakes it at the polling interval
+    // for the delegate, which may end the run without any event.
+    QTimer poll;
+    poll.start(pollSleepMilliseconds);
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, pollEventMilliseconds);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (!guard)
             return continueCode;
         code = stopCode;
-        QThread::msleep(pollSleepMilliseconds);
         if (alertDelegate && alertDelegate->alertShouldContinueRunning(this) == false)
             break;
         if (code != continueCode)

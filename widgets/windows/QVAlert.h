@@ -45,7 +45,6 @@ class QVAlert : public QObject
 public:
     // The code of a run that goes on; a run that the delegate ends answers it.
     static constexpr qint64 continueCode = -1002;
-    static constexpr int pollEventMilliseconds = 1;
     static constexpr int pollSleepMilliseconds = 33;
 
     // Null when the layout cannot be loaded. Null and empty button titles are left out, the tags

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 
 QVSingleServingColorQuestionAndAnswerPanel *
 QVSingleServingColorQuestionAndAnswerPanel::sharedSingleServingColorQuestionAndAnswerPanel()
@@ -87,13 +86,11 @@ std::optional<QColor> QVSingleServingColorQuestionAndAnswerPanel::runWithValueLa
     stopCode = continueCode;
     running = true;
     const QPointer<QVSingleServingColorQuestionAndAnswerPanel> guard(this);
+    // Waits for events rather than sleeping between them, so that input is answered at once.
     while (stopCode == continueCode) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, pollEventMilliseconds);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (!guard)
             return initialValue;
-        if (stopCode != continueCode)
-            break;
-        QThread::msleep(pollSleepMilliseconds);
     }
     running = false;
     const qint64 code = stopCode;

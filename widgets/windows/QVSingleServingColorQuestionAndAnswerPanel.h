@@ -22,8 +22,6 @@ class QVSingleServingColorQuestionAndAnswerPanel : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 continueCode = -1002;
-    static constexpr int pollEventMilliseconds = 1;
-    static constexpr int pollSleepMilliseconds = 33;
     static constexpr int okCode = 1;
     static constexpr int noValueCode = -1;
 
