@@ -43,13 +43,14 @@ def shows_text(reader, text):
     """Whether a showing node is named `text` or holds it, as a screen reader would read it."""
     for node in reader.walk(reader.application()):
         try:
-            if not node.getState().contains(reader.pyatspi.STATE_SHOWING):
-                continue
             if (node.name or "").strip() == text:
-                return True
+                return node.getState().contains(reader.pyatspi.STATE_SHOWING)
+            # Only labels are asked for their text: asking every cell of the register is slow.
+            if node.getRoleName() not in ("label", "static", "text", "paragraph"):
+                continue
             content = node.queryText()
             if content.getText(0, content.characterCount).strip() == text:
-                return True
+                return node.getState().contains(reader.pyatspi.STATE_SHOWING)
         except Exception:
             continue
     return False
