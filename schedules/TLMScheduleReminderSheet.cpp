@@ -144,7 +144,11 @@ void TLMScheduleReminderSheet::setUpListLook(ZARNTableView &table)
     table.setGridStyle(Qt::SolidLine);
     // The style's grid colour follows the palette the kit draws with: a style sheet holds it.
     const QColor grid = ZARNNSColorAdditions::colorWithRGBAColor(settings.entryListsGridColor());
-    table.setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(grid.name(QColor::HexArgb)));
+    const QString sheet =
+        QStringLiteral("QTableView { gridline-color: %1; }").arg(grid.name(QColor::HexArgb));
+    // A new style sheet polishes the table again: only a changed colour pays for it.
+    if (table.styleSheet() != sheet)
+        table.setStyleSheet(sheet);
     QList<QColor> rows;
     for (const QVRGBAColor &color : settings.alternatingRowColors())
         rows.append(ZARNNSColorAdditions::colorWithRGBAColor(color));
