@@ -215,6 +215,12 @@ void TLMScheduleReminderSheet::ScheduleReminderSheet_Populate()
     if (!document)
         return;
     populating = true;
+    // The last list's occurrences are let go of first: the new ones are made in their memory,
+    // already in use, rather than in memory touched for the first time.
+    if (!list.entries().isEmpty()) {
+        list.setEntries({});
+        model->redraw();
+    }
     const QList<std::shared_ptr<TLMAccountEntry>> due = window.reminderDueEntries();
     TLMAccount *account = window.reminderAccount();
     list.setBaseCurrency(account ? account->currency() : document->currency());
