@@ -32,6 +32,8 @@ public:
     virtual QList<std::shared_ptr<TLMAccountEntry>> reminderDueEntries() = 0;
     // The view state of the account shown, or of All Accounts.
     virtual std::shared_ptr<TLMAccountPreferences> reminderAccountPreferences() = 0;
+    // The height of the window's list rows; 0 leaves the list's own.
+    virtual int reminderRowHeight() const = 0;
     // The schedule button's badge is drawn again.
     virtual void reminderBadgeNeedsRedraw() = 0;
     // The sheet has closed and stored the reminder interval and time: the timer is armed again.

@@ -10,15 +10,19 @@
 #include "model/formatters/TLMAmountFormatter.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMPreferences.h"
+#include "schedules/TLMScheduleReminderCellDelegate.h"
 #include "schedules/TLMScheduleReminderCommit.h"
 #include "schedules/TLMScheduleReminderTableModel.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "store/menus/TLMMenuValidation.h"
 #include "widgets/application/ZARNApplication.h"
 #include "widgets/drawing/ZARNNSColorAdditions.h"
+#include "widgets/images/TLMAccountIconAdditions.h"
 #include "widgets/images/TLMImageComposition.h"
 #include "widgets/images/ZARNNSImageAdditions.h"
+#include "widgets/tables/ZARNTableView.h"
 #include "widgets/tables/ZARNTableViewEmptyStringOverlayView.h"
+#include "widgets/text/TLMAmountFieldEditor.h"
 #include "widgets/windows/QVAlert.h"
 #include "widgets/windows/QVAlertButton.h"
 
@@ -61,10 +65,22 @@ TLMScheduleReminderSheet::TLMScheduleReminderSheet(TLMScheduleReminderWindowServ
     form->setupUi(this);
     setWindowTitle(tr("Scheduled Entries"));
     model = new TLMScheduleReminderTableModel(list, this);
-    QTableView *table = form->scheduleReminderList;
+    ZARNTableView *table = form->scheduleReminderList;
     table->setModel(model);
     table->verticalHeader()->hide();
-    table->setAlternatingRowColors(true);
+    amountEditor = new TLMAmountFieldEditor(this);
+    const QStringList &columns = TLMScheduleReminderTableModel::columnIdentifiers();
+    auto *cells = new TLMScheduleReminderCellDelegate(
+        *table, int(columns.indexOf(QStringLiteral("commit"))),
+        int(columns.indexOf(QStringLiteral("amount"))), *amountEditor,
+        [this](int row) -> std::shared_ptr<TLMAmountFormatter> {
+            const auto entry = list.rowToEntry(row);
+            const TLMAccount *account = entry ? entry->account() : nullptr;
+            return account && account->currency() ? account->currency()->formatter() : nullptr;
+        },
+        table);
+    cells->setCommitCheckBoxAction([this](int row) { scheduleReminderList_Commit_CheckBox(row); });
+    table->setItemDelegate(cells);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->horizontalHeader()->setStretchLastSection(true);
@@ -121,6 +137,31 @@ TLMScheduleReminderSheet::TLMScheduleReminderSheet(TLMScheduleReminderWindowServ
 
 TLMScheduleReminderSheet::~TLMScheduleReminderSheet() = default;
 
+void TLMScheduleReminderSheet::setUpListLook(ZARNTableView &table)
+{
+    const TLMPreferences &settings = preferences();
+    table.setShowGrid(true);
+    table.setGridStyle(Qt::SolidLine);
+    // The style's grid colour follows the palette the kit draws with: a style sheet holds it.
+    const QColor grid = ZARNNSColorAdditions::colorWithRGBAColor(settings.entryListsGridColor());
+    const QString sheet =
+        QStringLiteral("QTableView { gridline-color: %1; }").arg(grid.name(QColor::HexArgb));
+    // A new style sheet polishes the table again: only a changed colour pays for it.
+    if (table.styleSheet() != sheet)
+        table.setStyleSheet(sheet);
+    QList<QColor> rows;
+    for (const QVRGBAColor &color : settings.alternatingRowColors())
+        rows.append(ZARNNSColorAdditions::colorWithRGBAColor(color));
+    table.setAlternatingRowColors(true);
+    table.setAlternatingRowBackgroundColors(rows);
+    table.setCornerButtonEnabled(false);
+}
+
+void TLMScheduleReminderSheet::scheduleReminderList_Commit_CheckBox(int row)
+{
+    ScheduleReminderSheet_CommitToggle(row);
+}
+
 void TLMScheduleReminderSheet::fillPopUps()
 {
     const auto fill = [](QComboBox *popUp, const std::vector<std::pair<int, QString>> &items) {
@@ -174,6 +215,12 @@ void TLMScheduleReminderSheet::ScheduleReminderSheet_Populate()
     if (!document)
         return;
     populating = true;
+    // The last list's occurrences are let go of first: the new ones are made in their memory,
+    // already in use, rather than in memory touched for the first time.
+    if (!list.entries().isEmpty()) {
+        list.setEntries({});
+        model->redraw();
+    }
     const QList<std::shared_ptr<TLMAccountEntry>> due = window.reminderDueEntries();
     TLMAccount *account = window.reminderAccount();
     list.setBaseCurrency(account ? account->currency() : document->currency());
@@ -182,6 +229,12 @@ void TLMScheduleReminderSheet::ScheduleReminderSheet_Populate()
     list.setEntries(due);
     model->redraw();
     emptyOverlay->update();
+    // The preferences may have changed since the last opening.
+    setUpListLook(*form->scheduleReminderList);
+    if (const int height = window.reminderRowHeight(); height > 0) {
+        form->scheduleReminderList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        form->scheduleReminderList->verticalHeader()->setDefaultSectionSize(height);
+    }
     selectRow(0);
 
     const TLMPreferences &settings = preferences();
@@ -269,7 +322,7 @@ void TLMScheduleReminderSheet::selectRow(int row)
     table->selectRow(row);
     table->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtCenter);
     if (const std::shared_ptr<TLMAccountPreferences> accountPreferences = window.reminderAccountPreferences())
-        accountPreferences->setSelectedRow(row, QStringLiteral("scheduleReminder"));
+        accountPreferences->setSelectedRow(row, list.tableIdentifier());
 }
 
 void TLMScheduleReminderSheet::ScheduleReminderSheet_Entry_Commit()
@@ -317,6 +370,24 @@ void TLMScheduleReminderSheet::ScheduleReminderSheet_CommitToggle(int row)
     ScheduleReminderSheet_BalanceField_Update();
 }
 
+QPixmap TLMScheduleReminderSheet::skipQuestionIcon(const QList<int> &rows) const
+{
+    // The removal badge over the icon of the rows' one account, or over the picture of several.
+    TLMAccount *account =
+        list.rowToEntry(rows.value(0)) ? list.rowToEntry(rows.value(0))->account() : nullptr;
+    for (const int row : rows)
+        if (const auto entry = list.rowToEntry(row); !entry || entry->account() != account)
+            account = nullptr;
+    QImage base = account ? TLMAccountIconAdditions::imageWithIconData(account->highResolutionIcon())
+                          : ZARNNSImageAdditions::imageNamed(QStringLiteral("multipleaccountsicon")).value(0);
+    // An account without an icon of its own shows the alert's.
+    if (base.isNull())
+        base = ZARNNSImageAdditions::imageNamed(QStringLiteral("alert_icon")).value(0);
+    const QImage badge = ZARNNSImageAdditions::imageNamed(QStringLiteral("alert_remove")).value(0);
+    const QImage icon = TLMScaledImageInRect(base, badge);
+    return QPixmap::fromImage(!icon.isNull() ? icon : badge);
+}
+
 void TLMScheduleReminderSheet::ScheduleReminderSheet_Entry_Remove()
 {
     const QList<int> rows = selectedRows();
@@ -326,9 +397,7 @@ void TLMScheduleReminderSheet::ScheduleReminderSheet_Entry_Remove()
         const QString statement = rows.size() == 1
                                       ? tr("Are you sure you want to skip this Scheduled Entry?")
                                       : tr("Are you sure you want to skip these Scheduled Entries?");
-        const QPixmap icon =
-            QPixmap::fromImage(ZARNNSImageAdditions::imageNamed(QStringLiteral("alert_remove"))
-                                   .value(0, QVAlert::defaultIcon({64, 64}).toImage()));
+        const QPixmap icon = skipQuestionIcon(rows);
         const std::unique_ptr<QVAlert> question(QVAlert::alertWithTitle(
             QString(), statement,
             tr("You can't undo this action, but click the Later button and your changes won't be saved."),

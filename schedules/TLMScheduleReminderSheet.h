@@ -15,10 +15,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPixmap;
 class QPushButton;
 class QSlider;
 class QTableView;
+class TLMAmountFieldEditor;
 class TLMScheduleReminderTableModel;
+class ZARNTableView;
 class ZARNTableViewEmptyStringOverlayView;
 
 namespace Ui {
@@ -51,6 +54,8 @@ public:
     void ScheduleReminderSheet_Entry_Commit();
     void ScheduleReminderSheet_CommitAll();
     void ScheduleReminderSheet_CommitToggle(int row);
+    // The action of a row's commit check box.
+    void scheduleReminderList_Commit_CheckBox(int row);
     // Skips the selected rows, after the question when the preferences ask for it.
     void ScheduleReminderSheet_Entry_Remove();
     void ScheduleReminderSheet_OK();
@@ -62,10 +67,15 @@ public:
     void scheduleReminderSheet_Balance_PopUp();
 
     const TLMScheduleReminderDataSource &reminderList() const { return list; }
+    // The editor the list's amount fields take the focus through.
+    TLMAmountFieldEditor *amountFieldEditor() const { return amountEditor; }
     // What the empty list says: why it is empty when the account has its schedules disabled.
     QString emptyString() const override { return emptyText; }
     QString emptyAttributedString() const override { return QString(); }
     qint64 numberOfRows() const override { return list.entries().size(); }
+
+    // The icon of the question before skipping the rows.
+    QPixmap skipQuestionIcon(const QList<int> &rows) const;
 
     // The list's context menu, its items enabled and titled for the selection.
     QMenu *scheduleReminderSheet_Menu();
@@ -80,6 +90,8 @@ private:
     int tagOf(const QComboBox *popUp) const;
     void selectTag(QComboBox *popUp, int tag);
     void fillPopUps();
+    // The grid, the row colours and the corner of the list, as the preferences give them.
+    static void setUpListLook(ZARNTableView &table);
     // Ends an edit in progress; false when the field refuses to give it up.
     bool endEditing();
 
@@ -87,6 +99,7 @@ private:
     std::unique_ptr<Ui::ScheduleReminderSheet> form;
     TLMScheduleReminderDataSource list;
     TLMScheduleReminderTableModel *model = nullptr;
+    TLMAmountFieldEditor *amountEditor = nullptr;
     QMenu *menu = nullptr;
     ZARNTableViewEmptyStringOverlayView *emptyOverlay = nullptr;
     QString emptyText;

@@ -1423,6 +1423,7 @@ public:
     ZARNWindow *reminderWindow() const override;
     QList<std::shared_ptr<TLMAccountEntry>> reminderDueEntries() override;
     std::shared_ptr<TLMAccountPreferences> reminderAccountPreferences() override;
+    int reminderRowHeight() const override { return regularTableRowHeight_; }
     void reminderBadgeNeedsRedraw() override { Schedule_UpdateScheduledEntriesButtonImages(); }
     void reminderDidClose() override;
     void reminderDidCommit(const QList<TLMAccount *> &accounts) override;

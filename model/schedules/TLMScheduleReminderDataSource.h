@@ -23,6 +23,9 @@ public:
 
     TLMScheduleReminderDataSource();
 
+    // The key of the list in an account's view state.
+    static QString tableIdentifier() { return QStringLiteral("scheduleReminder"); }
+
     // Replaces the list and marks every entry dated today or earlier; empties the commit set.
     void setEntries(const Entries &entries);
     const Entries &entries() const { return m_entries; }
