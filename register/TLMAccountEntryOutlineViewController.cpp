@@ -323,6 +323,9 @@ void TLMAccountEntryOutlineViewController::ReconfigureOutlineView()
         ++target;
     }
     columnDidMove();
+    // Stored widths were kept for another width of the list: whoever fits the columns to the
+    // list hears that the header changed, as a shown or hidden column tells it.
+    Q_EMIT header->geometriesChanged();
 }
 
 void TLMAccountEntryOutlineViewController::selectTableColumnWithIdentifier(const QString &identifier)

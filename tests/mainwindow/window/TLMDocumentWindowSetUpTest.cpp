@@ -496,6 +496,30 @@ TEST_F(TLMDocumentWindowSetUpTest, AtTheFirstFrameEveryRegisterColumnIsInSightAn
                   text.contains(column->identifier) ? header->sectionSizeHint(column->logicalIndex) : title)
             << column->identifier.toStdString();
     }
+
+    // Widths stored for a narrower list (an account shown again after its password, say) are fitted
+    // to the list as it is now, with no resize to prompt it.
+    window->resize(1300, window->height());
+    QCoreApplication::processEvents();
+    TLMAccountEntryOutlineViewController *entries = windowController->entryOutlineViewController();
+    ASSERT_NE(entries, nullptr);
+    const std::shared_ptr<TLMAccountPreferences> preferences = entries->accountPreferences();
+    ASSERT_NE(preferences, nullptr);
+    QVariantList stored;
+    for (const ZARNTableColumn *column : outline->tableColumns())
+        stored.append(QVariantMap{
+            {QStringLiteral("identifier"), column->identifier},
+            {QStringLiteral("width"),
+             text.contains(column->identifier) ? 40.0 : double(header->sectionSize(column->logicalIndex))},
+            {QStringLiteral("show"), true}});
+    for (const ZARNTableColumn *column : outline->hiddenTableColumns())
+        stored.append(QVariantMap{{QStringLiteral("identifier"), column->identifier},
+                                  {QStringLiteral("width"), 60.0},
+                                  {QStringLiteral("show"), false}});
+    preferences->setColumns(stored, entries->tableIdentifier());
+    entries->setAccountPreferences(preferences);
+    QCoreApplication::processEvents();
+    fitsWindow(0);
 }
 
 namespace {
