@@ -223,7 +223,10 @@ TEST_F(TLMDocumentWindowSetUpTest, TheFirstFrameIsCentredAndASavedFrameComesBack
         setScreen(row.available, row.available);
         // A window closed by an earlier test may have left its frame, which would be restored.
         QVUserDefaults::removeObject(TLMAccountsDocumentController::windowFrameAutosaveName);
-        CountingWindowController *windowController = open();
+        // With an account, so that no new-account sheet moves the window to fit the test
+        // platform's own, smaller screen.
+        CountingWindowController *windowController =
+            open("INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28);");
         ASSERT_NE(windowController, nullptr);
         const QRect frame = windowController->window()->frameGeometry();
         if (row.size.isValid())
