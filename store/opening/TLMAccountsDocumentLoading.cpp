@@ -61,6 +61,18 @@ void addOpenError(const char *details, const QString &path)
         QVFormat(QCoreApplication::translate("Tallomir", details), path));
 }
 
+// Ends the load's map of the database file when the load ends. Best effort: a connection that
+// keeps it reads the same data.
+struct MappedWhileLoading
+{
+    sqlite3 *handle;
+    ~MappedWhileLoading()
+    {
+        if (handle)
+            sqlite3_exec(handle, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
+    }
+};
+
 void removeBestEffort(const QString &path)
 {
     // Best effort: what is left is hidden, or goes with the run's temporary folder.
@@ -174,8 +186,15 @@ bool TLMAccountsDocument::loadAccountsData()
     // so a large one was read from the file once per account. A cache of up to 64 MB keeps the
     // pages of the first pass for the others; it grows only as far as pages are read. Best effort:
     // a connection that refuses it loads all the same, only slower.
-    if (sqlite3 *handle = database())
-        sqlite3_exec(handle, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    //
+    // The load itself reads the file through a map of it: each page is read where the system keeps
+    // it, rather than copied into cache memory allocated page by page. The map is given up once the
+    // load ends, whatever its outcome, so that the rest of the session reads as before.
+    sqlite3 *const handle = database();
+    if (handle)
+        sqlite3_exec(handle, "PRAGMA cache_size=-65536; PRAGMA mmap_size=1073741824", nullptr, nullptr,
+                     nullptr);
+    const MappedWhileLoading mapped{handle};
     if (!categories_Load() || !currencies_Load())
         return false;
     chooseCurrencyIfNone();

@@ -19,13 +19,13 @@
 #include "platform/QVUserDefaults.h"
 #include "sqlite/QVsqlite3.h"
 #include "sqlite/QVsqlite3Repair.h"
-#include "store/document/TLMAccountsDocumentPreferences.h"
-#include "store/upgrade/TLMDataVersion.h"
-#include "store/document/TLMFileErrorDetails.h"
-#include "store/opening/TLMLeftOverWorkingCopies.h"
-#include "store/merging/TLMStrayCopies.h"
 #include "store/backup/TLMTrash.h"
+#include "store/document/TLMAccountsDocumentPreferences.h"
+#include "store/document/TLMFileErrorDetails.h"
+#include "store/merging/TLMStrayCopies.h"
+#include "store/opening/TLMLeftOverWorkingCopies.h"
 #include "store/opening/TLMTriggersAndViews.h"
+#include "store/upgrade/TLMDataVersion.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +34,8 @@
 
 #include <cerrno>
 #include <exception>
+#include <future>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -169,6 +171,7 @@ private:
 
     Step makeWorkingDatabase()
     {
+        startPackageCheck();
         if (!QFileInfo::exists(m_document.workingDatabasePath()) &&
             !m_document._copyActualDatabaseToWorkingDatabase())
             return failedAndShown;
@@ -221,11 +224,33 @@ private:
         }
     }
 
+    // The full check of the package's database reads all of the file, as the working copy does: it
+    // runs on a thread of its own while the copy is made, and the damage step waits for its answer.
+    // A check that cannot have a thread runs there instead.
+    void startPackageCheck()
+    {
+        try {
+            m_packageCheck = std::async(std::launch::async, [path = m_databasePath] {
+                try {
+                    return QVsqlite3_integrityCheckFile(path, false);
+                } catch (...) {
+                    return false;
+                }
+            });
+        } catch (const std::system_error &) {
+            m_packageCheck = {};
+        }
+    }
+
     Step checkDamage()
     {
+        // Answered before anything here can replace the file, as a restored backup does.
+        const bool checkedSound = m_packageCheck.valid() && m_packageCheck.get();
         if (TLMAccountsDocument::_databaseAtPathIsDamagedBeyondRepair(m_databasePath))
             return refuseAsDamagedBeyondRepair();
-        if (QVsqlite3_integrityCheckFile_andAddError(m_databasePath, false))
+        // The thread's check adds no errors to this thread's scope: a file it found damaged is
+        // checked again here for them.
+        if (checkedSound || QVsqlite3_integrityCheckFile_andAddError(m_databasePath, false))
             return std::nullopt;
         QVLog(QStringLiteral("The database in the document \"%@\" is damaged but might be repairable."),
               m_packagePath);
@@ -565,6 +590,9 @@ private:
     const QString m_databasePath;
     bool m_changed = false;
     bool m_repaired = false;
+    // The full check of the package's database, while it runs; an open that ends before the damage
+    // step waits for it as it goes.
+    std::future<bool> m_packageCheck;
     QList<QVFileVersion> m_conflictVersions;
     QList<std::pair<QString, TLMStrayCopyStamp>> m_mergedStrayCopies;
     // Each damaged stray copy that could not be merged: where it is, and whether that is beside the

@@ -8,6 +8,7 @@
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/TLMLogging.h"
+#include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "foundation/identifiers/QVKitNames.h"
@@ -17,10 +18,10 @@
 #include "platform/QVUserDefaults.h"
 #include "sqlite/QVsqlite3.h"
 #include "store/document/TLMAccountsDocumentPreferences.h"
-#include "store/upgrade/TLMDataVersion.h"
 #include "store/document/TLMFileErrorDetails.h"
 #include "store/opening/TLMTemplateDatabase.h"
 #include "store/opening/TLMWorkingCopyRecord.h"
+#include "store/upgrade/TLMDataVersion.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,8 +32,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,42 +95,115 @@ bool waitForAccessToFolder(const QString &path)
     return accessible;
 }
 
-// The whole package database, read into memory in one go.
-bool readDatabase(const QString &path, QByteArray *data)
+// Opens the package database for reading; -1, with the error added, when it cannot be read as a
+// file.
+int openDatabaseForReading(const QString &path)
 {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    if (opened)
-        *data = file.readAll();
-    if (opened && file.error() == QFileDevice::NoError)
-        return true;
-    QVLog(QStringLiteral("%@"), file.errorString());
-    addError("unableToReadDatabase",
-             QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path, file.errorString()));
-    return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st = {};
+    const int code = fd < 0 ? errno : ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EISDIR;
+    if (code == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    const QVError error = QVError::posixError(code, path);
+    QVLog(QStringLiteral("%@"), error.description());
+    addError("unableToReadDatabase", QVFormat(QStringLiteral("%@:  %@\n\n%@"), TLMLocalized("File"), path,
+                                              error.localizedDescription()));
+    return -1;
 }
 
-// Removes the working file and writes `data` in its place; a working file that cannot be removed
-// stays as it was.
-bool replaceWorkingDatabase(const QString &workingPath, const QString &sourcePath, const QByteArray &data)
+// Copies the whole file from one descriptor to the other in the kernel, by plain reads and writes
+// where the file systems cannot; 0 or the error's code.
+int copyDescriptor(int from, int to)
 {
-    const QByteArray name = QFile::encodeName(workingPath);
-    struct stat st = {};
-    if (::lstat(name.constData(), &st) == 0 && ::unlink(name.constData()) != 0) {
-        const QVError error = QVError::posixError(errno, workingPath);
-        QVLog(QStringLiteral("%@"), error.description());
-        addError("unableToRemoveFile", TLMDetailsForItemAt(workingPath, error));
-        return false;
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, std::size_t(1) << 30, 0);
+        if (copied == 0)
+            return 0;
+        if (copied > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return errno;
+        break;
     }
-    // The working database is this session's private copy, its owner's alone. It is written
-    // beside its path and renamed there whole: a copy that fails half way must not leave a
-    // truncated database that the next open would take up as the working file.
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t read = ::read(from, buffer, sizeof buffer);
+        if (read == 0)
+            return 0;
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t written = 0; written < read;) {
+            const ssize_t step = ::write(to, buffer + written, std::size_t(read - written));
+            if (step < 0 && errno != EINTR)
+                return errno;
+            written += std::max<ssize_t>(step, 0);
+        }
+    }
+}
+
+// The package database copied, synced, beside the working path: its path, or empty with the error
+// set. The copy is the session's private one, its owner's alone from its first byte.
+QString copyBesideWorkingDatabase(int source, const QString &workingPath, QVError *error)
+{
+    const QString temporary = QVFileManagerPrivate::siblingTemporaryPath(workingPath);
+    const QByteArray name = QFile::encodeName(temporary);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        *error = QVError::posixError(errno, workingPath);
+        return {};
+    }
+    const int code = copyDescriptor(source, fd);
+    bool done = code == 0;
+    if (!done)
+        *error = QVError::posixError(code, workingPath);
+    done = done && QVFileManagerPrivate::syncDescriptor(fd, temporary, error);
+    if (::close(fd) != 0 && done) {
+        *error = QVError::posixError(errno, workingPath);
+        done = false;
+    }
+    if (done)
+        return temporary;
+    ::unlink(name.constData());
+    return {};
+}
+
+// Puts a copy of the package database at the working path. The copy is made beside that path and
+// renamed there whole, so that a copy that fails half way never leaves a truncated database that
+// the next open would take up as the working file; the working file is removed only once the copy
+// is whole, and one that cannot be removed stays as it was.
+bool replaceWorkingDatabase(const QString &workingPath, const QString &sourcePath, int source)
+{
     QVError error;
-    if (!createFileAtPath(workingPath, data, 0600, &error)) {
+    const QString copy = copyBesideWorkingDatabase(source, workingPath, &error);
+    if (copy.isEmpty()) {
         QVLog(QStringLiteral("%@"), error.description());
         addError("unableToCopyFile", TLMDetailsForCopyItemAt(sourcePath, workingPath, error));
         return false;
     }
+    const QByteArray name = QFile::encodeName(workingPath);
+    struct stat st = {};
+    if (::lstat(name.constData(), &st) == 0 && ::unlink(name.constData()) != 0) {
+        error = QVError::posixError(errno, workingPath);
+        QVLog(QStringLiteral("%@"), error.description());
+        addError("unableToRemoveFile", TLMDetailsForItemAt(workingPath, error));
+        ::unlink(QFile::encodeName(copy).constData());
+        return false;
+    }
+    if (!QVFileManagerPrivate::platformMove(copy, workingPath, &error)) {
+        QVLog(QStringLiteral("%@"), error.description());
+        addError("unableToCopyFile", TLMDetailsForCopyItemAt(sourcePath, workingPath, error));
+        ::unlink(QFile::encodeName(copy).constData());
+        return false;
+    }
+    // Best effort: the copy is whole under its name.
+    std::ignore = QVFileManagerPrivate::syncItem(QFileInfo(workingPath).absolutePath());
     return true;
 }
 
@@ -228,10 +304,13 @@ bool TLMAccountsDocument::_copyActualDatabaseToWorkingDatabase()
             return;
         if (!closeDatabase())
             return;
-        QByteArray data;
-        if (!readDatabase(databasePath, &data))
+        // Read in the kernel, never into this process's memory: a large document's copy costs
+        // only what the file system spends on it.
+        const int source = openDatabaseForReading(databasePath);
+        if (source < 0)
             return;
-        copied = replaceWorkingDatabase(m_workingDatabasePath, databasePath, data);
+        copied = replaceWorkingDatabase(m_workingDatabasePath, databasePath, source);
+        ::close(source);
     };
     if (coordinated) {
         QString coordinationError;

@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -309,24 +310,22 @@ QString TLMAccountsDocument::diagnosticsStringForSupport()
     separate();
     line += QVFormat(QStringLiteral("Entries:  %@"), *entries);
 
-    const std::optional<double> lastChange =
-        firstValue(handle, "SELECT MAX(modifiedDate) FROM entries",
-                   [](sqlite3_stmt *s) { return sqlite3_column_double(s, 0); });
-    if (!lastChange)
+    // Both latest values in one pass over the entries, which no index orders by either.
+    const auto lastValues =
+        firstValue(handle, "SELECT MAX(modifiedDate), MAX(date) FROM entries", [](sqlite3_stmt *s) {
+            return std::pair(sqlite3_column_double(s, 0), sqlite3_column_int64(s, 1));
+        });
+    if (!lastValues)
         return QString();
-    if (*lastChange != 0) {
+    const auto [lastChange, lastDate] = *lastValues;
+    if (lastChange != 0) {
         separate();
-        line +=
-            QVFormat(QStringLiteral("Last Entry Change:  %i"),
-                     QVNSDateAdditions::dateNumber(QVDateWithTimeIntervalSinceReferenceDate(*lastChange)));
+        line += QVFormat(QStringLiteral("Last Entry Change:  %i"),
+                         QVNSDateAdditions::dateNumber(QVDateWithTimeIntervalSinceReferenceDate(lastChange)));
     }
-    const std::optional<qint64> lastDate = firstValue(
-        handle, "SELECT MAX(date) FROM entries", [](sqlite3_stmt *s) { return sqlite3_column_int64(s, 0); });
-    if (!lastDate)
-        return QString();
-    if (*lastDate != 0) {
+    if (lastDate != 0) {
         separate();
-        line += QVFormat(QStringLiteral("Last Entry Date:  %i"), int(*lastDate));
+        line += QVFormat(QStringLiteral("Last Entry Date:  %i"), int(lastDate));
     }
     return line;
 }

@@ -11,6 +11,7 @@
 #include "store/opening/TLMTemplateDatabase.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
+#include "support/TestFileSteps.h"
 #include "support/TestFiles.h"
 #include "support/TestLogCapture.h"
 
@@ -173,6 +174,22 @@ TEST_F(TLMAccountsDocumentWorkingCopy, UnreadablePackageDatabaseLeavesTheWorking
     EXPECT_EQ(names(), QStringList{QStringLiteral("unableToReadDatabase")});
     EXPECT_EQ(readTestFile(path("working")), QByteArray("working database"));
     expectRecordedDateIsTheWorkingFiles();
+}
+
+TEST_F(TLMAccountsDocumentWorkingCopy, CopyThatCannotBeMadeDurableLeavesTheWorkingFileAsItWas)
+{
+    ASSERT_TRUE(writeTestFile(path("working"), "working database"));
+    const FileStepRecorder failing([](FileStepRecorder::FileStep step, const QString &) {
+        return step == FileStepRecorder::FileStep::Sync ? EIO : 0;
+    });
+    TestLogCapture log;
+    EXPECT_FALSE(document._copyActualDatabaseToWorkingDatabase());
+    EXPECT_EQ(names(), QStringList{QStringLiteral("unableToCopyFile")});
+    EXPECT_EQ(readTestFile(path("working")), QByteArray("working database"));
+    // Nothing is left beside it under a hidden name.
+    EXPECT_EQ(QDir(folder.path())
+                  .entryList({QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 TEST_F(TLMAccountsDocumentWorkingCopy, NothingToCopyFromIsNoError)
