@@ -200,14 +200,17 @@ bool TLMOFXImport::readSGML(const QString &source, const QString &path)
                       line, column);
     }
     const QString body = source.mid(start, end + ofxEndTag.size() - start);
-    OffsetMap repairOffsets;
-    OffsetMap escapeOffsets;
-    const QString repaired = escapePhysicalEntitiesInElementsInString(
-        addMissingEndTagsToElementsInString(body, &repairOffsets), &escapeOffsets);
+    const QString repaired =
+        escapePhysicalEntitiesInElementsInString(addMissingEndTagsToElementsInString(body));
     findParseErrorsInData(repaired.toUtf8());
     TLMOFXXMLTreeFault treeFault;
     std::unique_ptr<QVXMLTreeNode> tree = TLMOFXXMLTreeWithText(repaired, &treeFault);
     if (!tree) {
+        // The repair again, keeping where its text came from, to name the place in the file.
+        OffsetMap repairOffsets;
+        OffsetMap escapeOffsets;
+        std::ignore = escapePhysicalEntitiesInElementsInString(
+            addMissingEndTagsToElementsInString(body, &repairOffsets), &escapeOffsets);
         const qsizetype inBody = sourceOffset(
             repairOffsets, sourceOffset(escapeOffsets, std::min(treeFault.offset, repaired.size())));
         qsizetype line = 0;

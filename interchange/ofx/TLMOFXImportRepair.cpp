@@ -38,21 +38,13 @@ class EndTagTable
 public:
     explicit EndTagTable(QStringView text) : m_text(text)
     {
-        qsizetype nextClose = -1;
-        std::vector<qsizetype> closeAfter(size_t(text.size()) + 1, -1);
-        for (qsizetype i = text.size() - 1; i >= 0; --i) {
-            if (text[i] == u'>')
-                nextClose = i;
-            closeAfter[size_t(i)] = nextClose;
-        }
-        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-            if (text[i] != u'<' || text[i + 1] != u'/')
-                continue;
-            const qsizetype close = closeAfter[size_t(i + 2)];
-            if (close < 0)
-                break;
-            if (close - i - 2 <= longestKeptName)
-                m_last.insert(text.mid(i + 2, close - i - 2).toString().toCaseFolded(), i);
+        // Each "</" is followed to its ">" only as far as a kept name can reach, so the pass stays
+        // linear however many "</" there are.
+        for (qsizetype i = text.indexOf(u"</"); i >= 0; i = text.indexOf(u"</", i + 2)) {
+            const qsizetype close =
+                text.mid(i + 2, std::min(longestKeptName + 1, text.size() - i - 2)).indexOf(u'>');
+            if (close >= 0)
+                m_last.insert(text.mid(i + 2, close).toString().toCaseFolded(), i);
         }
     }
 
