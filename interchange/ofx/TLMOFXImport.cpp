@@ -139,23 +139,19 @@ bool TLMOFXImport::initWithData(const QByteArray &data, const QString &path)
         const std::optional<QString> checked = TLMCheckImportText(std::move(text), path, &m_refusal);
         if (!checked)
             return false;
-        findParseErrorsInData(data);
         TLMOFXXMLTreeFault treeFault;
         std::unique_ptr<QVXMLTreeNode> tree = TLMOFXXMLTreeWithText(*checked, &treeFault);
         if (!tree) {
             // Some banks declare XML and still leave their elements open as OFX 1.x does.
-            if (treeFault.malformed) {
-                m_parseErrors.clear();
-                if (readSGML(*checked, path))
-                    return true;
-                m_parseErrors.clear();
-            }
+            if (treeFault.malformed && readSGML(*checked, path))
+                return true;
             qsizetype line = 0;
             qsizetype column = 0;
             QVTextLineAndColumn(*checked, std::min(treeFault.offset, checked->size()), &line, &column);
             return refuse(path, QStringLiteral("The OFX text does not read as XML: %1").arg(treeFault.reason),
                           line, column);
         }
+        findParseErrorsInTree(tree.get());
         m_tree = std::move(tree);
         return true;
     }
@@ -202,7 +198,6 @@ bool TLMOFXImport::readSGML(const QString &source, const QString &path)
     const QString body = source.mid(start, end + ofxEndTag.size() - start);
     const QString repaired =
         escapePhysicalEntitiesInElementsInString(addMissingEndTagsToElementsInString(body));
-    findParseErrorsInData(repaired.toUtf8());
     TLMOFXXMLTreeFault treeFault;
     std::unique_ptr<QVXMLTreeNode> tree = TLMOFXXMLTreeWithText(repaired, &treeFault);
     if (!tree) {
@@ -219,6 +214,7 @@ bool TLMOFXImport::readSGML(const QString &source, const QString &path)
         return refuse(path, QStringLiteral("The OFX text does not read as XML: %1").arg(treeFault.reason),
                       line, column);
     }
+    findParseErrorsInTree(tree.get());
     m_tree = std::move(tree);
     return true;
 }
@@ -276,6 +272,79 @@ bool TLMOFXImport::findParseErrorsInData(const QByteArray &data)
         }
     }
     return !m_parseErrors.isEmpty();
+}
+
+namespace {
+
+// The one element child of that name, as a key of the dictionary reader names it: none when the
+// name is missing or repeated (the reader then holds a list).
+const QVXMLTreeNode *onlyChild(const QVXMLTreeNode *node, QStringView name)
+{
+    if (!node)
+        return nullptr;
+    const QVXMLTreeNode *found = nullptr;
+    for (const QVXMLTreeNode &child : node->children) {
+        if (child.kind != QVXMLTreeNode::Kind::Element || child.string != name)
+            continue;
+        if (found)
+            return nullptr;
+        found = &child;
+    }
+    return found;
+}
+
+} // namespace
+
+// The same statuses as findParseErrorsInData finds in the dictionary form of the document, read
+// from the tree already built rather than from a second parse of the whole file.
+void TLMOFXImport::findParseErrorsInTree(const QVXMLTreeNode *document)
+{
+    const QVXMLTreeNode *root = onlyChild(document, u"OFX");
+    const auto addStatus = [this](const QVXMLTreeNode *status, const QString &path) {
+        if (!status)
+            return;
+        QVariantMap record;
+        for (const QVXMLTreeNode &field : status->children) {
+            if (field.kind != QVXMLTreeNode::Kind::Element || record.contains(field.string))
+                continue;
+            const bool aggregate =
+                std::any_of(field.children.begin(), field.children.end(), [](const QVXMLTreeNode &child) {
+                    return child.kind == QVXMLTreeNode::Kind::Element;
+                });
+            if (aggregate)
+                record.insert(field.string, QVariantMap());
+            else if (!field.children.empty())
+                record.insert(field.string, parseValueNode(&field));
+            else
+                record.insert(field.string, QVariantMap());
+        }
+        const QVariant code = record.value(QStringLiteral("CODE"));
+        if (code.typeId() != QMetaType::QString || code.toString().trimmed().toInt() == 0)
+            return;
+        record.insert(QStringLiteral("parseErrorKeyPath"), path);
+        m_parseErrors.append(record);
+    };
+    addStatus(onlyChild(onlyChild(onlyChild(root, u"SIGNONMSGSRSV1"), u"SONRS"), u"STATUS"),
+              QStringLiteral("OFX.SIGNONMSGSRSV1.SONRS.STATUS"));
+    for (const auto &[set, response] :
+         {std::pair{u"BANKMSGSRSV1", u"STMTTRNRS"}, std::pair{u"LOANMSGSRSV1", u"LOANSTMTTRNRS"},
+          std::pair{u"CREDITCARDMSGSRSV1", u"CCSTMTTRNRS"}}) {
+        const QVXMLTreeNode *messages = onlyChild(root, set);
+        if (!messages)
+            continue;
+        std::vector<const QVXMLTreeNode *> responses;
+        for (const QVXMLTreeNode &child : messages->children) {
+            if (child.kind == QVXMLTreeNode::Kind::Element && child.string == response)
+                responses.push_back(&child);
+        }
+        const QString path = QStringLiteral("OFX.%1.%2").arg(QStringView(set), QStringView(response));
+        if (responses.size() == 1) {
+            addStatus(onlyChild(responses.front(), u"STATUS"), path);
+            continue;
+        }
+        for (size_t i = 0; i < responses.size(); ++i)
+            addStatus(onlyChild(responses[i], u"STATUS"), QStringLiteral("%1[%2]").arg(path).arg(i));
+    }
 }
 
 QString TLMOFXImport::parseValueNode(const QVXMLTreeNode *node)

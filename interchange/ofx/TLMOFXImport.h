@@ -136,6 +136,7 @@ private:
     void readTrailingFields(const QVXMLTreeNode *transaction, QVariantMap &entry) const;
     void placeValue(QVariantMap &entry, int32_t code, const QString &value) const;
     double amountOf(const QString &text) const;
+    void findParseErrorsInTree(const QVXMLTreeNode *document);
     // Repairs and parses the text from "<OFX>" through "</OFX>".
     bool readSGML(const QString &source, const QString &path);
     bool refuse(const QString &path, const QString &reason, qsizetype line = 0, qsizetype column = 0);

@@ -489,6 +489,11 @@ TEST_P(OFXImport, ErrorStatusesAreCollectedWithTheirPaths)
     EXPECT_EQ(found.join(u'|'), QStringLiteral("OFX.SIGNONMSGSRSV1.SONRS.STATUS 15500|"
                                                "OFX.BANKMSGSRSV1.STMTTRNRS[1] 2000|"
                                                "OFX.CREDITCARDMSGSRSV1.CCSTMTTRNRS 2003"));
+    // The dictionary form of the same document finds the same statuses.
+    const QVariantList fromTree = reader.parseErrors();
+    TLMOFXImport fromData;
+    EXPECT_TRUE(fromData.findParseErrorsInData(file));
+    EXPECT_EQ(fromData.parseErrors(), fromTree);
 }
 
 INSTANTIATE_TEST_SUITE_P(USEnglish, OFXImport, testing::Values(ImportTestLocale::USEnglish));
