@@ -66,9 +66,13 @@ const FixtureRow fixtureRows[] = {
              EXPECT_DOUBLE_EQ(entry.value(TLMImportAmountKey).toDouble(), expected[i].amount) << i;
              EXPECT_EQ(entry.value(TLMImportTypeKey).toString(), QLatin1StringView(expected[i].type)) << i;
              EXPECT_EQ(entry.value(TLMImportNumberKey).toInt(), expected[i].number) << i;
-             EXPECT_TRUE(entry.contains(TLMImportDescriptionKey)) << i;
          }
          EXPECT_TRUE(entryOf(result, 0, 0).value(TLMImportIsDepositKey).toBool());
+         // By default the names become descriptions and the memos notes.
+         EXPECT_EQ(entryOf(result, 0, 1).value(TLMImportDescriptionKey).toString(),
+                   QStringLiteral("AUTOMATIC WITHDRAWAL, ELECTRIC BILL"));
+         EXPECT_EQ(entryOf(result, 0, 1).value(TLMImportNotesKey).toString(),
+                   QStringLiteral("AUTOMATIC WITHDRAWAL, ELECTRIC BILL WEB(S )"));
      }},
     {"ofxparse-error_message.ofx", "",
      [](const TLMOFXImport &reader, const QVariantMap &) {
