@@ -123,8 +123,8 @@ bool TLMOFXImport::initWithData(const QByteArray &data, const QString &path)
     const QVStringEncodingNumber first = firstEncoding(data);
     const bool decoded = QVStringEncoding::decode(data, first, &text);
     if (!decoded || text.contains(QLatin1StringView("<?xml "), Qt::CaseInsensitive)) {
-        // OFX 2.x: XML, read as UTF-8 unless a byte-order mark says otherwise or the bytes are not
-        // UTF-8; the declaration's encoding names what all such files are written in.
+        // OFX 2.x: XML, read as UTF-8, which is what these files declare, unless a byte-order mark
+        // says otherwise; bytes that are not UTF-8 are read as Windows-1252.
         QVStringDecodingFault fault;
         const QVStringEncodingNumber encoding =
             first == QVWindowsCP1252StringEncoding ? QVUTF8StringEncoding : first;
