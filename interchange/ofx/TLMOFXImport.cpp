@@ -168,7 +168,8 @@ bool TLMOFXImport::initWithData(const QByteArray &data, const QString &path)
     if (start > 0) {
         const QVStringEncodingNumber encoding = headerEncoding(QStringView(text).left(start));
         QVStringDecodingFault fault;
-        if (!QVStringEncoding::decode(data, encoding, &text, &fault))
+        // The text is already in the first encoding when the header names that one.
+        if (encoding != first && !QVStringEncoding::decode(data, encoding, &text, &fault))
             return refuse(path,
                           QStringLiteral("The text cannot be read as %1, the encoding its header names.")
                               .arg(QVStringEncoding::localizedNameOfStringEncoding(encoding)),
