@@ -24,9 +24,24 @@ namespace {
 
 using Kind = QVXMLTreeNode::Kind;
 
-const QVXMLTreeNode *childAt(const QVXMLTreeNode *node, const QString &path)
+// QVXMLTreeChildAtPath's walk, without making a text of each name of the path: it runs several
+// times for every transaction.
+const QVXMLTreeNode *childAt(const QVXMLTreeNode *node, QStringView path)
 {
-    return QVXMLTreeChildAtPath(node, path);
+    while (node && !path.isEmpty()) {
+        const qsizetype slash = path.indexOf(u'/');
+        const QStringView name = slash < 0 ? path : path.left(slash);
+        path = slash < 0 ? QStringView() : path.mid(slash + 1);
+        const QVXMLTreeNode *found = nullptr;
+        for (const QVXMLTreeNode &child : node->children) {
+            if (child.kind == Kind::Element && child.string == name) {
+                found = &child;
+                break;
+            }
+        }
+        node = found;
+    }
+    return node;
 }
 
 // The string of an element's single text child; null otherwise.
@@ -37,7 +52,7 @@ QString textOf(const QVXMLTreeNode *node)
     return node->children.front().string;
 }
 
-QString textAt(const QVXMLTreeNode *node, const QString &path)
+QString textAt(const QVXMLTreeNode *node, QStringView path)
 {
     return textOf(childAt(node, path));
 }
@@ -429,6 +444,7 @@ QByteArray TLMOFXImport::aggregateToImportIdentificationDatav1(const QVXMLTreeNo
 {
     QString joined;
     if (transaction) {
+        joined.reserve(256);
         const size_t count = transaction->children.size();
         for (size_t i = 0; i < count; ++i) {
             const QVXMLTreeNode &child = transaction->children[i];

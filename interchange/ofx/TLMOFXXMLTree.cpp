@@ -64,6 +64,26 @@ void appendRawText(QVXMLTreeNode &parent, QStringView raw)
     }
 }
 
+// One shared text for each element name, rather than a new one for every element of a long
+// statement.
+class ElementNames
+{
+public:
+    QString name(QStringView name)
+    {
+        for (const QString &known : m_names) {
+            if (known == name)
+                return known;
+        }
+        if (m_names.size() < 128)
+            m_names.append(name.toString());
+        return name.toString();
+    }
+
+private:
+    QList<QString> m_names;
+};
+
 } // namespace
 
 std::unique_ptr<QVXMLTreeNode> TLMOFXXMLTreeWithText(const QString &text, TLMOFXXMLTreeFault *fault)
@@ -74,6 +94,7 @@ std::unique_ptr<QVXMLTreeNode> TLMOFXXMLTreeWithText(const QString &text, TLMOFX
     // it is open, so the pointers stay valid.
     std::vector<QVXMLTreeNode *> open{document.get()};
     QXmlStreamReader reader(text);
+    ElementNames names;
     qsizetype previous = 0;
     const auto fail = [&](const QString &reason, bool malformed = false) {
         if (fault)
@@ -92,7 +113,7 @@ std::unique_ptr<QVXMLTreeNode> TLMOFXXMLTreeWithText(const QString &text, TLMOFX
                 return fail(QStringLiteral("The elements are nested more than %1 levels deep.")
                                 .arg(QVXMLDictionaryFactory::maximumDepth));
             open.back()->children.push_back(
-                {QVXMLTreeNode::Kind::Element, reader.qualifiedName().toString(), {}});
+                {QVXMLTreeNode::Kind::Element, names.name(reader.qualifiedName()), {}});
             open.push_back(&open.back()->children.back());
             break;
         case QXmlStreamReader::EndElement:
