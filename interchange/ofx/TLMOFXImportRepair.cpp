@@ -155,9 +155,15 @@ QString TLMOFXImport::addMissingEndTagsToElementsInString(const QString &string,
         if (nextClose == next + 1 || nextClose < 0)
             break;
         const QStringView nextTag = text.mid(next + 1, nextClose - next - 1);
-        // An end tag in another case still closes the element.
-        if (!(nextTag.startsWith(u'/') && nextTag.mid(1).compare(tag, Qt::CaseInsensitive) == 0))
-            out.insert(QString(QStringLiteral("</") + tag.toString() + u'>'), next);
+        const QString endTag = QStringLiteral("</") + tag.toString() + u'>';
+        if (!nextTag.startsWith(u'/') || nextTag.mid(1).compare(tag, Qt::CaseInsensitive) != 0) {
+            out.insert(endTag, next);
+        } else if (nextTag.mid(1) != tag) {
+            // An end tag in another case closes the element too, written as its start tag is so
+            // that the XML reads.
+            out.insert(endTag, next);
+            position = nextClose + 1;
+        }
     }
     return out.take();
 }
