@@ -80,6 +80,17 @@ QVStringEncodingNumber headerEncoding(QStringView header)
     return QVWindowsCP1252StringEncoding;
 }
 
+// Whether "<?xml " occurs anywhere, in any case; "<?" is looked for first, which is quick in a long
+// statement that has none.
+bool containsXMLDeclaration(QStringView text)
+{
+    for (qsizetype i = text.indexOf(u"<?"); i >= 0; i = text.indexOf(u"<?", i + 2)) {
+        if (text.mid(i + 2, 4).compare(u"xml ", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // The end of the text, where reading stopped when something never came.
 void endOf(const QString &text, qsizetype *line, qsizetype *column)
 {
@@ -122,7 +133,7 @@ bool TLMOFXImport::initWithData(const QByteArray &data, const QString &path)
     QString text;
     const QVStringEncodingNumber first = firstEncoding(data);
     const bool decoded = QVStringEncoding::decode(data, first, &text);
-    if (!decoded || text.contains(QLatin1StringView("<?xml "), Qt::CaseInsensitive)) {
+    if (!decoded || containsXMLDeclaration(text)) {
         // OFX 2.x: XML, read as UTF-8, which is what these files declare, unless a byte-order mark
         // says otherwise; bytes that are not UTF-8 are read as Windows-1252.
         QVStringDecodingFault fault;

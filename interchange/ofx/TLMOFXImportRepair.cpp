@@ -39,29 +39,46 @@ public:
     explicit EndTagTable(QStringView text) : m_text(text)
     {
         // Each "</" is followed to its ">" only as far as a kept name can reach, so the pass stays
-        // linear however many "</" there are.
+        // linear however many "</" there are. A statement repeats the same few end tags: the entry
+        // of the last name is updated without folding it again.
+        QStringView lastName;
+        qsizetype *lastPlace = nullptr;
         for (qsizetype i = text.indexOf(u"</"); i >= 0; i = text.indexOf(u"</", i + 2)) {
             const qsizetype close =
                 text.mid(i + 2, std::min(longestKeptName + 1, text.size() - i - 2)).indexOf(u'>');
-            if (close >= 0)
-                m_last.insert(text.mid(i + 2, close).toString().toCaseFolded(), i);
+            if (close < 0)
+                continue;
+            const QStringView name = text.mid(i + 2, close);
+            if (lastPlace && name == lastName) {
+                *lastPlace = i;
+                continue;
+            }
+            lastName = name;
+            lastPlace = &m_last[name.toString().toCaseFolded()];
+            *lastPlace = i;
         }
     }
 
     // Whether "</" + name + ">" occurs at or after the position, in any case.
-    bool occursFrom(QStringView name, qsizetype position) const
+    bool occursFrom(QStringView name, qsizetype position)
     {
         if (name.size() > longestKeptName) {
             const QString endTag = QStringLiteral("</") + name.toString() + u'>';
             return m_text.indexOf(endTag, position, Qt::CaseInsensitive) >= 0;
         }
-        const auto found = m_last.constFind(name.toString().toCaseFolded());
-        return found != m_last.constEnd() && *found >= position;
+        if (m_lastAsked.isNull() || name != m_lastAsked) {
+            const auto found = m_last.constFind(name.toString().toCaseFolded());
+            m_lastAsked = name;
+            m_lastAnswer = found == m_last.constEnd() ? -1 : *found;
+        }
+        return m_lastAnswer >= position;
     }
 
 private:
     QStringView m_text;
     QHash<QString, qsizetype> m_last;
+    QStringView m_lastAsked;
+    qsizetype m_lastAnswer = -1;
 };
 
 class RepairWriter
@@ -70,7 +87,7 @@ public:
     explicit RepairWriter(QStringView source, TLMOFXImport::OffsetMap *offsets)
         : m_source(source), m_offsets(offsets)
     {
-        m_result.reserve(source.size() + source.size() / 4);
+        m_result.reserve(source.size() * 2); // room for the end tags of open leaf elements
     }
     // Copies source[from, from + count).
     void copy(qsizetype from, qsizetype count)
@@ -108,7 +125,7 @@ QString TLMOFXImport::addMissingEndTagsToElementsInString(const QString &string,
         offsets->clear();
     const QStringView text(string);
     const qsizetype length = text.size();
-    const EndTagTable endTags(text);
+    EndTagTable endTags(text);
     RepairWriter out(text, offsets);
     qsizetype position = 0;
     while (position < length) {
