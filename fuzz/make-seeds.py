@@ -574,6 +574,32 @@ def qif_imports():
     write("qif_import", "final-header.qif", "!Account\nNBroker\nTInvst\n^\n!Type:Invst\nT-1\n^\n!Account\n")
 
 
+# OFX and QFX files: those banks and other programs wrote (from the repository's import fixtures,
+# their notices in corpus/ofx_import-NOTICE.md), and made ones that stress the repair.
+OFX_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "interchange", "fixtures",
+                            "import")
+
+
+def ofx_imports():
+    for name in sorted(os.listdir(OFX_FIXTURES)):
+        if name.endswith((".ofx", ".qfx")):
+            with open(os.path.join(OFX_FIXTURES, name), "rb") as file:
+                write("ofx_import", name, file.read())
+    header = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nENCODING:USASCII\r\nCHARSET:1252\r\n\r\n"
+    write("ofx_import", "unclosed-aggregates.ofx",
+          header + "<OFX>" + "".join("<AGG%d>\r\n<STMTTRN><TRNAMT>%d<NAME>N%d\r\n" % (i, i, i) for i in range(2000))
+          + "</OFX>")
+    write("ofx_import", "deep-nesting.ofx", header + "<OFX>" + "<A>" * 600 + "</A>" * 600 + "</OFX>")
+    write("ofx_import", "ampersands.ofx",
+          header + "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST><STMTTRN><NAME>"
+          + "&&amp;&AMP;&;&lt&gt;x&quot&apos;" * 50 + "</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS>"
+          "</BANKMSGSRSV1></OFX>")
+    write("ofx_import", "html-memo.ofx",
+          "<?xml version=\"1.0\"?><OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST><STMTTRN>"
+          "<MEMO><![CDATA[<html><p>a &amp; b<br>c</p><img src=\"http://x\"></html>]]></MEMO>"
+          "</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>")
+
+
 if __name__ == "__main__":
     property_lists()
     keyed_archives()
@@ -592,3 +618,4 @@ if __name__ == "__main__":
     zip_archives()
     backup_restores()
     qif_imports()
+    ofx_imports()

@@ -2,10 +2,14 @@
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/TLMLogging.h"
+#include "importpreview/TLMOFXImportController.h"
 #include "importpreview/TLMQIFImportController.h"
 #include "model/accounts/TLMAccount.h"
 #include "store/document/TLMAccountsDocument.h"
+#include "widgets/images/ZARNNSImageAdditions.h"
 #include "widgets/speech/ZARNSpeechSynthesizer.h"
+#include "widgets/windows/QVAlert.h"
+#include "widgets/windows/QVAlertButton.h"
 #include "widgets/windows/TLMPackageFileDialog.h"
 
 #include <QFileInfo>
@@ -45,7 +49,46 @@ TLMQIFImportController *&qifController()
     return controller;
 }
 
+TLMOFXImportController *&ofxController()
+{
+    static TLMOFXImportController *controller = nullptr;
+    return controller;
+}
+
+TLMImportCommands::AlertRunner &alertRunner()
+{
+    static TLMImportCommands::AlertRunner runner = [](QVAlert &alert) { std::ignore = alert.runModal(); };
+    return runner;
+}
+
+// Said when a file reads but holds no statement to import.
+void showNoAccountsAlert(const QString &path, const QString &extensions)
+{
+    const QPixmap icon = QPixmap::fromImage(ZARNNSImageAdditions::imageNamed(QStringLiteral("alert_icon"))
+                                                .value(0, QVAlert::defaultIcon({64, 64}).toImage()));
+    const std::unique_ptr<QVAlert> alert(QVAlert::alertWithTitle(
+        QString(),
+        QObject::tr("The file \"%1\" can't be imported because it doesn't contain any accounts.")
+            .arg(QFileInfo(path).fileName()),
+        QObject::tr("Try importing another file whose name ends with %1.").arg(extensions), icon,
+        {QObject::tr("OK")}));
+    if (!alert)
+        return;
+    alert->buttonAtIndex(0)->setShortcut(QKeySequence(Qt::Key_Return));
+    alertRunner()(*alert);
+}
+
 } // namespace
+
+void TLMImportCommands::setOFXImportController(TLMOFXImportController *controller)
+{
+    ofxController() = controller;
+}
+
+void TLMImportCommands::setAlertRunner(AlertRunner runner)
+{
+    alertRunner() = runner ? std::move(runner) : [](QVAlert &alert) { std::ignore = alert.runModal(); };
+}
 
 void TLMImportCommands::setOpenPanel(OpenPanel panel)
 {
@@ -64,7 +107,7 @@ TLMImportCommands::TLMImportCommands(std::unique_ptr<TLMImportWindowServices> wi
 
 bool TLMImportCommands::importsKind(int tag) const
 {
-    return tag == 1;
+    return tag == 1 || tag == 3;
 }
 
 void TLMImportCommands::QIFImport(const QString &path)
@@ -115,8 +158,47 @@ void TLMImportCommands::QIFImport(const QString &path)
         errors.displayErrorsForParentWindow(window);
 }
 
+void TLMImportCommands::OFXImport(const QString &path)
+{
+    ZARNSpeechSynthesizer::shared().stopSpeaking();
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    errors.removeAllErrors();
+    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
+    std::ignore =
+        errors.beginErrorScope(QStringLiteral("importing")); // a missing title only loses the heading
+    TLMAccountsDocument *document = windowServices->accountsDocument();
+    TLMAccount *account = windowServices->currentAccount();
+    QWidget *window = windowServices->window();
+    if (document && account) {
+        const QString agent =
+            TLMLoggingLevel == 2 ? QStringLiteral("-[TLMAccountsDocumentController("
+                                                  "TLMAccountsDocumentControllerSharedAdditions) OFXImport:]")
+                                 : QString();
+        document->setCanSaveOrSync(false, agent);
+        TLMOFXImportController &options =
+            ofxController() ? *ofxController() : TLMOFXImportController::sharedOFXImportController();
+        const QString file = path.isEmpty() ? openPanel()(window, QString(), nullptr) : path;
+        if (!file.isEmpty()) {
+            options.setDocument(document);
+            options.setAccount(account);
+            const qsizetype entryCount = account->entryCount();
+            if (options.ImportOptions_InitWithFile(file, options.encoding())) {
+                std::ignore = options.Run(); // its answer only says how the steps ended
+                windowServices->Import_Refresh(entryCount);
+            } else if (!options.refusal().isNull()) {
+                errors.addErrorNamed(QStringLiteral("unableToImport"), options.refusal().message());
+            } else if (!errors.hasActualErrors()) {
+                showNoAccountsAlert(file, QStringLiteral("\".ofx\" or \".qfx\""));
+            }
+        }
+        document->setCanSaveOrSync(true, agent);
+    }
+    errors.endErrorScope(scope);
+    if (errors.hasActualErrors())
+        errors.displayErrorsForParentWindow(nullptr);
+}
+
 // The other kinds wait for their readers; their menu items and drops are off.
-void TLMImportCommands::OFXImport(const QString &) {}
 void TLMImportCommands::TextImport(const QString &) {}
 void TLMImportCommands::QEMImport(const QString &) {}
 void TLMImportCommands::QuickenImport(const QString &) {}

@@ -2,7 +2,7 @@
 // document from saving or syncing while it runs, finds the file (an open panel, or the dropped
 // path), runs the options and the preview of its kind, brings the window up to date and shows
 // the errors it collected. A file the reader refuses is said with its path, the reason and the
-// line, and no options are shown. Only the QIF import works yet: the other kinds stay off.
+// line, and no options are shown. The QIF and OFX imports work; the other kinds stay off.
 #pragma once
 
 #include "importpreview/TLMImportWindowServices.h"
@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class QVAlert;
+class TLMOFXImportController;
 class TLMQIFImportController;
 
 class TLMImportCommands : public TLMImportCommandServices
@@ -31,6 +33,10 @@ public:
     static void setOpenPanel(OpenPanel panel);
     // The options controller the QIF command runs; the shared one unless a test gives another.
     static void setQIFImportController(TLMQIFImportController *controller);
+    static void setOFXImportController(TLMOFXImportController *controller);
+    // Runs an alert the command shows (a file without accounts); replaced by the tests.
+    using AlertRunner = std::function<void(QVAlert &alert)>;
+    static void setAlertRunner(AlertRunner runner);
 
 private:
     std::unique_ptr<TLMImportWindowServices> windowServices;

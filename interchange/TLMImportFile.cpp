@@ -58,8 +58,7 @@ QString TLMImportFileRefusal::message() const
     return QStringLiteral("\u201C%1\u201D: %2").arg(path, reason);
 }
 
-std::optional<QString> TLMReadImportFile(const QString &path, QVStringEncodingNumber encoding,
-                                         TLMImportFileRefusal *refusal)
+std::optional<QByteArray> TLMReadImportFileBytes(const QString &path, TLMImportFileRefusal *refusal)
 {
     // Without blocking: a pipe with no writer must not hold the import up; it is refused below.
     const Descriptor file(
@@ -111,9 +110,18 @@ std::optional<QString> TLMReadImportFile(const QString &path, QVStringEncodingNu
         bytes.append(buffer, count);
     }
 
+    return bytes;
+}
+
+std::optional<QString> TLMReadImportFile(const QString &path, QVStringEncodingNumber encoding,
+                                         TLMImportFileRefusal *refusal)
+{
+    const std::optional<QByteArray> bytes = TLMReadImportFileBytes(path, refusal);
+    if (!bytes)
+        return std::nullopt;
     QString text;
     QVStringDecodingFault fault;
-    if (!QVStringEncoding::decodeDetectingOnFailure(bytes, encoding, &text, nullptr, &fault)) {
+    if (!QVStringEncoding::decodeDetectingOnFailure(*bytes, encoding, &text, nullptr, &fault)) {
         refuse(refusal, path,
                QStringLiteral("The text cannot be read as %1, nor in any encoding found in the file.")
                    .arg(QVStringEncoding::localizedNameOfStringEncoding(encoding)),

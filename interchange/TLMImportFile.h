@@ -6,6 +6,7 @@
 
 #include "platform/QVStringEncoding.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,8 @@ struct TLMImportFileRefusal
 // No import file is larger; a larger one is refused before it is read.
 inline constexpr qint64 TLMImportFileSizeLimit = qint64(256) * 1024 * 1024;
 
+// The file's bytes, or nothing, with the refusal filled, when it cannot be read or is too large.
+std::optional<QByteArray> TLMReadImportFileBytes(const QString &path, TLMImportFileRefusal *refusal);
 // The file's text in `encoding`, or in the encoding detected from its bytes when that one does not
 // read them; nothing, with the refusal filled, when the file cannot be taken.
 std::optional<QString> TLMReadImportFile(const QString &path, QVStringEncodingNumber encoding,
