@@ -1,7 +1,7 @@
 #include "mainwindow/accountactions/TLMSmartFolderEditSheet.h"
 
-#include "mainwindow/accountactions/TLMFilterEditorView.h"
 #include "mainwindow/accountactions/TLMNameOnlyFilterEditorView.h"
+#include "mainwindow/services/TLMFilterEditorServices.h"
 
 #include "ui_SmartFolderEditSheet.h"
 
