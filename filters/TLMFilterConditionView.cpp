@@ -170,6 +170,10 @@ void TLMFilterConditionView::refreshUI()
     remove->setHidden(removeHidden);
     add = makeSmallButton(addTag, "add_small", remove->geometry().right() + 1 + 2, tr("Add condition"),
                           "filterConditionView_Add_Button");
+    // Controls made after the row shows are hidden until told otherwise.
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child != remove)
+            child->show();
     update();
 }
 

@@ -58,10 +58,15 @@ QString codes(const TLMFilterConditionGroup &group)
     return each.join(u';');
 }
 
-// What a row shows: its pop-ups' titles, then its inputs: a text, a count, a unit or dates.
+// What a row shows: its pop-ups' titles, then its inputs: a text, a count, a unit or dates. A
+// control that is not visible is marked.
 QString shows(const TLMFilterConditionView &row)
 {
     QStringList parts{row.categoryButton()->text(), row.logicQualifierButton()->text()};
+    for (const QWidget *control : row.findChildren<QWidget *>())
+        if (control->objectName().startsWith(u"filterConditionView_") && control != row.removeButton() &&
+            !control->isVisibleTo(&row))
+            parts << QStringLiteral("(hidden %1)").arg(control->objectName());
     if (row.dataField())
         parts << QStringLiteral("[%1]").arg(row.dataField()->text());
     if (row.subQualifierButton())
@@ -136,6 +141,7 @@ TEST_F(TLMFilterViewTest, ANewSmartFolderShowsTodaysDateInOneRowThatCannotBeRemo
     EXPECT_EQ(view->size(), QSize(678, 76));
     TLMSmartFolderEditSheet *sheet = window->smartFolderEditSheet();
     EXPECT_EQ(sheet->smartFolderEditSheet_Filter_View()->size(), view->size());
+    EXPECT_GE(sheet->width(), 678) << "the add buttons at the editor's right edge are in the sheet";
     EXPECT_EQ(view->initialFirstResponder(), view->nameField());
     EXPECT_EQ(view->nameField()->text(), QStringLiteral("Smart Folder"));
     ASSERT_EQ(view->conditionGroupViews().size(), 1);
