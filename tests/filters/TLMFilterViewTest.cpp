@@ -152,6 +152,29 @@ TEST_F(TLMFilterViewTest, ANewSmartFolderShowsTodaysDateInOneRowThatCannotBeRemo
     EXPECT_EQ(shows(*row), QStringLiteral("Date|is exactly|2026-12-10"));
     EXPECT_EQ(removeButtonsShown(box), QList<bool>{false});
     EXPECT_EQ(row->addButton()->geometry(), QRect(649, 4, 23, 23));
+
+    // The lone row's own choices rebuild it without giving it a remove button.
+    pick(row->logicQualifierButton(), 203);
+    pick(box->conditionViews().first()->categoryButton(), 0);
+    EXPECT_EQ(shows(*box->conditionViews().first()), QStringLiteral("Description|contains|[]"));
+    EXPECT_EQ(removeButtonsShown(box), QList<bool>{false});
+}
+
+TEST_F(TLMFilterViewTest, AGroupWithoutConditionsShowsAnEmptyBox)
+{
+    TLMFilter filter;
+    filter.addConditionGroup(std::make_shared<TLMFilterConditionGroup>());
+    filter.addConditionGroup(std::make_shared<TLMFilterConditionGroup>());
+    std::ignore = filter.conditionGroups().last()->addConditionWithCategory(90, 0, 150, QStringLiteral(""));
+    TLMFilterView view(QRect(0, 0, 10, 10), filter);
+    ASSERT_EQ(view.conditionGroupViews().size(), 2);
+    EXPECT_EQ(view.conditionGroupViews()[0]->geometry(), QRect(0, 38, 678, 4));
+    EXPECT_TRUE(view.conditionGroupViews()[0]->conditionViews().isEmpty());
+    EXPECT_EQ(view.conditionGroupViews()[1]->geometry(), QRect(0, 42, 678, 38))
+        << "the second group below the first";
+    EXPECT_EQ(view.size(), QSize(678, 80));
+    EXPECT_EQ(shows(*view.conditionGroupViews()[1]->conditionViews().first()),
+              QStringLiteral("Entry|is Valid"));
 }
 
 TEST_F(TLMFilterViewTest, RowsAddedAndRemovedResizeTheBoxAndTheSheet)
