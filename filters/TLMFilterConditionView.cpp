@@ -145,9 +145,9 @@ void TLMFilterConditionView::refreshUI()
 {
     // 1: the old controls go (later, since one of them may be sending the action that rebuilds).
     const bool removeHidden = remove && remove->isHidden();
+    for (QObject *each : findChildren<QObject *>())
+        disconnect(each, nullptr, this, nullptr);
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        child->disconnect(this);
-        disconnect(child, nullptr, this, nullptr);
         child->hide();
         child->setParent(nullptr);
         child->deleteLater();

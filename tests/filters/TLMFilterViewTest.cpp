@@ -153,11 +153,41 @@ TEST_F(TLMFilterViewTest, ANewSmartFolderShowsTodaysDateInOneRowThatCannotBeRemo
     EXPECT_EQ(removeButtonsShown(box), QList<bool>{false});
     EXPECT_EQ(row->addButton()->geometry(), QRect(649, 4, 23, 23));
 
+    // The folder belongs to Checking: Account Name conditions are said to be ignored.
+    EXPECT_EQ(row->categoryButton()->toolTip(),
+              QStringLiteral("Account Name conditions are ignored in Accounts."));
+    const QAction *accountName = ZARNNSMenuAdditions::itemWithTag(row->categoryButton()->menu(), 100);
+    ASSERT_NE(accountName, nullptr);
+    EXPECT_EQ(accountName->toolTip(),
+              QStringLiteral("Account Name conditions are only used in All Accounts."));
+    EXPECT_FALSE(accountName->icon().isNull());
+
     // The lone row's own choices rebuild it without giving it a remove button.
     pick(row->logicQualifierButton(), 203);
     pick(box->conditionViews().first()->categoryButton(), 0);
     EXPECT_EQ(shows(*box->conditionViews().first()), QStringLiteral("Description|contains|[]"));
     EXPECT_EQ(removeButtonsShown(box), QList<bool>{false});
+}
+
+TEST_F(TLMFilterViewTest, ANewFilterIsAnnouncedAtItsFittedSize)
+{
+    TLMFilter first;
+    first.addConditionGroup(std::make_shared<TLMFilterConditionGroup>());
+    QList<QSize> announced;
+    TLMFilterView view(QRect(0, 0, 10, 10), first);
+    EXPECT_EQ(view.size(), QSize(678, 42)) << "the first build tells no one";
+    view.setWillResize([&](const QSize &size) { announced << size; });
+    TLMFilter second;
+    auto group = std::make_shared<TLMFilterConditionGroup>();
+    for (const char *text : {"a", "b"})
+        std::ignore = group->addConditionWithCategory(0, 1, 6, QString::fromLatin1(text));
+    second.addConditionGroup(group);
+    QList<QSize> previous;
+    QObject::connect(&view, &TLMFilterView::didResize, [&](const QSize &size) { previous << size; });
+    view.setFilter(second);
+    EXPECT_EQ(announced, QList<QSize>{QSize(678, 110)});
+    EXPECT_EQ(previous, QList<QSize>{QSize(678, 42)});
+    EXPECT_EQ(view.size(), QSize(678, 110));
 }
 
 TEST_F(TLMFilterViewTest, AGroupWithoutConditionsShowsAnEmptyBox)
