@@ -215,8 +215,14 @@ TEST_F(TLMFilterViewTest, RowsAddedAndRemovedResizeTheBoxAndTheSheet)
     TLMFilterConditionGroupView *box = view->conditionGroupViews().first();
     TLMFilterConditionGroup &group = *box->conditionGroup();
     const int sheetHeight = sheet->height();
+    int changes = 0;
+    QObject::connect(view, &TLMFilterView::filterDidChange, [&](TLMFilter *changed) {
+        EXPECT_EQ(changed, &view->filter());
+        ++changes;
+    });
 
     box->conditionViews().first()->addButton()->click();
+    EXPECT_EQ(changes, 1) << "every edit of a row reaches the editor's listeners";
     ASSERT_EQ(box->conditionViews().size(), 2);
     EXPECT_EQ(box->height(), 72);
     EXPECT_EQ(removeButtonsShown(box), QList<bool>({true, true}));
