@@ -6,6 +6,7 @@
 #include "app/TLMRecentDocumentsModel.h"
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
+#include "filters/TLMFilterView.h"
 #include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "mainwindow/window/TLMPendingScheduledEntries.h"
 #include "model/accounts/TLMAccount.h"
@@ -20,6 +21,7 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     TLMAccountsDocumentController::install();
+    TLMFilterView::install();
     TLMInstallDocumentImportCommands(controller);
     TLMDocumentController &documents = TLMDocumentController::sharedDocumentController();
     // A window closed by the user, whose document agreed to close: the window goes first, then

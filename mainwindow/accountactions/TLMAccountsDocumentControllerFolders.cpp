@@ -12,7 +12,7 @@
 #include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "accountslist/TLMAccountsListModel.h"
 #include "accountslist/TLMAccountsOutlineView.h"
-#include "mainwindow/accountactions/TLMFilterEditorView.h"
+#include "mainwindow/services/TLMFilterEditorServices.h"
 #include "mainwindow/accountactions/TLMFolderEditSheet.h"
 #include "mainwindow/accountactions/TLMSmartFolderEditSheet.h"
 #include "model/accounts/TLMAccountFolder.h"

@@ -2,7 +2,7 @@
 // filter as the user types. Its height is the row's; it never changes size by itself.
 #pragma once
 
-#include "mainwindow/accountactions/TLMFilterEditorView.h"
+#include "mainwindow/services/TLMFilterEditorServices.h"
 
 class QLineEdit;
 

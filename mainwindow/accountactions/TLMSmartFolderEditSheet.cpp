@@ -1,7 +1,7 @@
 #include "mainwindow/accountactions/TLMSmartFolderEditSheet.h"
 
-#include "mainwindow/accountactions/TLMFilterEditorView.h"
 #include "mainwindow/accountactions/TLMNameOnlyFilterEditorView.h"
+#include "mainwindow/services/TLMFilterEditorServices.h"
 
 #include "ui_SmartFolderEditSheet.h"
 
@@ -71,7 +71,10 @@ void TLMSmartFolderEditSheet::filterViewWillResize(const QSize &newSize)
 
 void TLMSmartFolderEditSheet::growBy(int delta, const QSize &size)
 {
-    form->smartFolderEditSheet_Filter_View->setFixedSize(size);
+    // An editor wider than the holder widens the sheet too, so that none of its controls is cut off.
+    QWidget *holder = form->smartFolderEditSheet_Filter_View;
+    const int widthDelta = size.width() - holder->width();
+    holder->setFixedSize(size);
     const QRect frame = geometry();
-    setGeometry(QRect(frame.topLeft(), QSize(frame.width(), frame.height() + delta)));
+    setGeometry(QRect(frame.topLeft(), QSize(frame.width() + widthDelta, frame.height() + delta)));
 }

@@ -40,7 +40,8 @@ public:
     void filterViewWillResize(const QSize &newSize);
 
 private:
-    // Changes the sheet's height by `delta`, its top and width kept, and gives the holder `size`.
+    // Changes the sheet's height by `delta`, its top kept, and gives the holder `size`; the sheet's
+    // width changes as much as the holder's.
     void growBy(int delta, const QSize &size);
 
     std::unique_ptr<Ui::SmartFolderEditSheet> form;

@@ -1,4 +1,4 @@
-#include "mainwindow/accountactions/TLMFilterEditorView.h"
+#include "mainwindow/services/TLMFilterEditorServices.h"
 
 namespace {
 
