@@ -103,9 +103,9 @@ def make_schedule(environment, reader, screenshot):
         type_into(environment, reader, "Amount", "12.50")
         type_into(environment, reader, "To", "Gym")
         keys(environment, sheet, "Tab")
-        press_lowest(environment, reader, "Schedule", roles=("push button", "toggle button", "radio button"))
-        # Weekly is the preset after Daily.
-        popup = wait_showing(reader, lambda: reader.find("Preset Repeat", ("combo box",)), "the preset pop-up")
+        press_lowest(environment, reader, "Schedule", roles=("check box", "push button", "toggle button"))
+        # A pop-up is named by the item it shows: the new schedule's Monthly.
+        popup = wait_showing(reader, lambda: reader.find("Monthly", ("combo box",)), "the preset pop-up")
         press(environment, reader, popup)
         click(environment, reader, "Weekly", roles=("menu item", "list item"), what="Weekly")
         press_lowest(environment, reader, "After", roles=("radio button",))
@@ -113,7 +113,7 @@ def make_schedule(environment, reader, screenshot):
         keys(environment, sheet, "Tab")
         if screenshot:
             time.sleep(0.5)
-            start.grab_screen(environment, screenshot)
+            start.grab_screen(environment, screenshot, sheet)
         press_lowest(environment, reader, "OK")
         start.wait_for(lambda: sheet_closed(environment), "the sheet to close")
         rows = wait_showing(reader, lambda: schedule_rows(reader), "the schedule table's row")
