@@ -351,6 +351,19 @@ void TLMScheduleSheet::Populate()
                                          : QString::number(sign * edited->amount(), 'f', 2));
     amountField->setSpeaks(TLMPreferences::sharedPreferences()->speakEntryAmounts());
 
+    // A transfer keeps the rate its two amounts give, at full precision, and none for an amount of 0
+    // (the exchange helper then takes the currencies' own rates). A transfer whose other account is
+    // gone opens as a plain schedule.
+    if (edited->isLinked()) {
+        const std::shared_ptr<TLMAccount> other =
+            document ? document->accountWithIdee(edited->linkedAccount()) : nullptr;
+        if (!other)
+            edited->setEntryFlag(TLMAccountEntry::LinkedFlag, false);
+        else if (const std::optional<double> rate =
+                     TLMEntryCurrencyExchangeRate(edited->amount(), edited->linkedExchangedAmount()))
+            dictionary->insert(QStringLiteral("currencyExchangeRate"), *rate);
+    }
+
     descriptionBox->setText(edited->description());
     payeeBox->setText(edited->toFrom());
     const std::shared_ptr<TLMAccountEntryCategory> category =

@@ -373,3 +373,107 @@ TEST_F(TLMScheduleTabTest, AFailedWriteKeepsTheSheetOpenAndWritesNothingUntilItS
     EXPECT_EQ(sql("SELECT count(*) FROM categories WHERE name='Gym'"), QStringLiteral("1"));
     EXPECT_EQ(tableView()->model()->rowCount(), 1);
 }
+
+TEST_F(TLMScheduleTabTest, ATransferKeepsItsUnroundedRateAndOneToAGoneAccountOpensPlain)
+{
+    struct Case
+    {
+        const char *name;
+        int32_t number;
+        double amount, exchanged;
+        int32_t otherAccount;
+        bool linked;
+        std::optional<double> rate;
+    };
+    const Case cases[] = {
+        {"RateOfTwoAmounts", 50001, 110, 100, 10002, true, 100.0 / 110.0},
+        {"NoRateForNothing", 50002, 0, 0, 10002, true, std::nullopt},
+        {"OtherAccountGone", 50003, 110, 100, 10009, false, std::nullopt},
+    };
+    QByteArray rows = twoAccountsSQL;
+    for (const Case &c : cases)
+        rows += scheduleSQL(c.number, 2 | 4, 20260401, c.amount, 4) +
+                QStringLiteral("UPDATE schedules SET linkedAccountCreator=0,linkedAccountNumber=%1,"
+                               "linkedExchangedAmount=%2 WHERE number=%3;")
+                    .arg(c.otherAccount)
+                    .arg(c.exchanged)
+                    .arg(c.number)
+                    .toUtf8();
+    openWith(rows);
+    for (const Case &c : cases) {
+        table().selectSchedule(checking->scheduleWithIdee(QVUIIDMake(0, c.number)));
+        window->Schedule_Edit();
+        TLMScheduleSheet *deposit = sheet(false);
+        ASSERT_TRUE(deposit->isOpen()) << c.name;
+        const QVariantMap dictionary = deposit->editScheduleDictionary().value_or(QVariantMap());
+        const QVariant rate = dictionary.value(QStringLiteral("currencyExchangeRate"));
+        EXPECT_EQ(rate.isValid(), c.rate.has_value()) << c.name;
+        if (c.rate)
+            EXPECT_DOUBLE_EQ(rate.toDouble(), *c.rate) << c.name;
+        EXPECT_EQ(window->scheduleEditState().editSchedule->isLinked(), c.linked) << c.name;
+        deposit->Cancel();
+    }
+}
+
+TEST_F(TLMScheduleTabTest, TheCustomIntervalIsStoredAsTypedAndBelowOneAsOne)
+{
+    openWith(oneAccountSQL);
+    for (const auto &[typed, stored] : {std::pair{"3", "3"}, {"0", "1"}, {"-2", "1"}}) {
+        window->Schedule_Deposit();
+        TLMScheduleSheet *deposit = sheet(false);
+        deposit->RepeatInterval_Custom_Button_()->click();
+        deposit->RepeatInterval_Custom_PopUp_()->setCurrentIndex(1); // weeks
+        deposit->RepeatInterval_Custom_PopUp();
+        deposit->RepeatInterval_Custom_Field_()->setText(QString::fromLatin1(typed));
+        ASSERT_TRUE(deposit->OK()) << typed;
+        EXPECT_EQ(sql("SELECT repeatIntervalType,repeatInterval FROM schedules ORDER BY rowid DESC LIMIT 1"),
+                  QStringLiteral("21|") + QLatin1String(stored))
+            << typed;
+    }
+}
+
+TEST_F(TLMScheduleTabTest, MovingTheStartOfACommittedScheduleIntoThePastAsksFirst)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 2, 20260301, 10, 2) +
+             "INSERT INTO schedulecommittedentries VALUES (0,50001,0,60001,NULL,NULL,20260301);");
+    struct Case
+    {
+        const char *name;
+        QDate start;
+        qint64 answer;
+        bool asks, stored;
+    };
+    const Case cases[] = {
+        {"TodayOrLaterDoesNotAsk", QDate(2026, 3, 12), 0, false, true},
+        {"GoBackKeepsTheSheet", QDate(2026, 2, 2), 1, true, false},
+        {"ContinueStores", QDate(2026, 2, 2), 0, true, true},
+    };
+    for (const Case &c : cases) {
+        questions.clear();
+        answer = c.answer;
+        editFirstRow();
+        TLMScheduleSheet *deposit = sheet(false);
+        deposit->DatePicker()->setDateValue(QDateTime(c.start, QTime(12, 0)));
+        EXPECT_EQ(deposit->OK(), c.stored) << c.name;
+        EXPECT_EQ(questions.contains(QStringLiteral(
+                      "Are you sure you want to change this Schedule's Start Date to a date in the past?")),
+                  c.asks)
+            << c.name;
+        if (!c.stored)
+            deposit->Cancel();
+    }
+    EXPECT_EQ(sql("SELECT date FROM schedules"), QStringLiteral("20260202"));
+    EXPECT_EQ(sql("SELECT count(*) FROM schedulecommittedentries"), QStringLiteral("1"));
+}
+
+TEST_F(TLMScheduleTabTest, ADoubleClickOnARowChangesThatSchedule)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 2, 20260320, 10, 4) +
+             scheduleSQL(50002, 1, 20260321, -20, 4));
+    Q_EMIT tableView()->doubleClicked(tableView()->model()->index(1, 3));
+    TLMScheduleSheet *debit = sheet(true);
+    ASSERT_TRUE(debit->isOpen());
+    EXPECT_EQ(window->scheduleEditState().editedSchedule, checking->scheduleWithIdee(QVUIIDMake(0, 50002)));
+    EXPECT_EQ(table().selectedRows(), (QList<qint64>{1}));
+    debit->Cancel();
+}
