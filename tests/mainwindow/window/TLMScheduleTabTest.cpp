@@ -477,3 +477,46 @@ TEST_F(TLMScheduleTabTest, ADoubleClickOnARowChangesThatSchedule)
     EXPECT_EQ(table().selectedRows(), (QList<qint64>{1}));
     debit->Cancel();
 }
+
+TEST_F(TLMScheduleTabTest, TheTablesColumnsSortAndSelectionComeBackWithTheAccount)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 2, 20260320, 10, 4) +
+             scheduleSQL(50002, 2, 20260321, 30, 4) + scheduleSQL(50003, 2, 20260322, 20, 4));
+    QHeaderView *header = tableView()->horizontalHeader();
+    Q_EMIT header->sectionClicked(3); // by amount, descending: 30, 20, 10
+    header->moveSection(header->visualIndex(3), 0);
+    header->resizeSection(2, 222);
+    table().selectRow(1);
+    window->storeAccountPreferences(checking);
+
+    // Another list, then the account again.
+    header->moveSection(0, 3);
+    header->resizeSection(2, 100);
+    window->selectAccount(checking, std::monostate());
+    EXPECT_EQ(header->logicalIndex(0), 3);
+    EXPECT_EQ(header->sectionSize(2), 222);
+    EXPECT_EQ(cell(0, 3), QStringLiteral("$ 30.00"));
+    ASSERT_EQ(table().selectedSchedules().size(), 1);
+    EXPECT_EQ(table().selectedSchedules().front()->idee().number, 50003);
+}
+
+TEST_F(TLMScheduleTabTest, AFailedRemovalRemovesNoneOfTheSelectedSchedules)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 2, 20260320, 10, 4) +
+             scheduleSQL(50002, 2, 20260321, 20, 4) + scheduleSQL(50003, 2, 20260322, 30, 4));
+    TLMPreferences::sharedPreferences()->setScheduleRemoveConfirm(false);
+    // The second removal fails after the first has gone through.
+    ASSERT_EQ(sqlite3_exec(document->database(),
+                           "CREATE TRIGGER refuse BEFORE INSERT ON removedschedules WHEN NEW.number=50001 "
+                           "BEGIN SELECT RAISE(ABORT,'full'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QString before = TestTableDump(document->database(), "schedules");
+    tableView()->selectAll();
+    window->Schedule_Delete();
+    EXPECT_EQ(errorsShown, 1);
+    EXPECT_EQ(TestTableDump(document->database(), "schedules"), before);
+    EXPECT_EQ(sql("SELECT count(*) FROM removedschedules"), QStringLiteral("0"));
+    EXPECT_EQ(checking->schedules().size(), 3);
+    EXPECT_EQ(tableView()->model()->rowCount(), 3);
+}
