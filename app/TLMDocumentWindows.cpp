@@ -91,8 +91,8 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
             auto *window = document
                                ? dynamic_cast<TLMAccountsDocumentController *>(document->windowController())
                                : nullptr;
-            if (window && ZARNMainMenu::tagOf(item) == ZARNMainMenu::scheduledEntriesTag)
-                window->Schedule_ScheduledEntries();
+            if (window)
+                window->schedule_MenuItem(int(ZARNMainMenu::tagOf(item)));
         });
 
     // View › Accounts List: the balance items redraw every open window's list; Show Hidden

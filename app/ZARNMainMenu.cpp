@@ -166,6 +166,15 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     addItem(entrySpeakMenu, tr("Speak All Entries"), entrySpeakEntriesTag);
 
     scheduleMenuOutlet = new QMenu(tr("Schedule"));
+    addItem(scheduleMenuOutlet, tr("New Deposit Schedule..."), 0);
+    addItem(scheduleMenuOutlet, tr("New Debit Schedule..."), 1);
+    addItem(scheduleMenuOutlet, tr("New Transfer In Schedule..."), 2);
+    addItem(scheduleMenuOutlet, tr("New Transfer Out Schedule..."), 3);
+    scheduleMenuOutlet->addSeparator();
+    addItem(scheduleMenuOutlet, tr("Edit Schedule..."), 4);
+    addItem(scheduleMenuOutlet, tr("Duplicate Schedule"), 5);
+    addItem(scheduleMenuOutlet, tr("Remove Schedule..."), 6);
+    scheduleMenuOutlet->addSeparator();
     addItem(scheduleMenuOutlet, tr("Scheduled Entries..."), scheduledEntriesTag);
     summaryMenuOutlet = new QMenu(tr("Summary"));
     windowMenuOutlet = new QMenu(tr("Window"));

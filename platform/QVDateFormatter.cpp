@@ -28,15 +28,30 @@ icu::DateFormat::EStyle icuStyle(QVDateFormatter::Style style)
     return icu::DateFormat::kNone;
 }
 
-QStringList symbols(const icu::DateFormatSymbols *symbols, icu::DateFormatSymbols::DtWidthType width)
+QStringList symbols(const icu::DateFormatSymbols *symbols, icu::DateFormatSymbols::DtWidthType width,
+                    icu::DateFormatSymbols::DtContextType context = icu::DateFormatSymbols::FORMAT)
 {
     QStringList names;
     if (!symbols)
         return names;
     int32_t count = 0;
-    const icu::UnicodeString *months = symbols->getMonths(count, icu::DateFormatSymbols::FORMAT, width);
+    const icu::UnicodeString *months = symbols->getMonths(count, context, width);
     for (int32_t i = 0; i < count && i < 12; ++i)
         names.append(QVQStringFromICUString(months[i]));
+    return names;
+}
+
+// ICU's weekday list starts with an empty slot before Sunday.
+QStringList standaloneWeekdays(const icu::DateFormatSymbols *symbols)
+{
+    QStringList names;
+    if (!symbols)
+        return names;
+    int32_t count = 0;
+    const icu::UnicodeString *days =
+        symbols->getWeekdays(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::WIDE);
+    for (int32_t i = UCAL_SUNDAY; i < count && i <= UCAL_SATURDAY; ++i)
+        names.append(QVQStringFromICUString(days[i]));
     return names;
 }
 
@@ -132,4 +147,17 @@ QStringList QVDateFormatter::monthSymbols() const
 {
     std::lock_guard lock(m_mutex);
     return symbols(m_format ? m_format->getDateFormatSymbols() : nullptr, icu::DateFormatSymbols::WIDE);
+}
+
+QStringList QVDateFormatter::standaloneMonthSymbols() const
+{
+    const std::lock_guard lock(m_mutex);
+    return symbols(m_format ? m_format->getDateFormatSymbols() : nullptr, icu::DateFormatSymbols::WIDE,
+                   icu::DateFormatSymbols::STANDALONE);
+}
+
+QStringList QVDateFormatter::standaloneWeekdaySymbols() const
+{
+    const std::lock_guard lock(m_mutex);
+    return standaloneWeekdays(m_format ? m_format->getDateFormatSymbols() : nullptr);
 }

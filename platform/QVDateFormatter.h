@@ -37,6 +37,9 @@ public:
     // Month names in the formatting context, January first.
     QStringList shortMonthSymbols() const;
     QStringList monthSymbols() const;
+    // Names standing alone (as in a list rather than inside a date): January first, Sunday first.
+    QStringList standaloneMonthSymbols() const;
+    QStringList standaloneWeekdaySymbols() const;
 
 private:
     Style m_dateStyle;

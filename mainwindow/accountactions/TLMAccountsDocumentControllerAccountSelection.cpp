@@ -141,6 +141,7 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
     }
     if (mainTabViewSelectedIdentifier() == QLatin1String("reconcile"))
         fillReconcileList();
+    fillScheduleList();
     PopulateFilterInterface();
     // 17, 18.
     Reconcile_SyncStatementBalance();
@@ -226,6 +227,7 @@ void TLMAccountsDocumentController::Account_Deselect()
     }
     if (reconcileRegister)
         reconcileRegister->setEntries({});
+    fillScheduleList();
     AccountBalance_Field_Update();
     Reconcile_SyncStatementBalance();
     Reconcile_UpdateBalances();
@@ -421,14 +423,8 @@ void TLMAccountsDocumentController::ScheduleTab_Enter()
     mainTabViewSelectTabViewItemWithIdentifier(QStringLiteral("schedule"));
     if (accountModeControl_)
         accountModeControl_->selectSegmentWithTag(2);
-    // The schedule table comes with the schedules.
 }
 
 // Steps that views and sheets still to come fill in.
 void TLMAccountsDocumentController::AccountSummaryTab_Enter() {} // with the summaries
-// The schedule tab's list and buttons come with the schedules; its badge is drawn already.
-void TLMAccountsDocumentController::Schedule_SyncInterface()
-{
-    Schedule_UpdateScheduledEntriesButtonImages();
-}
 void TLMAccountsDocumentController::Summary_SyncInterface() {}         // with the summaries

@@ -43,6 +43,8 @@ void TLMAccountsDocumentController::Entry_EntryToSchedule()
     scheduleEdit.editSchedule = schedule;
     scheduleEdit.editedSchedule = nullptr;
     scheduleEdit.editSplitLineItemIndex = -1;
+    scheduleEdit.editIdentifier.clear();
+    scheduleEdit.editIsChange = false;
     const TLMEntrySheetKind kind = entry.isDeposit() ? TLMEntrySheetKind::deposit : TLMEntrySheetKind::debit;
     // Held here: the sheets may put another in their place while this one opens.
     const std::shared_ptr<TLMScheduleSheetServices> sheets = scheduleSheets;

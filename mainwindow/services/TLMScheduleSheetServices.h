@@ -20,6 +20,11 @@ struct TLMScheduleEditState
     std::shared_ptr<TLMAccountSchedule> editSchedule;
     TLMAccountSchedule *editedSchedule = nullptr;
     int32_t editSplitLineItemIndex = -1;
+    // The field that takes the keyboard: for a change, the identifier of the table column clicked
+    // (none: the preference for changes); "date" for the start date; none for a new schedule (the
+    // preference for new entries).
+    QString editIdentifier;
+    bool editIsChange = false;
 };
 
 class TLMScheduleSheetServices

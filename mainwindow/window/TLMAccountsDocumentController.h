@@ -28,6 +28,7 @@
 #include "reconcile/TLMReconcileServices.h"
 #include "register/TLMRegisterOutline.h"
 #include "schedules/TLMScheduleReminderServices.h"
+#include "schedules/TLMScheduleTableServices.h"
 #include "store/document/TLMAccountsDocumentWindowController.h"
 #include "store/menus/TLMMenuValidation.h"
 #include "widgets/outlines/ZARNOutlineViewDelegate.h"
@@ -1473,6 +1474,42 @@ public:
     TLMScheduleEditState &scheduleEditState() { return scheduleEdit; }
     // Whether the Transfer button is hidden and Edit and Delete moved into its place.
     bool isTransferEntryButtonHidden() const { return transferEntryButtonHidden; }
+
+    // The schedule tab (TLMAccountsDocumentControllerSchedules.cpp): its table of the account's
+    // schedules, its buttons and the Schedule menu, which is also the table's context menu. New,
+    // Edit and Duplicate open a schedule sheet on a copy; Delete removes the selected schedules
+    // all or nothing.
+    void Schedule_Deposit();
+    void Schedule_Debit();
+    void Schedule_Deposit(bool transfer);
+    void Schedule_Debit(bool transfer);
+    void Schedule_Edit();
+    void Schedule_Duplicate();
+    void Schedule_Delete();
+    void scheduleTable_DoubleClick();
+    // The Transfer button's items: tag 2 a transfer in, tag 3 a transfer out.
+    void schedule_Transfer_Button(int tag);
+    // The Schedule menu's items by tag: 0 new deposit, 1 new debit, 2 transfer in, 3 transfer
+    // out, 4 edit, 5 duplicate, 6 remove, 7 the due entries.
+    void schedule_MenuItem(int tag);
+    TLMScheduleTableServices *scheduleTableDataSource() const { return scheduleTableDataSource_.get(); }
+    bool isScheduleTransferButtonHidden() const { return scheduleTransferButtonHidden; }
+    // The Delete question; tests put their own answers in (null runs it on the window).
+    using ScheduleDeleteAlertRunner = std::function<qint64(QVAlert &alert)>;
+    static void setScheduleDeleteAlertRunner(ScheduleDeleteAlertRunner runner);
+    // The schedule table's view state into the account's preferences.
+    void storeScheduleTablePreferences(TLMAccountPreferences &preferences);
+
+private:
+    class ScheduleSheetWindow;
+    // The table shows the account's schedules anew, or none.
+    void fillScheduleList();
+    void openNewSchedule(bool debit, bool transfer);
+    QMenu *scheduleMenu();
+    std::unique_ptr<TLMScheduleTableServices> scheduleTableDataSource_;
+    std::shared_ptr<ScheduleSheetWindow> scheduleSheetWindow_;
+    QMenu *scheduleMenu_ = nullptr;
+    bool scheduleTransferButtonHidden = false;
 
 private:
     // The register shown refilled after flags of the account's entries changed, with its

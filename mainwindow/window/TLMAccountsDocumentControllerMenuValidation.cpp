@@ -216,8 +216,11 @@ TLMMenuValidationState TLMAccountsDocumentController::menuValidationStateWithFac
         state.canPrintChecks = canPrintChecks();
         state.canPrintChecksFromSelection = canPrintChecksFromSelection();
     }
-    if ((facts & scheduleFacts) && currentAccount_)
+    if ((facts & scheduleFacts) && currentAccount_) {
         state.accountHasSchedules = !currentAccount_->schedules().isEmpty();
+        if (scheduleTableDataSource_)
+            state.scheduleSelectedRows = scheduleTableDataSource_->selectedRows().size();
+    }
     if (facts & summaryFacts) {
         state.accountHasSelectedSummary = currentAccount_ && currentAccount_->selectedSummary() != nullptr;
         state.documentHasSelectedSummary = document->selectedSummary() != nullptr;

@@ -733,18 +733,12 @@ void TLMAccountsDocumentController::depositEntry_MenuItem(QObject *)
 {
     Entry_Deposit();
 }
-void TLMAccountsDocumentController::schedule_Deposit_MenuItem(QObject *) {} // with the schedule sheets
 
 // The steps of the sheets and panes not in the window yet.
 void TLMAccountsDocumentController::EntrySheets_RetainToFromBoxes() {}
 void TLMAccountsDocumentController::Sheets_SetUpBackgrounds() {}
 void TLMAccountsDocumentController::EntrySheets_SetUp() {}
 void TLMAccountsDocumentController::AccountEditSheet_SetUp() {}
-void TLMAccountsDocumentController::SchedulePane_SetUpList() {}
-void TLMAccountsDocumentController::ScheduleSheets_SetUp() {}
-void TLMAccountsDocumentController::SchedulePane_MakeDataSources() {}
 void TLMAccountsDocumentController::EntrySheets_MakeDatePickers() {}
-void TLMAccountsDocumentController::ScheduleSheets_MakeDatePickers() {}
 void TLMAccountsDocumentController::EntrySheets_SetUpTabs() {}
-void TLMAccountsDocumentController::ScheduleSheets_SetUpTabs() {}
 void TLMAccountsDocumentController::OptionsSheet_SetUp() {}

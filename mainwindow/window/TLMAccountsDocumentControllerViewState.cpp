@@ -49,8 +49,9 @@ void TLMAccountsDocumentController::storeAccountPreferences(TLMAccount *account)
         position == TLMAccountEntryOutlineViewController::notFound ? 0 : position,
         columnRecords(*entryList_Outline, false), table);
     preferences->setSelectedIdees(entryRegister->selectedEntriesIdees(), table);
-    // The reconcile list, the schedule table and the accounts list's expansion are stored by their
-    // own views; until they exist their records are left as they are.
+    storeScheduleTablePreferences(*preferences);
+    // The reconcile list and the accounts list's expansion are stored by their own views; until
+    // they exist their records are left as they are.
 }
 
 void TLMAccountsDocumentController::storeAllAccountsPreferences()

@@ -161,6 +161,15 @@ public:
     // The schedule's own list, in ascending order of committed date.
     const CommittedEntries &committedEntries() const { return m_committedEntries; }
 
+    // The sentence that spells out a custom rule (codes 21 to 24), such as "Every 2 weeks on Monday
+    // and Thursday"; empty for every other code (TLMAccountScheduleDescription.cpp). Weekday and
+    // month names come from one formatter in the user's locale, kept for the run.
+    QString customScheduleDescription() const;
+    // Ascending order by next occurrence, none coming after every date and equal dates ordered by
+    // identifier (creator, then number); the reversed form answers exactly the opposite.
+    int nextEntryDateIsGreaterThan(TLMAccountSchedule &other);
+    int nextEntryDateIsGreaterThan_Reversed(TLMAccountSchedule &other);
+
     // True when the repeat code allows a weekend rule.
     bool canUseAlternateDays() const;
     // True when the repeat code counts as customizable.

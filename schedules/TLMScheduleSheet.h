@@ -1,0 +1,198 @@
+// The schedule deposit sheet and the schedule debit sheet: twins with the same controls and steps,
+// one class told its kind. Four tabs chosen by the mode control: the main tab (start date, type,
+// amount, payee, description, category, cleared and tax-deductible boxes), Split (not offered yet:
+// a schedule's split lines are kept as they are), Notes, and Schedule (repeat, end and weekend
+// rules, with the sentence of a custom rule). The sheet edits a copy of the schedule: the repeat
+// code, interval and custom rule go into the copy at once, everything else only at OK, which
+// stores the copy and the categories it makes all or nothing. Cancel drops the copy.
+//
+// Controls are named "schedule_DepositSheet_..." and "schedule_DebitSheet_...".
+#pragma once
+
+#include "entries/TLMEntrySheetServices.h"
+#include "mainwindow/services/TLMScheduleSheetServices.h"
+#include "widgets/windows/ZARNWindow.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QVAlert;
+class QVComboBox;
+class QVPopUpButton;
+class QVSegmentedControl;
+class QVTextView;
+class TLMAccountSchedule;
+class TLMAmountFieldEditor;
+class TLMAmountFieldFormatter;
+class TLMEntryWriteGuard;
+class TLMScheduleSheetWindowServices;
+class ZARNSpeakingTextField;
+class ZARNTabView;
+class ZARNTextDatePicker;
+
+class TLMScheduleSheet : public ZARNWindow
+{
+    Q_OBJECT
+public:
+    using Kind = TLMEntrySheetKind;
+    // Tags of the mode control's segments.
+    enum Tab { mainTab = 0, splitTab = 1, notesTab = 2, scheduleTab = 5 };
+
+    TLMScheduleSheet(Kind kind, TLMScheduleSheetWindowServices &window, TLMScheduleEditState &state,
+                     QWidget *parent = nullptr);
+    ~TLMScheduleSheet() override;
+
+    Kind kind() const { return sheetKind; }
+    bool isDebit() const { return sheetKind == Kind::debit; }
+    bool isOpen() const { return open; }
+    // The working dictionary: the split lines kept as stored and the custom rule of each unit
+    // ("customWeeksSchedule", "customMonthsSchedule", "customQuartersSchedule",
+    // "customYearsSchedule"), from Populate to Close.
+    const std::optional<QVariantMap> &editScheduleDictionary() const { return dictionary; }
+
+    // The controls and the working dictionary from the edit state's schedule.
+    void Populate();
+    // Shows the sheet on the window with the keyboard where the edit state asks.
+    void Open();
+    // Ends editing, hides the sheet and drops the working dictionary.
+    void Close();
+    // Closes without storing, drops the copy and gives saving back.
+    void Cancel();
+    // Checks, stores the copy and the categories it makes all or nothing, closes and hands the
+    // copy to the window: true once it reached the database. False keeps the sheet open with the
+    // user's values, saving still held back; a failed write shows its errors.
+    bool OK();
+    // The sheet's values into the copy and the copy into the database, inside `guard`.
+    [[nodiscard]] bool SaveValuesToEditSchedule(TLMEntryWriteGuard &guard);
+
+    // The tab switch: leaves the shown tab when it agrees, else puts the mode control back.
+    void Mode_Control();
+    int selectedTab() const;
+    void MainTab_Enter();
+    bool MainTab_CanExit();
+    void NotesTab_Enter();
+    void NotesTab_Exit();
+    void ScheduleTab_Enter();
+
+    // The repeat, end and weekend controls (TLMScheduleSheetRepeat.cpp).
+    void RepeatInterval_Preset_Button();
+    void RepeatInterval_Custom_Button();
+    void RepeatInterval_Preset_PopUp();
+    void RepeatInterval_Custom_PopUp();
+    void RepeatInterval_Custom_Field();
+    void RepeatUntil_Button(int code);
+    void AlternateDayStyle_Button();
+    // The custom rule between the copy and the working dictionary, by the copy's repeat code.
+    void syncCustomScheduleToEditScheduleDictionary();
+    void syncEditScheduleDictionaryToCustomSchedule();
+    void syncScheduleAlternateDayStyleUI();
+    void syncScheduleCustomizeButton();
+    // The sentence of the rule; the sheet grows or shrinks by the field's new height, its top
+    // edge kept.
+    void syncScheduleDescriptionField();
+    void resetScheduleView();
+    // The Customize button: until the custom panels come it only refreshes what depends on the rule.
+    void CustomSchedule_Button();
+    // The questions OK asks: true to go on with a start date moved into the past; true when the
+    // user cancelled over a rule that skips short months.
+    bool alertIfSchedulePastEntryDatesWillChange();
+    bool alertIfScheduleMayNotRepeatAsExpected();
+    // Runs the sheet's questions; tests put their own answers in (null: the window runs them).
+    // The runner may tick the alert's check box before answering.
+    using AlertRunner = std::function<qint64(QVAlert &alert)>;
+    static void setAlertRunner(AlertRunner runner);
+
+    // The controls.
+    QVSegmentedControl *Mode_Control_() const { return modeControl; }
+    ZARNTabView *TabView() const { return tabView; }
+    ZARNTextDatePicker *DatePicker() const { return datePicker; }
+    QVPopUpButton *Type_Button() const { return typeButton; }
+    ZARNSpeakingTextField *Amount_Field() const { return amountField; }
+    QVComboBox *Payee_Box() const { return payeeBox; }
+    QVComboBox *Description_Box() const { return descriptionBox; }
+    QVComboBox *Category_Box() const { return categoryBox; }
+    QCheckBox *Cleared_Button() const { return clearedButton; }
+    QCheckBox *TaxDeductible_Button() const { return taxDeductibleButton; }
+    QVTextView *Notes_TextView() const { return notesText; }
+    QRadioButton *RepeatInterval_Preset_Button_() const { return presetButton; }
+    QRadioButton *RepeatInterval_Custom_Button_() const { return customButton; }
+    QVPopUpButton *RepeatInterval_Preset_PopUp_() const { return presetPopUp; }
+    QVPopUpButton *RepeatInterval_Custom_PopUp_() const { return customPopUp; }
+    QLineEdit *RepeatInterval_Custom_Field_() const { return customField; }
+    QRadioButton *RepeatUntil_Forever_Button() const { return foreverButton; }
+    QRadioButton *RepeatUntil_Count_Button() const { return countButton; }
+    QRadioButton *RepeatUntil_Date_Button() const { return dateButton; }
+    QLineEdit *RepeatUntil_Count_Field() const { return countField; }
+    ZARNTextDatePicker *RepeatUntil_DatePicker() const { return endDatePicker; }
+    QCheckBox *AlternateDayStyle_Button_() const { return weekendButton; }
+    QVPopUpButton *AlternateDayStyle_PopUp() const { return weekendPopUp; }
+    QPushButton *CustomizeSchedule_Button() const { return customizeButton; }
+    QLabel *ScheduleDescription_Field() const { return descriptionField; }
+    QPushButton *OK_Button() const { return okButton; }
+    QPushButton *Cancel_Button() const { return cancelButton; }
+
+private:
+    void buildMainTab(QWidget *view);
+    void buildScheduleTab(QWidget *view);
+    void connectControls();
+    void populateRepeatControls(TLMAccountSchedule &schedule);
+    void populateEndControls(const TLMAccountSchedule &schedule);
+    void selectTab(int tag);
+    bool tabCanExit(int tag);
+    void tabExit(int tag);
+    void focusFirstField();
+    qint64 runAlert(QVAlert &alert);
+    QString agent(const char *method) const;
+    QString name(const char *suffix) const;
+    TLMAccountSchedule *schedule() const;
+
+    Kind sheetKind;
+    TLMScheduleSheetWindowServices &window;
+    TLMScheduleEditState &state;
+    bool open = false;
+    std::optional<QVariantMap> dictionary;
+    QList<TLMEntryTypeMenuItem> typeItems;
+    std::unique_ptr<TLMAmountFieldFormatter> amountFormatter;
+    TLMAmountFieldEditor *amountEditor = nullptr;
+
+    QVSegmentedControl *modeControl = nullptr;
+    ZARNTabView *tabView = nullptr;
+    QWidget *mainView = nullptr;
+    QWidget *notesView = nullptr;
+    QWidget *scheduleView = nullptr;
+    ZARNTextDatePicker *datePicker = nullptr;
+    QVPopUpButton *typeButton = nullptr;
+    ZARNSpeakingTextField *amountField = nullptr;
+    QLabel *payeeLabel = nullptr;
+    QVComboBox *payeeBox = nullptr;
+    QVComboBox *descriptionBox = nullptr;
+    QVComboBox *categoryBox = nullptr;
+    QCheckBox *clearedButton = nullptr;
+    QCheckBox *taxDeductibleButton = nullptr;
+    QVTextView *notesText = nullptr;
+    QRadioButton *presetButton = nullptr;
+    QRadioButton *customButton = nullptr;
+    QVPopUpButton *presetPopUp = nullptr;
+    QVPopUpButton *customPopUp = nullptr;
+    QLineEdit *customField = nullptr;
+    QRadioButton *foreverButton = nullptr;
+    QRadioButton *countButton = nullptr;
+    QRadioButton *dateButton = nullptr;
+    QLineEdit *countField = nullptr;
+    ZARNTextDatePicker *endDatePicker = nullptr;
+    QCheckBox *weekendButton = nullptr;
+    QVPopUpButton *weekendPopUp = nullptr;
+    QPushButton *customizeButton = nullptr;
+    QLabel *descriptionField = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+};

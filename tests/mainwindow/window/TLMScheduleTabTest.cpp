@@ -1,0 +1,522 @@
+// The schedule tab and the schedule sheets in the real window: new, changed, duplicated and
+// removed schedules read back from the working database with SQL, the table's texts and order,
+// the Transfer button, the two questions OK may ask, and a write that fails.
+#include "mainwindow/TLMWindowSetUpFixture.h"
+
+#include "model/accounts/TLMAccount.h"
+#include "model/preferences/TLMPreferences.h"
+#include "model/schedules/TLMAccountSchedule.h"
+#include "schedules/TLMScheduleSheet.h"
+#include "schedules/TLMScheduleSheetWindowServices.h"
+#include "support/TestClock.h"
+#include "support/TestTableDump.h"
+#include "widgets/buttons/QVPopUpButton.h"
+#include "widgets/buttons/QVSegmentedControl.h"
+#include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/dates/ZARNTextDatePicker.h"
+#include "widgets/speech/ZARNSpeakingTextField.h"
+#include "widgets/tables/ZARNTableView.h"
+#include "widgets/windows/QVAlert.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr const char *oneAccountSQL =
+    "INSERT INTO accounts (name,creator,number,version,balance,startingBalance) VALUES "
+    "('Checking',0,10001,28,0,0);";
+constexpr const char *twoAccountsSQL =
+    "INSERT INTO accounts (name,creator,number,version,balance,startingBalance) VALUES "
+    "('Checking',0,10001,28,0,0),('Savings',0,10002,28,0,0);";
+
+// A stored schedule of Checking: debit (flags 1) or deposit (2), its start, amount, repeat code and
+// end rule.
+QByteArray scheduleSQL(int32_t number, int flags, int32_t date, double amount, int code, int until = 1,
+                       int untilValue = 1)
+{
+    return QStringLiteral(
+               "INSERT INTO schedules (accountCreator,accountNumber,creator,number,date,amount,"
+               "checkNumber,entryFlags,description,toFrom,notes,linkedExchangedAmount,modifiedDate,"
+               "repeatIntervalType,repeatInterval,customIntervalType,customIntervalQualifier,"
+               "customIntervalData,repeatUntilType,repeatUntil,alternateDayStyle,userModifiedDate) "
+               "VALUES (0,10001,0,%1,%2,%3,-1,%4,'','Payee %1','',%3,5,%5,1,10,1,1,%6,%7,0,5);")
+        .arg(number)
+        .arg(date)
+        .arg(amount)
+        .arg(flags)
+        .arg(code)
+        .arg(until)
+        .arg(untilValue)
+        .toUtf8();
+}
+
+} // namespace
+
+class TLMScheduleTabTest : public TLMWindowSetUpFixture
+{
+protected:
+    // Tuesday 10 March 2026, midday in New York.
+    TestClock clock{QDateTime(QDate(2026, 3, 10), QTime(17, 0), Qt::UTC)};
+    CountingWindowController *window = nullptr;
+    TLMAccount *checking = nullptr;
+    int errorsShown = 0;
+    QStringList questions;
+    qint64 answer = 0;
+    bool tickDontShow = false;
+
+    void SetUp() override
+    {
+        TLMWindowSetUpFixture::SetUp();
+        QVErrorController::setDisplayHandler([this](QVErrorController &errors, QObject *) {
+            ++errorsShown;
+            errors.removeAllErrors();
+        });
+        const auto runner = [this](QVAlert &alert) -> qint64 {
+            questions << alert.statement();
+            if (tickDontShow)
+                if (auto *box = alert.window()->findChild<QAbstractButton *>(
+                        QStringLiteral("scheduleMayNotRepeat_DontShow_Button")))
+                    box->setChecked(true);
+            return answer;
+        };
+        TLMScheduleSheet::setAlertRunner(runner);
+        TLMAccountsDocumentController::setScheduleDeleteAlertRunner(runner);
+        TLMPreferences::sharedPreferences()->setDontShowScheduleMayNotRepeatAsExpected(false);
+        TLMPreferences::sharedPreferences()->setScheduleRemoveConfirm(true);
+    }
+    void TearDown() override
+    {
+        TLMScheduleSheet::setAlertRunner(nullptr);
+        TLMAccountsDocumentController::setScheduleDeleteAlertRunner(nullptr);
+        TLMWindowSetUpFixture::TearDown();
+    }
+    void openWith(const QByteArray &sql)
+    {
+        window = open(sql.constData());
+        ASSERT_NE(window, nullptr);
+        checking = account(QStringLiteral("Checking"));
+        ASSERT_NE(checking, nullptr);
+        window->selectAccount(checking, std::monostate());
+        window->ScheduleTab_Enter();
+    }
+    TLMScheduleSheet *sheet(bool debit) const
+    {
+        return TLMScheduleSheetOfKind(window->window(),
+                                      debit ? TLMEntrySheetKind::debit : TLMEntrySheetKind::deposit);
+    }
+    TLMScheduleTableServices &table() const { return *window->scheduleTableDataSource(); }
+    ZARNTableView *tableView() const
+    {
+        return window->window()->findChild<ZARNTableView *>(QStringLiteral("schedule_Table"));
+    }
+    QString cell(int row, int column) const
+    {
+        return tableView()->model()->index(row, column).data().toString();
+    }
+    QString sql(const char *query) const { return TestQueryRows(document->database(), query); }
+    void selectRow(int row) { table().selectRow(row); }
+    void editFirstRow()
+    {
+        selectRow(0);
+        window->Schedule_Edit();
+    }
+};
+
+TEST_F(TLMScheduleTabTest, ANewDepositScheduleStartsTodayMonthlyForeverAndIsListed)
+{
+    openWith(oneAccountSQL);
+    window->schedule_MenuItem(0);
+    TLMScheduleSheet *deposit = sheet(false);
+    ASSERT_TRUE(deposit && deposit->isOpen());
+    EXPECT_EQ(deposit->DatePicker()->dateValue().date(), QDate(2026, 3, 10));
+    EXPECT_EQ(deposit->Amount_Field()->text(), QStringLiteral("$ 0.00"));
+    EXPECT_TRUE(deposit->RepeatInterval_Preset_Button_()->isChecked());
+    EXPECT_EQ(deposit->RepeatInterval_Preset_PopUp_()->currentData().toInt(), TLMAccountSchedule::Monthly);
+    EXPECT_EQ(deposit->RepeatInterval_Custom_Field_()->text(), QStringLiteral("1"));
+    EXPECT_TRUE(deposit->RepeatUntil_Forever_Button()->isChecked());
+    // Tomorrow waits in the disabled end date.
+    EXPECT_FALSE(deposit->RepeatUntil_DatePicker()->isEnabled());
+    EXPECT_EQ(deposit->RepeatUntil_DatePicker()->dateValue().date(), QDate(2026, 3, 11));
+    EXPECT_FALSE(deposit->Mode_Control_()->segmentButton(1)->isEnabled());
+
+    ASSERT_TRUE(deposit->OK());
+    EXPECT_FALSE(deposit->isOpen());
+    EXPECT_EQ(sql("SELECT date,amount,entryFlags & 3,repeatIntervalType,repeatInterval,repeatUntilType FROM "
+                  "schedules"),
+              QStringLiteral("20260310|0.0|2|4|1|1"));
+    ASSERT_EQ(checking->schedules().size(), 1);
+    EXPECT_EQ(tableView()->model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("3/10/26"));
+    EXPECT_EQ(table().selectedRows(), (QList<qint64>{0}));
+}
+
+TEST_F(TLMScheduleTabTest, TheDebitSheetShowsAndStoresAmountsWithoutSign)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 1, 20260401, -25, 4));
+    editFirstRow();
+    TLMScheduleSheet *debit = sheet(true);
+    ASSERT_TRUE(debit && debit->isOpen());
+    EXPECT_EQ(debit->Amount_Field()->text(), QStringLiteral("$ 25.00"));
+    debit->Amount_Field()->setText(QStringLiteral("30"));
+    ASSERT_TRUE(debit->OK());
+    EXPECT_EQ(sql("SELECT count(*),amount FROM schedules"), QStringLiteral("1|-30.0"));
+    // The copy took the stored schedule's place.
+    ASSERT_EQ(checking->schedules().size(), 1);
+    EXPECT_EQ(checking->schedules().front()->amount(), -30);
+}
+
+TEST_F(TLMScheduleTabTest, EndRulesAndAnUnknownRepeatCodeAreKept)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 2, 20260401, 10, 0) +
+             scheduleSQL(50002, 2, 20260402, 10, 4));
+    // Code 0: neither repeat cell, and OK keeps it.
+    editFirstRow();
+    TLMScheduleSheet *deposit = sheet(false);
+    ASSERT_TRUE(deposit->isOpen());
+    EXPECT_FALSE(deposit->RepeatInterval_Preset_Button_()->isChecked());
+    EXPECT_FALSE(deposit->RepeatInterval_Custom_Button_()->isChecked());
+    ASSERT_TRUE(deposit->OK());
+    EXPECT_EQ(sql("SELECT repeatIntervalType FROM schedules WHERE number=50001"), QStringLiteral("0"));
+
+    // Forever, then Date: tomorrow is stored unless another date is picked.
+    table().selectSchedule(checking->scheduleWithIdee(QVUIIDMake(0, 50002)));
+    window->Schedule_Edit();
+    deposit->RepeatUntil_Date_Button()->click();
+    EXPECT_TRUE(deposit->RepeatUntil_DatePicker()->isEnabled());
+    ASSERT_TRUE(deposit->OK());
+    EXPECT_EQ(sql("SELECT repeatUntilType,repeatUntil FROM schedules WHERE number=50002"),
+              QStringLiteral("3|20260311"));
+}
+
+TEST_F(TLMScheduleTabTest, CancelWritesNothingEvenAfterTheRuleChanged)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 2, 20260401, 10, 4));
+    window->schedule_MenuItem(1);
+    sheet(true)->Cancel();
+    EXPECT_EQ(sql("SELECT count(*) FROM schedules"), QStringLiteral("1"));
+    EXPECT_EQ(checking->schedules().size(), 1);
+
+    const QString before = TestTableDump(document->database(), "schedules");
+    editFirstRow();
+    TLMScheduleSheet *deposit = sheet(false);
+    deposit->RepeatInterval_Custom_Button_()->click();
+    deposit->RepeatInterval_Custom_PopUp_()->setCurrentIndex(1);
+    deposit->RepeatInterval_Custom_PopUp();
+    EXPECT_EQ(deposit->ScheduleDescription_Field()->text(), QStringLiteral("Every week on Wednesday"));
+    deposit->Cancel();
+    EXPECT_EQ(TestTableDump(document->database(), "schedules"), before);
+    EXPECT_EQ(checking->schedules().front()->repeatIntervalType(), TLMAccountSchedule::Monthly);
+}
+
+TEST_F(TLMScheduleTabTest, ANewCategoryNameMakesEveryLevel)
+{
+    openWith(oneAccountSQL);
+    window->Schedule_Debit();
+    TLMScheduleSheet *debit = sheet(true);
+    debit->Category_Box()->setText(QStringLiteral("Home:Repairs"));
+    ASSERT_TRUE(debit->OK());
+    EXPECT_EQ(sql("SELECT name FROM categories WHERE name IN ('Home','Repairs') ORDER BY name"),
+              QStringLiteral("Home;Repairs"));
+    EXPECT_EQ(sql("SELECT c.name FROM schedules s JOIN categories c ON c.creator=s.categoryCreator AND "
+                  "c.number=s.categoryNumber"),
+              QStringLiteral("Repairs"));
+}
+
+TEST_F(TLMScheduleTabTest, TheDateColumnSaysCompleteOrDisabledAndHeadersSortBothWays)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 2, 20260320, 10, 0) +
+             scheduleSQL(50002, 2, 20260201, 20, 0, 3, 20260131) + scheduleSQL(50003, 2, 20260305, 30, 0));
+    // Each click flips the direction: the first one sorts descending (the used-up one first), the
+    // next ascending.
+    QHeaderView *header = tableView()->horizontalHeader();
+    const auto amounts = [this] {
+        QStringList texts;
+        for (int row = 0; row < 3; ++row)
+            texts << cell(row, 3);
+        return texts.join(u' ');
+    };
+    const auto dates = [this] { return cell(0, 0) + u' ' + cell(1, 0) + u' ' + cell(2, 0); };
+    Q_EMIT header->sectionClicked(0);
+    EXPECT_EQ(dates(), QStringLiteral("Complete 3/20/26 3/5/26"));
+    Q_EMIT header->sectionClicked(0);
+    EXPECT_EQ(dates(), QStringLiteral("3/5/26 3/20/26 Complete"));
+    Q_EMIT header->sectionClicked(3);
+    const QString byAmount = amounts();
+    Q_EMIT header->sectionClicked(3);
+    EXPECT_NE(amounts(), byAmount);
+
+    checking->setSchedulesDisabled(true);
+    tableView()->viewport()->update();
+    EXPECT_EQ(cell(0, 0), QStringLiteral("Schedules disabled in this Account"));
+}
+
+TEST_F(TLMScheduleTabTest, DeleteAsksThenRemovesEverySelectedScheduleWithATombstone)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 2, 20260320, 10, 4) +
+             scheduleSQL(50002, 2, 20260321, 20, 4) + scheduleSQL(50003, 2, 20260322, 30, 4));
+    tableView()->selectAll();
+    answer = 1; // Cancel
+    window->Schedule_Delete();
+    ASSERT_EQ(questions,
+              QStringList{QStringLiteral("Are you sure you want to permanently remove these Schedules?")});
+    EXPECT_EQ(sql("SELECT count(*) FROM schedules"), QStringLiteral("3"));
+
+    answer = 0;
+    tableView()->clearSelection();
+    QItemSelection rows;
+    for (int row : {1, 2})
+        rows.select(tableView()->model()->index(row, 0), tableView()->model()->index(row, 5));
+    tableView()->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    window->Schedule_Delete();
+    EXPECT_EQ(sql("SELECT count(*) FROM schedules"), QStringLiteral("1"));
+    EXPECT_EQ(sql("SELECT count(*) FROM removedschedules"), QStringLiteral("2"));
+    EXPECT_EQ(checking->schedules().size(), 1);
+    // The new last row is selected.
+    EXPECT_EQ(table().selectedRows(), (QList<qint64>{0}));
+
+    // Without the confirmation nothing is asked.
+    TLMPreferences::sharedPreferences()->setScheduleRemoveConfirm(false);
+    questions.clear();
+    window->Schedule_Delete();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(sql("SELECT count(*) FROM removedschedules"), QStringLiteral("3"));
+    EXPECT_TRUE(table().selectedRows().isEmpty());
+}
+
+TEST_F(TLMScheduleTabTest, TheTransferButtonShowsOnlyWithAnotherAccount)
+{
+    struct Case
+    {
+        const char *name;
+        const char *sql;
+        bool hidden;
+    };
+    for (const Case &c :
+         {Case{"OneAccount", oneAccountSQL, true}, Case{"TwoAccounts", twoAccountsSQL, false}}) {
+        openWith(c.sql);
+        auto *transfer =
+            window->window()->findChild<QAbstractButton *>(QStringLiteral("schedule_Transfer_Button"));
+        ASSERT_NE(transfer, nullptr) << c.name;
+        EXPECT_EQ(transfer->isHidden(), c.hidden) << c.name;
+        EXPECT_EQ(window->isScheduleTransferButtonHidden(), c.hidden) << c.name;
+    }
+}
+
+TEST_F(TLMScheduleTabTest, MonthlyFromTheLastDaysAsksWhetherItMayNotRepeat)
+{
+    openWith(oneAccountSQL);
+    struct Case
+    {
+        const char *name;
+        QDate start;
+        bool asks;
+    };
+    for (const Case &c :
+         {Case{"The28th", QDate(2026, 3, 28), false}, Case{"The29th", QDate(2026, 3, 29), true}}) {
+        questions.clear();
+        answer = 1; // Cancel keeps the sheet open
+        window->Schedule_Deposit();
+        TLMScheduleSheet *deposit = sheet(false);
+        deposit->DatePicker()->setDateValue(QDateTime(c.start, QTime(12, 0)));
+        const bool stored = deposit->OK();
+        EXPECT_EQ(!questions.isEmpty(), c.asks) << c.name;
+        EXPECT_EQ(stored, !c.asks) << c.name;
+        if (c.asks) {
+            EXPECT_EQ(questions.first(), QStringLiteral("This Schedule may not repeat the way you expect."))
+                << c.name;
+            EXPECT_TRUE(deposit->isOpen()) << c.name;
+            // Ticked and cancelled: the preference is kept all the same, and OK no longer asks.
+            tickDontShow = true;
+            EXPECT_FALSE(deposit->OK());
+            EXPECT_TRUE(TLMPreferences::sharedPreferences()->dontShowScheduleMayNotRepeatAsExpected());
+            questions.clear();
+            EXPECT_TRUE(deposit->OK());
+            EXPECT_TRUE(questions.isEmpty());
+        }
+    }
+}
+
+TEST_F(TLMScheduleTabTest, AFailedWriteKeepsTheSheetOpenAndWritesNothingUntilItSucceeds)
+{
+    openWith(oneAccountSQL);
+    ASSERT_EQ(sqlite3_exec(
+                  document->database(),
+                  "CREATE TRIGGER refuse BEFORE INSERT ON schedules BEGIN SELECT RAISE(ABORT,'full'); END;",
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    window->Schedule_Debit();
+    TLMScheduleSheet *debit = sheet(true);
+    debit->Amount_Field()->setText(QStringLiteral("12.50"));
+    debit->Category_Box()->setText(QStringLiteral("Gym"));
+    EXPECT_FALSE(debit->OK());
+    EXPECT_TRUE(debit->isOpen());
+    EXPECT_EQ(errorsShown, 1);
+    EXPECT_EQ(sql("SELECT count(*) FROM schedules"), QStringLiteral("0"));
+    // The category the save made left again.
+    EXPECT_EQ(sql("SELECT count(*) FROM categories WHERE name='Gym'"), QStringLiteral("0"));
+    EXPECT_TRUE(checking->schedules().isEmpty());
+    EXPECT_EQ(tableView()->model()->rowCount(), 0);
+    EXPECT_EQ(debit->Amount_Field()->text(), QStringLiteral("12.50"));
+
+    ASSERT_EQ(sqlite3_exec(document->database(), "DROP TRIGGER refuse;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_TRUE(debit->OK());
+    EXPECT_EQ(sql("SELECT count(*),amount FROM schedules"), QStringLiteral("1|-12.5"));
+    EXPECT_EQ(sql("SELECT count(*) FROM categories WHERE name='Gym'"), QStringLiteral("1"));
+    EXPECT_EQ(tableView()->model()->rowCount(), 1);
+}
+
+TEST_F(TLMScheduleTabTest, ATransferKeepsItsUnroundedRateAndOneToAGoneAccountOpensPlain)
+{
+    struct Case
+    {
+        const char *name;
+        int32_t number;
+        double amount, exchanged;
+        int32_t otherAccount;
+        bool linked;
+        std::optional<double> rate;
+    };
+    const Case cases[] = {
+        {"RateOfTwoAmounts", 50001, 110, 100, 10002, true, 100.0 / 110.0},
+        {"NoRateForNothing", 50002, 0, 0, 10002, true, std::nullopt},
+        {"OtherAccountGone", 50003, 110, 100, 10009, false, std::nullopt},
+    };
+    QByteArray rows = twoAccountsSQL;
+    for (const Case &c : cases)
+        rows += scheduleSQL(c.number, 2 | 4, 20260401, c.amount, 4) +
+                QStringLiteral("UPDATE schedules SET linkedAccountCreator=0,linkedAccountNumber=%1,"
+                               "linkedExchangedAmount=%2 WHERE number=%3;")
+                    .arg(c.otherAccount)
+                    .arg(c.exchanged)
+                    .arg(c.number)
+                    .toUtf8();
+    openWith(rows);
+    for (const Case &c : cases) {
+        table().selectSchedule(checking->scheduleWithIdee(QVUIIDMake(0, c.number)));
+        window->Schedule_Edit();
+        TLMScheduleSheet *deposit = sheet(false);
+        ASSERT_TRUE(deposit->isOpen()) << c.name;
+        const QVariantMap dictionary = deposit->editScheduleDictionary().value_or(QVariantMap());
+        const QVariant rate = dictionary.value(QStringLiteral("currencyExchangeRate"));
+        EXPECT_EQ(rate.isValid(), c.rate.has_value()) << c.name;
+        if (c.rate)
+            EXPECT_DOUBLE_EQ(rate.toDouble(), *c.rate) << c.name;
+        EXPECT_EQ(window->scheduleEditState().editSchedule->isLinked(), c.linked) << c.name;
+        deposit->Cancel();
+    }
+}
+
+TEST_F(TLMScheduleTabTest, TheCustomIntervalIsStoredAsTypedAndBelowOneAsOne)
+{
+    openWith(oneAccountSQL);
+    for (const auto &[typed, stored] : {std::pair{"3", "3"}, {"0", "1"}, {"-2", "1"}}) {
+        window->Schedule_Deposit();
+        TLMScheduleSheet *deposit = sheet(false);
+        deposit->RepeatInterval_Custom_Button_()->click();
+        deposit->RepeatInterval_Custom_PopUp_()->setCurrentIndex(1); // weeks
+        deposit->RepeatInterval_Custom_PopUp();
+        deposit->RepeatInterval_Custom_Field_()->setText(QString::fromLatin1(typed));
+        ASSERT_TRUE(deposit->OK()) << typed;
+        EXPECT_EQ(sql("SELECT repeatIntervalType,repeatInterval FROM schedules ORDER BY rowid DESC LIMIT 1"),
+                  QStringLiteral("21|") + QLatin1String(stored))
+            << typed;
+    }
+}
+
+TEST_F(TLMScheduleTabTest, MovingTheStartOfACommittedScheduleIntoThePastAsksFirst)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 2, 20260301, 10, 2) +
+             "INSERT INTO schedulecommittedentries VALUES (0,50001,0,60001,NULL,NULL,20260301);");
+    struct Case
+    {
+        const char *name;
+        QDate start;
+        qint64 answer;
+        bool asks, stored;
+    };
+    const Case cases[] = {
+        {"TodayOrLaterDoesNotAsk", QDate(2026, 3, 12), 0, false, true},
+        {"GoBackKeepsTheSheet", QDate(2026, 2, 2), 1, true, false},
+        {"ContinueStores", QDate(2026, 2, 2), 0, true, true},
+    };
+    for (const Case &c : cases) {
+        questions.clear();
+        answer = c.answer;
+        editFirstRow();
+        TLMScheduleSheet *deposit = sheet(false);
+        deposit->DatePicker()->setDateValue(QDateTime(c.start, QTime(12, 0)));
+        EXPECT_EQ(deposit->OK(), c.stored) << c.name;
+        EXPECT_EQ(questions.contains(QStringLiteral(
+                      "Are you sure you want to change this Schedule's Start Date to a date in the past?")),
+                  c.asks)
+            << c.name;
+        if (!c.stored)
+            deposit->Cancel();
+    }
+    EXPECT_EQ(sql("SELECT date FROM schedules"), QStringLiteral("20260202"));
+    EXPECT_EQ(sql("SELECT count(*) FROM schedulecommittedentries"), QStringLiteral("1"));
+}
+
+TEST_F(TLMScheduleTabTest, ADoubleClickOnARowChangesThatSchedule)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 2, 20260320, 10, 4) +
+             scheduleSQL(50002, 1, 20260321, -20, 4));
+    Q_EMIT tableView()->doubleClicked(tableView()->model()->index(1, 3));
+    TLMScheduleSheet *debit = sheet(true);
+    ASSERT_TRUE(debit->isOpen());
+    EXPECT_EQ(window->scheduleEditState().editedSchedule, checking->scheduleWithIdee(QVUIIDMake(0, 50002)));
+    EXPECT_EQ(table().selectedRows(), (QList<qint64>{1}));
+    debit->Cancel();
+}
+
+TEST_F(TLMScheduleTabTest, TheTablesColumnsSortAndSelectionComeBackWithTheAccount)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 2, 20260320, 10, 4) +
+             scheduleSQL(50002, 2, 20260321, 30, 4) + scheduleSQL(50003, 2, 20260322, 20, 4));
+    QHeaderView *header = tableView()->horizontalHeader();
+    Q_EMIT header->sectionClicked(3); // by amount, descending: 30, 20, 10
+    header->moveSection(header->visualIndex(3), 0);
+    header->resizeSection(2, 222);
+    table().selectRow(1);
+    window->storeAccountPreferences(checking);
+
+    // Another list, then the account again.
+    header->moveSection(0, 3);
+    header->resizeSection(2, 100);
+    window->selectAccount(checking, std::monostate());
+    EXPECT_EQ(header->logicalIndex(0), 3);
+    EXPECT_EQ(header->sectionSize(2), 222);
+    EXPECT_EQ(cell(0, 3), QStringLiteral("$ 30.00"));
+    ASSERT_EQ(table().selectedSchedules().size(), 1);
+    EXPECT_EQ(table().selectedSchedules().front()->idee().number, 50003);
+}
+
+TEST_F(TLMScheduleTabTest, AFailedRemovalRemovesNoneOfTheSelectedSchedules)
+{
+    openWith(QByteArray(oneAccountSQL) + scheduleSQL(50001, 2, 20260320, 10, 4) +
+             scheduleSQL(50002, 2, 20260321, 20, 4) + scheduleSQL(50003, 2, 20260322, 30, 4));
+    TLMPreferences::sharedPreferences()->setScheduleRemoveConfirm(false);
+    // The second removal fails after the first has gone through.
+    ASSERT_EQ(sqlite3_exec(document->database(),
+                           "CREATE TRIGGER refuse BEFORE INSERT ON removedschedules WHEN NEW.number=50001 "
+                           "BEGIN SELECT RAISE(ABORT,'full'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QString before = TestTableDump(document->database(), "schedules");
+    tableView()->selectAll();
+    window->Schedule_Delete();
+    EXPECT_EQ(errorsShown, 1);
+    EXPECT_EQ(TestTableDump(document->database(), "schedules"), before);
+    EXPECT_EQ(sql("SELECT count(*) FROM removedschedules"), QStringLiteral("0"));
+    EXPECT_EQ(checking->schedules().size(), 3);
+    EXPECT_EQ(tableView()->model()->rowCount(), 3);
+}
