@@ -110,10 +110,17 @@ QString asTextStringWithOptions(TLMAccount &account, const TLMAccountExportOptio
     if (options.exportFilters.isEmpty())
         text += openingRow(account, options, delimiter) + options.recordDelimiter;
     const TLMAccountEntry::TextOptions entryOptions = entryTextOptions(options);
-    for (const auto &entry : exportedEntries(account, options))
+    const QList<std::shared_ptr<TLMAccountEntry>> entries = exportedEntries(account, options);
+    // Room for a typical row per entry up front: a large account's text is not copied as it grows.
+    text.reserve(text.size() + entries.size() * 128);
+    for (const auto &entry : entries) {
         // An entry none of whose split lines passes the filters has no row, not an empty one.
-        if (const QString row = entry->asTextStringWithOptions(entryOptions); !row.isEmpty())
-            text += row + options.recordDelimiter;
+        const QString row = entry->asTextStringWithOptions(entryOptions);
+        if (row.isEmpty())
+            continue;
+        text += row;
+        text += options.recordDelimiter;
+    }
     return text;
 }
 

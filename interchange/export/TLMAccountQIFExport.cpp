@@ -122,7 +122,10 @@ QString asQIFStringWithOptions(TLMAccount &account, const TLMAccountExportOption
     writer.header(account);
     if (options.exportFilters.isEmpty())
         writer.opening(account);
-    for (const auto &entry : exportedEntries(account, options))
+    const QList<std::shared_ptr<TLMAccountEntry>> entries = exportedEntries(account, options);
+    // Room for a typical record per entry up front: a large account's text is not copied as it grows.
+    writer.text.reserve(writer.text.size() + entries.size() * 80);
+    for (const auto &entry : entries)
         writer.entry(*entry);
     return writer.text;
 }
