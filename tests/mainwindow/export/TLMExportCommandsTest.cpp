@@ -31,8 +31,10 @@ protected:
     {
         TLMWindowSetUpFixture::SetUp();
         TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
-        savedChoices = {preferences.QIFExportAccount(), preferences.QIFExportDateFormat(),
-                        preferences.QIFExportEncoding()};
+        savedChoices = {preferences.QIFExportAccount(),     preferences.QIFExportDateFormat(),
+                        preferences.QIFExportEncoding(),    preferences.textExportAccount(),
+                        preferences.textExportDataFormat(), preferences.textExportDateFormat(),
+                        preferences.textExportEncoding()};
         QVErrorController::setDisplayHandler([this](QVErrorController &errors, QObject *) {
             for (const auto &entry : errors.actualErrors())
                 shown << entry->name() + QStringLiteral(": ") + entry->details();
@@ -50,6 +52,10 @@ protected:
         preferences.setQIFExportAccount(savedChoices.account);
         preferences.setQIFExportDateFormat(savedChoices.dateFormat);
         preferences.setQIFExportEncoding(savedChoices.encoding);
+        preferences.setTextExportAccount(savedChoices.textAccount);
+        preferences.setTextExportDataFormat(savedChoices.textDataFormat);
+        preferences.setTextExportDateFormat(savedChoices.textDateFormat);
+        preferences.setTextExportEncoding(savedChoices.textEncoding);
         TLMWindowSetUpFixture::TearDown();
     }
 
@@ -76,6 +82,10 @@ protected:
         qint64 account;
         QString dateFormat;
         int encoding;
+        qint64 textAccount;
+        int textDataFormat;
+        QString textDateFormat;
+        int textEncoding;
     } savedChoices{};
 };
 
@@ -135,6 +145,28 @@ TEST_F(ExportCommands, AnAccountIsWrittenAndItsNumberStored)
                              "D1/1/26\nPEmployer\nMPay\nT100.00\nL\n^\n"
                              "D1/2/26\nPCaf\u00e9\nMLunch\nT-25.50\nL\n^\n"));
     EXPECT_EQ(preferences.QIFExportAccount(), TLMExportAccountNumbers::numberOfAccount(*account("Checking")));
+}
+
+TEST_F(ExportCommands, CurrentSearchResultsAsTextAreTheRowsTheRegisterShows)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    preferences.setTextExportAccount(-1);
+    preferences.setTextExportDataFormat(10);
+    preferences.setTextExportDateFormat(QStringLiteral("yyyy/M/d"));
+    preferences.setTextExportEncoding(int(QVUTF8StringEncoding));
+    const QString path = folder.filePath(QStringLiteral("Search.txt"));
+    answerPanel(path);
+    window->export_MenuItem(2);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+    EXPECT_EQ(panelTitle, QStringLiteral("Export Text"));
+    EXPECT_EQ(panelExtension, QStringLiteral("txt"));
+    EXPECT_EQ(shownChoice, QStringLiteral("Current Search Results"));
+    EXPECT_EQ(QString::fromUtf8(readTestFile(path)),
+              QStringLiteral(
+                  "Date\tAccount\tType\tDescription\tTo/From\tCategory\tNotes\tResolved\t"
+                  "Tax-Deductible\tAmount\tKind\tCheck #\tID\tBalance\n"
+                  "2026/1/1\tChecking\t\tPay\tEmployer\t\t\tNo\tNo\t100.00\tDeposit\t\t0-20001\t100.00\n"
+                  "2026/1/2\tChecking\t\tLunch\tCaf\u00e9\t\t\tNo\tNo\t-25.50\tDebit\t\t0-20002\t74.50\n"));
 }
 
 TEST_F(ExportCommands, AFailedWriteIsShownAndLeavesTheEarlierFile)
