@@ -1,6 +1,5 @@
 #include "interchange/export/TLMAccountExport.h"
 
-#include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/text/QVComboBoxCellAdditions.h"
 #include "foundation/text/TLMLocalized.h"
 #include "interchange/export/TLMExportDates.h"
