@@ -12,7 +12,8 @@ package's "Accounts.db" "Copy" holds Checking's two entries with the same dates,
 categories and check number, and the opening record as an entry of 0.00 described "Starting Balance".
 
 Usage: export_test.py <tallomir executable> [screenshot.png]
-With a screenshot path, the QIF export's save panel is grabbed with its accessory.
+With a screenshot path, the QIF export's save panel is grabbed with its accessory, and the text
+export's once it offers "txt", beside it with "-text" before the extension.
 """
 
 import os
@@ -130,6 +131,8 @@ def export_and_import(environment, reader, screenshot, root):
         wait_showing(reader, lambda: reader.find("Checking", ("combo box",)), "Checking chosen in the export pop-up")
         click(environment, reader, "Tab-separated", roles=("radio button",), what="tab-separated data")
         wait_showing(reader, lambda: name_field(reader)[1].endswith(".txt"), "the name field's txt")
+        if screenshot:
+            start.grab_screen(environment, "-text".join(os.path.splitext(screenshot)), panel)
         # The radio button has the keyboard: a click gives it back to the name field.
         x, y = reader.centre(name_field(reader)[0])
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], env=environment, check=True)
