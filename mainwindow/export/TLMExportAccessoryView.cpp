@@ -22,7 +22,9 @@ void TLMExportAccessoryView::awakeFromNib(QComboBox *encoding, QComboBox *export
 
 void TLMExportAccessoryView::populateExportAccountsButton(const QList<std::shared_ptr<TLMAccount>> &list)
 {
-    accounts = list;
+    accounts.clear();
+    for (const auto &account : list)
+        accounts.append(account);
     QComboBox *box = exportAccountsButton;
     box->clear();
     box->addItem(tr("Current Search Results"), qint64(currentSearchResultsChoice));
@@ -49,7 +51,13 @@ qint64 TLMExportAccessoryView::exportAccount() const
 std::shared_ptr<TLMAccount> TLMExportAccessoryView::exportedAccount() const
 {
     const qint64 choice = exportAccount();
-    return choice > 0 ? TLMExportAccountNumbers::accountWithNumber(choice, accounts) : nullptr;
+    if (choice <= 0)
+        return nullptr;
+    QList<std::shared_ptr<TLMAccount>> listed;
+    for (const auto &account : accounts)
+        if (auto alive = account.lock())
+            listed.append(alive);
+    return TLMExportAccountNumbers::accountWithNumber(choice, listed);
 }
 
 void TLMExportAccessoryView::setExportAccount(qint64 choice)

@@ -56,5 +56,6 @@ private:
     QComboBox *encodingButton = nullptr;
     QComboBox *exportAccountsButton = nullptr;
     QComboBox *exportDateFormatButton = nullptr;
-    QList<std::shared_ptr<TLMAccount>> accounts;
+    // Not kept alive here: the shared accessory outlives the documents it showed.
+    QList<std::weak_ptr<TLMAccount>> accounts;
 };
