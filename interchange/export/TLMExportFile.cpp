@@ -27,7 +27,10 @@ TLMExportFileResult TLMWriteExportFile(const QString &text, QVStringEncodingNumb
 {
     TLMExportFileResult result;
     QList<QVUnencodableCharacter> lost;
-    QByteArray data = QVStringEncoding::encode(text, encoding, &lost);
+    // UTF-8 holds every character of valid UTF-16, and Qt's own encoder writes it fastest.
+    QByteArray data = encoding == QVUTF8StringEncoding && QStringView(text).isValidUtf16()
+                          ? text.toUtf8()
+                          : QVStringEncoding::encode(text, encoding, &lost);
     if (data.isEmpty() && !text.isEmpty()) {
         lost.clear();
         data = text.toUtf8();

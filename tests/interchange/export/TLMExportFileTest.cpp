@@ -48,6 +48,31 @@ TEST_F(ExportFile, CharactersTheEncodingCannotHoldAreCountedAndTheFirstLineNamed
     EXPECT_EQ(readTestFile(file), QByteArray("!Type:Bank\nD3/15/24\nPCaf? ?toile\nM?ber\n"));
 }
 
+TEST_F(ExportFile, UTF8HoldsEverythingButALoneSurrogate)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QByteArray bytes;
+        qsizetype lost;
+    };
+    const Case cases[] = {
+        {"accents and a character beyond the first plane", QStringLiteral("PCaf\u00e9 \U0001F600\n"),
+         QByteArray("PCaf\xc3\xa9 \xf0\x9f\x98\x80\n"), 0},
+        {"a lone surrogate", QStringLiteral("Pa") + QChar(0xD800) + QStringLiteral("b\n"),
+         QByteArray("Pa?b\n"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("utf8.qif");
+        const TLMExportFileResult result = TLMWriteExportFile(c.text, QVUTF8StringEncoding, file);
+        ASSERT_TRUE(result.written()) << result.failure.toStdString();
+        EXPECT_EQ(result.lostCharacters, c.lost);
+        EXPECT_EQ(readTestFile(file), c.bytes);
+    }
+}
+
 TEST_F(ExportFile, AFailedWriteNamesTheFileAndLeavesWhatWasThere)
 {
     const QString file = path("old.qif");
