@@ -84,6 +84,16 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
             }
         });
 
+    // File › Export's items go to the front document's window.
+    QObject::connect(
+        controller.mainMenu().export_Menu(), &QMenu::triggered, &controller, [&documents](QAction *item) {
+            TLMAccountsDocument *document = documents.frontDocument();
+            if (auto *window =
+                    document ? dynamic_cast<TLMAccountsDocumentController *>(document->windowController())
+                             : nullptr)
+                window->export_MenuItem(ZARNMainMenu::tagOf(item));
+        });
+
     // The Schedule menu's items go to the front document's window.
     QObject::connect(
         controller.mainMenu().scheduleMenu(), &QMenu::triggered, &controller, [&documents](QAction *item) {

@@ -149,7 +149,11 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
             window->close();
     });
     connect(fileMenu, &QMenu::triggered, this, [this](QAction *item) {
-        if (item->menu() == nullptr && item->data().isValid() && !ZARNMainMenu::isWindowItem(item))
+        // The Import and Export items reach this menu too; their tags are their windows' own.
+        const bool windowSubmenuItem =
+            menus->import_Menu()->actions().contains(item) || menus->export_Menu()->actions().contains(item);
+        if (item->menu() == nullptr && item->data().isValid() && !ZARNMainMenu::isWindowItem(item) &&
+            !windowSubmenuItem)
             main_File_Menu(ZARNMainMenu::tagOf(item));
     });
     QMenu *recent = menus->openRecent_Menu();

@@ -58,6 +58,9 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     addItem(importMenu, tr("Quicken Essentials..."), 4);
     addItem(importMenu, tr("Quicken..."), 5);
     exportMenu = submenu(fileMenu, tr("Export"));
+    // The window's export commands by kind: QIF and text.
+    addItem(exportMenu, tr("QIF..."), 1);
+    addItem(exportMenu, tr("Text..."), 2);
     // The document window's commands; the window controller's file_Menu acts on their tags.
     const struct
     {

@@ -508,6 +508,12 @@ public:
     virtual void Print();
     // Whether a summary tab is shown, and then whether it has a view that prints.
     bool printShowsSummary(bool *printable) const;
+    // File > Export: tag 1 runs ExportQIF, tag 2 ExportText; other tags do nothing. Each writes the
+    // account, all unlocked accounts or the current search chosen in its save panel, and says when
+    // the file could not be written or lost characters (TLMAccountsDocumentControllerExport.cpp).
+    void export_MenuItem(int tag);
+    void ExportQIF();
+    void ExportText();
     // Check printing and syncing; each is filled in by its own command.
     virtual void printChecks(bool selectedEntriesOnly) { std::ignore = selectedEntriesOnly; }
     virtual void sync() {}

@@ -22,6 +22,23 @@ QString amountText(double amount)
     return QString::number(amount + 0.0, 'f', 2);
 }
 
+// An export writes every entry's date in one pattern, entries sorted by date: the text of the last
+// date asked for is mostly the next one's, and formatting a date through ICU costs more than the
+// rest of the line.
+QString dateText(int32_t date, const QString &pattern)
+{
+    thread_local int32_t lastDate = -1;
+    thread_local QString lastPattern;
+    thread_local QString lastText;
+    if (date != lastDate || pattern != lastPattern) {
+        lastText =
+            QVNSDateAdditions::descriptionWithFormat(QVNSDateAdditions::dateWithDateNumber(date), pattern);
+        lastDate = date;
+        lastPattern = pattern;
+    }
+    return lastText;
+}
+
 QString yesNo(bool value)
 {
     return value ? QStringLiteral("Yes") : QStringLiteral("No");
@@ -100,7 +117,7 @@ QStringList TLMAccountEntry::textComponentsWithOptions(const TextOptions &option
     const QString dateFormat = options.dateFormat.isNull() ? QStringLiteral("M/d/yyyy") : options.dateFormat;
 
     QStringList fields(FieldCount);
-    fields[Date] = descriptionWithFormat(dateWithDateNumber(m_date), dateFormat);
+    fields[Date] = dateText(m_date, dateFormat);
     fields[Account] = m_account ? m_account->name() : QString();
     fields[Type] = typeName();
     fields[Description] = m_description;

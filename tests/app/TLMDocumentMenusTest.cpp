@@ -7,6 +7,7 @@
 #include "app/TLMDocumentWindows.h"
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
+#include "mainwindow/export/TLMExportSavePanel.h"
 #include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "model/accounts/TLMAccount.h"
@@ -155,6 +156,28 @@ TEST_F(TLMDocumentMenus, MenusWithNothingToDoYetAreOff)
     EXPECT_TRUE(menus().find_Menu()->menuAction()->isEnabled());
 }
 
+TEST_F(TLMDocumentMenus, ExportItemsReachTheWindowAndNothingElse)
+{
+    QStringList panels;
+    TLMSetExportSavePanel(
+        [&panels](QWidget *, const QString &title, const QString &, TLMExportAccessoryView &) {
+            panels << title;
+            return QString();
+        });
+    window->selectAccount(document->accounts().first().get(), std::monostate());
+    const qsizetype documents = TLMDocumentController::sharedDocumentController().documents().size();
+    for (const int tag : {1, 2}) {
+        QAction *item = ZARNMainMenu::itemWithTag(menus().export_Menu(), tag);
+        ASSERT_NE(item, nullptr) << tag;
+        // A click reaches the Export menu and then the File menu above it, whose own tags differ.
+        Q_EMIT menus().export_Menu()->triggered(item);
+        Q_EMIT menus().file_Menu()->triggered(item);
+    }
+    TLMSetExportSavePanel(nullptr);
+    EXPECT_EQ(panels, QStringList({"Export QIF", "Export Text"}));
+    EXPECT_EQ(TLMDocumentController::sharedDocumentController().documents().size(), documents);
+}
+
 TEST_F(TLMDocumentMenus, SearchOptionsAndFindReachTheListOfTheFrontWindow)
 {
     TLMAccount *checking = nullptr;
@@ -180,7 +203,8 @@ TEST_F(TLMDocumentMenus, SearchOptionsAndFindReachTheListOfTheFrontWindow)
     window->ScheduleTab_Enter();
     ZARNMainMenu::itemWithTag(menus().find_Menu(), ZARNMainMenu::findTag)->trigger();
     EXPECT_EQ(window->mainTabViewSelectedIdentifier(), QStringLiteral("entry"));
-    EXPECT_EQ(QApplication::focusWidget(), window->window()->findChild<QWidget *>(QStringLiteral("search_Field")));
+    EXPECT_EQ(QApplication::focusWidget(),
+              window->window()->findChild<QWidget *>(QStringLiteral("search_Field")));
 }
 
 } // namespace

@@ -277,10 +277,9 @@ TEST_F(TLMAccountsDocumentBackup, AFailedCopyLeavesTheEarlierBackupAsItWasAndNoT
 
 TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIsUpButOpenRecentAndPageSetup)
 {
-    // Export stays off while it has no items.
-    const QStringList open = {"New",        "Open...",   "Open Recent", "Close",         "Import",
-                              "Move To...", "Rename...", "Backup...",   "Page Setup...", "Show in Folder",
-                              "Lock Document"};
+    const QStringList open = {"New",       "Open...",       "Open Recent",    "Close",
+                              "Import",    "Export",        "Move To...",     "Rename...",
+                              "Backup...", "Page Setup...", "Show in Folder", "Lock Document"};
     EXPECT_EQ(enabledFileItems(), open);
     EXPECT_EQ(enabledNewItems(), QStringList{"Accounts Document..."});
 
