@@ -60,6 +60,8 @@ void TLMImportPreviewController::ImportTotal_Field_Update()
     importTotal_Field()->setText(formatter ? formatter->stringForObjectValue(total)
                                            : QString::number(total, 'f', 2));
     importTotal_Field()->setProperty("total", total);
+    // Screen readers read the figure with the field's name.
+    importTotal_Field()->setAccessibleDescription(importTotal_Field()->text());
     if (!preferences().useColorsForAccountBalancesAndTotals())
         return;
     QColor color = ZARNNSColorAdditions::colorWithRGBAColor(total < 0 ? preferences().debitsColor()
