@@ -248,21 +248,29 @@ TEST_F(PreviewActions, TheRealQuestionRemovesOnOKAndEscapeCancels)
                     return;
                 }
                 statement = alert->statement();
-                answered = true;
                 if (row.pressOK) {
+                    answered = true;
                     QTest::mouseClick(ok, Qt::LeftButton);
-                } else {
-                    QWidget *sheet = ok->window();
-                    sheet->activateWindow();
-                    QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_Escape);
+                    return;
                 }
+                // The key goes to the question once it is the active window.
+                QWidget *sheet = ok->window();
+                if (QApplication::activeWindow() != sheet) {
+                    sheet->activateWindow();
+                    if (++ticks > 100)
+                        QTest::mouseClick(alert->buttonAtIndex(1), Qt::LeftButton);
+                    return;
+                }
+                ticks = 0;
+                answered = true;
+                QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_Escape);
             });
             answering.start();
             preview.importEntries_OutlineView()->setFocus();
             QTest::keyClick(preview.importEntries_OutlineView(), Qt::Key_Delete);
             EXPECT_EQ(statement, "Are you sure you want to remove this Entry?");
             EXPECT_EQ(entries(preview).size(), row.left);
-            EXPECT_LE(ticks, 100) << "the question stayed up";
+            EXPECT_LE(ticks, 100) << "the question did not take the key";
         }
     });
 }
