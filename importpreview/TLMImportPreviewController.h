@@ -102,6 +102,9 @@ public:
     void Import_GoBack();
     void Import_Close();
     void ImportTotal_Field_Update();
+    // Fills the list from the preview's entries, selects the first and shows the total, the buttons
+    // and the menus; the run does it as the window comes up.
+    void showEntries();
     // The selected entries ticked (or all unticked when every one was), and every entry.
     void ImportEntry_Import();
     void ImportEntry_ImportAll();
@@ -172,7 +175,6 @@ protected:
 
 private:
     int Import_Run();
-    void showEntries();
     void awakeFromNib();
     void buildMenus();
     void validateMenus(QMenu *menu);
