@@ -7,6 +7,7 @@
 #include "interchange/TLMImportSteps.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
+#include "platform/QVNotificationCenter.h"
 #include "register/TLMAccountEntryOutlineView.h"
 #include "register/TLMEntryColumn.h"
 #include "store/document/TLMAccountsDocument.h"
@@ -72,6 +73,7 @@ TLMImportPreviewController::TLMImportPreviewController(TLMImport &import, TLMAcc
     list->setCheckBoxClickHandler(
         [this](TLMAccountEntry &entry, const QString &column) { checkBoxClicked(entry, column); });
     form->importEntries_OutlineView->setAccount(&state->standInAccount());
+    awakeFromNib();
 
     connect(form->import_OK_Button, &QPushButton::clicked, this,
             &TLMImportPreviewController::import_OK_Button_Clicked);
@@ -83,6 +85,9 @@ TLMImportPreviewController::TLMImportPreviewController(TLMImport &import, TLMAcc
             &TLMImportPreviewController::ImportEntry_Import);
     connect(form->importAll_Button, &QPushButton::clicked, this,
             &TLMImportPreviewController::ImportEntry_ImportAll);
+    connect(form->deleteEntry_Button, &QPushButton::clicked, this,
+            &TLMImportPreviewController::EntryRemoveConfirm);
+    connect(form->editEntry_Button, &QPushButton::clicked, this, [this] { ImportEntry_Change(); });
     connect(form->importConfirmSheet_OK_Button, &QPushButton::clicked, this, [this] {
         ImportConfirm_Close();
         Import_OK();
@@ -93,6 +98,7 @@ TLMImportPreviewController::TLMImportPreviewController(TLMImport &import, TLMAcc
 
 TLMImportPreviewController::~TLMImportPreviewController()
 {
+    QVNotificationCenter::defaultCenter().removeObserversOwnedBy(this);
     list->clearEntries();
     delete window;
 }
@@ -170,16 +176,34 @@ void TLMImportPreviewController::showEntries()
     if (!entries.isEmpty())
         list->selectEntryIndex(0);
     ImportTotal_Field_Update();
+    importEntries_Categories_Menu_Populate();
+    selectionDidChange();
     form->importEntries_OutlineView->setFocus();
 }
 
-void TLMImportPreviewController::ImportTotal_Field_Update()
+QPushButton *TLMImportPreviewController::importEntry_Button() const
 {
-    const double total = state->importTotal();
-    const auto currency = state->account().currency();
-    const auto formatter = currency ? currency->formatter() : nullptr;
-    form->importTotal_Field->setText(formatter ? formatter->stringForObjectValue(total)
-                                               : QString::number(total, 'f', 2));
+    return form->importEntry_Button;
+}
+
+QPushButton *TLMImportPreviewController::importAll_Button() const
+{
+    return form->importAll_Button;
+}
+
+QPushButton *TLMImportPreviewController::deleteEntry_Button() const
+{
+    return form->deleteEntry_Button;
+}
+
+QPushButton *TLMImportPreviewController::editEntry_Button() const
+{
+    return form->editEntry_Button;
+}
+
+QLabel *TLMImportPreviewController::importTotal_Scoop() const
+{
+    return form->importTotal_Scoop;
 }
 
 std::shared_ptr<TLMImportEntry> TLMImportPreviewController::shared(const TLMAccountEntry *entry) const
@@ -189,49 +213,6 @@ std::shared_ptr<TLMImportEntry> TLMImportPreviewController::shared(const TLMAcco
             return each;
     }
     return nullptr;
-}
-
-void TLMImportPreviewController::checkBoxClicked(TLMAccountEntry &entry, const QString &column)
-{
-    if (column == TLMEntryColumn::import) {
-        if (const auto found = shared(&entry))
-            state->setEntryImport(found, !found->import());
-        ImportTotal_Field_Update();
-    } else if (column == TLMEntryColumn::cleared || column == TLMEntryColumn::taxDeductible) {
-        if (column == TLMEntryColumn::cleared)
-            entry.setCleared(!entry.cleared());
-        else
-            entry.setTaxDeductible(!entry.isTaxDeductible());
-        entry.setModifiedDates(QVTimeIntervalSinceReferenceDate());
-    }
-    list->reloadData();
-}
-
-void TLMImportPreviewController::ImportEntry_Import()
-{
-    const QList<TLMAccountEntry *> selected = list->selectedEntries();
-    if (selected.isEmpty())
-        return;
-    bool allTicked = true;
-    for (const TLMAccountEntry *entry : selected) {
-        if (const auto found = shared(entry); found && !found->import())
-            allTicked = false;
-    }
-    TLMImportEntryList entries;
-    for (const TLMAccountEntry *entry : selected)
-        entries.append(shared(entry));
-    state->setEntriesImport(entries, !allTicked);
-    list->reloadData();
-    ImportTotal_Field_Update();
-}
-
-void TLMImportPreviewController::ImportEntry_ImportAll()
-{
-    const bool allTicked =
-        !state->entriesToImport().isEmpty() && state->entriesToImport().size() == state->entries().size();
-    state->setEntriesImport(state->entries(), !allTicked);
-    list->reloadData();
-    ImportTotal_Field_Update();
 }
 
 void TLMImportPreviewController::import_OK_Button_Clicked()
@@ -271,6 +252,7 @@ void TLMImportPreviewController::Import_OK()
 
 void TLMImportPreviewController::Import_Cancel()
 {
+    cancelSpeechRequests();
     ZARNSpeechSynthesizer::shared().stopSpeaking();
     ZARNStopModalSession(window, TLMImportStepStop);
 }
@@ -282,6 +264,7 @@ void TLMImportPreviewController::Import_GoBack()
 
 void TLMImportPreviewController::Import_Close()
 {
+    storeColumnLayout();
     window->hide();
 }
 

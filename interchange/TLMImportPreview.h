@@ -58,6 +58,25 @@ public:
     int32_t lastEntryDate() const { return m_lastEntryDate; }
     void setLastEntryDate(int32_t date) { m_lastEntryDate = date; }
 
+    // The lists the preview's menus and sheets offer (TLMImportPreviewLists.cpp). None is cached:
+    // each is made from the account and the preview entries as they are, so an edit counts at once.
+    // The entries the user changed in the preview: their modified date differs from the created one.
+    TLMImportEntryList modifiedEntries() const;
+    // The types a type menu offers the entry: the account's and the new ones of its kind, by name.
+    QList<std::shared_ptr<TLMAccountEntryType>> typesForEntry(const TLMAccountEntry &entry) const;
+    // The account's preferred lists by its styles (All, Some or Specific), the All and Some ones
+    // over the account's entries followed by the modified preview entries; none for another style.
+    std::optional<QStringList> preferredTos() const;
+    std::optional<QStringList> preferredFroms() const;
+    std::optional<QStringList> preferredDebitDescriptions() const;
+    std::optional<QStringList> preferredDepositDescriptions() const;
+    QStringList toFroms_All() const;
+    QStringList descriptions_All() const;
+    // Check numbers, the preview's debits counted before the account's.
+    QList<TLMAccountEntry *> debits() const;
+    int32_t highestCheckNumber() const;
+    int32_t nextAvailableCheckNumber() const;
+
     // Parses with the reader and builds the preview from the result.
     void Import_Run_Parse();
     // Builds the preview entries, the new types and the working categories from a parse result,
@@ -126,6 +145,7 @@ public:
     void removeAccountPreferencesForAccountWithIdee(const QVUIID &idee) override;
 
 private:
+    std::optional<QStringList> preferredList(int list) const;
     std::shared_ptr<TLMAccountEntryType> typeForRecord(const QString &name, bool isDeposit);
     void addType(const std::shared_ptr<TLMAccountEntryType> &type);
     void sortTypes();

@@ -659,6 +659,10 @@ public:
     // number in use. Counted checks are debits marked as checks and not excluded from numbering.
     int32_t nextAvailableCheckNumber();
     int32_t highestCheckNumber();
+    // The same rules over the numbers of counted checks gathered elsewhere (in any order), for lists
+    // that hold more than the account's entries.
+    static int32_t highestCheckNumber(const std::vector<qint64> &numbers, int32_t starting);
+    static int32_t nextAvailableCheckNumber(std::vector<qint64> numbers, int32_t starting, int32_t last);
     QVIndexSet checkNumbers();
     // Excludes every check from numbering and has the document store their flags; when it cannot,
     // the flags are put back and the answer is false.
@@ -696,6 +700,15 @@ public:
     // Every payee of entries and split lines, and every entry description.
     QStringList toFroms_All();
     QStringList descriptions_All();
+    // Which completion list a builder makes (TLMAccountCompletionLists.cpp).
+    enum class CompletionList { debitDescriptions, depositDescriptions, tos, froms };
+    // The same All and Some lists over `entries` rather than the account's own, for lists that also
+    // count entries not yet in the account; and the order preferred lists are shown in.
+    static QStringList completionList_All(CompletionList list, const TLMAccountEntryList &entries);
+    static QStringList completionList_Some(CompletionList list, TLMAccountEntryList entries, int32_t count);
+    static QStringList toFroms_All(const TLMAccountEntryList &entries);
+    static QStringList descriptions_All(const TLMAccountEntryList &entries);
+    static void sortForDisplay(QStringList &list);
 
 private:
     // The plain fields of the dictionary form by key (TLMAccountDictionary.cpp).
@@ -703,8 +716,6 @@ private:
     // The currency of a dictionary: the document's of that code, else a new one added to the
     // document's list; the document's own when the value is absent or not a dictionary.
     void readCurrencyFromDictionary(const QVariantMap &dictionary);
-    // Which completion list a builder makes (TLMAccountCompletionLists.cpp).
-    enum class CompletionList { debitDescriptions, depositDescriptions, tos, froms };
     std::optional<QStringList> preferredList(CompletionList list);
     QStringList completionList_All(CompletionList list);
     QStringList completionList_Some(CompletionList list, int32_t count);

@@ -15,25 +15,44 @@ bool isCountedCheck(const TLMAccountEntry &entry)
     return entry.isCheck() && !entry.excludedFromAutomaticCheckNumbering();
 }
 
+std::vector<qint64> countedCheckNumbers(const TLMAccountEntryPointers &debits)
+{
+    std::vector<qint64> numbers;
+    for (const TLMAccountEntry *entry : debits) {
+        if (isCountedCheck(*entry) && !entry->isDeposit())
+            numbers.push_back(entry->checkNumber());
+    }
+    return numbers;
+}
+
 } // namespace
 
 int32_t TLMAccount::highestCheckNumber()
 {
-    int32_t highest = -1;
-    for (const TLMAccountEntry *entry : debits()) {
-        if (isCountedCheck(*entry) && !entry->isDeposit())
-            highest = std::max(highest, entry->checkNumber());
-    }
-    return highest < m_startingCheckNumber ? m_startingCheckNumber - 1 : highest;
+    return highestCheckNumber(countedCheckNumbers(debits()), m_startingCheckNumber);
+}
+
+int32_t TLMAccount::highestCheckNumber(const std::vector<qint64> &numbers, int32_t starting)
+{
+    qint64 highest = -1;
+    for (const qint64 number : numbers)
+        highest = std::max(highest, number);
+    return highest < starting ? starting - 1 : int32_t(highest);
 }
 
 int32_t TLMAccount::nextAvailableCheckNumber()
 {
+    return nextAvailableCheckNumber(countedCheckNumbers(debits()), m_startingCheckNumber, m_lastCheckNumber);
+}
+
+int32_t TLMAccount::nextAvailableCheckNumber(std::vector<qint64> numbers, int32_t startingNumber,
+                                             int32_t lastNumber)
+{
     // Worked in 64 bits, so that a last number at the end of the range does not wrap.
-    const qint64 starting = m_startingCheckNumber, last = m_lastCheckNumber;
+    const qint64 starting = startingNumber, last = lastNumber;
     if (last + 1 < starting)
-        return m_startingCheckNumber;
-    const qint64 highest = highestCheckNumber();
+        return startingNumber;
+    const qint64 highest = highestCheckNumber(numbers, startingNumber);
     if (last > highest)
         return int32_t(highest + 1);
     if (last == highest || highest < 1)
@@ -42,11 +61,6 @@ int32_t TLMAccount::nextAvailableCheckNumber()
     // The first number after the last check written that no counted check takes. The debits in
     // check-number order put the counted checks first, by number, so their numbers in ascending
     // order are all the walk needs.
-    std::vector<qint64> numbers;
-    for (const TLMAccountEntry *entry : debits()) {
-        if (isCountedCheck(*entry))
-            numbers.push_back(entry->checkNumber());
-    }
     std::sort(numbers.begin(), numbers.end());
     qint64 taken = last;
     std::optional<qint64> free;

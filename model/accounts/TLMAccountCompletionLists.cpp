@@ -62,13 +62,13 @@ QString lineToFrom(const TLMAccountEntrySplitLineItem &line)
     return line.toFrom();
 }
 
-void sortForDisplay(QStringList &list)
+} // namespace
+
+void TLMAccount::sortForDisplay(QStringList &list)
 {
     std::stable_sort(list.begin(), list.end(),
                      [](const QString &a, const QString &b) { return localizedStandardCompare(a, b) < 0; });
 }
-
-} // namespace
 
 std::optional<QStringList> TLMAccount::preferredList(CompletionList list)
 {
@@ -124,13 +124,12 @@ static ListRule ruleFor(int list)
     return ruleFor(list == 0 || list == 2, list < 2);
 }
 
-QStringList TLMAccount::completionList_All(CompletionList list)
+// The texts `forEach` visits under the list's rule, one of those differing only in letter case.
+template <typename ForEach> static QStringList allTexts(int list, ForEach forEach)
 {
-    if (!m_authenticated)
-        return {};
-    const ListRule rule = ruleFor(int(list));
+    const ListRule rule = ruleFor(list);
     QSet<QString> texts;
-    TLMAccountRegister::forEachEntry(*this, [&](const TLMAccountEntry &entry) {
+    forEach([&](const TLMAccountEntry &entry) {
         rule.forEachText(entry, [&](const QString &text) { texts.insert(text); });
     });
     QStringList all(texts.begin(), texts.end());
@@ -138,14 +137,34 @@ QStringList TLMAccount::completionList_All(CompletionList list)
     return QVSortUniqueStringsCaseInsensitive(all);
 }
 
+QStringList TLMAccount::completionList_All(CompletionList list)
+{
+    if (!m_authenticated)
+        return {};
+    return allTexts(int(list), [this](const auto &visit) { TLMAccountRegister::forEachEntry(*this, visit); });
+}
+
+QStringList TLMAccount::completionList_All(CompletionList list, const TLMAccountEntryList &entries)
+{
+    return allTexts(int(list), [&entries](const auto &visit) {
+        for (const auto &entry : entries)
+            visit(*entry);
+    });
+}
+
 QStringList TLMAccount::completionList_Some(CompletionList list, int32_t count)
 {
-    QStringList result;
     if (!m_authenticated)
-        return result;
+        return {};
+    return completionList_Some(list, allEntries(), count);
+}
+
+QStringList TLMAccount::completionList_Some(CompletionList list, TLMAccountEntryList newestFirst,
+                                            int32_t count)
+{
+    QStringList result;
     result.reserve(std::max(count, 0));
     const ListRule rule = ruleFor(int(list));
-    TLMAccountEntryList newestFirst = allEntries();
     TLMSortEntries(newestFirst, &TLMAccountEntry::userModifiedDateIsGreaterThan_Reversed);
     // `seen` holds every text met, as it is; `offered` the texts of the result with letter case
     // folded, so that of texts differing only in case the most recently edited form is offered.
@@ -252,12 +271,11 @@ QStringList TLMAccount::froms_Some(int32_t count)
     return completionList_Some(CompletionList::froms, count);
 }
 
-QStringList TLMAccount::toFroms_All()
+// Every payee of the entries and their split lines, ordered ignoring case (exact text breaking ties).
+template <typename ForEach> static QStringList allToFroms(ForEach forEach)
 {
-    if (!m_authenticated)
-        return {};
     QSet<QString> texts;
-    TLMAccountRegister::forEachEntry(*this, [&](const TLMAccountEntry &entry) {
+    forEach([&](const TLMAccountEntry &entry) {
         texts.insert(entry.toFrom());
         for (const auto &line : entry.splitLineItems())
             texts.insert(line->toFrom());
@@ -271,13 +289,40 @@ QStringList TLMAccount::toFroms_All()
     return all;
 }
 
+template <typename ForEach> static QStringList allDescriptions(ForEach forEach)
+{
+    QSet<QString> texts;
+    forEach([&](const TLMAccountEntry &entry) { texts.insert(entry.description()); });
+    QStringList all(texts.begin(), texts.end());
+    return QVSortUniqueStringsCaseInsensitive(all);
+}
+
+QStringList TLMAccount::toFroms_All()
+{
+    if (!m_authenticated)
+        return {};
+    return allToFroms([this](const auto &visit) { TLMAccountRegister::forEachEntry(*this, visit); });
+}
+
+QStringList TLMAccount::toFroms_All(const TLMAccountEntryList &entries)
+{
+    return allToFroms([&entries](const auto &visit) {
+        for (const auto &entry : entries)
+            visit(*entry);
+    });
+}
+
 QStringList TLMAccount::descriptions_All()
 {
     if (!m_authenticated)
         return {};
-    QSet<QString> texts;
-    TLMAccountRegister::forEachEntry(
-        *this, [&](const TLMAccountEntry &entry) { texts.insert(entry.description()); });
-    QStringList all(texts.begin(), texts.end());
-    return QVSortUniqueStringsCaseInsensitive(all);
+    return allDescriptions([this](const auto &visit) { TLMAccountRegister::forEachEntry(*this, visit); });
+}
+
+QStringList TLMAccount::descriptions_All(const TLMAccountEntryList &entries)
+{
+    return allDescriptions([&entries](const auto &visit) {
+        for (const auto &entry : entries)
+            visit(*entry);
+    });
 }
