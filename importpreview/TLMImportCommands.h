@@ -2,7 +2,7 @@
 // document from saving or syncing while it runs, finds the file (an open panel, or the dropped
 // path), runs the options and the preview of its kind, brings the window up to date and shows
 // the errors it collected. A file the reader refuses is said with its path, the reason and the
-// line, and no options are shown. Only the QIF import works yet: the other kinds stay off.
+// line, and no options are shown. The QIF and text imports work yet: the other kinds stay off.
 #pragma once
 
 #include "importpreview/TLMImportWindowServices.h"
@@ -12,6 +12,7 @@
 #include <memory>
 
 class TLMQIFImportController;
+class TLMTextImportController;
 
 class TLMImportCommands : public TLMImportCommandServices
 {
@@ -31,6 +32,7 @@ public:
     static void setOpenPanel(OpenPanel panel);
     // The options controller the QIF command runs; the shared one unless a test gives another.
     static void setQIFImportController(TLMQIFImportController *controller);
+    static void setTextImportController(TLMTextImportController *controller);
 
 private:
     std::unique_ptr<TLMImportWindowServices> windowServices;

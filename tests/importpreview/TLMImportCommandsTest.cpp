@@ -133,10 +133,11 @@ TEST_F(ImportCommand, AFailedCommitKeepsThePreviewOpenAndASecondOKStoresOnce)
     EXPECT_TRUE(document.canSaveOrSync());
 }
 
-TEST_F(ImportCommand, OnlyTheQIFImportIsOffered)
+TEST_F(ImportCommand, OnlyTheQIFAndTextImportsAreOffered)
 {
     EXPECT_TRUE(commands->importsKind(1));
-    for (int tag : {2, 3, 4, 5})
+    EXPECT_TRUE(commands->importsKind(2));
+    for (int tag : {3, 4, 5})
         EXPECT_FALSE(commands->importsKind(tag)) << tag;
 }
 
