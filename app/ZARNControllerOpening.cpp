@@ -148,8 +148,11 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
         if (QWidget *window = QApplication::activeWindow())
             window->close();
     });
-    connect(fileMenu, &QMenu::triggered, this, [this](QAction *item) {
-        if (item->menu() == nullptr && item->data().isValid() && !ZARNMainMenu::isWindowItem(item))
+    connect(fileMenu, &QMenu::triggered, this, [this, fileMenu, newMenu](QAction *item) {
+        // A submenu's items reach this menu too: the Import items' tags of kinds are not these.
+        const bool fileItem = fileMenu->actions().contains(item) || newMenu->actions().contains(item);
+        if (fileItem && item->menu() == nullptr && item->data().isValid() &&
+            !ZARNMainMenu::isWindowItem(item))
             main_File_Menu(ZARNMainMenu::tagOf(item));
     });
     QMenu *recent = menus->openRecent_Menu();

@@ -377,10 +377,12 @@ void TLMTextImportController::ImportOptions_DataLayout_Init()
         button->show();
         layoutButtons.append(button);
     }
-    // The pop-ups come in the key loop in column order, before the skip field.
+    // The pop-ups come in the key loop in column order, then the skip rows and the date format.
     for (qsizetype k = 1; k < layoutButtons.size(); ++k)
         QWidget::setTabOrder(layoutButtons[k - 1], layoutButtons[k]);
     QWidget::setTabOrder(layoutButtons.last(), form->importOptions_SkipFirstRows_Button);
+    QWidget::setTabOrder(form->importOptions_SkipFirstRows_Button, form->importOptions_SkipFirstRows_Field);
+    QWidget::setTabOrder(form->importOptions_SkipFirstRows_Field, form->importOptions_DateFormat_Button);
     placeLayoutButtons();
     if (model->rowCount() > 0)
         table->scrollToTop();
@@ -557,8 +559,6 @@ int TLMTextImportController::Run()
         TLMRunImportSteps({{QStringLiteral("ImportOptions_Run"), [this] { return ImportOptions_Run(); }},
                            {QStringLiteral("Import_Run"), [this] { return Import_Run(); }}});
     model->setReader(nullptr, 0);
-    qDeleteAll(layoutButtons);
-    layoutButtons.clear();
     text.reset();
     return result;
 }

@@ -8,7 +8,11 @@
 #include "importpreview/TLMTextImportController.h"
 #include "importpreview/TLMTextImportTableViewScrollView.h"
 #include "interchange/text/TLMTextImport.h"
+#include "register/TLMAccountEntryOutlineView.h"
 #include "widgets/tables/ZARNTableView.h"
+#include "widgets/windows/ZARNWindow.h"
+
+#include "TestSourcePaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -300,6 +304,39 @@ TEST_F(TextImportOptions, TheCommandReadsTheFormatFromTheNameAndRefusesBrokenFil
             EXPECT_EQ(format, row.format);
         EXPECT_TRUE(document.canSaveOrSync());
     }
+}
+
+TEST_F(TextImportOptions, AFileOfAnotherProgramIsImportedWhole)
+{
+    const QString path = folder.filePath(QStringLiteral("statement.csv"));
+    QFile::copy(QStringLiteral(TALLOMIR_FIXTURES_DIR "/import/actual-data-payee-memo.csv"), path);
+    textOptions.setWindowShownHook([&] {
+        const QList<int> kinds{20, 0, 60, 110};
+        for (qsizetype k = 0; k < kinds.size(); ++k)
+            textOptions.dataLayout_Buttons()[k]->setCurrentIndex(
+                textOptions.dataLayout_Buttons()[k]->findData(kinds[k]));
+        textOptions.importOptions_SkipFirstRows_Button()->click();
+        textOptions.importOptions_SkipFirstRows_Field()->setValue(1);
+        QComboBox *formats = textOptions.importOptions_DateFormat_Button();
+        formats->setCurrentIndex(formats->findData(15));
+        textOptions.importOptions_OK_Button()->click();
+    });
+    qsizetype rows = -1;
+    onPreview({[&](TLMImportPreviewController &preview) {
+        rows = preview.importEntries_OutlineView()->model()->rowCount();
+        preview.import_OK_Button()->click();
+        ASSERT_TRUE(preview.importConfirmSheet()->isVisible());
+        preview.importConfirmSheet_OK_Button()->click();
+    }});
+    commands->TextImport(path);
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(text("SELECT group_concat(date || ' ' || amount || ' ' || toFrom || '|' || notes, ';') FROM "
+                   "(SELECT * FROM entries ORDER BY amount DESC)"),
+              QStringLiteral("20190123 -10.0 Payee Name|Note Text;20190123 -20.0 Payee Name Only|;"
+                             "20190123 -30.0 |Note Only Text;20190123 -40.0 |"));
+    EXPECT_EQ(text("SELECT textImportDataLayout FROM accounts"), QStringLiteral("20,0,60,110"));
+    EXPECT_TRUE(document.canSaveOrSync());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char(',')).toStdString();
 }
 
 } // namespace
