@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -209,12 +210,14 @@ bool TLMTextImport::isDepositAmount(double amount) const
 QVariantMap TLMTextImport::entryComponentsToEntryDictionary(const QStringList &fields) const
 {
     QVariantMap entry;
+    // The amounts are kept aside until every column is read: the rightmost column of a kind wins.
+    std::optional<double> amount, positive, negative;
     const qsizetype columns = std::min(fields.size(), m_dataLayout.size());
     for (qsizetype k = 0; k < columns; ++k) {
         const QString &field = fields[k];
         switch (m_dataLayout[k]) {
         case AmountField:
-            entry.insert(TLMImportAmountKey, m_datesAndAmounts.amountValue(field));
+            amount = m_datesAndAmounts.amountValue(field);
             break;
         case CheckNumberField: {
             const int32_t number = QVLenientIntValue(field);
@@ -243,11 +246,11 @@ QVariantMap TLMTextImport::entryComponentsToEntryDictionary(const QStringList &f
             break;
         case NegativeAmountField:
             if (!field.isEmpty())
-                entry.insert(TLMImportNegativeAmountKey, -std::fabs(m_datesAndAmounts.amountValue(field)));
+                negative = -std::fabs(m_datesAndAmounts.amountValue(field));
             break;
         case PositiveAmountField:
             if (!field.isEmpty())
-                entry.insert(TLMImportPositiveAmountKey, std::fabs(m_datesAndAmounts.amountValue(field)));
+                positive = std::fabs(m_datesAndAmounts.amountValue(field));
             break;
         case CategoryField:
             entry.insert(TLMImportCategoryKey, field);
@@ -257,7 +260,7 @@ QVariantMap TLMTextImport::entryComponentsToEntryDictionary(const QStringList &f
             break;
         case FlippedAmountField:
             if (!field.isEmpty())
-                entry.insert(TLMImportAmountKey, -m_datesAndAmounts.amountValue(field));
+                amount = -m_datesAndAmounts.amountValue(field);
             break;
         case VoidField:
             if (isYes(field))
@@ -272,28 +275,26 @@ QVariantMap TLMTextImport::entryComponentsToEntryDictionary(const QStringList &f
         }
     }
 
-    if (!entry.contains(TLMImportAmountKey)) {
-        const QVariant positive = entry.value(TLMImportPositiveAmountKey);
-        const QVariant negative = entry.value(TLMImportNegativeAmountKey);
-        double amount = 0;
-        if (positive.isValid() && negative.isValid())
-            amount = positive.toDouble() != 0 ? positive.toDouble() : negative.toDouble();
-        else if (positive.isValid())
-            amount = positive.toDouble();
-        else if (negative.isValid())
-            amount = negative.toDouble();
-        entry.insert(TLMImportAmountKey, amount);
+    if (positive)
+        entry.insert(TLMImportPositiveAmountKey, *positive);
+    if (negative)
+        entry.insert(TLMImportNegativeAmountKey, *negative);
+    if (!amount) {
+        if (positive && negative)
+            amount = *positive != 0 ? *positive : *negative;
+        else
+            amount = positive ? *positive : negative.value_or(0);
     }
-    double amount = entry.value(TLMImportAmountKey).toDouble();
-    entry.insert(TLMImportIsDepositKey, isDepositAmount(amount));
+    bool deposit = isDepositAmount(*amount);
 
     if (m_entryKindRuleEnabled && m_entryKindRuleFieldIndex >= 0 &&
         m_entryKindRuleFieldIndex < fields.size() && !m_entryKindRuleValue.isEmpty() &&
         fields[m_entryKindRuleFieldIndex].compare(m_entryKindRuleValue, Qt::CaseInsensitive) == 0) {
-        amount = -std::fabs(amount);
-        entry.insert(TLMImportAmountKey, amount);
-        entry.insert(TLMImportIsDepositKey, false);
+        amount = -std::fabs(*amount);
+        deposit = false;
     }
+    entry.insert(TLMImportAmountKey, *amount);
+    entry.insert(TLMImportIsDepositKey, deposit);
     return entry;
 }
 
@@ -301,48 +302,58 @@ QVariantList TLMTextImport::entries()
 {
     const QList<QStringList> &all = lines();
     QVariantList records;
-    if (m_skipFirstRows < 0)
+    if (m_skipFirstRows < 0 || m_skipFirstRows >= all.size())
         return records;
     const QString comma = QStringLiteral(",");
+    const qsizetype count = all.size() - m_skipFirstRows;
+    records.reserve(count);
+    // Each row's group identifier and amount, read once for the grouping below.
+    std::vector<QString> groups;
+    std::vector<double> amounts;
+    const bool grouping = m_dataLayout.contains(SplitEntryParentIDField);
+    if (grouping) {
+        groups.reserve(size_t(count));
+        amounts.reserve(size_t(count));
+    }
     for (qsizetype i = m_skipFirstRows; i < all.size(); ++i) {
         QVariantMap entry = entryComponentsToEntryDictionary(all[i]);
         entry.insert(TLMImportIdentificationDataVersionKey, int(TLMImportIdentificationData::DelimitedText));
         entry.insert(TLMImportIdentificationDataOriginalDataHashKey,
                      lineToImportIdentificationDatav1(all[i].join(comma)));
+        if (grouping) {
+            groups.push_back(entry.value(TLMImportSequenceIDKey).toString());
+            amounts.push_back(entry.value(TLMImportAmountKey).toDouble());
+        }
         records.append(std::move(entry));
     }
-    if (!m_dataLayout.contains(SplitEntryParentIDField))
+    if (!grouping)
         return records;
 
     // Rows that follow a row of the same split-group identifier become its split lines.
     QVariantList grouped;
     grouped.reserve(records.size());
     for (qsizetype i = 0; i < records.size();) {
-        QVariantMap parent = records[i].toMap();
-        ++i;
-        const QVariant sequence = parent.value(TLMImportSequenceIDKey);
-        if (!sequence.isValid()) {
-            grouped.append(std::move(parent));
+        const qsizetype parent = i++;
+        const QString &identifier = groups[size_t(parent)];
+        if (identifier.isNull()) {
+            grouped.append(std::move(records[parent]));
             continue;
         }
-        const QString identifier = sequence.toString();
         QVariantList splits;
         double sum = 0;
-        while (i < records.size()) {
-            const QVariantMap next = records[i].toMap();
-            const QVariant nextSequence = next.value(TLMImportSequenceIDKey);
-            if (!nextSequence.isValid() || nextSequence.toString() != identifier)
-                break;
-            sum += next.value(TLMImportAmountKey).toDouble();
-            splits.append(next);
-            ++i;
+        for (; i < records.size() && groups[size_t(i)] == identifier && !groups[size_t(i)].isNull(); ++i) {
+            sum += amounts[size_t(i)];
+            splits.append(std::move(records[i]));
         }
-        if (!splits.isEmpty()) {
-            parent.insert(TLMImportSplitsKey, splits);
-            parent.insert(TLMImportAmountKey, sum);
-            parent.insert(TLMImportIsDepositKey, isDepositAmount(sum));
+        if (splits.isEmpty()) {
+            grouped.append(std::move(records[parent]));
+            continue;
         }
-        grouped.append(std::move(parent));
+        QVariantMap entry = records[parent].toMap();
+        entry.insert(TLMImportSplitsKey, splits);
+        entry.insert(TLMImportAmountKey, sum);
+        entry.insert(TLMImportIsDepositKey, isDepositAmount(sum));
+        grouped.append(std::move(entry));
     }
     return grouped;
 }
