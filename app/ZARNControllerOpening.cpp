@@ -148,12 +148,12 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
         if (QWidget *window = QApplication::activeWindow())
             window->close();
     });
-    connect(fileMenu, &QMenu::triggered, this, [this](QAction *item) {
-        // The Import and Export items reach this menu too; their tags are their windows' own.
-        const bool windowSubmenuItem =
-            menus->import_Menu()->actions().contains(item) || menus->export_Menu()->actions().contains(item);
-        if (item->menu() == nullptr && item->data().isValid() && !ZARNMainMenu::isWindowItem(item) &&
-            !windowSubmenuItem)
+    connect(fileMenu, &QMenu::triggered, this, [this, fileMenu, newMenu](QAction *item) {
+        // A submenu's items reach this menu too: the Import and Export items'
+        // tags are their windows' own.
+        const bool fileItem = fileMenu->actions().contains(item) || newMenu->actions().contains(item);
+        if (fileItem && item->menu() == nullptr && item->data().isValid() &&
+            !ZARNMainMenu::isWindowItem(item))
             main_File_Menu(ZARNMainMenu::tagOf(item));
     });
     QMenu *recent = menus->openRecent_Menu();

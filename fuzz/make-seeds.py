@@ -600,6 +600,34 @@ def ofx_imports():
           "</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>")
 
 
+# Delimited-text files behind the options a user picks: the number of columns and each column's
+# kind (as indexes into the target's list of kinds), the flags (bit 0 tabs, 1 zero amounts are
+# deposits, 2 and 3 the entry-kind rule with the value "debit", 4 comma decimals, 4 to 7 the date
+# format), the rule's column plus one and the skipped rows plus one. The file another program wrote
+# is copied from the repository's import fixtures (its notice in their SOURCES.md).
+TEXT_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "interchange", "fixtures",
+                             "import")
+
+
+def text_options(kinds, flags=0, rule=0, skip=1):
+    return bytes([len(kinds)] + list(kinds) + [flags, rule, skip])
+
+
+def text_imports():
+    with open(os.path.join(TEXT_FIXTURES, "actual-data-payee-memo.csv"), "rb") as file:
+        write("text_import", "actual-data-payee-memo.csv", text_options([2, 0, 6, 11], 0xF0, 0, 2) + file.read())
+    write("text_import", "quotes.csv", text_options([2, 3, 0, 12]) +
+          b'Date,Memo,Amount,Notes\r\n1/2/24,"Smith, ""Jr""",-45.10,"two\r\nlines"\n\n,,,\n')
+    write("text_import", "curly-quotes.csv", text_options([3, 0]) +
+          "\u201cA, B\u201d,12\n\u201dodd\u201c,3\n".encode("utf-8"))
+    write("text_import", "split-groups.tsv", text_options([14, 0, 3, 7], 0x07, 3, 1) +
+          b"7\t0\tparent\tDEBIT\n7\t-10\tone\tdebit\n8\t5\talone\tx\n7\t-5\tlater\t\n")
+    write("text_import", "both-amounts.csv", text_options([8, 9, 4, 5, 13, 1, 16], 0x12) +
+          b"12,00,0,Y,x,1,99999999999,extra\n,,n,no,0,abc\n")
+    write("text_import", "wide-line.csv", text_options([0]) + b",".join(b"%d" % i for i in range(300)) + b"\n1\n")
+    write("text_import", "unclosed.csv", text_options([0, 3]) + b'1,ok\n2,"never closed\n3,x\n')
+
+
 if __name__ == "__main__":
     property_lists()
     keyed_archives()
@@ -619,3 +647,4 @@ if __name__ == "__main__":
     backup_restores()
     qif_imports()
     ofx_imports()
+    text_imports()

@@ -4,6 +4,8 @@
 #include "foundation/diagnostics/TLMLogging.h"
 #include "importpreview/TLMOFXImportController.h"
 #include "importpreview/TLMQIFImportController.h"
+#include "importpreview/TLMTextImportController.h"
+#include "interchange/text/TLMTextImport.h"
 #include "model/accounts/TLMAccount.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "widgets/images/ZARNNSImageAdditions.h"
@@ -55,6 +57,12 @@ TLMOFXImportController *&ofxController()
     return controller;
 }
 
+TLMTextImportController *&textController()
+{
+    static TLMTextImportController *controller = nullptr;
+    return controller;
+}
+
 TLMImportCommands::AlertRunner &alertRunner()
 {
     static TLMImportCommands::AlertRunner runner = [](QVAlert &alert) { std::ignore = alert.runModal(); };
@@ -100,6 +108,11 @@ void TLMImportCommands::setQIFImportController(TLMQIFImportController *controlle
     qifController() = controller;
 }
 
+void TLMImportCommands::setTextImportController(TLMTextImportController *controller)
+{
+    textController() = controller;
+}
+
 TLMImportCommands::TLMImportCommands(std::unique_ptr<TLMImportWindowServices> window)
     : windowServices(std::move(window))
 {
@@ -107,7 +120,7 @@ TLMImportCommands::TLMImportCommands(std::unique_ptr<TLMImportWindowServices> wi
 
 bool TLMImportCommands::importsKind(int tag) const
 {
-    return tag == 1 || tag == 3;
+    return tag >= 1 && tag <= 3;
 }
 
 void TLMImportCommands::QIFImport(const QString &path)
@@ -145,6 +158,65 @@ void TLMImportCommands::QIFImport(const QString &path)
             options.setAccount(account);
             const qsizetype entryCount = account->entryCount();
             if (options.ImportOptions_InitWithFile(file, account->QIFImportEncoding())) {
+                std::ignore = options.Run(); // its answer only says how the steps ended
+                windowServices->Import_Refresh(entryCount);
+            } else {
+                errors.addErrorNamed(QStringLiteral("unableToImport"), options.refusal().message());
+            }
+        }
+        document->setCanSaveOrSync(true, agent);
+    }
+    errors.endErrorScope(scope);
+    if (errors.hasActualErrors())
+        errors.displayErrorsForParentWindow(window);
+}
+
+void TLMImportCommands::TextImport(const QString &path)
+{
+    ZARNSpeechSynthesizer::shared().stopSpeaking();
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    errors.removeAllErrors();
+    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
+    std::ignore =
+        errors.beginErrorScope(QStringLiteral("importing")); // a missing title only loses the heading
+    TLMAccountsDocument *document = windowServices->accountsDocument();
+    TLMAccount *account = windowServices->currentAccount();
+    QWidget *window = windowServices->window();
+    if (document && account) {
+        const QString agent =
+            TLMLoggingLevel == 2
+                ? QStringLiteral("-[TLMAccountsDocumentController("
+                                 "TLMAccountsDocumentControllerSharedAdditions) TextImport:]")
+                : QString();
+        document->setCanSaveOrSync(false, agent);
+        TLMTextImportController &options =
+            textController() ? *textController() : TLMTextImportController::sharedTextImportController();
+        // A file's name says its format: ".txt" and ".tsv" hold tabs, any other commas.
+        const QString suffix = QFileInfo(path).suffix();
+        const bool tabs = suffix.compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0 ||
+                          suffix.compare(QStringLiteral("tsv"), Qt::CaseInsensitive) == 0;
+        options.setDataFormat(path.isEmpty() ? account->textImportDataFormat()
+                              : tabs         ? int32_t(TLMTextImport::TabSeparated)
+                                             : int32_t(TLMTextImport::CommaSeparated));
+        options.setEncoding(account->textImportEncoding());
+        QString file = path;
+        // A dropped file is taken as it is, unless Option (Alt) asks for the panel in its folder.
+        const bool panel =
+            path.isEmpty() || QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+        if (panel) {
+            file = openPanel()(window, path.isEmpty() ? QString() : QFileInfo(path).absolutePath(),
+                               options.accessoryView());
+            if (!file.isEmpty()) {
+                account->setTextImportEncoding(options.encoding());
+                account->setTextImportDataFormat(options.dataFormat());
+            }
+        }
+        if (!file.isEmpty()) {
+            options.setDocument(document);
+            options.setAccount(account);
+            const qsizetype entryCount = account->entryCount();
+            if (options.ImportOptions_InitWithFile(file, options.dataFormat(),
+                                                   account->textImportEncoding())) {
                 std::ignore = options.Run(); // its answer only says how the steps ended
                 windowServices->Import_Refresh(entryCount);
             } else {
@@ -199,6 +271,5 @@ void TLMImportCommands::OFXImport(const QString &path)
 }
 
 // The other kinds wait for their readers; their menu items and drops are off.
-void TLMImportCommands::TextImport(const QString &) {}
 void TLMImportCommands::QEMImport(const QString &) {}
 void TLMImportCommands::QuickenImport(const QString &) {}

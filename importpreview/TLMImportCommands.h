@@ -2,7 +2,7 @@
 // document from saving or syncing while it runs, finds the file (an open panel, or the dropped
 // path), runs the options and the preview of its kind, brings the window up to date and shows
 // the errors it collected. A file the reader refuses is said with its path, the reason and the
-// line, and no options are shown. The QIF and OFX imports work; the other kinds stay off.
+// line, and no options are shown. The QIF, OFX and text imports work; the other kinds stay off.
 #pragma once
 
 #include "importpreview/TLMImportWindowServices.h"
@@ -14,6 +14,7 @@
 class QVAlert;
 class TLMOFXImportController;
 class TLMQIFImportController;
+class TLMTextImportController;
 
 class TLMImportCommands : public TLMImportCommandServices
 {
@@ -37,6 +38,7 @@ public:
     // Runs an alert the command shows (a file without accounts); replaced by the tests.
     using AlertRunner = std::function<void(QVAlert &alert)>;
     static void setAlertRunner(AlertRunner runner);
+    static void setTextImportController(TLMTextImportController *controller);
 
 private:
     std::unique_ptr<TLMImportWindowServices> windowServices;

@@ -32,6 +32,15 @@ QString ordinal(int number)
     return TLMLocalized(ordinals[number - 1]);
 }
 
+} // namespace
+
+QString TLMOrdinalText(int number)
+{
+    return number >= 1 && number <= 31 ? ordinal(number) : QString(QLatin1String(""));
+}
+
+namespace {
+
 // Standalone names of the user's locale: months January first, weekdays Sunday first.
 QStringList standaloneNames(bool months)
 {

@@ -10,6 +10,8 @@
 // "" for no strings, the one string alone, else "a, b, and c" (a comma before "and" also for two).
 QString TLMJoinStringsWithAnd(const QStringList &strings);
 
+// The localized ordinal "1st" to "31st" of a number from 1 to 31; the empty text for any other.
+QString TLMOrdinalText(int number);
 // The ordinals "1st" to "31st" of the set bits (bit 0 = "1st"), as a list ("1st, 2nd and 3rd").
 QString TLMOrdinalDaysPhrase(uint32_t dayMask);
 // Ordinals "1st" to "13th" (bits 0-12) and "last" (bit 15) of the first mask, a space, then the days

@@ -178,6 +178,18 @@ TEST_F(TLMDocumentMenus, ExportItemsReachTheWindowAndNothingElse)
     EXPECT_EQ(TLMDocumentController::sharedDocumentController().documents().size(), documents);
 }
 
+TEST_F(TLMDocumentMenus, ImportItemsReachingTheFileMenuMakeNoNewDocument)
+{
+    // A chosen submenu item is announced by the File menu as well; the Import items' tags (2 for
+    // text, 3 for OFX) are those of New items there.
+    for (QAction *item : menus().import_Menu()->actions()) {
+        Q_EMIT menus().file_Menu()->triggered(item);
+        EXPECT_EQ(TLMDocumentController::sharedDocumentController().documents(),
+                  QList<TLMAccountsDocument *>{document})
+            << item->text().toStdString();
+    }
+}
+
 TEST_F(TLMDocumentMenus, SearchOptionsAndFindReachTheListOfTheFrontWindow)
 {
     TLMAccount *checking = nullptr;
