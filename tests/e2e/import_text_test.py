@@ -75,7 +75,8 @@ def import_file(environment, reader, screenshot, path):
                             "the preview's four rows")
         if not all(checked for checked, _ in rows):
             start.fail(f"the preview's rows are not all to be imported: {rows}")
-        keys(environment, qif.preview_window(environment, name), "Return")  # the preview's OK
+        # Return in the preview changes the selected entry; its OK is pressed.
+        click(environment, reader, "OK", roles=("push button",), what="the preview's OK")
         wait_showing(reader, lambda: reader.find("Import the entries", ("push button",)), "the confirmation")
         time.sleep(0.5)
         # The confirmation is a sheet of the preview, which keeps the keyboard.
