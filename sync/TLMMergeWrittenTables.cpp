@@ -19,6 +19,8 @@ TLMMergeWrittenTables::TLMMergeWrittenTables(sqlite3 *database) : m_database(dat
 bool TLMMergeWrittenTables::start(const QList<QByteArray> &schemas)
 {
     m_rowsWritten.clear();
+    m_lastSchema.clear();
+    m_lastTable.clear();
     m_schemasAtStart.clear();
     for (const QByteArray &schema : schemas) {
         std::optional<QHash<QByteArray, QByteArray>> rows = readSchema(schema);
@@ -37,9 +39,16 @@ TLMMergeWrittenTables::~TLMMergeWrittenTables()
 void TLMMergeWrittenTables::rowChanging(void *self, sqlite3 *, int, const char *schema, const char *table,
                                         long long, long long)
 {
-    if (schema && table)
-        static_cast<TLMMergeWrittenTables *>(self)->m_rowsWritten[QByteArray(schema)].insert(
-            QByteArray(table).toLower());
+    if (!schema || !table)
+        return;
+    auto *written = static_cast<TLMMergeWrittenTables *>(self);
+    // A statement changes its rows one table at a time: the same table as the row before is noted.
+    if (qstrcmp(schema, written->m_lastSchema.constData()) == 0 &&
+        qstrcmp(table, written->m_lastTable.constData()) == 0)
+        return;
+    written->m_lastSchema = schema;
+    written->m_lastTable = table;
+    written->m_rowsWritten[written->m_lastSchema].insert(written->m_lastTable.toLower());
 }
 
 std::optional<QHash<QByteArray, QByteArray>> TLMMergeWrittenTables::readSchema(const QByteArray &schema) const

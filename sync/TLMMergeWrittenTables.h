@@ -38,5 +38,7 @@ private:
 
     sqlite3 *m_database;
     QHash<QByteArray, QSet<QByteArray>> m_rowsWritten;
+    QByteArray m_lastSchema;
+    QByteArray m_lastTable;
     QHash<QByteArray, QHash<QByteArray, QByteArray>> m_schemasAtStart;
 };
