@@ -156,9 +156,11 @@ void BM_MergeSaveAfterOneEdit(benchmark::State &state)
         state, [&] { files.freshCopies(); }, [&] { files.copyEveryRow(); }, [&] { files.merge(); });
 }
 
-// The ratio is the share of the merge that its five integrity checks take, run as the merge runs
-// them: the full checks of the two inputs at once, each on a thread and mapped read-only connection
-// of its own, then the two quick checks one after the other, then the full check of the result.
+// The ratio is the share of the merge that its five integrity checks would take if each read its
+// file whole: the full checks of the two inputs at once, each on a thread and mapped read-only
+// connection of its own, then the two quick checks one after the other, then the full check of the
+// result. The merge's own midpoint checks read only the tables written since the full checks, so
+// its checks cost at most this.
 void BM_MergeIntegrityCheckShare(benchmark::State &state)
 {
     const MergeFiles files(receivingSide, incomingSide);

@@ -4,8 +4,8 @@
 #include "foundation/diagnostics/QVLog.h"
 #include "sqlite/QVsqlite3.h"
 #include "store/document/TLMAccountsDocument.h"
-#include "store/upgrade/TLMDataVersion.h"
 #include "store/opening/TLMOpeningIndexes.h"
+#include "store/upgrade/TLMDataVersion.h"
 #include "sync/TLMMergeBookkeeping.h"
 #include "sync/TLMMergeClassification.h"
 #include "sync/TLMMergeConnection.h"
@@ -17,9 +17,12 @@
 #include "sync/TLMMergeRun.h"
 #include "sync/TLMMergeStatements.h"
 #include "sync/TLMMergeUnifications.h"
+#include "sync/TLMMergeWrittenTables.h"
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 #include <sqlite3.h>
@@ -97,12 +100,48 @@ bool checkInputsAtOnce(const QString &receivingPath, const QString &incomingPath
     return true;
 }
 
-// A quick check of one file halfway, on the run's connection: `name` is the file's schema, named
-// even for the receiving file, since a check of no schema would check every attached file.
-bool checkMidpoint(TLMMergeRun &run, const QString &name, const QString &failureLog, const QString &path)
+// The quick check of one table of the file named `schema` and its indexes; a statement that cannot
+// run adds its error.
+bool quickCheckTable(sqlite3 *database, const QByteArray &schema, const QByteArray &table)
 {
-    if (QVsqlite3_integrityCheck_andAddError(run.database(), name, true))
+    const QByteArray sql = "PRAGMA " + QVsqlite3_quotedIdentifier(QString::fromUtf8(schema)) +
+                           ".quick_check(" + QVsqlite3_quotedIdentifier(QString::fromUtf8(table)) + ")";
+    sqlite3_stmt *statement = nullptr;
+    if (QVsqlite3_prepare_v2_andAddError(database, sql.constData(), -1, &statement) != SQLITE_OK) {
+        QVLog(QStringLiteral("Unable to perform integrity check for %@ because:  %s"),
+              QString::fromUtf8(schema), sqlite3_errmsg(database));
+        QVsqlite3_finalize(statement);
+        return false;
+    }
+    bool passed = false;
+    if (QVsqlite3_step_andAddError(statement) == SQLITE_ROW) {
+        const auto *answer = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        passed = answer && qstrcmp(answer, "ok") == 0;
+    }
+    QVsqlite3_finalize(statement);
+    return passed;
+}
+
+// A quick check of one file halfway, on the run's connection: `name` is the file's schema, named
+// even for the receiving file, since a check of no schema would check every attached file. The
+// file passed its full check before the run wrote anything, so only the tables written since are
+// read again, with their indexes; the whole file when those cannot be told.
+bool checkMidpoint(TLMMergeRun &run, const TLMMergeWrittenTables &written, const QString &name,
+                   const QString &failureLog, const QString &path)
+{
+    std::optional<QSet<QByteArray>> tables;
+    if (!written.tablesWrittenIn(name.toUtf8(), tables))
+        return false;
+    if (tables) {
+        QList<QByteArray> sorted = tables->values();
+        std::sort(sorted.begin(), sorted.end());
+        if (std::all_of(sorted.cbegin(), sorted.cend(), [&](const QByteArray &table) {
+                return quickCheckTable(run.database(), name.toUtf8(), table);
+            }))
+            return true;
+    } else if (QVsqlite3_integrityCheck_andAddError(run.database(), name, true)) {
         return true;
+    }
     QVLog(failureLog, path);
     addFileError("unableToMergeDamagedDatabase", path);
     return false;
@@ -279,7 +318,13 @@ bool applyDecisions(TLMMergeRun &run)
 // Every phase from the integrity checks to the dropping of the work indexes.
 bool runPhases(TLMMergeRun &run, const QString &receivingPath, const QString &incomingPath)
 {
+    // Ends at the midpoint checks: a repair after them may replace the connection.
+    std::optional<TLMMergeWrittenTables> written;
+    written.emplace(run.database());
     return runSteps({
+        [&] {
+            return written->start({QByteArrayLiteral("main"), QByteArray(attachName)});
+        },
         [&] { return checkInputsAtOnce(receivingPath, incomingPath); },
         [&] { return run.exec(speedSettings); },
         [&] { return TLMMergeRenumberCreators(run); },
@@ -287,13 +332,13 @@ bool runPhases(TLMMergeRun &run, const QString &receivingPath, const QString &in
         [&] { return classifyKind(run, TLMMergeKind::accounts); },
         [&] { return classifyEntries(run); },
         [&] {
-            return checkMidpoint(run, QStringLiteral("main"),
-                                 QStringLiteral("Database failed midpoint integrity check."),
-                                 receivingPath) &&
-                   checkMidpoint(run, QString::fromLatin1(attachName),
-                                 QStringLiteral("Sync database failed midpoint integrity check."),
-                                 incomingPath) &&
-                   run.checkpoint();
+            const bool passed =
+                checkMidpoint(run, *written, QStringLiteral("main"),
+                              QStringLiteral("Database failed midpoint integrity check."), receivingPath) &&
+                checkMidpoint(run, *written, QString::fromLatin1(attachName),
+                              QStringLiteral("Sync database failed midpoint integrity check."), incomingPath);
+            written.reset();
+            return passed && run.checkpoint();
         },
         [&] { return TLMMergeUnifyTypes(run) && run.checkpoint(); },
         [&] {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Starts and quits Tallomir many times, to find a start or quit that ends abnormally.
 
-Run by hand (it is no CTest test: it takes minutes). Each round starts the program on one virtual
+Run by hand (it is no CTest test: it takes minutes). A first start makes the document and gives it
+its first account, as a user would. Each round then starts the program on one virtual
 display, waits for its main window, waits a moment that changes from round to round (so that the
 quit meets the start-up's timers and the save at different points), and quits with the Quit key.
 Rounds alternate between a start with no argument (the last document) and a start given the
@@ -59,6 +60,9 @@ def main():
     environment["DISPLAY"] = display
     abnormal = []
     try:
+        # A new document has no account, and its window asks for the first one with a sheet that
+        # holds quitting off while it is up: one start answers it, so that every round can quit.
+        start_test.run_once(program, environment)
         for round_number in range(1, rounds + 1):
             arguments = [package] if round_number % 2 == 0 and os.path.isdir(package) else []
             linger = random.choice([0.0, 0.01, 0.05, 0.1, 0.3, 1.0])
