@@ -3,6 +3,8 @@
 
 #include "accounts/TLMCurrencyExchangeHelper.h"
 
+#include "support/TestPrompter.h"
+
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -144,6 +146,25 @@ TEST(TLMCurrencyExchangeHelper, RunsUntilOKOrCancelAndEmptiesItsValueFieldsAfter
             EXPECT_TRUE(run.view->findChild<QLabel *>(QString::fromUtf8(field))->text().isEmpty()) << c.name;
         EXPECT_TRUE(run.rateField->text().isEmpty()) << c.name;
     }
+}
+
+TEST(TLMCurrencyExchangeHelper, ARateThatDoesNotReadIsRefusedAndKeepsTheHelperOpen)
+{
+    TestPrompter prompter;
+    HelperRun run;
+    bool stillOpen = false;
+    EXPECT_EQ(run.runAt(QPoint(100, 100),
+                        [&stillOpen](HelperRun &r) {
+                            r.rateField->setText(QStringLiteral("1.5x"));
+                            QTest::keyClick(r.rateField, Qt::Key_Return);
+                            stillOpen = r.view->isVisible();
+                            QTest::mouseClick(r.cancel, Qt::LeftButton);
+                        }),
+              0);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_DOUBLE_EQ(run.helper.rate(), 2);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked.first().statement, QStringLiteral("Unable to store the Rate."));
 }
 
 TEST(TLMCurrencyExchangeHelper, NearTheBottomRightCornerItOpensUpAndLeftInsideTheScreen)
