@@ -1,5 +1,6 @@
 #include "app/TLMDocumentWindows.h"
 
+#include "accounts/TLMCurrencyExchangeHelper.h"
 #include "app/TLMDocumentController.h"
 #include "app/TLMDocumentImportCommands.h"
 #include "app/TLMLaunchWindow.h"
@@ -22,6 +23,7 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
     QApplication::setQuitOnLastWindowClosed(false);
     TLMAccountsDocumentController::install();
     TLMFilterView::install();
+    TLMCurrencyExchangeHelper::install();
     TLMInstallDocumentImportCommands(controller);
     TLMDocumentController &documents = TLMDocumentController::sharedDocumentController();
     // A window closed by the user, whose document agreed to close: the window goes first, then

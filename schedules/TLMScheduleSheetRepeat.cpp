@@ -7,6 +7,7 @@
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "model/preferences/TLMPreferences.h"
 #include "model/schedules/TLMAccountSchedule.h"
+#include "schedules/TLMCustomSchedulePanel.h"
 #include "schedules/TLMScheduleSheetWindowServices.h"
 #include "widgets/buttons/QVChiseledTextButton.h"
 #include "widgets/buttons/QVPopUpButton.h"
@@ -250,7 +251,63 @@ void TLMScheduleSheet::resetScheduleView()
 
 void TLMScheduleSheet::CustomSchedule_Button()
 {
-    // The custom panels come later; the rule keeps what the start date gave it.
+    syncCustomScheduleToEditScheduleDictionary();
+    const TLMAccountSchedule *edited = schedule();
+    const QString key = edited ? customKey(edited->repeatIntervalType()) : QString();
+    TLMCustomSchedulePanel *panel = nullptr;
+    if (edited) {
+        switch (edited->repeatIntervalType()) {
+        case TLMAccountSchedule::EveryNWeeks:
+            panel = TLMCustomWeekScheduleController::sharedCustomWeekScheduleController();
+            break;
+        case TLMAccountSchedule::EveryNMonths:
+            panel = TLMCustomMonthScheduleController::sharedCustomMonthScheduleController();
+            break;
+        case TLMAccountSchedule::EveryNYears:
+            panel = TLMCustomYearScheduleController::sharedCustomYearScheduleController();
+            break;
+        case TLMAccountSchedule::EveryNQuarters:
+            panel = TLMCustomQuarterScheduleController::sharedCustomQuarterScheduleController();
+            break;
+        default:
+            break;
+        }
+    }
+    if (panel && dictionary) {
+        QVariantMap rule = dictionary->value(key).toMap();
+        const auto value = [&rule](const char *name) { return rule.value(QLatin1String(name)).toInt(); };
+        panel->setInMonths(value("inMonths"));
+        panel->setIntervalType(value("intervalType"));
+        panel->setOnDaysQualifier(value("onDaysQualifier"));
+        panel->setEachDay(value("eachDay"));
+        panel->setOnDays(value("onDays"));
+        const QPoint corner = customizeButton->mapToGlobal(QPoint(0, customizeButton->height()));
+        if (panel->runAtPoint(corner) == 1) {
+            // Only the fields of the panel's own unit are kept.
+            const auto keep = [&rule](const char *name, int32_t v) { rule.insert(QLatin1String(name), v); };
+            switch (edited->repeatIntervalType()) {
+            case TLMAccountSchedule::EveryNWeeks:
+                keep("onDays", panel->onDays());
+                break;
+            case TLMAccountSchedule::EveryNQuarters:
+                keep("onDaysQualifier", panel->onDaysQualifier());
+                keep("onDays", panel->onDays());
+                break;
+            case TLMAccountSchedule::EveryNYears:
+                keep("inMonths", panel->inMonths());
+                [[fallthrough]];
+            default:
+                keep("intervalType", panel->intervalType());
+                keep("onDaysQualifier", panel->onDaysQualifier());
+                keep("eachDay", panel->eachDay());
+                keep("onDays", panel->onDays());
+                break;
+            }
+            dictionary->insert(key, rule);
+            syncEditScheduleDictionaryToCustomSchedule();
+            syncCustomScheduleToEditScheduleDictionary();
+        }
+    }
     syncScheduleAlternateDayStyleUI();
     syncScheduleDescriptionField();
 }

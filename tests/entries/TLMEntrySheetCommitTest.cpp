@@ -5,6 +5,7 @@
 
 #include "TLMEntrySheetFixture.h"
 
+#include "accounts/TLMCurrencyExchangeHelper.h"
 #include "entries/TLMCurrencyExchangeHelperServices.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntryCategory.h"
@@ -15,6 +16,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -376,6 +379,36 @@ TEST_F(TLMEntrySheetCommitTest, TheExchangeHelperFillsTheExchangedAmountThatATwo
               QStringLiteral("-40.0|-20.0"));
     EXPECT_EQ(sql("SELECT amount||'|'||linkedExchangedAmount FROM entries WHERE accountNumber=10003"),
               QStringLiteral("20.0|40.0"));
+    TLMSetSharedCurrencyExchangeHelper(nullptr);
+}
+
+TEST_F(TLMEntrySheetCommitTest, TheInstalledHelperOpensAtTheButtonAndItsRateFillsTheExchangedAmount)
+{
+    TLMCurrencyExchangeHelper::install();
+    TLMCurrencyExchangeHelper *helper = TLMCurrencyExchangeHelper::sharedCurrencyExchangeHelper();
+    auto euro = std::make_shared<TLMCurrency>();
+    euro->setCode(QStringLiteral("EUR"));
+    account(QStringLiteral("Brokerage"))->setCurrency(euro);
+    window->Entry_Debit(true);
+    TLMEntrySheet *sheet = debitSheet();
+    choose(sheet->Account_Accounts_Button(), QStringLiteral("Brokerage"));
+    type(sheet->Amount_Field(), QStringLiteral("40.00"));
+    ASSERT_TRUE(sheet->Account_ExchangeHelper_Button()->isEnabled());
+    bool shown = false;
+    QTimer::singleShot(30, [&] {
+        QWidget *view = helper->currencyExchangeHelperView();
+        shown = view->isVisible();
+        auto *rate = view->findChild<QLineEdit *>(QStringLiteral("rateField"));
+        rate->setText(QStringLiteral("0.25"));
+        QTest::keyClick(rate, Qt::Key_Return);
+    });
+    click(sheet->Account_ExchangeHelper_Button());
+    EXPECT_TRUE(shown);
+    EXPECT_DOUBLE_EQ(helper->rate(), 0.25);
+    EXPECT_EQ(sheet->editState().editEntryDictionary->currencyExchangeRate, 0.25);
+    EXPECT_TRUE(sheet->Account_Exchanged_Field()->text().contains(QStringLiteral("10.00")))
+        << sheet->Account_Exchanged_Field()->text().toStdString();
+    sheet->Cancel();
     TLMSetSharedCurrencyExchangeHelper(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMPreferences.h"
 #include "model/schedules/TLMAccountSchedule.h"
+#include "schedules/TLMCustomSchedulePanel.h"
 #include "schedules/TLMScheduleSheet.h"
 #include "schedules/TLMScheduleSheetWindowServices.h"
 #include "support/TestClock.h"
@@ -23,10 +24,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <sqlite3.h>
+
+#include <functional>
 
 namespace {
 
@@ -519,4 +525,64 @@ TEST_F(TLMScheduleTabTest, AFailedRemovalRemovesNoneOfTheSelectedSchedules)
     EXPECT_EQ(sql("SELECT count(*) FROM removedschedules"), QStringLiteral("0"));
     EXPECT_EQ(checking->schedules().size(), 3);
     EXPECT_EQ(tableView()->model()->rowCount(), 3);
+}
+
+TEST_F(TLMScheduleTabTest, CustomizeStoresTheWeekdaysChosenAndAClickOutsideKeepsTheRule)
+{
+    openWith(oneAccountSQL);
+    QPushButton outside(QStringLiteral("Outside"));
+    outside.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outside));
+    TLMCustomWeekScheduleController *panel =
+        TLMCustomWeekScheduleController::sharedCustomWeekScheduleController();
+    const auto day = [panel](int index) {
+        return panel->view()->findChild<QAbstractButton *>(QStringLiteral("onDaysDaysMatrixCell") +
+                                                           QString::number(index));
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+        const char *description;
+        const char *stored;
+    } cases[] = {
+        {"Monday and Thursday, Tuesday off, Return",
+         [&] {
+             day(1)->click();
+             day(4)->click();
+             day(2)->click();
+             QTest::keyClick(day(4), Qt::Key_Return);
+         },
+         "Every 2 weeks on Monday and Thursday", "21|2|18"},
+        {"a click outside",
+         [&] {
+             day(1)->click();
+             QTest::mouseClick(&outside, Qt::LeftButton);
+         },
+         "Every 2 weeks on Tuesday", "21|2|4"},
+    };
+    for (const Case &c : cases) {
+        window->Schedule_Deposit();
+        TLMScheduleSheet *deposit = sheet(false);
+        deposit->RepeatInterval_Custom_Button_()->click();
+        deposit->RepeatInterval_Custom_PopUp_()->setCurrentIndex(1); // weeks
+        deposit->RepeatInterval_Custom_PopUp();
+        deposit->RepeatInterval_Custom_Field_()->setText(QStringLiteral("2"));
+        deposit->RepeatInterval_Custom_Field();
+        ASSERT_TRUE(deposit->CustomizeSchedule_Button()->isEnabled()) << c.name;
+        bool shown = false;
+        QTimer::singleShot(30, [&] {
+            shown = panel->view()->isVisible();
+            c.act();
+        });
+        deposit->CustomizeSchedule_Button()->click();
+        EXPECT_TRUE(shown) << c.name;
+        EXPECT_EQ(deposit->ScheduleDescription_Field()->text(), QString::fromUtf8(c.description)) << c.name;
+        ASSERT_TRUE(deposit->OK()) << c.name;
+        EXPECT_EQ(
+            sql("SELECT repeatIntervalType,repeatInterval,customIntervalData FROM schedules ORDER BY rowid "
+                "DESC LIMIT 1"),
+            QLatin1String(c.stored))
+            << c.name;
+    }
 }
