@@ -101,6 +101,24 @@ struct PageDrawing
         ZARNDrawAttributedStringTransformed(painter, text, element.style, element.rect);
     }
 
+    // Each line of the text on a row of its own from the top of the box, cut at its end when too
+    // long; rows below the box are not drawn.
+    void drawLines(const QString &text, const Element &element) const
+    {
+        if (text.isEmpty())
+            return;
+        const double lineHeight = QFontMetricsF(element.style.font, ZARNPointsPaintDevice()).height();
+        const QRectF &r = element.rect;
+        double top = r.y() + r.height();
+        for (const QString &line : text.split(u'\n')) {
+            if (top - lineHeight < r.y() - 0.5)
+                break;
+            ZARNDrawAttributedStringTransformed(painter, line, element.style,
+                                                QRectF(r.x(), top - lineHeight, r.width(), lineHeight));
+            top -= lineHeight;
+        }
+    }
+
     void drawImage(const TLMCheckDictionary &element, const QRectF &rect) const
     {
         const QVariant data = element.value(dataKey);
@@ -309,11 +327,7 @@ struct PageDrawing
         else if (kind == QLatin1String("To"))
             drawText(testMode ? TLMLocalized("Test To") : entry->toFrom(), *prepared);
         else if (kind == QLatin1String("To Address") || kind == QLatin1String("To Address Optional")) {
-            // Address lines wrap in their box, each on its own line.
-            prepared->style.truncatesTail = false;
-            const QString text = addressText(entry, kind == QLatin1String("To Address Optional"));
-            if (!text.isEmpty())
-                drawText(text, *prepared);
+            drawLines(addressText(entry, kind == QLatin1String("To Address Optional")), *prepared);
         } else if (kind == QLatin1String("Amount") || kind == QLatin1String("Protected Amount") ||
                    kind == QLatin1String("Expanded Amount"))
             drawAmount(kind, *prepared, entry);

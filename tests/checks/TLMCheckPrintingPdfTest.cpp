@@ -121,6 +121,8 @@ TEST_F(CheckPrintingPdf, TestModeDrawsOnePageOfSampleChecks)
     EXPECT_EQ(wordsNamed(text, 1, "99999").size(), 3);
     EXPECT_EQ(wordsNamed(text, 1, "12,345.67").size(), 3);
     EXPECT_TRUE(wordsNamed(text, 1, "Payee1").isEmpty());
+    // The sample address stands on its own line under the sample payee.
+    EXPECT_EQ(text.lines().count("Some City, Some State 45678"), 3) << text.lines().join(" | ").toStdString();
 }
 
 } // namespace
