@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +27,13 @@ double TLMCheckElementFontSize(const TLMCheckDictionary &element, const TLMCheck
 
 QFont TLMCheckFont(const QString &family, double size)
 {
-    QFont font = !family.isEmpty() && QFontDatabase::families().contains(family, Qt::CaseInsensitive)
-                     ? QFont(family)
-                     : QGuiApplication::font();
+    // A page asks for the same few families thousands of times; the answers are kept (main thread).
+    static QHash<QString, bool> installed;
+    auto known = installed.find(family);
+    if (known == installed.end())
+        known = installed.insert(family, !family.isEmpty() &&
+                                             QFontDatabase::families().contains(family, Qt::CaseInsensitive));
+    QFont font = known.value() ? QFont(family) : QGuiApplication::font();
     if (size > 0)
         font.setPointSizeF(size);
     return font;

@@ -20,6 +20,7 @@
 
 #include "foundation/numbers/QVGeometry.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -63,6 +64,9 @@ struct PageDrawing
     QFont templateFont;
     QString templateDateStyle;
     TLMCheckChooserEntry *firstEntry = nullptr;
+    // Made when first needed in this call, then shared by its elements.
+    mutable std::unique_ptr<QVDateFormatter> shortDateFormatter, longDateFormatter;
+    mutable QHash<const TLMCurrency *, std::shared_ptr<TLMAmountFormatter>> amountFormatters;
 
     struct Element
     {
@@ -93,7 +97,12 @@ struct PageDrawing
         const QString style = element.contains(QStringLiteral("Date Style"))
                                   ? element.string(QStringLiteral("Date Style"))
                                   : templateDateStyle;
-        return QVDateFormatter(dateStyle(style), QVDateFormatter::NoStyle).stringFromDate(date);
+        const QVDateFormatter::Style chosen = dateStyle(style);
+        std::unique_ptr<QVDateFormatter> &formatter =
+            chosen == QVDateFormatter::LongStyle ? longDateFormatter : shortDateFormatter;
+        if (!formatter)
+            formatter = std::make_unique<QVDateFormatter>(chosen, QVDateFormatter::NoStyle);
+        return formatter->stringFromDate(date);
     }
 
     void drawText(const QString &text, const Element &element) const
@@ -178,13 +187,15 @@ struct PageDrawing
 
     std::shared_ptr<TLMAmountFormatter> amountFormatter(TLMCheckChooserEntry *entry) const
     {
-        std::shared_ptr<TLMCurrency> currency;
-        if (!testMode && entry && entry->account() && entry->account()->currency())
-            currency = entry->account()->currency()->copy();
-        else
-            currency = std::make_shared<TLMCurrency>();
+        const TLMCurrency *source =
+            !testMode && entry && entry->account() ? entry->account()->currency().get() : nullptr;
+        auto kept = amountFormatters.find(source);
+        if (kept != amountFormatters.end())
+            return kept.value();
+        // A copy without its symbol: the amount on a check stands without one.
+        std::shared_ptr<TLMCurrency> currency = source ? source->copy() : std::make_shared<TLMCurrency>();
         currency->setSymbol(QString());
-        return currency->formatter();
+        return amountFormatters.insert(source, currency->formatter()).value();
     }
 
     TLMAccountsDocumentServices *document(TLMCheckChooserEntry *entry) const
