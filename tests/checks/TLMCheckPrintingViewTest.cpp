@@ -188,6 +188,78 @@ TEST_F(CheckPrintingView, TheAmountInWordsIsFollowedByAFillLineWhenRoomRemains)
     EXPECT_FALSE(darkAround(tight, int(10 + textWidth + 4)));
 }
 
+// The page in test mode, drawn y up onto an image of the paper, one pixel a point.
+QImage drawTestPage(TLMCheckDictionary &checkTemplate)
+{
+    TLMCheckPrintingView view;
+    view.setCheckTemplate(&checkTemplate);
+    view.setTestMode(true);
+    QImage image(612, 792, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setTransform(QTransform(1, 0, 0, -1, 0, 792));
+    view.drawRect(painter, QRectF(0, 0, 612, 792));
+    return image;
+}
+
+int darkPixelsInRow(const QImage &image, int y, int from, int to)
+{
+    int dark = 0;
+    for (int x = from; x < to; ++x)
+        dark += qGray(image.pixel(x, y)) < 200;
+    return dark;
+}
+
+TEST_F(CheckPrintingView, TestModeOutlinesEachCheckDashedAndThePageSolid)
+{
+    const QImage image = drawTestPage(threePerPage());
+    // The checks' dashed edges between the three positions, 6 points on and 2 off; the first
+    // check's top edge lies on the page's solid outline.
+    for (const int edge : {252, 504}) {
+        SCOPED_TRACE(edge);
+        int dark = 0;
+        for (int y = edge - 1; y <= edge; ++y)
+            dark = std::max(dark, darkPixelsInRow(image, y, 200, 400));
+        EXPECT_GT(dark, 200 * 5 / 8 - 10);
+        EXPECT_LT(dark, 200 * 7 / 8);
+    }
+    EXPECT_EQ(darkPixelsInRow(image, 0, 200, 400), 200) << "the page's outline is solid";
+}
+
+TEST_F(CheckPrintingView, ImagesAreScaledAsTheirElementSays)
+{
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const struct
+    {
+        const char *name;
+        QVariant scaling;
+        QRect drawn; // on the image, y down
+    } cases[] = {
+        {"none: its own size, centred", "none", QRect(145, 387, 10, 10)},
+        {"proportional by default", QVariant(), QRect(130, 372, 40, 40)},
+        {"an unknown scaling is proportional", "Sideways", QRect(130, 372, 40, 40)},
+        {"stretched", "Stretched", QRect(100, 372, 100, 40)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto checkTemplate = dictionary({{"Paper Size", "{612, 792}"}, {"Checks Down", 0}});
+        QVariantMap element{{"Kind", "Image"}, {"Position", "{100, 380}"}, {"Size", "{100, 40}"}};
+        if (c.scaling.isValid())
+            element.insert("Image Scaling", c.scaling);
+        auto made = dictionary(element);
+        made->setValue("Data", red);
+        checkTemplate->setElements(TLMCheckDictionary::pageElementsKey, {made});
+        const QImage image = drawTestPage(*checkTemplate);
+        QRect found;
+        for (int y = 300; y < 500; ++y)
+            for (int x = 50; x < 250; ++x)
+                if (image.pixelColor(x, y) == QColor(Qt::red))
+                    found |= QRect(x, y, 1, 1);
+        EXPECT_EQ(found, c.drawn);
+    }
+}
+
 TEST_F(CheckPrintingView, ASplitLineTableFitsItsBoxOrShowsItsFirstRows)
 {
     const QString family = TLMCheckFont({}, 12).family();
