@@ -25,18 +25,33 @@ double TLMCheckElementFontSize(const TLMCheckDictionary &element, const TLMCheck
     return std::max(size, element.number(QStringLiteral("Minimum Font Size"), templateSize));
 }
 
-QFont TLMCheckFont(const QString &family, double size)
+namespace {
+
+// A page asks about the same few families thousands of times; the answers are kept (main thread).
+bool isInstalled(const QString &family)
 {
-    // A page asks for the same few families thousands of times; the answers are kept (main thread).
     static QHash<QString, bool> installed;
     auto known = installed.find(family);
     if (known == installed.end())
         known = installed.insert(family, !family.isEmpty() &&
                                              QFontDatabase::families().contains(family, Qt::CaseInsensitive));
-    QFont font = known.value() ? QFont(family) : QGuiApplication::font();
+    return known.value();
+}
+
+} // namespace
+
+QFont TLMCheckFont(const QString &family, double size)
+{
+    QFont font = isInstalled(family) ? QFont(family) : QGuiApplication::font();
     if (size > 0)
         font.setPointSizeF(size);
     return font;
+}
+
+QString TLMCheckElementFontFamily(const TLMCheckDictionary &element, const TLMCheckDictionary &checkTemplate)
+{
+    const QString own = element.string(QStringLiteral("Font Name"));
+    return isInstalled(own) ? own : checkTemplate.string(QStringLiteral("Font Name"));
 }
 
 QString TLMProtectedAmountText(const QString &amount, const QFontMetricsF &metrics, double elementWidth)

@@ -15,6 +15,8 @@ double TLMCheckElementFontSize(const TLMCheckDictionary &element, const TLMCheck
 
 // The font of that name, or the user's font when none is installed, at `size` points.
 QFont TLMCheckFont(const QString &family, double size);
+// The element's "Font Name" when such a font is installed, else the template's.
+QString TLMCheckElementFontFamily(const TLMCheckDictionary &element, const TLMCheckDictionary &checkTemplate);
 
 // The amount trimmed, with up to three "*" put in front while it stays more than 10 points narrower
 // than the element.

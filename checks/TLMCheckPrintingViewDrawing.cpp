@@ -83,10 +83,7 @@ struct PageDrawing
         prepared.rect =
             QRectF(origin + element.point(QStringLiteral("Position")), element.size(QStringLiteral("Size")));
         const double size = TLMCheckElementFontSize(element, checkTemplate, checkLevel);
-        QString family = element.string(QStringLiteral("Font Name"));
-        if (family.isEmpty())
-            family = checkTemplate.string(QStringLiteral("Font Name"));
-        prepared.style.font = TLMCheckFont(family, size);
+        prepared.style.font = TLMCheckFont(TLMCheckElementFontFamily(element, checkTemplate), size);
         prepared.style.alignment = alignment(element.string(QStringLiteral("Alignment")));
         prepared.style.truncatesTail = true;
         return prepared;
@@ -281,9 +278,7 @@ struct PageDrawing
         }
         if (lines.isEmpty())
             return;
-        QString family = element.string(QStringLiteral("Font Name"));
-        if (family.isEmpty())
-            family = checkTemplate.string(QStringLiteral("Font Name"));
+        const QString family = TLMCheckElementFontFamily(element, checkTemplate);
         const double minimum = element.number(QStringLiteral("Minimum Font Size"),
                                               checkTemplate.number(QStringLiteral("Font Size"), 13.0));
         const QRectF &r = prepared.rect;

@@ -129,6 +129,27 @@ TEST_F(CheckPrintingView, CheckElementsAreNeverDrawnBelowTheirMinimumSize)
     }
 }
 
+TEST_F(CheckPrintingView, AnElementFontThatIsNotInstalledFallsBackToTheTemplatesFont)
+{
+    const QString installed = TLMCheckFont({}, 12).family();
+    const auto checkTemplate = dictionary({{"Font Name", installed}});
+    const struct
+    {
+        const char *name;
+        QVariantMap element;
+        QString family;
+    } cases[] = {
+        {"its own installed font", {{"Font Name", installed}}, installed},
+        {"a font that is not installed", {{"Font Name", "No Such Font At All"}}, installed},
+        {"no font of its own", {}, installed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TLMCheckElementFontFamily(*dictionary(c.element), *checkTemplate), c.family);
+    }
+    EXPECT_EQ(TLMCheckFont("No Such Font At All", 9).family(), installed) << "the user's font";
+}
+
 TEST_F(CheckPrintingView, AProtectedAmountGetsUpToThreeStars)
 {
     const QFontMetricsF metrics(TLMCheckFont({}, 12), ZARNPointsPaintDevice());
