@@ -64,6 +64,15 @@ TEST_F(CheckPrintingView, DeclinesToPaginateWithoutATemplateOrChecksPerPage)
     int first = 7, last = 7;
     EXPECT_FALSE(view.knowsPageRange(first, last));
     EXPECT_EQ(first, 7);
+    // Without a template the view draws white where it is asked to, and nothing else.
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    {
+        QPainter painter(&image);
+        view.drawRect(painter, QRectF(0, 0, 10, 20));
+    }
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(15, 5), QColor(Qt::red));
 
     TLMCheckDictionaryRef none = threePerPage().deepCopy();
     none->setValue("Checks Down", 0);
