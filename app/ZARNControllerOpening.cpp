@@ -8,6 +8,7 @@
 #include "app/TLMDocumentController.h"
 #include "app/TLMDocumentControllerOpenRequests.h"
 #include "app/ZARNMainMenu.h"
+#include "checks/TLMCheckPrintingServices.h"
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVFormat.h"
 #include "foundation/diagnostics/QVLog.h"
@@ -74,6 +75,7 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
         firstAccountsDocumentSetup(path);
     };
     launchHooks.reopening = [&controller] { return controller.reopening(); };
+    launchHooks.checkTemplatesUnavailable = [] { return TLMCheckTemplatesUnavailable(); };
     // Move To... and Rename... go to the front document's window, while a document can move.
     const auto frontWindow = [&controller]() -> TLMAccountsDocumentWindowController * {
         TLMAccountsDocument *document = controller.frontDocument();

@@ -1,0 +1,8 @@
+#include "checks/TLMCheckPrintingServices.h"
+
+#include "checks/TLMCheckTemplateStore.h"
+
+bool TLMCheckTemplatesUnavailable()
+{
+    return TLMCheckTemplateStore::sharedCheckTemplateStore() == nullptr;
+}
