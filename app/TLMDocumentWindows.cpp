@@ -10,6 +10,7 @@
 #include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "mainwindow/window/TLMPendingScheduledEntries.h"
 #include "model/accounts/TLMAccount.h"
+#include "reports/TLMAccountSummaryViewFactory.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "widgets/application/ZARNApplication.h"
 
@@ -22,6 +23,7 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
     QApplication::setQuitOnLastWindowClosed(false);
     TLMAccountsDocumentController::install();
     TLMFilterView::install();
+    TLMAccountsDocumentController::setAccountSummaryViewFactory(TLMMakeAccountSummaryView);
     TLMInstallDocumentImportCommands(controller);
     TLMDocumentController &documents = TLMDocumentController::sharedDocumentController();
     // A window closed by the user, whose document agreed to close: the window goes first, then
