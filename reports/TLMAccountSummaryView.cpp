@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -81,8 +82,10 @@ TLMAccountSummaryView::~TLMAccountSummaryView()
 
 QFont TLMAccountSummaryView::plainFontOfSize(double size)
 {
+    // The report is laid out in points, a point a pixel on screen as on paper (printed at 72 dots
+    // per inch): its fonts are sized in pixels, so that an 18-point row holds its text on screen.
     QFont font(QStringLiteral("Helvetica"));
-    font.setPointSizeF(size);
+    font.setPixelSize(std::max(1, int(std::lround(size))));
     return font;
 }
 
