@@ -300,16 +300,16 @@ void TLMAccountSummaryView::reloadData()
     if (QWidget *viewport = parentWidget(); viewport && enclosingScrollArea(this))
         viewport->installEventFilter(this);
     applyDocument();
-    beginReloadProgressIndicator();
-    repaint();
-    updateFonts();
-    refreshStyles();
     // Nothing may change the summary, its entries or the categories while the worker reads them:
-    // saving and merging wait.
+    // saving and merging wait, from before the progress window first lets events through.
     auto *document = dynamic_cast<TLMAccountsDocument *>(m_report.document());
     if (document)
         document->preventCanSaveOrSyncWithAgent(QStringLiteral("summary rebuild"));
     m_refreshingInBackground.store(true, std::memory_order_release);
+    beginReloadProgressIndicator();
+    repaint();
+    updateFonts();
+    refreshStyles();
     std::thread worker([this] { refreshInBackground(); });
     while (m_refreshingInBackground.load(std::memory_order_acquire)) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1);
