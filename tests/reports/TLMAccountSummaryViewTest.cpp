@@ -19,6 +19,7 @@
 #include "support/TestAccountsDocument.h"
 #include "support/TestPdfText.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -426,6 +427,32 @@ TEST_F(SummaryView, PagesHoldEveryRowOnceAtLeastOneAPage)
     }
 }
 
+TEST_F(SummaryView, ScreenReadersReadTheHeaderLinesThenTheRows)
+{
+    TLMAccountSummaryView view;
+    summary.setName(QStringLiteral("Untitled Summary"));
+    view.setSummary(&summary);
+    view.setFrameSize(QSizeF(600, 0));
+    auto total = std::make_shared<TLMAccountSummaryTotalItem>();
+    total->setValue(5);
+    view.setSummaryData({{total, nullptr}, {std::make_shared<TLMAccountSummaryBlankItem>(), nullptr}});
+    view.show();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Account Summary Report"));
+    const QStringList header = view.headerLines();
+    ASSERT_EQ(list->childCount(), header.size() + 2);
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i) {
+        EXPECT_EQ(list->child(i)->role(), QAccessible::ListItem);
+        EXPECT_EQ(list->indexOfChild(list->child(i)), i);
+        names.append(list->child(i)->text(QAccessible::Name));
+    }
+    const QStringList rows{QStringLiteral("Total:\t") + view.amountText(5), QString()};
+    EXPECT_EQ(names, header + rows);
+}
+
 TEST_F(SummaryView, ReloadBuildsBehindTheProgressWindowAndRefusesASecondRequest)
 {
     addEntries(12);
@@ -438,16 +465,24 @@ TEST_F(SummaryView, ReloadBuildsBehindTheProgressWindowAndRefusesASecondRequest)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     bool progressShown = false;
+    bool drewNothing = false;
     qsizetype rowsDuringSecondRequest = -1;
     QTimer::singleShot(0, view, [&] {
         progressShown = view->isShowingProgress() && view->progressController() &&
                         view->progressController()->window()->isVisible();
+        const QImage during = view->grab().toImage();
+        const QImage pixels = during.convertToFormat(QImage::Format_RGB32);
+        drewNothing = !pixels.isNull();
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                drewNothing = drewNothing && pixels.pixel(x, y) == pixels.pixel(0, 0);
         view->reloadData();
         rowsDuringSecondRequest = view->summaryData().size();
         release.store(true);
     });
     view->reloadData();
     EXPECT_TRUE(progressShown);
+    EXPECT_TRUE(drewNothing) << "no header or row is drawn while the rows are rebuilt";
     EXPECT_EQ(rowsDuringSecondRequest, 0) << "the refused request built nothing";
     EXPECT_FALSE(view->isShowingProgress());
     const qsizetype rows = view->summaryData().size();
