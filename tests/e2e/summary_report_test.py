@@ -5,6 +5,8 @@ three categories) and an All Accounts summary "Quarter" from the first entry to 
 per month. On the second start the user shows All Accounts › Summary and selects the summary. The
 report, read over the accessibility bus, shows the overall "Total:", "Debits Total:" and
 "Deposits Total:" and every month's "Balance as of …" equal to SQL's sums over the same document.
+The user then prints the report with the pane's Print button into a PDF file, whose title, header
+lines and page footer pdftotext reads back.
 
 Usage: summary_report_test.py <tallomir executable> [screenshot.png]
 With a screenshot path, the window is grabbed showing the report.
@@ -100,6 +102,27 @@ def report_lines(environment, window):
     return []
 
 
+def print_report(environment, reader, path):
+    """The pane's Print button, "Save as PDF", the path typed, Print; then the PDF's header and footer."""
+    path = os.path.abspath(path)
+    click(environment, reader, "Print Summary", roles=("push button",), what="the summary's Print button")
+    panel = start.wait_for(lambda: start.visible_window(environment, "Print"), "the print panel")
+    subprocess.run(["xdotool", "windowfocus", "--sync", panel], env=environment, check=False)
+    driving.wait_showing(reader, lambda: reader.find("Save as PDF", ("combo box",)), '"Save as PDF"')
+    driving.type_into(environment, reader, "PDF file", path)
+    click(environment, reader, "Print", roles=("push button",), what="the Print button")
+    start.wait_for(lambda: not start.visible_window(environment, "Print"), "the print panel to close")
+    start.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, f"the PDF file {path}")
+    text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True, check=True).stdout
+    lines = [" ".join(line.split()) for line in text.splitlines() if line.strip()]
+    if not lines or lines[0] != "Checking: Quarter":
+        start.fail(f"the printed title is {lines[:1]}")
+    if "Showing All Entries" not in lines or "Subtotaling Categories, per Month" not in lines:
+        start.fail(f"the printed header is {lines[:5]}")
+    if not any(re.fullmatch(r"Checking: Quarter \u2022 \S+ \u2022 Page 1", line) for line in lines):
+        start.fail(f"no footer of page 1 among {lines}")
+
+
 def show_report(environment, reader, screenshot, database):
     def step(window):
         click(environment, reader, "All Accounts", what="All Accounts")
@@ -124,6 +147,7 @@ def show_report(environment, reader, screenshot, database):
         for wanted in balances:
             if not any(abs(value - wanted) < 0.005 for value in shown):
                 start.fail(f"no balance reads {wanted}: {shown}")
+        print_report(environment, reader, os.path.join(os.path.dirname(database), "..", "summary.pdf"))
         return window
 
     return step
