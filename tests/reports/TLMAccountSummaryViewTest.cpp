@@ -8,9 +8,11 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMPreferences.h"
+#include "model/preferences/TLMPreferencesNotifications.h"
 #include "model/summaries/TLMAccountSummary.h"
 #include "model/summaries/TLMAccountSummaryItem.h"
 #include "model/summaries/TLMAccountSummarySubtotalItem.h"
+#include "platform/QVNotificationCenter.h"
 #include "platform/QVPrintInfo.h"
 #include "widgets/drawing/ZARNNSColorAdditions.h"
 #include "widgets/printing/ZARNPrintOperation.h"
@@ -547,6 +549,52 @@ TEST_F(SummaryView, EveryListedEntryPrintsOnceAtAnyScale)
             EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("Payee %1\\b").arg(n))), 1)
                 << "Payee " << n;
     }
+}
+
+TEST_F(SummaryView, WithoutRowsTheHeaderPrintsAlone)
+{
+    summary.setName(QStringLiteral("Untitled Summary"));
+    TLMAccountSummaryView view;
+    view.setSummary(&summary);
+    view.setPrinting(true);
+    view.setXIndentation(0);
+    view.setFrameSize(QSizeF(468, 0));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("empty.pdf"));
+    const auto operation = ZARNPrintOperation::printOperationWithView(&view, letterToPdf(path));
+    operation->setShowsPrintPanel(false);
+    ASSERT_EQ(operation->runOperation(), ZARNPrintOperation::Result::printed);
+    const TestPdfText text = TestReadPdfText(path);
+    ASSERT_TRUE(text.error.isEmpty()) << text.error.toStdString();
+    EXPECT_EQ(text.pageCount(), 1);
+    QStringList expected;
+    for (const QString &line : view.headerLines())
+        expected.append(line.simplified());
+    const QStringList printed = pageText(text, 1).split(QLatin1Char('\n'));
+    // The long subtotal line ends in an ellipsis on paper; the others print whole.
+    EXPECT_EQ(printed.mid(0, 3).join(u'|').toStdString(), expected.mid(0, 3).join(u'|').toStdString());
+    EXPECT_EQ(printed.size(), expected.size() + 1) << "the header and the footer only";
+}
+
+TEST_F(SummaryView, ChangedPreferencesRestyleWithoutARebuild)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const QVRGBAColor former = preferences.depositsColor();
+    TLMAccountSummaryView view;
+    view.setSummary(&summary);
+    const TLMAccountSummaryReportRows rows = blankRows(3);
+    view.setSummaryData(rows);
+    QVRGBAColor purple;
+    purple.red = 0.5;
+    purple.blue = 0.5;
+    preferences.setDepositsColor(purple);
+    QVNotificationCenter::defaultCenter().postNotification(TLMPreferencesDidChangeNotification);
+    EXPECT_EQ(view.style(TLMAccountSummaryView::depositDataAttributes).color,
+              ZARNNSColorAdditions::colorWithRGBAColor(purple));
+    EXPECT_EQ(view.summaryData().first().item, rows.first().item) << "the rows are not rebuilt";
+    EXPECT_EQ(view.progressController(), nullptr) << "no progress window";
+    preferences.setDepositsColor(former);
+    QVNotificationCenter::defaultCenter().postNotification(TLMPreferencesDidChangeNotification);
 }
 
 TEST_F(SummaryView, AnUnwritablePdfIsReportedAndTheViewStaysAsItWas)
