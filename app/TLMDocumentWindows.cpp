@@ -11,6 +11,7 @@
 #include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "mainwindow/window/TLMPendingScheduledEntries.h"
 #include "model/accounts/TLMAccount.h"
+#include "reports/TLMAccountSummaryViewFactory.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "widgets/application/ZARNApplication.h"
 
@@ -24,6 +25,7 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
     TLMAccountsDocumentController::install();
     TLMFilterView::install();
     TLMCurrencyExchangeHelper::install();
+    TLMAccountsDocumentController::setAccountSummaryViewFactory(TLMMakeAccountSummaryView);
     TLMInstallDocumentImportCommands(controller);
     TLMDocumentController &documents = TLMDocumentController::sharedDocumentController();
     // A window closed by the user, whose document agreed to close: the window goes first, then
