@@ -38,10 +38,10 @@ public:
     {
         for (const Record &record : m_records) {
             record.record->setCategory(record.category);
-            for (const auto &[line, category] : record.lines)
-                line->setCategory(category);
             record.record->setModifiedDate(record.modifiedDate);
         }
+        for (const auto &[line, category] : m_lines)
+            line->setCategory(category);
     }
 
 private:
@@ -50,18 +50,19 @@ private:
         TLMAccountEntry *record;
         QVUIID category;
         double modifiedDate;
-        std::vector<std::pair<TLMAccountEntrySplitLineItem *, QVUIID>> lines;
     };
+    // One flat list of every record and one of every split line: a document of many records is
+    // noted without an allocation per record.
     template <typename List> void noteAll(const List &records)
     {
         for (const auto &record : records) {
-            Record noted{record.get(), record->category(), record->modifiedDate(), {}};
+            m_records.push_back({record.get(), record->category(), record->modifiedDate()});
             for (const auto &line : record->splitLineItems())
-                noted.lines.emplace_back(line.get(), line->category());
-            m_records.push_back(std::move(noted));
+                m_lines.emplace_back(line.get(), line->category());
         }
     }
     std::vector<Record> m_records;
+    std::vector<std::pair<TLMAccountEntrySplitLineItem *, QVUIID>> m_lines;
 };
 
 // Every removed category with its descendants, descendants first, as their tombstones are written.
