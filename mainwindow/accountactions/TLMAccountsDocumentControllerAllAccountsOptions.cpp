@@ -47,7 +47,9 @@ void TLMAccountsDocumentController::OptionsSheet_SetUp()
 void TLMAccountsDocumentController::allAccountsOptions_Edit()
 {
     TLMAccountsDocument *document = accountsDocument();
-    if (!document || !allAccountsOptionsSheet_)
+    // The menu item again while the sheet is open must not drop what the user changed there.
+    if (!document || !allAccountsOptionsSheet_ ||
+        allAccountsOptionsSheet_->allAccountsOptionsSheet()->isVisible())
         return;
     document->setCanSaveOrSync(false, agent("allAccountsOptions_Edit"));
     allAccountsOptionsSheet_Populate();

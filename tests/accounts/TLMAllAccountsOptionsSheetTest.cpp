@@ -171,6 +171,17 @@ TEST_F(TLMAllAccountsOptionsSheet, AddsFreeNamesAndCancelHandsTheirIdentifiersOu
     EXPECT_EQ(document->nextIdee(), first);
 }
 
+TEST_F(TLMAllAccountsOptionsSheet, TheCommandAgainKeepsTheOpenSheetsChanges)
+{
+    openSheet();
+    outline->clearSelection();
+    sheet->allAccountsOptionsSheet_Categories_Add_Button()->click();
+    window->allAccountsOptions_Edit_MenuItem();
+    EXPECT_TRUE(workingNames().contains("Category"));
+    sheet->allAccountsOptionsSheet_Cancel_Button()->click();
+    EXPECT_TRUE(document->canSaveOrSync());
+}
+
 TEST_F(TLMAllAccountsOptionsSheet, AddMakesASiblingOfTheShallowestSelectedCategory)
 {
     const struct
@@ -202,8 +213,8 @@ TEST_F(TLMAllAccountsOptionsSheet, RefusedNamesKeepTheEditorOpenAndOKWaits)
         outline->edit(row("Food"));
         // The editor of the edit before is hidden until it is deleted.
         QLineEdit *editor = nullptr;
-        for (auto *each :
-             outline->findChildren<QLineEdit *>(QStringLiteral("allAccountsOptionsSheet_Categories_NameEditor")))
+        for (auto *each : outline->findChildren<QLineEdit *>(
+                 QStringLiteral("allAccountsOptionsSheet_Categories_NameEditor")))
             editor = each->isVisible() ? each : editor;
         ASSERT_NE(editor, nullptr) << each.name;
         editor->setText(QString::fromUtf8(each.typed));
