@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -28,6 +29,10 @@
 namespace {
 
 const char *const tabIdentifiers[] = {"general", "categories", "currency"};
+// The smallest categories view, and what the sheet has around its tab view: the mode control above,
+// the OK and Cancel buttons below.
+constexpr QSize smallestCategoriesView{452, 252};
+constexpr QSize aroundTabView{24, 100};
 
 bool isInUse(const TLMAccountEntryCategory &category)
 {
@@ -178,6 +183,7 @@ TLMAllAccountsOptionsSheet::TLMAllAccountsOptionsSheet(QWidget *parent)
     outline->header()->setSectionResizeMode(TLMCategoriesOutlineModel::categoryColumn, QHeaderView::Stretch);
     outline->header()->resizeSection(TLMCategoriesOutlineModel::inUseColumn, 60);
     outline->installEventFilter(this);
+    form->allAccountsOptionsSheet_Categories_View->installEventFilter(this);
     connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { allAccountsOptionsSheet_Categories_SyncInterface(); });
     connect(form->allAccountsOptionsSheet_Categories_Add_Button, &QPushButton::clicked, this,
@@ -280,8 +286,10 @@ void TLMAllAccountsOptionsSheet::allAccountsOptionsSheet_Populate(TLMAllAccounts
     QTreeView *outline = form->allAccountsOptionsSheet_Categories_Outline;
     if (categoriesModel->rowCount() > 0)
         outline->setCurrentIndex(categoriesModel->index(0, 0));
-    if (categoriesSize.isValid())
-        form->allAccountsOptionsSheet_Categories_View->resize(categoriesSize.expandedTo(QSize(452, 252)));
+    fixSheetSize(true);
+    const QSize view =
+        categoriesSize.isValid() ? categoriesSize.expandedTo(smallestCategoriesView) : smallestCategoriesView;
+    resize(view + aroundTabView);
     currenciesModel->setCurrencies(&workingCopy.currencies);
     allAccountsOptionsSheet_Currencies_SyncInterface();
     allAccountsOptionsSheet_Categories_SyncInterface();
@@ -328,10 +336,44 @@ void TLMAllAccountsOptionsSheet::allAccountsOptionsSheetModeControl_(int tag)
     if (tag < generalTab || tag > currenciesTab)
         return;
     tabs->selectTabViewItemWithIdentifier(QString::fromLatin1(tabIdentifiers[tag]));
+    fixSheetSize(tag == categoriesTab);
     if (tag == categoriesTab)
         form->allAccountsOptionsSheet_Categories_Outline->setFocus();
     else if (tag == currenciesTab)
         form->allAccountsOptionsSheet_Currencies_Table->setFocus();
+}
+
+void TLMAllAccountsOptionsSheet::fixSheetSize(bool resizable)
+{
+    if (resizable) {
+        setMinimumSize(smallestCategoriesView + aroundTabView);
+        setMaximumSize(10000, 10000);
+    } else {
+        setFixedSize(size());
+    }
+}
+
+void TLMAllAccountsOptionsSheet::resizeEvent(QResizeEvent *event)
+{
+    ZARNWindow::resizeEvent(event);
+    const QSize shown = size();
+    form->allAccountsOptionsSheetModeControl->resize(shown.width() - 24,
+                                                     form->allAccountsOptionsSheetModeControl->height());
+    form->allAccountsOptionsSheet_TabView->resize(shown - aroundTabView);
+    QPushButton *ok = form->allAccountsOptionsSheet_OK_Button;
+    QPushButton *cancel = form->allAccountsOptionsSheet_Cancel_Button;
+    ok->move(shown.width() - 12 - ok->width(), shown.height() - 42);
+    cancel->move(ok->x() - 12 - cancel->width(), shown.height() - 42);
+}
+
+void TLMAllAccountsOptionsSheet::layOutCategoriesView()
+{
+    const QSize view = form->allAccountsOptionsSheet_Categories_View->size();
+    QPushButton *add = form->allAccountsOptionsSheet_Categories_Add_Button;
+    QPushButton *remove = form->allAccountsOptionsSheet_Categories_Delete_Button;
+    form->allAccountsOptionsSheet_Categories_Outline->resize(view.width() - 20, view.height() - 54);
+    add->move(add->x(), view.height() - 36);
+    remove->move(remove->x(), view.height() - 36);
 }
 
 void TLMAllAccountsOptionsSheet::reloadCategories()
@@ -704,6 +746,8 @@ int TLMAllAccountsOptionsSheet::removeBaseCurrencyWindow_Run()
 
 bool TLMAllAccountsOptionsSheet::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == form->allAccountsOptionsSheet_Categories_View && event->type() == QEvent::Resize)
+        layOutCategoriesView();
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (watched == form->allAccountsOptionsSheet_Categories_Outline &&

@@ -68,8 +68,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The categories tab may be resized (never below its smallest size); the other tabs keep the
+    // sheet's size as it is.
+    void fixSheetSize(bool resizable);
+    void layOutCategoriesView();
     void reloadCategories();
     void selectCategory(const TLMAccountEntryCategory *category, bool edit);
     void rebase(const std::shared_ptr<TLMEditingCurrency> &base);

@@ -9,10 +9,12 @@
 #include "accounts/TLMEditCurrencyController.h"
 #include "accounts/TLMRemoveCategoryController.h"
 #include "model/currencies/TLMCurrency.h"
+#include "model/preferences/TLMPreferences.h"
 #include "support/TestModalSteps.h"
 #include "support/TestPrompter.h"
 #include "support/TestTableDump.h"
 #include "widgets/buttons/QVPopUpButton.h"
+#include "widgets/buttons/QVSegmentedControl.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -98,6 +100,12 @@ protected:
     {
         return sheet->allAccountsOptionsSheet()->findChild<QPushButton *>(QString::fromLatin1(name));
     }
+    // As a click on the mode control's segment does.
+    void chooseTab(int tag)
+    {
+        sheet->allAccountsOptionsSheetModeControl()->selectSegmentWithTag(tag);
+        Q_EMIT sheet->allAccountsOptionsSheetModeControl()->segmentSelected(tag);
+    }
     void pressOK() { sheet->allAccountsOptionsSheet_OK_Button()->click(); }
     bool sheetIsOpen() { return sheet->allAccountsOptionsSheet()->isVisible(); }
     // Removes the selection, answering the replacement window with `answer` once it is up.
@@ -180,6 +188,28 @@ TEST_F(TLMAllAccountsOptionsSheet, TheCommandAgainKeepsTheOpenSheetsChanges)
     EXPECT_TRUE(workingNames().contains("Category"));
     sheet->allAccountsOptionsSheet_Cancel_Button()->click();
     EXPECT_TRUE(document->canSaveOrSync());
+}
+
+TEST_F(TLMAllAccountsOptionsSheet, CategoriesTabTakesAndKeepsItsSize)
+{
+    TLMPreferences *preferences = TLMPreferences::sharedPreferences();
+    const QSizeF before = preferences->allAccountsCategoriesSectionSize();
+    preferences->setAllAccountsCategoriesSectionSize(QSizeF(600, 400));
+    openSheet();
+    EXPECT_EQ(sheet->categoriesViewSize(), QSize(600, 400));
+    ZARNWindow *window = sheet->allAccountsOptionsSheet();
+    window->resize(window->size() + QSize(40, 20));
+    EXPECT_EQ(outline->size(), QSize(620, 366));
+    // The other tabs keep the size the sheet has.
+    chooseTab(TLMAllAccountsOptionsSheetServices::currenciesTab);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    chooseTab(TLMAllAccountsOptionsSheetServices::categoriesTab);
+    window->resize(QSize(10, 10));
+    EXPECT_EQ(sheet->categoriesViewSize(), QSize(452, 252));
+    window->resize(QSize(664, 440));
+    pressOK();
+    EXPECT_EQ(preferences->allAccountsCategoriesSectionSize(), QSizeF(640, 340));
+    preferences->setAllAccountsCategoriesSectionSize(before);
 }
 
 TEST_F(TLMAllAccountsOptionsSheet, AddMakesASiblingOfTheShallowestSelectedCategory)
