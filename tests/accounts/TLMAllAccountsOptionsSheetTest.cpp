@@ -379,6 +379,35 @@ TEST_F(TLMAllAccountsOptionsSheet, CurrencyEditorRefusesBadCodesAndFillsTheRecip
     EXPECT_EQ(sheet->editAllAccountsDictionary().currencies.size(), 4);
 }
 
+TEST_F(TLMAllAccountsOptionsSheet, EditorHidesTheRateOfTheBaseOnly)
+{
+    openSheet();
+    const struct
+    {
+        const char *code;
+        bool rateShown;
+    } cases[] = {{"USD", false}, {"EUR", true}, {"USD", false}};
+    QList<int> heights;
+    for (const auto &each : cases) {
+        selectCurrency(each.code);
+        bool shown = !each.rateShown;
+        withEditor([this] { button("allAccountsOptionsSheet_Currencies_Edit_Button")->click(); },
+                   [&](TLMEditCurrencyController &editor) {
+                       shown = editor.editCurrencyWindow_Rate_View()->isVisible();
+                       heights << editor.editCurrencyWindow()->height();
+                       // The base currency's label names the base on the rate rows of another.
+                       if (each.rateShown)
+                           EXPECT_EQ(editor.editCurrencyWindow_CurrencyPerBase_LabelSuffix_Field()->text(),
+                                     "USD");
+                       editor.editCurrencyWindow_Cancel_Button();
+                   });
+        EXPECT_EQ(shown, each.rateShown) << each.code;
+    }
+    ASSERT_EQ(heights.size(), 3);
+    EXPECT_LT(heights[0], heights[1]);
+    EXPECT_EQ(heights[0], heights[2]);
+}
+
 TEST_F(TLMAllAccountsOptionsSheet, ChangedCodeOfACurrencyInUseFollowsItsAccounts)
 {
     openSheet();
