@@ -58,6 +58,9 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
             case ZARNMainMenu::accountLockTag:
                 window->account_Lock_MenuItem();
                 break;
+            case ZARNMainMenu::allAccountsOptionsTag:
+                window->allAccountsOptions_Edit_MenuItem();
+                break;
             case ZARNMainMenu::smartFolderAddTag:
                 window->smartFolder_Add_MenuItem();
                 break;

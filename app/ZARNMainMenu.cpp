@@ -125,6 +125,7 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     addItem(accountMenu, tr("Remove Account"), accountRemoveTag)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
     addItem(accountMenu, tr("Lock Account"), accountLockTag);
+    addItem(accountMenu, tr("All Accounts Options..."), allAccountsOptionsTag);
     accountMenu->addSeparator();
     addItem(accountMenu, tr("New Smart Folder..."), smartFolderAddTag);
     addItem(accountMenu, tr("Edit Smart Folder..."), smartFolderEditTag);

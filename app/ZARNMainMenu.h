@@ -54,6 +54,8 @@ public:
     static constexpr int accountEditTag = 20;
     static constexpr int accountRemoveTag = 10;
     static constexpr int accountLockTag = 60;
+    // Opens the options of the whole document, any time.
+    static constexpr int allAccountsOptionsTag = 16;
     // Tags of the items that add, edit and remove smart folders and folders, fitted to the same
     // rules: adding any time, editing and removing while one of that kind is shown.
     static constexpr int smartFolderAddTag = 14;

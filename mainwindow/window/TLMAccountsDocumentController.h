@@ -10,6 +10,7 @@
 #pragma once
 
 #include "accounts/TLMAccountEditSheetServices.h"
+#include "accounts/TLMAllAccountsOptionsSheetServices.h"
 #include "accounts/TLMPasswordSheetServices.h"
 #include "accountslist/TLMAccountsListItem.h"
 #include "accountslist/TLMAccountsListRowDropping.h"
@@ -289,6 +290,16 @@ public:
     TLMAccount *editAccount() const { return editAccount_; }
     bool editAccountIsNew() const { return editAccountIsNew_; }
 
+    // The All Accounts options sheet (TLMAccountsDocumentControllerAllAccountsOptions.cpp). OK
+    // stores the working copy all or nothing; after a failure the sheet stays open with the errors
+    // shown.
+    void allAccountsOptionsSheet_Populate();
+    void allAccountsOptionsSheet_Open();
+    void allAccountsOptionsSheet_OK();
+    void allAccountsOptionsSheet_Cancel();
+    void allAccountsOptionsSheet_Close();
+    TLMAllAccountsOptionsSheetServices *allAccountsOptionsSheet() const { return allAccountsOptionsSheet_.get(); }
+
     // Entry types, alerts, activation, drags and the preferences window
     // (TLMAccountsDocumentControllerEntryTypes.cpp).
     // The items of a type menu for the entry: its kind's types, a type of the other kind or an
@@ -545,7 +556,7 @@ protected:
     virtual void entryMenu_Categories_Menu_Populate();
     virtual void expandDisplayExpandedAccounts();
     virtual void allAccounts_Entries_Enter();
-    virtual void allAccountsOptions_Edit() {}
+    virtual void allAccountsOptions_Edit();
     virtual void Account_Lock();
     // Folders and smart folders (TLMAccountsDocumentControllerFolders.cpp).
     virtual void smartFolder_Edit();
@@ -892,6 +903,7 @@ private:
     int32_t lastSystemTimeChangeDate = 0;
     QTimer systemTimeChangeTimer;
     std::unique_ptr<TLMAccountEditSheetServices> accountEditSheet_;
+    std::unique_ptr<TLMAllAccountsOptionsSheetServices> allAccountsOptionsSheet_;
     TLMAccount *editAccount_ = nullptr;
     // A new account belongs to the window until the sheet's OK adds it to the document.
     std::shared_ptr<TLMAccount> newEditAccount;

@@ -741,4 +741,3 @@ void TLMAccountsDocumentController::EntrySheets_SetUp() {}
 void TLMAccountsDocumentController::AccountEditSheet_SetUp() {}
 void TLMAccountsDocumentController::EntrySheets_MakeDatePickers() {}
 void TLMAccountsDocumentController::EntrySheets_SetUpTabs() {}
-void TLMAccountsDocumentController::OptionsSheet_SetUp() {}
