@@ -1,0 +1,466 @@
+#include "importpreview/TLMImportEntrySheet.h"
+
+#include "entries/TLMEntryFieldServices.h"
+#include "foundation/diagnostics/QVPrompter.h"
+#include "foundation/identifiers/QVUIID.h"
+#include "interchange/TLMImportEntry.h"
+#include "interchange/TLMImportPreview.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntryCategory.h"
+#include "model/entries/TLMAccountEntrySplitLineItem.h"
+#include "model/preferences/TLMPreferences.h"
+#include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/comboboxes/QVComboBoxCell.h"
+#include "widgets/text/TLMAmountFieldFormatter.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString categoryKey = QStringLiteral("category");
+const QString amountKey = QStringLiteral("amount");
+// A sum this close to zero counts as zero: the lines are amounts of cents.
+constexpr double centTolerance = 0.001;
+
+} // namespace
+
+TLMImportEntrySheet::TLMImportEntrySheet(Kind kind, TLMImportPreview &preview, QWidget *parent)
+    : ZARNWindow(parent, Qt::Sheet), sheetKind(kind), preview(preview)
+{
+    build();
+}
+
+TLMImportEntrySheet::~TLMImportEntrySheet() = default;
+
+void TLMImportEntrySheet::build()
+{
+    const QString prefix = isDebit() ? QStringLiteral("debitSheet_") : QStringLiteral("depositSheet_");
+    const auto named = [&prefix](QWidget *widget, const char *suffix, const QString &accessible) {
+        widget->setObjectName(prefix + QLatin1String(suffix));
+        widget->setAccessibleName(accessible);
+    };
+    setObjectName(isDebit() ? QStringLiteral("debitSheet") : QStringLiteral("depositSheet"));
+    setWindowTitle(isDebit() ? tr("Debit") : tr("Deposit"));
+
+    tabs = new QTabWidget(this);
+    named(tabs, "Mode_Control", tr("Mode"));
+    auto *main = new QWidget;
+    auto *form = new QFormLayout(main);
+    amountField = new QLineEdit;
+    named(amountField, "Amount_Field", tr("Amount"));
+    payeeBox = new QVComboBox;
+    named(payeeBox, "Payee_Box", isDebit() ? tr("To") : tr("From"));
+    descriptionBox = new QVComboBox;
+    named(descriptionBox, "Description_Box", tr("Description"));
+    categoryBox = new QVComboBox;
+    named(categoryBox, "Category_Box", tr("Category"));
+    clearedButton = new QCheckBox(tr("Resolved"));
+    named(clearedButton, "Cleared_Button", tr("Resolved"));
+    taxDeductibleButton = new QCheckBox(tr("Tax Deductible"));
+    named(taxDeductibleButton, "TaxDeductible_Button", tr("Tax Deductible"));
+    form->addRow(tr("Amount:"), amountField);
+    form->addRow(isDebit() ? tr("To:") : tr("From:"), payeeBox);
+    form->addRow(tr("Description:"), descriptionBox);
+    form->addRow(tr("Category:"), categoryBox);
+    if (isDebit()) {
+        checkNumberButton = new QCheckBox(tr("Check"));
+        named(checkNumberButton, "CheckNumber_Button", tr("Check"));
+        checkNumberField = new QLineEdit;
+        named(checkNumberField, "CheckNumber_Field", tr("Check Number"));
+        auto *checkRow = new QHBoxLayout;
+        checkRow->addWidget(checkNumberButton);
+        checkRow->addWidget(checkNumberField);
+        form->addRow(checkRow);
+        connect(checkNumberButton, &QCheckBox::clicked, this, [this] { CheckNumber_Button_Action(); });
+    }
+    form->addRow(clearedButton);
+    form->addRow(taxDeductibleButton);
+    tabs->addTab(main, isDebit() ? tr("Debit") : tr("Deposit"));
+
+    auto *split = new QWidget;
+    auto *splitLayout = new QVBoxLayout(split);
+    splitModel = new TLMSplitTableModel(*this, isDebit() ? tr("To") : tr("From"), this);
+    splitTable = new QTableView;
+    named(splitTable, "Split_Table", tr("Split line items"));
+    splitTable->setModel(splitModel);
+    splitTable->setColumnHidden(TLMSplitTableModel::exchangedAmountColumn, true);
+    splitTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    splitTable->horizontalHeader()->setStretchLastSection(true);
+    splitLayout->addWidget(splitTable);
+    auto *splitButtons = new QHBoxLayout;
+    clearSplitButton = new QPushButton(tr("Clear Split"));
+    named(clearSplitButton, "ClearSplit_Button", tr("Clear Split"));
+    addLineItemButton = new QPushButton(QStringLiteral("+"));
+    named(addLineItemButton, "Split_AddLineItem_Button", tr("Add Line Item"));
+    removeLineItemButton = new QPushButton(QStringLiteral("-"));
+    named(removeLineItemButton, "Split_RemoveLineItem_Button", tr("Remove Line Item"));
+    splitTotalField = new QLineEdit;
+    splitTotalField->setReadOnly(true);
+    named(splitTotalField, "Split_Total_Field", tr("Split Total"));
+    splitButtons->addWidget(clearSplitButton);
+    splitButtons->addWidget(addLineItemButton);
+    splitButtons->addWidget(removeLineItemButton);
+    splitButtons->addStretch();
+    splitButtons->addWidget(splitTotalField);
+    splitLayout->addLayout(splitButtons);
+    tabs->addTab(split, tr("Split"));
+    connect(clearSplitButton, &QPushButton::clicked, this, [this] { ClearSplit(); });
+    connect(addLineItemButton, &QPushButton::clicked, this, [this] { Split_AddLineItem(); });
+    connect(removeLineItemButton, &QPushButton::clicked, this, [this] { Split_RemoveLineItem(); });
+    connect(splitTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { Split_SyncUI(); });
+
+    notesText = new QPlainTextEdit;
+    named(notesText, "Notes_TextView", tr("Notes"));
+    tabs->addTab(notesText, tr("Notes"));
+    // A refusing tab keeps itself shown.
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab != shownTab && !selectTab(tab)) {
+            const QSignalBlocker blocker(tabs);
+            tabs->setCurrentIndex(shownTab);
+        }
+    });
+    for (int tab = mainTab; tab <= notesTab; ++tab) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + tab)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, tab] { tabs->setCurrentIndex(tab); });
+    }
+
+    okButton = new QPushButton(tr("OK"));
+    named(okButton, "OK_Button", tr("OK"));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(tr("Cancel"));
+    named(cancelButton, "Cancel_Button", tr("Cancel"));
+    connect(okButton, &QPushButton::clicked, this, [this] { OK(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    layout->addLayout(buttons);
+    resize(520, 360);
+}
+
+std::shared_ptr<TLMAmountFormatter> TLMImportEntrySheet::splitTableAmountFormatter() const
+{
+    const std::shared_ptr<TLMCurrency> currency = preview.account().currency();
+    return currency ? currency->formatter() : nullptr;
+}
+
+QString TLMImportEntrySheet::amountText(double value) const
+{
+    return amountFormatter ? amountFormatter->stringForObjectValue(value) : QString::number(value, 'f', 2);
+}
+
+void TLMImportEntrySheet::Populate(const std::shared_ptr<TLMImportEntry> &entry, qint64 splitLine)
+{
+    editEntry = entry;
+    if (!entry)
+        return;
+    const std::shared_ptr<TLMCurrency> currency = preview.account().currency();
+    amountFormatter =
+        currency ? std::make_unique<TLMAmountFieldFormatter>(currency->positiveFormatter()) : nullptr;
+    const double sign = isDebit() ? -1.0 : 1.0;
+    amountField->setText(amountText(sign * entry->amount()));
+    payeeBox->setText(entry->toFrom());
+    descriptionBox->setText(entry->description());
+    categoryBox->setText(entry->actualCategory() ? entry->actualCategory()->fullName() : QString());
+    // The boxes list what the preview knows: its payees, descriptions and working categories.
+    payeeBox->cell()->setObjectValues(preview.toFroms_All());
+    descriptionBox->cell()->setObjectValues(preview.descriptions_All());
+    categoryBox->cell()->setObjectValues(preview.allCategoriesFullNames());
+    clearedButton->setChecked(entry->cleared());
+    taxDeductibleButton->setChecked(entry->isTaxDeductible());
+    notesText->setPlainText(entry->notes());
+    if (isDebit()) {
+        checkNumberButton->setChecked(entry->isCheck());
+        checkNumberField->setEnabled(entry->isCheck());
+        checkNumberField->setText(entry->isCheck() ? QString::number(entry->checkNumber()) : QString());
+    }
+    // The working lines name their categories by full name, as the split table shows them.
+    lines.clear();
+    for (const auto &line : entry->splitLineItems()) {
+        QVariantMap item = line->asDictionary();
+        const auto category =
+            QVUIIDIsNull(line->category()) ? nullptr : preview.categoryWithIdee(line->category());
+        item.insert(categoryKey, category ? category->fullName() : QString());
+        lines << item;
+    }
+    splitModel->reload();
+    if (splitLine >= 0 && splitLine < lines.size())
+        splitTable->selectRow(int(splitLine));
+    else if (!lines.isEmpty())
+        splitTable->selectRow(0);
+    {
+        const QSignalBlocker blocker(tabs);
+        shownTab = splitLine >= 0 ? splitTab : mainTab;
+        tabs->setCurrentIndex(shownTab);
+    }
+    Split_SyncUI();
+}
+
+void TLMImportEntrySheet::Open()
+{
+    show();
+    raise();
+    if (shownTab == splitTab)
+        SplitTab_Enter();
+    else
+        MainTab_Enter();
+}
+
+void TLMImportEntrySheet::Close()
+{
+    hide();
+    const QSignalBlocker blocker(tabs);
+    shownTab = mainTab;
+    tabs->setCurrentIndex(mainTab);
+    editEntry.reset();
+    lines.clear();
+    splitModel->reload();
+}
+
+void TLMImportEntrySheet::Cancel()
+{
+    Close();
+}
+
+int TLMImportEntrySheet::selectedTab() const
+{
+    return shownTab;
+}
+
+bool TLMImportEntrySheet::selectTab(int tab)
+{
+    if (tab == shownTab)
+        return true;
+    if (shownTab == splitTab && !SplitTab_CanExit())
+        return false;
+    shownTab = tab;
+    {
+        const QSignalBlocker blocker(tabs);
+        tabs->setCurrentIndex(tab);
+    }
+    if (tab == splitTab)
+        SplitTab_Enter();
+    else if (tab == notesTab)
+        NotesTab_Enter();
+    else
+        MainTab_Enter();
+    return true;
+}
+
+void TLMImportEntrySheet::MainTab_Enter()
+{
+    Split_SyncUI();
+    (amountField->isEnabled() ? static_cast<QWidget *>(amountField) : payeeBox)
+        ->setFocus(Qt::OtherFocusReason);
+}
+
+void TLMImportEntrySheet::SplitTab_Enter()
+{
+    // An entry without lines starts its split with one line of the whole amount.
+    if (lines.isEmpty() && editEntry) {
+        const std::optional<double> amount =
+            TLMEntryFieldReading::readAmount(amountField, amountFormatter.get());
+        QVariantMap line;
+        line.insert(categoryKey, categoryBox->text());
+        line.insert(QStringLiteral("description"), QString());
+        line.insert(QStringLiteral("toFrom"), QString());
+        line.insert(amountKey, (isDebit() ? -1.0 : 1.0) * amount.value_or(0));
+        line.insert(QStringLiteral("exchangedAmount"), line.value(amountKey));
+        if (amount.value_or(0) != 0)
+            splitModel->appendLine(line);
+    }
+    Split_SyncUI();
+    splitTable->setFocus(Qt::OtherFocusReason);
+}
+
+void TLMImportEntrySheet::NotesTab_Enter()
+{
+    notesText->setFocus(Qt::OtherFocusReason);
+}
+
+double TLMImportEntrySheet::splitTotal() const
+{
+    double total = 0;
+    for (const QVariantMap &line : lines)
+        total += line.value(amountKey).toDouble();
+    return total;
+}
+
+void TLMImportEntrySheet::showSplitAlert(const QString &statement, const QString &message)
+{
+    QVPrompt prompt;
+    prompt.statement = statement;
+    prompt.message = message;
+    prompt.buttonTitles = {tr("OK")};
+    prompt.returnButton = 0;
+    prompt.iconName = QStringLiteral("alert_icon");
+    std::ignore = QVPromptUser(prompt); // one button: nothing to decide
+}
+
+bool TLMImportEntrySheet::SplitTab_CanExit()
+{
+    if (!IsSplit())
+        return true;
+    // A debit's lines are negative: its total may not rise above zero, a deposit's not below.
+    const double sign = isDebit() ? -1.0 : 1.0;
+    if (sign * splitTotal() < -centTolerance) {
+        showSplitAlert(tr("Unable to proceed because the Split Total is less than zero."),
+                       tr("Check each line item Amount and make sure they total zero or more."));
+        return false;
+    }
+    return true;
+}
+
+void TLMImportEntrySheet::Split_SyncUI()
+{
+    const double sign = isDebit() ? -1.0 : 1.0;
+    const bool split = IsSplit();
+    splitTotalField->setText(amountText(sign * splitTotal()));
+    // A split entry's amount is its lines' total.
+    amountField->setEnabled(!split);
+    if (split)
+        amountField->setText(amountText(sign * splitTotal()));
+    clearSplitButton->setEnabled(split);
+    removeLineItemButton->setEnabled(splitTable->selectionModel()->hasSelection());
+}
+
+void TLMImportEntrySheet::ClearSplit()
+{
+    lines.clear();
+    splitModel->reload();
+    Split_SyncUI();
+}
+
+void TLMImportEntrySheet::Split_AddLineItem()
+{
+    QVariantMap line;
+    line.insert(categoryKey, QString());
+    line.insert(QStringLiteral("description"), QString());
+    line.insert(QStringLiteral("toFrom"), QString());
+    line.insert(amountKey, 0.0);
+    line.insert(QStringLiteral("exchangedAmount"), 0.0);
+    splitModel->appendLine(line);
+    const int row = int(lines.size()) - 1;
+    splitTable->selectRow(row);
+    splitTable->setFocus(Qt::OtherFocusReason);
+    splitTable->edit(splitModel->index(row, TLMSplitTableModel::categoryColumn));
+    Split_SyncUI();
+}
+
+void TLMImportEntrySheet::Split_RemoveLineItem()
+{
+    QList<int> rows;
+    for (const QModelIndex &index : splitTable->selectionModel()->selectedRows())
+        rows << index.row();
+    splitModel->removeLines(rows);
+    Split_SyncUI();
+}
+
+void TLMImportEntrySheet::CheckNumber_Button_Action()
+{
+    if (!isDebit())
+        return;
+    const bool check = checkNumberButton->isChecked();
+    checkNumberField->setEnabled(check);
+    if (check && checkNumberField->text().trimmed().isEmpty()) {
+        const bool numbered = TLMPreferences::sharedPreferences()->numberChecksAutomatically();
+        checkNumberField->setText(QString::number(numbered ? preview.nextAvailableCheckNumber() : 0));
+    }
+    if (check)
+        checkNumberField->setFocus(Qt::OtherFocusReason);
+}
+
+bool TLMImportEntrySheet::OK()
+{
+    if (!editEntry)
+        return false;
+    const bool amountReads =
+        !amountField->isEnabled() ||
+        TLMEntryFieldReading::readAmountOrRefuse(amountField, amountFormatter.get()).has_value();
+    bool numberReads = true;
+    if (isDebit() && checkNumberButton->isChecked()) {
+        const int number = checkNumberField->text().trimmed().toInt(&numberReads);
+        numberReads = numberReads && number >= 0;
+        if (!numberReads)
+            checkNumberField->setFocus(Qt::OtherFocusReason);
+    }
+    if (!amountReads || !numberReads || (shownTab == splitTab && !SplitTab_CanExit()) ||
+        (IsSplit() && shownTab != splitTab && !SplitTab_CanExit()))
+        return false;
+    const std::shared_ptr<TLMImportEntry> entry = editEntry;
+    if (!SaveValuesToEditEntry())
+        return false;
+    Close();
+    if (didStore)
+        didStore(*entry);
+    return true;
+}
+
+bool TLMImportEntrySheet::SaveValuesToEditEntry()
+{
+    TLMImportEntry &entry = *editEntry;
+    const double sign = isDebit() ? -1.0 : 1.0;
+    const std::optional<double> typed = TLMEntryFieldReading::readAmount(amountField, amountFormatter.get());
+    if (IsSplit() ? false : !typed)
+        return false;
+    // The categories first: a name the working copy cannot take leaves the entry as it was.
+    const auto categoryOf =
+        [this](const QString &fullName) -> std::optional<std::shared_ptr<TLMAccountEntryCategory>> {
+        const QString name = fullName.trimmed();
+        if (name.isEmpty())
+            return std::shared_ptr<TLMAccountEntryCategory>();
+        if (auto found = preview.categoryWithFullName(name))
+            return found;
+        if (auto added = preview.addCategoryWithFullName(name))
+            return added;
+        return std::nullopt;
+    };
+    const auto category = categoryOf(categoryBox->text());
+    if (!category)
+        return false;
+    QList<std::shared_ptr<TLMAccountEntrySplitLineItem>> items;
+    for (QVariantMap line : std::as_const(lines)) {
+        const auto lineCategory = categoryOf(line.value(categoryKey).toString());
+        if (!lineCategory)
+            return false;
+        line.insert(categoryKey,
+                    QVUIIDAdditions::dataWithUIID(*lineCategory ? (*lineCategory)->idee() : QVUIIDNull()));
+        items << std::make_shared<TLMAccountEntrySplitLineItem>(line);
+    }
+    entry.setAmount(IsSplit() ? splitTotal() : sign * *typed);
+    entry.setToFrom(payeeBox->text());
+    entry.setDescription(descriptionBox->text());
+    entry.setActualCategory(*category);
+    entry.setCleared(clearedButton->isChecked());
+    entry.setTaxDeductible(taxDeductibleButton->isChecked());
+    entry.setNotes(notesText->toPlainText());
+    if (isDebit()) {
+        const bool check = checkNumberButton->isChecked();
+        entry.setIsCheck(check);
+        entry.setCheckNumber(check ? checkNumberField->text().trimmed().toInt() : 0);
+        if (check)
+            preview.setLastCheckNumber(entry.checkNumber());
+    }
+    entry.removeAllSplitLineItems();
+    for (const auto &item : items)
+        entry.addSplitLineItem(item);
+    return true;
+}
