@@ -15,6 +15,7 @@
 #include "widgets/text/TLMAmountFieldFormatter.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -72,6 +73,7 @@ void TLMImportEntrySheet::build()
     named(clearedButton, "Cleared_Button", tr("Resolved"));
     taxDeductibleButton = new QCheckBox(tr("Tax Deductible"));
     named(taxDeductibleButton, "TaxDeductible_Button", tr("Tax Deductible"));
+    payeeBox->installEventFilter(this);
     form->addRow(tr("Amount:"), amountField);
     form->addRow(isDebit() ? tr("To:") : tr("From:"), payeeBox);
     form->addRow(tr("Description:"), descriptionBox);
@@ -144,6 +146,9 @@ void TLMImportEntrySheet::build()
     okButton->setDefault(true);
     cancelButton = new QPushButton(tr("Cancel"));
     named(cancelButton, "Cancel_Button", tr("Cancel"));
+    // A click on OK or Cancel leaves the payee box without the autofill that a click elsewhere runs.
+    okButton->setFocusPolicy(Qt::TabFocus);
+    cancelButton->setFocusPolicy(Qt::TabFocus);
     connect(okButton, &QPushButton::clicked, this, [this] { OK(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
     auto *buttons = new QHBoxLayout;
@@ -463,4 +468,38 @@ bool TLMImportEntrySheet::SaveValuesToEditEntry()
     for (const auto &item : items)
         entry.addSplitLineItem(item);
     return true;
+}
+
+bool TLMImportEntrySheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == payeeBox && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::MouseFocusReason)
+            Payee_Box_Action();
+    }
+    return ZARNWindow::eventFilter(watched, event);
+}
+
+void TLMImportEntrySheet::Payee_Box_Action()
+{
+    const QString payee = payeeBox->text().trimmed();
+    if (!editEntry || payee.isEmpty() || !categoryBox->text().trimmed().isEmpty() || IsSplit())
+        return;
+    const auto samePayee = [&payee](const TLMAccountEntry &other) {
+        return other.toFrom().compare(payee, Qt::CaseInsensitive) == 0;
+    };
+    const TLMImportEntryList &entries = preview.entries();
+    for (auto other = entries.crbegin(); other != entries.crend(); ++other)
+        if (other->get() != editEntry.get() && (*other)->actualCategory() && samePayee(**other)) {
+            categoryBox->setText((*other)->actualCategory()->fullName());
+            return;
+        }
+    const TLMAccountEntryList &own = preview.account().entries();
+    for (auto other = own.crbegin(); other != own.crend(); ++other)
+        if (!QVUIIDIsNull((*other)->category()) && samePayee(**other))
+            if (const auto category = preview.categoryWithIdee((*other)->category())) {
+                categoryBox->setText(category->fullName());
+                return;
+            }
 }

@@ -66,6 +66,9 @@ public:
     void Split_AddLineItem();
     void Split_RemoveLineItem();
     void CheckNumber_Button_Action();
+    // The payee box left by Tab, Back-Tab or a click (never Return): an empty category takes the
+    // category of the latest preview entry, else account entry, with the same payee.
+    void Payee_Box_Action();
 
     QTabWidget *Mode_Control() const { return tabs; }
     QLineEdit *Amount_Field() const { return amountField; }
@@ -87,6 +90,9 @@ public:
     QPushButton *Cancel_Button() const { return cancelButton; }
     // The working split lines, as the split table edits them.
     const QList<QVariantMap> &splitLines() const { return lines; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // TLMSplitTableSource.

@@ -213,4 +213,25 @@ TEST_F(PreviewSheets, TheCheckBoxFillsOnlyAnEmptyNumberField)
     });
 }
 
+TEST_F(PreviewSheets, TabOutOfThePayeeFillsAnEmptyCategoryAndOKDoesNot)
+{
+    inPreview([&](TLMImportPreviewController &preview) {
+        TLMImportEntrySheet *sheet = open(preview, 2);
+        QTest::qWaitForWindowExposed(sheet);
+        sheet->activateWindow();
+        sheet->Payee_Box()->setFocus(Qt::OtherFocusReason);
+        sheet->Payee_Box()->setText(QStringLiteral("shop"));
+        QTest::keyClick(sheet->Payee_Box(), Qt::Key_Tab);
+        EXPECT_EQ(sheet->Category_Box()->text(), QStringLiteral("Food"));
+        sheet->Cancel();
+
+        sheet = open(preview, 2);
+        sheet->Payee_Box()->setFocus(Qt::OtherFocusReason);
+        sheet->Payee_Box()->setText(QStringLiteral("Shop"));
+        sheet->OK_Button()->click();
+        EXPECT_EQ(entry(preview, 2).toFrom(), QStringLiteral("Shop"));
+        EXPECT_EQ(entry(preview, 2).actualCategory(), nullptr);
+    });
+}
+
 } // namespace
