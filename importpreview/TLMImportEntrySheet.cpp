@@ -3,24 +3,32 @@
 #include "entries/TLMEntryFieldServices.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/identifiers/QVUIID.h"
+#include "foundation/numbers/QVNumeric.h"
+#include "interchange/TLMEntryPasteboard.h"
 #include "interchange/TLMImportEntry.h"
 #include "interchange/TLMImportPreview.h"
+#include "mainwindow/services/TLMApplicationShellServices.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
+#include "model/entries/TLMSplitLineDictionaryKeys.h"
 #include "model/preferences/TLMPreferences.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/comboboxes/QVComboBoxCell.h"
 #include "widgets/text/TLMAmountFieldFormatter.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -28,12 +36,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-const QString categoryKey = QStringLiteral("category");
-const QString amountKey = QStringLiteral("amount");
+using namespace TLMSplitLineDictionaryKeys;
+
 // A sum this close to zero counts as zero: the lines are amounts of cents.
 constexpr double centTolerance = 0.001;
 
@@ -125,6 +134,18 @@ void TLMImportEntrySheet::build()
     connect(removeLineItemButton, &QPushButton::clicked, this, [this] { Split_RemoveLineItem(); });
     connect(splitTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { Split_SyncUI(); });
+
+    auto *copy = new QShortcut(QKeySequence::Copy, splitTable, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, [this] {
+        auto pasteboard = std::make_unique<QMimeData>();
+        if (copySplitRows(*pasteboard))
+            QGuiApplication::clipboard()->setMimeData(pasteboard.release());
+    });
+    auto *paste = new QShortcut(QKeySequence::Paste, splitTable, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(paste, &QShortcut::activated, this, [this] {
+        if (const QMimeData *pasteboard = QGuiApplication::clipboard()->mimeData())
+            pasteSplitRows(*pasteboard);
+    });
 
     notesText = new QPlainTextEdit;
     named(notesText, "Notes_TextView", tr("Notes"));
@@ -285,10 +306,10 @@ void TLMImportEntrySheet::SplitTab_Enter()
             TLMEntryFieldReading::readAmount(amountField, amountFormatter.get());
         QVariantMap line;
         line.insert(categoryKey, categoryBox->text());
-        line.insert(QStringLiteral("description"), QString());
-        line.insert(QStringLiteral("toFrom"), QString());
+        line.insert(descriptionKey, QString());
+        line.insert(toFromKey, QString());
         line.insert(amountKey, (isDebit() ? -1.0 : 1.0) * amount.value_or(0));
-        line.insert(QStringLiteral("exchangedAmount"), line.value(amountKey));
+        line.insert(exchangedAmountKey, line.value(amountKey));
         if (amount.value_or(0) != 0)
             splitModel->appendLine(line);
     }
@@ -358,10 +379,10 @@ void TLMImportEntrySheet::Split_AddLineItem()
 {
     QVariantMap line;
     line.insert(categoryKey, QString());
-    line.insert(QStringLiteral("description"), QString());
-    line.insert(QStringLiteral("toFrom"), QString());
+    line.insert(descriptionKey, QString());
+    line.insert(toFromKey, QString());
     line.insert(amountKey, 0.0);
-    line.insert(QStringLiteral("exchangedAmount"), 0.0);
+    line.insert(exchangedAmountKey, 0.0);
     splitModel->appendLine(line);
     const int row = int(lines.size()) - 1;
     splitTable->selectRow(row);
@@ -502,4 +523,72 @@ void TLMImportEntrySheet::Payee_Box_Action()
                 categoryBox->setText(category->fullName());
                 return;
             }
+}
+
+QList<int> TLMImportEntrySheet::selectedSplitRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : splitTable->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool TLMImportEntrySheet::copySplitRows(QMimeData &pasteboard) const
+{
+    QVariantList rows;
+    QStringList text;
+    for (const int row : selectedSplitRows()) {
+        if (row >= lines.size())
+            continue;
+        rows << lines.at(row);
+        QStringList cells;
+        for (int column = TLMSplitTableModel::categoryColumn; column <= TLMSplitTableModel::amountColumn;
+             ++column)
+            cells << splitModel->cellText(row, column);
+        text << cells.join(QLatin1Char('\t'));
+    }
+    if (rows.isEmpty())
+        return false;
+    TLMEntryPasteboard::addSplitLineItems(rows, text.join(QLatin1Char('\n')), preview.document().documentID(),
+                                          TLMApplicationShellServices::processIdentifier(), pasteboard);
+    return true;
+}
+
+bool TLMImportEntrySheet::pasteSplitRows(const QMimeData &pasteboard)
+{
+    const auto payload = TLMEntryPasteboard::splitLineItemPayload(pasteboard);
+    if (!payload || !editEntry || payload->rows.isEmpty())
+        return false;
+    // Only the five values of a line: a row that carries anything else is no line of ours.
+    const QStringList known{categoryKey, toFromKey, descriptionKey, amountKey, exchangedAmountKey};
+    for (const QVariant &row : payload->rows)
+        for (const QString &key : row.toMap().keys())
+            if (!known.contains(key))
+                return false;
+    // The five values of a checked row, amounts in cents; nothing else a payload may carry.
+    QList<QVariantMap> added;
+    for (const QVariant &row : payload->rows) {
+        const QVariantMap values = row.toMap();
+        QVariantMap line = TLMAccountEntrySplitLineItem().asDictionary();
+        const double amount = QVRoundToCents(values.value(amountKey).toDouble());
+        line.insert(categoryKey, values.value(categoryKey, QString("")).toString());
+        line.insert(toFromKey, values.value(toFromKey, QString("")).toString());
+        line.insert(descriptionKey, values.value(descriptionKey, QString("")).toString());
+        line.insert(amountKey, amount);
+        line.insert(exchangedAmountKey, values.contains(exchangedAmountKey)
+                                            ? QVRoundToCents(values.value(exchangedAmountKey).toDouble())
+                                            : amount);
+        added << line;
+    }
+    const QList<int> selected = selectedSplitRows();
+    const int at = selected.isEmpty() ? int(lines.size()) : selected.last() + 1;
+    splitModel->insertLines(at, added);
+    QItemSelectionModel &selection = *splitTable->selectionModel();
+    selection.select(
+        QItemSelection(splitModel->index(at, 0),
+                       splitModel->index(at + int(added.size()) - 1, splitModel->columnCount() - 1)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Split_SyncUI();
+    return true;
 }

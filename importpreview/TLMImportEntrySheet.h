@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -66,6 +67,11 @@ public:
     void Split_AddLineItem();
     void Split_RemoveLineItem();
     void CheckNumber_Button_Action();
+    // Copy puts the selected split lines on `pasteboard` in the register sheets' form; Paste takes
+    // lines any entry sheet copied, after the last selected line (or at the end), and selects them.
+    // A clipboard that does not pass the register's whole check adds nothing.
+    bool copySplitRows(QMimeData &pasteboard) const;
+    bool pasteSplitRows(const QMimeData &pasteboard);
     // The payee box left by Tab, Back-Tab or a click (never Return): an empty category takes the
     // category of the latest preview entry, else account entry, with the same payee.
     void Payee_Box_Action();
@@ -106,6 +112,7 @@ private:
 
     void build();
     double splitTotal() const;
+    QList<int> selectedSplitRows() const;
     QString amountText(double value) const;
     void showSplitAlert(const QString &statement, const QString &message);
 

@@ -5,6 +5,7 @@
 
 #include "importpreview/TLMImportEntriesOutlineViewController.h"
 #include "importpreview/TLMImportEntrySheet.h"
+#include "interchange/TLMEntryPasteboard.h"
 #include "interchange/TLMImportEntry.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
@@ -14,7 +15,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -231,6 +234,63 @@ TEST_F(PreviewSheets, TabOutOfThePayeeFillsAnEmptyCategoryAndOKDoesNot)
         sheet->OK_Button()->click();
         EXPECT_EQ(entry(preview, 2).toFrom(), QStringLiteral("Shop"));
         EXPECT_EQ(entry(preview, 2).actualCategory(), nullptr);
+    });
+}
+
+TEST_F(PreviewSheets, CopiedLinesPasteAfterTheLastSelectedRowAndHostileOnesAddNothing)
+{
+    inPreview([&](TLMImportPreviewController &preview) {
+        TLMImportEntrySheet *sheet = open(preview, 1);
+        sheet->Mode_Control()->setCurrentIndex(TLMImportEntrySheet::splitTab);
+        sheet->Split_AddLineItem_Button()->click();
+        sheet->Split_AddLineItem_Button()->click();
+        ASSERT_EQ(sheet->splitLines().size(), 4);
+        QItemSelectionModel *selection = sheet->Split_Table()->selectionModel();
+        const auto selectRows = [&](const QList<int> &rows) {
+            selection->clearSelection();
+            for (int row : rows)
+                selection->select(sheet->Split_Model()->index(row, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        };
+        selectRows({0});
+        QMimeData copied;
+        ASSERT_TRUE(sheet->copySplitRows(copied));
+
+        selectRows({1, 3});
+        ASSERT_TRUE(sheet->pasteSplitRows(copied));
+        ASSERT_EQ(sheet->splitLines().size(), 5);
+        EXPECT_EQ(sheet->splitLines().at(4).value("category").toString(), QStringLiteral("Food"));
+        EXPECT_DOUBLE_EQ(sheet->splitLines().at(4).value("amount").toDouble(), -10.0);
+        ASSERT_EQ(selection->selectedRows().size(), 1);
+        EXPECT_EQ(selection->selectedRows().at(0).row(), 4);
+
+        // Lines written as a register sheet writes them.
+        QMimeData fromRegister;
+        TLMEntryPasteboard::addSplitLineItems(
+            {QVariantMap{{"category", "Gifts"}, {"toFrom", "Ann"}, {"description", ""}, {"amount", -2.5}}},
+            QStringLiteral("Gifts"), QStringLiteral("other document"), QStringLiteral("1"), fromRegister);
+        ASSERT_TRUE(sheet->pasteSplitRows(fromRegister));
+        EXPECT_EQ(sheet->splitLines().at(5).value("toFrom").toString(), QStringLiteral("Ann"));
+
+        struct Hostile
+        {
+            const char *name;
+            QVariantMap row;
+        };
+        const Hostile rows[] = {
+            {"unknown key", {{"category", "Food"}, {"amount", -1.0}, {"script", "x"}}},
+            {"nested dictionary", {{"category", QVariantMap{{"name", "Food"}}}, {"amount", -1.0}}},
+            {"10 MB text", {{"description", QString(10 * 1024 * 1024, QLatin1Char('x'))}, {"amount", -1.0}}},
+        };
+        for (const Hostile &hostile : rows) {
+            SCOPED_TRACE(hostile.name);
+            QMimeData pasteboard;
+            TLMEntryPasteboard::addSplitLineItems({hostile.row}, QString(), QStringLiteral("other document"),
+                                                  QStringLiteral("1"), pasteboard);
+            EXPECT_FALSE(sheet->pasteSplitRows(pasteboard));
+            EXPECT_EQ(sheet->splitLines().size(), 6);
+        }
+        sheet->Cancel();
     });
 }
 
