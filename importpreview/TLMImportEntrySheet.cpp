@@ -135,6 +135,16 @@ void TLMImportEntrySheet::build()
     connect(splitTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { Split_SyncUI(); });
 
+    // Ctrl+Delete and Ctrl+Backspace remove lines only while the table itself has the keyboard,
+    // never while a cell's text is being edited.
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_Backspace)}) {
+        auto *remove = new QShortcut(keys, splitTable, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(remove, &QShortcut::activated, this, [this] {
+            if (removeLineItemButton->isEnabled())
+                Split_RemoveLineItem();
+        });
+    }
     auto *copy = new QShortcut(QKeySequence::Copy, splitTable, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, [this] {
         auto pasteboard = std::make_unique<QMimeData>();

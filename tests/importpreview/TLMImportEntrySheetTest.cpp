@@ -294,4 +294,30 @@ TEST_F(PreviewSheets, CopiedLinesPasteAfterTheLastSelectedRowAndHostileOnesAddNo
     });
 }
 
+TEST_F(PreviewSheets, CtrlDeleteRemovesTheSelectedLineOnlyFromTheTableItself)
+{
+    inPreview([&](TLMImportPreviewController &preview) {
+        TLMImportEntrySheet *sheet = open(preview, 1);
+        sheet->Mode_Control()->setCurrentIndex(TLMImportEntrySheet::splitTab);
+        QTest::qWaitForWindowExposed(sheet);
+        sheet->activateWindow();
+        QTableView *table = sheet->Split_Table();
+        table->selectRow(1);
+        table->edit(sheet->Split_Model()->index(1, TLMSplitTableModel::descriptionColumn));
+        QWidget *editor = sheet->focusWidget();
+        ASSERT_NE(editor, table);
+        QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(sheet->splitLines().size(), 2);
+
+        QTest::keyClick(editor, Qt::Key_Escape);
+        table->setFocus(Qt::OtherFocusReason);
+        table->selectRow(1);
+        ASSERT_EQ(sheet->focusWidget(), table);
+        QTest::keyClick(table, Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(sheet->splitLines().size(), 1);
+        EXPECT_EQ(sheet->splitLines().at(0).value("category").toString(), QStringLiteral("Food"));
+        sheet->Cancel();
+    });
+}
+
 } // namespace
