@@ -12,6 +12,7 @@
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
+#include "model/entries/TLMAccountEntryType.h"
 #include "model/entries/TLMSplitLineDictionaryKeys.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/document/TLMAccountsDocument.h"
@@ -21,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -82,7 +84,10 @@ void TLMImportEntrySheet::build()
     named(clearedButton, "Cleared_Button", tr("Resolved"));
     taxDeductibleButton = new QCheckBox(tr("Tax Deductible"));
     named(taxDeductibleButton, "TaxDeductible_Button", tr("Tax Deductible"));
+    typeButton = new QComboBox;
+    named(typeButton, "Type_Button", tr("Type"));
     payeeBox->installEventFilter(this);
+    form->addRow(tr("Type:"), typeButton);
     form->addRow(tr("Amount:"), amountField);
     form->addRow(isDebit() ? tr("To:") : tr("From:"), payeeBox);
     form->addRow(tr("Description:"), descriptionBox);
@@ -212,6 +217,21 @@ void TLMImportEntrySheet::Populate(const std::shared_ptr<TLMImportEntry> &entry,
     amountFormatter =
         currency ? std::make_unique<TLMAmountFieldFormatter>(currency->positiveFormatter()) : nullptr;
     const double sign = isDebit() ? -1.0 : 1.0;
+    // The types the preview offers for the entry, then "None", chosen for an entry without a type
+    // or with one the preview does not know.
+    typeButton->clear();
+    typeChoices = preview.typesForEntry(*entry);
+    int chosen = -1;
+    for (qsizetype index = 0; index < typeChoices.size(); ++index) {
+        typeButton->addItem(typeChoices.at(index)->name());
+        if (entry->type().number >= 1 && typeChoices.at(index)->idee() == entry->type())
+            chosen = int(index);
+    }
+    if (!typeChoices.isEmpty())
+        typeButton->insertSeparator(typeButton->count());
+    typeButton->addItem(tr("None"));
+    typeButton->setCurrentIndex(chosen >= 0 ? chosen : typeButton->count() - 1);
+    populatedTypeIndex = typeButton->currentIndex();
     amountField->setText(amountText(sign * entry->amount()));
     payeeBox->setText(entry->toFrom());
     descriptionBox->setText(entry->description());
@@ -485,6 +505,11 @@ bool TLMImportEntrySheet::SaveValuesToEditEntry()
     entry.setToFrom(payeeBox->text());
     entry.setDescription(descriptionBox->text());
     entry.setActualCategory(*category);
+    // A type the preview does not know stays unless the user chose another.
+    const int typeIndex = typeButton->currentIndex();
+    if (typeIndex != populatedTypeIndex)
+        entry.setActualType(typeIndex >= 0 && typeIndex < typeChoices.size() ? typeChoices.at(typeIndex)
+                                                                             : nullptr);
     entry.setCleared(clearedButton->isChecked());
     entry.setTaxDeductible(taxDeductibleButton->isChecked());
     entry.setNotes(notesText->toPlainText());

@@ -16,6 +16,7 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QMimeData;
 class QPlainTextEdit;
@@ -23,6 +24,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QVComboBox;
+class TLMAccountEntryType;
 class TLMAmountFieldFormatter;
 class TLMImportEntry;
 class TLMImportPreview;
@@ -78,6 +80,8 @@ public:
 
     QTabWidget *Mode_Control() const { return tabs; }
     QLineEdit *Amount_Field() const { return amountField; }
+    // The entry's kind of types, then "None" after a separator.
+    QComboBox *Type_Button() const { return typeButton; }
     QVComboBox *Payee_Box() const { return payeeBox; }
     QVComboBox *Description_Box() const { return descriptionBox; }
     QVComboBox *Category_Box() const { return categoryBox; }
@@ -126,6 +130,9 @@ private:
 
     QTabWidget *tabs = nullptr;
     QLineEdit *amountField = nullptr;
+    QComboBox *typeButton = nullptr;
+    QList<std::shared_ptr<TLMAccountEntryType>> typeChoices;
+    int populatedTypeIndex = -1;
     QVComboBox *payeeBox = nullptr;
     QVComboBox *descriptionBox = nullptr;
     QVComboBox *categoryBox = nullptr;

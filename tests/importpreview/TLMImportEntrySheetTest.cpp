@@ -119,6 +119,8 @@ TEST_F(PreviewSheets, PopulateShowsEachKindOfEntry)
             EXPECT_TRUE(sheet->Amount_Field()->text().contains(QLatin1String(row.amount)))
                 << sheet->Amount_Field()->text().toStdString();
             EXPECT_EQ(sheet->Payee_Box()->text(), QLatin1String(row.payee));
+            // The account has no types: the file's types are none the preview knows.
+            EXPECT_EQ(sheet->Type_Button()->currentText(), QStringLiteral("None"));
             EXPECT_EQ(sheet->Category_Box()->text(), QLatin1String(row.category));
             EXPECT_EQ(sheet->splitLines().size(), row.lines);
             EXPECT_EQ(sheet->Amount_Field()->isEnabled(), row.lines == 0);
@@ -136,6 +138,7 @@ TEST_F(PreviewSheets, ASplitDebitTotalsItsLinesAndOKStoresTheTotalInThePreviewOn
 {
     const qsizetype before = entriesInDatabase();
     inPreview([&](TLMImportPreviewController &preview) {
+        const QVUIID typeBefore = entry(preview, 0).type();
         TLMImportEntrySheet *sheet = open(preview, 0);
         sheet->Mode_Control()->setCurrentIndex(TLMImportEntrySheet::splitTab);
         ASSERT_EQ(sheet->selectedTab(), TLMImportEntrySheet::splitTab);
@@ -154,6 +157,8 @@ TEST_F(PreviewSheets, ASplitDebitTotalsItsLinesAndOKStoresTheTotalInThePreviewOn
         EXPECT_FALSE(sheet->isVisible());
         TLMImportEntry &changed = entry(preview, 0);
         EXPECT_DOUBLE_EQ(changed.amount(), -15.0);
+        // "None" stood for a type the preview does not know; left alone, the entry keeps it.
+        EXPECT_EQ(changed.type(), typeBefore);
         ASSERT_EQ(changed.splitLineItems().size(), 2);
         // The new category lives in the preview's working copy.
         const auto parts = preview.preview().categoryWithFullName(QStringLiteral("Auto:Parts"));
