@@ -1,6 +1,7 @@
 #include "importpreview/TLMImportEntrySheet.h"
 
 #include "entries/TLMEntryFieldServices.h"
+#include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/identifiers/QVUIID.h"
 #include "foundation/numbers/QVNumeric.h"
@@ -18,6 +19,7 @@
 #include "store/document/TLMAccountsDocument.h"
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/comboboxes/QVComboBoxCell.h"
+#include "widgets/dates/ZARNTextDatePicker.h"
 #include "widgets/text/TLMAmountFieldFormatter.h"
 
 #include <QCheckBox>
@@ -84,9 +86,14 @@ void TLMImportEntrySheet::build()
     named(clearedButton, "Cleared_Button", tr("Resolved"));
     taxDeductibleButton = new QCheckBox(tr("Tax Deductible"));
     named(taxDeductibleButton, "TaxDeductible_Button", tr("Tax Deductible"));
+    datePicker = new ZARNTextDatePicker;
+    named(datePicker, "DatePicker", tr("Date"));
+    datePicker->setMinDate(QDate(1900, 1, 1));
+    datePicker->setMaxDate(QDate(2100, 1, 1));
     typeButton = new QComboBox;
     named(typeButton, "Type_Button", tr("Type"));
     payeeBox->installEventFilter(this);
+    form->addRow(tr("Date:"), datePicker);
     form->addRow(tr("Type:"), typeButton);
     form->addRow(tr("Amount:"), amountField);
     form->addRow(isDebit() ? tr("To:") : tr("From:"), payeeBox);
@@ -217,6 +224,10 @@ void TLMImportEntrySheet::Populate(const std::shared_ptr<TLMImportEntry> &entry,
     amountFormatter =
         currency ? std::make_unique<TLMAmountFieldFormatter>(currency->positiveFormatter()) : nullptr;
     const double sign = isDebit() ? -1.0 : 1.0;
+    datePicker->setDateValue(QVNSDateAdditions::dateWithDateNumber(entry->date()));
+    if (preview.lastEntryDate() > 0)
+        datePicker->setValue(QVNSDateAdditions::dateWithDateNumber(preview.lastEntryDate()),
+                             QStringLiteral("L"), Qt::NoModifier);
     // The types the preview offers for the entry, then "None", chosen for an entry without a type
     // or with one the preview does not know.
     typeButton->clear();
@@ -501,6 +512,9 @@ bool TLMImportEntrySheet::SaveValuesToEditEntry()
                     QVUIIDAdditions::dataWithUIID(*lineCategory ? (*lineCategory)->idee() : QVUIIDNull()));
         items << std::make_shared<TLMAccountEntrySplitLineItem>(line);
     }
+    entry.setDate(QVNSDateAdditions::dateNumber(datePicker->dateValue()));
+    if (entry.date() > preview.lastEntryDate())
+        preview.setLastEntryDate(entry.date());
     entry.setAmount(IsSplit() ? splitTotal() : sign * *typed);
     entry.setToFrom(payeeBox->text());
     entry.setDescription(descriptionBox->text());

@@ -28,6 +28,7 @@ class TLMAccountEntryType;
 class TLMAmountFieldFormatter;
 class TLMImportEntry;
 class TLMImportPreview;
+class ZARNTextDatePicker;
 
 class TLMImportEntrySheet : public ZARNWindow, private TLMSplitTableSource
 {
@@ -79,6 +80,8 @@ public:
     void Payee_Box_Action();
 
     QTabWidget *Mode_Control() const { return tabs; }
+    // "L" in it gives the last entry date the preview keeps.
+    ZARNTextDatePicker *DatePicker() const { return datePicker; }
     QLineEdit *Amount_Field() const { return amountField; }
     // The entry's kind of types, then "None" after a separator.
     QComboBox *Type_Button() const { return typeButton; }
@@ -129,6 +132,7 @@ private:
     int shownTab = mainTab;
 
     QTabWidget *tabs = nullptr;
+    ZARNTextDatePicker *datePicker = nullptr;
     QLineEdit *amountField = nullptr;
     QComboBox *typeButton = nullptr;
     QList<std::shared_ptr<TLMAccountEntryType>> typeChoices;

@@ -3,6 +3,7 @@
 
 #include "ImportWindowFixture.h"
 
+#include "foundation/dates/QVNSDateAdditions.h"
 #include "importpreview/TLMImportEntriesOutlineViewController.h"
 #include "importpreview/TLMImportEntrySheet.h"
 #include "interchange/TLMEntryPasteboard.h"
@@ -11,6 +12,7 @@
 #include "model/entries/TLMAccountEntrySplitLineItem.h"
 #include "model/preferences/TLMPreferences.h"
 #include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/dates/ZARNTextDatePicker.h"
 #include "widgets/windows/ZARNWindow.h"
 
 #include <QCheckBox>
@@ -119,6 +121,8 @@ TEST_F(PreviewSheets, PopulateShowsEachKindOfEntry)
             EXPECT_TRUE(sheet->Amount_Field()->text().contains(QLatin1String(row.amount)))
                 << sheet->Amount_Field()->text().toStdString();
             EXPECT_EQ(sheet->Payee_Box()->text(), QLatin1String(row.payee));
+            EXPECT_EQ(QVNSDateAdditions::dateNumber(sheet->DatePicker()->dateValue()),
+                      entry(preview, row.place).date());
             // The account has no types: the file's types are none the preview knows.
             EXPECT_EQ(sheet->Type_Button()->currentText(), QStringLiteral("None"));
             EXPECT_EQ(sheet->Category_Box()->text(), QLatin1String(row.category));
@@ -322,6 +326,23 @@ TEST_F(PreviewSheets, CtrlDeleteRemovesTheSelectedLineOnlyFromTheTableItself)
         ASSERT_EQ(sheet->splitLines().size(), 1);
         EXPECT_EQ(sheet->splitLines().at(0).value("category").toString(), QStringLiteral("Food"));
         sheet->Cancel();
+    });
+}
+
+TEST_F(PreviewSheets, LInTheDateGivesThePreviewsLastEntryDate)
+{
+    inPreview([&](TLMImportPreviewController &preview) {
+        preview.preview().setLastEntryDate(20150704);
+        TLMImportEntrySheet *sheet = open(preview, 0);
+        QTest::qWaitForWindowExposed(sheet);
+        sheet->activateWindow();
+        QWidget *field =
+            sheet->DatePicker()->focusProxy() ? sheet->DatePicker()->focusProxy() : sheet->DatePicker();
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(sheet->focusWidget(), Qt::Key_L);
+        EXPECT_EQ(QVNSDateAdditions::dateNumber(sheet->DatePicker()->dateValue()), 20150704);
+        sheet->OK_Button()->click();
+        EXPECT_EQ(entry(preview, 0).date(), 20150704);
     });
 }
 
