@@ -2,7 +2,8 @@
 // - Opening: the preview's entries filled into the window's list and its first paint, against a
 //   plain QTreeView over a plain model of the same rows, reset and painted.
 // - Import All, one entry's Import box toggled with the total shown again, and 1,000 selected
-//   entries removed, each against a plain loop that sets the same flags and sums the same amounts.
+//   entries removed, each against a plain loop that sets the same flags and sums the same amounts
+//   and then redraws a plain QTreeView of the rows (reset first when rows left), as the list must.
 //
 // The goal: at most 3x the floor; 100,000 entries at most 12x the time of 10,000.
 #include "bench/BenchEntryRegister.h"
@@ -90,7 +91,8 @@ struct Preview
     QWidget *viewport() const { return controller->importEntries_OutlineView()->viewport(); }
 };
 
-// The floor of the commands: the same flags set and the same amounts summed in a plain loop.
+// The floor of the commands: the same flags set and the same amounts summed in a plain loop, and
+// the rows shown in a plain QTreeView.
 struct PlainEntries
 {
     std::vector<double> amounts;
@@ -149,6 +151,17 @@ void BM_PreviewCommand(benchmark::State &state)
     TLMPreferences::sharedPreferences()->setEntryRemoveConfirm(false);
     Preview preview(count);
     PlainEntries plain(count);
+    bench::PlainModel plainModel;
+    QTreeView plainView;
+    plainView.setModel(&plainModel);
+    plainView.resize(900, 420);
+    plainView.show();
+    const auto plainRows = [&plain] {
+        std::vector<bench::PlainRow> rows;
+        for (size_t i = 0; i < plain.amounts.size(); ++i)
+            rows.push_back({int(i), plain.amounts[i], 0});
+        return rows;
+    };
     const std::vector<qint64> removed = [&] {
         std::vector<qint64> rows;
         for (qint64 row = 0; row < count && rows.size() < 1000; row += count / 1000)
@@ -168,6 +181,8 @@ void BM_PreviewCommand(benchmark::State &state)
             if (command == 2)
                 preview.controller->importEntries_OutlineViewController()->selectRows(removed);
             plain = PlainEntries(count);
+            plainModel.reset(plainRows());
+            bench::settleEvents();
         },
         [&] {
             if (command == 0) {
@@ -175,10 +190,22 @@ void BM_PreviewCommand(benchmark::State &state)
             } else if (command == 1) {
                 plain.ticked[size_t(count / 2)] ^= 1;
             } else {
-                for (const qint64 row : removed)
-                    plain.ticked[size_t(row)] = 0;
+                // The removed rows leave the list.
+                std::vector<bench::PlainRow> left;
+                left.reserve(plain.amounts.size());
+                size_t next = 0;
+                for (size_t i = 0; i < plain.amounts.size(); ++i) {
+                    if (next < removed.size() && size_t(removed[next]) == i) {
+                        plain.ticked[i] = 0;
+                        ++next;
+                        continue;
+                    }
+                    left.push_back({int(i), plain.amounts[i], 0});
+                }
+                plainModel.reset(std::move(left));
             }
             benchmark::DoNotOptimize(plain.total());
+            benchmark::DoNotOptimize(bench::paint(plainView.viewport()));
         },
         [&] {
             TLMImportPreviewController &controller = *preview.controller;

@@ -28,6 +28,7 @@ class QPushButton;
 class QVAlert;
 class TLMAccountEntryOutlineView;
 class TLMImportEntriesOutlineViewController;
+class TLMImportEntrySheet;
 class ZARNWindow;
 
 namespace Ui {
@@ -150,17 +151,20 @@ public:
     void setupCustomComboBoxBehavior();
     void Internationalize();
 
-    // The entry sheets' parts, which open nothing yet.
-    void DebitSheet_Populate() {}
-    void DepositSheet_Populate() {}
-    void DebitSheet_Open() {}
-    void DepositSheet_Open() {}
-    void DebitSheet_DebitTab_Enter() {}
-    void DebitSheet_SplitTab_Enter() {}
-    void DebitSheet_NotesTab_Enter() {}
-    void DepositSheet_DepositTab_Enter() {}
-    void DepositSheet_SplitTab_Enter() {}
-    void DepositSheet_NotesTab_Enter() {}
+    // The entry sheets (TLMImportPreviewSheets.cpp): filled from what Change chose, opened, and
+    // their tabs.
+    TLMImportEntrySheet *debitSheet();
+    TLMImportEntrySheet *depositSheet();
+    void DebitSheet_Populate();
+    void DepositSheet_Populate();
+    void DebitSheet_Open();
+    void DepositSheet_Open();
+    void DebitSheet_DebitTab_Enter();
+    void DebitSheet_SplitTab_Enter();
+    void DebitSheet_NotesTab_Enter();
+    void DepositSheet_DepositTab_Enter();
+    void DepositSheet_SplitTab_Enter();
+    void DepositSheet_NotesTab_Enter();
 
     // The list's keys, the selection pictures of split rows and their hidden disclosure triangles.
     std::optional<bool> outlineViewReturnKey(ZARNOutlineView *outline) override;
@@ -218,6 +222,8 @@ private:
     std::shared_ptr<TLMImportEntry> editing;
     qint64 editSplitLine = -1;
     QString editField;
+    TLMImportEntrySheet *debitEntrySheet = nullptr;
+    TLMImportEntrySheet *depositEntrySheet = nullptr;
     QPointer<QWidget> firstResponder;
     // What the Types and Categories items stand for, by the index each item holds as its data.
     QList<std::shared_ptr<TLMAccountEntryType>> typeChoices;

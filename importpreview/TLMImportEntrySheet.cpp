@@ -1,0 +1,643 @@
+#include "importpreview/TLMImportEntrySheet.h"
+
+#include "entries/TLMEntryFieldServices.h"
+#include "foundation/dates/QVNSDateAdditions.h"
+#include "foundation/diagnostics/QVPrompter.h"
+#include "foundation/identifiers/QVUIID.h"
+#include "foundation/numbers/QVNumeric.h"
+#include "interchange/TLMEntryPasteboard.h"
+#include "interchange/TLMImportEntry.h"
+#include "interchange/TLMImportPreview.h"
+#include "mainwindow/services/TLMApplicationShellServices.h"
+#include "model/accounts/TLMAccount.h"
+#include "model/currencies/TLMCurrency.h"
+#include "model/entries/TLMAccountEntryCategory.h"
+#include "model/entries/TLMAccountEntrySplitLineItem.h"
+#include "model/entries/TLMAccountEntryType.h"
+#include "model/entries/TLMSplitLineDictionaryKeys.h"
+#include "model/preferences/TLMPreferences.h"
+#include "store/document/TLMAccountsDocument.h"
+#include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/comboboxes/QVComboBoxCell.h"
+#include "widgets/dates/ZARNTextDatePicker.h"
+#include "widgets/text/TLMAmountFieldFormatter.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace TLMSplitLineDictionaryKeys;
+
+// A sum this close to zero counts as zero: the lines are amounts of cents.
+constexpr double centTolerance = 0.001;
+
+} // namespace
+
+TLMImportEntrySheet::TLMImportEntrySheet(Kind kind, TLMImportPreview &preview, QWidget *parent)
+    : ZARNWindow(parent, Qt::Sheet), sheetKind(kind), preview(preview)
+{
+    build();
+}
+
+TLMImportEntrySheet::~TLMImportEntrySheet() = default;
+
+void TLMImportEntrySheet::build()
+{
+    const QString prefix = isDebit() ? QStringLiteral("debitSheet_") : QStringLiteral("depositSheet_");
+    const auto named = [&prefix](QWidget *widget, const char *suffix, const QString &accessible) {
+        widget->setObjectName(prefix + QLatin1String(suffix));
+        widget->setAccessibleName(accessible);
+    };
+    setObjectName(isDebit() ? QStringLiteral("debitSheet") : QStringLiteral("depositSheet"));
+    setWindowTitle(isDebit() ? tr("Debit") : tr("Deposit"));
+
+    tabs = new QTabWidget(this);
+    named(tabs, "Mode_Control", tr("Mode"));
+    auto *main = new QWidget;
+    auto *form = new QFormLayout(main);
+    amountField = new QLineEdit;
+    named(amountField, "Amount_Field", tr("Amount"));
+    payeeBox = new QVComboBox;
+    named(payeeBox, "Payee_Box", isDebit() ? tr("To") : tr("From"));
+    descriptionBox = new QVComboBox;
+    named(descriptionBox, "Description_Box", tr("Description"));
+    categoryBox = new QVComboBox;
+    named(categoryBox, "Category_Box", tr("Category"));
+    clearedButton = new QCheckBox(tr("Resolved"));
+    named(clearedButton, "Cleared_Button", tr("Resolved"));
+    taxDeductibleButton = new QCheckBox(tr("Tax Deductible"));
+    named(taxDeductibleButton, "TaxDeductible_Button", tr("Tax Deductible"));
+    datePicker = new ZARNTextDatePicker;
+    named(datePicker, "DatePicker", tr("Date"));
+    datePicker->setMinDate(QDate(1900, 1, 1));
+    datePicker->setMaxDate(QDate(2100, 1, 1));
+    typeButton = new QComboBox;
+    named(typeButton, "Type_Button", tr("Type"));
+    payeeBox->installEventFilter(this);
+    form->addRow(tr("Date:"), datePicker);
+    form->addRow(tr("Type:"), typeButton);
+    form->addRow(tr("Amount:"), amountField);
+    form->addRow(isDebit() ? tr("To:") : tr("From:"), payeeBox);
+    form->addRow(tr("Description:"), descriptionBox);
+    form->addRow(tr("Category:"), categoryBox);
+    if (isDebit()) {
+        checkNumberButton = new QCheckBox(tr("Check"));
+        named(checkNumberButton, "CheckNumber_Button", tr("Check"));
+        checkNumberField = new QLineEdit;
+        named(checkNumberField, "CheckNumber_Field", tr("Check Number"));
+        auto *checkRow = new QHBoxLayout;
+        checkRow->addWidget(checkNumberButton);
+        checkRow->addWidget(checkNumberField);
+        form->addRow(checkRow);
+        connect(checkNumberButton, &QCheckBox::clicked, this, [this] { CheckNumber_Button_Action(); });
+    }
+    form->addRow(clearedButton);
+    form->addRow(taxDeductibleButton);
+    tabs->addTab(main, isDebit() ? tr("Debit") : tr("Deposit"));
+
+    auto *split = new QWidget;
+    auto *splitLayout = new QVBoxLayout(split);
+    splitModel = new TLMSplitTableModel(*this, isDebit() ? tr("To") : tr("From"), this);
+    splitTable = new QTableView;
+    named(splitTable, "Split_Table", tr("Split line items"));
+    splitTable->setModel(splitModel);
+    splitTable->setColumnHidden(TLMSplitTableModel::exchangedAmountColumn, true);
+    splitTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    splitTable->horizontalHeader()->setStretchLastSection(true);
+    splitLayout->addWidget(splitTable);
+    auto *splitButtons = new QHBoxLayout;
+    clearSplitButton = new QPushButton(tr("Clear Split"));
+    named(clearSplitButton, "ClearSplit_Button", tr("Clear Split"));
+    addLineItemButton = new QPushButton(QStringLiteral("+"));
+    named(addLineItemButton, "Split_AddLineItem_Button", tr("Add Line Item"));
+    removeLineItemButton = new QPushButton(QStringLiteral("-"));
+    named(removeLineItemButton, "Split_RemoveLineItem_Button", tr("Remove Line Item"));
+    splitTotalField = new QLineEdit;
+    splitTotalField->setReadOnly(true);
+    named(splitTotalField, "Split_Total_Field", tr("Split Total"));
+    splitButtons->addWidget(clearSplitButton);
+    splitButtons->addWidget(addLineItemButton);
+    splitButtons->addWidget(removeLineItemButton);
+    splitButtons->addStretch();
+    splitButtons->addWidget(splitTotalField);
+    splitLayout->addLayout(splitButtons);
+    tabs->addTab(split, tr("Split"));
+    connect(clearSplitButton, &QPushButton::clicked, this, [this] { ClearSplit(); });
+    connect(addLineItemButton, &QPushButton::clicked, this, [this] { Split_AddLineItem(); });
+    connect(removeLineItemButton, &QPushButton::clicked, this, [this] { Split_RemoveLineItem(); });
+    connect(splitTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { Split_SyncUI(); });
+
+    // Ctrl+Delete and Ctrl+Backspace remove lines only while the table itself has the keyboard,
+    // never while a cell's text is being edited.
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_Backspace)}) {
+        auto *remove = new QShortcut(keys, splitTable, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(remove, &QShortcut::activated, this, [this] {
+            if (removeLineItemButton->isEnabled())
+                Split_RemoveLineItem();
+        });
+    }
+    auto *copy = new QShortcut(QKeySequence::Copy, splitTable, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, [this] {
+        auto pasteboard = std::make_unique<QMimeData>();
+        if (copySplitRows(*pasteboard))
+            QGuiApplication::clipboard()->setMimeData(pasteboard.release());
+    });
+    auto *paste = new QShortcut(QKeySequence::Paste, splitTable, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(paste, &QShortcut::activated, this, [this] {
+        if (const QMimeData *pasteboard = QGuiApplication::clipboard()->mimeData())
+            pasteSplitRows(*pasteboard);
+    });
+
+    notesText = new QPlainTextEdit;
+    named(notesText, "Notes_TextView", tr("Notes"));
+    tabs->addTab(notesText, tr("Notes"));
+    // A refusing tab keeps itself shown.
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab != shownTab && !selectTab(tab)) {
+            const QSignalBlocker blocker(tabs);
+            tabs->setCurrentIndex(shownTab);
+        }
+    });
+    for (int tab = mainTab; tab <= notesTab; ++tab) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + tab)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, tab] { tabs->setCurrentIndex(tab); });
+    }
+
+    okButton = new QPushButton(tr("OK"));
+    named(okButton, "OK_Button", tr("OK"));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(tr("Cancel"));
+    named(cancelButton, "Cancel_Button", tr("Cancel"));
+    // A click on OK or Cancel leaves the payee box without the autofill that a click elsewhere runs.
+    okButton->setFocusPolicy(Qt::TabFocus);
+    cancelButton->setFocusPolicy(Qt::TabFocus);
+    connect(okButton, &QPushButton::clicked, this, [this] { OK(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    layout->addLayout(buttons);
+    resize(520, 360);
+}
+
+std::shared_ptr<TLMAmountFormatter> TLMImportEntrySheet::splitTableAmountFormatter() const
+{
+    const std::shared_ptr<TLMCurrency> currency = preview.account().currency();
+    return currency ? currency->formatter() : nullptr;
+}
+
+QString TLMImportEntrySheet::amountText(double value) const
+{
+    return amountFormatter ? amountFormatter->stringForObjectValue(value) : QString::number(value, 'f', 2);
+}
+
+void TLMImportEntrySheet::Populate(const std::shared_ptr<TLMImportEntry> &entry, qint64 splitLine)
+{
+    editEntry = entry;
+    if (!entry)
+        return;
+    const std::shared_ptr<TLMCurrency> currency = preview.account().currency();
+    amountFormatter =
+        currency ? std::make_unique<TLMAmountFieldFormatter>(currency->positiveFormatter()) : nullptr;
+    const double sign = isDebit() ? -1.0 : 1.0;
+    datePicker->setDateValue(QVNSDateAdditions::dateWithDateNumber(entry->date()));
+    if (preview.lastEntryDate() > 0)
+        datePicker->setValue(QVNSDateAdditions::dateWithDateNumber(preview.lastEntryDate()),
+                             QStringLiteral("L"), Qt::NoModifier);
+    // The types the preview offers for the entry, then "None", chosen for an entry without a type
+    // or with one the preview does not know.
+    typeButton->clear();
+    typeChoices = preview.typesForEntry(*entry);
+    int chosen = -1;
+    for (qsizetype index = 0; index < typeChoices.size(); ++index) {
+        typeButton->addItem(typeChoices.at(index)->name());
+        if (entry->type().number >= 1 && typeChoices.at(index)->idee() == entry->type())
+            chosen = int(index);
+    }
+    if (!typeChoices.isEmpty())
+        typeButton->insertSeparator(typeButton->count());
+    typeButton->addItem(tr("None"));
+    typeButton->setCurrentIndex(chosen >= 0 ? chosen : typeButton->count() - 1);
+    populatedTypeIndex = typeButton->currentIndex();
+    amountField->setText(amountText(sign * entry->amount()));
+    payeeBox->setText(entry->toFrom());
+    descriptionBox->setText(entry->description());
+    categoryBox->setText(entry->actualCategory() ? entry->actualCategory()->fullName() : QString());
+    // The boxes list what the preview knows: its payees, descriptions and working categories.
+    payeeBox->cell()->setObjectValues(preview.toFroms_All());
+    descriptionBox->cell()->setObjectValues(preview.descriptions_All());
+    categoryBox->cell()->setObjectValues(preview.allCategoriesFullNames());
+    clearedButton->setChecked(entry->cleared());
+    taxDeductibleButton->setChecked(entry->isTaxDeductible());
+    notesText->setPlainText(entry->notes());
+    if (isDebit()) {
+        checkNumberButton->setChecked(entry->isCheck());
+        checkNumberField->setEnabled(entry->isCheck());
+        checkNumberField->setText(entry->isCheck() ? QString::number(entry->checkNumber()) : QString());
+    }
+    // The working lines name their categories by full name, as the split table shows them.
+    lines.clear();
+    for (const auto &line : entry->splitLineItems()) {
+        QVariantMap item = line->asDictionary();
+        const auto category =
+            QVUIIDIsNull(line->category()) ? nullptr : preview.categoryWithIdee(line->category());
+        item.insert(categoryKey, category ? category->fullName() : QString());
+        lines << item;
+    }
+    splitModel->reload();
+    if (splitLine >= 0 && splitLine < lines.size())
+        splitTable->selectRow(int(splitLine));
+    else if (!lines.isEmpty())
+        splitTable->selectRow(0);
+    {
+        const QSignalBlocker blocker(tabs);
+        shownTab = splitLine >= 0 ? splitTab : mainTab;
+        tabs->setCurrentIndex(shownTab);
+    }
+    Split_SyncUI();
+}
+
+void TLMImportEntrySheet::Open()
+{
+    show();
+    raise();
+    if (shownTab == splitTab)
+        SplitTab_Enter();
+    else
+        MainTab_Enter();
+}
+
+void TLMImportEntrySheet::Close()
+{
+    hide();
+    const QSignalBlocker blocker(tabs);
+    shownTab = mainTab;
+    tabs->setCurrentIndex(mainTab);
+    editEntry.reset();
+    lines.clear();
+    splitModel->reload();
+}
+
+void TLMImportEntrySheet::Cancel()
+{
+    Close();
+}
+
+int TLMImportEntrySheet::selectedTab() const
+{
+    return shownTab;
+}
+
+bool TLMImportEntrySheet::selectTab(int tab)
+{
+    if (tab == shownTab)
+        return true;
+    if (shownTab == splitTab && !SplitTab_CanExit())
+        return false;
+    shownTab = tab;
+    {
+        const QSignalBlocker blocker(tabs);
+        tabs->setCurrentIndex(tab);
+    }
+    if (tab == splitTab)
+        SplitTab_Enter();
+    else if (tab == notesTab)
+        NotesTab_Enter();
+    else
+        MainTab_Enter();
+    return true;
+}
+
+void TLMImportEntrySheet::MainTab_Enter()
+{
+    Split_SyncUI();
+    (amountField->isEnabled() ? static_cast<QWidget *>(amountField) : payeeBox)
+        ->setFocus(Qt::OtherFocusReason);
+}
+
+void TLMImportEntrySheet::SplitTab_Enter()
+{
+    // An entry without lines starts its split with one line of the whole amount.
+    if (lines.isEmpty() && editEntry) {
+        const std::optional<double> amount =
+            TLMEntryFieldReading::readAmount(amountField, amountFormatter.get());
+        QVariantMap line;
+        line.insert(categoryKey, categoryBox->text());
+        line.insert(descriptionKey, QString());
+        line.insert(toFromKey, QString());
+        line.insert(amountKey, (isDebit() ? -1.0 : 1.0) * amount.value_or(0));
+        line.insert(exchangedAmountKey, line.value(amountKey));
+        if (amount.value_or(0) != 0)
+            splitModel->appendLine(line);
+    }
+    Split_SyncUI();
+    splitTable->setFocus(Qt::OtherFocusReason);
+}
+
+void TLMImportEntrySheet::NotesTab_Enter()
+{
+    notesText->setFocus(Qt::OtherFocusReason);
+}
+
+double TLMImportEntrySheet::splitTotal() const
+{
+    double total = 0;
+    for (const QVariantMap &line : lines)
+        total += line.value(amountKey).toDouble();
+    return total;
+}
+
+void TLMImportEntrySheet::showSplitAlert(const QString &statement, const QString &message)
+{
+    QVPrompt prompt;
+    prompt.statement = statement;
+    prompt.message = message;
+    prompt.buttonTitles = {tr("OK")};
+    prompt.returnButton = 0;
+    prompt.iconName = QStringLiteral("alert_icon");
+    std::ignore = QVPromptUser(prompt); // one button: nothing to decide
+}
+
+bool TLMImportEntrySheet::SplitTab_CanExit()
+{
+    if (!IsSplit())
+        return true;
+    // A debit's lines are negative: its total may not rise above zero, a deposit's not below.
+    const double sign = isDebit() ? -1.0 : 1.0;
+    if (sign * splitTotal() < -centTolerance) {
+        showSplitAlert(tr("Unable to proceed because the Split Total is less than zero."),
+                       tr("Check each line item Amount and make sure they total zero or more."));
+        return false;
+    }
+    return true;
+}
+
+void TLMImportEntrySheet::Split_SyncUI()
+{
+    const double sign = isDebit() ? -1.0 : 1.0;
+    const bool split = IsSplit();
+    splitTotalField->setText(amountText(sign * splitTotal()));
+    // A split entry's amount is its lines' total.
+    amountField->setEnabled(!split);
+    if (split)
+        amountField->setText(amountText(sign * splitTotal()));
+    clearSplitButton->setEnabled(split);
+    removeLineItemButton->setEnabled(splitTable->selectionModel()->hasSelection());
+}
+
+void TLMImportEntrySheet::ClearSplit()
+{
+    lines.clear();
+    splitModel->reload();
+    Split_SyncUI();
+}
+
+void TLMImportEntrySheet::Split_AddLineItem()
+{
+    QVariantMap line;
+    line.insert(categoryKey, QString());
+    line.insert(descriptionKey, QString());
+    line.insert(toFromKey, QString());
+    line.insert(amountKey, 0.0);
+    line.insert(exchangedAmountKey, 0.0);
+    splitModel->appendLine(line);
+    const int row = int(lines.size()) - 1;
+    splitTable->selectRow(row);
+    splitTable->setFocus(Qt::OtherFocusReason);
+    splitTable->edit(splitModel->index(row, TLMSplitTableModel::categoryColumn));
+    Split_SyncUI();
+}
+
+void TLMImportEntrySheet::Split_RemoveLineItem()
+{
+    QList<int> rows;
+    for (const QModelIndex &index : splitTable->selectionModel()->selectedRows())
+        rows << index.row();
+    splitModel->removeLines(rows);
+    Split_SyncUI();
+}
+
+void TLMImportEntrySheet::CheckNumber_Button_Action()
+{
+    if (!isDebit())
+        return;
+    const bool check = checkNumberButton->isChecked();
+    checkNumberField->setEnabled(check);
+    if (check && checkNumberField->text().trimmed().isEmpty()) {
+        const bool numbered = TLMPreferences::sharedPreferences()->numberChecksAutomatically();
+        checkNumberField->setText(QString::number(numbered ? preview.nextAvailableCheckNumber() : 0));
+    }
+    if (check)
+        checkNumberField->setFocus(Qt::OtherFocusReason);
+}
+
+bool TLMImportEntrySheet::OK()
+{
+    if (!editEntry)
+        return false;
+    const bool amountReads =
+        !amountField->isEnabled() ||
+        TLMEntryFieldReading::readAmountOrRefuse(amountField, amountFormatter.get()).has_value();
+    bool numberReads = true;
+    if (isDebit() && checkNumberButton->isChecked()) {
+        const int number = checkNumberField->text().trimmed().toInt(&numberReads);
+        numberReads = numberReads && number >= 0;
+        if (!numberReads)
+            checkNumberField->setFocus(Qt::OtherFocusReason);
+    }
+    if (!amountReads || !numberReads || (shownTab == splitTab && !SplitTab_CanExit()) ||
+        (IsSplit() && shownTab != splitTab && !SplitTab_CanExit()))
+        return false;
+    const std::shared_ptr<TLMImportEntry> entry = editEntry;
+    if (!SaveValuesToEditEntry())
+        return false;
+    Close();
+    if (didStore)
+        didStore(*entry);
+    return true;
+}
+
+bool TLMImportEntrySheet::SaveValuesToEditEntry()
+{
+    TLMImportEntry &entry = *editEntry;
+    const double sign = isDebit() ? -1.0 : 1.0;
+    const std::optional<double> typed = TLMEntryFieldReading::readAmount(amountField, amountFormatter.get());
+    if (IsSplit() ? false : !typed)
+        return false;
+    // The categories first: a name the working copy cannot take leaves the entry as it was.
+    const auto categoryOf =
+        [this](const QString &fullName) -> std::optional<std::shared_ptr<TLMAccountEntryCategory>> {
+        const QString name = fullName.trimmed();
+        if (name.isEmpty())
+            return std::shared_ptr<TLMAccountEntryCategory>();
+        if (auto found = preview.categoryWithFullName(name))
+            return found;
+        if (auto added = preview.addCategoryWithFullName(name))
+            return added;
+        return std::nullopt;
+    };
+    const auto category = categoryOf(categoryBox->text());
+    if (!category)
+        return false;
+    QList<std::shared_ptr<TLMAccountEntrySplitLineItem>> items;
+    for (QVariantMap line : std::as_const(lines)) {
+        const auto lineCategory = categoryOf(line.value(categoryKey).toString());
+        if (!lineCategory)
+            return false;
+        line.insert(categoryKey,
+                    QVUIIDAdditions::dataWithUIID(*lineCategory ? (*lineCategory)->idee() : QVUIIDNull()));
+        items << std::make_shared<TLMAccountEntrySplitLineItem>(line);
+    }
+    entry.setDate(QVNSDateAdditions::dateNumber(datePicker->dateValue()));
+    if (entry.date() > preview.lastEntryDate())
+        preview.setLastEntryDate(entry.date());
+    entry.setAmount(IsSplit() ? splitTotal() : sign * *typed);
+    entry.setToFrom(payeeBox->text());
+    entry.setDescription(descriptionBox->text());
+    entry.setActualCategory(*category);
+    // A type the preview does not know stays unless the user chose another.
+    const int typeIndex = typeButton->currentIndex();
+    if (typeIndex != populatedTypeIndex)
+        entry.setActualType(typeIndex >= 0 && typeIndex < typeChoices.size() ? typeChoices.at(typeIndex)
+                                                                             : nullptr);
+    entry.setCleared(clearedButton->isChecked());
+    entry.setTaxDeductible(taxDeductibleButton->isChecked());
+    entry.setNotes(notesText->toPlainText());
+    if (isDebit()) {
+        const bool check = checkNumberButton->isChecked();
+        entry.setIsCheck(check);
+        entry.setCheckNumber(check ? checkNumberField->text().trimmed().toInt() : 0);
+        if (check)
+            preview.setLastCheckNumber(entry.checkNumber());
+    }
+    entry.removeAllSplitLineItems();
+    for (const auto &item : items)
+        entry.addSplitLineItem(item);
+    return true;
+}
+
+bool TLMImportEntrySheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == payeeBox && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::MouseFocusReason)
+            Payee_Box_Action();
+    }
+    return ZARNWindow::eventFilter(watched, event);
+}
+
+void TLMImportEntrySheet::Payee_Box_Action()
+{
+    const QString payee = payeeBox->text().trimmed();
+    if (!editEntry || payee.isEmpty() || !categoryBox->text().trimmed().isEmpty() || IsSplit())
+        return;
+    const auto samePayee = [&payee](const TLMAccountEntry &other) {
+        return other.toFrom().compare(payee, Qt::CaseInsensitive) == 0;
+    };
+    const TLMImportEntryList &entries = preview.entries();
+    for (auto other = entries.crbegin(); other != entries.crend(); ++other)
+        if (other->get() != editEntry.get() && (*other)->actualCategory() && samePayee(**other)) {
+            categoryBox->setText((*other)->actualCategory()->fullName());
+            return;
+        }
+    const TLMAccountEntryList &own = preview.account().entries();
+    for (auto other = own.crbegin(); other != own.crend(); ++other)
+        if (!QVUIIDIsNull((*other)->category()) && samePayee(**other))
+            if (const auto category = preview.categoryWithIdee((*other)->category())) {
+                categoryBox->setText(category->fullName());
+                return;
+            }
+}
+
+QList<int> TLMImportEntrySheet::selectedSplitRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : splitTable->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool TLMImportEntrySheet::copySplitRows(QMimeData &pasteboard) const
+{
+    QVariantList rows;
+    QStringList text;
+    for (const int row : selectedSplitRows()) {
+        if (row >= lines.size())
+            continue;
+        rows << lines.at(row);
+        QStringList cells;
+        for (int column = TLMSplitTableModel::categoryColumn; column <= TLMSplitTableModel::amountColumn;
+             ++column)
+            cells << splitModel->cellText(row, column);
+        text << cells.join(QLatin1Char('\t'));
+    }
+    if (rows.isEmpty())
+        return false;
+    TLMEntryPasteboard::addSplitLineItems(rows, text.join(QLatin1Char('\n')), preview.document().documentID(),
+                                          TLMApplicationShellServices::processIdentifier(), pasteboard);
+    return true;
+}
+
+bool TLMImportEntrySheet::pasteSplitRows(const QMimeData &pasteboard)
+{
+    const auto payload = TLMEntryPasteboard::splitLineItemPayload(pasteboard);
+    if (!payload || !editEntry || payload->rows.isEmpty())
+        return false;
+    // Only the five values of a line: a row that carries anything else is no line of ours.
+    const QStringList known{categoryKey, toFromKey, descriptionKey, amountKey, exchangedAmountKey};
+    for (const QVariant &row : payload->rows)
+        for (const QString &key : row.toMap().keys())
+            if (!known.contains(key))
+                return false;
+    // The five values of a checked row, amounts in cents; nothing else a payload may carry.
+    QList<QVariantMap> added;
+    for (const QVariant &row : payload->rows) {
+        const QVariantMap values = row.toMap();
+        QVariantMap line = TLMAccountEntrySplitLineItem().asDictionary();
+        const double amount = QVRoundToCents(values.value(amountKey).toDouble());
+        line.insert(categoryKey, values.value(categoryKey, QString("")).toString());
+        line.insert(toFromKey, values.value(toFromKey, QString("")).toString());
+        line.insert(descriptionKey, values.value(descriptionKey, QString("")).toString());
+        line.insert(amountKey, amount);
+        line.insert(exchangedAmountKey, values.contains(exchangedAmountKey)
+                                            ? QVRoundToCents(values.value(exchangedAmountKey).toDouble())
+                                            : amount);
+        added << line;
+    }
+    const QList<int> selected = selectedSplitRows();
+    const int at = selected.isEmpty() ? int(lines.size()) : selected.last() + 1;
+    splitModel->insertLines(at, added);
+    QItemSelectionModel &selection = *splitTable->selectionModel();
+    selection.select(
+        QItemSelection(splitModel->index(at, 0),
+                       splitModel->index(at + int(added.size()) - 1, splitModel->columnCount() - 1)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Split_SyncUI();
+    return true;
+}
