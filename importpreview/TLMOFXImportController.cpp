@@ -1,7 +1,7 @@
 #include "importpreview/TLMOFXImportController.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
-#include "importpreview/TLMImportPreviewController.h"
+#include "importpreview/TLMImportOptionsRun.h"
 #include "interchange/TLMImportSteps.h"
 #include "interchange/ofx/TLMOFXImport.h"
 #include "model/accounts/TLMAccount.h"
@@ -268,21 +268,12 @@ int TLMOFXImportController::ImportOptions_Run()
 {
     if (!ofx || !importAccount)
         return TLMImportStepStop;
-    running = true;
-    if (windowShownHook)
-        QMetaObject::invokeMethod(this, windowShownHook, Qt::QueuedConnection);
-    const qint64 code = ZARNRunModalSession(window);
-    running = false;
-    window->hide();
-    return code == TLMImportStepNext ? TLMImportStepNext : TLMImportStepStop;
+    return TLMRunImportOptionsWindow(*window, running, *this, windowShownHook);
 }
 
 int TLMOFXImportController::Import_Run()
 {
-    if (previewRunner)
-        return previewRunner(*ofx, *accountsDocument, *importAccount);
-    TLMImportPreviewController preview(*ofx, *accountsDocument, *importAccount);
-    return preview.Run();
+    return TLMRunImportPreview(*ofx, *accountsDocument, *importAccount, previewRunner);
 }
 
 void TLMOFXImportController::ImportOptions_OK()

@@ -1,6 +1,6 @@
 #include "importpreview/TLMQIFImportController.h"
 
-#include "importpreview/TLMImportPreviewController.h"
+#include "importpreview/TLMImportOptionsRun.h"
 #include "interchange/TLMImportSteps.h"
 #include "interchange/TLMQIFImport.h"
 #include "model/accounts/TLMAccount.h"
@@ -251,21 +251,12 @@ int TLMQIFImportController::ImportOptions_Run()
 {
     if (!qif || !importAccount)
         return TLMImportStepStop;
-    running = true;
-    if (windowShownHook)
-        QMetaObject::invokeMethod(this, windowShownHook, Qt::QueuedConnection);
-    const qint64 code = ZARNRunModalSession(window);
-    running = false;
-    window->hide();
-    return code == TLMImportStepNext ? TLMImportStepNext : TLMImportStepStop;
+    return TLMRunImportOptionsWindow(*window, running, *this, windowShownHook);
 }
 
 int TLMQIFImportController::Import_Run()
 {
-    if (previewRunner)
-        return previewRunner(*qif, *accountsDocument, *importAccount);
-    TLMImportPreviewController preview(*qif, *accountsDocument, *importAccount);
-    return preview.Run();
+    return TLMRunImportPreview(*qif, *accountsDocument, *importAccount, previewRunner);
 }
 
 void TLMQIFImportController::ImportOptions_OK()

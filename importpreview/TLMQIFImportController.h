@@ -6,6 +6,8 @@
 // every window; the import command gives it the document and the account each time.
 #pragma once
 
+#include "importpreview/TLMImportOptionsRun.h"
+
 #include "interchange/TLMImportFile.h"
 #include "platform/QVStringEncoding.h"
 
@@ -64,7 +66,7 @@ public:
     // The preview's answer (2: back to the options).
     int Import_Run();
     // The preview a run shows; replaced by the tests.
-    using PreviewRunner = std::function<int(TLMImport &, TLMAccountsDocument &, TLMAccount &)>;
+    using PreviewRunner = TLMImportPreviewRunner;
     void setPreviewRunner(PreviewRunner runner) { previewRunner = std::move(runner); }
     // Called each time the options window has come up, inside its modal run; for the tests.
     void setWindowShownHook(std::function<void()> hook) { windowShownHook = std::move(hook); }

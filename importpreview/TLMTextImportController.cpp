@@ -1,7 +1,7 @@
 #include "importpreview/TLMTextImportController.h"
 
 #include "foundation/text/TLMListText.h"
-#include "importpreview/TLMImportPreviewController.h"
+#include "importpreview/TLMImportOptionsRun.h"
 #include "importpreview/TLMTextImportTableViewScrollView.h"
 #include "interchange/TLMImportSteps.h"
 #include "interchange/text/TLMTextImport.h"
@@ -567,21 +567,12 @@ int TLMTextImportController::ImportOptions_Run()
 {
     if (!text || !importAccount)
         return TLMImportStepStop;
-    running = true;
-    if (windowShownHook)
-        QMetaObject::invokeMethod(this, windowShownHook, Qt::QueuedConnection);
-    const qint64 code = ZARNRunModalSession(window);
-    running = false;
-    window->hide();
-    return code == TLMImportStepNext ? TLMImportStepNext : TLMImportStepStop;
+    return TLMRunImportOptionsWindow(*window, running, *this, windowShownHook);
 }
 
 int TLMTextImportController::Import_Run()
 {
-    if (previewRunner)
-        return previewRunner(*text, *accountsDocument, *importAccount);
-    TLMImportPreviewController preview(*text, *accountsDocument, *importAccount);
-    return preview.Run();
+    return TLMRunImportPreview(*text, *accountsDocument, *importAccount, previewRunner);
 }
 
 void TLMTextImportController::ImportOptions_OK()
