@@ -123,7 +123,7 @@ bool TLMImportCommands::importsKind(int tag) const
     return tag >= 1 && tag <= 3;
 }
 
-void TLMImportCommands::QIFImport(const QString &path)
+void TLMImportCommands::runImport(const char *command, QWidget *errorParent, const ImportSteps &steps)
 {
     ZARNSpeechSynthesizer::shared().stopSpeaking();
     QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
@@ -133,141 +133,116 @@ void TLMImportCommands::QIFImport(const QString &path)
         errors.beginErrorScope(QStringLiteral("importing")); // a missing title only loses the heading
     TLMAccountsDocument *document = windowServices->accountsDocument();
     TLMAccount *account = windowServices->currentAccount();
-    QWidget *window = windowServices->window();
     if (document && account) {
-        const QString agent =
-            TLMLoggingLevel == 2 ? QStringLiteral("-[TLMAccountsDocumentController("
-                                                  "TLMAccountsDocumentControllerSharedAdditions) QIFImport:]")
-                                 : QString();
+        const QString agent = TLMLoggingLevel == 2
+                                  ? QStringLiteral("-[TLMAccountsDocumentController("
+                                                   "TLMAccountsDocumentControllerSharedAdditions) %1:]")
+                                        .arg(QLatin1String(command))
+                                  : QString();
         document->setCanSaveOrSync(false, agent);
-        TLMQIFImportController &options =
-            qifController() ? *qifController() : TLMQIFImportController::sharedQIFImportController();
-        options.setEncoding(account->QIFImportEncoding());
-        QString file = path;
-        // A dropped file is taken as it is, unless Option (Alt) asks for the panel in its folder.
-        const bool panel =
-            path.isEmpty() || QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
-        if (panel) {
-            file = openPanel()(window, path.isEmpty() ? QString() : QFileInfo(path).absolutePath(),
-                               options.accessoryView());
-            if (!file.isEmpty())
-                account->setQIFImportEncoding(options.encoding());
-        }
-        if (!file.isEmpty()) {
-            options.setDocument(document);
-            options.setAccount(account);
-            const qsizetype entryCount = account->entryCount();
-            if (options.ImportOptions_InitWithFile(file, account->QIFImportEncoding())) {
-                std::ignore = options.Run(); // its answer only says how the steps ended
-                windowServices->Import_Refresh(entryCount);
-            } else {
-                errors.addErrorNamed(QStringLiteral("unableToImport"), options.refusal().message());
-            }
-        }
+        steps(*document, *account, errors);
         document->setCanSaveOrSync(true, agent);
     }
     errors.endErrorScope(scope);
     if (errors.hasActualErrors())
-        errors.displayErrorsForParentWindow(window);
+        errors.displayErrorsForParentWindow(errorParent);
+}
+
+QString TLMImportCommands::fileToImport(const QString &path, QWidget *accessory, bool &chosenInPanel) const
+{
+    // A dropped file is taken as it is, unless Option (Alt) asks for the panel in its folder.
+    chosenInPanel = path.isEmpty() || QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    if (!chosenInPanel)
+        return path;
+    return openPanel()(windowServices->window(), path.isEmpty() ? QString() : QFileInfo(path).absolutePath(),
+                       accessory);
+}
+
+void TLMImportCommands::QIFImport(const QString &path)
+{
+    runImport("QIFImport", windowServices->window(),
+              [&](TLMAccountsDocument &document, TLMAccount &account, QVErrorController &errors) {
+                  TLMQIFImportController &options = qifController()
+                                                        ? *qifController()
+                                                        : TLMQIFImportController::sharedQIFImportController();
+                  options.setEncoding(account.QIFImportEncoding());
+                  bool chosenInPanel = false;
+                  const QString file = fileToImport(path, options.accessoryView(), chosenInPanel);
+                  if (file.isEmpty())
+                      return;
+                  if (chosenInPanel)
+                      account.setQIFImportEncoding(options.encoding());
+                  options.setDocument(&document);
+                  options.setAccount(&account);
+                  const qsizetype entryCount = account.entryCount();
+                  if (options.ImportOptions_InitWithFile(file, account.QIFImportEncoding())) {
+                      std::ignore = options.Run(); // its answer only says how the steps ended
+                      windowServices->Import_Refresh(entryCount);
+                  } else {
+                      errors.addErrorNamed(QStringLiteral("unableToImport"), options.refusal().message());
+                  }
+              });
 }
 
 void TLMImportCommands::TextImport(const QString &path)
 {
-    ZARNSpeechSynthesizer::shared().stopSpeaking();
-    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
-    errors.removeAllErrors();
-    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
-    std::ignore =
-        errors.beginErrorScope(QStringLiteral("importing")); // a missing title only loses the heading
-    TLMAccountsDocument *document = windowServices->accountsDocument();
-    TLMAccount *account = windowServices->currentAccount();
-    QWidget *window = windowServices->window();
-    if (document && account) {
-        const QString agent =
-            TLMLoggingLevel == 2
-                ? QStringLiteral("-[TLMAccountsDocumentController("
-                                 "TLMAccountsDocumentControllerSharedAdditions) TextImport:]")
-                : QString();
-        document->setCanSaveOrSync(false, agent);
-        TLMTextImportController &options =
-            textController() ? *textController() : TLMTextImportController::sharedTextImportController();
-        // A file's name says its format: ".txt" and ".tsv" hold tabs, any other commas.
-        const QString suffix = QFileInfo(path).suffix();
-        const bool tabs = suffix.compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0 ||
-                          suffix.compare(QStringLiteral("tsv"), Qt::CaseInsensitive) == 0;
-        options.setDataFormat(path.isEmpty() ? account->textImportDataFormat()
-                              : tabs         ? int32_t(TLMTextImport::TabSeparated)
-                                             : int32_t(TLMTextImport::CommaSeparated));
-        options.setEncoding(account->textImportEncoding());
-        QString file = path;
-        // A dropped file is taken as it is, unless Option (Alt) asks for the panel in its folder.
-        const bool panel =
-            path.isEmpty() || QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
-        if (panel) {
-            file = openPanel()(window, path.isEmpty() ? QString() : QFileInfo(path).absolutePath(),
-                               options.accessoryView());
-            if (!file.isEmpty()) {
-                account->setTextImportEncoding(options.encoding());
-                account->setTextImportDataFormat(options.dataFormat());
-            }
-        }
-        if (!file.isEmpty()) {
-            options.setDocument(document);
-            options.setAccount(account);
-            const qsizetype entryCount = account->entryCount();
-            if (options.ImportOptions_InitWithFile(file, options.dataFormat(),
-                                                   account->textImportEncoding())) {
-                std::ignore = options.Run(); // its answer only says how the steps ended
-                windowServices->Import_Refresh(entryCount);
-            } else {
-                errors.addErrorNamed(QStringLiteral("unableToImport"), options.refusal().message());
-            }
-        }
-        document->setCanSaveOrSync(true, agent);
-    }
-    errors.endErrorScope(scope);
-    if (errors.hasActualErrors())
-        errors.displayErrorsForParentWindow(window);
+    runImport("TextImport", windowServices->window(),
+              [&](TLMAccountsDocument &document, TLMAccount &account, QVErrorController &errors) {
+                  TLMTextImportController &options =
+                      textController() ? *textController()
+                                       : TLMTextImportController::sharedTextImportController();
+                  // A file's name says its format: ".txt" and ".tsv" hold tabs, any other commas.
+                  const QString suffix = QFileInfo(path).suffix();
+                  const bool tabs = suffix.compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0 ||
+                                    suffix.compare(QStringLiteral("tsv"), Qt::CaseInsensitive) == 0;
+                  options.setDataFormat(path.isEmpty() ? account.textImportDataFormat()
+                                        : tabs         ? int32_t(TLMTextImport::TabSeparated)
+                                                       : int32_t(TLMTextImport::CommaSeparated));
+                  options.setEncoding(account.textImportEncoding());
+                  bool chosenInPanel = false;
+                  const QString file = fileToImport(path, options.accessoryView(), chosenInPanel);
+                  if (file.isEmpty())
+                      return;
+                  if (chosenInPanel) {
+                      account.setTextImportEncoding(options.encoding());
+                      account.setTextImportDataFormat(options.dataFormat());
+                  }
+                  options.setDocument(&document);
+                  options.setAccount(&account);
+                  const qsizetype entryCount = account.entryCount();
+                  if (options.ImportOptions_InitWithFile(file, options.dataFormat(),
+                                                         account.textImportEncoding())) {
+                      std::ignore = options.Run(); // its answer only says how the steps ended
+                      windowServices->Import_Refresh(entryCount);
+                  } else {
+                      errors.addErrorNamed(QStringLiteral("unableToImport"), options.refusal().message());
+                  }
+              });
 }
 
 void TLMImportCommands::OFXImport(const QString &path)
 {
-    ZARNSpeechSynthesizer::shared().stopSpeaking();
-    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
-    errors.removeAllErrors();
-    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
-    std::ignore =
-        errors.beginErrorScope(QStringLiteral("importing")); // a missing title only loses the heading
-    TLMAccountsDocument *document = windowServices->accountsDocument();
-    TLMAccount *account = windowServices->currentAccount();
-    QWidget *window = windowServices->window();
-    if (document && account) {
-        const QString agent =
-            TLMLoggingLevel == 2 ? QStringLiteral("-[TLMAccountsDocumentController("
-                                                  "TLMAccountsDocumentControllerSharedAdditions) OFXImport:]")
-                                 : QString();
-        document->setCanSaveOrSync(false, agent);
-        TLMOFXImportController &options =
-            ofxController() ? *ofxController() : TLMOFXImportController::sharedOFXImportController();
-        const QString file = path.isEmpty() ? openPanel()(window, QString(), nullptr) : path;
-        if (!file.isEmpty()) {
-            options.setDocument(document);
-            options.setAccount(account);
-            const qsizetype entryCount = account->entryCount();
-            if (options.ImportOptions_InitWithFile(file, options.encoding())) {
-                std::ignore = options.Run(); // its answer only says how the steps ended
-                windowServices->Import_Refresh(entryCount);
-            } else if (!options.refusal().isNull()) {
-                errors.addErrorNamed(QStringLiteral("unableToImport"), options.refusal().message());
-            } else if (!errors.hasActualErrors()) {
-                showNoAccountsAlert(file, QStringLiteral("\".ofx\" or \".qfx\""));
-            }
-        }
-        document->setCanSaveOrSync(true, agent);
-    }
-    errors.endErrorScope(scope);
-    if (errors.hasActualErrors())
-        errors.displayErrorsForParentWindow(nullptr);
+    runImport("OFXImport", nullptr,
+              [&](TLMAccountsDocument &document, TLMAccount &account, QVErrorController &errors) {
+                  TLMOFXImportController &options = ofxController()
+                                                        ? *ofxController()
+                                                        : TLMOFXImportController::sharedOFXImportController();
+                  const QString file =
+                      path.isEmpty() ? openPanel()(windowServices->window(), QString(), nullptr) : path;
+                  if (file.isEmpty())
+                      return;
+                  options.setDocument(&document);
+                  options.setAccount(&account);
+                  const qsizetype entryCount = account.entryCount();
+                  if (options.ImportOptions_InitWithFile(file, options.encoding())) {
+                      std::ignore = options.Run(); // its answer only says how the steps ended
+                      windowServices->Import_Refresh(entryCount);
+                  } else if (!options.refusal().isNull()) {
+                      errors.addErrorNamed(QStringLiteral("unableToImport"), options.refusal().message());
+                  } else if (!errors.hasActualErrors()) {
+                      showNoAccountsAlert(file, QStringLiteral("\".ofx\" or \".qfx\""));
+                  }
+              });
 }
 
 // The other kinds wait for their readers; their menu items and drops are off.

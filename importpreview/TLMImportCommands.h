@@ -12,6 +12,10 @@
 #include <memory>
 
 class QVAlert;
+class QVErrorController;
+class QWidget;
+class TLMAccount;
+class TLMAccountsDocument;
 class TLMOFXImportController;
 class TLMQIFImportController;
 class TLMTextImportController;
@@ -41,5 +45,14 @@ public:
     static void setTextImportController(TLMTextImportController *controller);
 
 private:
+    // What every import command does around its own steps: speech stopped, the "importing" error
+    // scope, saving and syncing held off while `steps` run on the window's document and account,
+    // and the errors collected shown over `errorParent` afterwards.
+    using ImportSteps = std::function<void(TLMAccountsDocument &, TLMAccount &, QVErrorController &)>;
+    void runImport(const char *command, QWidget *errorParent, const ImportSteps &steps);
+    // The dropped file as it is, or the one the open panel gives (in the dropped file's folder
+    // when Alt is held; `chosenInPanel` says so); empty when the user cancelled.
+    QString fileToImport(const QString &path, QWidget *accessory, bool &chosenInPanel) const;
+
     std::unique_ptr<TLMImportWindowServices> windowServices;
 };
