@@ -25,22 +25,6 @@ namespace {
 
 using namespace TLMSplitLineDictionaryKeys;
 
-// A checked row as the sheet's working lines hold one: the five values of a line and nothing else a
-// payload may carry; amounts in cents, a row without an exchanged amount exchanging its amount.
-QVariantMap workingLineOfRow(const QVariantMap &row)
-{
-    QVariantMap line = TLMAccountEntrySplitLineItem().asDictionary();
-    const double amount = QVRoundToCents(row.value(amountKey).toDouble());
-    line.insert(categoryKey, row.value(categoryKey, QString("")).toString());
-    line.insert(toFromKey, row.value(toFromKey, QString("")).toString());
-    line.insert(descriptionKey, row.value(descriptionKey, QString("")).toString());
-    line.insert(amountKey, amount);
-    line.insert(exchangedAmountKey, row.contains(exchangedAmountKey)
-                                        ? QVRoundToCents(row.value(exchangedAmountKey).toDouble())
-                                        : amount);
-    return line;
-}
-
 } // namespace
 
 QList<int> TLMEntrySheet::selectedSplitRows() const
@@ -101,7 +85,7 @@ bool TLMEntrySheet::splitTablePasteRows(const QMimeData &pasteboard)
     QList<QVariantMap> added;
     added.reserve(payload->rows.size());
     for (const QVariant &row : payload->rows)
-        added << workingLineOfRow(row.toMap());
+        added << TLMSplitTableModel::workingLineOfRow(row.toMap());
     const QList<int> selected = selectedSplitRows();
     const int at =
         selected.isEmpty() ? int(state.editEntryDictionary->splitLineItems.size()) : selected.last() + 1;
@@ -122,4 +106,18 @@ bool TLMEntrySheet::splitTablePasteRows(const QMimeData &pasteboard)
     QVNSTableViewAdditions::centerSelectionIfNotInVisibleArea(*splitTable);
     Split_SyncUI();
     return true;
+}
+
+QVariantMap TLMSplitTableModel::workingLineOfRow(const QVariantMap &row)
+{
+    QVariantMap line = TLMAccountEntrySplitLineItem().asDictionary();
+    const double amount = QVRoundToCents(row.value(amountKey).toDouble());
+    line.insert(categoryKey, row.value(categoryKey, QString("")).toString());
+    line.insert(toFromKey, row.value(toFromKey, QString("")).toString());
+    line.insert(descriptionKey, row.value(descriptionKey, QString("")).toString());
+    line.insert(amountKey, amount);
+    line.insert(exchangedAmountKey, row.contains(exchangedAmountKey)
+                                        ? QVRoundToCents(row.value(exchangedAmountKey).toDouble())
+                                        : amount);
+    return line;
 }

@@ -82,6 +82,9 @@ public:
     void appendLine(const QVariantMap &line);
     void insertLines(int row, const QList<QVariantMap> &added);
     void removeLines(QList<int> rows);
+    // A pasted row as the working lines hold one: the five values of a line and nothing else a
+    // payload may carry; amounts in cents, a row without an exchanged amount exchanging its amount.
+    static QVariantMap workingLineOfRow(const QVariantMap &row);
 
 private:
     const QVariantMap *line(int row) const;

@@ -615,21 +615,9 @@ bool TLMImportEntrySheet::pasteSplitRows(const QMimeData &pasteboard)
         for (const QString &key : row.toMap().keys())
             if (!known.contains(key))
                 return false;
-    // The five values of a checked row, amounts in cents; nothing else a payload may carry.
     QList<QVariantMap> added;
-    for (const QVariant &row : payload->rows) {
-        const QVariantMap values = row.toMap();
-        QVariantMap line = TLMAccountEntrySplitLineItem().asDictionary();
-        const double amount = QVRoundToCents(values.value(amountKey).toDouble());
-        line.insert(categoryKey, values.value(categoryKey, QString("")).toString());
-        line.insert(toFromKey, values.value(toFromKey, QString("")).toString());
-        line.insert(descriptionKey, values.value(descriptionKey, QString("")).toString());
-        line.insert(amountKey, amount);
-        line.insert(exchangedAmountKey, values.contains(exchangedAmountKey)
-                                            ? QVRoundToCents(values.value(exchangedAmountKey).toDouble())
-                                            : amount);
-        added << line;
-    }
+    for (const QVariant &row : payload->rows)
+        added << TLMSplitTableModel::workingLineOfRow(row.toMap());
     const QList<int> selected = selectedSplitRows();
     const int at = selected.isEmpty() ? int(lines.size()) : selected.last() + 1;
     splitModel->insertLines(at, added);
