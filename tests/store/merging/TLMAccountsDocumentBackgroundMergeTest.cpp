@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <sys/stat.h>
@@ -165,8 +166,10 @@ protected:
             reached->set_value();
             release.get_future().wait();
         };
-        saveInBackgroundAndWait(document);
-        there.wait();
+        // The save cannot end while its merge is held: events turn only until the merge is there.
+        document.saveInBackground();
+        while (there.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
     static QString count(const QString &path, int number)
@@ -377,7 +380,9 @@ TEST_F(TLMAccountsDocumentBackgroundMerge, ASaveTimerTickDuringAMergeWaitsForIt)
     edit(10001);
     std::promise<void> release;
     startHeldMerge(release);
-    saveTimerAndWait(document);
+    // The held merge cannot end before the release: the tick and what it queues run at once.
+    document.saveTimer();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     release.set_value();
     waitForMerge();
 
