@@ -129,6 +129,10 @@ def _read(pid):
             node = stack.pop()
             if node is None:
                 continue
+            # Nothing under a widget that does not show shows either: hidden sheets and a stack's
+            # other pages are left unread, as a screen reader leaves them.
+            if node is not application and not node.getState().contains(pyatspi.STATE_SHOWING):
+                continue
             role = node.getRoleName()
             if role in TABLE_ROLES:
                 tables.append({"role": role, "name": node.name, "rows": _rows(node)})

@@ -82,12 +82,18 @@ class ScreenReader:
                 return app
         return None
 
-    def walk(self, node, depth=0):
+    def walk(self, node, depth=0, hidden=False):
+        """`node` and the nodes under it. Below `node` the children of a node that does not show
+        are left out unless `hidden` asks for them: no child of a hidden widget shows, and hidden
+        sheets, closed menus and a stack's other pages make up most of the tree, each node of which
+        costs a round trip over the bus."""
         if node is None or depth > 40:
             return
         yield node
         try:
             count = node.childCount
+            if count and depth > 0 and not hidden and not node.getState().contains(self.pyatspi.STATE_SHOWING):
+                return
         except Exception:  # a node that went away while it was read
             return
         for index in range(min(count, 2000)):
@@ -95,7 +101,7 @@ class ScreenReader:
                 child = node.getChildAtIndex(index)
             except Exception:
                 continue
-            yield from self.walk(child, depth + 1)
+            yield from self.walk(child, depth + 1, hidden)
 
     def find(self, name, roles=None, showing=True):
         """The first node named `name` that shows; with `showing` False, a hidden one when none shows."""
