@@ -371,7 +371,6 @@ void TLMCheckTemplateEditorController::removeTemplate()
                                       "Done button to close the template editor.");
         prompt.buttonTitles = {TLMLocalized("New Template"), TLMLocalized("Done")};
         prompt.returnButton = 0;
-        prompt.iconName = QStringLiteral("none");
         prompt.parentWindow = nullptr;
         if (QVPromptUser(prompt) == 1) {
             setTemplate(nullptr);
@@ -412,7 +411,6 @@ void TLMCheckTemplateEditorController::nameField()
             TLMLocalized("Try another name or first removing the template with the name you'd like to use.");
         prompt.buttonTitles = {TLMLocalized("OK")};
         prompt.returnButton = 0;
-        prompt.iconName = QStringLiteral("none");
         QVPromptUser(prompt);
         m_nameField->setFocus(Qt::OtherFocusReason);
         return;

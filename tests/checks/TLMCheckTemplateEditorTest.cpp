@@ -6,6 +6,7 @@
 
 #include "checks/TLMCheckTemplateEditorController.h"
 #include "checks/TLMCheckTemplateEditorElementEdits.h"
+#include "checks/TLMCheckTemplateEditorImageView.h"
 #include "checks/TLMCheckTemplateEditorNumberTextField.h"
 #include "foundation/diagnostics/QVErrorController.h"
 #include "platform/QVPropertyList.h"
@@ -491,6 +492,39 @@ TEST_F(CheckTemplateEditor, AnElementMovedOnThePagePrintsAtItsNewPlace)
         found = found || (std::abs(word.box.left() - box.left()) <= 1 && word.box.top() >= box.top() - 1 &&
                           word.box.bottom() <= box.bottom() + 1);
     EXPECT_TRUE(found) << "expected at " << box.left() << ", " << box.top();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CheckTemplateEditor, TheImageWellTakesADroppedPictureAndRefusesOtherFiles)
+{
+    choose("New Template");
+    const TLMCheckDictionaryRef element = TLMCheckDictionary::fromVariantMap(
+        {{"Kind", "Image"}, {"Position", "{10, 10}"}, {"Size", "{100, 20}"}});
+    editor->checkTemplate()->setElements(TLMCheckDictionary::pageElementsKey, {element});
+    editor->templateView()->setSelectedElements({element});
+    auto *well = control<TLMCheckTemplateEditorImageView>("elementImageView");
+
+    QImage picture(3, 5, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString png = folder.filePath("logo.png");
+    ASSERT_TRUE(picture.save(png));
+    const QString text = folder.filePath("notes.png");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("not a picture") > 0);
+    file.close();
+
+    EXPECT_FALSE(well->takeImageFile(text));
+    EXPECT_FALSE(element->contains("Data"));
+    ASSERT_TRUE(well->takeImageFile(png));
+    EXPECT_EQ(element->value("Data").value<QImage>().size(), QSize(3, 5));
+
+    well->setImage({});
+    Q_EMIT well->imageChanged();
+    EXPECT_EQ(element->value("Data").value<QImage>().size(), QSize(100, 100))
+        << "an emptied well leaves a blank";
 }
 
 } // namespace
