@@ -337,8 +337,13 @@ void TLMCheckTemplateEditorController::appendAndEdit(const TLMCheckDictionaryRef
 
 void TLMCheckTemplateEditorController::templateButton(int index)
 {
-    if (!m_store || !endEditing())
+    if (!m_store)
         return;
+    if (!endEditing()) {
+        // The pop-up goes back to the template being edited until the field is mended.
+        populateTemplateButton();
+        return;
+    }
     const int n = m_templateButton->count();
     TLMCheckDictionaryList &templates = m_store->userTemplates();
     if (index >= 0 && index < n - 4) {

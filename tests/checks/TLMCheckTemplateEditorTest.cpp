@@ -528,3 +528,27 @@ TEST_F(CheckTemplateEditor, TheImageWellTakesADroppedPictureAndRefusesOtherFiles
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CheckTemplateEditor, ChoicesAndDoneWaitWhileAFieldHoldsTextThatCannotBeStored)
+{
+    choose("New Template");
+    show();
+    auto *width = control<TLMCheckTemplateEditorNumberTextField>("checkWidthField");
+    width->setText("wide");
+    choose("New Template");
+    EXPECT_EQ(userNames(), QStringList{"Untitled Template"});
+    EXPECT_EQ(templateButton()->currentIndex(), 0) << "the pop-up shows the template still edited";
+    QTest::mouseClick(button("doneButton"), Qt::LeftButton);
+    EXPECT_TRUE(editor->window()->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(userFile()));
+    EXPECT_FALSE(prompter.asked.isEmpty()) << "the user is told what the field wants";
+
+    width->setText("600");
+    QTest::mouseClick(button("doneButton"), Qt::LeftButton);
+    EXPECT_FALSE(editor->window()->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(userFile()));
+}
+
+} // namespace
