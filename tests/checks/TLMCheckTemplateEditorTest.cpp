@@ -552,3 +552,60 @@ TEST_F(CheckTemplateEditor, ChoicesAndDoneWaitWhileAFieldHoldsTextThatCannotBeSt
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CheckTemplateEditor, FontPopUpsListTheFamiliesAndTheElementCanFollowTheTemplate)
+{
+    choose("New Template");
+    const TLMCheckDictionaryRef element = elementOfKind(*editor->checkTemplate(), "Amount");
+    ASSERT_NE(element, nullptr);
+    editor->templateView()->setSelectedElements({element});
+    QComboBox *templateFont = control<QComboBox>("checkFontButton");
+    QComboBox *elementFont = control<QComboBox>("elementFontButton");
+    ASSERT_GT(templateFont->count(), 0);
+    for (int i = 1; i < templateFont->count(); ++i)
+        EXPECT_LE(templateFont->itemText(i - 1).compare(templateFont->itemText(i), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(elementFont->itemText(elementFont->count() - 1), "Use Template Font");
+    EXPECT_EQ(elementFont->count(), templateFont->count() + 2)
+        << "the families, a separator and the template's";
+
+    const QString family = templateFont->itemText(0);
+    templateFont->setCurrentIndex(0);
+    Q_EMIT templateFont->activated(0);
+    EXPECT_EQ(editor->checkTemplate()->string("Font Name"), family);
+
+    elementFont->setCurrentIndex(0);
+    Q_EMIT elementFont->activated(0);
+    EXPECT_EQ(element->string("Font Name"), family);
+    elementFont->setCurrentIndex(elementFont->count() - 1);
+    Q_EMIT elementFont->activated(elementFont->count() - 1);
+    EXPECT_FALSE(element->contains("Font Name"));
+
+    QComboBox *sizes = control<QComboBox>("elementFontSizeBox");
+    EXPECT_EQ(sizes->count(), 9);
+    EXPECT_EQ(sizes->itemText(0), "7");
+    EXPECT_EQ(sizes->itemText(8), "15");
+    EXPECT_EQ(sizes->currentText(), "12") << "the template's size stands for an element without one";
+    show();
+    enter(sizes->lineEdit(), "9.5");
+    EXPECT_EQ(element->number("Font Size"), 9.5);
+    enter(sizes->lineEdit(), "tiny");
+    EXPECT_EQ(element->number("Font Size"), 9.5);
+}
+
+TEST_F(CheckTemplateEditor, TheSidePanelShadesFromBlueAtTheTopToPaleAtTheBottom)
+{
+    QWidget *panel = control<QWidget>("sidebarView");
+    const QImage image = panel->grab().toImage();
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+               std::abs(a.blue() - b.blue()) <= 2;
+    };
+    EXPECT_TRUE(near(image.pixelColor(2, 0), QColor(206, 215, 233)))
+        << image.pixelColor(2, 0).name().toStdString();
+    const QColor bottom = image.pixelColor(2, image.height() - 1);
+    EXPECT_TRUE(near(bottom, QColor(241, 255, 255))) << bottom.name().toStdString();
+}
+
+} // namespace
