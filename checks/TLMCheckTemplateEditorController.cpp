@@ -149,6 +149,8 @@ void TLMCheckTemplateEditorController::loadWindow()
 
     for (QComboBox *box : {m_checkFontSizeBox, m_elementFontSizeBox}) {
         box->setInsertPolicy(QComboBox::NoInsert);
+        // A refused size names the box it was typed in.
+        box->lineEdit()->setAccessibleName(box->accessibleName());
         for (int size : fontSizes())
             box->addItem(QString::number(size));
     }
@@ -377,12 +379,16 @@ void TLMCheckTemplateEditorController::removeTemplate()
         prompt.buttonTitles = {TLMLocalized("New Template"), TLMLocalized("Done")};
         prompt.returnButton = 0;
         prompt.parentWindow = nullptr;
-        if (QVPromptUser(prompt) == 1) {
+        const qint64 answer = QVPromptUser(prompt);
+        if (answer == 1) {
             setTemplate(nullptr);
             templates.removeOne(old);
             doneButton();
             return;
         }
+        // Nobody could be asked: the template stays.
+        if (answer != 0)
+            return;
         if (TLMCheckDictionaryRef made = newTemplate())
             appendAndEdit(made);
         templates.removeOne(old);

@@ -592,6 +592,8 @@ TEST_F(CheckTemplateEditor, FontPopUpsListTheFamiliesAndTheElementCanFollowTheTe
     EXPECT_EQ(element->number("Font Size"), 9.5);
     enter(sizes->lineEdit(), "tiny");
     EXPECT_EQ(element->number("Font Size"), 9.5);
+    ASSERT_FALSE(prompter.asked.isEmpty());
+    EXPECT_EQ(prompter.asked.last().statement, "Unable to store the Element Font Size.");
 }
 
 TEST_F(CheckTemplateEditor, TheSidePanelShadesFromBlueAtTheTopToPaleAtTheBottom)
