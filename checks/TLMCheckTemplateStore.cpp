@@ -4,6 +4,7 @@
 #include "foundation/diagnostics/QVInvisibleErrorScope.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVPrompter.h"
+#include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/files/TLMApplicationFolders.h"
 #include "foundation/text/TLMLocalized.h"
 #include "platform/QVPropertyList.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <mutex>
@@ -320,9 +320,9 @@ bool TLMCheckTemplateStore::writeUserTemplates()
 
     const QString path = userTemplatesPath();
     const QByteArray data = QVPropertyListXMLData(root);
-    QSaveFile file(path);
-    if (!data.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(data) == data.size() &&
-        file.commit())
+    // Synced and renamed into place, so that a crash leaves the old file or the whole new one.
+    QVError error;
+    if (!data.isEmpty() && QVNSFileManagerAdditions::writeDataAtomicallyToPath(data, path, &error))
         return true;
     QVLog(QStringLiteral("Couldn't write user templates to %@."), path);
     errors().addErrorNamed(QStringLiteral("checkTemplateStoreUnableToWriteUserTemplates"),
