@@ -19,6 +19,12 @@ import start_test as start
 # The title of a document window that shows the account "Checking".
 TITLE_WITH_CHECKING = "Accounts:  Checking"
 
+# Tables and outlines, whose children are their cells and headers.
+TABLE_ROLES = ("table", "tree table", "tree")
+# Roles of controls that are never a table's cell: a search for them need not read the cells.
+CONTROL_ROLES = {"push button", "combo box", "text", "entry", "radio button", "menu", "menu item",
+                 "page tab", "spin button", "toggle button", "label", "dialog", "frame"}
+
 
 def under_own_session_bus():
     """Runs this test again under a session bus of its own (once), on which the accessibility bus
@@ -82,18 +88,22 @@ class ScreenReader:
                 return app
         return None
 
-    def walk(self, node, depth=0, hidden=False):
+    def walk(self, node, depth=0, hidden=False, cells=True):
         """`node` and the nodes under it. Below `node` the children of a node that does not show
         are left out unless `hidden` asks for them: no child of a hidden widget shows, and hidden
         sheets, closed menus and a stack's other pages make up most of the tree, each node of which
-        costs a round trip over the bus."""
+        costs a round trip over the bus. Without `cells` the cells of tables and outlines are left
+        out too: a register's rows are most of what shows."""
         if node is None or depth > 40:
             return
         yield node
         try:
             count = node.childCount
-            if count and depth > 0 and not hidden and not node.getState().contains(self.pyatspi.STATE_SHOWING):
-                return
+            if count and depth > 0:
+                if not hidden and not node.getState().contains(self.pyatspi.STATE_SHOWING):
+                    return
+                if not cells and node.getRoleName() in TABLE_ROLES:
+                    return
         except Exception:  # a node that went away while it was read
             return
         for index in range(min(count, 2000)):
@@ -101,13 +111,14 @@ class ScreenReader:
                 child = node.getChildAtIndex(index)
             except Exception:
                 continue
-            yield from self.walk(child, depth + 1, hidden)
+            yield from self.walk(child, depth + 1, hidden, cells)
 
     def find(self, name, roles=None, showing=True):
         """The first node named `name` that shows; with `showing` False, a hidden one when none shows."""
         app = self.application()
         hidden = None
-        for node in self.walk(app):
+        cells = not roles or not set(roles) <= CONTROL_ROLES
+        for node in self.walk(app, cells=cells):
             try:
                 # List cells pad their texts with a space.
                 if (node.name or "").strip() != name:
