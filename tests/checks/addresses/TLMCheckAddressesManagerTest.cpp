@@ -177,8 +177,13 @@ TEST_F(TLMCheckAddressesManagerTest, ReturnInAnAddressStartsANewLineAndARefusedE
              },
              [&] {
                  // Ending the edit stores the text, then the list grows the row.
+                 const TLMPayeeGroupRef payee2 = list().checkToWithName(QStringLiteral("Payee 2"));
+                 const TLMPayeeGroupItem edited{payee2, payee2->addresses.first()};
+                 const double oneLine = list().heightOfRowByItem(edited);
                  EXPECT_TRUE(delegate->endEditing());
-                 stored << list().checkToWithName(QStringLiteral("Payee 2"))->addresses.first()->address();
+                 stored << edited.address->address();
+                 // The row grows to the new number of lines.
+                 EXPECT_GT(list().heightOfRowByItem(edited), oneLine);
                  select("Payee 2");
                  outline->edit(outline->currentIndex());
                  auto *field = qobject_cast<QLineEdit *>(delegate->openEditor());
