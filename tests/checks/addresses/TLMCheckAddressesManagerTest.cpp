@@ -12,6 +12,7 @@
 #include "support/TestTableDump.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
@@ -425,4 +426,22 @@ TEST_F(TLMCheckAddressesManagerTest, AFailedOKChangesNothingShowsTheErrorsAndKee
     // Stored once: the second OK detached the entries in memory too.
     for (const int32_t number : {20003, 20004})
         EXPECT_TRUE(QVUIIDIsNull(entry(number)->checkAddress())) << number;
+}
+
+TEST_F(TLMCheckAddressesManagerTest, TheContactsCommandIsOffWhileNoPickerIsInstalled)
+{
+    openAddresses();
+    manager().setDocument(document.get());
+    QMenu *menu = manager().addControl()->menu();
+    ASSERT_NE(menu, nullptr);
+    QAction *fromContacts = menu->actions().value(TLMCheckAddressesManager::addressFromContacts);
+    ASSERT_NE(fromContacts, nullptr);
+    Q_EMIT menu->aboutToShow();
+    EXPECT_FALSE(fromContacts->isEnabled());
+    // Asked anyway, it adds nothing.
+    manager().addButton(TLMCheckAddressesManager::addressFromContacts);
+    EXPECT_EQ(list().allCheckToNames().size(), 5);
+    ScriptedContactsPicker picker;
+    Q_EMIT menu->aboutToShow();
+    EXPECT_TRUE(fromContacts->isEnabled());
 }
