@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -263,9 +264,19 @@ void TLMCheckTemplateEditorCheckPrintingView::keyPressEvent(QKeyEvent *event)
 
 void TLMCheckTemplateEditorCheckPrintingView::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    // The page is drawn at 72 dots per inch, one pixel a point as printed, so that its fonts keep
+    // their size in points beside the elements' boxes: a screen's 96 would draw the words a third
+    // larger than the boxes and lines measured for them.
+    const qreal ratio = devicePixelRatioF();
+    QImage page((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = qRound(72 / 0.0254);
+    page.setDotsPerMeterX(dotsPerMeter);
+    page.setDotsPerMeterY(dotsPerMeter);
+    page.fill(Qt::white);
+    QPainter painter(&page);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(ratio, ratio);
     painter.translate(0, height());
     painter.scale(1, -1);
     const QSizeF paper = checkTemplate() ? checkTemplate()->size(QStringLiteral("Paper Size")) : QSizeF();
@@ -280,4 +291,7 @@ void TLMCheckTemplateEditorCheckPrintingView::paintEvent(QPaintEvent *)
         const QRectF box = boxesOfElement(*element, isCheckElement(*element)).first();
         painter.drawRoundedRect(box.adjusted(-1, -1, 1, 1), 2, 2);
     }
+    painter.end();
+    page.setDevicePixelRatio(ratio);
+    QPainter(this).drawImage(QPointF(0, 0), page);
 }

@@ -191,4 +191,40 @@ TEST_F(CheckTemplateEditorView, TheSelectionFrameIsDrawnAroundTheFirstCheckCopy)
     EXPECT_EQ(onThird, QColor(Qt::white));
 }
 
+TEST_F(CheckTemplateEditorView, TheAmountInWordsEndsBeforeItsFillLineOnScreen)
+{
+    // A screen's 96 dots per inch once drew the words a third wider than they were measured, so
+    // that the line drawn after them ran through them.
+    checkTemplate->setElements(TLMCheckDictionary::checkElementsKey,
+                               {element("Expanded Amount", "{20, 100}", "{560, 18}")});
+    view.setCheckTemplate(checkTemplate.get());
+    view.resize(612, 792);
+    const QImage image = view.grab().toImage();
+    const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    // The band of the first check's element (its box is rows 134 to 152), with room for glyphs
+    // that reach past it.
+    int lineRow = -1;
+    int lineLength = 0;
+    for (int y = 128; y < 160; ++y) {
+        int run = 0;
+        for (int x = 0; x < 612; ++x) {
+            run = dark(x, y) ? run + 1 : 0;
+            if (run > lineLength) {
+                lineLength = run;
+                lineRow = y;
+            }
+        }
+    }
+    ASSERT_GT(lineLength, 20) << "no fill line was drawn";
+    int lineStart = 0;
+    while (!dark(lineStart, lineRow) || !dark(lineStart + 10, lineRow))
+        ++lineStart;
+    for (int y = 128; y < 160; ++y) {
+        if (std::abs(y - lineRow) <= 1)
+            continue;
+        for (int x = lineStart; x < 612; ++x)
+            ASSERT_FALSE(dark(x, y)) << "a word reaches the fill line at " << x << ", " << y;
+    }
+}
+
 } // namespace
