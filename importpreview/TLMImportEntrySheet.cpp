@@ -116,6 +116,7 @@ void TLMImportEntrySheet::build()
         checkRow->addWidget(checkNumberField);
         form->addRow(checkRow);
         connect(checkNumberButton, &QCheckBox::clicked, this, [this] { CheckNumber_Button_Action(); });
+        connect(typeButton, &QComboBox::activated, this, [this](int index) { Type_Button_Action(index); });
     }
     form->addRow(clearedButton);
     form->addRow(taxDeductibleButton);
@@ -322,6 +323,9 @@ void TLMImportEntrySheet::Close()
 void TLMImportEntrySheet::Cancel()
 {
     Close();
+    amountField->clear();
+    if (isDebit())
+        checkNumberField->clear();
 }
 
 int TLMImportEntrySheet::selectedTab() const
@@ -480,12 +484,30 @@ void TLMImportEntrySheet::CheckNumber_Button_Action()
         return;
     const bool check = checkNumberButton->isChecked();
     checkNumberField->setEnabled(check);
-    if (check && checkNumberField->text().trimmed().isEmpty()) {
-        const bool numbered = TLMPreferences::sharedPreferences()->numberChecksAutomatically();
-        checkNumberField->setText(QString::number(numbered ? preview.nextAvailableCheckNumber() : 0));
-    }
-    if (check)
+    if (check) {
+        fillEmptyCheckNumber();
         checkNumberField->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TLMImportEntrySheet::fillEmptyCheckNumber()
+{
+    if (!checkNumberField->text().trimmed().isEmpty())
+        return;
+    const bool numbered = TLMPreferences::sharedPreferences()->numberChecksAutomatically();
+    checkNumberField->setText(QString::number(numbered ? preview.nextAvailableCheckNumber() : 0));
+}
+
+void TLMImportEntrySheet::Type_Button_Action(int index)
+{
+    // "None" changes nothing; a check type makes the entry a check, any other type not.
+    if (!isDebit() || index < 0 || index >= typeChoices.size())
+        return;
+    const bool check = typeChoices.at(index)->isCheck();
+    checkNumberButton->setChecked(check);
+    checkNumberField->setEnabled(check);
+    if (check)
+        fillEmptyCheckNumber();
 }
 
 bool TLMImportEntrySheet::OK()
@@ -564,9 +586,11 @@ bool TLMImportEntrySheet::SaveValuesToEditEntry()
     if (isDebit()) {
         const bool check = checkNumberButton->isChecked();
         entry.setIsCheck(check);
-        entry.setCheckNumber(check ? checkNumberField->text().trimmed().toInt() : 0);
+        entry.setCheckNumber(check ? checkNumberField->text().trimmed().toInt() : -1);
         if (check)
             preview.setLastCheckNumber(entry.checkNumber());
+    } else {
+        entry.setIsCheck(false);
     }
     entry.removeAllSplitLineItems();
     for (const auto &item : items)

@@ -91,6 +91,8 @@ public:
     void Split_AddLineItem();
     void Split_RemoveLineItem();
     void CheckNumber_Button_Action();
+    // The type pop-up's choice: the check box and field follow a type that is a check or not.
+    void Type_Button_Action(int index);
     // Copy puts the selected split lines on `pasteboard` in the register sheets' form; Paste takes
     // lines any entry sheet copied, after the last selected line (or at the end), and selects them.
     // A clipboard that does not pass the register's whole check adds nothing.
@@ -215,6 +217,8 @@ private:
     // The category of the latest preview entry, else account entry, with the payee; empty for none.
     QString suggestedCategoryForPayee(const QString &payee) const;
     double splitTotal() const;
+    // An empty check number field takes the next available number, or 0 without automatic numbering.
+    void fillEmptyCheckNumber();
     QList<int> selectedSplitRows() const;
     QString amountText(double value) const;
     void showSplitAlert(const QString &statement, const QString &message);
