@@ -17,6 +17,7 @@
 #include "model/entries/TLMSplitLineDictionaryKeys.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/document/TLMAccountsDocument.h"
+#include "widgets/application/ZARNApplication.h"
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/comboboxes/QVComboBoxCell.h"
 #include "widgets/dates/ZARNTextDatePicker.h"
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -202,7 +204,7 @@ void TLMImportEntrySheet::build()
     cancelButton->setFocusPolicy(Qt::TabFocus);
     connect(okButton, &QPushButton::clicked, this, [this] { OK(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
-    amountEditor = new TLMAmountFieldEditor(this);
+    amountEditor = sharedAmountEditor();
     connectCompletion();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -212,6 +214,15 @@ void TLMImportEntrySheet::build()
     layout->addWidget(tabs);
     layout->addLayout(buttons);
     resize(520, 360);
+}
+
+TLMAmountFieldEditor *TLMImportEntrySheet::sharedAmountEditor()
+{
+    // One for every preview sheet while the program runs, given each field's formatter in turn.
+    static QPointer<TLMAmountFieldEditor> shared;
+    if (!shared)
+        shared = new TLMAmountFieldEditor(QCoreApplication::instance());
+    return shared;
 }
 
 std::shared_ptr<TLMAmountFormatter> TLMImportEntrySheet::splitTableAmountFormatter() const
@@ -298,7 +309,12 @@ void TLMImportEntrySheet::Populate(const std::shared_ptr<TLMImportEntry> &entry,
 
 void TLMImportEntrySheet::Open()
 {
-    show();
+    // The sheet hangs from the top of the preview window, centred across it.
+    auto *parentWindow = qobject_cast<ZARNWindow *>(parentWidget());
+    if (ZARNApplication *application = ZARNApplication::sharedApplication(); application && parentWindow)
+        application->beginSheet(this, parentWindow);
+    else
+        show();
     raise();
     autofillDisabled = false;
     if (shownTab == splitTab)
@@ -310,6 +326,8 @@ void TLMImportEntrySheet::Open()
 void TLMImportEntrySheet::Close()
 {
     autofillDisabled = true;
+    if (ZARNApplication *application = ZARNApplication::sharedApplication(); application && sheetParent())
+        application->endSheet(this);
     hide();
     const QSignalBlocker blocker(tabs);
     shownTab = mainTab;

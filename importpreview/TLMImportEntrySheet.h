@@ -214,6 +214,7 @@ private:
     void showCaseVariantSpelling(TLMCompletionDetail detail, const QString &spelling);
 
     void build();
+    static TLMAmountFieldEditor *sharedAmountEditor();
     // The category of the latest preview entry, else account entry, with the payee; empty for none.
     QString suggestedCategoryForPayee(const QString &payee) const;
     double splitTotal() const;

@@ -72,8 +72,9 @@ TLMImportEntrySheet::fieldKindOfCell(TLMEntryDetailComboBoxCell *cell) const
 std::optional<bool> TLMImportEntrySheet::shouldPresentReplaceOptionForString(const QString &string,
                                                                              TLMEntryDetailComboBoxCell *cell)
 {
+    // A list that closes after the sheet did asks nothing of the preview, which may be gone.
     const std::optional<TLMCompletionDetail> kind = fieldKindOfCell(cell);
-    if (!kind || string.isEmpty())
+    if (!kind || !editEntry || string.isEmpty())
         return false;
     if (Variants::hasCaseVariantsOfString(preview.account(), *kind, string))
         return true;
