@@ -152,6 +152,9 @@ void TLMImportEntrySheet::build()
     named(splitTotalField, "Split_Total_Field", tr("Split Total"));
     splitTotalScoop = new QLabel;
     named(splitTotalScoop, "Split_Total_Scoop", tr("Split Total Colour"));
+    splitTotalScoop->setFixedSize(56, 24);
+    splitTotalScoop->setScaledContents(true);
+    splitTotalField->setFixedWidth(106);
     splitButtons->addWidget(clearSplitButton);
     splitButtons->addWidget(addLineItemButton);
     splitButtons->addWidget(removeLineItemButton);
