@@ -515,6 +515,29 @@ TEST_F(PreviewSheetCompletion, AnAmountTypedInTheDebitTableIsStoredNegativeAndSh
     });
 }
 
+TEST_F(PreviewSheetCompletion, TabOutOfTheLastCellAndADoubleClickBelowTheRowsAddALine)
+{
+    inPreview([&](TLMImportPreviewController &preview) {
+        TLMImportEntrySheet *sheet = open(preview, 1);
+        showSplit(sheet);
+        ASSERT_EQ(sheet->splitLines().size(), 2);
+        // Tab from the last cell of the last line goes on in the first cell of a new line.
+        typeInCell(sheet, 1, TLMSplitTableModel::amountColumn, QStringLiteral("6.00"), Qt::Key_Tab);
+        ASSERT_EQ(sheet->splitLines().size(), 3);
+        EXPECT_DOUBLE_EQ(sheet->splitLines().at(1).value("amount").toDouble(), -6.0);
+        EXPECT_EQ(sheet->focusWidget(), cell(sheet, 2, TLMSplitTableModel::categoryColumn));
+        QTest::keyClick(sheet->focusWidget(), Qt::Key_Escape);
+
+        // A double click on a line edits its cell; below the lines it adds one.
+        QTableView *table = sheet->Split_Table();
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           QPoint(10, table->viewport()->height() - 5));
+        EXPECT_EQ(sheet->splitLines().size(), 4);
+        EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 3);
+        sheet->Cancel();
+    });
+}
+
 // Checking holds ACME CORP in an entry, a schedule and its preferred payees of debits.
 constexpr const char *acmeSQL =
     "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator,"
