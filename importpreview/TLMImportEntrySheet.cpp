@@ -216,7 +216,7 @@ void TLMImportEntrySheet::build()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addLayout(buttons);
-    resize(520, 360);
+    resize(mainSheetSize);
 }
 
 TLMAmountFieldEditor *TLMImportEntrySheet::sharedAmountEditor()
@@ -332,6 +332,7 @@ void TLMImportEntrySheet::Close()
     if (ZARNApplication *application = ZARNApplication::sharedApplication(); application && sheetParent())
         application->endSheet(this);
     hide();
+    exitTab(shownTab);
     const QSignalBlocker blocker(tabs);
     shownTab = mainTab;
     tabs->setCurrentIndex(mainTab);
@@ -361,6 +362,7 @@ bool TLMImportEntrySheet::selectTab(int tab)
     const QScopedValueRollback<bool> switching(autofillDisabled, true);
     if (shownTab == splitTab && !SplitTab_CanExit())
         return false;
+    exitTab(shownTab);
     shownTab = tab;
     {
         const QSignalBlocker blocker(tabs);
@@ -375,8 +377,38 @@ bool TLMImportEntrySheet::selectTab(int tab)
     return true;
 }
 
+void TLMImportEntrySheet::exitTab(int tab)
+{
+    // The Split and Notes tabs keep the size the user gave them, for every entry sheet.
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    if (tab == splitTab)
+        preferences.setEntrySplitSectionSize(QSizeF(tabs->widget(splitTab)->size()));
+    else if (tab == notesTab)
+        preferences.setEntryNotesSectionSize(QSizeF(tabs->widget(notesTab)->size()));
+}
+
+void TLMImportEntrySheet::sizeForTab(int tab)
+{
+    layout()->activate();
+    if (tab == mainTab) {
+        // The main tab's fields have one size: the sheet cannot be resized there.
+        setFixedSize(mainSheetSize);
+        return;
+    }
+    const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const QSize wanted =
+        (tab == splitTab ? preferences.entrySplitSectionSize() : preferences.entryNotesSectionSize())
+            .toSize();
+    const QSize around = size() - tabs->widget(tab)->size();
+    setMinimumSize(400, 300);
+    setMaximumSize(10000, 10000);
+    if (wanted.isValid() && !wanted.isEmpty())
+        resize((wanted + around).expandedTo(minimumSize()));
+}
+
 void TLMImportEntrySheet::MainTab_Enter()
 {
+    sizeForTab(mainTab);
     Split_SyncUI();
     (amountField->isEnabled() ? static_cast<QWidget *>(amountField) : payeeBox)
         ->setFocus(Qt::OtherFocusReason);
@@ -398,12 +430,14 @@ void TLMImportEntrySheet::SplitTab_Enter()
             splitModel->appendLine(line);
     }
     resetAllCompletion();
+    sizeForTab(splitTab);
     Split_SyncUI();
     splitTable->setFocus(Qt::OtherFocusReason);
 }
 
 void TLMImportEntrySheet::NotesTab_Enter()
 {
+    sizeForTab(notesTab);
     notesText->setFocus(Qt::OtherFocusReason);
 }
 

@@ -19,6 +19,7 @@
 #include "widgets/windows/ZARNWindow.h"
 
 #include <QList>
+#include <QSize>
 #include <QVariantMap>
 
 #include <functional>
@@ -214,6 +215,9 @@ private:
     void showCaseVariantSpelling(TLMCompletionDetail detail, const QString &spelling);
 
     void build();
+    // The sheet's size limits for a tab, and the Split or Notes tab's size kept as it is left.
+    void sizeForTab(int tab);
+    void exitTab(int tab);
     static TLMAmountFieldEditor *sharedAmountEditor();
     // The category of the latest preview entry, else account entry, with the payee; empty for none.
     QString suggestedCategoryForPayee(const QString &payee) const;
@@ -233,6 +237,7 @@ private:
     std::function<void()> didRespell;
     QVAlert *caseVariantAlert = nullptr;
     int shownTab = mainTab;
+    static constexpr QSize mainSheetSize{520, 360};
     // Set while tabs switch, OK runs and the sheet is closed: leaving the payee by a click then
     // fills no category.
     bool autofillDisabled = true;

@@ -538,6 +538,32 @@ TEST_F(PreviewSheetCompletion, TabOutOfTheLastCellAndADoubleClickBelowTheRowsAdd
     });
 }
 
+TEST_F(PreviewSheetCompletion, TheSplitTabKeepsTheSizeTheUserGaveItForTheNextSheet)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const QSizeF before = preferences.entrySplitSectionSize();
+    inPreview([&](TLMImportPreviewController &preview) {
+        TLMImportEntrySheet *sheet = open(preview, 1);
+        showSplit(sheet);
+        const QSize mainSize = sheet->size();
+        sheet->resize(sheet->size() + QSize(60, 40));
+        QCoreApplication::processEvents();
+        const QSize chosen = sheet->Mode_Control()->currentWidget()->size();
+        // The main tab cannot be resized; leaving the Split tab keeps its size.
+        sheet->Mode_Control()->setCurrentIndex(TLMImportEntrySheet::mainTab);
+        EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
+        EXPECT_EQ(preferences.entrySplitSectionSize().toSize(), chosen);
+        sheet->Cancel();
+
+        sheet = open(preview, 0);
+        showSplit(sheet);
+        EXPECT_EQ(sheet->Mode_Control()->currentWidget()->size(), chosen);
+        EXPECT_NE(sheet->size(), mainSize);
+        sheet->Cancel();
+    });
+    preferences.setEntrySplitSectionSize(before);
+}
+
 // Checking holds ACME CORP in an entry, a schedule and its preferred payees of debits.
 constexpr const char *acmeSQL =
     "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator,"
