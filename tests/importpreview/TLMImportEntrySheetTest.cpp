@@ -114,6 +114,8 @@ protected:
                            Qt::Key key = Qt::Key_Tab)
     {
         QApplication::setActiveWindow(sheet);
+        sheet->Split_Table()->scrollTo(sheet->Split_Model()->index(row, column));
+        QCoreApplication::processEvents();
         ASSERT_TRUE(sheet->Split_Table()->editColumn(sheet->Split_Table()->columns().position(column), row));
         QLineEdit *field = cell(sheet, row, column);
         ASSERT_NE(field, nullptr);
@@ -534,6 +536,33 @@ TEST_F(PreviewSheetCompletion, TabOutOfTheLastCellAndADoubleClickBelowTheRowsAdd
                            QPoint(10, table->viewport()->height() - 5));
         EXPECT_EQ(sheet->splitLines().size(), 4);
         EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 3);
+        sheet->Cancel();
+    });
+}
+
+TEST_F(PreviewSheetCompletion, LeavingALinesPayeeFillsItsEmptyCategory)
+{
+    struct Row
+    {
+        const char *name;
+        const char *payee;
+        const char *category;
+    };
+    const Row rows[] = {
+        {"another line's payee", "Mechanic", "Auto"},
+        {"a payee nothing knows", "Nobody", ""},
+    };
+    inPreview([&](TLMImportPreviewController &preview) {
+        TLMImportEntrySheet *sheet = open(preview, 1);
+        showSplit(sheet);
+        type(sheet, 1, TLMSplitTableModel::toFromColumn, QStringLiteral("Mechanic"));
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.name);
+            sheet->Split_AddLineItem_Button()->click();
+            const int line = int(sheet->splitLines().size()) - 1;
+            typeInCell(sheet, line, TLMSplitTableModel::toFromColumn, QLatin1String(row.payee), Qt::Key_Tab);
+            EXPECT_EQ(sheet->splitLines().at(line).value("category").toString(), QLatin1String(row.category));
+        }
         sheet->Cancel();
     });
 }
