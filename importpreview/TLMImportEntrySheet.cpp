@@ -17,9 +17,13 @@
 #include "model/entries/TLMSplitLineDictionaryKeys.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/document/TLMAccountsDocument.h"
+#include "widgets/application/ZARNApplication.h"
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/comboboxes/QVComboBoxCell.h"
 #include "widgets/dates/ZARNTextDatePicker.h"
+#include "widgets/tables/QVNSTableViewAdditions.h"
+#include "widgets/tables/ZARNViewBasedTableView.h"
+#include "widgets/text/TLMAmountFieldEditor.h"
 #include "widgets/text/TLMAmountFieldFormatter.h"
 
 #include <QCheckBox>
@@ -31,10 +35,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
@@ -58,7 +65,10 @@ TLMImportEntrySheet::TLMImportEntrySheet(Kind kind, TLMImportPreview &preview, Q
     build();
 }
 
-TLMImportEntrySheet::~TLMImportEntrySheet() = default;
+TLMImportEntrySheet::~TLMImportEntrySheet()
+{
+    detachCaseVariants();
+}
 
 void TLMImportEntrySheet::build()
 {
@@ -76,9 +86,9 @@ void TLMImportEntrySheet::build()
     auto *form = new QFormLayout(main);
     amountField = new QLineEdit;
     named(amountField, "Amount_Field", tr("Amount"));
-    payeeBox = new QVComboBox;
-    named(payeeBox, "Payee_Box", isDebit() ? tr("To") : tr("From"));
-    descriptionBox = new QVComboBox;
+    payeeBox = new TLMEntryDetailComboBox;
+    named(payeeBox, isDebit() ? "To_Box" : "From_Box", isDebit() ? tr("To") : tr("From"));
+    descriptionBox = new TLMEntryDetailComboBox;
     named(descriptionBox, "Description_Box", tr("Description"));
     categoryBox = new QVComboBox;
     named(categoryBox, "Category_Box", tr("Category"));
@@ -92,7 +102,6 @@ void TLMImportEntrySheet::build()
     datePicker->setMaxDate(QDate(2100, 1, 1));
     typeButton = new QComboBox;
     named(typeButton, "Type_Button", tr("Type"));
-    payeeBox->installEventFilter(this);
     form->addRow(tr("Date:"), datePicker);
     form->addRow(tr("Type:"), typeButton);
     form->addRow(tr("Amount:"), amountField);
@@ -109,6 +118,7 @@ void TLMImportEntrySheet::build()
         checkRow->addWidget(checkNumberField);
         form->addRow(checkRow);
         connect(checkNumberButton, &QCheckBox::clicked, this, [this] { CheckNumber_Button_Action(); });
+        connect(typeButton, &QComboBox::activated, this, [this](int index) { Type_Button_Action(index); });
     }
     form->addRow(clearedButton);
     form->addRow(taxDeductibleButton);
@@ -117,12 +127,17 @@ void TLMImportEntrySheet::build()
     auto *split = new QWidget;
     auto *splitLayout = new QVBoxLayout(split);
     splitModel = new TLMSplitTableModel(*this, isDebit() ? tr("To") : tr("From"), this);
-    splitTable = new QTableView;
+    splitTable = new ZARNViewBasedTableView;
     named(splitTable, "Split_Table", tr("Split line items"));
-    splitTable->setModel(splitModel);
-    splitTable->setColumnHidden(TLMSplitTableModel::exchangedAmountColumn, true);
+    // The register's split table: its completing cells, amount editing, Tab out of the last cell,
+    // copy and paste.
+    splitDelegate = new TLMSplitTableDelegate(*splitTable, *splitModel, *this, *this);
+    splitTable->hideColumnWithIdentifier(QStringLiteral("exchangedAmount"));
     splitTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    splitTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     splitTable->horizontalHeader()->setStretchLastSection(true);
+    splitTable->setEmptyString(tr("Double-click to add a line item"));
+    splitTable->viewport()->installEventFilter(this);
     splitLayout->addWidget(splitTable);
     auto *splitButtons = new QHBoxLayout;
     clearSplitButton = new QPushButton(tr("Clear Split"));
@@ -133,11 +148,18 @@ void TLMImportEntrySheet::build()
     named(removeLineItemButton, "Split_RemoveLineItem_Button", tr("Remove Line Item"));
     splitTotalField = new QLineEdit;
     splitTotalField->setReadOnly(true);
+    splitTotalField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     named(splitTotalField, "Split_Total_Field", tr("Split Total"));
+    splitTotalScoop = new QLabel;
+    named(splitTotalScoop, "Split_Total_Scoop", tr("Split Total Colour"));
+    splitTotalScoop->setFixedSize(56, 24);
+    splitTotalScoop->setScaledContents(true);
+    splitTotalField->setFixedWidth(106);
     splitButtons->addWidget(clearSplitButton);
     splitButtons->addWidget(addLineItemButton);
     splitButtons->addWidget(removeLineItemButton);
     splitButtons->addStretch();
+    splitButtons->addWidget(splitTotalScoop);
     splitButtons->addWidget(splitTotalField);
     splitLayout->addLayout(splitButtons);
     tabs->addTab(split, tr("Split"));
@@ -147,27 +169,18 @@ void TLMImportEntrySheet::build()
     connect(splitTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { Split_SyncUI(); });
 
-    // Ctrl+Delete and Ctrl+Backspace remove lines only while the table itself has the keyboard,
-    // never while a cell's text is being edited.
+    // Ctrl+Delete and Ctrl+Backspace remove lines on the Split tab, never while a field holding
+    // text has the keyboard.
     for (const QKeySequence &keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_Backspace)}) {
-        auto *remove = new QShortcut(keys, splitTable, nullptr, nullptr, Qt::WidgetShortcut);
+        auto *remove = new QShortcut(keys, this);
+        remove->setContext(Qt::WindowShortcut);
         connect(remove, &QShortcut::activated, this, [this] {
-            if (removeLineItemButton->isEnabled())
+            if (shownTab == splitTab && removeLineItemButton->isEnabled() &&
+                removeButtonShouldPerformKeyEquivalent())
                 Split_RemoveLineItem();
         });
     }
-    auto *copy = new QShortcut(QKeySequence::Copy, splitTable, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(copy, &QShortcut::activated, this, [this] {
-        auto pasteboard = std::make_unique<QMimeData>();
-        if (copySplitRows(*pasteboard))
-            QGuiApplication::clipboard()->setMimeData(pasteboard.release());
-    });
-    auto *paste = new QShortcut(QKeySequence::Paste, splitTable, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(paste, &QShortcut::activated, this, [this] {
-        if (const QMimeData *pasteboard = QGuiApplication::clipboard()->mimeData())
-            pasteSplitRows(*pasteboard);
-    });
 
     notesText = new QPlainTextEdit;
     named(notesText, "Notes_TextView", tr("Notes"));
@@ -194,6 +207,8 @@ void TLMImportEntrySheet::build()
     cancelButton->setFocusPolicy(Qt::TabFocus);
     connect(okButton, &QPushButton::clicked, this, [this] { OK(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
+    amountEditor = sharedAmountEditor();
+    connectCompletion();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancelButton);
@@ -201,7 +216,16 @@ void TLMImportEntrySheet::build()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addLayout(buttons);
-    resize(520, 360);
+    resize(mainSheetSize);
+}
+
+TLMAmountFieldEditor *TLMImportEntrySheet::sharedAmountEditor()
+{
+    // One for every preview sheet while the program runs, given each field's formatter in turn.
+    static QPointer<TLMAmountFieldEditor> shared;
+    if (!shared)
+        shared = new TLMAmountFieldEditor(QCoreApplication::instance());
+    return shared;
 }
 
 std::shared_ptr<TLMAmountFormatter> TLMImportEntrySheet::splitTableAmountFormatter() const
@@ -220,9 +244,12 @@ void TLMImportEntrySheet::Populate(const std::shared_ptr<TLMImportEntry> &entry,
     editEntry = entry;
     if (!entry)
         return;
+    lines.clear();
+    resetAllCompletion();
     const std::shared_ptr<TLMCurrency> currency = preview.account().currency();
     amountFormatter =
         currency ? std::make_unique<TLMAmountFieldFormatter>(currency->positiveFormatter()) : nullptr;
+    amountEditor->setFormatterForField(amountField, amountFormatter.get());
     const double sign = isDebit() ? -1.0 : 1.0;
     datePicker->setDateValue(QVNSDateAdditions::dateWithDateNumber(entry->date()));
     if (preview.lastEntryDate() > 0)
@@ -243,14 +270,16 @@ void TLMImportEntrySheet::Populate(const std::shared_ptr<TLMImportEntry> &entry,
     typeButton->addItem(tr("None"));
     typeButton->setCurrentIndex(chosen >= 0 ? chosen : typeButton->count() - 1);
     populatedTypeIndex = typeButton->currentIndex();
+    // The lists pop up by themselves as the preferences say now.
+    const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    for (QVComboBox *box :
+         {static_cast<QVComboBox *>(payeeBox), static_cast<QVComboBox *>(descriptionBox), categoryBox})
+        box->cell()->setAutomaticallyPopsUp(preferences.showMatchingItemsInEntryDetailMenus() &&
+                                            preferences.automaticallyPopUpEntryDetailMenus());
     amountField->setText(amountText(sign * entry->amount()));
     payeeBox->setText(entry->toFrom());
     descriptionBox->setText(entry->description());
     categoryBox->setText(entry->actualCategory() ? entry->actualCategory()->fullName() : QString());
-    // The boxes list what the preview knows: its payees, descriptions and working categories.
-    payeeBox->cell()->setObjectValues(preview.toFroms_All());
-    descriptionBox->cell()->setObjectValues(preview.descriptions_All());
-    categoryBox->cell()->setObjectValues(preview.allCategoriesFullNames());
     clearedButton->setChecked(entry->cleared());
     taxDeductibleButton->setChecked(entry->isTaxDeductible());
     notesText->setPlainText(entry->notes());
@@ -260,7 +289,6 @@ void TLMImportEntrySheet::Populate(const std::shared_ptr<TLMImportEntry> &entry,
         checkNumberField->setText(entry->isCheck() ? QString::number(entry->checkNumber()) : QString());
     }
     // The working lines name their categories by full name, as the split table shows them.
-    lines.clear();
     for (const auto &line : entry->splitLineItems()) {
         QVariantMap item = line->asDictionary();
         const auto category =
@@ -269,6 +297,7 @@ void TLMImportEntrySheet::Populate(const std::shared_ptr<TLMImportEntry> &entry,
         lines << item;
     }
     splitModel->reload();
+    splitTable->reloadCellViews();
     if (splitLine >= 0 && splitLine < lines.size())
         splitTable->selectRow(int(splitLine));
     else if (!lines.isEmpty())
@@ -283,8 +312,14 @@ void TLMImportEntrySheet::Populate(const std::shared_ptr<TLMImportEntry> &entry,
 
 void TLMImportEntrySheet::Open()
 {
-    show();
+    // The sheet hangs from the top of the preview window, centred across it.
+    auto *parentWindow = qobject_cast<ZARNWindow *>(parentWidget());
+    if (ZARNApplication *application = ZARNApplication::sharedApplication(); application && parentWindow)
+        application->beginSheet(this, parentWindow);
+    else
+        show();
     raise();
+    autofillDisabled = false;
     if (shownTab == splitTab)
         SplitTab_Enter();
     else
@@ -293,18 +328,26 @@ void TLMImportEntrySheet::Open()
 
 void TLMImportEntrySheet::Close()
 {
+    autofillDisabled = true;
+    if (ZARNApplication *application = ZARNApplication::sharedApplication(); application && sheetParent())
+        application->endSheet(this);
     hide();
+    exitTab(shownTab);
     const QSignalBlocker blocker(tabs);
     shownTab = mainTab;
     tabs->setCurrentIndex(mainTab);
     editEntry.reset();
     lines.clear();
+    resetAllCompletion();
     splitModel->reload();
 }
 
 void TLMImportEntrySheet::Cancel()
 {
     Close();
+    amountField->clear();
+    if (isDebit())
+        checkNumberField->clear();
 }
 
 int TLMImportEntrySheet::selectedTab() const
@@ -316,8 +359,10 @@ bool TLMImportEntrySheet::selectTab(int tab)
 {
     if (tab == shownTab)
         return true;
+    const QScopedValueRollback<bool> switching(autofillDisabled, true);
     if (shownTab == splitTab && !SplitTab_CanExit())
         return false;
+    exitTab(shownTab);
     shownTab = tab;
     {
         const QSignalBlocker blocker(tabs);
@@ -332,8 +377,38 @@ bool TLMImportEntrySheet::selectTab(int tab)
     return true;
 }
 
+void TLMImportEntrySheet::exitTab(int tab)
+{
+    // The Split and Notes tabs keep the size the user gave them, for every entry sheet.
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    if (tab == splitTab)
+        preferences.setEntrySplitSectionSize(QSizeF(tabs->widget(splitTab)->size()));
+    else if (tab == notesTab)
+        preferences.setEntryNotesSectionSize(QSizeF(tabs->widget(notesTab)->size()));
+}
+
+void TLMImportEntrySheet::sizeForTab(int tab)
+{
+    layout()->activate();
+    if (tab == mainTab) {
+        // The main tab's fields have one size: the sheet cannot be resized there.
+        setFixedSize(mainSheetSize);
+        return;
+    }
+    const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const QSize wanted =
+        (tab == splitTab ? preferences.entrySplitSectionSize() : preferences.entryNotesSectionSize())
+            .toSize();
+    const QSize around = size() - tabs->widget(tab)->size();
+    setMinimumSize(400, 300);
+    setMaximumSize(10000, 10000);
+    if (wanted.isValid() && !wanted.isEmpty())
+        resize((wanted + around).expandedTo(minimumSize()));
+}
+
 void TLMImportEntrySheet::MainTab_Enter()
 {
+    sizeForTab(mainTab);
     Split_SyncUI();
     (amountField->isEnabled() ? static_cast<QWidget *>(amountField) : payeeBox)
         ->setFocus(Qt::OtherFocusReason);
@@ -354,12 +429,15 @@ void TLMImportEntrySheet::SplitTab_Enter()
         if (amount.value_or(0) != 0)
             splitModel->appendLine(line);
     }
+    resetAllCompletion();
+    sizeForTab(splitTab);
     Split_SyncUI();
     splitTable->setFocus(Qt::OtherFocusReason);
 }
 
 void TLMImportEntrySheet::NotesTab_Enter()
 {
+    sizeForTab(notesTab);
     notesText->setFocus(Qt::OtherFocusReason);
 }
 
@@ -400,19 +478,21 @@ void TLMImportEntrySheet::Split_SyncUI()
 {
     const double sign = isDebit() ? -1.0 : 1.0;
     const bool split = IsSplit();
-    splitTotalField->setText(amountText(sign * splitTotal()));
     // A split entry's amount is its lines' total.
     amountField->setEnabled(!split);
     if (split)
         amountField->setText(amountText(sign * splitTotal()));
     clearSplitButton->setEnabled(split);
-    removeLineItemButton->setEnabled(splitTable->selectionModel()->hasSelection());
+    removeLineItemButton->setEnabled(split && splitTable->selectionModel()->hasSelection());
+    Split_UpdateTotal();
 }
 
 void TLMImportEntrySheet::ClearSplit()
 {
+    splitTable->clearSelection();
     lines.clear();
     splitModel->reload();
+    amountField->setText(amountText(0));
     Split_SyncUI();
 }
 
@@ -424,20 +504,32 @@ void TLMImportEntrySheet::Split_AddLineItem()
     line.insert(toFromKey, QString());
     line.insert(amountKey, 0.0);
     line.insert(exchangedAmountKey, 0.0);
+    splitTable->setFocus(Qt::OtherFocusReason);
     splitModel->appendLine(line);
     const int row = int(lines.size()) - 1;
     splitTable->selectRow(row);
-    splitTable->setFocus(Qt::OtherFocusReason);
-    splitTable->edit(splitModel->index(row, TLMSplitTableModel::categoryColumn));
+    splitTable->setCurrentIndex(splitModel->index(row, TLMSplitTableModel::categoryColumn));
+    std::ignore = splitTable->editColumn(TLMSplitTableModel::categoryColumn, row, true);
     Split_SyncUI();
 }
 
 void TLMImportEntrySheet::Split_RemoveLineItem()
 {
-    QList<int> rows;
-    for (const QModelIndex &index : splitTable->selectionModel()->selectedRows())
-        rows << index.row();
+    const QList<int> rows = selectedSplitRows();
+    splitTable->clearSelection();
+    // A cell being edited lets go first, an amount it cannot read given up.
+    if (QWidget *focused = focusWidget(); focused && splitTable->isAncestorOf(focused)) {
+        if (auto *field = dynamic_cast<TLMSplitTableAmountField *>(focused); field && !field->textReads())
+            field->restoreSavedValue();
+        splitTable->setFocus(Qt::OtherFocusReason);
+    }
     splitModel->removeLines(rows);
+    resetAllCompletion();
+    // One line removed: the line now in its place, or the new last one, is selected.
+    if (rows.size() != 1)
+        splitTable->clearSelection();
+    else if (!splitTable->selectionModel()->hasSelection() && !lines.isEmpty())
+        splitTable->selectRowAlone(std::min(rows.first(), int(lines.size()) - 1));
     Split_SyncUI();
 }
 
@@ -447,18 +539,37 @@ void TLMImportEntrySheet::CheckNumber_Button_Action()
         return;
     const bool check = checkNumberButton->isChecked();
     checkNumberField->setEnabled(check);
-    if (check && checkNumberField->text().trimmed().isEmpty()) {
-        const bool numbered = TLMPreferences::sharedPreferences()->numberChecksAutomatically();
-        checkNumberField->setText(QString::number(numbered ? preview.nextAvailableCheckNumber() : 0));
-    }
-    if (check)
+    if (check) {
+        fillEmptyCheckNumber();
         checkNumberField->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TLMImportEntrySheet::fillEmptyCheckNumber()
+{
+    if (!checkNumberField->text().trimmed().isEmpty())
+        return;
+    const bool numbered = TLMPreferences::sharedPreferences()->numberChecksAutomatically();
+    checkNumberField->setText(QString::number(numbered ? preview.nextAvailableCheckNumber() : 0));
+}
+
+void TLMImportEntrySheet::Type_Button_Action(int index)
+{
+    // "None" changes nothing; a check type makes the entry a check, any other type not.
+    if (!isDebit() || index < 0 || index >= typeChoices.size())
+        return;
+    const bool check = typeChoices.at(index)->isCheck();
+    checkNumberButton->setChecked(check);
+    checkNumberField->setEnabled(check);
+    if (check)
+        fillEmptyCheckNumber();
 }
 
 bool TLMImportEntrySheet::OK()
 {
     if (!editEntry)
         return false;
+    const QScopedValueRollback<bool> saving(autofillDisabled, true);
     const bool amountReads =
         !amountField->isEnabled() ||
         TLMEntryFieldReading::readAmountOrRefuse(amountField, amountFormatter.get()).has_value();
@@ -530,9 +641,11 @@ bool TLMImportEntrySheet::SaveValuesToEditEntry()
     if (isDebit()) {
         const bool check = checkNumberButton->isChecked();
         entry.setIsCheck(check);
-        entry.setCheckNumber(check ? checkNumberField->text().trimmed().toInt() : 0);
+        entry.setCheckNumber(check ? checkNumberField->text().trimmed().toInt() : -1);
         if (check)
             preview.setLastCheckNumber(entry.checkNumber());
+    } else {
+        entry.setIsCheck(false);
     }
     entry.removeAllSplitLineItems();
     for (const auto &item : items)
@@ -540,38 +653,32 @@ bool TLMImportEntrySheet::SaveValuesToEditEntry()
     return true;
 }
 
-bool TLMImportEntrySheet::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == payeeBox && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-            reason == Qt::MouseFocusReason)
-            Payee_Box_Action();
-    }
-    return ZARNWindow::eventFilter(watched, event);
-}
-
 void TLMImportEntrySheet::Payee_Box_Action()
 {
     const QString payee = payeeBox->text().trimmed();
-    if (!editEntry || payee.isEmpty() || !categoryBox->text().trimmed().isEmpty() || IsSplit())
+    if (!editEntry || !TLMPreferences::sharedPreferences()->autofillCategories() || payee.isEmpty() ||
+        !categoryBox->text().trimmed().isEmpty() || IsSplit())
         return;
+    const QString category = suggestedCategoryForPayee(payee);
+    if (!category.isEmpty())
+        categoryBox->setText(category);
+}
+
+QString TLMImportEntrySheet::suggestedCategoryForPayee(const QString &payee) const
+{
     const auto samePayee = [&payee](const TLMAccountEntry &other) {
         return other.toFrom().compare(payee, Qt::CaseInsensitive) == 0;
     };
     const TLMImportEntryList &entries = preview.entries();
     for (auto other = entries.crbegin(); other != entries.crend(); ++other)
-        if (other->get() != editEntry.get() && (*other)->actualCategory() && samePayee(**other)) {
-            categoryBox->setText((*other)->actualCategory()->fullName());
-            return;
-        }
+        if (other->get() != editEntry.get() && (*other)->actualCategory() && samePayee(**other))
+            return (*other)->actualCategory()->fullName();
     const TLMAccountEntryList &own = preview.account().entries();
     for (auto other = own.crbegin(); other != own.crend(); ++other)
         if (!QVUIIDIsNull((*other)->category()) && samePayee(**other))
-            if (const auto category = preview.categoryWithIdee((*other)->category())) {
-                categoryBox->setText(category->fullName());
-                return;
-            }
+            if (const auto category = preview.categoryWithIdee((*other)->category()))
+                return category->fullName();
+    return QString();
 }
 
 QList<int> TLMImportEntrySheet::selectedSplitRows() const
@@ -586,20 +693,13 @@ QList<int> TLMImportEntrySheet::selectedSplitRows() const
 bool TLMImportEntrySheet::copySplitRows(QMimeData &pasteboard) const
 {
     QVariantList rows;
-    QStringList text;
-    for (const int row : selectedSplitRows()) {
-        if (row >= lines.size())
-            continue;
-        rows << lines.at(row);
-        QStringList cells;
-        for (int column = TLMSplitTableModel::categoryColumn; column <= TLMSplitTableModel::amountColumn;
-             ++column)
-            cells << splitModel->cellText(row, column);
-        text << cells.join(QLatin1Char('\t'));
-    }
+    for (const int row : selectedSplitRows())
+        if (row < lines.size())
+            rows << lines.at(row);
     if (rows.isEmpty())
         return false;
-    TLMEntryPasteboard::addSplitLineItems(rows, text.join(QLatin1Char('\n')), preview.document().documentID(),
+    TLMEntryPasteboard::addSplitLineItems(rows, splitTable->stringFromSelection(),
+                                          preview.document().documentID(),
                                           TLMApplicationShellServices::processIdentifier(), pasteboard);
     return true;
 }
@@ -621,11 +721,16 @@ bool TLMImportEntrySheet::pasteSplitRows(const QMimeData &pasteboard)
     const QList<int> selected = selectedSplitRows();
     const int at = selected.isEmpty() ? int(lines.size()) : selected.last() + 1;
     splitModel->insertLines(at, added);
+    resetAllCompletion();
+    // The pasted rows are selected before they have cell controls: a current row that has them
+    // would take the keyboard from the table into its first cell.
     QItemSelectionModel &selection = *splitTable->selectionModel();
-    selection.select(
-        QItemSelection(splitModel->index(at, 0),
-                       splitModel->index(at + int(added.size()) - 1, splitModel->columnCount() - 1)),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int last = at + int(added.size()) - 1;
+    selection.setCurrentIndex(splitModel->index(at, 0), QItemSelectionModel::NoUpdate);
+    selection.select(QItemSelection(splitModel->index(at, 0), splitModel->index(last, 0)),
+                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    splitTable->reloadCellViews();
+    QVNSTableViewAdditions::centerSelectionIfNotInVisibleArea(*splitTable);
     Split_SyncUI();
     return true;
 }

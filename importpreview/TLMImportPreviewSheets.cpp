@@ -22,25 +22,29 @@ TLMImportEntrySheet *makeSheet(TLMImportEntrySheet::Kind kind, TLMImportPreview 
 
 TLMImportEntrySheet *TLMImportPreviewController::debitSheet()
 {
-    if (!debitEntrySheet)
+    if (!debitEntrySheet) {
         debitEntrySheet =
             makeSheet(TLMImportEntrySheet::Kind::debit, *state, window, [this](TLMImportEntry &entry) {
                 entry.setModifiedDates(QVTimeIntervalSinceReferenceDate());
                 list->redraw();
                 ImportTotal_Field_Update();
             });
+        debitEntrySheet->setDidRespell([this] { list->redraw(); });
+    }
     return debitEntrySheet;
 }
 
 TLMImportEntrySheet *TLMImportPreviewController::depositSheet()
 {
-    if (!depositEntrySheet)
+    if (!depositEntrySheet) {
         depositEntrySheet =
             makeSheet(TLMImportEntrySheet::Kind::deposit, *state, window, [this](TLMImportEntry &entry) {
                 entry.setModifiedDates(QVTimeIntervalSinceReferenceDate());
                 list->redraw();
                 ImportTotal_Field_Update();
             });
+        depositEntrySheet->setDidRespell([this] { list->redraw(); });
+    }
     return depositEntrySheet;
 }
 

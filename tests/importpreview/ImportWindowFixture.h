@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <string>
 
 // The window an import works in, without the document window.
 struct FakeImportWindow : TLMImportWindowServices
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         TestLoadedDocument::SetUp();
-        load(checkingSQL);
+        load((std::string(checkingSQL) + additionalSQL()).c_str());
         QVErrorController::setDisplayHandler([this](QVErrorController &controller, QObject *) {
             for (const auto &error : controller.actualErrors())
                 shown << error->name();
@@ -69,6 +70,8 @@ protected:
         QVErrorController::setDisplayHandler(nullptr);
         TestLoadedDocument::TearDown();
     }
+    // Rows a test's document holds besides the account.
+    virtual const char *additionalSQL() const { return ""; }
     static void writeFile(const QString &path, const QByteArray &bytes)
     {
         QFile file(path);
