@@ -2,6 +2,7 @@
 // the paste finds categories, types and transfers, the reader's whole-payload check against damaged
 // or foreign data, and a failed paste that leaves everything as it was.
 
+#include "TestSourcePaths.h"
 #include "store/TestLoadedDocument.h"
 #include "support/TestShownErrors.h"
 #include "support/TestTableDump.h"
@@ -15,6 +16,8 @@
 #include "platform/QVPropertyList.h"
 #include "sqlite/QVUIIDCreatorsController.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
 
 #include <functional>
@@ -425,6 +428,40 @@ TEST_F(SchedulePasteboard, AFailedPasteAddsNothingAndShowsTheErrors)
     ASSERT_TRUE(paste(*pasteboard, account("Savings")));
     EXPECT_EQ(account("Savings").schedules().size(), 2);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM schedules WHERE accountNumber=10002"), QStringLiteral("2"));
+}
+
+// The pasteboard fuzz target's seeds hold real schedule copies: with
+// TALLOMIR_WRITE_PASTEBOARD_SEEDS naming a folder they are written there; always, the committed
+// ones read as schedules.
+TEST_F(SchedulePasteboard, FuzzSeedsHoldSchedulesTheReaderTakes)
+{
+    const QString prefix = TLMPasteboardTypes::typeWithSuffix("");
+    const char *names[] = {"schedules-split-and-transfer.bplist", "schedule-plain.bplist"};
+    if (const QByteArray folder = qgetenv("TALLOMIR_WRITE_PASTEBOARD_SEEDS"); !folder.isEmpty()) {
+        const std::unique_ptr<QMimeData> copies[] = {copied({50001, 50002}), copied({50002})};
+        for (int i = 0; i < 2; ++i) {
+            QVariantMap types;
+            for (const QString &type : copies[i]->formats())
+                if (type.startsWith(prefix))
+                    types.insert(type.mid(prefix.size()), copies[i]->data(type));
+            QFile file(QDir(QString::fromUtf8(folder)).filePath(QLatin1String(names[i])));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QVPropertyListBinaryData(types));
+        }
+    }
+    const QDir seeds(QStringLiteral(TALLOMIR_SOURCE_DIR "/fuzz/corpus/entry_pasteboard"));
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        QFile file(seeds.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QVariantMap types = QVPropertyListFromData(file.readAll()).toMap();
+        QMimeData pasteboard;
+        for (auto type = types.constBegin(); type != types.constEnd(); ++type)
+            pasteboard.setData(prefix + type.key(), type.value().toByteArray());
+        const auto payload = TLMEntryPasteboard::schedulePayload(pasteboard);
+        ASSERT_TRUE(payload);
+        EXPECT_FALSE(payload->schedules.isEmpty());
+    }
 }
 
 } // namespace
