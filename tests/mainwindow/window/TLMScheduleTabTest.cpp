@@ -644,3 +644,28 @@ TEST_F(TLMScheduleTabTest, ATransferBetweenAccountsOfOneCurrencyStoresTheAmountA
             QLatin1String(c.stored));
     }
 }
+
+// Another account in another currency shows the exchanged amount, which is stored as typed, signed
+// as the schedule's amount.
+TEST_F(TLMScheduleTabTest, ATransferToAnotherCurrencyStoresTheExchangedAmountTyped)
+{
+    openWith("INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1),('EUR','Euro',2);"
+             "UPDATE general SET currency='USD';"
+             "INSERT INTO accounts (name,creator,number,version,balance,startingBalance,currency) VALUES "
+             "('Checking',0,10001,28,0,0,'USD'),('Savings',0,10002,28,0,0,'USD'),('Travel',0,10003,28,0,0,'"
+             "EUR');");
+    window->Schedule_Debit(true);
+    TLMScheduleSheet *debit = sheet(true);
+    ASSERT_TRUE(debit && debit->isOpen());
+    EXPECT_TRUE(debit->FromAccount_Exchanged_Field()->isHidden()) << "Savings is in dollars";
+    QVPopUpButton *accounts = debit->FromAccount_Accounts_Button_();
+    accounts->setCurrentIndex(accounts->findText(QStringLiteral("Travel")));
+    debit->FromAccount_Accounts_Button();
+    EXPECT_FALSE(debit->FromAccount_Exchanged_Field()->isHidden());
+    debit->Amount_Field()->setText(QStringLiteral("100.00"));
+    debit->FromAccount_Exchanged_Field()->setText(QStringLiteral("90.00"));
+    ASSERT_TRUE(debit->OK());
+    EXPECT_EQ(
+        sql("SELECT entryFlags & 4,linkedAccountNumber,amount,linkedExchangedAmount,toFrom FROM schedules"),
+        QStringLiteral("4|10003|-100.0|-90.0|Travel"));
+}
