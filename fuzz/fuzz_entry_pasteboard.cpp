@@ -1,4 +1,4 @@
-// The clipboard's entries and split rows may come from any program. The input is a clipboard's
+// The clipboard's entries, split rows and schedules may come from any program. The input is a clipboard's
 // contents: a property list whose keys are the private types' suffixes (".entrydata" and so on) and
 // whose values are the bytes under each type. Whatever it holds, the readers answer a payload or a
 // refusal that says why, and a payload they take, written again, is taken again whole.
@@ -56,6 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                   "split rows taken once are taken again");
     } else {
         fuzzCheck(!error.isEmpty(), "a refused split-row payload says why");
+    }
+    error.clear();
+    if (const auto payload = TLMEntryPasteboard::schedulePayload(pasteboard, &error)) {
+        QMimeData again;
+        rewrite(again, TLMPasteboardTypes::versionData(), TLMEntryPasteboard::payloadVersion);
+        rewrite(again, TLMPasteboardTypes::documentIDData(), payload->documentID);
+        rewrite(again, TLMPasteboardTypes::accountIDData(),
+                QVUIIDAdditions::dataWithEncodedUIID(payload->account));
+        // A paste of schedules reads copied entries when no schedules are there.
+        rewrite(again,
+                pasteboard.hasFormat(TLMPasteboardTypes::scheduleData()) ? TLMPasteboardTypes::scheduleData()
+                                                                         : TLMPasteboardTypes::entryData(),
+                payload->schedules);
+        const auto reread = TLMEntryPasteboard::schedulePayload(again);
+        fuzzCheck(reread && reread->schedules.size() == payload->schedules.size(),
+                  "schedules taken once are taken again");
+    } else {
+        fuzzCheck(!error.isEmpty(), "a refused schedule payload says why");
     }
     return 0;
 }

@@ -95,6 +95,20 @@ public:
     // Whether the clipboard holds entries that could be pasted: a payload that passes the check.
     [[nodiscard]] static bool validatePasteboardData(const QMimeData *pasteboard);
 
+    // What a paste of schedules reads: the copied schedules (".scheduledata"), or else copied
+    // entries, of which it takes one at most. Both need the version, the document and the account;
+    // each schedule is checked like an entry, with its linked entry as identifier data and its
+    // repeat rule's integers.
+    struct SchedulePayload
+    {
+        QString documentID;
+        QString sessionID;
+        QVEncodedUIID account{};
+        QVariantList schedules;
+    };
+    [[nodiscard]] static std::optional<SchedulePayload> schedulePayload(const QMimeData &pasteboard,
+                                                                        QString *error = nullptr);
+
     struct SplitLineItemPayload
     {
         QString documentID;

@@ -210,10 +210,14 @@ bool checkArray(Check &check, const QVariant &value, qsizetype maximum, const ch
     return true;
 }
 
-// An entry's dictionary; a mirror's (`mirror`) carries its own links as identifier data and no
-// further mirror.
-bool checkEntry(Check &check, const QVariant &value, bool mirror)
+// What a dictionary stands for: a copied entry, the other half of a copied transfer (its own links as
+// identifier data and no further other half), or a copied schedule (its linked entry as identifier
+// data, and its repeat rule).
+enum class Shape { Entry, Mirror, Schedule };
+
+bool checkEntry(Check &check, const QVariant &value, Shape shape)
 {
+    const bool mirror = shape == Shape::Mirror;
     if (!isDictionary(value))
         return check.fail(QStringLiteral("an entry that is no dictionary"));
     const QVariantMap entry = value.toMap();
@@ -248,10 +252,22 @@ bool checkEntry(Check &check, const QVariant &value, bool mirror)
                 return false;
     }
     if (const auto linked = entry.constFind(QStringLiteral("linkedEntry")); linked != entry.constEnd()) {
-        if (mirror ? !hasKind(*linked, Kind::IdentifierData) : !checkEntry(check, *linked, true))
-            return mirror ? check.fail(QStringLiteral("a mirror's linked entry that is no identifier"))
-                          : false;
+        if (shape == Shape::Entry ? !checkEntry(check, *linked, Shape::Mirror)
+                                  : !hasKind(*linked, Kind::IdentifierData))
+            return shape == Shape::Entry ? false
+                                         : check.fail(QStringLiteral("a linked entry that is no identifier"));
     }
+    if (shape == Shape::Schedule && !checkFields(check, entry,
+                                                 {{"repeatIntervalType", Kind::Integer, false},
+                                                  {"repeatInterval", Kind::Integer, false},
+                                                  {"customIntervalType", Kind::Integer, false},
+                                                  {"customIntervalQualifier", Kind::Integer, false},
+                                                  {"customIntervalData", Kind::Integer, false},
+                                                  {"repeatUntilType", Kind::Integer, false},
+                                                  {"repeatUntil", Kind::Integer, false},
+                                                  {"alternateDayStyle", Kind::Integer, false}},
+                                                 "a schedule"))
+        return false;
     if (const auto imported = entry.constFind(QStringLiteral("importIdentificationData"));
         imported != entry.constEnd()) {
         if (!isDictionary(*imported))
@@ -376,7 +392,7 @@ bool checkEntries(Check &check, const QMimeData &pasteboard, QVariantList &entri
         return false;
     entries = value.toList();
     return std::all_of(entries.cbegin(), entries.cend(),
-                       [&](const QVariant &entry) { return checkEntry(check, entry, false); });
+                       [&](const QVariant &entry) { return checkEntry(check, entry, Shape::Entry); });
 }
 
 // The payload when it passed; otherwise nothing, and `error` (may be null) saying what failed.
@@ -445,6 +461,43 @@ TLMEntryPasteboard::splitLineItemPayload(const QMimeData &pasteboard, QString *e
     payload.rows = rows.toList();
     for (const QVariant &row : std::as_const(payload.rows))
         if (!checkSplitRow(check, row))
+            return refuse();
+    return payload;
+}
+
+std::optional<TLMEntryPasteboard::SchedulePayload>
+TLMEntryPasteboard::schedulePayload(const QMimeData &pasteboard, QString *error)
+{
+    Check check;
+    const auto refuse = [&]() -> std::optional<SchedulePayload> {
+        if (error)
+            *error = check.reason;
+        return std::nullopt;
+    };
+    const bool schedules = pasteboard.hasFormat(TLMPasteboardTypes::scheduleData());
+    if (!schedules && !pasteboard.hasFormat(TLMPasteboardTypes::entryData())) {
+        check.fail(QStringLiteral("no schedules"));
+        return refuse();
+    }
+    SchedulePayload payload;
+    std::optional<QVEncodedUIID> account;
+    if (!checkCompanions(check, pasteboard, payload.documentID, payload.sessionID) ||
+        !checkAccount(check, pasteboard, account))
+        return refuse();
+    if (!account) {
+        check.fail(QStringLiteral("no account"));
+        return refuse();
+    }
+    payload.account = *account;
+    const QString type = schedules ? TLMPasteboardTypes::scheduleData() : TLMPasteboardTypes::entryData();
+    const QVariant value = propertyList(check, pasteboard, type, true);
+    if (!value.isValid() || !checkArray(check, value, schedules ? maximumEntries : 1,
+                                        schedules ? "schedules" : "entries for one schedule"))
+        return refuse();
+    payload.schedules = value.toList();
+    const Shape shape = schedules ? Shape::Schedule : Shape::Entry;
+    for (const QVariant &schedule : std::as_const(payload.schedules))
+        if (!checkEntry(check, schedule, shape))
             return refuse();
     return payload;
 }

@@ -58,6 +58,12 @@ QString draggedCategoryData()
     return type;
 }
 
+QString scheduleData()
+{
+    static const QString type = typeWithSuffix(".scheduledata");
+    return type;
+}
+
 QString splitLineItemData()
 {
     static const QString type = typeWithSuffix(".splitlineitemdata");

@@ -26,6 +26,8 @@ QString draggedEntryData();
 // row's kind and encoded identifier (TLMDraggedRowsPayload).
 QString draggedAccountData();
 QString draggedCategoryData();
+// Copied schedules (array of schedule dictionaries).
+QString scheduleData();
 // Split rows of an entry sheet (array of row dictionaries).
 QString splitLineItemData();
 // The copied text once more, for programs that take tab-separated values.

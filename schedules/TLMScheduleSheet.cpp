@@ -164,13 +164,13 @@ void TLMScheduleSheet::buildMainTab(QWidget *view)
     amountField->setObjectName(name("Amount_Field"));
     amountField->setAccessibleName(tr("Amount"));
     grid->addWidget(amountField, 1, 1);
-    // The payee only until the transfer switch comes.
     payeeLabel = label(isDebit() ? tr("To:") : tr("From:"), 2);
     payeeLabel->setObjectName(name(isDebit() ? "ToLabel_Field" : "FromLabel_Field"));
     payeeBox = new QVComboBox(view);
     payeeBox->setObjectName(name(isDebit() ? "To_Box" : "From_Box"));
     payeeBox->setAccessibleName(isDebit() ? tr("To") : tr("From"));
     grid->addWidget(payeeBox, 2, 1, 1, 2);
+    buildTransferControls(view, grid, 2);
     label(tr("Description:"), 3);
     descriptionBox = new QVComboBox(view);
     descriptionBox->setObjectName(name("Description_Box"));
@@ -353,19 +353,21 @@ void TLMScheduleSheet::Populate()
 
     // A transfer keeps the rate its two amounts give, at full precision, and none for an amount of 0
     // (the exchange helper then takes the currencies' own rates). A transfer whose other account is
-    // gone opens as a plain schedule.
+    // gone opens as a plain schedule; a new transfer chooses its account as it opens.
     if (edited->isLinked()) {
         const std::shared_ptr<TLMAccount> other =
             document ? document->accountWithIdee(edited->linkedAccount()) : nullptr;
-        if (!other)
+        if (!other && !QVUIIDIsNull(edited->linkedAccount()))
             edited->setEntryFlag(TLMAccountEntry::LinkedFlag, false);
-        else if (const std::optional<double> rate =
-                     TLMEntryCurrencyExchangeRate(edited->amount(), edited->linkedExchangedAmount()))
-            dictionary->insert(QStringLiteral("currencyExchangeRate"), *rate);
+        else if (other)
+            if (const std::optional<double> rate =
+                    TLMEntryCurrencyExchangeRate(edited->amount(), edited->linkedExchangedAmount()))
+                dictionary->insert(QStringLiteral("currencyExchangeRate"), *rate);
     }
 
     descriptionBox->setText(edited->description());
     payeeBox->setText(edited->toFrom());
+    populateTransfer(*edited);
     const std::shared_ptr<TLMAccountEntryCategory> category =
         document && !QVUIIDIsNull(edited->category()) ? document->categoryWithIdee(edited->category())
                                                       : nullptr;

@@ -1,6 +1,7 @@
 // The schedule deposit sheet and the schedule debit sheet: twins with the same controls and steps,
 // one class told its kind. Four tabs chosen by the mode control: the main tab (start date, type,
-// amount, payee, description, category, cleared and tax-deductible boxes), Split (not offered yet:
+// amount, payee or transfer account, description, category, cleared and tax-deductible boxes),
+// Split (not offered yet:
 // a schedule's split lines are kept as they are), Notes, and Schedule (repeat, end and weekend
 // rules, with the sentence of a custom rule). The sheet edits a copy of the schedule: the repeat
 // code, interval and custom rule go into the copy at once, everything else only at OK, which
@@ -21,6 +22,7 @@
 #include <optional>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -30,6 +32,7 @@ class QVComboBox;
 class QVPopUpButton;
 class QVSegmentedControl;
 class QVTextView;
+class TLMAccount;
 class TLMAccountSchedule;
 class TLMAmountFieldEditor;
 class TLMAmountFieldFormatter;
@@ -111,7 +114,22 @@ public:
     using AlertRunner = std::function<qint64(QVAlert &alert)>;
     static void setAlertRunner(AlertRunner runner);
 
+    // The payee or the other account of a transfer (TLMScheduleSheetTransfer.cpp). The label
+    // pop-up's item tag 0 chooses a payee, tag 1 a transfer; a transfer without an account yet takes
+    // the account's last one (deposit: its last To account, debit: its last From account) while the
+    // document has it, else the first other account by name. The sync shows the pop-up only with
+    // two accounts or more, the account pop-up in the payee box's place for a transfer, and the
+    // exchanged amount only between two currencies.
+    void FromLabel_Button(int tag);
+    void FromAccount_Accounts_Button();
+    void From_SyncInterface();
+
     // The controls.
+    QVPopUpButton *FromLabel_Button_() const { return payeeLabelButton; }
+    QLabel *FromLabel_Field() const { return payeeLabel; }
+    QWidget *FromAccount_View() const { return accountView; }
+    QVPopUpButton *FromAccount_Accounts_Button_() const { return accountsButton; }
+    QLineEdit *FromAccount_Exchanged_Field() const { return exchangedField; }
     QVSegmentedControl *Mode_Control_() const { return modeControl; }
     ZARNTabView *TabView() const { return tabView; }
     ZARNTextDatePicker *DatePicker() const { return datePicker; }
@@ -143,6 +161,12 @@ public:
 private:
     void buildMainTab(QWidget *view);
     void buildScheduleTab(QWidget *view);
+    void buildTransferControls(QWidget *view, QGridLayout *grid, int row);
+    void populateTransfer(TLMAccountSchedule &schedule);
+    // Step 9 of the save: the transfer mark, other account, to/from and linked exchanged amount of
+    // the copy from the controls; `amount` is the amount as stored.
+    void saveTransfer(TLMAccountSchedule &schedule, double amount);
+    TLMAccount *transferAccount() const;
     void connectControls();
     void populateRepeatControls(TLMAccountSchedule &schedule);
     void populateEndControls(const TLMAccountSchedule &schedule);
@@ -173,6 +197,12 @@ private:
     QVPopUpButton *typeButton = nullptr;
     ZARNSpeakingTextField *amountField = nullptr;
     QLabel *payeeLabel = nullptr;
+    QVPopUpButton *payeeLabelButton = nullptr;
+    QWidget *accountView = nullptr;
+    QVPopUpButton *accountsButton = nullptr;
+    QLineEdit *exchangedField = nullptr;
+    QLabel *exchangedLabel = nullptr;
+    std::unique_ptr<TLMAmountFieldFormatter> exchangedFormatter;
     QVComboBox *payeeBox = nullptr;
     QVComboBox *descriptionBox = nullptr;
     QVComboBox *categoryBox = nullptr;

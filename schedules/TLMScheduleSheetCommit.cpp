@@ -35,6 +35,9 @@ bool TLMScheduleSheet::OK()
     setFocus(Qt::OtherFocusReason);
     if (!TLMEntryFieldReading::readAmountOrRefuse(amountField, amountFormatter.get()))
         return false;
+    if (!exchangedField->isHidden() && !accountView->isHidden() &&
+        !TLMEntryFieldReading::readAmountOrRefuse(exchangedField, exchangedFormatter.get()))
+        return false;
     if (selectedTab() == mainTab && !MainTab_CanExit())
         return false;
     edited->setDate(QVNSDateAdditions::dateNumber(datePicker->dateValue()));
@@ -93,7 +96,8 @@ bool TLMScheduleSheet::SaveValuesToEditSchedule(TLMEntryWriteGuard &guard)
     edited.setCleared(clearedButton->isChecked());
     edited.setTaxDeductible(taxDeductibleButton->isChecked());
     edited.setNotes(notesText->toPlainText());
-    // The split lines and the transfer stay as they are until their editors come.
+    saveTransfer(edited, edited.amount());
+    // The split lines stay as they are until their editor comes.
 
     if (presetButton->isChecked()) {
         edited.setRepeatIntervalType(presetPopUp->currentData().toInt());

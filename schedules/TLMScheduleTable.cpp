@@ -1,18 +1,29 @@
-// The schedule tab's table: the list (TLMScheduleTableList), its cells (TLMScheduleTableModel)
-// and the table's clicks, keys and selection, with the view state of the table identifier
+// The schedule tab's table: the list (TLMScheduleTableList), its cells (TLMScheduleTableModel),
+// the table's clicks, keys, selection, copy and paste, with the view state of the table identifier
 // "schedule" in the shown account's preferences.
 #include "schedules/TLMScheduleTableServices.h"
 
+#include "foundation/dates/QVClock.h"
+#include "foundation/diagnostics/TLMLogging.h"
+#include "interchange/TLMEntryPasteboard.h"
+#include "interchange/TLMSchedulePaste.h"
+#include "interchange/TLMSchedulePasteboard.h"
+#include "mainwindow/services/TLMApplicationShellServices.h"
+#include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/schedules/TLMAccountSchedule.h"
 #include "model/schedules/TLMScheduleTableList.h"
 #include "schedules/TLMScheduleTableModel.h"
+#include "sqlite/QVUIIDCreatorsController.h"
+#include "store/document/TLMAccountsDocument.h"
 #include "widgets/tables/QVNSTableViewAdditions.h"
 #include "widgets/tables/ZARNTableView.h"
 #include "widgets/tables/ZARNTableViewDelegate.h"
+#include "widgets/windows/QVAlert.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QPointer>
 
 namespace {
@@ -21,7 +32,7 @@ class TLMScheduleTable : public TLMScheduleTableServices, private ZARNTableViewD
 {
 public:
     TLMScheduleTable(ZARNTableView &table, TLMAccountsDocument *document)
-        : table(&table), model(new TLMScheduleTableModel(list, &table))
+        : table(&table), document(document), model(new TLMScheduleTableModel(list, &table))
     {
         model->setDocument(document);
         table.setModel(model);
@@ -54,7 +65,7 @@ public:
         });
     }
 
-    void setAccount(TLMAccount *) override {}
+    void setAccount(TLMAccount *shown) override { account = shown; }
 
     void setAccountPreferences(std::shared_ptr<TLMAccountPreferences> preferences) override
     {
@@ -146,6 +157,7 @@ public:
     {
         selectionDidChange = std::move(changed);
     }
+    void setPasteDidFinish(std::function<void()> finished) override { pasteDidFinish = std::move(finished); }
 
 private:
     // The saved widths and order of the columns; "show" is not applied.
@@ -202,12 +214,95 @@ private:
             selectionDidChange(true);
     }
 
+    // Copy and paste (ZARNTableViewDelegate). Without a selection nothing is written.
+    bool addDataToPasteboard(QMimeData &pasteboard, ZARNTableView *) override
+    {
+        const Schedules selected = selectedSchedules();
+        if (!document || selected.isEmpty() || !table)
+            return false;
+        QList<TLMAccountSchedule *> schedules;
+        for (const auto &schedule : selected)
+            schedules.append(schedule.get());
+        TLMSchedulePasteboard::addSchedules(schedules, *document,
+                                            TLMApplicationShellServices::processIdentifier(),
+                                            table->stringFromSelection(), pasteboard);
+        return true;
+    }
+
+    std::optional<bool> canAddDataFromPasteboard(const QMimeData &pasteboard, ZARNTableView *) override
+    {
+        return account && document && TLMEntryPasteboard::schedulePayload(pasteboard).has_value();
+    }
+
+    std::optional<bool> addDataFromPasteboard(const QMimeData &pasteboard, ZARNTableView *) override
+    {
+        const double startTime = QVTimeIntervalSinceReferenceDate();
+        if (!account || !document)
+            return false;
+        const std::optional<TLMEntryPasteboard::SchedulePayload> payload =
+            TLMEntryPasteboard::schedulePayload(pasteboard);
+        if (!payload)
+            return false;
+        const QString agent =
+            TLMLoggingLevel >= 2 ? QStringLiteral("-[TLMScheduleTableView paste:]") : QString();
+        document->cancelSaveOrSync();
+        document->setCanSaveOrSync(false, agent);
+        // Every way out below lowers the counter again.
+        const std::shared_ptr<void> lower(nullptr, [&](void *) { document->setCanSaveOrSync(true, agent); });
+
+        TLMSchedulePaste::Request request;
+        request.schedules = payload->schedules;
+        request.sameDocument = payload->documentID == document->documentID();
+        request.sameAccount =
+            QVUIIDEqual(document->creatorsController().encodedUIIDToUIID(payload->account), account->idee());
+        request.startTime = startTime;
+        const qsizetype count = request.schedules.size();
+        if (TLMSchedulePaste::needsTransferQuestion(request.schedules, account->idee(),
+                                                    document->creatorsController())) {
+            const std::unique_ptr<QVAlert> alert(
+                QVAlert::alertWithTitle(QString(), TLMSchedulePaste::transferStatement(count),
+                                        TLMSchedulePaste::transferMessage(count, account->name()), QPixmap(),
+                                        TLMSchedulePaste::transferButtons()));
+            if (!alert || alert->runModal() != 0)
+                return true;
+        }
+        const auto pasted =
+            TLMSchedulePaste::pasteSchedules(request, *document, *account, table ? table->window() : nullptr);
+        if (!pasted)
+            return true; // the errors are shown
+        setSchedules(account->schedules());
+        selectSchedules(*pasted);
+        if (pasteDidFinish)
+            pasteDidFinish();
+        if (table)
+            table->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+
+    void selectSchedules(const Schedules &schedules)
+    {
+        if (!table)
+            return;
+        QItemSelection selection;
+        for (const auto &schedule : schedules)
+            if (const qint64 row = list.rowOfSchedule(schedule.get()); row >= 0)
+                selection.select(model->index(int(row), 0), model->index(int(row), model->columnCount() - 1));
+        table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        if (!selection.isEmpty())
+            QVNSTableViewAdditions::centerRowInVisibleArea(*table, selection.first().top());
+        if (selectionDidChange)
+            selectionDidChange(true);
+    }
+
     QPointer<ZARNTableView> table;
+    TLMAccountsDocument *document = nullptr;
+    TLMAccount *account = nullptr;
     TLMScheduleTableList list;
     TLMScheduleTableModel *model;
     std::function<void()> doubleAction;
     std::function<void()> deleteAction;
     std::function<void(bool)> selectionDidChange;
+    std::function<void()> pasteDidFinish;
     qint64 lastClickedRow = -1;
     QString lastClickedColumn;
     bool restoring = false;

@@ -55,4 +55,9 @@ public:
     virtual void setDoubleAction(std::function<void()> action) = 0;
     virtual void setDeleteAction(std::function<void()> action) = 0;
     virtual void setSelectionDidChange(std::function<void(bool byUser)> changed) = 0;
+
+    // Edit › Copy writes the selected schedules to the clipboard; Edit › Paste adds the clipboard's
+    // schedules, or its one copied register entry, to the shown account, all or nothing, and
+    // selects them. After a paste the window brings its menus, buttons and accounts list up to date.
+    virtual void setPasteDidFinish(std::function<void()> finished) = 0;
 };

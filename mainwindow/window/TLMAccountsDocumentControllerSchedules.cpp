@@ -151,6 +151,12 @@ void TLMAccountsDocumentController::SchedulePane_MakeDataSources()
         if (byUser)
             accountPreferencesChanged = true;
     });
+    scheduleTableDataSource_->setPasteDidFinish([this] {
+        Schedule_SyncInterface();
+        AccountsList_Redraw();
+        entryMenu_Categories_Menu_Populate();
+        entryMenu_Types_Menu_Populate();
+    });
 }
 
 void TLMAccountsDocumentController::ScheduleSheets_SetUp()
@@ -172,9 +178,9 @@ void TLMAccountsDocumentController::fillScheduleList()
     TLMAccountsDocument *document = accountsDocument();
     scheduleTableDataSource_->setSchedules({});
     scheduleTableDataSource_->setAccountPreferences(nullptr);
+    scheduleTableDataSource_->setAccount(document ? currentAccount_ : nullptr);
     if (!currentAccount_ || !document)
         return;
-    scheduleTableDataSource_->setAccount(currentAccount_);
     scheduleTableDataSource_->setAccountPreferences(
         document->accountPreferencesForAccountWithIdee(currentAccount_->idee()));
     scheduleTableDataSource_->setSchedules(currentAccount_->schedules());
@@ -331,8 +337,6 @@ void TLMAccountsDocumentController::openNewSchedule(bool debit, bool transfer)
     TLMAccountsDocument *document = accountsDocument();
     if (!document || !currentAccount_ || showsAllAccounts() || windowHasAttachedSheet())
         return;
-    // The transfer switch of the sheets comes later: a transfer starts as a plain schedule.
-    std::ignore = transfer;
     const QString agentName = agent(debit ? "Schedule_Debit:" : "Schedule_Deposit:");
     document->setCanSaveOrSync(false, agentName);
     auto schedule = std::make_shared<TLMAccountSchedule>();
@@ -351,6 +355,8 @@ void TLMAccountsDocumentController::openNewSchedule(bool debit, bool transfer)
     schedule->setRepeatUntilType(TLMAccountSchedule::Forever);
     schedule->setRepeatUntil(1);
     schedule->setAccount(currentAccount_);
+    // The sheet chooses a new transfer's other account as it opens.
+    schedule->setIsLinked(transfer);
     scheduleEdit.editSchedule = schedule;
     scheduleEdit.editedSchedule = nullptr;
     scheduleEdit.editSplitLineItemIndex = -1;

@@ -611,7 +611,8 @@ TEST_F(EntryPasteboard, FuzzSeedsAreCopiesTheReadersTake)
             pasteboard.setData(TLMPasteboardTypes::typeWithSuffix(type.key().toUtf8().constData()),
                                type.value().toByteArray());
         EXPECT_TRUE(TLMEntryPasteboard::entryPayload(pasteboard) ||
-                    TLMEntryPasteboard::splitLineItemPayload(pasteboard));
+                    TLMEntryPasteboard::splitLineItemPayload(pasteboard) ||
+                    TLMEntryPasteboard::schedulePayload(pasteboard));
     }
 }
 

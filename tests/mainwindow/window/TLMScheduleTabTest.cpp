@@ -586,3 +586,86 @@ TEST_F(TLMScheduleTabTest, CustomizeStoresTheWeekdaysChosenAndAClickOutsideKeeps
             << c.name;
     }
 }
+
+TEST_F(TLMScheduleTabTest, WithOneAccountThePayeeLabelShowsInsteadOfTheTransferPopUp)
+{
+    openWith(oneAccountSQL);
+    window->Schedule_Debit(true);
+    TLMScheduleSheet *debit = sheet(true);
+    ASSERT_TRUE(debit && debit->isOpen());
+    EXPECT_TRUE(debit->FromLabel_Button_()->isHidden());
+    EXPECT_FALSE(debit->FromLabel_Field()->isHidden());
+    EXPECT_TRUE(debit->FromAccount_View()->isHidden());
+    EXPECT_FALSE(debit->Payee_Box()->isHidden());
+    debit->Amount_Field()->setText(QStringLiteral("5.00"));
+    ASSERT_TRUE(debit->OK());
+    EXPECT_EQ(sql("SELECT entryFlags & 4,linkedAccountCreator FROM schedules"),
+              QStringLiteral("0|2147483647"));
+}
+
+// Transfer Out opens the debit sheet on a transfer to the first other account by name; between
+// accounts of one currency the exchanged amount stays hidden and the amount is stored as it.
+TEST_F(TLMScheduleTabTest, ATransferBetweenAccountsOfOneCurrencyStoresTheAmountAsExchanged)
+{
+    struct Case
+    {
+        const char *name;
+        bool backToPayee;
+        const char *stored; // flags & 4, other account, exchanged amount, to/from
+    };
+    const Case cases[] = {
+        {"transfer", false, "4|10002|-100.0|Savings"},
+        {"switched back to a payee", true, "0|10002|-100.0|Rent"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openWith(QByteArray(twoAccountsSQL) + "INSERT INTO accounts (name,creator,number,version,balance,"
+                                              "startingBalance) VALUES ('Visa',0,10003,28,0,0);");
+        window->Schedule_Debit(true);
+        TLMScheduleSheet *debit = sheet(true);
+        ASSERT_TRUE(debit && debit->isOpen());
+        EXPECT_FALSE(debit->FromLabel_Button_()->isHidden());
+        EXPECT_TRUE(debit->FromLabel_Field()->isHidden());
+        EXPECT_EQ(debit->FromLabel_Button_()->currentData().toInt(), 1);
+        EXPECT_FALSE(debit->FromAccount_View()->isHidden());
+        EXPECT_TRUE(debit->Payee_Box()->isHidden());
+        EXPECT_EQ(debit->FromAccount_Accounts_Button_()->currentText(), QStringLiteral("Savings"));
+        EXPECT_EQ(debit->FromAccount_Accounts_Button_()->count(), 2);
+        EXPECT_TRUE(debit->FromAccount_Exchanged_Field()->isHidden());
+        debit->Amount_Field()->setText(QStringLiteral("100.00"));
+        if (c.backToPayee) {
+            debit->FromLabel_Button(0);
+            EXPECT_FALSE(debit->Payee_Box()->isHidden());
+            debit->Payee_Box()->setText(QStringLiteral("Rent"));
+        }
+        ASSERT_TRUE(debit->OK());
+        EXPECT_EQ(
+            sql("SELECT entryFlags & 4,linkedAccountNumber,linkedExchangedAmount,toFrom FROM schedules"),
+            QLatin1String(c.stored));
+    }
+}
+
+// Another account in another currency shows the exchanged amount, which is stored as typed, signed
+// as the schedule's amount.
+TEST_F(TLMScheduleTabTest, ATransferToAnotherCurrencyStoresTheExchangedAmountTyped)
+{
+    openWith("INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1),('EUR','Euro',2);"
+             "UPDATE general SET currency='USD';"
+             "INSERT INTO accounts (name,creator,number,version,balance,startingBalance,currency) VALUES "
+             "('Checking',0,10001,28,0,0,'USD'),('Savings',0,10002,28,0,0,'USD'),('Travel',0,10003,28,0,0,'"
+             "EUR');");
+    window->Schedule_Debit(true);
+    TLMScheduleSheet *debit = sheet(true);
+    ASSERT_TRUE(debit && debit->isOpen());
+    EXPECT_TRUE(debit->FromAccount_Exchanged_Field()->isHidden()) << "Savings is in dollars";
+    QVPopUpButton *accounts = debit->FromAccount_Accounts_Button_();
+    accounts->setCurrentIndex(accounts->findText(QStringLiteral("Travel")));
+    debit->FromAccount_Accounts_Button();
+    EXPECT_FALSE(debit->FromAccount_Exchanged_Field()->isHidden());
+    debit->Amount_Field()->setText(QStringLiteral("100.00"));
+    debit->FromAccount_Exchanged_Field()->setText(QStringLiteral("90.00"));
+    ASSERT_TRUE(debit->OK());
+    EXPECT_EQ(
+        sql("SELECT entryFlags & 4,linkedAccountNumber,amount,linkedExchangedAmount,toFrom FROM schedules"),
+        QStringLiteral("4|10003|-100.0|-90.0|Travel"));
+}
