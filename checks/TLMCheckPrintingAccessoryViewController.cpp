@@ -145,6 +145,9 @@ void TLMCheckPrintingAccessoryViewController::attachToPanel()
 void TLMCheckPrintingAccessoryViewController::runCleanup()
 {
     save();
+    // The one view serves every print: it leaves the closing panel rather than go with it.
+    if (m_view && m_view->parentWidget())
+        m_view->setParent(nullptr);
 }
 
 TLMCheckTemplateStore *TLMCheckPrintingAccessoryViewController::templateStore() const

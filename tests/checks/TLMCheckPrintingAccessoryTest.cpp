@@ -148,8 +148,6 @@ protected:
         }});
         panel.runModal(nullptr);
         EXPECT_TRUE(modal.done());
-        // The view goes back to the accessory, as for the next print.
-        accessory->view()->setParent(nullptr);
     }
 };
 
@@ -254,6 +252,48 @@ TEST_F(CheckPrintingAccessory, AFirstUseAsksOnceAndNoKeepsZeroOffsets)
     EXPECT_EQ(questions.size(), 1) << "the pair was asked about already";
     accessory->templateButton(1);
     EXPECT_EQ(questions.size(), 2) << "a new pair";
+}
+
+TEST_F(CheckPrintingAccessory, AYesRunsTheAlignmentWindowForTheNewPair)
+{
+    answer = 0;
+    Alignment &alignment = Alignment::sharedCheckPrintingAdjustAlignmentController();
+    TestModalSteps modal({[&alignment] {
+        if (!alignment.window()->isVisible())
+            return false;
+        QTest::keyClick(alignment.alignmentView(), Qt::Key_Left);
+        alignment.window()->findChild<QPushButton *>(QStringLiteral("doneButton"))->click();
+        return true;
+    }});
+    accessory->populate();
+    EXPECT_TRUE(modal.done());
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(offsets(), QPoint(-1, 0));
+    EXPECT_EQ(view.horizontalAdjustment(), -1);
+}
+
+TEST_F(CheckPrintingAccessory, AdjustmentsAreWholePointsTowardZero)
+{
+    const QList<std::pair<double, int>> cases{{2.7, 2}, {-2.7, -2}, {0.4, 0}, {-0.9, 0}};
+    for (const auto &[given, kept] : cases) {
+        accessory->setHorizontalAdjustment(given);
+        accessory->setVerticalAdjustment(given);
+        EXPECT_EQ(offsets(), QPoint(kept, kept)) << given;
+        EXPECT_EQ(view.verticalAdjustment(), kept) << given;
+    }
+}
+
+TEST_F(CheckPrintingAccessory, TheViewOutlivesEachPanelItIsShownIn)
+{
+    storeOffsets(officeLaser, threePerPage(), 0, 0);
+    accessory->populate();
+    for (int run = 0; run < 2; ++run)
+        runPanel([this](ZARNPrintPanel &panel) {
+            EXPECT_TRUE(panel.isAncestorOf(accessory->view()));
+            EXPECT_TRUE(accessory->view()->isVisible());
+        });
+    ASSERT_NE(accessory->view(), nullptr);
+    EXPECT_EQ(accessory->view()->parentWidget(), nullptr);
 }
 
 TEST_F(CheckPrintingAccessory, TheOffsetsAreThoseOfTheChosenPrinterAndTemplate)
