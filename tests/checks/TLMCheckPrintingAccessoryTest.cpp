@@ -254,6 +254,40 @@ TEST_F(CheckPrintingAccessory, AFirstUseAsksOnceAndNoKeepsZeroOffsets)
     EXPECT_EQ(questions.size(), 2) << "a new pair";
 }
 
+TEST_F(CheckPrintingAccessory, TheFileChoiceIsANamelessPrinterAndNoPrinterMeansNoAlignment)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> printer;
+        QString question;
+        bool alignable;
+    };
+    const QList<Case> cases{
+        {"save as PDF", QString(), QStringLiteral("the printer \"Save as PDF\""), true},
+        {"no printer", std::nullopt, QString(), false},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        questions.clear();
+        QVUserDefaults::removeObject(Alignment::adjustmentsDefaultsKey);
+        QVariantMap info = operation->printInfo();
+        info.remove(QVPrintInfo::printerNameKey);
+        if (each.printer)
+            info.insert(QVPrintInfo::printerNameKey, *each.printer);
+        operation->setPrintInfo(info);
+        accessory->populate();
+        EXPECT_EQ(accessory->adjustAlignmentButtonControl()->isEnabled(), each.alignable);
+        EXPECT_EQ(questions.size(), each.alignable ? 1 : 0);
+        if (each.alignable) {
+            EXPECT_TRUE(questions.first().contains(each.question)) << questions.first().toStdString();
+            EXPECT_TRUE(QVUserDefaults::objectForKey(Alignment::adjustmentsDefaultsKey)
+                            .toMap()
+                            .contains(QLatin1Char('-') + threePerPage().string(QStringLiteral("ID"))));
+        }
+    }
+}
+
 TEST_F(CheckPrintingAccessory, AYesRunsTheAlignmentWindowForTheNewPair)
 {
     answer = 0;
