@@ -339,13 +339,13 @@ void TLMCheckPrintingAccessoryViewController::save()
     if (!document)
         return;
     QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
-    const QVErrorEntryRef scope = errors.beginErrorScope(QStringLiteral("checkPrintingTemplateNotStored"));
+    const QVErrorEntryRef scope = errors.beginErrorScope(QStringLiteral("storingCheckPrintingTemplate"));
     const bool stored = m_account->writeCheckPrintingTemplateIDToSQLite3(document->database());
+    if (!stored)
+        errors.addErrorNamed(QStringLiteral("checkPrintingTemplateNotStored"));
     errors.endErrorScope(scope);
     if (!stored)
         errors.displayErrorsForParentWindow(nullptr);
-    else
-        errors.removeAllErrors();
 }
 
 void TLMCheckPrintingAccessoryViewController::partialFirstPageUISync()

@@ -11,6 +11,7 @@
 #include "model/accounts/TLMAccount.h"
 #include "platform/QVUserDefaults.h"
 #include "support/TestAccountsDocument.h"
+#include "support/TestLogCapture.h"
 #include "support/TestModalSteps.h"
 #include "support/TestPrompter.h"
 #include "support/TestShownErrors.h"
@@ -438,8 +439,11 @@ TEST_F(CheckPrintingAccessory, AFailedWriteOfTheTemplateIsShownAndPrintingGoesOn
     document.file().exec("CREATE TRIGGER refuse BEFORE UPDATE ON accounts "
                          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     accessory->populate();
+    const TestLogCapture log;
     accessory->save();
     EXPECT_GT(errorsShown, 0);
+    EXPECT_FALSE(
+        log.contains(QStringLiteral("Couldn't begin error scope named storingCheckPrintingTemplate")));
     operation->setShowsPrintPanel(false);
     EXPECT_EQ(operation->runOperation(), ZARNPrintOperation::Result::printed);
 }
