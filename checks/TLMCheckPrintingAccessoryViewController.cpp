@@ -388,6 +388,10 @@ void TLMCheckPrintingAccessoryViewController::printViewSync()
         m_printOperation->setPrintInfoValue(QVPrintInfo::paperHeightKey, paper.height());
         // The name would no longer describe the size.
         m_printOperation->setPrintInfoValue(QVPrintInfo::paperNameKey, QString());
+        // Templates place checks on the whole sheet: margins would move and shrink them.
+        for (const QString &margin : {QVPrintInfo::topMarginKey, QVPrintInfo::bottomMarginKey,
+                                      QVPrintInfo::leftMarginKey, QVPrintInfo::rightMarginKey})
+            m_printOperation->setPrintInfoValue(margin, 0.0);
     }
     m_previewNeedsDisplay = true;
     Q_EMIT previewNeedsDisplay();

@@ -337,6 +337,11 @@ void TLMCheckPrintingAdjustAlignmentController::printButton()
     const QSizeF paper = m_checkTemplate->size(QStringLiteral("Paper Size"));
     info.insert(QVPrintInfo::paperWidthKey, paper.width());
     info.insert(QVPrintInfo::paperHeightKey, paper.height());
+    info.insert(QVPrintInfo::paperNameKey, QString());
+    // The grid and the checks lie on the whole sheet, as the checks themselves print.
+    for (const QString &margin : {QVPrintInfo::topMarginKey, QVPrintInfo::bottomMarginKey,
+                                  QVPrintInfo::leftMarginKey, QVPrintInfo::rightMarginKey})
+        info.insert(margin, 0.0);
     auto operation = ZARNPrintOperation::printOperationWithView(&view, info);
     const bool showsPanel = keyboardModifiers().testFlag(Qt::AltModifier);
     operation->setShowsPrintPanel(showsPanel);

@@ -67,12 +67,9 @@ protected:
         account.setIdee(QVUIIDMake(1, 2));
         ASSERT_TRUE(account.writeToSQLite3(document.database()));
         view.setCheckEntries(checks(5));
+        // The printer's usual margins: the check controls print on the whole sheet all the same.
         operation =
-            ZARNPrintOperation::printOperationWithView(&view, {{QVPrintInfo::printerNameKey, officeLaser},
-                                                               {QVPrintInfo::topMarginKey, 0.0},
-                                                               {QVPrintInfo::bottomMarginKey, 0.0},
-                                                               {QVPrintInfo::leftMarginKey, 0.0},
-                                                               {QVPrintInfo::rightMarginKey, 0.0}});
+            ZARNPrintOperation::printOperationWithView(&view, {{QVPrintInfo::printerNameKey, officeLaser}});
         accessory = std::make_unique<TLMCheckPrintingAccessoryViewController>(store.get());
         accessory->setPrintOperation(operation.get());
         accessory->setAccount(&account);
@@ -389,6 +386,14 @@ TEST_F(CheckPrintingAccessory, AlignedOffsetsMoveEveryWordOfThatPrinterOnly)
     const TestPdfText office = TestReadPdfText(folder.filePath(QStringLiteral("office.pdf")));
     const TestPdfText home = TestReadPdfText(folder.filePath(QStringLiteral("home.pdf")));
     ASSERT_FALSE(home.words.isEmpty());
+    // Unmoved, the checks lie where the template puts them on the sheet.
+    TLMCheckPrintingView sheet;
+    sheet.setCheckTemplate(&threePerPage());
+    sheet.setCheckEntries(view.checkEntries());
+    const TestPdfText expected = print(sheet, "sheet.pdf");
+    ASSERT_EQ(expected.words.size(), home.words.size());
+    for (qsizetype i = 0; i < home.words.size(); ++i)
+        EXPECT_NEAR(home.words.at(i).box.left(), expected.words.at(i).box.left(), 0.05);
     ASSERT_EQ(office.words.size(), home.words.size());
     for (qsizetype i = 0; i < home.words.size(); ++i) {
         SCOPED_TRACE(home.words.at(i).text.toStdString());

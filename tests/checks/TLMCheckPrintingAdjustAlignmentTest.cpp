@@ -301,6 +301,25 @@ TEST_F(AdjustAlignment, ATestPagePrintsStraightToThePrinterOverAnUnmovedGrid)
             << still.words.at(i).text.toStdString();
 }
 
+TEST_F(AdjustAlignment, TheTestPageLiesOnTheWholeSheetWhateverMarginsThePrinterHad)
+{
+    alignment.setPrinter({{QVPrintInfo::printerNameKey, officeLaser},
+                          {QVPrintInfo::leftMarginKey, 72.0},
+                          {QVPrintInfo::topMarginKey, 90.0}});
+    alignment.printButton();
+    const TestPdfText printed = TestReadPdfText(folder.filePath(QStringLiteral("office.pdf")));
+    TLMCheckPrintingView sample;
+    sample.setCheckTemplate(&threePerPage());
+    sample.setTestMode(true);
+    const TestPdfText expected = print(sample, "sample.pdf");
+    ASSERT_FALSE(expected.words.isEmpty());
+    ASSERT_EQ(printed.words.size(), expected.words.size());
+    for (qsizetype i = 0; i < expected.words.size(); ++i) {
+        EXPECT_NEAR(printed.words.at(i).box.left(), expected.words.at(i).box.left(), 0.05);
+        EXPECT_NEAR(printed.words.at(i).box.top(), expected.words.at(i).box.top(), 0.05);
+    }
+}
+
 TEST_F(AdjustAlignment, AltShowsThePrintPanelBeforeTheTestPage)
 {
     Alignment::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(Qt::AltModifier); });
