@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
+#include <QtGlobal>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -167,4 +168,43 @@ void QVFolderServiceDiscovery::resolve(const QVDiscoveredService &service, Resol
     const QList<QByteArray> addresses{loopbackAddress(service.port, false),
                                       loopbackAddress(service.port, true)};
     QTimer::singleShot(0, [callback = std::move(callback), addresses] { callback(addresses); });
+}
+
+// The choice of the process's discovery.
+namespace {
+
+// Where no discovery is reachable: nothing is published and nothing is found.
+class QVNoServiceDiscovery : public QVServiceDiscovery
+{
+public:
+    Handle publish(const QVDiscoveredService &) override { return 0; }
+    void withdraw(Handle) override {}
+    Handle browse(const QString &, BrowseCallback) override { return 0; }
+    void stopBrowsing(Handle) override {}
+    void resolve(const QVDiscoveredService &, ResolveCallback callback) override { callback({}); }
+};
+
+QVServiceDiscovery *installed = nullptr;
+
+QVServiceDiscovery &chosen()
+{
+    static const std::unique_ptr<QVServiceDiscovery> discovery = []() -> std::unique_ptr<QVServiceDiscovery> {
+        const QString folder = qEnvironmentVariable("TALLOMIR_DISCOVERY_DIRECTORY");
+        if (!folder.isEmpty())
+            return std::make_unique<QVFolderServiceDiscovery>(folder);
+        return std::make_unique<QVNoServiceDiscovery>();
+    }();
+    return *discovery;
+}
+
+} // namespace
+
+QVServiceDiscovery &QVServiceDiscovery::shared()
+{
+    return installed ? *installed : chosen();
+}
+
+void QVServiceDiscovery::setShared(QVServiceDiscovery *discovery)
+{
+    installed = discovery;
 }

@@ -1,6 +1,6 @@
-// Service discovery on the local network: publish a service with its TXT record, browse for the
-// services of a type, resolve one to its socket addresses, withdraw a publication. The process
-// has one implementation, `QVServiceDiscovery::shared()`: when the environment variable
+// Service discovery on the local network (chosen in QVFolderServiceDiscovery.cpp): publish a service with its
+// TXT record, browse for the services of a type, resolve one to its socket addresses, withdraw a publication.
+// The process has one implementation, `QVServiceDiscovery::shared()`: when the environment variable
 // TALLOMIR_DISCOVERY_DIRECTORY names a folder, services are small files in that folder, so that
 // tests and two processes on one machine find each other without a discovery daemon.
 #pragma once
