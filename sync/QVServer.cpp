@@ -125,7 +125,13 @@ QVSocketID QVServer::createSocketWithPort(int port)
     return id;
 }
 
-void QVServer::configureEncryption(QTcpSocket *socket, bool server)
+QByteArray QVServer::keyIdentity(QVSocketID socket) const
+{
+    const auto it = m_connections.find(socket);
+    return it == m_connections.end() ? QByteArray() : it->second.identity;
+}
+
+void QVServer::configureEncryption(QTcpSocket *socket, QVSocketID id, bool server)
 {
     auto *ssl = static_cast<QSslSocket *>(socket);
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -135,8 +141,10 @@ void QVServer::configureEncryption(QTcpSocket *socket, bool server)
     ssl->setSslConfiguration(configuration);
     const QVServerPreSharedKeys keys = *m_keys;
     QObject::connect(ssl, &QSslSocket::preSharedKeyAuthenticationRequired, ssl,
-                     [keys, server](QSslPreSharedKeyAuthenticator *authenticator) {
+                     [this, id, keys, server](QSslPreSharedKeyAuthenticator *authenticator) {
                          if (server) {
+                             if (const auto it = m_connections.find(id); it != m_connections.end())
+                                 it->second.identity = authenticator->identity();
                              const QByteArray key = keys.keyForIdentity
                                                         ? keys.keyForIdentity(authenticator->identity())
                                                         : QByteArray();
@@ -155,7 +163,7 @@ QVSocketID QVServer::addConnection(QTcpSocket *socket, QVSocketID listening)
     socket->setReadBufferSize(readBufferSize);
     auto *timer = new QTimer(socket);
     timer->setSingleShot(true);
-    m_connections.emplace(id, Connection{socket, timer, QString(), false, listening, {}});
+    m_connections.emplace(id, Connection{socket, timer, QString(), QByteArray(), false, listening, {}});
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, id] { readConnection(id); });
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket,
                      [this, id](qint64 bytes) { bytesWritten(id, bytes); });
@@ -184,19 +192,25 @@ void QVServer::acceptConnection(QVSocketID listening, qintptr descriptor)
         return;
     }
     auto *ssl = static_cast<QSslSocket *>(socket);
-    configureEncryption(ssl, true);
+    configureEncryption(ssl, id, true);
     QObject::connect(ssl, &QSslSocket::encrypted, ssl, [this, id] { connectionReady(id); });
     QObject::connect(ssl, &QAbstractSocket::errorOccurred, ssl, [this, id](QAbstractSocket::SocketError) {
         const auto it = m_connections.find(id);
         if (it != m_connections.end() && !it->second.ready) {
-            QVLog(QStringLiteral("Refused a connection from %@:  %@"), it->second.address,
+            const QString address = it->second.address;
+            QVLog(QStringLiteral("Refused a connection from %@:  %@"), address,
                   it->second.socket->errorString());
-            closeConnection(id, true);
+            closeConnection(id, false);
+            if (m_delegate)
+                m_delegate->serverConnectionDidFailHandshake(*this, address);
         }
     });
     QObject::connect(connection.timer, &QTimer::timeout, ssl, [this, id] {
-        QVLog(QStringLiteral("A connection did not finish its handshake in time"));
-        closeConnection(id, true);
+        const QString address = m_connections.at(id).address;
+        QVLog(QStringLiteral("A connection from %@ did not finish its handshake in time"), address);
+        closeConnection(id, false);
+        if (m_delegate)
+            m_delegate->serverConnectionDidFailHandshake(*this, address);
     });
     connection.timer->start(m_connectTimeout);
     ssl->startServerEncryption();
@@ -263,7 +277,7 @@ void QVServer::connectToAddress(const QString &address, int port, ResultHandler 
     connection.timer->start(m_connectTimeout);
     if (m_keys) {
         auto *ssl = static_cast<QSslSocket *>(socket);
-        configureEncryption(ssl, false);
+        configureEncryption(ssl, id, false);
         QObject::connect(ssl, &QSslSocket::encrypted, ssl, succeed);
         ssl->connectToHostEncrypted(connection.address, quint16(port));
     } else {
@@ -370,7 +384,11 @@ void QVServer::closeConnection(QVSocketID id, bool tellDelegate)
     std::erase(m_order, id);
     connection.socket->disconnect();
     connection.timer->disconnect();
-    connection.socket->abort();
+    // What has been written reaches the peer before the close; a half-done connection just ends.
+    if (connection.ready && connection.socket->bytesToWrite() == 0)
+        connection.socket->disconnectFromHost();
+    else
+        connection.socket->abort();
     connection.socket->deleteLater();
     // Sends under way end as failed, so their callers do not wait for them.
     for (Send &send : connection.sends)

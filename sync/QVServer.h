@@ -53,6 +53,8 @@ public:
     }
     // A connection ended: closed by the peer, failed, or refused its handshake.
     virtual void serverConnectionDidClose(QVServer &, QVSocketID) {}
+    // An incoming encrypted connection failed or did not finish its handshake in time.
+    virtual void serverConnectionDidFailHandshake(QVServer &, const QString & /*address*/) {}
 };
 
 // The keys of TLS with a pre-shared key. Outgoing connections present `identity` with `key`; an
@@ -96,6 +98,8 @@ public:
     [[nodiscard]] QString peerAddress(QVSocketID socket) const;
     // The negotiated suite's name; empty for a plain connection.
     [[nodiscard]] QString cipherName(QVSocketID socket) const;
+    // The identity an incoming encrypted connection presented with its key.
+    [[nodiscard]] QByteArray keyIdentity(QVSocketID socket) const;
 
     // Connects to a numeric IPv4 or IPv6 text within the connect time-out; `done` gets 0 (the new
     // connection is then the last of `sockets()`), -1, -2 or -42, from the event loop.
@@ -129,6 +133,7 @@ private:
         QTcpSocket *socket = nullptr;
         QTimer *timer = nullptr; // handshake, connect or send time-out
         QString address;
+        QByteArray identity;
         bool ready = false;
         QVSocketID listening = 0;
         std::vector<Send> sends;
@@ -142,7 +147,7 @@ private:
     void bytesWritten(QVSocketID id, qint64 bytes);
     void finishSend(QVSocketID id, int result);
     void closeConnection(QVSocketID id, bool tellDelegate);
-    void configureEncryption(QTcpSocket *socket, bool server);
+    void configureEncryption(QTcpSocket *socket, QVSocketID id, bool server);
 
     QVServerDelegate *m_delegate = nullptr;
     std::optional<QVServerPreSharedKeys> m_keys;

@@ -44,6 +44,9 @@ public:
     // `refusal()`: the connection must be closed.
     Result receiveData(QByteArrayView chunk);
     [[nodiscard]] bool hasQueuedMessage() const { return !m_queue.empty(); }
+    // The newest queued message; only while one is queued.
+    [[nodiscard]] const TLMSyncMessage &lastMessage() const { return m_queue.back(); }
+    void setTemporaryFolder(const QString &folder) { m_temporaryFolder = folder; }
     [[nodiscard]] std::optional<TLMSyncMessage> dequeueNextMessage();
     // Forgets the message being assembled and removes its unfinished file; queued messages stay.
     void resetReceivedData();

@@ -11,6 +11,7 @@ const QString nameKey = QStringLiteral("name");
 const QString challengeKey = QStringLiteral("challenge");
 const QString proofKey = QStringLiteral("proof");
 const QString pairSecretKey = QStringLiteral("pairSecret");
+const QString controlTokenKey = QStringLiteral("controlToken");
 
 [[nodiscard]] std::optional<QVariantMap> dictionaryOf(const QByteArray &archive)
 {
@@ -113,9 +114,20 @@ QByteArray TLMSyncControlGreeting()
     return QByteArrayLiteral("TLMSControl");
 }
 
-QVariantMap TLMSyncPortPayload(int portNumber)
+QVariantMap TLMSyncPortPayload(int portNumber, const QByteArray &controlToken)
 {
-    return {{portNumberKey, portNumber}};
+    QVariantMap map{{portNumberKey, portNumber}};
+    if (!controlToken.isEmpty())
+        map.insert(controlTokenKey, controlToken);
+    return map;
+}
+
+std::optional<QByteArray> TLMSyncDecodeControlTokenPayload(const QByteArray &archive)
+{
+    const auto map = dictionaryOf(archive);
+    if (!map)
+        return std::nullopt;
+    return bytesOfSize(*map, controlTokenKey, k_TLMSyncSecretSize);
 }
 
 std::optional<int> TLMSyncDecodePortPayload(const QByteArray &archive)

@@ -55,8 +55,10 @@ constexpr qint64 k_TLMSyncFreeSpaceReserve = 64ll * 1024 * 1024;
 
 // The payloads. Each decoder answers nothing unless the archive holds a dictionary whose named
 // values have the expected types and ranges.
-[[nodiscard]] QVariantMap TLMSyncPortPayload(int portNumber);
+// The control listener's port, and the token that the control connection must present.
+[[nodiscard]] QVariantMap TLMSyncPortPayload(int portNumber, const QByteArray &controlToken = QByteArray());
 [[nodiscard]] std::optional<int> TLMSyncDecodePortPayload(const QByteArray &archive);
+[[nodiscard]] std::optional<QByteArray> TLMSyncDecodeControlTokenPayload(const QByteArray &archive);
 [[nodiscard]] QVariantMap TLMSyncNamePayload(const QString &name);
 [[nodiscard]] std::optional<QString> TLMSyncDecodeNamePayload(const QByteArray &archive);
 [[nodiscard]] QVariantMap TLMSyncPermissionPayload();
