@@ -214,6 +214,23 @@ TEST(SyncServerHostilePeers, ControlConnectionFromAnotherAddressIsRefusedAndTheS
     EXPECT_TRUE(peers.delegate2.events.contains("didTimeOut 2"));
 }
 
+TEST(SyncServerHostilePeers, MessageOfAnotherStepIsReportedAndTheWaitStays)
+{
+    SyncPeers peers;
+    peers.peer2.run();
+    HostileInitiator hostile;
+    ASSERT_TRUE(hostile.prove(peers.endpoint2.portNumber(), peers.delegate2.passcode));
+    ASSERT_TRUE(hostile.openControl());
+    ASSERT_TRUE(turnEventsUntil(
+        [&] { return peers.peer2.state() == k_TLMSync_WaitingForSyncPermissionRequestState; }));
+    hostile.send(hostile.syncSocket,
+                 TLMSyncArchiveMessage(k_TLMSyncMessage_SyncPermission, TLMSyncPermissionPayload()));
+    ASSERT_TRUE(turnEventsUntil([&] { return peers.delegate2.events.contains("unexpected 510"); }));
+    turnEventsFor(50);
+    EXPECT_EQ(peers.peer2.state(), k_TLMSync_WaitingForSyncPermissionRequestState);
+    EXPECT_FALSE(hostile.closed);
+}
+
 TEST(SyncServerHostilePeers, PlainGarbageChangesThePasscodeAndReachesNothing)
 {
     SyncPeers peers;

@@ -48,6 +48,28 @@ TEST(SyncServer, FirstSyncExchangesBothFilesInTheOrderOfTheProtocol)
     EXPECT_TRUE(QDir(peers.folder.filePath("services")).entryList(QDir::Files).isEmpty());
 }
 
+TEST(SyncServer, PublishesItsVersionAndDocumentButNeverThePasscode)
+{
+    SyncPeers peers;
+    std::optional<QVDiscoveredService> published;
+    QVFolderServiceDiscovery browser(peers.folder.filePath("services"));
+    const auto browsing =
+        browser.browse("_Tallomir._tcp.", [&](const QVDiscoveredService &service, bool appeared) {
+            if (appeared)
+                published = service;
+        });
+    peers.peer2.run();
+    ASSERT_TRUE(turnEventsUntil([&] { return published.has_value(); }));
+    browser.stopBrowsing(browsing);
+    EXPECT_EQ(published->name, "Kitchen");
+    EXPECT_EQ(published->port, peers.endpoint2.portNumber());
+    EXPECT_EQ(published->txtRecord.value("syncVersion"), "2");
+    EXPECT_EQ(published->txtRecord.value("documentID"), "DOC-TWO");
+    EXPECT_FALSE(published->txtRecord.contains("passcode"));
+    for (const QByteArray &value : published->txtRecord)
+        EXPECT_NE(value, peers.delegate2.passcode.toUtf8());
+}
+
 TEST(SyncServer, PairThatSyncedOnceNeedsNoPasscode)
 {
     SyncPeers peers;
