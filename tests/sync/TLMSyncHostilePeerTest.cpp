@@ -231,6 +231,23 @@ TEST(SyncServerHostilePeers, MessageOfAnotherStepIsReportedAndTheWaitStays)
     EXPECT_FALSE(hostile.closed);
 }
 
+TEST(SyncServerHostilePeers, WaitingStepAbandonedByTheDelegateTakesNothingMore)
+{
+    SyncPeers peers;
+    peers.delegate2.keepWaiting = false;
+    peers.peer2.run();
+    HostileInitiator initiator;
+    ASSERT_TRUE(initiator.prove(peers.endpoint2.portNumber(), peers.delegate2.passcode));
+    ASSERT_TRUE(initiator.openControl());
+    ASSERT_TRUE(turnEventsUntil(
+        [&] { return peers.peer2.state() == k_TLMSync_WaitingForSyncPermissionRequestState; }));
+    turnEventsFor(30);
+    initiator.send(initiator.syncSocket, permissionRequest);
+    turnEventsFor(100);
+    EXPECT_EQ(peers.peer2.state(), k_TLMSync_WaitingForSyncPermissionRequestState);
+    EXPECT_FALSE(peers.delegate2.events.contains("entered 30"));
+}
+
 TEST(SyncServerHostilePeers, PlainGarbageChangesThePasscodeAndReachesNothing)
 {
     SyncPeers peers;

@@ -193,18 +193,4 @@ TEST(SyncServer, SilentResponderTimesOutTenSecondsAfterTheConnection)
     peers.endpoint2.setDelegate(&peers.peer2);
 }
 
-TEST(SyncServer, WaitingStepAbandonedByTheDelegateSchedulesNothing)
-{
-    SyncPeers peers;
-    peers.delegate2.keepWaiting = false;
-    peers.peer2.run();
-    peers.peer1.connectToAddresses({loopbackAddressData(peers.endpoint2.portNumber())}, "DOC-TWO",
-                                   peers.delegate2.passcode);
-    ASSERT_TRUE(
-        turnEventsUntil([&] { return peers.peer2.state() == k_TLMSync_WaitingForActualDataRequestState; }));
-    turnEventsFor(100);
-    EXPECT_EQ(peers.peer2.state(), k_TLMSync_WaitingForActualDataRequestState);
-    EXPECT_FALSE(peers.delegate2.events.contains("entered 190"));
-}
-
 } // namespace
