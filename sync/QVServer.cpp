@@ -52,7 +52,12 @@ QString numericText(const QHostAddress &address)
 
 } // namespace
 
-QVServer::QVServer(int portNumber) : m_portNumber(portNumber) {}
+QVServer::QVServer(int portNumber) : m_portNumber(portNumber), m_context(std::make_unique<QObject>()) {}
+
+void QVServer::post(std::function<void()> call)
+{
+    QTimer::singleShot(0, m_context.get(), std::move(call));
+}
 
 QVServer::~QVServer()
 {
@@ -248,7 +253,7 @@ void QVServer::connectToAddress(const QString &address, int port, ResultHandler 
     QVLog(QStringLiteral("%s:  %@:%d"), __func__, address, port);
     const QHostAddress host(address);
     if (host.isNull() || port < 1 || port > 65535) {
-        QTimer::singleShot(0, [done] { done(k_QVServer_SocketError); });
+        post([done] { done(k_QVServer_SocketError); });
         return;
     }
     QTcpSocket *socket = m_keys ? new QSslSocket : new QTcpSocket;
@@ -291,11 +296,11 @@ void QVServer::sendData(const QByteArray &data, QVSocketID socket, const QString
 {
     const auto it = m_connections.find(socket);
     if (it == m_connections.end() || !it->second.ready) {
-        QTimer::singleShot(0, [done] { done(k_QVServer_SocketError); });
+        post([done] { done(k_QVServer_SocketError); });
         return;
     }
     if (data.isEmpty()) {
-        QTimer::singleShot(0, [done] { done(k_QVServer_Success); });
+        post([done] { done(k_QVServer_Success); });
         return;
     }
     Connection &connection = it->second;
@@ -374,7 +379,7 @@ void QVServer::disconnectSocket(QVSocketID socket)
     closeConnection(socket, false);
 }
 
-void QVServer::closeConnection(QVSocketID id, bool tellDelegate)
+void QVServer::closeConnection(QVSocketID id, bool peerEnded)
 {
     const auto it = m_connections.find(id);
     if (it == m_connections.end())
@@ -391,10 +396,11 @@ void QVServer::closeConnection(QVSocketID id, bool tellDelegate)
         connection.socket->abort();
     connection.socket->deleteLater();
     // Sends under way end as failed, so their callers do not wait for them.
-    for (Send &send : connection.sends)
-        if (send.done)
-            QTimer::singleShot(0, [done = std::move(send.done)] { done(k_QVServer_SocketError); });
-    if (tellDelegate && connection.ready && m_delegate)
+    if (peerEnded)
+        for (Send &send : connection.sends)
+            if (send.done)
+                post([done = std::move(send.done)] { done(k_QVServer_SocketError); });
+    if (peerEnded && connection.ready && m_delegate)
         m_delegate->serverConnectionDidClose(*this, id);
 }
 

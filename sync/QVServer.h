@@ -105,7 +105,8 @@ public:
     // connection is then the last of `sockets()`), -1, -2 or -42, from the event loop.
     void connectToAddress(const QString &address, int port, ResultHandler done);
     // Sends `data` after any send already under way on the socket; `done` gets 0, -1, -2 or 4242.
-    // An empty data asks nobody and gives 0.
+    // An empty data asks nobody and gives 0. A send under way when the endpoint closes the
+    // connection itself (disconnectSocket, stop) ends without a call of `done`.
     void sendData(const QByteArray &data, QVSocketID socket, const QString &address, ResultHandler done,
                   int timeoutSeconds = 60);
     void disconnectSocket(QVSocketID socket);
@@ -146,7 +147,9 @@ private:
     void writeNextChunk(QVSocketID id);
     void bytesWritten(QVSocketID id, qint64 bytes);
     void finishSend(QVSocketID id, int result);
-    void closeConnection(QVSocketID id, bool tellDelegate);
+    // `peerEnded`: the peer or the network ended it, and the delegate and pending sends are told.
+    void closeConnection(QVSocketID id, bool peerEnded);
+    void post(std::function<void()> call);
     void configureEncryption(QTcpSocket *socket, QVSocketID id, bool server);
 
     QVServerDelegate *m_delegate = nullptr;
@@ -159,4 +162,6 @@ private:
     std::map<QVSocketID, QTcpServer *> m_listeners;
     std::map<QVSocketID, Connection> m_connections;
     QVServiceDiscovery::Handle m_publication = 0;
+    // Calls posted to the event loop; they go with the endpoint.
+    std::unique_ptr<QObject> m_context;
 };
