@@ -3,6 +3,7 @@
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "platform/QVKeyedArchive.h"
+#include "platform/QVNotificationCenter.h"
 #include "sync/QVSocketAddress.h"
 
 #include <QDeadlineTimer>
@@ -472,6 +473,8 @@ void TLMSyncServer::checkInitiatorProof(const TLMSyncMessage &message)
                 .syncServerDidReceivePairSecret(*this, peerDocumentID, pairSecret);
         restartTimeout(connectionTimeout);
         m_state = k_TLMSync_ReceivingConnectionState;
+        QVNotificationCenter::defaultCenter().postNotification(
+            QString::fromLatin1(TLMSyncServerReceivingConnectionNotification), this);
     });
 }
 

@@ -49,6 +49,9 @@ enum TLMSyncState : qint32 {
     k_TLMSync_ProcessingSyncSuccesstate = 300,
 };
 
+// Posted with the sync server as object when peer 2 has sent its control port to a proven peer.
+constexpr const char *TLMSyncServerReceivingConnectionNotification = "TLMSyncServer_ReceivingConnection";
+
 class TLMSyncServer : public QVServerDelegate
 {
 public:

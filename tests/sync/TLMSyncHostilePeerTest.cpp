@@ -7,6 +7,8 @@
 #include "TestListeningSockets.h"
 #include "TestSyncPeers.h"
 
+#include "platform/QVNotificationCenter.h"
+
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -204,7 +206,13 @@ TEST(SyncServerHostilePeers, ControlConnectionFromAnotherAddressIsRefusedAndTheS
     SyncPeers peers;
     peers.peer2.run();
     HostileInitiator hostile;
+    int receivingNotifications = 0;
+    const auto token = QVNotificationCenter::defaultCenter().addObserver(
+        TLMSyncServerReceivingConnectionNotification, &peers.peer2,
+        [&](const auto &) { ++receivingNotifications; });
     ASSERT_TRUE(hostile.prove(peers.endpoint2.portNumber(), peers.delegate2.passcode));
+    EXPECT_TRUE(turnEventsUntil([&] { return receivingNotifications == 1; }, 2000));
+    QVNotificationCenter::defaultCenter().removeObserver(token);
     hostile.openControl(QStringLiteral("::1"));
     turnEventsFor(100);
     EXPECT_EQ(peers.peer2.state(), k_TLMSync_ReceivingConnectionState);
@@ -246,6 +254,27 @@ TEST(SyncServerHostilePeers, WaitingStepAbandonedByTheDelegateTakesNothingMore)
     turnEventsFor(100);
     EXPECT_EQ(peers.peer2.state(), k_TLMSync_WaitingForSyncPermissionRequestState);
     EXPECT_FALSE(peers.delegate2.events.contains("entered 30"));
+}
+
+TEST(SyncServerHostilePeers, ConnectionThatDoesNotOpenWithTheGreetingIsCutOff)
+{
+    SyncPeers peers;
+    peers.peer2.run();
+    const QString passcode = peers.delegate2.passcode;
+    HostileInitiator hostile;
+    hostile.endpoint.setPreSharedKeys(QVServerPreSharedKeys{
+        TLMSyncEncodeIdentity({QStringLiteral("DOC-EVIL"), TLMSyncSecretKind::Passcode}),
+        TLMSyncConnectionKey(passcode.toUtf8()),
+        {}});
+    hostile.syncSocket = hostile.connectTo(QStringLiteral("127.0.0.1"), peers.endpoint2.portNumber());
+    ASSERT_NE(hostile.syncSocket, 0u);
+    hostile.send(hostile.syncSocket, QByteArrayLiteral("HELLO") +
+                                         TLMSyncArchiveMessage(k_TLMSyncMessage_Challenge,
+                                                               TLMSyncChallengePayload(QByteArray(32, 'c'))));
+    ASSERT_TRUE(turnEventsUntil([&] { return hostile.closed; }, 5000));
+    EXPECT_TRUE(hostile.everythingReceived.isEmpty());
+    ASSERT_TRUE(turnEventsUntil([&] { return peers.peer2.state() == k_TLMSync_WaitingForConnectionState; }));
+    EXPECT_NE(peers.delegate2.passcode, passcode);
 }
 
 TEST(SyncServerHostilePeers, PlainGarbageChangesThePasscodeAndReachesNothing)
