@@ -628,6 +628,36 @@ def text_imports():
     write("text_import", "unclosed.csv", text_options([0, 3]) + b'1,ok\n2,"never closed\n3,x\n')
 
 
+def sync_message(kind, payload=b"", length=None):
+    return struct.pack("<Ii", len(payload) + 8 if length is None else length, kind) + payload
+
+
+def sync_archive(kind, root):
+    return sync_message(kind, keyed_archive_of(root))
+
+
+# What each side of a whole sync receives, after its greeting, as its reader sees it: a reader
+# byte (0 no file awaited, 1 actual data, 2 final data, 3 the payload decoders) and a chunk byte.
+def sync_messages():
+    database = b"SQLite format 3\0" + bytes(range(256)) * 4
+    responder = (sync_archive(3, {"challenge": b"c" * 32}) + sync_archive(4, {"proof": b"p" * 32}) +
+                 sync_archive(500, {"name": "Study"}) + sync_archive(600, {}))
+    initiator = (sync_archive(3, {"challenge": b"d" * 32}) +
+                 sync_archive(5, {"portNumber": 50123, "controlToken": b"t" * 32, "proof": b"q" * 32,
+                                  "pairSecret": b"s" * 32}) +
+                 sync_archive(510, {"sync permission": "permission"}))
+    write("sync_messages", "responder-messages", bytes([0, 0]) + responder)
+    write("sync_messages", "responder-messages-in-bytes", bytes([0, 0]) + responder[:40])
+    write("sync_messages", "initiator-messages", bytes([0, 3]) + initiator)
+    write("sync_messages", "actual-data", bytes([1, 5]) + sync_message(610, database))
+    write("sync_messages", "final-data", bytes([2, 200]) + sync_message(710, database))
+    write("sync_messages", "success", bytes([0, 1]) + sync_archive(100, {"sync success state": "finished"}))
+    write("sync_messages", "cancel-and-error", bytes([0, 0]) + sync_message(-1))
+    write("sync_messages", "huge-file", bytes([1, 0]) + sync_message(610, length=0xFFFFFFFF))
+    write("sync_messages", "short-length", bytes([0, 0]) + sync_message(500, length=7))
+    write("sync_messages", "port-payload", bytes([3, 0]) + keyed_archive_of({"portNumber": 70000, "name": 5}))
+
+
 if __name__ == "__main__":
     property_lists()
     keyed_archives()
@@ -648,3 +678,4 @@ if __name__ == "__main__":
     qif_imports()
     ofx_imports()
     text_imports()
+    sync_messages()

@@ -357,7 +357,7 @@ CREATE TABLE accountPreferences (
 
 -- When each machine last changed the document, and the documents this one was synced with.
 CREATE TABLE modifications (clientID TEXT, modifiedDate double);
-CREATE TABLE synceddocuments (documentID BLOB, syncedDate integer);
+CREATE TABLE synceddocuments (documentID BLOB, syncedDate integer, pairSecret BLOB);
 
 -- Tombstones: which records were removed and when, for the merge of two copies.
 CREATE TABLE removedaccounts (creator integer,number integer,removedDate double);

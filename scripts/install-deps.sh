@@ -19,6 +19,8 @@ packages=(
     libsqlite3-dev sqlite3
     libicu-dev
     libzip-dev
+    # The peer sync's encrypted connections: Qt's TLS backend loads OpenSSL.
+    libssl3
     # Speech: the synthesizer and the audio library that plays its sound.
     libespeak-ng-dev libpcaudio-dev
     # The backup benchmark measures against the zip tool, and the backup tests check archives with

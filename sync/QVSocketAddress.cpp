@@ -1,9 +1,10 @@
-// Socket-address texts through getnameinfo(3), numeric only: no name is ever looked up.
+// Socket-address texts through getnameinfo(3); only the host name function looks a name up.
 
 #include "sync/QVSocketAddress.h"
 
 #include "foundation/diagnostics/QVLog.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -62,4 +63,27 @@ QString QVAddressAndPortStringFromSocketAddressData(const QByteArray &data)
     if (!numericHostAndPort(data, &host, &port, &family))
         return QString();
     return QVFormat(family == AF_INET6 ? QStringLiteral("[%s]:%s") : QStringLiteral("%s:%s"), host, port);
+}
+
+QString QVHostNameFromSocketAddressData(const QByteArray &data)
+{
+    sockaddr_storage address;
+    if (!socketAddress(data, &address))
+        return QString();
+    char hostBuffer[NI_MAXHOST];
+    const socklen_t length = address.ss_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+    if (getnameinfo(reinterpret_cast<const sockaddr *>(&address), length, hostBuffer, sizeof hostBuffer,
+                    nullptr, 0, 0) != 0)
+        return QString();
+    return QString::fromUtf8(hostBuffer);
+}
+
+int QVPortNumberFromSocketAddressData(const QByteArray &data)
+{
+    sockaddr_storage address;
+    if (!socketAddress(data, &address))
+        return 0;
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in *>(&address)->sin_port);
+    return ntohs(reinterpret_cast<const sockaddr_in6 *>(&address)->sin6_port);
 }

@@ -9,3 +9,8 @@
 [[nodiscard]] QString QVAddressStringFromSocketAddressData(const QByteArray &data);
 // "host:port" for IPv4 and "[host]:port" for IPv6; null for another family or a failed lookup.
 [[nodiscard]] QString QVAddressAndPortStringFromSocketAddressData(const QByteArray &data);
+// The host's name as the resolver gives it (the numeric text when it knows no name); null for a
+// failed lookup.
+[[nodiscard]] QString QVHostNameFromSocketAddressData(const QByteArray &data);
+// The port in host order for IPv4 and IPv6 records, else 0.
+[[nodiscard]] int QVPortNumberFromSocketAddressData(const QByteArray &data);

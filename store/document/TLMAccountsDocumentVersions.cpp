@@ -4,6 +4,7 @@
 
 #include "sqlite/TLMSQLiteRow.h"
 #include "sqlite/TLMSQLiteStatement.h"
+#include "store/opening/TLMOpeningColumns.h"
 #include "store/opening/TLMOpeningIndexes.h"
 
 #include <sqlite3.h>
@@ -43,6 +44,9 @@ QString TLMAccountsDocument::databaseAppVersion()
 void TLMAccountsDocument::manageDatabaseIndexes()
 {
     // Best effort: an index that cannot be made costs speed, not data; its error is in the scope.
-    if (sqlite3 *handle = database())
+    if (sqlite3 *handle = database()) {
         std::ignore = TLMMakeOpeningIndexes(handle);
+        // A column that cannot be added leaves the document without what it would hold, no more.
+        std::ignore = TLMMakeOpeningColumns(handle);
+    }
 }

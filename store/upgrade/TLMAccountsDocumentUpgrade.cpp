@@ -18,6 +18,7 @@
 #include "sqlite/QVsqlite3Repair.h"
 #include "sqlite/TLMSQLiteStatement.h"
 #include "store/upgrade/TLMDataVersion.h"
+#include "store/opening/TLMOpeningColumns.h"
 #include "store/opening/TLMTriggersAndViews.h"
 #include "store/upgrade/TLMUpgradeConnection.h"
 #include "store/upgrade/TLMUpgradeSoundnessCheck.h"
@@ -81,7 +82,9 @@ bool runStepsInTransaction(TLMUpgradeConnection &connection, qint64 version)
         if (!later && !numberedSteps[i].run(connection))
             return false;
     }
-    return TLMMakeMissingTemplateTables(connection) && stampCurrentVersion(connection);
+    // A table an older version already had may lack a column that joined it later.
+    return TLMMakeMissingTemplateTables(connection) && TLMMakeOpeningColumns(connection.database()) &&
+           stampCurrentVersion(connection);
 }
 
 bool runSteps(TLMUpgradeConnection &connection, qint64 version)

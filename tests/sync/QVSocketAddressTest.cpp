@@ -70,3 +70,21 @@ TEST(NetServiceAdditions, IndexAndFamily)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SocketAddressPorts, AreInHostOrderForBothFamiliesOnly)
+{
+    EXPECT_EQ(QVPortNumberFromSocketAddressData(ipv4("10.0.0.2", 54321)), 54321);
+    EXPECT_EQ(QVPortNumberFromSocketAddressData(ipv6("::1", 7001)), 7001);
+    EXPECT_EQ(QVPortNumberFromSocketAddressData(QByteArray(16, '\0')), 0);
+    EXPECT_EQ(QVPortNumberFromSocketAddressData(QByteArray()), 0);
+}
+
+TEST(SocketAddressHostNames, NameTheLoopbackAndRefuseOtherFamilies)
+{
+    EXPECT_FALSE(QVHostNameFromSocketAddressData(ipv4("127.0.0.1", 1)).isEmpty());
+    EXPECT_TRUE(QVHostNameFromSocketAddressData(QByteArray(16, '\0')).isNull());
+}
+
+} // namespace

@@ -92,12 +92,12 @@ TEST_F(TLMMergeBookkeepingTest, currencyTombstonesAndCommittedOccurrencesAreCarr
 TEST_F(TLMMergeBookkeepingTest, theIncomingDocumentIsRecordedAsSyncedTodayAndTheNewestMachineRowsStay)
 {
     const TestClock clock(QDateTime(QDate(2024, 1, 17), QTime(12, 0)));
-    receiving.exec("INSERT INTO synceddocuments VALUES (x'0123',20200101);"
+    receiving.exec("INSERT INTO synceddocuments (documentID,syncedDate) VALUES (x'0123',20200101);"
                    "INSERT INTO modifications VALUES ('one',5),('two',9);"
                    "INSERT INTO accountPreferences VALUES (0,1,'one',x'aa',5),(0,1,'two',x'bb',8),"
                    "(0,2,'one',x'cc',3);");
     incoming.exec("UPDATE general SET documentID=x'0123';"
-                  "INSERT INTO synceddocuments VALUES (x'4567',20230101);"
+                  "INSERT INTO synceddocuments (documentID,syncedDate) VALUES (x'4567',20230101);"
                   "INSERT INTO modifications VALUES ('one',7),('two',8),('three',1);"
                   "INSERT INTO accountPreferences VALUES (0,1,'one',x'dd',7),(0,1,'two',x'ee',8),"
                   "(0,2,'one',x'ff',2);");

@@ -367,7 +367,7 @@ const std::vector<Table> &requiredLayout()
           {"modifiedDate", "double"}}},
         // Modification records and peer-synced documents.
         {"modifications", {{"clientID", "TEXT"}, {"modifiedDate", "double"}}},
-        {"synceddocuments", {{"documentID", "BLOB"}, {"syncedDate", "INTEGER"}}},
+        {"synceddocuments", {{"documentID", "BLOB"}, {"syncedDate", "INTEGER"}, {"pairSecret", "BLOB"}}},
         // Tombstones.
         {"removedaccounts", {{"creator", "INTEGER"}, {"number", "INTEGER"}, {"removedDate", "double"}}},
         {"removedcategories", {{"creator", "INTEGER"}, {"number", "INTEGER"}, {"removedDate", "double"}}},
