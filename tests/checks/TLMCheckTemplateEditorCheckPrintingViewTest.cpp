@@ -203,7 +203,9 @@ TEST_F(CheckTemplateEditorView, TheAmountInWordsEndsBeforeItsFillLineOnScreen)
     const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
     // The band of the first check's element (its box is rows 134 to 152), with room for glyphs
     // that reach past it.
+    // The fill line is the longest dark run of the band.
     int lineRow = -1;
+    int lineStart = 0;
     int lineLength = 0;
     for (int y = 128; y < 160; ++y) {
         int run = 0;
@@ -212,13 +214,11 @@ TEST_F(CheckTemplateEditorView, TheAmountInWordsEndsBeforeItsFillLineOnScreen)
             if (run > lineLength) {
                 lineLength = run;
                 lineRow = y;
+                lineStart = x - run + 1;
             }
         }
     }
     ASSERT_GT(lineLength, 20) << "no fill line was drawn";
-    int lineStart = 0;
-    while (!dark(lineStart, lineRow) || !dark(lineStart + 10, lineRow))
-        ++lineStart;
     for (int y = 128; y < 160; ++y) {
         if (std::abs(y - lineRow) <= 1)
             continue;
