@@ -6,15 +6,16 @@ file system ("proc") is local but not one this system keeps documents safe on: t
 strongly recommend selecting a different location." appears, its message naming the volume "proc".
 "Go Back" leaves the panel open; the user types a folder in the test's home instead, and the new
 document opens there. File > New... into /proc again: this time the user ticks "Do not show this
-message again" before "Go Back", and cancels the panel. After quitting, the user defaults hold
-"recommendedAppleFilesystems" = -1.
+message again" before "Go Back", and cancels the panel, which leaves the launch window; its Quit
+button quits. The user defaults then hold "recommendedAppleFilesystems" = -1.
 
 Usage: location_advice_test.py <tallomir executable> [screenshot.png]
-With a path, the screen is grabbed there while the advice is up (xwd and netpbm).
+With a path, the advice is grabbed there (its own X window, xwd and netpbm).
 """
 
 import glob
 import os
+import subprocess
 import sys
 import time
 
@@ -71,6 +72,18 @@ def choose_place(environment, reader, path):
     return panel
 
 
+def alert_window(environment):
+    """The program's alert: a visible window named as the program, or None."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env=environment,
+                           capture_output=True, text=True).stdout.split()
+    for window in found:
+        name = subprocess.run(["xdotool", "getwindowname", window], env=environment, capture_output=True,
+                              text=True).stdout.strip()
+        if name == "Tallomir":
+            return window
+    return None
+
+
 def wait_for_advice(reader):
     wait_showing(reader, lambda: reader.find(STATEMENT), "the location advice")
     return wait_showing(reader, lambda: showing_text_containing(reader, 'The volume "proc"'),
@@ -87,15 +100,15 @@ def new_documents(environment, reader, screenshot):
         if "isn't formatted for ext4, XFS or Btrfs" not in text_of(message):
             start.fail(f"the advice says {text_of(message)!r}")
         if screenshot:
-            time.sleep(0.5)
-            start.grab_screen(environment, screenshot)
+            # The alert draws itself between the turns of its own loop.
+            time.sleep(1.0)
+            start.grab_screen(environment, screenshot, alert_window(environment))
         click(environment, reader, "Go Back", roles=("push button",), what="Go Back")
         start.wait_for(lambda: not reader.find(STATEMENT), "the advice to close")
         if not start.visible_window(environment, PANEL_TITLE):
             start.fail("the panel closed after Go Back")
         place = os.path.join(home, "Household")
-        field = wait_showing(reader, lambda: reader.find("Household", ("text",)) or field_holding(reader, "Household"),
-                             "the name field again")
+        field = wait_showing(reader, lambda: reader.find("File name:", ("text",)), "the name field again")
         field.queryEditableText().setTextContents(place)
         time.sleep(0.3)
         keys(environment, start.visible_window(environment, PANEL_TITLE), "End", "Return")
@@ -115,7 +128,11 @@ def new_documents(environment, reader, screenshot):
         keys(environment, start.wait_for(lambda: start.visible_window(environment, PANEL_TITLE), "the panel"),
              "Escape")
         start.wait_for(lambda: not start.visible_window(environment, PANEL_TITLE), "the panel to close")
-        return start.wait_for(lambda: start.visible_window(environment, "Household"), "Household's window")
+        # A new document closes the open one first: with the panel cancelled, the launch window
+        # shows, and its Quit button quits.
+        launch = start.wait_for(lambda: start.visible_window(environment, "Tallomir"), "the launch window")
+        click(environment, reader, "Quit", roles=("push button",), what="the launch window's Quit")
+        return launch
     return step
 
 

@@ -77,6 +77,8 @@ qint64 QVAlertPrompter::prompt(const QVPrompt &prompt)
         button->countdownForSeconds(prompt.countdownSeconds);
     if (prompt.dontShowThisAgain) {
         alert->dontShowThisAgainButton()->setChecked(false);
+        // Set again, so that the label takes the width its text needs in the program's font.
+        alert->setDontShowThisAgainMessage(alert->dontShowThisAgainButtonLabel()->text());
         alert->showDontShowThisAgainButton();
     }
     auto *window = qobject_cast<ZARNWindow *>(prompt.parentWindow);
