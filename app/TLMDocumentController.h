@@ -26,17 +26,23 @@
 #include <memory>
 #include <vector>
 
+class QVError;
 class TLMAccountsDocument;
 
 // What a file panel asks the user for; the answer is the chosen path, or null when cancelled.
 struct TLMFilePanelRequest
 {
-    enum class Kind { open, save };
+    enum class Kind { open, save, folder };
     Kind kind = Kind::open;
     QString title;
     QString prompt;
     QString directory;
     QString suggestedName;
+    // A folder panel offers only the items this enables; a folder or save panel keeps asking while
+    // the check refuses the chosen place (the check has told the user why). Empty: every item, every
+    // place.
+    std::function<bool(const QString &path)> itemEnabled;
+    std::function<bool(const QString &path)> choiceCheck;
 };
 using TLMFilePanelChooser = std::function<QString(const TLMFilePanelRequest &request)>;
 
@@ -153,6 +159,24 @@ public:
     // The steps that give the user read and write permission on an item, with a link to help.
     static QString permissionStepsMessage();
 
+    // A document in a backup of the whole disk cannot be worked on, and this platform has no tool
+    // that restores it: the user is told so, and the answer is always empty (nothing to open).
+    QUrl presentItemIsInTimeMachine(const QUrl &url);
+    // Moves the document into a folder the user chooses (off the unsuitable volume it is on) and
+    // answers its new place; empty when the user gave up (`error` null) or the move failed (`error`
+    // set, the errors added to the current scope). The document stays where it was unless it
+    // arrived whole.
+    QUrl moveDocumentToAppleNativeFilesystem(const QUrl &url, QVError *error);
+    // The document being moved, while the move's panel and the move run.
+    QUrl movingDocumentURL() const { return m_movingDocumentURL; }
+    // The move panel's checks: the folder that holds the document cannot be chosen, and a folder
+    // on an unsuitable volume is taken only when the user goes on after the advice.
+    bool movePanelShouldEnableURL(const QUrl &url) const;
+    bool movePanelValidateURL(const QUrl &url) const;
+    // Installs the advice and the move as the open path's volume hooks, and the saving advice as the
+    // check of a new document's place.
+    void installVolumeAdvice();
+
     // The check that comes after the open panel closes without a document, and when it runs.
     bool isCheckForDocumentAfterOpenPanelClosedPending() const { return m_openPanelCheck.isActive(); }
     static constexpr int checkAfterOpenPanelMilliseconds = 200;
@@ -193,4 +217,5 @@ private:
     bool m_openedViaOpenDocument = false;
     bool m_openPanelUp = false;
     QTimer m_openPanelCheck;
+    QUrl m_movingDocumentURL;
 };

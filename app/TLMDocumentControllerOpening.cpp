@@ -40,6 +40,12 @@ QString displayNameAtPath(const QString &path)
                : info.fileName();
 }
 
+QString withPackageExtension(const QString &path)
+{
+    const QString extension = QLatin1Char('.') + TLMDocumentController::accountsDocumentExtension;
+    return path.endsWith(extension, Qt::CaseInsensitive) ? path : path + extension;
+}
+
 void setCancelled(QVDocumentStatus *status)
 {
     if (status)
@@ -110,6 +116,13 @@ TLMAccountsDocument *TLMDocumentController::openDocumentWithContentsOfURL(const 
     if (!QFileInfo::exists(path)) {
         presentDocumentCannotBeFound(path);
         return nullptr;
+    }
+    // A backup of the whole disk is read-only: the user is told how to get the document out of it.
+    if (!isAccessibleFileAtPath(path, W_OK) && path.contains(QStringLiteral(".backupdb"))) {
+        url = presentItemIsInTimeMachine(url);
+        if (url.isEmpty())
+            return nullptr;
+        path = url.toLocalFile();
     }
     if (!isAccessibleFileAtPath(path, W_OK)) {
         showPermissionAlert(path);
@@ -258,18 +271,15 @@ TLMAccountsDocument *TLMDocumentController::makeUntitledDocumentOfType(const QSt
     request.prompt = panel.prompt;
     request.directory = panel.directory;
     request.suggestedName = panel.nameFieldStringValue;
-    // A place the document refuses keeps the panel asking, as the platform's panel stays open.
-    for (;;) {
-        QString path = runFilePanel(request);
-        if (path.isEmpty())
-            return dropUntitledDocument(std::move(document), status);
-        if (!path.endsWith(QLatin1Char('.') + accountsDocumentExtension, Qt::CaseInsensitive))
-            path += QLatin1Char('.') + accountsDocumentExtension;
-        if (document->panel(panel, QUrl::fromLocalFile(path)))
-            return finishUntitledDocument(std::move(document), path, status);
-        request.directory = QFileInfo(path).absolutePath();
-        request.suggestedName = QFileInfo(path).fileName();
-    }
+    // A place the document refuses keeps the panel open, the document having said why.
+    TLMAccountsDocument *checking = document.get();
+    request.choiceCheck = [checking, &panel](const QString &path) {
+        return checking->panel(panel, QUrl::fromLocalFile(withPackageExtension(path)));
+    };
+    const QString path = runFilePanel(request);
+    if (path.isEmpty())
+        return dropUntitledDocument(std::move(document), status);
+    return finishUntitledDocument(std::move(document), withPackageExtension(path), status);
 }
 
 TLMAccountsDocument *TLMDocumentController::makeUntitledDocumentAtPath(const QString &path,

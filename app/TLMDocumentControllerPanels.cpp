@@ -9,7 +9,18 @@
 
 QString TLMDocumentController::runFilePanel(const TLMFilePanelRequest &request) const
 {
-    return m_chooser ? m_chooser(request) : runFileDialog(request);
+    if (!m_chooser)
+        return runFileDialog(request);
+    // A chooser stands for the user's picks: the panel's checks still decide, and a pick they
+    // refuse leaves the panel asking.
+    for (;;) {
+        const QString chosen = m_chooser(request);
+        if (chosen.isEmpty() || request.kind == TLMFilePanelRequest::Kind::open)
+            return chosen;
+        if ((!request.itemEnabled || request.itemEnabled(chosen)) &&
+            (!request.choiceCheck || request.choiceCheck(chosen)))
+            return chosen;
+    }
 }
 
 QString TLMDocumentController::runFileDialog(const TLMFilePanelRequest &request)
@@ -18,7 +29,14 @@ QString TLMDocumentController::runFileDialog(const TLMFilePanelRequest &request)
     TLMPackageFileDialog dialog(nullptr, request.title,
                                 request.directory.isEmpty() ? TLMApplicationSupportFolder()
                                                             : request.directory);
-    if (request.kind == TLMFilePanelRequest::Kind::open) {
+    if (request.kind == TLMFilePanelRequest::Kind::folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (request.itemEnabled)
+            dialog.setItemEnabledCheck(request.itemEnabled);
+        if (request.choiceCheck)
+            dialog.setChoiceCheck(request.choiceCheck);
+    } else if (request.kind == TLMFilePanelRequest::Kind::open) {
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(
             {TLMLocalized("Accounts Documents (*%1 *.%2)").arg(extension, legacyDocumentType)});
@@ -27,6 +45,8 @@ QString TLMDocumentController::runFileDialog(const TLMFilePanelRequest &request)
         dialog.setNameFilters({TLMLocalized("Accounts Documents (*%1)").arg(extension)});
         dialog.setDefaultSuffix(accountsDocumentExtension);
         dialog.selectFile(request.suggestedName);
+        if (request.choiceCheck)
+            dialog.setSaveCheck(request.choiceCheck);
     }
     if (!request.prompt.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, request.prompt);

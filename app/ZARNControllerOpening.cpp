@@ -117,6 +117,7 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
         else
             QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     };
+    controller.installVolumeAdvice();
 
     // The File menu: New and its import forms, Open, and Clear Menu of Open Recent.
     QMenu *newMenu = menus->file_New_Menu();

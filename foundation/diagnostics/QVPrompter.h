@@ -27,10 +27,16 @@ struct QVPrompt
     QString iconName;
     // The window the alert runs as a sheet on; null: modal to the whole program.
     QObject *parentWindow = nullptr;
+    // When set, the alert shows its "do not show this again" box, unticked, and the box's state
+    // comes back here with the answer.
+    bool *dontShowThisAgain = nullptr;
     // When set, the question is a folder panel opened at this path instead of an alert: the title
     // is the panel's, the message its text and the first button title its confirming button. The
     // answer is 0 when a folder was chosen, 1 when the panel was cancelled.
     QString folderPanelPath;
+    // When set, the folder panel offers the item at its path alone, every other item disabled: a
+    // folder or a package as one item, or a file, by what is there.
+    bool folderPanelOffersOnlyItsPath = false;
 };
 
 // A panel that asks where to save something.

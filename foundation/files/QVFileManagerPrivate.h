@@ -30,6 +30,10 @@ using AccessHook = std::function<int(const QString &path, int mode)>;
 void setAccessHook(AccessHook hook);
 // The errno the installed access hook answers for the check; 0 without a hook.
 int injectedAccessFailure(const QString &path, int mode);
+// The mount table the volume facts read instead of this process's (/proc/self/mountinfo), in its
+// form; an empty one reads the process's again. For tests, which have no foreign or network
+// mounts: the program sets none.
+void setMountTable(const QByteArray &mountInfo);
 
 // fsync(2) of an open file or folder; every sync of the file operations comes here. Errors of
 // file systems that have nothing to sync (EINVAL, ENOTSUP) count as success.

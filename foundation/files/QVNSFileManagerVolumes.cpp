@@ -4,6 +4,7 @@
 #include "foundation/files/QVNSFileManagerAdditions.h"
 
 #include "foundation/diagnostics/QVLog.h"
+#include "foundation/files/QVFileManagerPrivate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,9 +13,28 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <sys/statfs.h>
 
 namespace {
+
+std::mutex mountTableLock;
+QByteArray &givenMountTable()
+{
+    static QByteArray table;
+    return table;
+}
+
+QByteArray readMountTable()
+{
+    {
+        std::lock_guard guard(mountTableLock);
+        if (!givenMountTable().isEmpty())
+            return givenMountTable();
+    }
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+}
 
 struct MountEntry
 {
@@ -64,10 +84,7 @@ MountEntry mountEntryForPath(const QString &path)
     const QString target = existingCanonicalAncestor(path);
     MountEntry best{QStringLiteral("/"), QString(), QString()};
     qsizetype bestLength = -1;
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly))
-        return best;
-    for (const QByteArray &line : table.readAll().split('\n')) {
+    for (const QByteArray &line : readMountTable().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         const qsizetype separator = fields.indexOf("-");
         if (fields.size() < 5 || separator < 0 || separator + 2 >= fields.size())
@@ -112,6 +129,12 @@ bool isNetworkFileSystem(const QString &type, long magic)
 }
 
 } // namespace
+
+void QVFileManagerPrivate::setMountTable(const QByteArray &mountInfo)
+{
+    std::lock_guard guard(mountTableLock);
+    givenMountTable() = mountInfo;
+}
 
 bool QVFileSystemTypeIsNative(const QString &type)
 {

@@ -6,6 +6,7 @@
 #include "foundation/files/QVNSFileManagerAdditions.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 using namespace QVNSFileManagerAdditions;
 
@@ -33,9 +34,34 @@ bool ZARNConfirmSandboxPathAccess(const QString &path, const QString &message)
     panel.returnButton = 0;
     panel.escapeButton = 1;
     panel.folderPanelPath = path;
+    panel.folderPanelOffersOnlyItsPath = true;
     if (QVPromptUser(panel) != 0) {
         QVLog(QStringLiteral("The user denied access to %@."), path);
         return false;
     }
     return isAccessibleFileAtPath(path);
+}
+
+QString ZARNPathFromAlias(const QByteArray &alias)
+{
+    if (alias.isEmpty() || alias.size() > ZARNAliasMaximumSize || alias.contains('\0'))
+        return QString();
+    return QFile::decodeName(alias);
+}
+
+QByteArray ZARNAliasFromPath(const QString &path)
+{
+    const QByteArray alias = QFile::encodeName(path);
+    return alias.size() > ZARNAliasMaximumSize ? QByteArray() : alias;
+}
+
+QUrl ZARNURLFromAlias(const QByteArray &alias)
+{
+    const QString path = ZARNPathFromAlias(alias);
+    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+}
+
+QByteArray ZARNAliasFromURL(const QUrl &url)
+{
+    return url.isLocalFile() ? ZARNAliasFromPath(url.toLocalFile()) : QByteArray();
 }

@@ -12,10 +12,10 @@
 #include "foundation/files/QVKitPaths.h"
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "mainwindow/window/TLMAccountsDocumentWindow.h"
-#include "platform/QVUserDefaults.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "store/document/TLMFileErrorDetails.h"
 #include "store/saving/TLMPackageWriteCoordination.h"
+#include "widgets/windows/QVLocationAdvice.h"
 #include "widgets/windows/TLMPackageFileDialog.h"
 
 #include <QDir>
@@ -27,8 +27,6 @@
 namespace {
 
 const char *const backupAccessor = "-[TLMAccountsDocumentController backup]";
-// How often the volume advice has been given, kept in the user defaults.
-const QString volumeAdviceCountKey = QStringLiteral("backupVolumeAdviceCount");
 
 QString packagePathOf(const TLMAccountsDocument &document)
 {
@@ -158,15 +156,5 @@ bool TLMAccountsDocumentController::panelValidateURL(const QUrl &url)
     if (QVNSFileManagerAdditions::fileSystemTypeOfItemAtPathIsAppleNative(folder) &&
         QVNSFileManagerAdditions::volumeOfItemAtPathIsLocal(folder))
         return true;
-    QVUserDefaults::setInteger(volumeAdviceCountKey, QVUserDefaults::integerForKey(volumeAdviceCountKey) + 1);
-    QVPrompt advice;
-    advice.statement = tr("Are you sure you want to keep your backup in this folder?");
-    advice.message = tr("The folder is on a network volume or on a disk formatted for another system, where "
-                        "a document can be damaged or left incomplete. A folder on this computer's own disk "
-                        "is safer.");
-    advice.buttonTitles = {tr("Go Back"), tr("Continue")};
-    advice.returnButton = 0;
-    advice.escapeButton = 0;
-    advice.parentWindow = backupPanel;
-    return QVPromptUser(advice) == 1;
+    return QVAdviseVolumeBeforeSaving(url);
 }

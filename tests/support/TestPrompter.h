@@ -1,5 +1,7 @@
 // A prompter for tests: it records every question and answers each with the next scripted button
-// (0 once the script has run out). It installs itself for its lifetime.
+// (0 once the script has run out), and ticks an alert's "do not show this again" box when the next
+// scripted tick says so (unticked once that script has run out). It installs itself for its
+// lifetime.
 #pragma once
 
 #include "foundation/diagnostics/QVPrompter.h"
@@ -10,6 +12,7 @@ struct TestPrompter : QVPrompter
 {
     QList<QVPrompt> asked;
     QList<qint64> answers;
+    QList<bool> dontShowThisAgainTicks;
     QVPrompter *previous = QVSharedPrompter();
 
     TestPrompter() { QVSetPrompter(this); }
@@ -20,6 +23,9 @@ struct TestPrompter : QVPrompter
     qint64 prompt(const QVPrompt &prompt) override
     {
         asked << prompt;
+        if (prompt.dontShowThisAgain)
+            *prompt.dontShowThisAgain =
+                !dontShowThisAgainTicks.isEmpty() && dontShowThisAgainTicks.takeFirst();
         return answers.isEmpty() ? 0 : answers.takeFirst();
     }
 };

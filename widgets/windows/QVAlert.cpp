@@ -4,8 +4,8 @@
 #include "foundation/diagnostics/QVSoundPlay.h"
 #include "platform/QVUserDefaults.h"
 #include "ui_Alert.h"
-#include "widgets/windows/QVAlertButton.h"
 #include "widgets/application/ZARNApplication.h"
+#include "widgets/windows/QVAlertButton.h"
 #include "widgets/windows/ZARNWindow.h"
 
 #include <QApplication>
@@ -80,6 +80,8 @@ bool QVAlert::load()
     checkboxLabel = form.dontShowThisAgainButtonLabel;
     checkbox->setHidden(true);
     checkboxLabel->setHidden(true);
+    // The box's text is the label beside it; a screen reader names the box by it.
+    checkbox->setAccessibleName(checkboxLabel->text());
 
     // Spacings measured on the layout, in the window's own (top-down) coordinates.
     const int Wc = alertWindow->width();
@@ -276,6 +278,7 @@ QVAlertButton *QVAlert::buttonAtIndex(qsizetype index) const
 void QVAlert::setDontShowThisAgainMessage(const QString &message)
 {
     checkboxLabel->setText(message);
+    checkbox->setAccessibleName(message);
     checkboxLabel->resize(checkboxLabel->sizeHint().width(), checkboxLabel->height());
     checkbox->resize(checkboxLabel->x() + checkboxLabel->width() - checkbox->x(), checkbox->height());
 }

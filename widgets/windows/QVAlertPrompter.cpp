@@ -1,6 +1,7 @@
 #include "widgets/windows/QVAlertPrompter.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/files/QVKitPaths.h"
 #include "widgets/errors/QVErrorWindowController.h"
 #include "widgets/images/ZARNNSImageAdditions.h"
 #include "widgets/windows/QVAlert.h"
@@ -8,6 +9,9 @@
 #include "widgets/windows/TLMPackageFileDialog.h"
 #include "widgets/windows/ZARNWindow.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -22,9 +26,25 @@ namespace {
 qint64 runFolderPanel(const QVPrompt &prompt)
 {
     auto *window = qobject_cast<ZARNWindow *>(prompt.parentWindow);
-    TLMPackageFileDialog panel(window, prompt.title, prompt.folderPanelPath);
+    const QString path = QDir::cleanPath(prompt.folderPanelPath);
+    const QFileInfo item(path);
+    const bool onlyItem = prompt.folderPanelOffersOnlyItsPath;
+    // The panel offering one item shows it among its neighbours, selected.
+    TLMPackageFileDialog panel(window, prompt.title, onlyItem && item.exists() ? item.absolutePath() : path);
+    panel.setObjectName(QStringLiteral("folderPanel"));
+    panel.setAccessibleName(prompt.title);
     panel.setFileMode(QFileDialog::Directory);
-    panel.setOption(QFileDialog::ShowDirsOnly);
+    if (onlyItem && item.exists() && !item.isDir())
+        panel.setFileMode(QFileDialog::ExistingFile);
+    else
+        panel.setOption(QFileDialog::ShowDirsOnly);
+    if (onlyItem) {
+        panel.setItemEnabledCheck([path](const QString &candidate) {
+            return candidate == path || QVPathsReferToSameFile(candidate, path);
+        });
+        if (item.exists())
+            panel.selectFile(item.fileName());
+    }
     if (!prompt.buttonTitles.isEmpty())
         panel.setLabelText(QFileDialog::Accept, prompt.buttonTitles.first());
     if (auto *grid = qobject_cast<QGridLayout *>(panel.layout()); grid && !prompt.message.isEmpty()) {
@@ -55,9 +75,18 @@ qint64 QVAlertPrompter::prompt(const QVPrompt &prompt)
     if (QVAlertButton *button = alert->buttonAtIndex(prompt.countdownButton);
         button && prompt.countdownSeconds > 0)
         button->countdownForSeconds(prompt.countdownSeconds);
-    if (auto *window = qobject_cast<ZARNWindow *>(prompt.parentWindow); window && window->isVisible())
-        return alert->runAsSheetForWindow(window);
-    return alert->runModal();
+    if (prompt.dontShowThisAgain) {
+        alert->dontShowThisAgainButton()->setChecked(false);
+        // Set again, so that the label takes the width its text needs in the program's font.
+        alert->setDontShowThisAgainMessage(alert->dontShowThisAgainButtonLabel()->text());
+        alert->showDontShowThisAgainButton();
+    }
+    auto *window = qobject_cast<ZARNWindow *>(prompt.parentWindow);
+    const qint64 answer =
+        window && window->isVisible() ? alert->runAsSheetForWindow(window) : alert->runModal();
+    if (prompt.dontShowThisAgain)
+        *prompt.dontShowThisAgain = alert->dontShowThisAgainButton()->isChecked();
+    return answer;
 }
 
 QString QVAlertPrompter::runSavePanel(const QVSavePanel &savePanel)

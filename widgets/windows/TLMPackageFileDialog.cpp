@@ -6,11 +6,38 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 
 const QString TLMPackageFileDialog::packageExtension = QStringLiteral("tlaccounts");
+
+namespace {
+
+// The dialog's items as they are, with those the dialog's check refuses disabled.
+class EnabledItemsModel : public QSortFilterProxyModel
+{
+public:
+    explicit EnabledItemsModel(const TLMPackageFileDialog *dialog)
+        : QSortFilterProxyModel(const_cast<TLMPackageFileDialog *>(dialog)), m_dialog(dialog)
+    {
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        const Qt::ItemFlags flags = QSortFilterProxyModel::flags(index);
+        const QString path = index.data(QFileSystemModel::FilePathRole).toString();
+        if (path.isEmpty() || m_dialog->isItemEnabled(QDir::cleanPath(path)))
+            return flags;
+        return flags & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
+
+private:
+    const TLMPackageFileDialog *m_dialog;
+};
+
+} // namespace
 
 TLMPackageFileDialog::TLMPackageFileDialog(QWidget *parent, const QString &caption, const QString &directory)
     : QFileDialog(parent, caption, directory)
@@ -47,6 +74,13 @@ QString TLMPackageFileDialog::enclosingPackage(const QString &path)
     }
 }
 
+void TLMPackageFileDialog::setItemEnabledCheck(SaveCheck check)
+{
+    m_itemEnabled = std::move(check);
+    if (m_itemEnabled && !dynamic_cast<EnabledItemsModel *>(proxyModel()))
+        setProxyModel(new EnabledItemsModel(this));
+}
+
 QLineEdit *TLMPackageFileDialog::nameField() const
 {
     return findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -79,7 +113,13 @@ void TLMPackageFileDialog::accept()
         return chooseSavePath(path);
     }
     // To open: a document, or anything inside one, is the document.
-    if (const QString package = enclosingPackage(path); !package.isEmpty() && QFileInfo(package).isDir())
+    const QString package = enclosingPackage(path);
+    const bool document = !package.isEmpty() && QFileInfo(package).isDir();
+    const QString chosen = document ? package : path;
+    // A name typed into the field reaches items that cannot be selected.
+    if (!isItemEnabled(chosen) || (m_choiceCheck && !m_choiceCheck(chosen)))
+        return;
+    if (document)
         return finishWith(package);
     QFileDialog::accept();
 }

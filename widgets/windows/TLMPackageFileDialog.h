@@ -39,6 +39,13 @@ public:
     // anything else is said about it; false keeps the dialog open, the caller having told why.
     using SaveCheck = std::function<bool(const QString &path)>;
     void setSaveCheck(SaveCheck check) { m_saveCheck = std::move(check); }
+    // Only the items this answers true for can be selected and chosen; the others are shown
+    // disabled. Empty: every item.
+    void setItemEnabledCheck(SaveCheck check);
+    bool isItemEnabled(const QString &path) const { return !m_itemEnabled || m_itemEnabled(path); }
+    // The caller's check of an item chosen to open (or a folder chosen), asked last; false keeps
+    // the dialog open, the caller having told why.
+    void setChoiceCheck(SaveCheck check) { m_choiceCheck = std::move(check); }
 
     void accept() override;
     void done(int result) override;
@@ -57,4 +64,6 @@ private:
 
     QString m_chosen;
     SaveCheck m_saveCheck;
+    SaveCheck m_itemEnabled;
+    SaveCheck m_choiceCheck;
 };

@@ -6,6 +6,7 @@
 #include "support/TestLogCapture.h"
 #include "support/TestPrompter.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -77,5 +78,52 @@ INSTANTIATE_TEST_SUITE_P(
                       PanelCase{"AllowedButStillRefused", true, 0, false, false, true, false},
                       PanelCase{"Cancelled", true, 1, false, false, true, true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ZARNAliases, AnAliasIsThePathsOwnBytesAndNothingForWhatCannotBeOne)
+{
+    const QString accented = QStringLiteral("/home/ren\u00e9e/Comptes.tlaccounts");
+    struct AliasCase
+    {
+        const char *name;
+        QString path;
+        bool kept;
+    };
+    const AliasCase cases[] = {
+        {"PlainPath", QStringLiteral("/home/pat/Household.tlaccounts"), true},
+        {"AccentedPath", accented, true},
+        {"EmptyPath", QString(), false},
+        {"LongestPathKept", QLatin1Char('/') + QString(ZARNAliasMaximumSize - 1, QLatin1Char('a')), true},
+        {"PathTooLong", QLatin1Char('/') + QString(ZARNAliasMaximumSize, QLatin1Char('a')), false},
+    };
+    for (const AliasCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray alias = ZARNAliasFromPath(c.path);
+        EXPECT_EQ(alias.isEmpty(), !c.kept);
+        EXPECT_EQ(ZARNPathFromAlias(alias), c.kept ? c.path : QString());
+        EXPECT_EQ(ZARNURLFromAlias(alias), c.kept ? QUrl::fromLocalFile(c.path) : QUrl());
+        EXPECT_EQ(ZARNAliasFromURL(c.kept ? QUrl::fromLocalFile(c.path) : QUrl()), alias);
+    }
+    EXPECT_EQ(ZARNAliasFromPath(accented), accented.toUtf8());
+    EXPECT_TRUE(ZARNAliasFromURL(QUrl(QStringLiteral("https://www.quorvex.example/a"))).isEmpty());
+    EXPECT_TRUE(ZARNPathFromAlias(QByteArray()).isNull()) << "a missing alias";
+    EXPECT_TRUE(ZARNPathFromAlias(QByteArray(ZARNAliasMaximumSize + 1, 'a')).isNull());
+}
+
+TEST(ZARNSandboxPathAccessPanel, OffersTheItemAtThePathAloneAndLogsACancelOnce)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Household.tlaccounts"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    QVFileManagerPrivate::setAccessHook(
+        [&](const QString &checked, int) { return checked == path ? EACCES : 0; });
+    TestPrompter panel;
+    panel.answers = {1};
+    TestLogCapture log;
+    EXPECT_FALSE(ZARNConfirmSandboxPathAccess(path));
+    QVFileManagerPrivate::setAccessHook({});
+    ASSERT_EQ(panel.asked.size(), 1);
+    EXPECT_TRUE(panel.asked[0].folderPanelOffersOnlyItsPath);
+    EXPECT_EQ(log.lines().count(QStringLiteral("The user denied access to %1.").arg(path)), 1);
+}
 
 } // namespace

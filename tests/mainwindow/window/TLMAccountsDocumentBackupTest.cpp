@@ -13,10 +13,12 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMPreferences.h"
 #include "platform/QVPrintInfo.h"
+#include "platform/QVUserDefaults.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestFileSteps.h"
 #include "support/TestModalSteps.h"
+#include "support/TestMountTable.h"
 #include "support/TestPrompter.h"
 #include "widgets/windows/ZARNWindow.h"
 
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -313,6 +316,7 @@ TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIs
 TEST_F(TLMAccountsDocumentBackup, APlaceOffALocalNativeFileSystemIsTakenOnlyWhenTheUserGoesOn)
 {
     // /proc is no native file system: the advice is asked, and its answer decides.
+    QVUserDefaults::removeObject(QStringLiteral("recommendedAppleFilesystems"));
     const QUrl place = QUrl::fromLocalFile(QStringLiteral("/proc/Household.tlaccounts"));
     prompter.answers = {0, 1};
     EXPECT_FALSE(window()->panelValidateURL(place)) << "Go Back";
@@ -322,6 +326,31 @@ TEST_F(TLMAccountsDocumentBackup, APlaceOffALocalNativeFileSystemIsTakenOnlyWhen
     // A folder of the test's own disk is taken without a word.
     EXPECT_TRUE(window()->panelValidateURL(QUrl::fromLocalFile(backupPath)));
     EXPECT_EQ(prompter.asked.size(), 2);
+}
+
+TEST_F(TLMAccountsDocumentBackup, AFolderOnAFATDiskGetsTheSavingAdviceAndGoBackKeepsThePanelOpen)
+{
+    const TestMountTable mounts;
+    const QString adviceKey = QStringLiteral("recommendedAppleFilesystems");
+    QVUserDefaults::removeObject(adviceKey);
+    QVUserDefaults::removeObject(QStringLiteral("backupVolumeAdviceCount"));
+    prompter.answers = {0}; // "Go Back"
+    const QString onFAT = mounts.path(QStringLiteral("FATDISK"), QStringLiteral("Household.tlaccounts"));
+    bool stillOpen = false;
+    backUp({typeIntoPanel(onFAT),
+            [&] {
+                stillOpen = window()->backupSavePanel() && window()->backupSavePanel()->isVisible();
+                return true;
+            },
+            pressInPanel(window(), Qt::Key_Escape)});
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.asked[0].statement, "We strongly recommend selecting a different location.");
+    EXPECT_EQ(prompter.asked[0].buttonTitles, QStringList({"Go Back", "Continue"}));
+    EXPECT_FALSE(QFileInfo::exists(onFAT));
+    EXPECT_EQ(QVUserDefaults::integerForKey(adviceKey), 1);
+    EXPECT_FALSE(QVUserDefaults::objectForKey(QStringLiteral("backupVolumeAdviceCount")).isValid());
+    QVUserDefaults::removeObject(adviceKey);
 }
 
 TEST_F(TLMAccountsDocumentBackup, PageSetupKeepsTheChosenOrientationAndShowInFolderOpensThePackagesFolder)

@@ -7,13 +7,19 @@
 #include "platform/QVUserDefaults.h"
 #include "widgets/windows/QVAlertButton.h"
 #include "widgets/windows/QVAlertPrompter.h"
+#include "widgets/windows/TLMPackageFileDialog.h"
 #include "widgets/windows/ZARNWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QKeySequence>
 #include <QLabel>
+#include <QSortFilterProxyModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -306,4 +312,79 @@ TEST(QVAlertPrompter, TheAlertOpensWithTheReturnButtonFocused)
     EXPECT_EQ(prompter.prompt(prompt), 1);
     EXPECT_EQ(focused, QStringLiteral("Repair"));
     EXPECT_EQ(afterTab, QStringLiteral("Restore Backup..."));
+}
+
+// The "do not show this again" box comes unticked only when the question asks for it, and its state
+// at the click comes back with the answer.
+TEST(QVAlertPrompter, TheDoNotShowAgainBoxComesBackWithTheAnswer)
+{
+    struct BoxCase
+    {
+        const char *name;
+        bool tick;
+    };
+    for (const BoxCase c : {BoxCase{"LeftUnticked", false}, BoxCase{"Ticked", true}}) {
+        SCOPED_TRACE(c.name);
+        QVPrompt prompt;
+        prompt.statement = QStringLiteral("We strongly recommend selecting a different location.");
+        prompt.buttonTitles = {QStringLiteral("Go Back"), QStringLiteral("Continue")};
+        bool neverAgain = !c.tick;
+        prompt.dontShowThisAgain = &neverAgain;
+        bool shownUnticked = false;
+        QTimer::singleShot(0, [&] {
+            std::ignore = QTest::qWaitFor([] { return QApplication::activeWindow() != nullptr; }, 5000);
+            QWidget *window = QApplication::activeWindow();
+            if (!window)
+                return;
+            auto *box = window->findChild<QCheckBox *>();
+            shownUnticked = box && box->isVisible() && !box->isChecked();
+            if (box && c.tick)
+                box->click();
+            for (auto *button : window->findChildren<QAbstractButton *>())
+                if (button->text() == QStringLiteral("Continue"))
+                    button->click();
+        });
+        QVAlertPrompter prompter;
+        EXPECT_EQ(prompter.prompt(prompt), 1);
+        EXPECT_TRUE(shownUnticked);
+        EXPECT_EQ(neverAgain, c.tick);
+    }
+}
+
+// The access panel: the item at the path can be picked, its neighbours and the folder around it
+// cannot.
+TEST(QVAlertPrompter, TheAccessPanelOffersOnlyTheItemAtItsPath)
+{
+    QTemporaryDir folder;
+    const QString root = QFileInfo(folder.path()).canonicalFilePath();
+    const QString package = root + QStringLiteral("/Household.tlaccounts");
+    const QString other = root + QStringLiteral("/Other");
+    ASSERT_TRUE(QDir().mkpath(package));
+    ASSERT_TRUE(QDir().mkpath(other));
+    QVPrompt prompt;
+    prompt.title = QStringLiteral("Allow Access");
+    prompt.buttonTitles = {QStringLiteral("Allow")};
+    prompt.folderPanelPath = package;
+    prompt.folderPanelOffersOnlyItsPath = true;
+    bool packageEnabled = false, otherEnabled = true, rootEnabled = true, otherItemDisabled = false;
+    QTimer::singleShot(0, [&] {
+        std::ignore = QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+        auto *panel = qobject_cast<TLMPackageFileDialog *>(QApplication::activeModalWidget());
+        if (!panel)
+            return;
+        packageEnabled = panel->isItemEnabled(package);
+        otherEnabled = panel->isItemEnabled(other);
+        rootEnabled = panel->isItemEnabled(root);
+        auto *proxy = qobject_cast<QSortFilterProxyModel *>(panel->proxyModel());
+        auto *files = proxy ? qobject_cast<QFileSystemModel *>(proxy->sourceModel()) : nullptr;
+        if (files)
+            otherItemDisabled = !(proxy->mapFromSource(files->index(other)).flags() & Qt::ItemIsEnabled);
+        panel->reject();
+    });
+    QVAlertPrompter prompter;
+    EXPECT_EQ(prompter.prompt(prompt), 1) << "cancelled";
+    EXPECT_TRUE(packageEnabled);
+    EXPECT_FALSE(otherEnabled);
+    EXPECT_FALSE(rootEnabled);
+    EXPECT_TRUE(otherItemDisabled);
 }

@@ -343,3 +343,44 @@ TEST(TLMPackageFileDialog, EnclosingPackage)
     EXPECT_TRUE(TLMPackageFileDialog::enclosingPackage("/a/b/.tlaccounts").isNull()) << "a bare extension";
     EXPECT_TRUE(TLMPackageFileDialog::enclosingPackage("/a/btlaccounts/c").isNull());
 }
+
+// A folder panel: a folder it shows disabled cannot be chosen even by typing its name, and the
+// caller's check keeps the panel open until it lets the choice through.
+TEST(TLMPackageFileDialog, AFolderPanelRefusesDisabledFoldersAndWhatItsCheckTurnsDown)
+{
+    Folder folder;
+    ASSERT_TRUE(QDir(folder.root).mkpath(QStringLiteral("Other")));
+    TLMPackageFileDialog dialog(nullptr, QString(), folder.root);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setItemEnabledCheck(
+        [&](const QString &path) { return path != folder.path(QStringLiteral("Plain")); });
+    QStringList checked;
+    bool goOn = false;
+    dialog.setChoiceCheck([&](const QString &path) {
+        checked << path;
+        return goOn;
+    });
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    const auto typeAndReturn = [&](const QString &name) {
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, name);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::qWait(20);
+    };
+
+    typeAndReturn(QStringLiteral("Plain"));
+    EXPECT_TRUE(dialog.isVisible()) << "a disabled folder";
+    EXPECT_TRUE(checked.isEmpty()) << "never reaches the check";
+    typeAndReturn(QStringLiteral("Other"));
+    EXPECT_TRUE(dialog.isVisible()) << "the check turned it down";
+    EXPECT_EQ(checked, QStringList{folder.path(QStringLiteral("Other"))});
+    goOn = true;
+    typeAndReturn(QStringLiteral("Other"));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.chosenPath(), folder.path(QStringLiteral("Other")));
+}
