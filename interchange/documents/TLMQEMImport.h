@@ -94,6 +94,8 @@ public:
     void setFindDuplicatesStyle(int32_t value) override { m_findDuplicatesStyle = value; }
     int32_t findDuplicatesCompareTo() const override { return m_findDuplicatesCompareTo; }
     void setFindDuplicatesCompareTo(int32_t value) override { m_findDuplicatesCompareTo = value; }
+    // The options window's all-categories choice decides what the preview's commit keeps.
+    std::optional<bool> keepsAllCategories() const override { return m_importAllCategories; }
 
 protected:
     // Where a transaction query keeps its columns: Z_PK, the entered date, the amount and the user
