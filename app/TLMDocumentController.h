@@ -121,10 +121,12 @@ public:
 
     // Commands.
     void newDocument();
-    // New documents from other programs' files: off until their readers exist.
+    // New documents from other programs' files: the file is read whole, a new document is made
+    // through the save panel, named after the file, and built from what was read, all or nothing.
+    // The QIF form is off until its options window exists.
     void newDocumentFromQIF() {}
-    void newDocumentFromQEM() {}
-    void newDocumentFromQuicken() {}
+    void newDocumentFromQEM();
+    void newDocumentFromQuicken();
     void openDocument();
     void clearRecentDocuments();
     // A document has loaded: it goes to the program's recent-documents list.
@@ -171,6 +173,8 @@ private:
     // copy, the document made with its built-in records), once it is (its package written at the
     // path, then held with its window), and when it cannot be made (dropped, its errors shown).
     std::unique_ptr<TLMAccountsDocument> beginUntitledDocument();
+    // The two commands above; `essentials` chooses the reader.
+    void newDocumentFromForeignDocument(bool essentials);
     TLMAccountsDocument *finishUntitledDocument(std::unique_ptr<TLMAccountsDocument> document,
                                                 const QString &path, QVDocumentStatus *status);
     TLMAccountsDocument *dropUntitledDocument(std::unique_ptr<TLMAccountsDocument> document,
