@@ -161,8 +161,17 @@ private:
     std::optional<QVariantMap> entryFromRow(const TLMForeignStatement &row, const TransactionColumns &columns,
                                             TLMForeignStatement &cashFlows);
     QVariantList cashFlowRows(TLMForeignStatement &cashFlows, int64_t transaction, bool &refused);
+    // The date number of an entered date, in seconds since 1 January 2001.
+    int32_t dateNumberOfSeconds(int32_t seconds);
 
     std::unique_ptr<TLMForeignStore> m_store;
+    // The day of the last entered date read: its bounds in seconds since 1 January 2001.
+    struct Day
+    {
+        double start = 0;
+        double end = 0;
+        int32_t number = 0;
+    } m_day;
     QString m_databaseLocation;
     bool m_importZeroAmountsAsDeposits = true;
     bool m_importAllCategories = false;

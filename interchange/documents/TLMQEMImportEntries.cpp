@@ -56,6 +56,25 @@ std::optional<int32_t> enteredSeconds(const TLMForeignStatement &row, int column
 
 } // namespace
 
+int32_t TLMQEMImport::dateNumberOfSeconds(int32_t seconds)
+{
+    // The calendar is slow to ask: it is asked once per day met, and the day's bounds answer every
+    // other time of that day.
+    if (seconds >= m_day.start && seconds < m_day.end)
+        return m_day.number;
+    const QDateTime date = QVDateWithTimeIntervalSinceReferenceDate(seconds);
+    const int32_t number = QVNSDateAdditions::dateNumber(date);
+    const QDateTime midnight =
+        QVNSDateAdditions::dateWithYear(number / 10000, number / 100 % 100, number % 100, 0, 0, 0);
+    const double start = QVTimeIntervalSinceReferenceDate(midnight);
+    const double end =
+        QVTimeIntervalSinceReferenceDate(QVNSDateAdditions::dateByAddingYears(midnight, {.days = 1}));
+    // A day whose bounds the zone makes odd is not kept.
+    if (start <= seconds && seconds < end && QVNSDateAdditions::dateNumber(midnight) == number)
+        m_day = {start, end, number};
+    return number;
+}
+
 bool TLMQEMImport::isDepositAmount(double amount, bool zeroIsDeposit)
 {
     if (std::isnan(amount))
@@ -136,8 +155,7 @@ std::optional<QVariantMap> TLMQEMImport::entryFromRow(const TLMForeignStatement 
         return std::nullopt;
 
     QVariantMap entry;
-    entry.insert(TLMImportDateKey,
-                 QVNSDateAdditions::dateNumber(QVDateWithTimeIntervalSinceReferenceDate(*seconds)));
+    entry.insert(TLMImportDateKey, dateNumberOfSeconds(*seconds));
     entry.insert(TLMImportAmountKey, *amount);
     entry.insert(TLMImportIsDepositKey, isDepositAmount(*amount, m_importZeroAmountsAsDeposits));
     QString toFrom;
