@@ -6,6 +6,8 @@
 
 #include "../ImportTestLocales.h"
 #include "TestForeignStores.h"
+#include "foundation/dates/QVClock.h"
+#include "foundation/dates/QVNSDateAdditions.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestFiles.h"
 
@@ -222,6 +224,34 @@ TEST_F(QEMImport, AmountsChecksAndFlagsOfATransaction)
     }
     EXPECT_FALSE(TLMQEMImport::isDepositAmount(std::nan(""), true));
     EXPECT_FALSE(TLMQEMImport::isDepositAmount(-0.01, true));
+}
+
+TEST_F(QEMImport, EnteredDatesGiveTheDayOfTheSystemsCalendarAcrossMidnightsAndClockChanges)
+{
+    // Around midnights, both ways, and around the clock changes of 2024 in Europe and America.
+    const double march31 = 733536000.0;   // 2024-03-31 00:00 UTC
+    const double march10 = 731721600.0;   // 2024-03-10 00:00 UTC
+    const double november3 = 752284800.0; // 2024-11-03 00:00 UTC
+    QList<double> times;
+    for (double base : {march31, march10, november3, TestForeignStore::march15_2024})
+        for (double offset = -14 * 3600.0; offset <= 14 * 3600.0; offset += 1800.0)
+            times << base + offset << base + offset - 1;
+    std::reverse(times.begin() + times.size() / 2, times.end()); // some read backwards
+    {
+        auto store = makeStore();
+        for (qsizetype i = 0; i < times.size(); ++i)
+            store->addTransaction({.number = i + 1,
+                                   .account = 1,
+                                   .amount = -1.0,
+                                   .enteredDate = times.at(i),
+                                   .created = 600000000.0 + double(i)});
+    }
+    const QVariantList entries = entriesOf(parsed());
+    ASSERT_EQ(entries.size(), times.size());
+    for (qsizetype i = 0; i < times.size(); ++i)
+        EXPECT_EQ(entries.at(i).toMap().value(TLMImportDateKey).toInt(),
+                  QVNSDateAdditions::dateNumber(QVDateWithTimeIntervalSinceReferenceDate(times.at(i))))
+            << qint64(times.at(i));
 }
 
 TEST_F(QEMImport, ATransactionThatDoesNotReadWhollyIsRefusedByNumber)
