@@ -21,6 +21,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -123,8 +124,7 @@ public:
     void newDocument();
     // New documents from other programs' files: the file is read whole, a new document is made
     // through the save panel, named after the file, and built from what was read, all or nothing.
-    // The QIF form is off until its options window exists.
-    void newDocumentFromQIF() {}
+    void newDocumentFromQIF();
     void newDocumentFromQEM();
     void newDocumentFromQuicken();
     void openDocument();
@@ -175,6 +175,12 @@ private:
     std::unique_ptr<TLMAccountsDocument> beginUntitledDocument();
     // The two commands above; `essentials` chooses the reader.
     void newDocumentFromForeignDocument(bool essentials);
+    // What the three share: the open document closed first (false: it stays), the file chosen
+    // (empty: cancelled), and the new document made and built from what the file gave.
+    [[nodiscard]] bool beginNewDocumentFromFile();
+    QString chooseFileForNewDocument(const QString &message);
+    void finishNewDocumentFromFile(const QString &path, const QVariantMap &result, const QString &agent);
+    void reopenLaunchWindowWithoutDocument();
     TLMAccountsDocument *finishUntitledDocument(std::unique_ptr<TLMAccountsDocument> document,
                                                 const QString &path, QVDocumentStatus *status);
     TLMAccountsDocument *dropUntitledDocument(std::unique_ptr<TLMAccountsDocument> document,

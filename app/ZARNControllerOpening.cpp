@@ -134,8 +134,7 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
     for (const auto &item : fileItems) {
         QAction *action = ZARNMainMenu::addItem(newMenu, tr(item.title), item.tag);
         action->setShortcut(item.key);
-        // A document made from a QIF file waits for its options window.
-        action->setEnabled(item.tag != newFromQIFTag);
+        action->setEnabled(true);
     }
     QMenu *fileMenu = menus->file_Menu();
     QAction *open = new QAction(tr("Open..."), fileMenu);

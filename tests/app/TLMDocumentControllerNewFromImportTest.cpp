@@ -4,13 +4,19 @@
 
 #include "app/TLMDocumentController.h"
 #include "foundation/diagnostics/QVErrorController.h"
+#include "importpreview/TLMQIFImportAccountsController.h"
 #include "interchange/documents/TestForeignStores.h"
+#include "model/preferences/TLMPreferences.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestFiles.h"
 #include "support/TestPrompter.h"
+#include "widgets/windows/ZARNWindow.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -104,6 +110,77 @@ TEST_F(NewDocumentFromImport, AFileThatDoesNotReadOrACancelMakesNoDocument)
         EXPECT_EQ(launchWindows, 1);
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+class NewDocumentFromQIF : public NewDocumentFromImport
+{
+protected:
+    void TearDown() override
+    {
+        TLMQIFImportAccountsController::setShownHookForAll(nullptr);
+        // The options keep their choices in the preferences; later tests start from the old ones.
+        TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+        preferences.setQIFImportDecimalSeparator(decimal);
+        preferences.setQIFImportThousandsSeparator(thousands);
+        NewDocumentFromImport::TearDown();
+    }
+
+    const QString decimal = TLMPreferences::sharedPreferences()->QIFImportDecimalSeparator();
+    const QString thousands = TLMPreferences::sharedPreferences()->QIFImportThousandsSeparator();
+};
+
+TEST_F(NewDocumentFromQIF, TheOptionsRefuseOneSeparatorForBothAndOKBuildsTheDocument)
+{
+    const QString qif = folder.filePath("Checking.qif");
+    ASSERT_TRUE(
+        writeTestFile(qif, "!Type:Cat\nNFood\nE\n^\n!Type:Bank\nD1/2/24\nT-1,234.50\nPShop\nLFood:Dining\n^\n"
+                           "D1/3/24\nT10\nPWork\n^\n"));
+    int shownTimes = 0;
+    TLMQIFImportAccountsController::setShownHookForAll([&](TLMQIFImportAccountsController &options) {
+        ++shownTimes;
+        options.importOptions_DecimalSeparator_ComboBox()->setCurrentText(QStringLiteral(","));
+        options.importOptions_ThousandsSeparator_ComboBox()->setCurrentText(QStringLiteral(","));
+        options.importOptions_OK_Button()->click();
+        EXPECT_EQ(options.importOptions_Message_Field()->text(),
+                  "The decimal separator and the thousands separator can't be the same.");
+        options.importOptions_DecimalSeparator_ComboBox()->setCurrentText(QStringLiteral("."));
+        options.importOptions_OK_Button()->click();
+    });
+    answers = {qif, folder.filePath("Imported")};
+    controller.newDocumentFromQIF();
+    EXPECT_EQ(shownTimes, 1);
+    ASSERT_EQ(panels.size(), 2);
+    EXPECT_EQ(panels[0].title, "Choose a QIF or QMTF file");
+    EXPECT_EQ(panels[1].suggestedName, "Checking.tlaccounts");
+    ASSERT_EQ(controller.documents().size(), 1);
+    ASSERT_TRUE(controller.documents().first()->save());
+    const QString database = QDir(folder.filePath("Imported.tlaccounts")).filePath("Accounts.db");
+    EXPECT_EQ(textOnFile(database, "SELECT group_concat(name) FROM accounts"), "Account 1");
+    EXPECT_EQ(
+        textOnFile(database, "SELECT group_concat(amount) FROM (SELECT amount FROM entries ORDER BY amount)"),
+        "-1234.5,10.0");
+    EXPECT_EQ(
+        textOnFile(database, "SELECT group_concat(name) FROM (SELECT name FROM categories ORDER BY name)"),
+        "Dining,Food");
+    EXPECT_EQ(TLMPreferences::sharedPreferences()->QIFImportThousandsSeparator(), ",");
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(',').toStdString();
+}
+
+TEST_F(NewDocumentFromQIF, CancelledOptionsMakeNoDocument)
+{
+    const QString qif = folder.filePath("Checking.qif");
+    ASSERT_TRUE(writeTestFile(qif, "!Type:Bank\nD1/2/24\nT-1\n^\n"));
+    TLMQIFImportAccountsController::setShownHookForAll(
+        [](TLMQIFImportAccountsController &options) { options.importOptions_Window()->close(); });
+    answers = {qif, folder.filePath("Imported")};
+    controller.newDocumentFromQIF();
+    EXPECT_EQ(panels.size(), 1) << "no save panel";
+    EXPECT_TRUE(controller.documents().isEmpty());
+    EXPECT_EQ(launchWindows, 1);
 }
 
 } // namespace
