@@ -21,6 +21,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -127,10 +128,11 @@ public:
 
     // Commands.
     void newDocument();
-    // New documents from other programs' files: off until their readers exist.
-    void newDocumentFromQIF() {}
-    void newDocumentFromQEM() {}
-    void newDocumentFromQuicken() {}
+    // New documents from other programs' files: the file is read whole, a new document is made
+    // through the save panel, named after the file, and built from what was read, all or nothing.
+    void newDocumentFromQIF();
+    void newDocumentFromQEM();
+    void newDocumentFromQuicken();
     void openDocument();
     void clearRecentDocuments();
     // A document has loaded: it goes to the program's recent-documents list.
@@ -195,6 +197,14 @@ private:
     // copy, the document made with its built-in records), once it is (its package written at the
     // path, then held with its window), and when it cannot be made (dropped, its errors shown).
     std::unique_ptr<TLMAccountsDocument> beginUntitledDocument();
+    // The two commands above; `essentials` chooses the reader.
+    void newDocumentFromForeignDocument(bool essentials);
+    // What the three share: the open document closed first (false: it stays), the file chosen
+    // (empty: cancelled), and the new document made and built from what the file gave.
+    [[nodiscard]] bool beginNewDocumentFromFile();
+    QString chooseFileForNewDocument(const QString &message);
+    void finishNewDocumentFromFile(const QString &path, const QVariantMap &result, const QString &agent);
+    void reopenLaunchWindowWithoutDocument();
     TLMAccountsDocument *finishUntitledDocument(std::unique_ptr<TLMAccountsDocument> document,
                                                 const QString &path, QVDocumentStatus *status);
     TLMAccountsDocument *dropUntitledDocument(std::unique_ptr<TLMAccountsDocument> document,

@@ -107,9 +107,10 @@ bool ZARNController::validateMenuItem(const QVMenuItem &item)
         return item.tag != ZARNMainMenu::checkForUpdatesTag || (!blocked && launchHooks.checkForUpdates);
     if (item.action == menus->file_Menu()->objectName())
         return item.tag == ZARNMainMenu::openRecentTag || (item.tag == openTag && !blocked);
-    // Documents made from other programs' files wait for their readers.
     if (item.action == menus->file_New_Menu()->objectName())
-        return item.tag == newTag && !blocked;
+        return (item.tag == newTag || item.tag == newFromQIFTag || item.tag == newFromQEMTag ||
+                item.tag == newFromQuickenTag) &&
+               !blocked;
     if (item.action == menus->view_AccountsList_Menu()->objectName() &&
         item.tag == ZARNMainMenu::accountsListHiddenAccountsTag)
         return window && window->window() && window->window()->isActiveWindow() &&

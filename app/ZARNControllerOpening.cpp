@@ -135,8 +135,7 @@ bool ZARNController::installDocumentController(const QStringList &arguments)
     for (const auto &item : fileItems) {
         QAction *action = ZARNMainMenu::addItem(newMenu, tr(item.title), item.tag);
         action->setShortcut(item.key);
-        // Documents made from other programs' files wait for their readers.
-        action->setEnabled(item.tag == newTag);
+        action->setEnabled(true);
     }
     QMenu *fileMenu = menus->file_Menu();
     QAction *open = new QAction(tr("Open..."), fileMenu);

@@ -658,6 +658,65 @@ def sync_messages():
     write("sync_messages", "port-payload", bytes([3, 0]) + keyed_archive_of({"portNumber": 70000, "name": 5}))
 
 
+def foreign_store(version=None, deep=0, cycle=False):
+    """A store of the other finance program's layout, as the readers' tests build them."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "data")
+        connection = sqlite3.connect(path)
+        connection.execute("PRAGMA page_size=512")
+        connection.executescript(
+            "CREATE TABLE ZACCOUNT (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, ZNAME VARCHAR);"
+            "CREATE TABLE ZTRANSACTION (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, ZACCOUNT INTEGER, "
+            "ZENTEREDDATE TIMESTAMP, ZAMOUNT DECIMAL, ZUSERPAYEE INTEGER, ZFIPAYEE INTEGER, ZACTION INTEGER, "
+            "ZNOTE VARCHAR, ZRECONCILESTATUS INTEGER, ZCHECKNUMBER INTEGER, ZCREATIONDATE TIMESTAMP, "
+            "ZCREATIONTIMESTAMP TIMESTAMP, ZCHECKPAYCHECK INTEGER, ZQUICKPAYPAYMENT INTEGER);"
+            "CREATE TABLE ZCASHFLOWTRANSACTIONENTRY (Z_PK INTEGER PRIMARY KEY, ZPARENT INTEGER, "
+            "ZCATEGORYTAG INTEGER, ZNOTE VARCHAR, ZAMOUNT DECIMAL, ZSEQUENCENUMBER INTEGER);"
+            "CREATE TABLE ZTAG (Z_PK INTEGER, Z_ENT INTEGER, ZNAME VARCHAR, ZPARENTCATEGORY INTEGER, "
+            "ZTAXRELATED INTEGER, ZUSERASSIGNABLE INTEGER);"
+            "CREATE TABLE ZUSERPAYEE (Z_PK INTEGER PRIMARY KEY, ZNAME VARCHAR);"
+            "CREATE TABLE ZFIPAYEE (Z_PK INTEGER PRIMARY KEY, ZALIAS INTEGER, ZNAME VARCHAR);"
+            "CREATE TABLE ZCHECKPAYPAYEE (Z_PK INTEGER PRIMARY KEY, ZNAME VARCHAR);"
+            "CREATE TABLE ZCHECKPAYCHECK (Z_PK INTEGER PRIMARY KEY, ZCHECKPAYPAYEE INTEGER);"
+            "CREATE TABLE ZBILLPRESENTMENTBILLERACCOUNT (Z_PK INTEGER PRIMARY KEY, ZBILLERLOGIN INTEGER, "
+            "ZNAME VARCHAR);"
+            "CREATE TABLE ZBILLPRESENTMENTBILLERLOGIN (Z_PK INTEGER PRIMARY KEY, ZBILLERNAME VARCHAR);"
+            "CREATE TABLE ZQUICKPAYPAYMENT (Z_PK INTEGER PRIMARY KEY, ZBILLERACCOUNT INTEGER);"
+            "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB);"
+            "INSERT INTO ZACCOUNT VALUES (1, 1, 1, 'Checking'), (2, 1, 1, 'Card');"
+            "INSERT INTO ZUSERPAYEE VALUES (1, 'Grocer');"
+            "INSERT INTO ZFIPAYEE VALUES (1, 1, 'GROCER 12'), (2, 9, 'FUEL');"
+            "INSERT INTO ZTAG VALUES (10, 37, 'Food', NULL, 0, 1), (11, 37, 'Dining', 10, 0, 1);"
+            "INSERT INTO ZCHECKPAYPAYEE VALUES (1, 'Plumber'); INSERT INTO ZCHECKPAYCHECK VALUES (1, 1);"
+            "INSERT INTO ZBILLPRESENTMENTBILLERLOGIN VALUES (3, 'Gas Co');"
+            "INSERT INTO ZBILLPRESENTMENTBILLERACCOUNT VALUES (2, 3, 'Home');"
+            "INSERT INTO ZQUICKPAYPAYMENT VALUES (8, 2);"
+            "INSERT INTO ZTRANSACTION VALUES (1, 2, 1, 732196800, -12.5, 1, 0, 0, 'Lunch', 1, 0, 6e8, 6e8, 0, 0),"
+            " (2, 2, 1, 732196900, 0, 0, 2, 0, NULL, 0, 105, 6e8 + 1, 6e8 + 1, 1, 8),"
+            " (3, 2, 2, 732197000, 40, 0, 0, 0, 'Pay', 0, -1, 6e8 + 2, 6e8 + 2, 0, 8);"
+            "INSERT INTO ZCASHFLOWTRANSACTIONENTRY VALUES (1, 1, 11, NULL, -12.5, 0), (2, 2, 10, 'a', -1, 0),"
+            " (3, 2, 0, 'b', 1, 1);")
+        if version is not None:
+            plist = plistlib.dumps({"LastOpenedAppInfo": {"CFBundleShortVersionString": version}},
+                                   fmt=plistlib.FMT_BINARY)
+            connection.execute("INSERT INTO Z_METADATA VALUES (1, 'store', ?)", (plist,))
+        for level in range(deep):
+            connection.execute("INSERT INTO ZTAG VALUES (?, 37, 'L', ?, 0, 1)", (100 + level, 10 if level == 0 else 99 + level))
+        if cycle:
+            connection.execute("INSERT INTO ZTAG VALUES (11, 37, 'Again', 11, 0, 1)")
+        connection.commit()
+        connection.close()
+        with open(path, "rb") as file:
+            return file.read()
+
+
+def quicken_stores():
+    write("quicken_store", "plain.sqlite", foreign_store())
+    write("quicken_store", "version-5.12.sqlite", foreign_store("5.12"))
+    write("quicken_store", "version-6.5.2.sqlite", foreign_store("6.5.2"))
+    write("quicken_store", "deep-cycle.sqlite", foreign_store("5.11.9", deep=120, cycle=True))
+
+
 if __name__ == "__main__":
     property_lists()
     keyed_archives()
@@ -679,3 +738,4 @@ if __name__ == "__main__":
     ofx_imports()
     text_imports()
     sync_messages()
+    quicken_stores()

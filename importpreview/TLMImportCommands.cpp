@@ -4,7 +4,9 @@
 #include "foundation/diagnostics/TLMLogging.h"
 #include "importpreview/TLMOFXImportController.h"
 #include "importpreview/TLMQIFImportController.h"
+#include "importpreview/TLMQuickenImportController.h"
 #include "importpreview/TLMTextImportController.h"
+#include "interchange/documents/TLMForeignDocumentKinds.h"
 #include "interchange/text/TLMTextImport.h"
 #include "model/accounts/TLMAccount.h"
 #include "store/document/TLMAccountsDocument.h"
@@ -63,6 +65,18 @@ TLMTextImportController *&textController()
     return controller;
 }
 
+TLMQuickenImportController *&qemController()
+{
+    static TLMQuickenImportController *controller = nullptr;
+    return controller;
+}
+
+TLMQuickenImportController *&quickenController()
+{
+    static TLMQuickenImportController *controller = nullptr;
+    return controller;
+}
+
 TLMImportCommands::AlertRunner &alertRunner()
 {
     static TLMImportCommands::AlertRunner runner = [](QVAlert &alert) { std::ignore = alert.runModal(); };
@@ -93,6 +107,13 @@ void TLMImportCommands::setOFXImportController(TLMOFXImportController *controlle
     ofxController() = controller;
 }
 
+void TLMImportCommands::setQuickenImportControllers(TLMQuickenImportController *essentials,
+                                                    TLMQuickenImportController *full)
+{
+    qemController() = essentials;
+    quickenController() = full;
+}
+
 void TLMImportCommands::setAlertRunner(AlertRunner runner)
 {
     alertRunner() = runner ? std::move(runner) : [](QVAlert &alert) { std::ignore = alert.runModal(); };
@@ -120,7 +141,7 @@ TLMImportCommands::TLMImportCommands(std::unique_ptr<TLMImportWindowServices> wi
 
 bool TLMImportCommands::importsKind(int tag) const
 {
-    return tag >= 1 && tag <= 3;
+    return tag >= 1 && tag <= 5;
 }
 
 void TLMImportCommands::runImport(const char *command, QWidget *errorParent, const ImportSteps &steps)
@@ -245,6 +266,41 @@ void TLMImportCommands::OFXImport(const QString &path)
               });
 }
 
-// The other kinds wait for their readers; their menu items and drops are off.
-void TLMImportCommands::QEMImport(const QString &) {}
-void TLMImportCommands::QuickenImport(const QString &) {}
+void TLMImportCommands::documentImport(const char *command, const QString &path,
+                                       TLMQuickenImportController &options, const QStringList &extensions)
+{
+    runImport(command, windowServices->window(),
+              [&](TLMAccountsDocument &document, TLMAccount &account, QVErrorController &errors) {
+                  const QString file =
+                      path.isEmpty() ? openPanel()(windowServices->window(), QString(), nullptr) : path;
+                  if (file.isEmpty())
+                      return;
+                  options.setDocument(&document);
+                  options.setAccount(&account);
+                  const qsizetype entryCount = account.entryCount();
+                  const qsizetype errorsBefore = errors.actualErrors().size();
+                  if (options.importOptions_InitWithFile(file)) {
+                      std::ignore = options.run(); // always 0
+                      windowServices->Import_Refresh(entryCount);
+                  } else if (errors.actualErrors().size() == errorsBefore) {
+                      // Read, but without a named account; a file that did not read says why instead.
+                      showNoAccountsAlert(file, TLMExtensionsText(extensions));
+                  }
+              });
+}
+
+void TLMImportCommands::QEMImport(const QString &path)
+{
+    documentImport("QEMImport", path,
+                   qemController() ? *qemController()
+                                   : TLMQuickenImportController::sharedQEMImportController(),
+                   TLMQEMDocumentExtensions());
+}
+
+void TLMImportCommands::QuickenImport(const QString &path)
+{
+    documentImport("QuickenImport", path,
+                   quickenController() ? *quickenController()
+                                       : TLMQuickenImportController::sharedQuickenImportController(),
+                   TLMQuickenDocumentExtensions());
+}

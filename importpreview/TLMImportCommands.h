@@ -2,11 +2,13 @@
 // document from saving or syncing while it runs, finds the file (an open panel, or the dropped
 // path), runs the options and the preview of its kind, brings the window up to date and shows
 // the errors it collected. A file the reader refuses is said with its path, the reason and the
-// line, and no options are shown. The QIF, OFX and text imports work; the other kinds stay off.
+// line, and no options are shown.
 #pragma once
 
 #include "importpreview/TLMImportWindowServices.h"
 #include "mainwindow/services/TLMImportCommandServices.h"
+
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@ class QWidget;
 class TLMAccount;
 class TLMAccountsDocument;
 class TLMOFXImportController;
+class TLMQuickenImportController;
 class TLMQIFImportController;
 class TLMTextImportController;
 
@@ -43,6 +46,8 @@ public:
     using AlertRunner = std::function<void(QVAlert &alert)>;
     static void setAlertRunner(AlertRunner runner);
     static void setTextImportController(TLMTextImportController *controller);
+    static void setQuickenImportControllers(TLMQuickenImportController *essentials,
+                                            TLMQuickenImportController *full);
 
 private:
     // What every import command does around its own steps: speech stopped, the "importing" error
@@ -53,6 +58,11 @@ private:
     // The dropped file as it is, or the one the open panel gives (in the dropped file's folder
     // when Alt is held; `chosenInPanel` says so); empty when the user cancelled.
     QString fileToImport(const QString &path, QWidget *accessory, bool &chosenInPanel) const;
+
+    // The import of another finance program's document: a reader that does not open says why; one
+    // that opens without a named account gets the alert naming the kind's extensions.
+    void documentImport(const char *command, const QString &path, TLMQuickenImportController &options,
+                        const QStringList &extensions);
 
     std::unique_ptr<TLMImportWindowServices> windowServices;
 };

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <optional>
 
 // Parse result: "accounts" (account records), "entries" (entry records), "categories" (full
 // names), "types" (type records); a key is absent when the reader does not write it.
@@ -75,4 +76,7 @@ public:
     // 0: with every entry of the account; 1: only with earlier imports whose amount is unchanged.
     virtual int32_t findDuplicatesCompareTo() const = 0;
     virtual void setFindDuplicatesCompareTo(int32_t compareTo) = 0;
+    // Whether the commit keeps every category the file lists, used or not, when the import's own
+    // window asked; none: the account's stored QIF choice decides.
+    virtual std::optional<bool> keepsAllCategories() const { return std::nullopt; }
 };

@@ -6,6 +6,7 @@
 #include "interchange/TLMImportPreview.h"
 
 #include "foundation/dates/QVClock.h"
+#include "interchange/TLMImport.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/entries/TLMAccountEntryCategory.h"
 #include "model/entries/TLMAccountEntryType.h"
@@ -140,7 +141,7 @@ void TLMImportPreview::pruneNewTypes()
 
 void TLMImportPreview::pruneImportedCategories(CommitUndo &undo)
 {
-    if (m_account.QIFImportAllCategories())
+    if (m_import.keepsAllCategories().value_or(m_account.QIFImportAllCategories()))
         return;
     const QSet<quint64> used = categoriesInUse();
     QSet<TLMAccountEntryCategory *> removed;

@@ -7,6 +7,7 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "foundation/diagnostics/QVPrompter.h"
+#include "interchange/documents/TLMForeignDocumentKinds.h"
 #include "interchange/TLMEntryMove.h"
 #include "interchange/TLMEntryMoveQuestions.h"
 #include "interchange/TLMEntryPasteboard.h"
@@ -135,10 +136,9 @@ ImportCommand importCommandForPath(const QString &path)
         return ImportCommand::OFX;
     if (suffix == QLatin1String("txt") || suffix == QLatin1String("csv") || suffix == QLatin1String("tsv"))
         return ImportCommand::Text;
-    if (suffix == QLatin1String("quickendata"))
+    if (TLMQEMDocumentExtensions().contains(suffix))
         return ImportCommand::QEM;
-    if (suffix == QLatin1String("quicken") || suffix == QLatin1String("quicken2015") ||
-        suffix == QLatin1String("quicken2016") || suffix == QLatin1String("quicken2017"))
+    if (TLMQuickenDocumentExtensions().contains(suffix))
         return ImportCommand::Quicken;
     return ImportCommand::None;
 }

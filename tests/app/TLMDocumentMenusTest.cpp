@@ -110,8 +110,11 @@ TEST_F(TLMDocumentMenus, TheDelegatesRulesDecideTheApplicationsItems)
         {"Open Recent", menus().file_Menu()->objectName(), ZARNMainMenu::openRecentTag, true},
         {"another File item", menus().file_Menu()->objectName(), 99, false},
         {"New", menus().file_New_Menu()->objectName(), ZARNController::newTag, true},
-        {"New from QIF, not built", menus().file_New_Menu()->objectName(), ZARNController::newFromQIFTag,
-         false},
+        {"New from QIF", menus().file_New_Menu()->objectName(), ZARNController::newFromQIFTag, true},
+        {"New from the lighter edition's document", menus().file_New_Menu()->objectName(),
+         ZARNController::newFromQEMTag, true},
+        {"New from the full edition's document", menus().file_New_Menu()->objectName(),
+         ZARNController::newFromQuickenTag, true},
         {"Show Hidden Accounts, with a hidden account", menus().view_AccountsList_Menu()->objectName(),
          ZARNMainMenu::accountsListHiddenAccountsTag, true},
         {"Show Balances", menus().view_AccountsList_Menu()->objectName(),
@@ -129,7 +132,7 @@ TEST_F(TLMDocumentMenus, TheDelegatesRulesDecideTheApplicationsItems)
     // The menus follow the same rules as they open.
     Q_EMIT menus().file_New_Menu()->aboutToShow();
     EXPECT_TRUE(ZARNMainMenu::itemWithTag(menus().file_New_Menu(), ZARNController::newTag)->isEnabled());
-    EXPECT_FALSE(
+    EXPECT_TRUE(
         ZARNMainMenu::itemWithTag(menus().file_New_Menu(), ZARNController::newFromQIFTag)->isEnabled());
 }
 

@@ -133,11 +133,11 @@ TEST_F(ImportCommand, AFailedCommitKeepsThePreviewOpenAndASecondOKStoresOnce)
     EXPECT_TRUE(document.canSaveOrSync());
 }
 
-TEST_F(ImportCommand, OnlyTheQIFTextAndOFXImportsAreOffered)
+TEST_F(ImportCommand, EveryImportMenuItemsKindIsOffered)
 {
-    for (int tag : {1, 2, 3})
+    for (int tag : {1, 2, 3, 4, 5})
         EXPECT_TRUE(commands->importsKind(tag)) << tag;
-    for (int tag : {4, 5})
+    for (int tag : {0, 6})
         EXPECT_FALSE(commands->importsKind(tag)) << tag;
 }
 

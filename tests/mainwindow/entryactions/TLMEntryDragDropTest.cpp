@@ -522,6 +522,7 @@ TEST_F(TLMFileDropTest, AStatementFileReachesItsImportCommandHalfASecondAfterThe
         {"/tmp/b.CSV", "Text /tmp/b.CSV"},
         {"/tmp/b.txt", "Text /tmp/b.txt"},
         {"/tmp/c.quickendata", "QEM /tmp/c.quickendata"},
+        {"/tmp/c.QuickenEssentials", "QEM /tmp/c.QuickenEssentials"},
         {"/tmp/d.quicken", "Quicken /tmp/d.quicken"},
         {"/tmp/d.QUICKEN2016", "Quicken /tmp/d.QUICKEN2016"},
     };

@@ -284,7 +284,10 @@ TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIs
                               "Import",    "Export",        "Move To...",     "Rename...",
                               "Backup...", "Page Setup...", "Show in Folder", "Lock Document"};
     EXPECT_EQ(enabledFileItems(), open);
-    EXPECT_EQ(enabledNewItems(), QStringList{"Accounts Document..."});
+    EXPECT_EQ(enabledNewItems(),
+              (QStringList{"Accounts Document...", "Accounts Document from QIF File...",
+                           "Accounts Document from Quicken Document...",
+                           "Accounts Document from Quicken Essentials Document..."}));
 
     // A sheet on the window, which takes the keys from it; page setup asks for no key window.
     ZARNWindow sheet;
