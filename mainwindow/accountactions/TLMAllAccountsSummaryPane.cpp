@@ -3,6 +3,7 @@
 #include "widgets/tables/ZARNTableView.h"
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,26 +13,38 @@
 
 namespace {
 
-QPushButton *addButton(QHBoxLayout *row, const char *name, const QString &title,
+// The buttons go two to a row so that all five show at the list's narrowest.
+QPushButton *addButton(QGridLayout *grid, const QString &name, const QString &title,
                        const QString &accessibleName)
 {
     auto *button = new QPushButton(title);
-    button->setObjectName(QLatin1String(name));
+    button->setObjectName(name);
     button->setAccessibleName(accessibleName);
     button->setAutoDefault(false);
-    row->addWidget(button);
+    button->setMinimumWidth(0);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    const int at = grid->count();
+    grid->addWidget(button, at / 2, at % 2);
     return button;
 }
 
 } // namespace
 
-TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(QWidget *parent) : QSplitter(Qt::Horizontal, parent)
+TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(QWidget *parent)
+    : TLMAllAccountsSummaryPane(QLatin1String(allAccountsPrefix), QStringLiteral("Options_Button"), parent)
 {
-    setObjectName(QStringLiteral("allAccounts_AccountSummary_SplitView"));
+}
+
+TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(const QString &prefix, const QString &optionsButtonName,
+                                                     QWidget *parent)
+    : QSplitter(Qt::Horizontal, parent)
+{
+    const auto outlet = [&prefix](const char *name) { return prefix + QLatin1String(name); };
+    setObjectName(outlet("SplitView"));
     setChildrenCollapsible(false);
 
     listPane = new QWidget;
-    listPane->setObjectName(QStringLiteral("allAccounts_AccountSummary_Summaries_View"));
+    listPane->setObjectName(outlet("Summaries_View"));
     // The platform's split view asks its delegate for the divider's limits; here the list pane
     // itself holds them.
     listPane->setMinimumWidth(minimumListWidth);
@@ -39,7 +52,7 @@ TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(QWidget *parent) : QSplitte
     auto *list = new QVBoxLayout(listPane);
     list->setContentsMargins(0, 0, 0, 0);
     table = new ZARNTableView;
-    table->setObjectName(QStringLiteral("allAccounts_AccountSummary_Summaries_Table"));
+    table->setObjectName(outlet("Summaries_Table"));
     table->setAccessibleName(tr("Account Summaries"));
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->hide();
@@ -50,30 +63,30 @@ TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(QWidget *parent) : QSplitte
     table->setTextElideMode(Qt::ElideRight);
     list->addWidget(table, 1);
 
-    auto *buttons = new QHBoxLayout;
-    newSummary = addButton(buttons, "allAccounts_AccountSummary_New_Button", tr("New"), tr("New Summary"));
-    duplicate = addButton(buttons, "allAccounts_AccountSummary_Duplicate_Button", tr("Duplicate"),
-                          tr("Duplicate Summary"));
-    remove =
-        addButton(buttons, "allAccounts_AccountSummary_Remove_Button", tr("Remove"), tr("Remove Summary"));
-    print = addButton(buttons, "allAccounts_AccountSummary_Print_Button", tr("Print"), tr("Print Summary"));
-    options =
-        addButton(buttons, "allAccounts_AccountSummary_Options_Button", tr("Options"), tr("Summary Options"));
+    auto *buttons = new QGridLayout;
+    buttons->setSpacing(4);
+    newSummary = addButton(buttons, outlet("New_Button"), tr("New"), tr("New Summary"));
+    duplicate = addButton(buttons, outlet("Duplicate_Button"), tr("Duplicate"), tr("Duplicate Summary"));
+    remove = addButton(buttons, outlet("Remove_Button"), tr("Remove"), tr("Remove Summary"));
+    print = addButton(buttons, outlet("Print_Button"), tr("Print"), tr("Print Summary"));
+    options = addButton(buttons, prefix + optionsButtonName, tr("Options"), tr("Summary Options"));
     list->addLayout(buttons);
 
     auto *figures = new QFormLayout;
+    // A figure too wide beside its title goes under it rather than being cut.
+    figures->setRowWrapPolicy(QFormLayout::WrapLongRows);
     const std::pair<const char *, QString> fields[quickSummaryFieldCount] = {
-        {"allAccounts_AccountSummary_QuickSummary_Balance_Field", tr("Balance:")},
-        {"allAccounts_AccountSummary_QuickSummary_UnresolvedBalance_Field", tr("Unresolved Balance:")},
-        {"allAccounts_AccountSummary_QuickSummary_ResolvedBalance_Field", tr("Resolved Balance:")},
-        {"allAccounts_AccountSummary_QuickSummary_EntryCount_Field", tr("Entry Count:")},
-        {"allAccounts_AccountSummary_QuickSummary_DebitsTotal_Field", tr("Debits Total:")},
-        {"allAccounts_AccountSummary_QuickSummary_DepositsTotal_Field", tr("Deposits Total:")},
-        {"allAccounts_AccountSummary_QuickSummary_StartingBalance_Field", tr("Starting Balance:")},
+        {"QuickSummary_Balance_Field", tr("Balance:")},
+        {"QuickSummary_UnresolvedBalance_Field", tr("Unresolved Balance:")},
+        {"QuickSummary_ResolvedBalance_Field", tr("Resolved Balance:")},
+        {"QuickSummary_EntryCount_Field", tr("Entry Count:")},
+        {"QuickSummary_DebitsTotal_Field", tr("Debits Total:")},
+        {"QuickSummary_DepositsTotal_Field", tr("Deposits Total:")},
+        {"QuickSummary_StartingBalance_Field", tr("Starting Balance:")},
     };
     for (int field = 0; field < quickSummaryFieldCount; ++field) {
         auto *label = new QLabel;
-        label->setObjectName(QLatin1String(fields[field].first));
+        label->setObjectName(outlet(fields[field].first));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setAccessibleName(fields[field].second.chopped(1));
         quickSummary[field] = label;
@@ -82,11 +95,11 @@ TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(QWidget *parent) : QSplitte
     list->addLayout(figures);
 
     summaryPane = new QWidget;
-    summaryPane->setObjectName(QStringLiteral("allAccounts_AccountSummary_ScrollView_View"));
+    summaryPane->setObjectName(outlet("ScrollView_View"));
     auto *right = new QVBoxLayout(summaryPane);
     right->setContentsMargins(0, 0, 0, 0);
     scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("allAccounts_AccountSummary_ScrollView"));
+    scroll->setObjectName(outlet("ScrollView"));
     scroll->setWidgetResizable(true);
     right->addWidget(scroll);
 

@@ -1,7 +1,8 @@
-// The All Accounts summary page: a split view with the summaries list on the left (the table, the
-// New, Duplicate, Remove, Print and Options buttons, and the quick summary's figures) and the
-// scroll view of the summary view on the right. The divider stays between 165 and 320 points, and
-// a wider or narrower page changes the right pane only. The controls carry their outlet names.
+// A summary page, of an account or of All Accounts: a split view with the summaries list on the
+// left (the table, the New, Duplicate, Remove, Print and Options buttons, and the quick summary's
+// figures) and the scroll view of the summary view on the right. The divider stays between 165 and
+// 320 points, and a wider or narrower page changes the right pane only. The controls carry their
+// outlet names, each the page's prefix followed by the control's own name.
 #pragma once
 
 #include <QSplitter>
@@ -18,7 +19,13 @@ public:
     static constexpr int minimumListWidth = 165;
     static constexpr int maximumListWidth = 320;
 
+    // The outlet prefixes of the two pages, and their Options buttons' names after the prefix.
+    static constexpr const char *allAccountsPrefix = "allAccounts_AccountSummary_";
+    static constexpr const char *accountPrefix = "accountSummary_";
+
     explicit TLMAllAccountsSummaryPane(QWidget *parent = nullptr);
+    TLMAllAccountsSummaryPane(const QString &outletPrefix, const QString &optionsButtonName,
+                              QWidget *parent = nullptr);
 
     ZARNTableView *summariesTable() const { return table; }
     QWidget *summariesView() const { return listPane; }
