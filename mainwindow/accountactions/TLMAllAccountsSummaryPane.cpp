@@ -2,6 +2,7 @@
 
 #include "widgets/tables/ZARNTableView.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,6 +64,7 @@ TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(const QString &prefix, cons
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setTextElideMode(Qt::ElideRight);
+    table->setWordWrap(false);
     list->addWidget(table, 1);
 
     auto *buttons = new QGridLayout;
@@ -72,9 +76,7 @@ TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(const QString &prefix, cons
     options = addButton(buttons, prefix + optionsButtonName, tr("Options"), tr("Summary Options"));
     list->addLayout(buttons);
 
-    auto *figures = new QFormLayout;
-    // A figure too wide beside its title goes under it rather than being cut.
-    figures->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    figures = new QFormLayout;
     const std::pair<const char *, QString> fields[quickSummaryFieldCount] = {
         {"QuickSummary_Balance_Field", tr("Balance:")},
         {"QuickSummary_UnresolvedBalance_Field", tr("Unresolved Balance:")},
@@ -93,6 +95,8 @@ TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(const QString &prefix, cons
         figures->addRow(fields[field].second, label);
     }
     list->addLayout(figures);
+    // A new figure or a new width asks the list's layout again.
+    listPane->installEventFilter(this);
 
     summaryPane = new QWidget;
     summaryPane->setObjectName(outlet("ScrollView_View"));
@@ -109,4 +113,30 @@ TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(const QString &prefix, cons
     setStretchFactor(0, 0);
     setStretchFactor(1, 1);
     setSizes({minimumListWidth, 1});
+}
+
+bool TLMAllAccountsSummaryPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == listPane && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        fitQuickSummary();
+    return QSplitter::eventFilter(watched, event);
+}
+
+void TLMAllAccountsSummaryPane::fitQuickSummary()
+{
+    int titles = 0;
+    int values = 0;
+    for (int row = 0; row < figures->rowCount(); ++row) {
+        if (QLayoutItem *title = figures->itemAt(row, QFormLayout::LabelRole))
+            titles = std::max(titles, title->sizeHint().width());
+        if (QLayoutItem *value = figures->itemAt(row, QFormLayout::FieldRole))
+            values = std::max(values, value->widget() ? value->widget()->sizeHint().width() : 0);
+    }
+    const QMargins margins = listPane->layout()->contentsMargins();
+    const int needed =
+        titles + std::max(0, figures->horizontalSpacing()) + values + margins.left() + margins.right();
+    const QFormLayout::RowWrapPolicy policy =
+        needed > listPane->width() ? QFormLayout::WrapAllRows : QFormLayout::DontWrapRows;
+    if (figures->rowWrapPolicy() != policy)
+        figures->setRowWrapPolicy(policy);
 }

@@ -8,6 +8,7 @@
 #include <QSplitter>
 
 class QAbstractButton;
+class QFormLayout;
 class QLabel;
 class QScrollArea;
 class ZARNTableView;
@@ -49,7 +50,15 @@ public:
     };
     QLabel *quickSummaryField(QuickSummaryField field) const { return quickSummary[field]; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Every figure goes under its title once the widest title and figure no longer fit side by
+    // side, and beside it again when they do, so that no figure is cut at a narrow list.
+    void fitQuickSummary();
+
+    QFormLayout *figures = nullptr;
     ZARNTableView *table = nullptr;
     QWidget *listPane = nullptr;
     QWidget *summaryPane = nullptr;

@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSplitter>
 
 #include <sqlite3.h>
 
@@ -284,4 +285,31 @@ TEST_F(TLMAccountSummaryTabTest, TheButtonsServeAllAccountsWhileAllAccountsIsSho
     EXPECT_EQ(checking->summaries().size(), 1);
     EXPECT_EQ(storedNames(), QStringLiteral("Budget"));
     EXPECT_TRUE(document->canSaveOrSync());
+}
+
+TEST_F(TLMAccountSummaryTabTest, AtTheNarrowestListNoButtonOrFigureIsCut)
+{
+    openWithSummaries({"Budget"});
+    window->window()->resize(1100, 700);
+    QSplitter *split = pane;
+    for (const int list :
+         {TLMAllAccountsSummaryPane::minimumListWidth, TLMAllAccountsSummaryPane::maximumListWidth}) {
+        split->setSizes({list, split->width() - list});
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_EQ(pane->summariesView()->width(), list);
+        for (QAbstractButton *button : {pane->newButton(), pane->duplicateButton(), pane->removeButton(),
+                                        pane->printButton(), pane->optionsButton()}) {
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            EXPECT_GT(button->width(), text) << button->text().toStdString() << " at " << list;
+            EXPECT_LE(button->geometry().right(), pane->summariesView()->width()) << list;
+        }
+        for (int field = 0; field < TLMAllAccountsSummaryPane::quickSummaryFieldCount; ++field) {
+            const QLabel *figure =
+                pane->quickSummaryField(TLMAllAccountsSummaryPane::QuickSummaryField(field));
+            EXPECT_GE(figure->width(), figure->sizeHint().width())
+                << figure->text().toStdString() << " at " << list;
+            EXPECT_LE(figure->geometry().right(), pane->summariesView()->width()) << list;
+        }
+    }
 }
