@@ -16,7 +16,7 @@
 
 namespace {
 
-// The buttons go two to a row so that all five show at the list's narrowest.
+// The buttons go two or three to a row (fitQuickSummary), so that all five show whole.
 QPushButton *addButton(QGridLayout *grid, const QString &name, const QString &title,
                        const QString &accessibleName)
 {
@@ -67,7 +67,7 @@ TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(const QString &prefix, cons
     table->setWordWrap(false);
     list->addWidget(table, 1);
 
-    auto *buttons = new QGridLayout;
+    buttons = new QGridLayout;
     buttons->setSpacing(4);
     newSummary = addButton(buttons, outlet("New_Button"), tr("New"), tr("New Summary"));
     duplicate = addButton(buttons, outlet("Duplicate_Button"), tr("Duplicate"), tr("Duplicate Summary"));
@@ -77,6 +77,7 @@ TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(const QString &prefix, cons
     list->addLayout(buttons);
 
     figures = new QFormLayout;
+    figures->setVerticalSpacing(2);
     const std::pair<const char *, QString> fields[quickSummaryFieldCount] = {
         {"QuickSummary_Balance_Field", tr("Balance:")},
         {"QuickSummary_UnresolvedBalance_Field", tr("Unresolved Balance:")},
@@ -112,7 +113,7 @@ TLMAllAccountsSummaryPane::TLMAllAccountsSummaryPane(const QString &prefix, cons
     // A change of the page's width goes to the summary alone.
     setStretchFactor(0, 0);
     setStretchFactor(1, 1);
-    setSizes({minimumListWidth, 1});
+    setSizes({initialListWidth, 1});
 }
 
 bool TLMAllAccountsSummaryPane::eventFilter(QObject *watched, QEvent *event)
@@ -139,4 +140,23 @@ void TLMAllAccountsSummaryPane::fitQuickSummary()
         needed > listPane->width() ? QFormLayout::WrapAllRows : QFormLayout::DontWrapRows;
     if (figures->rowWrapPolicy() != policy)
         figures->setRowWrapPolicy(policy);
+
+    // Three buttons to a row when three fit, else two.
+    const QList<QAbstractButton *> row = {newSummary, duplicate, remove, print, options};
+    int widest = 0;
+    for (const QAbstractButton *button : row)
+        widest = std::max(widest, button->sizeHint().width());
+    const int columns =
+        3 * widest + 2 * buttons->horizontalSpacing() + margins.left() + margins.right() <= listPane->width()
+            ? 3
+            : 2;
+    // Remove, the third button, ends the first row exactly when there are three to a row.
+    int at = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    buttons->getItemPosition(buttons->indexOf(remove), &at, &column, &rowSpan, &columnSpan);
+    if ((columns == 3) == (column == 2))
+        return;
+    for (QAbstractButton *button : row)
+        buttons->removeWidget(button);
+    for (int index = 0; index < int(row.size()); ++index)
+        buttons->addWidget(row[index], index / columns, index % columns);
 }

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QFormLayout;
+class QGridLayout;
 class QLabel;
 class QScrollArea;
 class ZARNTableView;
@@ -19,6 +20,8 @@ class TLMAllAccountsSummaryPane : public QSplitter
 public:
     static constexpr int minimumListWidth = 165;
     static constexpr int maximumListWidth = 320;
+    // Wide enough for three buttons to a row and the figures beside their titles.
+    static constexpr int initialListWidth = 260;
 
     // The outlet prefixes of the two pages, and their Options buttons' names after the prefix.
     static constexpr const char *allAccountsPrefix = "allAccounts_AccountSummary_";
@@ -59,6 +62,7 @@ private:
     void fitQuickSummary();
 
     QFormLayout *figures = nullptr;
+    QGridLayout *buttons = nullptr;
     ZARNTableView *table = nullptr;
     QWidget *listPane = nullptr;
     QWidget *summaryPane = nullptr;

@@ -95,7 +95,8 @@ def report_lines(environment, window):
     if not found.stdout.strip():
         return []
     for table in accessible.tables_of(environment, int(found.stdout)):
-        if table["name"] == "Account Summary Report":
+        # The account view and All Accounts each have a report; the one on screen is read.
+        if table["name"] == "Account Summary Report" and table["showing"]:
             return [row[0] for row in table["rows"]]
     return []
 
