@@ -7,8 +7,9 @@ options sheet types the name "Q1", picks the custom range with the keyboard, typ
 3/31/2024, chooses monthly periods and entries listed, and presses OK. The list then shows "Q1"
 selected; the report shows three month headings before "Overall Summary", totals equal to SQL's
 sums over the same rows (void left out), and a last "Balance as of" of the starting balance plus
-everything through 31 March. After a restart "Q1" is still selected with the same totals, and its
-one `summaries` row holds the custom range, its dates and the monthly periods.
+everything through 31 March. After a restart "Q1" is still selected with the same totals, prints
+into a PDF file under its title and range, and its one `summaries` row holds the custom range, its
+dates and the monthly periods.
 
 Usage: account_summary_test.py <tallomir executable> [sheet.png]
 With a screenshot path, the sheet is grabbed before OK, and the tab, showing the report, into the
@@ -17,6 +18,7 @@ same name with "-tab" before its extension.
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -129,6 +131,20 @@ def check_report(environment, reader, window, database):
     return total, debits, deposits
 
 
+def print_to_pdf(environment, reader, path):
+    """The tab's Print button, "Save as PDF", the path typed, Print; answers the PDF's lines."""
+    click(environment, reader, "Print Summary", roles=("push button",), what="the summary's Print button")
+    panel = start.wait_for(lambda: start.visible_window(environment, "Print"), "the print panel")
+    subprocess.run(["xdotool", "windowfocus", "--sync", panel], env=environment, check=False)
+    driving.wait_showing(reader, lambda: reader.find("Save as PDF", ("combo box",)), '"Save as PDF"')
+    driving.type_into(environment, reader, "PDF file", path)
+    click(environment, reader, "Print", roles=("push button",), what="the Print button")
+    start.wait_for(lambda: not start.visible_window(environment, "Print"), "the print panel to close")
+    start.wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, f"the PDF file {path}")
+    text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True, check=True).stdout
+    return [" ".join(line.split()) for line in text.splitlines() if line.strip()]
+
+
 def click_first_section(environment, reader, name):
     """A click near the left end of the named date picker, on its first section."""
     node = driving.wait_showing(reader, lambda: reader.find(name), f'the picker "{name}"')
@@ -185,6 +201,12 @@ def check_again(environment, reader, database):
               what="the Summaries segment")
         if check_report(environment, reader, window, database) != make_q1.figures:
             start.fail("the totals differ after a restart")
+        pdf = os.path.abspath(os.path.join(os.path.dirname(database), "..", "q1.pdf"))
+        lines = print_to_pdf(environment, reader, pdf)
+        if lines[:2] != ["Checking: Q1", "1/1/24 - 3/31/24"]:
+            start.fail(f"the printed report begins {lines[:2]}")
+        if os.environ.get("TALLOMIR_TEST_KEEP_PDF"):
+            shutil.copy(pdf, os.environ["TALLOMIR_TEST_KEEP_PDF"])
         return window
 
     return step
