@@ -11,6 +11,7 @@
 #include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "mainwindow/window/TLMPendingScheduledEntries.h"
 #include "model/accounts/TLMAccount.h"
+#include "reports/TLMAccountSummaryOptionsController.h"
 #include "reports/TLMAccountSummaryViewFactory.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "widgets/application/ZARNApplication.h"
@@ -26,6 +27,7 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
     TLMFilterView::install();
     TLMCurrencyExchangeHelper::install();
     TLMAccountsDocumentController::setAccountSummaryViewFactory(TLMMakeAccountSummaryView);
+    TLMAccountsDocumentController::setAccountSummaryOptionsControllerFactory(TLMMakeAccountSummaryOptionsController);
     TLMInstallDocumentImportCommands(controller);
     TLMDocumentController &documents = TLMDocumentController::sharedDocumentController();
     // A window closed by the user, whose document agreed to close: the window goes first, then
@@ -110,6 +112,16 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
                                : nullptr;
             if (window)
                 window->schedule_MenuItem(int(ZARNMainMenu::tagOf(item)));
+        });
+
+    // The Summary menu's items go to the front document's window.
+    QObject::connect(
+        controller.mainMenu().summaryMenu(), &QMenu::triggered, &controller, [&documents](QAction *item) {
+            TLMAccountsDocument *document = documents.frontDocument();
+            if (auto *window = document
+                                   ? dynamic_cast<TLMAccountsDocumentController *>(document->windowController())
+                                   : nullptr)
+                window->summary_MenuItem(int(ZARNMainMenu::tagOf(item)));
         });
 
     // View › Accounts List: the balance items redraw every open window's list; Show Hidden

@@ -181,6 +181,11 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     scheduleMenuOutlet->addSeparator();
     addItem(scheduleMenuOutlet, tr("Scheduled Entries..."), scheduledEntriesTag);
     summaryMenuOutlet = new QMenu(tr("Summary"));
+    addItem(summaryMenuOutlet, tr("New Summary"), 0);
+    addItem(summaryMenuOutlet, tr("Edit Summary\u2026"), 1);
+    addItem(summaryMenuOutlet, tr("Duplicate Summary"), 2);
+    addItem(summaryMenuOutlet, tr("Remove Summary"), 3);
+    addItem(summaryMenuOutlet, tr("Print Summary\u2026"), 4);
     windowMenuOutlet = new QMenu(tr("Window"));
     addItem(windowMenuOutlet, tr("Show Accounts"), windowShowAccountsTag);
     helpMenuOutlet = new QMenu(tr("Help"));

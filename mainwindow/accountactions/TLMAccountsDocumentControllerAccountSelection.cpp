@@ -114,6 +114,7 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
             if (candidate.get() == *filter)
                 smartFolder = candidate;
     // 11, 12: the summaries and the statement balance come with their views.
+    AccountSummaries_ShowSelected();
     if (accountModeControl_ && accountModeControl_->selectedSegmentTag() == 3)
         AccountSummaryTab_Enter();
     Summary_SyncInterface();
@@ -207,6 +208,7 @@ void TLMAccountsDocumentController::Account_Deselect()
     scheduleReminderTick_.stop();
     currentAccount_ = nullptr;
     currentSubAccount_ = std::monostate();
+    AccountSummaries_ShowSelected();
     Summary_SyncInterface();
     Entry_SyncInterface();
     Reconcile_SyncInterface();
@@ -424,7 +426,3 @@ void TLMAccountsDocumentController::ScheduleTab_Enter()
     if (accountModeControl_)
         accountModeControl_->selectSegmentWithTag(2);
 }
-
-// Steps that views and sheets still to come fill in.
-void TLMAccountsDocumentController::AccountSummaryTab_Enter() {} // with the summaries
-void TLMAccountsDocumentController::Summary_SyncInterface() {}         // with the summaries

@@ -8,6 +8,7 @@
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "mainwindow/accountactions/TLMAccountSummariesTableModel.h"
+#include "mainwindow/accountactions/TLMSummaryWrites.h"
 #include "mainwindow/window/TLMAccountsDocumentWindow.h"
 #include "mainwindow/accountactions/TLMAllAccountsSummaryPane.h"
 #include "model/currencies/TLMCurrency.h"
@@ -67,40 +68,6 @@ bool isTaken(const QString &name, const QStringList &takenNames)
     return std::any_of(takenNames.begin(), takenNames.end(), [&name](const QString &taken) {
         return taken.compare(name, Qt::CaseInsensitive) == 0;
     });
-}
-
-// Holds saving off for as long as it lives.
-class SavingHeldOff
-{
-public:
-    explicit SavingHeldOff(TLMAccountsDocument *document) : held(document)
-    {
-        if (held)
-            held->preventCanSaveOrSync();
-    }
-    ~SavingHeldOff()
-    {
-        if (held)
-            held->allowCanSaveOrSync();
-    }
-    SavingHeldOff(const SavingHeldOff &) = delete;
-    SavingHeldOff &operator=(const SavingHeldOff &) = delete;
-
-private:
-    TLMAccountsDocument *held;
-};
-
-// Runs a write in an error scope of its own; false (with the errors shown on the window) when it
-// failed.
-template <typename Write> bool writeShowingErrors(TLMAccountsDocumentController &controller, Write write)
-{
-    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
-    const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
-    const bool written = write();
-    errors.endErrorScope(scope);
-    if (!written)
-        controller.displayFailureErrors();
-    return written;
 }
 
 } // namespace
@@ -164,6 +131,24 @@ void TLMAccountsDocumentController::setAccountSummaryOptionsControllerFactory(
     summaryOptionsFactory() = std::move(factory);
 }
 
+std::unique_ptr<TLMAccountSummaryViewServices> TLMAccountsDocumentController::makeAccountSummaryView() const
+{
+    return summaryViewFactory() ? summaryViewFactory()() : nullptr;
+}
+
+std::unique_ptr<TLMAccountSummaryOptionsServices>
+TLMAccountsDocumentController::makeAccountSummaryOptionsController() const
+{
+    return summaryOptionsFactory() ? summaryOptionsFactory()() : nullptr;
+}
+
+TLMAccountSummaryOptionsDelegate *TLMAccountsDocumentController::accountSummaryOptionsDelegate()
+{
+    if (!summaryOptionsDelegate)
+        summaryOptionsDelegate = std::make_unique<SummaryOptionsDelegate>(*this);
+    return summaryOptionsDelegate.get();
+}
+
 TLMAllAccountsSummaryPane *TLMAccountsDocumentController::allAccountsSummaryPane() const
 {
     return allAccounts_AccountSummary_Pane.data();
@@ -172,6 +157,7 @@ TLMAllAccountsSummaryPane *TLMAccountsDocumentController::allAccountsSummaryPane
 // Set-up: the split view goes into the All Accounts summary page.
 void TLMAccountsDocumentController::SummaryPanes_SetUpSplitViews()
 {
+    AccountSummaries_SetUpPane();
     QWidget *page =
         mainWindow ? mainWindow->findChild<QWidget *>(QStringLiteral("allAccountsSummaryTab")) : nullptr;
     if (!page || !page->layout() || allAccounts_AccountSummary_Pane)
@@ -215,6 +201,7 @@ void TLMAccountsDocumentController::SummaryPanes_ConnectAllAccounts()
 // The summary view, when the reports layer provides one, fills the summary pane's scroll view.
 void TLMAccountsDocumentController::SummaryPanes_MakeSummaryViews()
 {
+    AccountSummaries_MakeSummaryView();
     if (allAccounts_AccountSummary_Pane && !allAccountsSummaryView && summaryViewFactory())
         if ((allAccountsSummaryView = summaryViewFactory()()))
             allAccounts_AccountSummary_Pane->scrollView()->setWidget(allAccountsSummaryView->view());
@@ -318,7 +305,7 @@ void TLMAccountsDocumentController::allAccounts_AccountSummary_GiveInputs(TLMAcc
 
 void TLMAccountsDocumentController::allAccounts_AccountSummary_Select(TLMAccountSummary *summary)
 {
-    const SavingHeldOff held(accountsDocument());
+    const TLMSavingHeldOff held(accountsDocument());
     _allAccounts_AccountSummary_Select(summary);
 }
 
@@ -333,7 +320,7 @@ void TLMAccountsDocumentController::_allAccounts_AccountSummary_Select(TLMAccoun
         allAccountsSummaryView->setSummary(summary);
         allAccountsSummaryView->reloadData();
     }
-    std::ignore = writeShowingErrors(*this, [document] { return document->general_Save(); });
+    std::ignore = TLMWriteShowingErrors(*this, [document] { return document->general_Save(); });
 }
 
 void TLMAccountsDocumentController::allAccounts_AccountSummary_QuickSummary_Populate()
@@ -443,7 +430,7 @@ void TLMAccountsDocumentController::allAccounts_AccountSummary_Edit()
 
 void TLMAccountsDocumentController::allAccounts_AccountSummary_Print()
 {
-    const SavingHeldOff held(accountsDocument());
+    const TLMSavingHeldOff held(accountsDocument());
     if (allAccountsSummaryView)
         allAccountsSummaryView->print();
 }
@@ -485,7 +472,7 @@ void TLMAccountsDocumentController::allAccounts_AccountSummary_Duplicate()
     if (!selected || allAccounts_AccountSummary_SelectedRow() < 0)
         return;
     document->cancelSaveOrSync();
-    const SavingHeldOff held(document);
+    const TLMSavingHeldOff held(document);
     auto duplicate =
         std::make_shared<TLMAccountSummary>(selected->optionsAsDictionary(), document->allAccountsEntries());
     QStringList taken;
@@ -494,7 +481,7 @@ void TLMAccountsDocumentController::allAccounts_AccountSummary_Duplicate()
     duplicate->setName(duplicateSummaryName(selected->name(), taken));
     duplicate->setIdee(document->nextIdee());
     duplicate->setModifiedDate(QVTimeIntervalSinceReferenceDate());
-    if (!writeShowingErrors(*this, [&] { return document->writeSummary(*duplicate); }))
+    if (!TLMWriteShowingErrors(*this, [&] { return document->writeSummary(*duplicate); }))
         return;
     document->addSummary(duplicate);
     // addSummary may fall back on the first summary; the copied one stays chosen.
@@ -523,7 +510,7 @@ void TLMAccountsDocumentController::allAccounts_AccountSummary_Remove()
     }
     document->cancelSaveOrSync();
     const qsizetype row = allAccounts_AccountSummary_SelectedRow();
-    if (!writeShowingErrors(*this, [&] {
+    if (!TLMWriteShowingErrors(*this, [&] {
             return document->removeSummary(*selected, document->database(), TLMSummaryTrackRemovesRecord);
         }))
         return;
@@ -566,7 +553,7 @@ void TLMAccountsDocumentController::allAccounts_AccountSummaryOptionsSheet_OK()
     if (isNew)
         edited->setIdee(document->nextIdee());
     edited->setModifiedDate(QVTimeIntervalSinceReferenceDate());
-    if (!writeShowingErrors(*this, [&] { return document->writeSummary(*edited); })) {
+    if (!TLMWriteShowingErrors(*this, [&] { return document->writeSummary(*edited); })) {
         // Nothing changes: a new summary is dropped, an edited one takes back its options.
         if (!isNew) {
             edited->setOptionsFromDictionary(editAccountSummaryOptions);
@@ -602,13 +589,17 @@ void TLMAccountsDocumentController::allAccounts_AccountSummaryOptionsSheet_Cance
 
 void TLMAccountsDocumentController::accountSummaryOptionsControllerDidOK()
 {
-    if (!currentAccount_)
+    if (currentAccount_)
+        AccountSummaryOptionsSheet_OK();
+    else
         allAccounts_AccountSummaryOptionsSheet_OK();
 }
 
 void TLMAccountsDocumentController::accountSummaryOptionsControllerDidCancel()
 {
-    if (!currentAccount_)
+    if (currentAccount_)
+        AccountSummaryOptionsSheet_Cancel();
+    else
         allAccounts_AccountSummaryOptionsSheet_Cancel();
 }
 
@@ -617,7 +608,12 @@ TLMAccountsDocumentController::siblingAccountSummariesForAccountSummaryOptionsCo
 {
     QList<const TLMAccountSummary *> siblings;
     TLMAccountsDocument *document = accountsDocument();
-    if (!document || currentAccount_)
+    if (currentAccount_) {
+        for (const auto &summary : currentAccount_->summaries())
+            siblings.append(summary.get());
+        return siblings;
+    }
+    if (!document)
         return siblings;
     for (const auto &summary : document->summaries())
         siblings.append(summary.get());

@@ -120,6 +120,11 @@ TLMAccountsDocumentController::~TLMAccountsDocumentController()
     // The summaries table may outlive the window controller that answers it.
     if (allAccounts_AccountSummary_Pane)
         allAccounts_AccountSummary_Pane->summariesTable()->setDelegate(nullptr);
+    if (accountSummary_Pane) {
+        // Its rows are the account's, which may already have gone with the document.
+        currentAccount_ = nullptr;
+        accountSummary_Pane->summariesTable()->setDelegate(nullptr);
+    }
     // A sheet on the window is the window's child while it shows: it goes first.
     accountEditSheet_.reset();
     scheduleReminder_.reset();

@@ -1224,6 +1224,62 @@ private:
     std::shared_ptr<TLMAccountSummary> newEditAccountSummary;
     // The edited summary's options when its sheet opened, put back when its write fails.
     QVariantMap editAccountSummaryOptions;
+
+    // The current account's summaries (TLMAccountsDocumentControllerAccountSummaries.cpp): its own
+    // summary tab, with the same pane, sheet and checked writes as All Accounts.
+public:
+    TLMAllAccountsSummaryPane *accountSummaryPane() const;
+    void AccountSummary_QuickSummary_Populate();
+    void AccountSummary_Select(TLMAccountSummary *summary);
+    void AccountSummary_New();
+    void AccountSummary_Edit();
+    void AccountSummary_Duplicate();
+    // Removes the selected summary, never the account's last one.
+    void AccountSummary_Remove();
+    void AccountSummary_Print();
+    // The five buttons: the account's commands while an account is shown, All Accounts' while All
+    // Accounts is.
+    void accountSummary_Options_Button(QAbstractButton *sender);
+    void accountSummary_New_Button(QAbstractButton *sender);
+    void accountSummary_Duplicate_Button(QAbstractButton *sender);
+    void accountSummary_Remove_Button(QAbstractButton *sender);
+    void accountSummary_Print_Button(QAbstractButton *sender);
+    void accountSummary_Summaries_Table_DoubleClick(int clickedRow);
+    // The Summary menu: New (tag 0), Edit (1), Duplicate (2), Remove (3), Print (4).
+    void summary_MenuItem(int tag);
+    // Made on first use; null while no sheet is installed.
+    TLMAccountSummaryOptionsServices *accountSummaryOptionsController();
+    void AccountSummaryOptionsSheet_Open();
+    void AccountSummaryOptionsSheet_OK();
+    void AccountSummaryOptionsSheet_Cancel();
+    void AccountSummaryOptionsSheet_Close() {}
+
+private:
+    class AccountSummariesTableDelegate;
+    // The options sheets' delegate, which answers for the account or All Accounts as shown.
+    TLMAccountSummaryOptionsDelegate *accountSummaryOptionsDelegate();
+    std::unique_ptr<TLMAccountSummaryViewServices> makeAccountSummaryView() const;
+    std::unique_ptr<TLMAccountSummaryOptionsServices> makeAccountSummaryOptionsController() const;
+    void AccountSummaries_SetUpPane();
+    void AccountSummaries_MakeSummaryView();
+    // A newly current account (or none): its summaries listed with the selected one chosen, the
+    // sheet and the report pointed at it; the figures emptied when there is none.
+    void AccountSummaries_ShowSelected();
+    void _AccountSummary_Select(TLMAccountSummary *summary);
+    // Gives the summary the entries of what the accounts list shows and the account as its one.
+    void AccountSummary_GiveInputs(TLMAccountSummary &summary, bool followSmartFolder);
+    void AccountSummaries_Reload();
+    void AccountSummary_SelectRowOf(const TLMAccountSummary *summary);
+    qsizetype AccountSummary_SelectedRow() const;
+    void AccountSummary_UserDidChangeSelection();
+    // Runs the button's command, the account's or All Accounts'.
+    void accountSummary_Button(QAbstractButton *sender, void (TLMAccountsDocumentController::*account)(),
+                               void (TLMAccountsDocumentController::*allAccounts)());
+    QPointer<TLMAllAccountsSummaryPane> accountSummary_Pane;
+    TLMAccountSummariesTableModel *accountSummariesModel = nullptr;
+    std::unique_ptr<ZARNTableViewDelegate> accountSummariesTableDelegate;
+    std::unique_ptr<TLMAccountSummaryViewServices> accountSummaryView;
+    std::unique_ptr<TLMAccountSummaryOptionsServices> accountSummaryOptionsController_;
     // Folders and smart folders (TLMAccountsDocumentControllerFolders.cpp): the sheets that add and
     // rename them, and their removal. Each sheet keeps the document from saving from the command
     // that opens it until its OK or Cancel.

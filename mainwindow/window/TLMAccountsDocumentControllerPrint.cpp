@@ -63,8 +63,7 @@ bool TLMAccountsDocumentController::printShowsSummary(bool *printable) const
         return true;
     }
     if (shown == u"summary") {
-        // An account's summary has no printable view of its own yet.
-        *printable = false;
+        *printable = accountSummaryView != nullptr && currentAccount_ != nullptr;
         return true;
     }
     *printable = true;
@@ -78,7 +77,9 @@ void TLMAccountsDocumentController::Print()
     stopSpeakingEntries();
     bool printable = false;
     if (printShowsSummary(&printable)) {
-        if (printable && allAccountsSummaryView)
+        if (printable && mainTabViewSelectedIdentifier() == u"summary")
+            AccountSummary_Print();
+        else if (printable && allAccountsSummaryView)
             allAccountsSummaryView->print();
         return;
     }

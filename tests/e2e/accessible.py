@@ -81,7 +81,7 @@ def _reader_interpreter():
 
 def tables_of(environment, pid, timeout=30):
     """The tables and outlines that the process `pid` shows, as a list of dictionaries: "role",
-    "name" (the widget's accessible name) and "rows", each row the list of its cells' texts as a
+    "name" (the widget's accessible name), "showing" (whether it is on screen now) and "rows", each row the list of its cells' texts as a
     screen reader would speak them. Empty while the process has not joined the accessibility bus, or
     when the bus does not answer within `timeout` seconds (a caller that waits asks again)."""
     try:
@@ -135,7 +135,8 @@ def _read(pid):
                 continue
             role = node.getRoleName()
             if role in TABLE_ROLES:
-                tables.append({"role": role, "name": node.name, "rows": _rows(node)})
+                showing = node.getState().contains(pyatspi.STATE_SHOWING)
+                tables.append({"role": role, "name": node.name, "rows": _rows(node), "showing": showing})
                 continue  # a table's cells are read as its rows
             stack.extend(reversed([child for child in node]))
     return tables

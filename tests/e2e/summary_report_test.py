@@ -97,7 +97,8 @@ def report_lines(environment, window):
     if not found.stdout.strip():
         return []
     for table in accessible.tables_of(environment, int(found.stdout)):
-        if table["name"] == "Account Summary Report":
+        # The account view and All Accounts each have a report; the one on screen is read.
+        if table["name"] == "Account Summary Report" and table["showing"]:
             return [row[0] for row in table["rows"]]
     return []
 
@@ -123,12 +124,26 @@ def print_report(environment, reader, path):
         start.fail(f"no footer of page 1 among {lines}")
 
 
+def quarter_selected(reader):
+    node = reader.find("Quarter", ("table cell", "list item"), showing=False)
+    return node is not None and node.getState().contains(reader.pyatspi.STATE_SELECTED)
+
+
 def show_report(environment, reader, screenshot, database):
     def step(window):
         click(environment, reader, "All Accounts", what="All Accounts")
         click(environment, reader, "Summary", roles=("check box",),
               what="the Summary mode")
+        # "Quarter" sorts after the sixteen summaries every document starts with: the list is
+        # scrolled to its end before the row is clicked.
+        first = driving.wait_showing(reader, lambda: reader.find("All Entries, Month To Date", ("table cell", "list item")),
+                                     "the list of summaries")
+        x, y = reader.centre(first)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", "10", "5"],
+                       env=environment, check=True)
+        time.sleep(0.3)
         click(environment, reader, "Quarter", roles=("table cell", "list item"), what="the summary Quarter")
+        driving.wait_showing(reader, lambda: quarter_selected(reader), '"Quarter" selected')
         lines = start.wait_for(lambda: [line for line in report_lines(environment, window) if line.startswith("Total:")]
                                and report_lines(environment, window), "the report's rows")
         if screenshot:
