@@ -586,6 +586,37 @@ TEST_F(TLMMainWindowTest, TheModeSegmentsShowTheIconOverTheColourAtScaleTwo)
     }
 }
 
+// The schedule view's transfer button shows the two halves of the transfer badge each drawn over its
+// colour kept inside its mask: debits on one side, deposits on the other.
+TEST_F(TLMMainWindowTest, TheTransferBadgeHalvesShowTheirArtOverTheirColours)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    auto *button = new QToolButton(window->window());
+    button->setObjectName(QStringLiteral("schedule_Transfer_Button"));
+    window->updateImageTints();
+
+    const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const QColor debits = ZARNNSColorAdditions::colorWithRGBAColor(preferences.debitsColor());
+    const QColor deposits = ZARNNSColorAdditions::colorWithRGBAColor(preferences.depositsColor());
+    const auto named = [](const char *name) { return ZARNNSImageAdditions::imageNamed(QLatin1String(name)); };
+    const QImage expected = ZARNNSImageAdditions::imageByCompositingImages(
+        {named("schedulebuttonbase"),
+         ZARNImageTintedThroughMask(named("transferbadge1"), named("transferbadgetintmask1"), debits),
+         ZARNImageTintedThroughMask(named("transferbadge2"), named("transferbadgetintmask2"), deposits)});
+    ASSERT_FALSE(expected.isNull());
+    const QImage shown = button->icon().pixmap(button->iconSize()).toImage();
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+
+    const QImage colourOverArt =
+        TLMImageFromImageArray({named("schedulebuttonbase").value(0),
+                                TLMLayeredImage(named("transferbadge1").value(0), QImage(), debits,
+                                                named("transferbadgetintmask1").value(0)),
+                                TLMLayeredImage(named("transferbadge2").value(0), QImage(), deposits,
+                                                named("transferbadgetintmask2").value(0))});
+    EXPECT_NE(expected, colourOverArt) << "the art, not the colour, shows where both are opaque";
+}
+
 TEST_F(TLMMainWindowTest, LabelColoursAreAVerticalGradientOfBlues)
 {
     const QBrush brush = TLMAccountsDocumentController::activeLabelTextColorOfHeight(20);
