@@ -20,7 +20,8 @@
 #include "store/document/TLMAccountsDocument.h"
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/text/TLMAmountFieldFormatter.h"
-#include "widgets/images/TLMImageComposition.h"
+#include "widgets/images/QVNSBitmapImageRepAdditions.h"
+#include "widgets/images/ZARNImageUtilities.h"
 #include "widgets/drawing/ZARNNSColorAdditions.h"
 #include "widgets/images/ZARNNSImageAdditions.h"
 #include "widgets/speech/ZARNSpeakingTextField.h"
@@ -46,11 +47,14 @@ using namespace TLMSplitLineDictionaryKeys;
 // The badge behind the total, tinted by the total's sign.
 QPixmap tintedScoop(const QColor &tint)
 {
-    static const QImage overlay = ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_overlay")).value(0);
-    static const QImage tintMask =
-        ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_tintmask")).value(0);
-    const QImage tinted = TLMImageDrawnIntoNewImage(overlay, tintMask, tint);
-    return tinted.isNull() ? QPixmap() : QPixmap::fromImage(tinted);
+    static const QList<QImage> overlay = ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_overlay"));
+    static const QList<QImage> tintMask = ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_tintmask"));
+    const QList<QImage> tinted = ZARNImageTintedThroughMask(overlay, tintMask, tint);
+    // The label shows one picture: the one made for the screens' scale.
+    const QImage shown = ZARNNSImageAdditions::bestRepresentationForPixelSize(
+        tinted,
+        (ZARNNSImageAdditions::size(tinted) * QVNSBitmapImageRepAdditions::maximumBackingScale()).toSize());
+    return shown.isNull() ? QPixmap() : QPixmap::fromImage(shown);
 }
 
 } // namespace

@@ -18,7 +18,8 @@
 #include "widgets/buttons/ZARNChiseledTextPopUpButton.h"
 #include "widgets/drawing/ZARNNSColorAdditions.h"
 #include "widgets/drawing/ZARNNSMenuAdditions.h"
-#include "widgets/images/TLMImageComposition.h"
+#include "widgets/images/QVNSBitmapImageRepAdditions.h"
+#include "widgets/images/ZARNImageUtilities.h"
 #include "widgets/images/ZARNNSImageAdditions.h"
 #include "widgets/text/ZARNFigureFit.h"
 
@@ -285,13 +286,17 @@ void TLMAccountsDocumentController::showBalanceFigure(double figure,
         color.setAlphaF(0.95f);
         // The two pictures are the program's own and never change: read once, not at every
         // choice of an account.
-        static const QImage overlay =
-            ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_overlay")).value(0);
-        static const QImage tintMask =
-            ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_tintmask")).value(0);
-        const QImage tinted = TLMImageDrawnIntoNewImage(overlay, tintMask, color);
-        if (!tinted.isNull())
-            scoop->setPixmap(QPixmap::fromImage(tinted));
+        static const QList<QImage> overlay =
+            ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_overlay"));
+        static const QList<QImage> tintMask =
+            ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_tintmask"));
+        const QList<QImage> tinted = ZARNImageTintedThroughMask(overlay, tintMask, color);
+        // The label shows one picture: the one made for the screens' scale.
+        const QImage shown = ZARNNSImageAdditions::bestRepresentationForPixelSize(
+            tinted, (ZARNNSImageAdditions::size(tinted) * QVNSBitmapImageRepAdditions::maximumBackingScale())
+                        .toSize());
+        if (!shown.isNull())
+            scoop->setPixmap(QPixmap::fromImage(shown));
     }
     const std::shared_ptr<TLMAmountFormatter> formatter = currency ? currency->formatter() : nullptr;
     field->setText(formatter ? formatter->stringForObjectValue(figure) : QString::number(figure, 'f', 2));

@@ -17,6 +17,7 @@
 #include "widgets/buttons/QVSegmentedControl.h"
 #include "widgets/images/TLMImageComposition.h"
 #include "widgets/drawing/ZARNNSColorAdditions.h"
+#include "widgets/images/ZARNImageUtilities.h"
 #include "widgets/images/ZARNNSImageAdditions.h"
 #include "widgets/outlines/ZARNOutlineView.h"
 
@@ -99,17 +100,12 @@ QImage accountListImage(const QString &name)
     return image;
 }
 
-// The colour painted through the mask over the image; null when either is missing.
-QImage tinted(const QImage &image, const QImage &mask, const QColor &color)
+// The colour kept where the mask is opaque and the image drawn over it, at each of the image's
+// representations; no image when either is missing.
+QList<QImage> tintedNamed(const QString &name, const QString &maskName, const QColor &color)
 {
-    if (image.isNull() || mask.isNull())
-        return QImage();
-    return TLMLayeredImage(image, QImage(), color, mask);
-}
-
-QImage tintedNamed(const QString &name, const QString &maskName, const QColor &color)
-{
-    return tinted(namedImage(name), namedImage(maskName), color);
+    return ZARNImageTintedThroughMask(ZARNNSImageAdditions::imageNamed(name),
+                                      ZARNNSImageAdditions::imageNamed(maskName), color);
 }
 
 // A button of the window by name; one the window does not have yet is skipped.
@@ -146,7 +142,8 @@ QImage withActiveBase(const QImage &image, const char *activeBase)
     return TLMLayeredImage(image, namedImage(QLatin1String(activeBase)), QColor(), QImage());
 }
 
-void setSegmentImage(QVSegmentedControl *control, int tag, const QImage &image)
+// Every representation goes into the icon, so that each screen scale shows its own pixels.
+void setSegmentImage(QVSegmentedControl *control, int tag, const QList<QImage> &image)
 {
     if (!control)
         return;
@@ -154,16 +151,22 @@ void setSegmentImage(QVSegmentedControl *control, int tag, const QImage &image)
     if (segment < 0)
         return;
     if (QToolButton *button = control->segmentButton(segment)) {
-        button->setIcon(QIcon(QPixmap::fromImage(image)));
-        button->setProperty("segmentImage", image);
+        QIcon icon;
+        for (const QImage &representation : image)
+            icon.addPixmap(QPixmap::fromImage(representation));
+        button->setIcon(icon);
+        button->setProperty("segmentImage", image.value(0));
+        button->setProperty("segmentImages", QVariant::fromValue(image));
     }
 }
 
-QImage segmentImage(QVSegmentedControl *control, int tag)
+QList<QImage> segmentImage(QVSegmentedControl *control, int tag)
 {
     if (!control || control->segmentWithTag(tag) < 0)
-        return QImage();
-    return control->segmentButton(control->segmentWithTag(tag))->property("segmentImage").value<QImage>();
+        return {};
+    return control->segmentButton(control->segmentWithTag(tag))
+        ->property("segmentImages")
+        .value<QList<QImage>>();
 }
 
 QBrush labelGradient(int height)
@@ -398,8 +401,8 @@ void TLMAccountsDocumentController::updateImageTints()
     };
     scheduleButton("schedule_Debit_Button", "debitbadgetintmask", "debitbadge", debits);
     scheduleButton("schedule_Deposit_Button", "depositbadgetintmask", "depositbadge", deposits);
-    const QImage transfer = TLMImageFromImageArray(
-        {namedImage(QStringLiteral("schedulebuttonbase")),
+    const QImage transfer = ZARNNSImageAdditions::imageByCompositingImages(
+        {ZARNNSImageAdditions::imageNamed(QStringLiteral("schedulebuttonbase")),
          tintedNamed(QStringLiteral("transferbadge1"), QStringLiteral("transferbadgetintmask1"), debits),
          tintedNamed(QStringLiteral("transferbadge2"), QStringLiteral("transferbadgetintmask2"), deposits)});
     setButtonImages(control<QAbstractButton>(window, "schedule_Transfer_Button"), transfer,
@@ -519,7 +522,7 @@ void TLMAccountsDocumentController::updateAccountButtonImages()
     const QColor deposits = ZARNNSColorAdditions::colorWithRGBAColor(preferences().depositsColor());
     const QColor debits = ZARNNSColorAdditions::colorWithRGBAColor(preferences().debitsColor());
     const QImage icon = accountIconImage(currentAccount_);
-    const QImage transferBadge = TLMImageFromImageArray(
+    const QImage transferBadge = ZARNNSImageAdditions::imageByCompositingImages(
         {tintedNamed(QStringLiteral("transferbadge1"), QStringLiteral("transferbadgetintmask1"), debits),
          tintedNamed(QStringLiteral("transferbadge2"), QStringLiteral("transferbadgetintmask2"), deposits)});
     const struct

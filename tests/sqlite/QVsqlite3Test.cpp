@@ -1,5 +1,7 @@
 #include "sqlite/QVsqlite3.h"
 #include "sqlite/TLMSQLiteExecCollectIntInt.h"
+#include "sqlite/TLMSQLiteExecCollectIntIntDouble.h"
+#include "support/TestCommaLocale.h"
 #include "support/TestDatabase.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestLogCapture.h"
@@ -192,6 +194,21 @@ TEST_F(SQLiteUtilities, CollectIntIntGathersTwoColumns)
               SQLITE_OK);
     EXPECT_EQ(lists[0], (QList<qint64>{1, 2, -3}));
     EXPECT_EQ(lists[1], (QList<qint64>{10, 0, 30}));
+}
+
+// The reals are read with a decimal point even where the user's locale writes a decimal comma.
+TEST_F(SQLiteUtilities, CollectIntIntDoubleGathersThreeColumnsUnderACommaLocale)
+{
+    TestCommaLocale comma;
+    ASSERT_TRUE(comma.isActive()) << comma.failure().toStdString();
+    TestDatabase db("CREATE TABLE t (a, b, c); INSERT INTO t VALUES (1, 2, '12.5'), (3, NULL, NULL);");
+    TLMSQLiteIntIntDoubleLists lists;
+    EXPECT_EQ(QVsqlite3_exec(db.handle(), "SELECT a, b, c FROM t ORDER BY rowid",
+                             TLMSQLiteExecCollectIntIntDouble, &lists),
+              SQLITE_OK);
+    EXPECT_EQ(lists.first, (QList<qint64>{1, 3}));
+    EXPECT_EQ(lists.second, (QList<qint64>{2, 0}));
+    EXPECT_EQ(lists.third, (QList<double>{12.5, 0}));
 }
 
 // The program's connections wait for another connection's read to end instead of failing a commit

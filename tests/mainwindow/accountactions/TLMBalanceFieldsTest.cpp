@@ -4,13 +4,15 @@
 
 #include "mainwindow/TLMWindowSetUpFixture.h"
 
-#include "register/TLMAccountEntryOutlineViewController.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/formatters/TLMAmountFormatter.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
 #include "widgets/buttons/ZARNChiseledTextPopUpButton.h"
 #include "widgets/drawing/ZARNNSColorAdditions.h"
+#include "widgets/images/ZARNImageUtilities.h"
+#include "widgets/images/ZARNNSImageAdditions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -209,6 +211,27 @@ TEST_F(TLMBalanceFieldsTest, TheScoopTakesTheColourOfTheFiguresSign)
     window->AccountBalance_Field_Update();
     EXPECT_EQ(child<QLabel>("accountBalance_Field")->text(), formatted(0));
     expectTint(scoopColor("accountBalance_Scoop"), preferences.depositsColor());
+}
+
+// The scoop shows its overlay drawn over the colour kept inside its mask, pixel for pixel.
+TEST_F(TLMBalanceFieldsTest, TheScoopIsItsOverlayOverTheColourInsideItsMask)
+{
+    TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    preferences.setUseColorsForAccountBalancesAndTotals(true);
+    preferences.setBalanceMode(0);
+    window = open(checkingSQL);
+    ASSERT_NE(window, nullptr);
+    window->AccountBalance_Field_Update();
+
+    QColor colour = ZARNNSColorAdditions::colorWithRGBAColor(preferences.depositsColor());
+    colour.setAlphaF(0.95f);
+    const QList<QImage> overlay = ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_overlay"));
+    const QList<QImage> mask = ZARNNSImageAdditions::imageNamed(QStringLiteral("scoop_tintmask"));
+    const QList<QImage> expected = ZARNImageTintedThroughMask(overlay, mask, colour);
+    ASSERT_FALSE(expected.isEmpty());
+    const QImage shown = child<QLabel>("accountBalance_Scoop")->pixmap().toImage();
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              expected.value(0).convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST_F(TLMBalanceFieldsTest, ASplitEntryCountsItsLinesWhereNoSmartFolderIsChosen)

@@ -5,31 +5,35 @@
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
 #include "foundation/diagnostics/QVErrorController.h"
-#include "register/TLMAccountEntryOutlineView.h"
-#include "register/TLMAccountEntryOutlineViewController.h"
 #include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "mainwindow/window/TLMAccountsDocumentWindow.h"
-#include "register/TLMEntryColumn.h"
-#include "register/TLMRegisterAppearance.h"
-#include "register/TLMRegisterOutline.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMAccountPreferences.h"
 #include "model/preferences/TLMAccountPreferencesKeys.h"
 #include "model/preferences/TLMPreferences.h"
 #include "model/preferences/TLMPreferencesNotifications.h"
 #include "platform/QVNotificationCenter.h"
+#include "register/TLMAccountEntryOutlineView.h"
+#include "register/TLMAccountEntryOutlineViewController.h"
+#include "register/TLMEntryColumn.h"
+#include "register/TLMRegisterAppearance.h"
+#include "register/TLMRegisterOutline.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestOpenWindow.h"
+#include "widgets/application/ZARNApplication.h"
+#include "widgets/buttons/QVSegmentedControl.h"
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/comboboxes/QVComboBoxCell.h"
-#include "widgets/buttons/QVSegmentedControl.h"
-#include "widgets/windows/TLMFloatingProgressController.h"
-#include "widgets/application/ZARNApplication.h"
 #include "widgets/drawing/ZARNNSColorAdditions.h"
+#include "widgets/images/TLMImageComposition.h"
+#include "widgets/images/ZARNImageUtilities.h"
 #include "widgets/images/ZARNNSImageAdditions.h"
+#include "widgets/windows/TLMFloatingProgressController.h"
 #include "widgets/windows/ZARNWindow.h"
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 
 #include <QApplication>
 #include <QDir>
@@ -510,19 +514,107 @@ TEST_F(TLMMainWindowTest, TheSheetsModeImagesTakeTheirColourAndTheScheduleSheets
         SCOPED_TRACE(row.mask);
         const QImage image = imageOf(row.control, row.tag);
         const QImage mask = ZARNNSImageAdditions::imageNamed(QLatin1String(row.mask)).value(0);
+        const QList<QImage> icon = ZARNNSImageAdditions::imageNamed(QLatin1String(row.mask).chopped(9));
         ASSERT_EQ(image.size(), mask.size());
-        int coloured = 0;
+        // The colour kept where the mask is, the icon drawn over it.
+        const QImage expected = ZARNImageTintedThroughMask(icon, {mask}, deposits).value(0);
+        EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32),
+                  expected.convertToFormat(QImage::Format_ARGB32));
+        int covered = 0;
         for (int y = 0; y < mask.height(); ++y)
             for (int x = 0; x < mask.width(); ++x)
                 if (mask.pixelColor(x, y).alpha() == 255) {
-                    ++coloured;
-                    EXPECT_NEAR(image.pixelColor(x, y).green(), deposits.green(), 2) << x << "," << y;
-                    EXPECT_NEAR(image.pixelColor(x, y).red(), deposits.red(), 2) << x << "," << y;
+                    ++covered;
+                    EXPECT_EQ(image.pixelColor(x, y).alpha(), 255) << x << "," << y;
                 }
-        EXPECT_GT(coloured, 10);
+        EXPECT_GT(covered, 10);
     }
     for (int tag : {0, 1, 2})
         EXPECT_EQ(imageOf(schedule, tag), imageOf(deposit, tag)) << tag;
+}
+
+// On a screen of scale 2 a mode segment shows the icon drawn over the colour kept inside its mask,
+// not the colour laid over the icon.
+TEST_F(TLMMainWindowTest, TheModeSegmentsShowTheIconOverTheColourAtScaleTwo)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    auto *modes = new QVSegmentedControl(window->window());
+    modes->setObjectName(QStringLiteral("debitSheet_Mode_Control"));
+    for (int tag : {0, 1, 2})
+        modes->addSegment(QString::number(tag), tag);
+    window->updateImageTints();
+
+    const QColor debits =
+        ZARNNSColorAdditions::colorWithRGBAColor(TLMPreferences::sharedPreferences()->debitsColor());
+    const char *names[] = {"entrydebitmode", "entrysplitmode", "entrynotesmode"};
+    for (int tag : {0, 1, 2}) {
+        SCOPED_TRACE(names[tag]);
+        const QString name = QLatin1String(names[tag]);
+        const QList<QImage> icon = ZARNNSImageAdditions::imageNamed(name);
+        const QList<QImage> mask = ZARNNSImageAdditions::imageNamed(name + QStringLiteral("_tintmask"));
+        const QList<QImage> expected = ZARNImageTintedThroughMask(icon, mask, debits);
+        ASSERT_FALSE(expected.isEmpty());
+        const QSize points = ZARNNSImageAdditions::size(icon).toSize();
+
+        QIcon expectedIcon;
+        for (const QImage &representation : expected)
+            expectedIcon.addPixmap(QPixmap::fromImage(representation));
+        const auto atScaleTwo = [&](const QIcon &shownIcon) {
+            QImage canvas(points * 2, QImage::Format_ARGB32_Premultiplied);
+            canvas.setDevicePixelRatio(2);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            shownIcon.paint(&painter, QRect(QPoint(0, 0), points));
+            painter.end();
+            return canvas;
+        };
+        const QImage shown = atScaleTwo(modes->segmentButton(modes->segmentWithTag(tag))->icon());
+        EXPECT_EQ(shown, atScaleTwo(expectedIcon));
+        EXPECT_GT(shown.pixelColor(points.width(), points.height()).alpha(), 0) << "something is drawn";
+
+        // Where the icon is opaque inside the mask the icon shows, where the colour laid over it did.
+        const QImage layered = TLMLayeredImage(icon.value(0), QImage(), debits, mask.value(0));
+        int differing = 0;
+        for (int y = 0; y < points.height(); ++y)
+            for (int x = 0; x < points.width(); ++x)
+                if (icon.value(0).pixelColor(x, y).alpha() == 255 &&
+                    mask.value(0).pixelColor(x, y).alpha() == 255 &&
+                    expected.value(0).pixel(x, y) != layered.pixel(x, y))
+                    ++differing;
+        EXPECT_GT(differing, 0);
+    }
+}
+
+// The schedule view's transfer button shows the two halves of the transfer badge each drawn over its
+// colour kept inside its mask: debits on one side, deposits on the other.
+TEST_F(TLMMainWindowTest, TheTransferBadgeHalvesShowTheirArtOverTheirColours)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    auto *button = new QToolButton(window->window());
+    button->setObjectName(QStringLiteral("schedule_Transfer_Button"));
+    window->updateImageTints();
+
+    const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+    const QColor debits = ZARNNSColorAdditions::colorWithRGBAColor(preferences.debitsColor());
+    const QColor deposits = ZARNNSColorAdditions::colorWithRGBAColor(preferences.depositsColor());
+    const auto named = [](const char *name) { return ZARNNSImageAdditions::imageNamed(QLatin1String(name)); };
+    const QImage expected = ZARNNSImageAdditions::imageByCompositingImages(
+        {named("schedulebuttonbase"),
+         ZARNImageTintedThroughMask(named("transferbadge1"), named("transferbadgetintmask1"), debits),
+         ZARNImageTintedThroughMask(named("transferbadge2"), named("transferbadgetintmask2"), deposits)});
+    ASSERT_FALSE(expected.isNull());
+    const QImage shown = button->icon().pixmap(button->iconSize()).toImage();
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+
+    const QImage colourOverArt =
+        TLMImageFromImageArray({named("schedulebuttonbase").value(0),
+                                TLMLayeredImage(named("transferbadge1").value(0), QImage(), debits,
+                                                named("transferbadgetintmask1").value(0)),
+                                TLMLayeredImage(named("transferbadge2").value(0), QImage(), deposits,
+                                                named("transferbadgetintmask2").value(0))});
+    EXPECT_NE(expected, colourOverArt) << "the art, not the colour, shows where both are opaque";
 }
 
 TEST_F(TLMMainWindowTest, LabelColoursAreAVerticalGradientOfBlues)
