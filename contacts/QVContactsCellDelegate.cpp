@@ -8,8 +8,9 @@
 
 QFont QVContactsCellDelegate::boldNameFont()
 {
+    // The system font in bold at its own size, so that the bold part sits on the line with the rest
+    // of the name.
     QFont font = QApplication::font();
-    font.setPointSizeF(13);
     font.setBold(true);
     return font;
 }

@@ -13,6 +13,6 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
-    // The bold system font of 13 points that the bold part of a name is drawn in.
+    // The bold system font that the bold part of a name is drawn in.
     static QFont boldNameFont();
 };

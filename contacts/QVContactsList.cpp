@@ -106,6 +106,9 @@ QImage pictureForPerson(const QByteArray &imageData)
 
 QString foldedForSearch(const QString &text)
 {
+    // Most names and addresses are plain ASCII, whose folding is lower case alone.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower();
     QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString folded;
     folded.reserve(decomposed.size());
