@@ -23,6 +23,9 @@
 #include <QHeaderView>
 #include <QPointer>
 
+#include <map>
+#include <vector>
+
 QVContactsController &QVContactsController::sharedContactsController()
 {
     static QPointer<QVContactsController> shared;
@@ -223,15 +226,28 @@ void QVContactsController::searchFieldUpdated(const QString *text)
 void QVContactsController::applyRowHeights()
 {
     table->clearSpans();
-    QHeaderView *rows = table->verticalHeader();
-    const int base = rows->defaultSectionSize();
+    std::vector<int> heights(size_t(filtered.size()));
+    std::map<int, qsizetype> rowsOfHeight;
     for (int row = 0; row < filtered.size(); ++row) {
         if (filtered[row].isGroupHeader())
             table->setSpan(row, 0, 1, 3);
-        const int height = heightOfRow(row);
-        if (height != base)
-            rows->resizeSection(row, height);
+        heights[size_t(row)] = heightOfRow(row);
+        ++rowsOfHeight[heights[size_t(row)]];
     }
+    // Each row resized alone makes the header place every row again: the height most rows have
+    // becomes the default, and only the others are resized.
+    QHeaderView *rows = table->verticalHeader();
+    int common = rowHeight;
+    qsizetype most = 0;
+    for (const auto &[height, count] : rowsOfHeight)
+        if (count > most) {
+            common = height;
+            most = count;
+        }
+    rows->setDefaultSectionSize(common);
+    for (int row = 0; row < filtered.size(); ++row)
+        if (heights[size_t(row)] != rows->sectionSize(row))
+            rows->resizeSection(row, heights[size_t(row)]);
 }
 
 void QVContactsController::formatFilteredCount(qint64 count)
@@ -245,14 +261,15 @@ void QVContactsController::updateTableRowHeight()
 {
     // The height of a line of the address column's text.
     const float height = ZARNAttributedStringHeight(QStringLiteral("Xy"), 1000) + 1;
+    rowHeight = int(std::ceil(height));
     table->verticalHeader()->setMinimumSectionSize(1);
-    table->verticalHeader()->setDefaultSectionSize(int(std::ceil(height)));
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
 }
 
 int QVContactsController::heightOfRow(int row) const
 {
     const QVContactEntry &entry = filtered[row];
-    int height = table->verticalHeader()->defaultSectionSize();
+    int height = rowHeight;
     if (!entry.displayAddress().isEmpty())
         height *= int(entry.displayAddress().count(u'\n') + 1);
     return std::max(height, entry.personPicture().isNull() ? 0 : entry.personPicture().height());

@@ -65,6 +65,8 @@ public:
     void modalButton(int tag);
     void modalContactsTableDoubleAction(int row);
 
+    // The height of a row of one line (the table's row height).
+    int tableRowHeight() const { return rowHeight; }
     // The height the table gives `row` of the shown rows.
     int heightOfRow(int row) const;
 
@@ -96,6 +98,7 @@ private:
     QList<QVContactEntry> filtered;
     QString priorSearch;
     bool databaseChanged = false;
+    int rowHeight = 17;
     bool ignoreTableViewSelectionDidChange = false;
     std::unique_ptr<QVAddressBook> addressBook;
     QPointer<ZARNWindow> ownWindow;

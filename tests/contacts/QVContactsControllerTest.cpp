@@ -134,9 +134,11 @@ TEST_F(ContactsPickerTest, PicturesAreScaledOnlyWhenWiderThan48PointsAndSetTheRo
     EXPECT_EQ(controller.filteredContacts()[tall].personPicture().size(), QSize(40, 200));
     EXPECT_EQ(controller.heightOfRow(tall), 200);
     EXPECT_EQ(controller.contactsTable()->rowHeight(tall), 200);
-    const int line = controller.contactsTable()->verticalHeader()->defaultSectionSize();
+    const int line = controller.tableRowHeight();
     const int smith = rowOf(controller, "smith");
     EXPECT_EQ(controller.heightOfRow(smith), line);
+    EXPECT_EQ(controller.contactsTable()->rowHeight(smith), line);
+    EXPECT_EQ(controller.contactsTable()->rowHeight(rowOf(controller, "jane")), std::max(2 * line, 48));
     // Two lines of address against a picture of 48 points.
     EXPECT_EQ(controller.heightOfRow(rowOf(controller, "jane")), std::max(2 * line, 48));
 }
@@ -342,6 +344,39 @@ TEST_F(ContactsPickerTest, WithoutCardsTheAlertNamesTheFolderAndTheListStaysEmpt
         << prompter.asked[0].message.toStdString();
     EXPECT_TRUE(controller.contactEntries().isEmpty());
     EXPECT_EQ(controller.contactCount()->text(), "0 names/addresses");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ContactEntry, DescribesItselfAndAnswersItsKeys)
+{
+    QVContactEntry entry;
+    entry.setSerialNumber(3);
+    entry.setSortString(QString());
+    entry.setDisplayName({"Lee Ann", 0, 3});
+    entry.setDisplayAddress("1 Main St\nSalem");
+    EXPECT_EQ(entry.description(),
+              "Header=No, Serial=3, Sort=<>, Display=<Lee Ann>, Address=<1 Main St\nSalem>");
+    EXPECT_FALSE(entry.sortString().isNull());
+    struct Case
+    {
+        const char *key;
+        QVariant value;
+    };
+    const QList<Case> cases = {
+        {"displayNameString", QString("Lee Ann")},
+        {"displayAddress", QString("1 Main St\nSalem")},
+        {"isGroupHeader", 0},
+        {"UID", QVariant()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(entry.valueForKey(c.key), c.value);
+    }
+    entry.setIsGroupHeader(true);
+    EXPECT_TRUE(entry.description().startsWith("Header=Yes"));
 }
 
 } // namespace
