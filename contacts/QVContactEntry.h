@@ -53,3 +53,5 @@ private:
     QImage picture;
     QString folded;
 };
+// Only implicitly shared members and plain values: a list of rows grows by moving bytes.
+Q_DECLARE_TYPEINFO(QVContactEntry, Q_RELOCATABLE_TYPE);

@@ -40,7 +40,11 @@ void QVAddressBook::reload()
             continue;
         }
         available = true;
-        everyone.append(QVVCardReader::readCards(file.readAll(), name, logSink));
+        QList<QVVCardPerson> people = QVVCardReader::readCards(file.readAll(), name, logSink);
+        if (everyone.isEmpty())
+            everyone = std::move(people);
+        else
+            everyone.append(std::move(people));
     }
     watchFiles(paths);
 }

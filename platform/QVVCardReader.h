@@ -28,6 +28,8 @@ struct QVVCardPerson
     // The picture's file bytes (any image format); empty without one.
     QByteArray imageData;
 };
+// Only implicitly shared members: a list of people grows by moving bytes.
+Q_DECLARE_TYPEINFO(QVVCardPerson, Q_RELOCATABLE_TYPE);
 
 namespace QVVCardReader {
 
