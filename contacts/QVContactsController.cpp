@@ -185,7 +185,7 @@ void QVContactsController::searchFieldUpdated(const QString *text)
     if (table && table->selectionModel()) {
         const QModelIndexList selected = table->selectionModel()->selectedRows();
         if (!selected.isEmpty() && selected.first().row() < filtered.size())
-            rememberedUID = filtered[selected.first().row()].UID();
+            rememberedUID = filtered.at(selected.first().row()).UID();
     }
     const QString searchText = text ? *text : QString();
     qint64 count = 0;
@@ -211,7 +211,7 @@ void QVContactsController::searchFieldUpdated(const QString *text)
         return;
     QList<int> rows;
     for (int row = 0; row < filtered.size(); ++row)
-        if (!filtered[row].isGroupHeader() && filtered[row].UID() == rememberedUID)
+        if (!filtered.at(row).isGroupHeader() && filtered.at(row).UID() == rememberedUID)
             rows.append(row);
     if (rows.isEmpty())
         return;
@@ -229,7 +229,7 @@ void QVContactsController::applyRowHeights()
     std::vector<int> heights(size_t(filtered.size()));
     std::map<int, qsizetype> rowsOfHeight;
     for (int row = 0; row < filtered.size(); ++row) {
-        if (filtered[row].isGroupHeader())
+        if (filtered.at(row).isGroupHeader())
             table->setSpan(row, 0, 1, 3);
         heights[size_t(row)] = heightOfRow(row);
         ++rowsOfHeight[heights[size_t(row)]];
@@ -268,7 +268,7 @@ void QVContactsController::updateTableRowHeight()
 
 int QVContactsController::heightOfRow(int row) const
 {
-    const QVContactEntry &entry = filtered[row];
+    const QVContactEntry &entry = filtered.at(row);
     int height = rowHeight;
     if (!entry.displayAddress().isEmpty())
         height *= int(entry.displayAddress().count(u'\n') + 1);
@@ -283,7 +283,7 @@ void QVContactsController::tableViewSelectionDidChange()
     if (selected.isEmpty() || selected.first().row() >= filtered.size())
         return;
     QVNotificationCenter::defaultCenter().postNotification(contactSelectedNotification,
-                                                           &filtered[selected.first().row()]);
+                                                           &filtered.at(selected.first().row()));
 }
 
 void QVContactsController::ABDatabaseChanged()

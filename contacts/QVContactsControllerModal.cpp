@@ -82,7 +82,7 @@ std::optional<QVContactEntry> QVContactsController::runModal()
     const QModelIndexList selected = table->selectionModel()->selectedRows();
     if (code != 1 || filtered.isEmpty() || selected.isEmpty() || selected.first().row() >= filtered.size())
         return std::nullopt;
-    return filtered[selected.first().row()];
+    return filtered.at(selected.first().row());
 }
 
 void QVContactsController::modalButton(int tag)
@@ -93,6 +93,6 @@ void QVContactsController::modalButton(int tag)
 
 void QVContactsController::modalContactsTableDoubleAction(int row)
 {
-    if (row >= 0 && row < filtered.size() && !filtered[row].isGroupHeader())
+    if (row >= 0 && row < filtered.size() && !filtered.at(row).isGroupHeader())
         modalButton(1);
 }
