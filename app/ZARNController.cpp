@@ -4,6 +4,7 @@
 #include "app/TLMRecentDocuments.h"
 #include "app/ZARNMainMenu.h"
 #include "app/ZARNSystemClockWatch.h"
+#include "contacts/QVContactsPickerService.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "mainwindow/window/TLMAccountsDocumentController.h"
@@ -47,6 +48,9 @@ ZARNController *ZARNController::shared = nullptr;
 
 namespace {
 
+// The check-address windows take a payee's address from the user's contacts through it.
+QVContactsPickerService contactsPicker;
+
 QString bundleName()
 {
     return QStringLiteral("Tallomir");
@@ -59,6 +63,7 @@ ZARNController::ZARNController(QObject *parent) : QObject(parent)
     shared = this;
     TLMApplicationShellServices::install(this);
     TLMAccountsDocumentApplication::setSharedApplication(this);
+    TLMSetContactsPicker(&contactsPicker);
     menus = new ZARNMainMenu(this);
     clockWatch = new ZARNSystemClockWatch(this);
     connectMenus();
@@ -80,6 +85,8 @@ ZARNController::~ZARNController()
         TLMDocumentController::sharedDocumentController().hooks() = TLMDocumentController::Hooks();
     if (TLMApplicationShellServices::shared() == this)
         TLMApplicationShellServices::install(nullptr);
+    if (TLMSharedContactsPicker() == &contactsPicker)
+        TLMSetContactsPicker(nullptr);
     if (TLMAccountsDocumentApplication::sharedApplication() == this)
         TLMAccountsDocumentApplication::setSharedApplication(nullptr);
     if (TLMAccountsDocumentPreferences::sharedPreferences() == this)

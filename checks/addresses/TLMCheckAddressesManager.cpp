@@ -240,7 +240,7 @@ void TLMCheckAddressesManager::addButton(int tag)
     }
     case addressFromContacts: {
         TLMContactsPickerServices *picker = TLMSharedContactsPicker();
-        const std::optional<QVContactEntry> contact = picker ? picker->runModal() : std::nullopt;
+        const std::optional<TLMPickedContact> contact = picker ? picker->runModal() : std::nullopt;
         if (!TLMContactHasAddress(contact))
             break;
         TLMPayeeGroupRef group;

@@ -16,7 +16,7 @@ TLMContactsPickerServices *TLMSharedContactsPicker()
     return installedPicker;
 }
 
-bool TLMContactHasAddress(const std::optional<QVContactEntry> &contact)
+bool TLMContactHasAddress(const std::optional<TLMPickedContact> &contact)
 {
     return contact && !contact->displayName.isEmpty() && !contact->displayAddress.isEmpty();
 }

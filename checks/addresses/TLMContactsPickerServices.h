@@ -8,7 +8,7 @@
 
 // One chosen contact: the name shown for it and its postal address as lines of text, either of
 // which may be empty.
-struct QVContactEntry
+struct TLMPickedContact
 {
     QString displayName;
     QString displayAddress;
@@ -19,7 +19,7 @@ class TLMContactsPickerServices
 public:
     virtual ~TLMContactsPickerServices() = default;
     // Shows the picker modal to the whole program; nothing when the user cancelled.
-    virtual std::optional<QVContactEntry> runModal() = 0;
+    virtual std::optional<TLMPickedContact> runModal() = 0;
 };
 
 // The installed picker (not owned); null removes it.
@@ -27,4 +27,4 @@ void TLMSetContactsPicker(TLMContactsPickerServices *picker);
 TLMContactsPickerServices *TLMSharedContactsPicker();
 
 // Whether a chosen contact can give an address: it has a name and a non-empty address.
-bool TLMContactHasAddress(const std::optional<QVContactEntry> &contact);
+bool TLMContactHasAddress(const std::optional<TLMPickedContact> &contact);

@@ -70,7 +70,7 @@ void TLMNewCheckAddressController::importButton()
     TLMContactsPickerServices *picker = TLMSharedContactsPicker();
     if (!picker)
         return;
-    const std::optional<QVContactEntry> contact = picker->runModal();
+    const std::optional<TLMPickedContact> contact = picker->runModal();
     if (TLMContactHasAddress(contact))
         textView->setPlainText(contact->displayAddress);
 }

@@ -5,6 +5,7 @@
 #include "app/ZARNController.h"
 #include "app/ZARNMainMenu.h"
 #include "app/ZARNSystemClockWatch.h"
+#include "checks/addresses/TLMContactsPickerServices.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/files/TLMApplicationFolders.h"
 #include "model/preferences/TLMPreferences.h"
@@ -29,6 +30,16 @@ void startFresh(TLMPreferences &preferences)
 }
 
 } // namespace
+
+TEST(ZARNController, InstallsTheContactsPickerForTheCheckAddressWindowsWhileItLives)
+{
+    ASSERT_EQ(TLMSharedContactsPicker(), nullptr);
+    {
+        ZARNController controller;
+        EXPECT_NE(TLMSharedContactsPicker(), nullptr);
+    }
+    EXPECT_EQ(TLMSharedContactsPicker(), nullptr);
+}
 
 TEST(ZARNController, QuestionsOfANewVersion)
 {

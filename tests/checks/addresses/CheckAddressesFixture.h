@@ -33,11 +33,11 @@ inline const char *const checkAddressesDocument =
 // A contacts picker that answers what the test scripted.
 struct ScriptedContactsPicker : TLMContactsPickerServices
 {
-    std::optional<QVContactEntry> answer;
+    std::optional<TLMPickedContact> answer;
     int runs = 0;
     ScriptedContactsPicker() { TLMSetContactsPicker(this); }
     ~ScriptedContactsPicker() override { TLMSetContactsPicker(nullptr); }
-    std::optional<QVContactEntry> runModal() override
+    std::optional<TLMPickedContact> runModal() override
     {
         ++runs;
         return answer;

@@ -232,13 +232,13 @@ TEST_F(TLMCheckAddressChooserTest, ImportTakesTheContactsAddressAndOnlyAContactW
     const struct
     {
         const char *name;
-        std::optional<QVContactEntry> contact;
+        std::optional<TLMPickedContact> contact;
         QString text;
     } cases[] = {
-        {"a contact with an address", QVContactEntry{"Ann Lee", "1 Main St\nSpringfield"},
+        {"a contact with an address", TLMPickedContact{"Ann Lee", "1 Main St\nSpringfield"},
          QStringLiteral("1 Main St\nSpringfield")},
-        {"a contact without an address", QVContactEntry{"Ann Lee", ""}, QStringLiteral("typed")},
-        {"a contact without a name", QVContactEntry{"", "1 Main St"}, QStringLiteral("typed")},
+        {"a contact without an address", TLMPickedContact{"Ann Lee", ""}, QStringLiteral("typed")},
+        {"a contact without a name", TLMPickedContact{"", "1 Main St"}, QStringLiteral("typed")},
         {"no contact chosen", std::nullopt, QStringLiteral("typed")},
     };
     for (const auto &row : cases) {

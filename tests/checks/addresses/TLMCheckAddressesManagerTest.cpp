@@ -92,13 +92,13 @@ TEST_F(TLMCheckAddressesManagerTest, ContactsAddToTheSelectedPayeeOrTheOneOfThei
     {
         const char *name;
         const char *selected;
-        std::optional<QVContactEntry> contact;
+        std::optional<TLMPickedContact> contact;
         const char *payee; // where the address lands; null: nowhere
     } cases[] = {
-        {"a contact named as a payee", nullptr, QVContactEntry{"Payee 2", "8 Fir St"}, "Payee 2"},
-        {"a new name", nullptr, QVContactEntry{"Cy Dorn", "8 Fir St"}, "Cy Dorn"},
-        {"a selected payee", "Bob", QVContactEntry{"Cy Dorn", "8 Fir St"}, "Bob"},
-        {"a contact without an address", nullptr, QVContactEntry{"Cy Dorn", ""}, nullptr},
+        {"a contact named as a payee", nullptr, TLMPickedContact{"Payee 2", "8 Fir St"}, "Payee 2"},
+        {"a new name", nullptr, TLMPickedContact{"Cy Dorn", "8 Fir St"}, "Cy Dorn"},
+        {"a selected payee", "Bob", TLMPickedContact{"Cy Dorn", "8 Fir St"}, "Bob"},
+        {"a contact without an address", nullptr, TLMPickedContact{"Cy Dorn", ""}, nullptr},
         {"no contact chosen", nullptr, std::nullopt, nullptr},
     };
     for (const auto &row : cases) {
@@ -430,6 +430,8 @@ TEST_F(TLMCheckAddressesManagerTest, AFailedOKChangesNothingShowsTheErrorsAndKee
 
 TEST_F(TLMCheckAddressesManagerTest, TheContactsCommandIsOffWhileNoPickerIsInstalled)
 {
+    // The shell installs the program's picker; the window is shown here without one.
+    TLMSetContactsPicker(nullptr);
     openAddresses();
     manager().setDocument(document.get());
     QMenu *menu = manager().addControl()->menu();
