@@ -121,6 +121,8 @@ TLMEntrySheetInterface *TLMAccountsDocumentController::depositSheet()
         depositSheet_ =
             TLMMakeEntrySheet(TLMEntrySheetKind::deposit, *entrySheetServices, entryEdit, mainWindow);
         depositSheetWindow_ = depositSheet_->sheetWindow();
+        // The sheets are made on first use, after the window took its colours.
+        updateImageTints();
     }
     return depositSheet_;
 }
@@ -131,6 +133,7 @@ TLMEntrySheetInterface *TLMAccountsDocumentController::debitSheet()
     if (!debitSheet_) {
         debitSheet_ = TLMMakeEntrySheet(TLMEntrySheetKind::debit, *entrySheetServices, entryEdit, mainWindow);
         debitSheetWindow_ = debitSheet_->sheetWindow();
+        updateImageTints();
     }
     return debitSheet_;
 }

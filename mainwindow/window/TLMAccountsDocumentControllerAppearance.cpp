@@ -372,6 +372,13 @@ void TLMAccountsDocumentController::updateImageTints()
         for (int tag = 0; tag < 3; ++tag)
             setSegmentImage(modes, tag,
                             tintedNamed(names[tag], names[tag] + QStringLiteral("_tintmask"), color));
+        // The images widen the segments: the control takes the width they need, centred where it
+        // was, so that no title is cut short.
+        if (modes && modes->sizeHint().width() > modes->width()) {
+            const QRect was = modes->geometry();
+            const int width = modes->sizeHint().width();
+            modes->setGeometry(was.center().x() - width / 2, was.y(), width, was.height());
+        }
     };
     modeImages("depositSheet_Mode_Control", "entrydepositmode", deposits);
     modeImages("debitSheet_Mode_Control", "entrydebitmode", debits);
@@ -382,13 +389,20 @@ void TLMAccountsDocumentController::updateImageTints()
     };
     const QImage rapidDebit = rapid("rapiddebit", debits);
     const QImage rapidDeposit = rapid("rapiddeposit", deposits);
+    // The rapid buttons' images draw their sign: the text sign beside it would say it twice. The
+    // tool tip names them to a screen reader.
+    const auto rapidButton = [&](const QByteArray &name, const QImage &image) {
+        auto *button = control<QAbstractButton>(window, name.constData());
+        setButtonImages(button, image, withActiveBase(image, "smallbuttonbaseactive"));
+        if (button && !image.isNull()) {
+            if (button->accessibleName().isEmpty())
+                button->setAccessibleName(button->toolTip());
+            button->setText(QString());
+        }
+    };
     for (const char *prefix : {"depositSheet_", "debitSheet_"}) {
-        setButtonImages(
-            control<QAbstractButton>(window, (QByteArray(prefix) + "RapidDebit_Button").constData()),
-            rapidDebit, withActiveBase(rapidDebit, "smallbuttonbaseactive"));
-        setButtonImages(
-            control<QAbstractButton>(window, (QByteArray(prefix) + "RapidDeposit_Button").constData()),
-            rapidDeposit, withActiveBase(rapidDeposit, "smallbuttonbaseactive"));
+        rapidButton(QByteArray(prefix) + "RapidDebit_Button", rapidDebit);
+        rapidButton(QByteArray(prefix) + "RapidDeposit_Button", rapidDeposit);
     }
 
     const auto scheduleButton = [&](const char *name, const char *mask, const char *badge,

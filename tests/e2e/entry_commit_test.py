@@ -69,11 +69,11 @@ def main():
             # The keyboard starts in the date: Tab passes its three sections and the type.
             keys(environment, sheet, "Tab", "Tab", "Tab", "Tab")
             typed(environment, "100.00")
-            click(environment, reader, "-", what="the rapid Debit button")
+            click(environment, reader, "OK and New Debit", what="the rapid Debit button")
             click(environment, reader, "Check #", roles=("check box",), what="the check box")
             type_into(environment, reader, "Amount", "25.50")
             type_into(environment, reader, "To", "Grocer")
-            click(environment, reader, "-", what="the rapid Debit button")
+            click(environment, reader, "OK and New Debit", what="the rapid Debit button")
             # A pop-up button speaks its chosen item: the payee label pop-up reads "To:".
             # Its menu opens over it as a screen reader opens it, so that no mouse release lands on the
             # item under the pointer; Up reaches "Transfer:", its last item, from either end.

@@ -38,7 +38,7 @@ def type_entries(environment, reader, window):
     # The keyboard starts in the date: Tab passes its three sections and the type.
     keys(environment, sheet, "Tab", "Tab", "Tab", "Tab")
     typed(environment, "100.00")
-    click(environment, reader, "-", what="the rapid Debit button")
+    click(environment, reader, "OK and New Debit", what="the rapid Debit button")
     click(environment, reader, "Check #", roles=("check box",), what="the check box")
     type_into(environment, reader, "Amount", "25.50")
     type_into(environment, reader, "To", "Grocer")

@@ -482,6 +482,32 @@ TEST_F(TLMMainWindowTest, ButtonsCarryTheUsersColoursThroughTheirMasks)
     EXPECT_GT(folderImage.pixelColor(32, 12).alpha(), 0);
 }
 
+TEST_F(TLMMainWindowTest, EntrySheetsMadeAfterTheWindowTookItsColoursGetTheirImages)
+{
+    RecordingController *window = open(QStringLiteral("Home"));
+    ASSERT_NE(window, nullptr);
+    // The sheets are made on first use, long after the window's set-up tinted its images.
+    std::ignore = window->debitSheet();
+    for (const char *prefix : {"depositSheet_", "debitSheet_"}) {
+        SCOPED_TRACE(prefix);
+        auto *modes = window->window()->findChild<QVSegmentedControl *>(QByteArray(prefix) + "Mode_Control");
+        ASSERT_NE(modes, nullptr);
+        for (int segment = 0; segment < modes->segmentCount(); ++segment) {
+            const QToolButton *button = modes->segmentButton(segment);
+            EXPECT_FALSE(button->icon().isNull()) << segment;
+            // With its image beside it, no title is cut short.
+            EXPECT_GE(button->width(), button->sizeHint().width()) << segment;
+        }
+        for (const char *rapid : {"RapidDebit_Button", "RapidDeposit_Button"}) {
+            auto *button = window->window()->findChild<QAbstractButton *>(QByteArray(prefix) + rapid);
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(button->icon().isNull()) << rapid;
+            EXPECT_TRUE(button->text().isEmpty()) << rapid;
+            EXPECT_EQ(button->accessibleName(), button->toolTip()) << rapid;
+        }
+    }
+}
+
 TEST_F(TLMMainWindowTest, TheSheetsModeImagesTakeTheirColourAndTheScheduleSheetsCopyThem)
 {
     RecordingController *window = open(QStringLiteral("Home"));
