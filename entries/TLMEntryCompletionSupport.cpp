@@ -4,6 +4,8 @@
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/comboboxes/QVComboBoxCell.h"
 #include "widgets/tables/ZARNTableEditingMoves.h"
+#include "widgets/tables/ZARNTableView.h"
+#include "widgets/drawing/ZARNNSViewAdditions.h"
 
 #include <QFocusEvent>
 
@@ -55,6 +57,31 @@ void dropTrailingColons(QLineEdit *control)
     const QString stripped = stringByRemovingTrailingColons(control->text());
     if (stripped != control->text())
         control->setText(stripped);
+}
+
+std::optional<TLMCompletionDetail> detailOfSheetCell(const QVComboBoxCell *cell, const QVComboBox *payee,
+                                                     const QVComboBox *description, const QVComboBox *category)
+{
+    if (!cell)
+        return std::nullopt;
+    if (cell == payee->cell())
+        return TLMCompletionDetail::toFrom;
+    if (cell == description->cell())
+        return TLMCompletionDetail::description;
+    if (cell == category->cell())
+        return TLMCompletionDetail::category;
+    const int tag = cell->controlView() ? cell->controlView()->property("tag").toInt() : 0;
+    if (tag < 100 || tag > 102)
+        return std::nullopt;
+    return TLMCompletionDetail(tag - 100);
+}
+
+int splitRowOfCell(const QVComboBoxCell *cell, const ZARNTableView *splitTable)
+{
+    QLineEdit *control = cell ? cell->controlView() : nullptr;
+    if (!control || ZARNNSViewAdditions::superviewOfClass<ZARNTableView>(control) != splitTable)
+        return -1;
+    return splitTable->indexAt(control->mapTo(splitTable->viewport(), control->rect().center())).row();
 }
 
 } // namespace TLMEntryCompletionSupport

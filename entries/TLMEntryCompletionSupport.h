@@ -16,6 +16,7 @@ class QVComboBox;
 class QVComboBoxCell;
 class QVComboBoxCellDataSource;
 class QVComboBoxCellDelegate;
+class ZARNTableView;
 
 namespace TLMEntryCompletionSupport {
 
@@ -34,5 +35,11 @@ std::optional<int> movementOfFocusOut(QVComboBox *box, const QFocusEvent *event)
 
 // A category's end of editing drops its trailing colons.
 void dropTrailingColons(QLineEdit *control);
+
+// What a sheet's cell completes: one of its three boxes, or a split-line cell tagged 100 to 102.
+std::optional<TLMCompletionDetail> detailOfSheetCell(const QVComboBoxCell *cell, const QVComboBox *payee,
+                                                     const QVComboBox *description, const QVComboBox *category);
+// The row of the split table whose cell is being edited in `cell`, or -1 for a cell elsewhere.
+int splitRowOfCell(const QVComboBoxCell *cell, const ZARNTableView *splitTable);
 
 } // namespace TLMEntryCompletionSupport

@@ -14,7 +14,6 @@
 #include "store/document/TLMAccountsDocument.h"
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/comboboxes/QVComboBoxCell.h"
-#include "widgets/drawing/ZARNNSViewAdditions.h"
 #include "widgets/tables/ZARNTableEditingMoves.h"
 #include "widgets/tables/ZARNTableView.h"
 #include "widgets/tables/ZARNViewBasedTableView.h"
@@ -74,28 +73,14 @@ QVComboBox *TLMEntrySheet::sheetBoxOfCell(const QVComboBoxCell *cell) const
 
 std::optional<TLMCompletionDetail> TLMEntrySheet::completionDetailOfCell(QVComboBoxCell *cell) const
 {
-    if (!cell)
-        return std::nullopt;
-    if (cell == payeeBox->cell())
-        return TLMCompletionDetail::toFrom;
-    if (cell == descriptionBox->cell())
-        return TLMCompletionDetail::description;
-    if (cell == categoryBox->cell())
-        return TLMCompletionDetail::category;
-    const int tag = cell->controlView() ? cell->controlView()->property("tag").toInt() : 0;
-    if (tag < 100 || tag > 102)
-        return std::nullopt;
-    return TLMCompletionDetail(tag - 100);
+    return TLMEntryCompletionSupport::detailOfSheetCell(cell, payeeBox, descriptionBox, categoryBox);
 }
 
 QVariantMap *TLMEntrySheet::splitLineItemDictionaryForComboBoxCell(QVComboBoxCell *cell)
 {
-    QLineEdit *control = cell ? cell->controlView() : nullptr;
-    if (!control || !state.editEntry || !state.editEntryDictionary ||
-        ZARNNSViewAdditions::superviewOfClass<ZARNTableView>(control) != splitTable)
+    if (!state.editEntry || !state.editEntryDictionary)
         return nullptr;
-    const QPoint centre = control->mapTo(splitTable->viewport(), control->rect().center());
-    const int row = splitTable->indexAt(centre).row();
+    const int row = TLMEntryCompletionSupport::splitRowOfCell(cell, splitTable);
     QList<QVariantMap> &lines = state.editEntryDictionary->splitLineItems;
     return row >= 0 && row < lines.size() ? &lines[row] : nullptr;
 }

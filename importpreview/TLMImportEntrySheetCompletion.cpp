@@ -11,7 +11,6 @@
 #include "store/document/TLMAccountsDocument.h"
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/comboboxes/QVComboBoxCell.h"
-#include "widgets/drawing/ZARNNSViewAdditions.h"
 #include "widgets/tables/ZARNTableEditingMoves.h"
 #include "widgets/tables/ZARNViewBasedTableView.h"
 
@@ -70,27 +69,12 @@ QVComboBox *TLMImportEntrySheet::sheetBoxOfCell(const QVComboBoxCell *cell) cons
 
 std::optional<TLMCompletionDetail> TLMImportEntrySheet::completionDetailOfCell(QVComboBoxCell *cell) const
 {
-    if (!cell)
-        return std::nullopt;
-    if (cell == payeeBox->cell())
-        return TLMCompletionDetail::toFrom;
-    if (cell == descriptionBox->cell())
-        return TLMCompletionDetail::description;
-    if (cell == categoryBox->cell())
-        return TLMCompletionDetail::category;
-    const int tag = cell->controlView() ? cell->controlView()->property("tag").toInt() : 0;
-    if (tag < 100 || tag > 102)
-        return std::nullopt;
-    return TLMCompletionDetail(tag - 100);
+    return TLMEntryCompletionSupport::detailOfSheetCell(cell, payeeBox, descriptionBox, categoryBox);
 }
 
 QVariantMap *TLMImportEntrySheet::splitLineOfCell(QVComboBoxCell *cell)
 {
-    QLineEdit *control = cell ? cell->controlView() : nullptr;
-    if (!control || !editEntry || ZARNNSViewAdditions::superviewOfClass<ZARNTableView>(control) != splitTable)
-        return nullptr;
-    const QPoint centre = control->mapTo(splitTable->viewport(), control->rect().center());
-    const int row = splitTable->indexAt(centre).row();
+    const int row = editEntry ? TLMEntryCompletionSupport::splitRowOfCell(cell, splitTable) : -1;
     return row >= 0 && row < lines.size() ? &lines[row] : nullptr;
 }
 
