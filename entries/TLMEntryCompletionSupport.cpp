@@ -76,6 +76,17 @@ std::optional<TLMCompletionDetail> detailOfSheetCell(const QVComboBoxCell *cell,
     return TLMCompletionDetail(tag - 100);
 }
 
+std::optional<TLMCompletionDetail> respellableDetailOfSheetCell(const QVComboBoxCell *cell, const QVComboBox *payee,
+                                                                const QVComboBox *description,
+                                                                const QVComboBox *category, bool sheetIsUp)
+{
+    const std::optional<TLMCompletionDetail> detail = detailOfSheetCell(cell, payee, description, category);
+    if (!detail || *detail == TLMCompletionDetail::category)
+        return std::nullopt;
+    const bool inABox = cell == payee->cell() || cell == description->cell();
+    return inABox || sheetIsUp ? detail : std::nullopt;
+}
+
 int splitRowOfCell(const QVComboBoxCell *cell, const ZARNTableView *splitTable)
 {
     QLineEdit *control = cell ? cell->controlView() : nullptr;

@@ -39,6 +39,11 @@ void dropTrailingColons(QLineEdit *control);
 // What a sheet's cell completes: one of its three boxes, or a split-line cell tagged 100 to 102.
 std::optional<TLMCompletionDetail> detailOfSheetCell(const QVComboBoxCell *cell, const QVComboBox *payee,
                                                      const QVComboBox *description, const QVComboBox *category);
+// What a cell offers to respell across the account: payees and descriptions, of the boxes or of
+// split lines, the latter only while the sheet is up.
+std::optional<TLMCompletionDetail> respellableDetailOfSheetCell(const QVComboBoxCell *cell, const QVComboBox *payee,
+                                                                const QVComboBox *description,
+                                                                const QVComboBox *category, bool sheetIsUp);
 // The row of the split table whose cell is being edited in `cell`, or -1 for a cell elsewhere.
 int splitRowOfCell(const QVComboBoxCell *cell, const ZARNTableView *splitTable);
 

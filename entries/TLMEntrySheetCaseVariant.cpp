@@ -3,6 +3,7 @@
 #include "entries/TLMEntrySheet.h"
 #include "entries/TLMSplitTableModel.h"
 
+#include "entries/TLMEntryCompletionSupport.h"
 #include "entries/TLMEntryDetailCaseVariants.h"
 #include "entries/TLMEntrySheetServices.h"
 #include "foundation/diagnostics/TLMLogging.h"
@@ -37,24 +38,8 @@ void TLMEntrySheet::setCaseVariantAlertRunner(CaseVariantAlertRunner runner)
 
 std::optional<TLMCompletionDetail> TLMEntrySheet::fieldKindOfCell(TLMEntryDetailComboBoxCell *cell) const
 {
-    if (!cell)
-        return std::nullopt;
-    if (cell == payeeBox->cell())
-        return TLMCompletionDetail::toFrom;
-    if (cell == descriptionBox->cell())
-        return TLMCompletionDetail::description;
-    // The split table's cells count by their tags while the sheet is up.
-    const QLineEdit *control = cell->controlView();
-    if (!control || !isVisible())
-        return std::nullopt;
-    switch (control->property("tag").toInt()) {
-    case 100:
-        return TLMCompletionDetail::toFrom;
-    case 101:
-        return TLMCompletionDetail::description;
-    default:
-        return std::nullopt;
-    }
+    return TLMEntryCompletionSupport::respellableDetailOfSheetCell(cell, payeeBox, descriptionBox, categoryBox,
+                                                                   isVisible());
 }
 
 std::optional<bool> TLMEntrySheet::shouldPresentReplaceOptionForString(const QString &string,

@@ -49,24 +49,8 @@ void TLMImportEntrySheet::detachCaseVariants()
 std::optional<TLMCompletionDetail>
 TLMImportEntrySheet::fieldKindOfCell(TLMEntryDetailComboBoxCell *cell) const
 {
-    if (!cell)
-        return std::nullopt;
-    if (cell == payeeBox->cell())
-        return TLMCompletionDetail::toFrom;
-    if (cell == descriptionBox->cell())
-        return TLMCompletionDetail::description;
-    // The split cells count by their tags while the sheet is up.
-    const QLineEdit *control = cell->controlView();
-    if (!control || !isVisible())
-        return std::nullopt;
-    switch (control->property("tag").toInt()) {
-    case 100:
-        return TLMCompletionDetail::toFrom;
-    case 101:
-        return TLMCompletionDetail::description;
-    default:
-        return std::nullopt;
-    }
+    return TLMEntryCompletionSupport::respellableDetailOfSheetCell(cell, payeeBox, descriptionBox, categoryBox,
+                                                                   isVisible());
 }
 
 std::optional<bool> TLMImportEntrySheet::shouldPresentReplaceOptionForString(const QString &string,
