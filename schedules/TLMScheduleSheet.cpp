@@ -18,10 +18,10 @@
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/dates/ZARNTextDatePicker.h"
 #include "widgets/speech/ZARNSpeakingTextField.h"
+#include "widgets/tables/ZARNViewBasedTableView.h"
 #include "widgets/text/QVTextView.h"
 #include "widgets/text/TLMAmountFieldEditor.h"
 #include "widgets/text/TLMAmountFieldFormatter.h"
-#include "widgets/tables/ZARNViewBasedTableView.h"
 #include "widgets/windows/ZARNTabView.h"
 
 #include <QButtonGroup>

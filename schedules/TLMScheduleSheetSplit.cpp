@@ -250,8 +250,7 @@ void TLMScheduleSheet::Split_AddLineItem()
     splitModel->appendLine(line);
     const int row = int(lines.size()) - 1;
     splitTable->selectRow(row);
-    std::ignore = splitTable->editColumn(
-        0, row, true); // a cell that takes no edit stays as it is
+    std::ignore = splitTable->editColumn(0, row, true); // a cell that takes no edit stays as it is
     Split_SyncUI();
 }
 
