@@ -133,6 +133,8 @@ public:
     bool IsSplit() const { return !lines.isEmpty(); }
     void Split_SyncUI();
     void Split_UpdateTotal();
+    // A click: the total again; a plain click on the one selected row edits the clicked cell.
+    void Split_Table_Field(const QModelIndex &clicked, Qt::KeyboardModifiers modifiers);
     void Split_AddLineItem();
     void Split_RemoveLineItem();
     void ClearSplit();

@@ -30,6 +30,7 @@
 #include "widgets/windows/QVAlert.h"
 #include "widgets/windows/QVAlertButton.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -109,6 +110,9 @@ void TLMScheduleSheet::buildSplitTab(QWidget *view)
     connect(removeLineItemButton, &QPushButton::clicked, this, [this] { Split_RemoveLineItem(); });
     connect(splitExchangeHelperButton, &QPushButton::clicked, this,
             [this] { Split_ExchangeHelper_Button(); });
+    connect(splitTable, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        Split_Table_Field(index, QApplication::keyboardModifiers());
+    });
     connect(splitTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { Split_SyncUI(); });
 }
@@ -162,7 +166,6 @@ void TLMScheduleSheet::populateSplit(const TLMAccountSchedule &edited)
     }
     splitModel->reload();
     splitTable->reloadCellViews();
-    splitTable->setEmptyString(tr("Double-click to add a line item"));
     if (!lines.isEmpty())
         splitTable->selectRow(0);
     Split_SyncUI();
@@ -236,6 +239,18 @@ void TLMScheduleSheet::Split_UpdateTotal()
                                 : QString::number(std::abs(exchangedTotal), 'f', 2));
 }
 
+void TLMScheduleSheet::Split_Table_Field(const QModelIndex &clicked, Qt::KeyboardModifiers modifiers)
+{
+    Split_UpdateTotal();
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QModelIndexList selected = splitTable->selectionModel()->selectedRows();
+    if (held || !clicked.isValid() || selected.size() != 1 || selected.first().row() != clicked.row())
+        return;
+    std::ignore = splitTable->editColumn(splitTable->columns().position(clicked.column()), clicked.row(),
+                                         true); // a cell that takes no edit stays as it is
+}
+
 void TLMScheduleSheet::Split_AddLineItem()
 {
     if (!dictionary)
@@ -267,9 +282,12 @@ void TLMScheduleSheet::Split_RemoveLineItem()
         splitTable->setFocus(Qt::OtherFocusReason);
     }
     splitModel->removeLines(rows);
-    // One line removed: the line now in its place, or the new last one, is selected.
-    if (rows.size() == 1 && !splitTable->selectionModel()->hasSelection() && !lines.isEmpty())
+    // One line removed: the line now in its place, or the new last one, is selected, whatever row
+    // the table's current index moved to; several removed leave none selected.
+    if (rows.size() == 1 && !lines.isEmpty())
         splitTable->selectRowAlone(std::min(rows.first(), int(lines.size()) - 1));
+    else
+        splitTable->clearSelection();
     Split_SyncUI();
 }
 

@@ -23,6 +23,7 @@
 #include "widgets/windows/QVAlert.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -938,4 +939,46 @@ TEST_F(TLMScheduleTabTest, TheExchangeHelperConvertsTheAmountAndTheSplitLines)
         deposit->Cancel();
     }
     TLMSetSharedCurrencyExchangeHelper(nullptr);
+}
+
+// Removing the one selected line keeps a line selected in its place, or the new last one; a plain
+// click on the selected line edits the clicked cell, a click with a modifier does not.
+TEST_F(TLMScheduleTabTest, SplitLinesKeepASelectionAsTheyGoAndAClickOnTheSelectedOneEdits)
+{
+    openWith(oneAccountSQL);
+    window->Schedule_Deposit(true);
+    TLMScheduleSheet *deposit = sheet(false);
+    ASSERT_TRUE(deposit && deposit->isOpen());
+    showTab(deposit, TLMScheduleSheet::splitTab);
+    typeLines(deposit, {{"1.00", ""}, {"2.00", ""}, {"3.00", ""}, {"4.00", ""}});
+    ZARNViewBasedTableView *table = deposit->Split_Table();
+    const auto selectedRows = [table] {
+        QList<int> rows;
+        for (const QModelIndex &index : table->selectionModel()->selectedRows())
+            rows << index.row();
+        return rows;
+    };
+    QApplication::processEvents(); // the end of the last cell's editing settles its selection first
+    table->selectRowAlone(1);
+    deposit->Split_RemoveLineItem();
+    EXPECT_EQ(selectedRows(), QList<int>{1}) << "the line now in its place";
+    table->selectRowAlone(2);
+    deposit->Split_RemoveLineItem();
+    EXPECT_EQ(selectedRows(), QList<int>{1}) << "the new last line";
+    EXPECT_EQ(deposit->splitLines().size(), 2);
+    EXPECT_TRUE(deposit->Amount_Field()->text().contains(QStringLiteral("4.00"))) << "1.00 and 3.00 left";
+
+    const QModelIndex amount = table->model()->index(1, TLMSplitTableModel::amountColumn);
+    const auto editing = [deposit, table] {
+        QWidget *focused = deposit->focusWidget();
+        return focused && focused != table && table->isAncestorOf(focused);
+    };
+    deposit->setFocus();
+    deposit->Split_Table_Field(amount, Qt::ControlModifier);
+    EXPECT_FALSE(editing()) << "a Control-click";
+    deposit->Split_Table_Field(table->model()->index(0, TLMSplitTableModel::amountColumn), Qt::NoModifier);
+    EXPECT_FALSE(editing()) << "a click on a line that is not selected";
+    deposit->Split_Table_Field(amount, Qt::NoModifier);
+    EXPECT_TRUE(editing()) << "a plain click on the selected line";
+    deposit->Cancel();
 }
