@@ -982,3 +982,47 @@ TEST_F(TLMScheduleTabTest, SplitLinesKeepASelectionAsTheyGoAndAClickOnTheSelecte
     EXPECT_TRUE(editing()) << "a plain click on the selected line";
     deposit->Cancel();
 }
+
+// The payee box fills an empty category with the one the account last gave that payee when its
+// editing ends, but not by Return (which presses OK), not over a typed category and not when the
+// preference is off.
+TEST_F(TLMScheduleTabTest, ThePayeeFillsAnEmptyCategoryWhenItsEditingEnds)
+{
+    openWith(QByteArray(oneAccountSQL) +
+             "INSERT INTO categories (name,creator,number,modifiedDate,parentCreator,parentNumber) VALUES "
+             "('Food',0,30001,0,2147483647,0);"
+             "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,"
+             "description,toFrom,linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,"
+             "linkedAccountNumber,typeCreator,typeNumber,folderCreator,categoryCreator,categoryNumber) "
+             "VALUES (0,10001,0,20001,20260101,-4,1,'','Grocer',2147483647,0,2147483647,0,2147483647,0,"
+             "2147483647,0,30001);");
+    struct Case
+    {
+        const char *name;
+        bool autofill;
+        const char *typedCategory;
+        bool byReturn;
+        const char *category;
+    };
+    const Case cases[] = {
+        {"editing ended", true, "", false, "Food"},
+        {"ended by Return", true, "", true, ""},
+        {"a category typed", true, "Rent", false, "Rent"},
+        {"the preference off", false, "", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLMPreferences::sharedPreferences()->setAutofillCategories(c.autofill);
+        window->Schedule_Debit(true);
+        TLMScheduleSheet *debit = sheet(true);
+        ASSERT_TRUE(debit && debit->isOpen());
+        debit->Category_Box()->setText(QString::fromUtf8(c.typedCategory));
+        debit->Payee_Box()->setText(QStringLiteral("grocer"));
+        if (c.byReturn)
+            QTest::keyClick(debit->Payee_Box(), Qt::Key_Return);
+        else
+            Q_EMIT debit->Payee_Box()->editingFinished();
+        EXPECT_EQ(debit->Category_Box()->text(), QString::fromUtf8(c.category));
+        debit->Cancel();
+    }
+}
