@@ -17,6 +17,7 @@
 #include "widgets/buttons/QVSegmentedControl.h"
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/dates/ZARNTextDatePicker.h"
+#include "widgets/drawing/ZARNNSColorAdditions.h"
 #include "widgets/speech/ZARNSpeakingTextField.h"
 #include "widgets/tables/ZARNTableView.h"
 #include "widgets/tables/ZARNViewBasedTableView.h"
@@ -722,6 +723,7 @@ TEST_F(TLMScheduleTabTest, SplitLinesMakeTheAmountAndAreStoredSignedAsTheSchedul
         {"deposit", false, "40.0|4|40.0"},
         {"debit", true, "-40.0|4|-40.0"},
     };
+    TLMPreferences::sharedPreferences()->setUseColorsForAccountBalancesAndTotals(true);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         openWith(oneAccountSQL);
@@ -739,6 +741,12 @@ TEST_F(TLMScheduleTabTest, SplitLinesMakeTheAmountAndAreStoredSignedAsTheSchedul
         EXPECT_TRUE(split->Amount_Field()->text().contains(QStringLiteral("40.00")));
         EXPECT_FALSE(split->Amount_Field()->isEnabled());
         EXPECT_TRUE(split->ClearSplit_Button()->isEnabled());
+        // The badge behind the total takes the colour of what the lines do to the balance.
+        const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+        QColor tint = ZARNNSColorAdditions::colorWithRGBAColor(c.debit ? preferences.debitsColor()
+                                                                       : preferences.depositsColor());
+        tint.setAlphaF(0.95f);
+        EXPECT_EQ(split->Split_Total_Scoop()->property("tint").value<QColor>(), tint);
 
         split->ClearSplit();
         EXPECT_TRUE(split->Amount_Field()->text().contains(QStringLiteral("0.00")));
