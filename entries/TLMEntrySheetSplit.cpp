@@ -7,6 +7,7 @@
 #include "widgets/comboboxes/TLMEntryDetailComboBoxCell.h"
 
 #include "entries/TLMCurrencyExchangeHelperServices.h"
+#include "entries/TLMEntryTransferSupport.h"
 #include "entries/TLMSplitTableCells.h"
 #include "foundation/diagnostics/QVPrompter.h"
 #include "foundation/numbers/QVNumeric.h"
@@ -516,31 +517,9 @@ void TLMEntrySheet::Split_ExchangeHelper_Button_Action()
         return;
     // The last typed value is stored first.
     setFocus(Qt::OtherFocusReason);
-    TLMEntryEditDictionary &dictionary = *state.editEntryDictionary;
-    const std::shared_ptr<TLMCurrency> source = own->currency();
-    const std::shared_ptr<TLMCurrency> destination = target->currency();
-    helper->setAmountLabelString(tr("%1:").arg(tr("Split Total")));
-    helper->setExchangedAmountLabelString(tr("%1:").arg(tr("Exchanged Total")));
-    helper->setRateMode(dictionary.currencyExchangeRateMode.value_or(1));
-    helper->setRate(dictionary.currencyExchangeRate.value_or(
-        source && destination && destination->rate() > 0 ? source->rate() / destination->rate() : 1.0));
-    QList<double> amounts;
-    for (const QVariantMap &line : std::as_const(dictionary.splitLineItems))
-        amounts << line.value(amountKey).toDouble();
-    helper->setAmounts(amounts);
-    helper->setSourceCurrencyCode(source ? source->code() : QString());
-    helper->setSourceCurrencyFormatter(source ? source->formatter() : nullptr);
-    helper->setTargetCurrencyCode(destination ? destination->code() : QString());
-    helper->setTargetCurrencyFormatter(destination ? destination->formatter() : nullptr);
-    const QPoint corner =
-        splitExchangeHelperButton->mapToGlobal(QPoint(0, splitExchangeHelperButton->height()));
-    if (helper->runAtPoint(corner) == 0)
+    if (!TLMEntryTransferSupport::runSplitExchangeHelper(*helper, *state.editEntryDictionary, *own, *target,
+                                                         splitExchangeHelperButton))
         return;
-    const QList<double> exchanged = helper->exchangedAmounts();
-    for (int index = 0; index < dictionary.splitLineItems.size() && index < exchanged.size(); ++index)
-        dictionary.splitLineItems[index].insert(exchangedAmountKey, exchanged[index]);
-    dictionary.currencyExchangeRate = helper->rate();
-    dictionary.currencyExchangeRateMode = helper->rateMode();
     for (int row = 0; row < splitModel->rowCount(); ++row)
         splitDelegate->reloadCell(row, TLMSplitTableModel::exchangedAmountColumn);
 }

@@ -4,6 +4,7 @@
 // narrows by as much when it goes, so that the other columns keep their widths; the width the
 // user gave it is remembered for the next sheet.
 #include "entries/TLMEntrySheet.h"
+#include "entries/TLMEntryTransferSupport.h"
 
 #include "model/preferences/TLMPreferences.h"
 #include "widgets/tables/ZARNTableColumns.h"
@@ -77,4 +78,15 @@ void TLMEntrySheet::entrySheetRemoveSplitExchangedColumn(ZARNTableView *table, Q
                                splitTableIntercellSpacingWidth,
                            parentView->height());
     giveShownColumnsWidths(*table, widths);
+}
+
+// The other sheets with a split table reach the two through the transfer support.
+void TLMEntryTransferSupport::restoreSplitExchangedColumn(ZARNTableView *table, QWidget *parentView)
+{
+    TLMEntrySheet::entrySheetRestoreSplitExchangedColumn(table, parentView);
+}
+
+void TLMEntryTransferSupport::removeSplitExchangedColumn(ZARNTableView *table, QWidget *parentView)
+{
+    TLMEntrySheet::entrySheetRemoveSplitExchangedColumn(table, parentView);
 }

@@ -1,6 +1,7 @@
-// What the entry sheets and the multiple-change sheet do alike for a transfer and its to/from: the
-// category a to/from was last given, and the exchange helper run between the two accounts'
-// currencies.
+// What the entry sheets, the multiple-change sheet and the schedule sheets do alike for a transfer
+// and its to/from: the category a to/from was last given, the exchange helper run between the two
+// accounts' currencies over an amount or over the split lines, and the split table's exchanged
+// column.
 #pragma once
 
 class QLineEdit;
@@ -10,6 +11,7 @@ class TLMAccountEntry;
 class TLMAccountsDocument;
 class TLMAmountFieldFormatter;
 class TLMCurrencyExchangeHelperInterface;
+class ZARNTableView;
 struct TLMEntryEditDictionary;
 
 namespace TLMEntryTransferSupport {
@@ -24,5 +26,16 @@ void autofillCategory(TLMAccountsDocument *document, TLMAccountEntry *reference,
 void runExchangeHelper(TLMCurrencyExchangeHelperInterface &helper, TLMEntryEditDictionary &dictionary,
                        const TLMAccount &own, const TLMAccount &target, double amount, QWidget *button,
                        QLineEdit *exchangedField, const TLMAmountFieldFormatter *exchangedFormatter);
+
+// Runs the helper under its button over the amounts of the dictionary's split lines: on OK each
+// line takes its converted amount as its exchanged amount (the rounding remainder on the first)
+// and the dictionary keeps the rate. False when the user cancelled, which changes nothing.
+bool runSplitExchangeHelper(TLMCurrencyExchangeHelperInterface &helper, TLMEntryEditDictionary &dictionary,
+                            const TLMAccount &own, const TLMAccount &target, QWidget *button);
+
+// The split table's exchanged column shown, `parentView` widening by it, or hidden again with its
+// width remembered, for every sheet with a split table.
+void restoreSplitExchangedColumn(ZARNTableView *table, QWidget *parentView);
+void removeSplitExchangedColumn(ZARNTableView *table, QWidget *parentView);
 
 } // namespace TLMEntryTransferSupport

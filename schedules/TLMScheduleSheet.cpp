@@ -2,6 +2,7 @@
 #include "schedules/TLMScheduleSheet.h"
 
 #include "entries/TLMEntryFieldServices.h"
+#include "entries/TLMEntryTransferServices.h"
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/diagnostics/TLMLogging.h"
@@ -17,6 +18,7 @@
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/dates/ZARNTextDatePicker.h"
 #include "widgets/speech/ZARNSpeakingTextField.h"
+#include "widgets/tables/ZARNViewBasedTableView.h"
 #include "widgets/text/QVTextView.h"
 #include "widgets/text/TLMAmountFieldEditor.h"
 #include "widgets/text/TLMAmountFieldFormatter.h"
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,8 +92,6 @@ TLMScheduleSheet::TLMScheduleSheet(Kind kind, TLMScheduleSheetWindowServices &sh
     modeControl->addSegment(tr("Split"), splitTab);
     modeControl->addSegment(tr("Notes"), notesTab);
     modeControl->addSegment(tr("Schedule"), scheduleTab);
-    // The split lines of a schedule are kept as they are; their editor comes later.
-    modeControl->setEnabledForSegment(false, modeControl->segmentWithTag(splitTab));
     layout->addWidget(modeControl, 0, Qt::AlignHCenter);
 
     tabView = new ZARNTabView(this);
@@ -98,7 +99,7 @@ TLMScheduleSheet::TLMScheduleSheet(Kind kind, TLMScheduleSheetWindowServices &sh
     tabView->setShowsTabBar(false);
     mainView = new QWidget;
     mainView->setObjectName(name(isDebit() ? "Debit_View" : "Deposit_View"));
-    auto *splitView = new QWidget;
+    splitView = new QWidget;
     splitView->setObjectName(name("Split_View"));
     notesView = new QWidget;
     notesView->setObjectName(name("Notes_View"));
@@ -110,6 +111,8 @@ TLMScheduleSheet::TLMScheduleSheet(Kind kind, TLMScheduleSheetWindowServices &sh
     notesText->setAccessibleName(tr("Notes"));
     (new QVBoxLayout(notesView))->addWidget(notesText);
     buildScheduleTab(scheduleView);
+    amountEditor = new TLMAmountFieldEditor(this);
+    buildSplitTab(splitView);
     QWidget *views[] = {mainView, splitView, notesView, scheduleView};
     const char *const mainIdentifier = isDebit() ? "debit" : "deposit";
     for (int index = 0; index < 4; ++index) {
@@ -133,14 +136,21 @@ TLMScheduleSheet::TLMScheduleSheet(Kind kind, TLMScheduleSheetWindowServices &sh
     buttons->addWidget(okButton);
     layout->addLayout(buttons);
     setCancelButton(cancelButton);
-    amountEditor = new TLMAmountFieldEditor(this);
     connectControls();
     selectTab(mainTab);
     resize(480, 330);
     hide();
 }
 
-TLMScheduleSheet::~TLMScheduleSheet() = default;
+TLMScheduleSheet::~TLMScheduleSheet()
+{
+    // The split table asks the sheet about every clipboard change: it goes while the sheet is
+    // whole. The tab view does not own the views it is not showing.
+    delete splitTable;
+    for (QWidget *view : {mainView, splitView, notesView, scheduleView})
+        if (view && !view->parent())
+            delete view;
+}
 
 void TLMScheduleSheet::buildMainTab(QWidget *view)
 {
@@ -292,6 +302,12 @@ void TLMScheduleSheet::connectControls()
             [this] { RepeatUntil_Button(TLMAccountSchedule::UntilDate); });
     connect(weekendButton, &QCheckBox::clicked, this, [this] { AlternateDayStyle_Button(); });
     connect(customizeButton, &QPushButton::clicked, this, [this] { CustomSchedule_Button(); });
+    // The payee fills the category when its editing ends, except by Return, which presses OK.
+    connect(payeeBox, &QLineEdit::returnPressed, this, [this] { payeeEndedByReturn = true; });
+    connect(payeeBox, &QLineEdit::editingFinished, this, [this] {
+        if (!std::exchange(payeeEndedByReturn, false) && !autofillDisabled)
+            From_Box();
+    });
 }
 
 QString TLMScheduleSheet::agent(const char *method) const
@@ -367,6 +383,7 @@ void TLMScheduleSheet::Populate()
 
     descriptionBox->setText(edited->description());
     payeeBox->setText(edited->toFrom());
+    populateSplit(*edited);
     populateTransfer(*edited);
     const std::shared_ptr<TLMAccountEntryCategory> category =
         document && !QVUIIDIsNull(edited->category()) ? document->categoryWithIdee(edited->category())
@@ -450,6 +467,7 @@ void TLMScheduleSheet::Open()
     window.scheduleSheetBegin(this);
     open = true;
     focusFirstField();
+    autofillDisabled = false;
 }
 
 void TLMScheduleSheet::focusFirstField()
@@ -485,6 +503,8 @@ void TLMScheduleSheet::focusFirstField()
 
 void TLMScheduleSheet::Close()
 {
+    autofillDisabled = true;
+    TLMEntryTransferSupport::removeSplitExchangedColumn(splitTable, splitView);
     dictionary.reset();
     setFocus();
     window.scheduleSheetEnd(this);
@@ -492,6 +512,8 @@ void TLMScheduleSheet::Close()
     open = false;
     if (selectedTab() == notesTab)
         NotesTab_Exit();
+    else if (selectedTab() == splitTab)
+        SplitTab_Exit();
     modeControl->selectSegmentWithTag(mainTab);
     selectTab(mainTab);
 }
@@ -527,19 +549,24 @@ void TLMScheduleSheet::selectTab(int tag)
 
 bool TLMScheduleSheet::tabCanExit(int tag)
 {
-    return tag == mainTab ? MainTab_CanExit() : true;
+    return tag == mainTab ? MainTab_CanExit() : tag == splitTab ? SplitTab_CanExit() : true;
 }
 
 void TLMScheduleSheet::tabExit(int tag)
 {
     if (tag == notesTab)
         NotesTab_Exit();
+    else if (tag == splitTab)
+        SplitTab_Exit();
 }
 
 void TLMScheduleSheet::Mode_Control()
 {
     const int wanted = modeControl->selectedSegmentTag();
     const int shown = selectedTab();
+    // A payee left by the switch fills no category.
+    autofillDisabled = true;
+    const auto fillAgain = qScopeGuard([this] { autofillDisabled = !isOpen(); });
     if (wanted != shown) {
         if (!tabCanExit(shown)) {
             modeControl->selectSegmentWithTag(shown);
@@ -551,6 +578,9 @@ void TLMScheduleSheet::Mode_Control()
     switch (wanted) {
     case notesTab:
         NotesTab_Enter();
+        break;
+    case splitTab:
+        SplitTab_Enter();
         break;
     case scheduleTab:
         ScheduleTab_Enter();

@@ -1,16 +1,16 @@
 // The schedule deposit sheet and the schedule debit sheet: twins with the same controls and steps,
 // one class told its kind. Four tabs chosen by the mode control: the main tab (start date, type,
 // amount, payee or transfer account, description, category, cleared and tax-deductible boxes),
-// Split (not offered yet:
-// a schedule's split lines are kept as they are), Notes, and Schedule (repeat, end and weekend
-// rules, with the sentence of a custom rule). The sheet edits a copy of the schedule: the repeat
-// code, interval and custom rule go into the copy at once, everything else only at OK, which
-// stores the copy and the categories it makes all or nothing. Cancel drops the copy.
+// Split (the register's split table over the working lines, with their total), Notes, and Schedule (repeat,
+// end and weekend rules, with the sentence of a custom rule). The sheet edits a copy of the schedule: the
+// repeat code, interval and custom rule go into the copy at once, everything else only at OK, which stores
+// the copy and the categories it makes all or nothing. Cancel drops the copy.
 //
 // Controls are named "schedule_DepositSheet_..." and "schedule_DebitSheet_...".
 #pragma once
 
 #include "entries/TLMEntrySheetServices.h"
+#include "entries/TLMSplitTableServices.h"
 #include "mainwindow/services/TLMScheduleSheetServices.h"
 #include "widgets/windows/ZARNWindow.h"
 
@@ -41,8 +41,9 @@ class TLMScheduleSheetWindowServices;
 class ZARNSpeakingTextField;
 class ZARNTabView;
 class ZARNTextDatePicker;
+class ZARNViewBasedTableView;
 
-class TLMScheduleSheet : public ZARNWindow
+class TLMScheduleSheet : public ZARNWindow, private TLMSplitTableSource, private TLMSplitTableOwner
 {
     Q_OBJECT
 public:
@@ -124,7 +125,42 @@ public:
     void FromAccount_Accounts_Button();
     void From_SyncInterface();
 
+    // The Split tab (TLMScheduleSheetSplit.cpp). A schedule is split while it has a line; its
+    // amount is then the lines' total and may not be typed. The tab cannot be left while a
+    // deposit's lines (a debit's with their sign turned) total below zero, nor, between two
+    // currencies, while a line's amount and exchanged amount have opposite signs or the exchanged
+    // amounts total below zero.
+    bool IsSplit() const { return !lines.isEmpty(); }
+    void Split_SyncUI();
+    void Split_UpdateTotal();
+    // A click: the total again; a plain click on the one selected row edits the clicked cell.
+    void Split_Table_Field(const QModelIndex &clicked, Qt::KeyboardModifiers modifiers);
+    void Split_AddLineItem();
+    void Split_RemoveLineItem();
+    void ClearSplit();
+    void SplitTab_Enter();
+    bool SplitTab_CanExit();
+    void SplitTab_Exit();
+    // A split line's payee cell left with `typed`: an empty category of the selected line takes that
+    // of another line with the same payee, else the main category when the main payee matches,
+    // else the one the account last gave that payee.
+    void Split_ToFrom_Field(const QString &typed);
+    // The payee box left: an empty category takes the one the account last gave that payee.
+    void From_Box();
+    // The exchange helper over the amount, and over the split lines.
+    void FromAccount_ExchangeHelper_Button();
+    void Split_ExchangeHelper_Button();
+    const QList<QVariantMap> &splitLines() const { return lines; }
+
     // The controls.
+    ZARNViewBasedTableView *Split_Table() const { return splitTable; }
+    QLineEdit *Split_Total_Field() const { return splitTotalField; }
+    QLabel *Split_Total_Scoop() const { return splitTotalScoop; }
+    QPushButton *Split_AddLineItem_Button() const { return addLineItemButton; }
+    QPushButton *Split_RemoveLineItem_Button() const { return removeLineItemButton; }
+    QPushButton *ClearSplit_Button() const { return clearSplitButton; }
+    QPushButton *Split_ExchangeHelper_Button_() const { return splitExchangeHelperButton; }
+    QPushButton *FromAccount_ExchangeHelper_Button_() const { return exchangeHelperButton; }
     QVPopUpButton *FromLabel_Button_() const { return payeeLabelButton; }
     QLabel *FromLabel_Field() const { return payeeLabel; }
     QWidget *FromAccount_View() const { return accountView; }
@@ -159,6 +195,36 @@ public:
     QPushButton *Cancel_Button() const { return cancelButton; }
 
 private:
+    // TLMSplitTableSource.
+    QList<QVariantMap> *splitTableLines() override { return dictionary ? &lines : nullptr; }
+    bool splitTableIsDebit() const override { return isDebit(); }
+    std::shared_ptr<TLMAmountFormatter> splitTableAmountFormatter() const override;
+    std::shared_ptr<TLMAmountFormatter> splitTableExchangedFormatter() const override;
+    bool splitTableShowsExchangedColumn() const override;
+    void splitTableAmountDidChange() override { Split_UpdateTotal(); }
+    void splitTableDetailDidChange(const QString &) override {}
+    // TLMSplitTableOwner. A schedule has no reconciled lines.
+    bool splitTableAmountsLocked() const override { return false; }
+    bool splitTableExchangedAmountsLocked() const override { return false; }
+    bool splitTableExchangeIsActive() const override { return splitTableShowsExchangedColumn(); }
+    void splitTableAddLineItem() override { Split_AddLineItem(); }
+    void splitTableSelectionDidChange() override { Split_SyncUI(); }
+    void splitTableSetUpCompletingCell(QVComboBox *) override {}
+    void splitTableCellDidEndEditing(QWidget *cell, int column, int movement) override;
+    TLMAmountFieldEditor *splitTableAmountFieldEditor() override { return amountEditor; }
+    bool splitTableCanCopyRows() const override { return false; }
+    bool splitTableCopyRows(QMimeData &) override { return false; }
+    bool splitTableCanPasteRows(const QMimeData &) const override { return false; }
+    bool splitTablePasteRows(const QMimeData &) override { return false; }
+
+    void buildSplitTab(QWidget *view);
+    void populateSplit(const TLMAccountSchedule &schedule);
+    // Step 8 of the save: the working lines into the copy, categories made by full name.
+    [[nodiscard]] bool saveSplit(TLMAccountSchedule &schedule);
+    void showSplitAlert(const QString &statement, const QString &message);
+    // Whether the schedule moves money to an existing account of another currency.
+    bool currenciesDiffer() const;
+    QString splitAmountText(double value) const;
     void buildMainTab(QWidget *view);
     void buildScheduleTab(QWidget *view);
     void buildTransferControls(QWidget *view, QGridLayout *grid, int row);
@@ -183,7 +249,14 @@ private:
     TLMScheduleSheetWindowServices &window;
     TLMScheduleEditState &state;
     bool open = false;
+    // Set from Close to the end of the next Open: a payee that ends editing then fills nothing.
+    bool autofillDisabled = true;
+    // The payee box's editing ended by Return, which fills no category.
+    bool payeeEndedByReturn = false;
     std::optional<QVariantMap> dictionary;
+    // The working dictionary's "splitLineItems", as the split table edits them: categories by full
+    // name, amounts as stored (a debit's negative).
+    QList<QVariantMap> lines;
     QList<TLMEntryTypeMenuItem> typeItems;
     std::unique_ptr<TLMAmountFieldFormatter> amountFormatter;
     TLMAmountFieldEditor *amountEditor = nullptr;
@@ -223,6 +296,17 @@ private:
     QVPopUpButton *weekendPopUp = nullptr;
     QPushButton *customizeButton = nullptr;
     QLabel *descriptionField = nullptr;
+    QPushButton *exchangeHelperButton = nullptr;
+    QWidget *splitView = nullptr;
+    ZARNViewBasedTableView *splitTable = nullptr;
+    TLMSplitTableModel *splitModel = nullptr;
+    TLMSplitTableDelegate *splitDelegate = nullptr;
+    QLineEdit *splitTotalField = nullptr;
+    QLabel *splitTotalScoop = nullptr;
+    QPushButton *addLineItemButton = nullptr;
+    QPushButton *removeLineItemButton = nullptr;
+    QPushButton *clearSplitButton = nullptr;
+    QPushButton *splitExchangeHelperButton = nullptr;
     QPushButton *okButton = nullptr;
     QPushButton *cancelButton = nullptr;
 };

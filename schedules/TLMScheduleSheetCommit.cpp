@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 bool TLMScheduleSheet::OK()
 {
@@ -30,8 +31,10 @@ bool TLMScheduleSheet::OK()
     TLMAccountSchedule *edited = schedule();
     if (!document || !edited)
         return false;
-    // The fields end their editing; an amount that is not wholly an amount is refused with the
-    // field and why, never stored as 0.
+    // The fields end their editing, the payee filling no category; an amount that is not wholly an
+    // amount is refused with the field and why, never stored as 0.
+    autofillDisabled = true;
+    const auto fillAgain = qScopeGuard([this] { autofillDisabled = !isOpen(); });
     setFocus(Qt::OtherFocusReason);
     if (!TLMEntryFieldReading::readAmountOrRefuse(amountField, amountFormatter.get()))
         return false;
@@ -39,6 +42,8 @@ bool TLMScheduleSheet::OK()
         !TLMEntryFieldReading::readAmountOrRefuse(exchangedField, exchangedFormatter.get()))
         return false;
     if (selectedTab() == mainTab && !MainTab_CanExit())
+        return false;
+    if (selectedTab() == splitTab && !SplitTab_CanExit())
         return false;
     edited->setDate(QVNSDateAdditions::dateNumber(datePicker->dateValue()));
     if (!alertIfSchedulePastEntryDatesWillChange()) {
@@ -96,8 +101,9 @@ bool TLMScheduleSheet::SaveValuesToEditSchedule(TLMEntryWriteGuard &guard)
     edited.setCleared(clearedButton->isChecked());
     edited.setTaxDeductible(taxDeductibleButton->isChecked());
     edited.setNotes(notesText->toPlainText());
+    if (!saveSplit(edited))
+        return false;
     saveTransfer(edited, edited.amount());
-    // The split lines stay as they are until their editor comes.
 
     if (presetButton->isChecked()) {
         edited.setRepeatIntervalType(presetPopUp->currentData().toInt());

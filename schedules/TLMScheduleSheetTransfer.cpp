@@ -6,6 +6,7 @@
 #include "schedules/TLMScheduleSheet.h"
 
 #include "entries/TLMEntryFieldServices.h"
+#include "entries/TLMEntryTransferServices.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/schedules/TLMAccountSchedule.h"
@@ -14,6 +15,7 @@
 #include "store/document/TLMAccountsDocument.h"
 #include "widgets/buttons/QVPopUpButton.h"
 #include "widgets/comboboxes/QVComboBox.h"
+#include "widgets/tables/ZARNViewBasedTableView.h"
 #include "widgets/text/TLMAmountFieldEditor.h"
 #include "widgets/text/TLMAmountFieldFormatter.h"
 
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -58,15 +61,22 @@ void TLMScheduleSheet::buildTransferControls(QWidget *view, QGridLayout *grid, i
     exchangedLabel = new QLabel(accountView);
     exchangedLabel->setObjectName(
         name(isDebit() ? "ToAccount_Exchanged_Label_Field" : "FromAccount_Exchanged_Label_Field"));
+    exchangeHelperButton = new QPushButton(tr("Exchange…"), accountView);
+    exchangeHelperButton->setObjectName(
+        name(isDebit() ? "ToAccount_ExchangeHelper_Button" : "FromAccount_ExchangeHelper_Button"));
+    exchangeHelperButton->setAccessibleName(tr("Currency Exchange Helper"));
     line->addWidget(accountsButton, 1);
     line->addWidget(exchangedField);
     line->addWidget(exchangedLabel);
+    line->addWidget(exchangeHelperButton);
     grid->addWidget(accountView, row, 1, 1, 2);
     accountView->hide();
 
     connect(payeeLabelButton, &QComboBox::activated, this,
             [this](int index) { FromLabel_Button(payeeLabelButton->itemData(index).toInt()); });
     connect(accountsButton, &QComboBox::activated, this, [this](int) { FromAccount_Accounts_Button(); });
+    connect(exchangeHelperButton, &QPushButton::clicked, this,
+            [this] { FromAccount_ExchangeHelper_Button(); });
 }
 
 TLMAccount *TLMScheduleSheet::transferAccount() const
@@ -130,6 +140,7 @@ void TLMScheduleSheet::FromLabel_Button(int tag)
         if (chosen)
             edited->setLinkedAccount(chosen->idee());
     }
+    Split_SyncUI();
     From_SyncInterface();
 }
 
@@ -139,6 +150,7 @@ void TLMScheduleSheet::FromAccount_Accounts_Button()
     if (TLMAccount *account = accountOf(accountsButton, accountsButton->currentIndex()); edited && account)
         edited->setLinkedAccount(account->idee());
     From_SyncInterface();
+    Split_SyncUI();
 }
 
 void TLMScheduleSheet::From_SyncInterface()
@@ -161,6 +173,7 @@ void TLMScheduleSheet::From_SyncInterface()
     const bool differ = transfer && other && own && other->currency() != own->currency();
     exchangedField->setVisible(differ);
     exchangedLabel->setVisible(differ);
+    exchangeHelperButton->setVisible(differ);
     if (differ) {
         const std::shared_ptr<TLMCurrency> currency = other->currency();
         exchangedFormatter =
@@ -173,6 +186,11 @@ void TLMScheduleSheet::From_SyncInterface()
             accountsButton->setCurrentIndex(index);
     if (!other)
         accountsButton->setCurrentIndex(-1);
+    // The split lines take amounts in the other currency only between two currencies.
+    if (differ)
+        TLMEntryTransferSupport::restoreSplitExchangedColumn(splitTable, splitView);
+    else
+        TLMEntryTransferSupport::removeSplitExchangedColumn(splitTable, splitView);
 }
 
 void TLMScheduleSheet::saveTransfer(TLMAccountSchedule &edited, double amount)

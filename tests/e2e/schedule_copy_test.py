@@ -2,13 +2,14 @@
 """A transfer schedule copied from one account's schedule list and pasted into the account it
 transfers to, as a user does it. On a first start the account sheet gets "Checking", and the Account
 menu's Add key adds "Savings"; back in Checking, View > Schedules and Schedule > New Transfer Out
-Schedule open the schedule debit sheet on a transfer to Savings: 100.00, every 2 weeks on Monday and
+Schedule open the schedule debit sheet on a transfer to Savings: 100.00 split into 60.00 for "Rent"
+and 40.00 for "Fees", every 2 weeks on Monday and
 Thursday (the weekly pop-up of Customize, where the user ticks Monday and Thursday, unticks the start
 date's weekday when it is neither, and presses Return; the description reads "Every 2 weeks on
 Monday and Thursday" over the accessibility bus). A click on the new row and Ctrl+C copy it; in
 Savings' schedule list Ctrl+V asks once whether the transfer may become plain, and OK pastes it.
 With SQL on the package once the program quit: Checking's schedule is a transfer to Savings of
-repeat code 21, interval 2 and days 0x12; Savings' is the same rule without the transfer flag and
+repeat code 21, interval 2, days 0x12 and its two lines; Savings' is the same rule without the transfer flag and
 with the null other account, its own identifier and no committed occurrences; the database is
 sound.
 
@@ -47,6 +48,21 @@ def show_schedules(environment, reader):
     click(environment, reader, "Schedules", roles=MENUS, what="View > Schedules")
 
 
+def split_in_two(environment, reader, sheet):
+    """The Split tab: a line of 60.00 for "Rent", then Tab out of its last cell adds one of 40.00 for
+    "Fees"; the total reads 100.00."""
+    press_lowest(environment, reader, "Split", roles=("check box", "push button", "toggle button"))
+    press_lowest(environment, reader, "Add Line Item", roles=("push button",))
+    for category, amount, last in (("Rent", "60.00", False), ("Fees", "40.00", True)):
+        time.sleep(0.3)
+        typed(environment, category)
+        keys(environment, sheet, "Tab", "Tab", "Tab")
+        typed(environment, amount)
+        keys(environment, sheet, "Return" if last else "Tab")
+    total = wait_showing(reader, lambda: reader.find("Split Total", ("text",)), "the split total")
+    start.wait_for(lambda: "100.00" in (total.queryText().getText(0, -1) or ""), "a split total of 100.00")
+
+
 def copy_and_paste(environment, reader, screenshot):
     def step(window):
         window = add_first_account(environment, "Checking", "0")
@@ -67,6 +83,7 @@ def copy_and_paste(environment, reader, screenshot):
         wait_showing(reader, lambda: reader.find("Savings", ("combo box",)), "Savings as the transfer account")
         type_into(environment, reader, "Amount", "100.00")
         keys(environment, sheet, "Tab")
+        split_in_two(environment, reader, sheet)
         press_lowest(environment, reader, "Schedule", roles=("check box", "push button", "toggle button"))
         press_lowest(environment, reader, "Every", roles=("radio button",))
         type_into(environment, reader, "Repeat Interval", "2")
@@ -129,6 +146,11 @@ def check_document(database):
         start.fail(f"Savings' schedule keeps the other account {rows[1][6:8]}")
     if rows[0][8:] == rows[1][8:]:
         start.fail("the pasted schedule kept the copied one's identifier")
+    creator, number = (int(value) for value in rows[0][8:])
+    lines = start.query(database, "SELECT amount FROM schedulesplitlineitems WHERE entryCreator = "
+                                  f"{creator} AND entryNumber = {number} ORDER BY amount")
+    if lines != [(-60.0,), (-40.0,)]:
+        start.fail(f"Checking's schedule has the split lines {lines}")
     if start.query(database, "SELECT COUNT(*) FROM schedulecommittedentries") != [(0,)]:
         start.fail("the pasted schedule has committed occurrences")
     if start.query(database, "PRAGMA integrity_check") != [("ok",)]:

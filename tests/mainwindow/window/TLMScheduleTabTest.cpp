@@ -3,6 +3,8 @@
 // the Transfer button, the two questions OK may ask, and a write that fails.
 #include "mainwindow/TLMWindowSetUpFixture.h"
 
+#include "entries/TLMCurrencyExchangeHelperServices.h"
+#include "entries/TLMSplitTableServices.h"
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMPreferences.h"
 #include "model/schedules/TLMAccountSchedule.h"
@@ -15,11 +17,14 @@
 #include "widgets/buttons/QVSegmentedControl.h"
 #include "widgets/comboboxes/QVComboBox.h"
 #include "widgets/dates/ZARNTextDatePicker.h"
+#include "widgets/drawing/ZARNNSColorAdditions.h"
 #include "widgets/speech/ZARNSpeakingTextField.h"
 #include "widgets/tables/ZARNTableView.h"
+#include "widgets/tables/ZARNViewBasedTableView.h"
 #include "widgets/windows/QVAlert.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -151,7 +156,7 @@ TEST_F(TLMScheduleTabTest, ANewDepositScheduleStartsTodayMonthlyForeverAndIsList
     // Tomorrow waits in the disabled end date.
     EXPECT_FALSE(deposit->RepeatUntil_DatePicker()->isEnabled());
     EXPECT_EQ(deposit->RepeatUntil_DatePicker()->dateValue().date(), QDate(2026, 3, 11));
-    EXPECT_FALSE(deposit->Mode_Control_()->segmentButton(1)->isEnabled());
+    EXPECT_TRUE(deposit->Mode_Control_()->segmentButton(1)->isEnabled()) << "the Split tab";
 
     ASSERT_TRUE(deposit->OK());
     EXPECT_FALSE(deposit->isOpen());
@@ -668,4 +673,364 @@ TEST_F(TLMScheduleTabTest, ATransferToAnotherCurrencyStoresTheExchangedAmountTyp
     EXPECT_EQ(
         sql("SELECT entryFlags & 4,linkedAccountNumber,amount,linkedExchangedAmount,toFrom FROM schedules"),
         QStringLiteral("4|10003|-100.0|-90.0|Travel"));
+}
+
+namespace {
+
+// Three currencies' worth of accounts: Checking and Savings in dollars, Travel in euros.
+constexpr const char *currenciesSQL =
+    "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1),('EUR','Euro',2);"
+    "UPDATE general SET currency='USD';"
+    "INSERT INTO accounts (name,creator,number,version,balance,startingBalance,currency) VALUES "
+    "('Checking',0,10001,28,0,0,'USD'),('Savings',0,10002,28,0,0,'USD'),('Travel',0,10003,28,0,0,'EUR');";
+
+// Types the lines' amounts (and exchanged amounts, when the column shows) into the split table as
+// a user would, one new line each.
+void typeLines(TLMScheduleSheet *sheet, const QList<std::pair<QString, QString>> &amounts)
+{
+    QAbstractItemModel *model = sheet->Split_Table()->model();
+    for (const auto &[amount, exchanged] : amounts) {
+        sheet->Split_AddLineItem();
+        const int row = model->rowCount() - 1;
+        ASSERT_TRUE(model->setData(model->index(row, TLMSplitTableModel::amountColumn), amount));
+        if (!exchanged.isEmpty())
+            ASSERT_TRUE(
+                model->setData(model->index(row, TLMSplitTableModel::exchangedAmountColumn), exchanged));
+    }
+    sheet->setFocus();
+}
+
+void showTab(TLMScheduleSheet *sheet, int tag)
+{
+    sheet->Mode_Control_()->selectSegmentWithTag(tag);
+    sheet->Mode_Control();
+}
+
+} // namespace
+
+// The lines' total shows in the total field and becomes the amount, which cannot be typed while
+// the schedule is split; Clear Split gives the amount back. Both sheets store their lines signed as
+// the schedule.
+TEST_F(TLMScheduleTabTest, SplitLinesMakeTheAmountAndAreStoredSignedAsTheSchedule)
+{
+    struct Case
+    {
+        const char *name;
+        bool debit;
+        const char *stored; // amount, lines, their total
+    };
+    const Case cases[] = {
+        {"deposit", false, "40.0|4|40.0"},
+        {"debit", true, "-40.0|4|-40.0"},
+    };
+    TLMPreferences::sharedPreferences()->setUseColorsForAccountBalancesAndTotals(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openWith(oneAccountSQL);
+        if (c.debit)
+            window->Schedule_Debit(true);
+        else
+            window->Schedule_Deposit(true);
+        TLMScheduleSheet *split = sheet(c.debit);
+        ASSERT_TRUE(split && split->isOpen());
+        showTab(split, TLMScheduleSheet::splitTab);
+        ASSERT_EQ(split->selectedTab(), int(TLMScheduleSheet::splitTab));
+        typeLines(split, {{"10.00", ""}, {"10.00", ""}, {"10.00", ""}, {"10.00", ""}});
+        EXPECT_TRUE(split->Split_Total_Field()->text().contains(QStringLiteral("40.00")))
+            << split->Split_Total_Field()->text().toStdString();
+        EXPECT_TRUE(split->Amount_Field()->text().contains(QStringLiteral("40.00")));
+        EXPECT_FALSE(split->Amount_Field()->isEnabled());
+        EXPECT_TRUE(split->ClearSplit_Button()->isEnabled());
+        // The badge behind the total takes the colour of what the lines do to the balance.
+        const TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
+        QColor tint = ZARNNSColorAdditions::colorWithRGBAColor(c.debit ? preferences.debitsColor()
+                                                                       : preferences.depositsColor());
+        tint.setAlphaF(0.95f);
+        EXPECT_EQ(split->Split_Total_Scoop()->property("tint").value<QColor>(), tint);
+
+        split->ClearSplit();
+        EXPECT_TRUE(split->Amount_Field()->text().contains(QStringLiteral("0.00")));
+        EXPECT_TRUE(split->Amount_Field()->isEnabled());
+        EXPECT_FALSE(split->ClearSplit_Button()->isEnabled());
+        EXPECT_FALSE(split->Split_RemoveLineItem_Button()->isEnabled());
+
+        typeLines(split, {{"10.00", ""}, {"10.00", ""}, {"10.00", ""}, {"10.00", ""}});
+        ASSERT_TRUE(split->OK());
+        EXPECT_EQ(sql("SELECT s.amount,count(l.amount),sum(l.amount) FROM schedules s JOIN "
+                      "schedulesplitlineitems l ON l.entryCreator=s.creator AND l.entryNumber=s.number"),
+                  QLatin1String(c.stored));
+
+        // The stored lines come back when the schedule is changed.
+        editFirstRow();
+        ASSERT_TRUE(split->isOpen());
+        EXPECT_EQ(split->splitLines().size(), 4);
+        EXPECT_FALSE(split->Amount_Field()->isEnabled());
+        split->Cancel();
+    }
+}
+
+// The Split tab, and so OK, cannot be left while the lines total below zero (a debit's above),
+// nor, between two currencies, while a line's amount and exchanged amount have opposite signs.
+TEST_F(TLMScheduleTabTest, TheSplitTabRefusesTotalsBelowZeroAndMismatchedSigns)
+{
+    struct Case
+    {
+        const char *name;
+        bool toTravel;
+        QList<std::pair<QString, QString>> lines;
+        const char *alert; // empty: the tab is left
+    };
+    const Case cases[] = {
+        {"a cent below zero",
+         false,
+         {{"10.00", ""}, {"-10.01", ""}},
+         "Unable to proceed because the Split Total is less than zero."},
+        {"a tenth of a cent below zero", false, {{"-0.001", ""}}, ""},
+        {"nothing at all", false, {}, ""},
+        {"opposite signs",
+         true,
+         {{"10.00", "-7.00"}, {"5.00", "9.00"}},
+         "One or more Split line items contains an Amount that is not of the same sign as its Exchanged "
+         "Amount."},
+        {"a zero amount never has the wrong sign", true, {{"0.00", "-7.00"}, {"10.00", "9.00"}}, ""},
+        {"exchanged total below zero",
+         true,
+         {{"0.00", "-7.00"}},
+         "Unable to proceed because the Exchanged Total is less than zero."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        openWith(currenciesSQL);
+        window->Schedule_Deposit(true);
+        TLMScheduleSheet *deposit = sheet(false);
+        ASSERT_TRUE(deposit && deposit->isOpen());
+        if (c.toTravel) {
+            deposit->FromLabel_Button(1);
+            QVPopUpButton *accounts = deposit->FromAccount_Accounts_Button_();
+            accounts->setCurrentIndex(accounts->findText(QStringLiteral("Travel")));
+            deposit->FromAccount_Accounts_Button();
+        }
+        showTab(deposit, TLMScheduleSheet::splitTab);
+        typeLines(deposit, c.lines);
+        showTab(deposit, TLMScheduleSheet::notesTab);
+        const bool refused = *c.alert != 0;
+        EXPECT_EQ(deposit->selectedTab(),
+                  int(refused ? TLMScheduleSheet::splitTab : TLMScheduleSheet::notesTab));
+        EXPECT_EQ(questions, refused ? QStringList{QString::fromUtf8(c.alert)} : QStringList());
+        if (!refused) {
+            deposit->Cancel();
+            continue;
+        }
+        questions.clear();
+        EXPECT_FALSE(deposit->OK());
+        EXPECT_EQ(questions, QStringList{QString::fromUtf8(c.alert)});
+        EXPECT_EQ(sql("SELECT count(*) FROM schedules"), QStringLiteral("0"));
+        deposit->Cancel();
+    }
+}
+
+// A new line's empty category comes from another line with the same payee, else from the main
+// category when the main payee matches, else from what the account last gave that payee.
+TEST_F(TLMScheduleTabTest, ASplitLinesPayeeFillsItsEmptyCategory)
+{
+    TLMPreferences::sharedPreferences()->setAutofillCategories(true);
+    openWith(QByteArray(oneAccountSQL) +
+             "INSERT INTO categories (name,creator,number,modifiedDate,parentCreator,parentNumber) VALUES "
+             "('Food',0,30001,0,2147483647,0);"
+             "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,"
+             "description,toFrom,linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,"
+             "linkedAccountNumber,typeCreator,typeNumber,folderCreator,categoryCreator,categoryNumber) "
+             "VALUES (0,10001,0,20001,20260101,-4,1,'','Grocer',2147483647,0,2147483647,0,2147483647,0,"
+             "2147483647,0,30001);");
+    struct Case
+    {
+        const char *name;
+        const char *payee;
+        const char *category; // what the new line gets
+    };
+    const Case cases[] = {
+        {"another line, ignoring case", "BAKER", "Bread"},
+        {"the main payee", "landlord", "Housing"},
+        {"the account's history", "Grocer", "Food"},
+        {"nobody known", "Stranger", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Schedule_Deposit(true);
+        TLMScheduleSheet *deposit = sheet(false);
+        ASSERT_TRUE(deposit && deposit->isOpen());
+        deposit->Payee_Box()->setText(QStringLiteral("Landlord"));
+        deposit->Category_Box()->setText(QStringLiteral("Housing"));
+        showTab(deposit, TLMScheduleSheet::splitTab);
+        QAbstractItemModel *model = deposit->Split_Table()->model();
+        deposit->Split_AddLineItem();
+        ASSERT_TRUE(
+            model->setData(model->index(0, TLMSplitTableModel::toFromColumn), QStringLiteral("Baker")));
+        ASSERT_TRUE(
+            model->setData(model->index(0, TLMSplitTableModel::categoryColumn), QStringLiteral("Bread")));
+        deposit->Split_AddLineItem();
+        ASSERT_TRUE(
+            model->setData(model->index(1, TLMSplitTableModel::toFromColumn), QString::fromUtf8(c.payee)));
+        deposit->Split_ToFrom_Field(QString::fromUtf8(c.payee));
+        EXPECT_EQ(deposit->splitLines().value(1).value(QStringLiteral("category")).toString(),
+                  QString::fromUtf8(c.category));
+        deposit->Cancel();
+    }
+}
+
+namespace {
+
+// An exchange helper that answers as told and remembers what it was given.
+struct ScriptedExchangeHelper : TLMCurrencyExchangeHelperInterface
+{
+    int answer = 1;
+    QList<double> given;
+    double givenRate = 0;
+    void setAmountLabelString(const QString &) override {}
+    void setExchangedAmountLabelString(const QString &) override {}
+    void setRateMode(int) override {}
+    void setRate(double value) override { givenRate = value; }
+    void setAmounts(const QList<double> &values) override { given = values; }
+    void setSourceCurrencyCode(const QString &) override {}
+    void setTargetCurrencyCode(const QString &) override {}
+    void setSourceCurrencyFormatter(const std::shared_ptr<TLMAmountFormatter> &) override {}
+    void setTargetCurrencyFormatter(const std::shared_ptr<TLMAmountFormatter> &) override {}
+    int runAtPoint(const QPoint &) override { return answer; }
+    double exchangedAmount() const override { return 15; }
+    QList<double> exchangedAmounts() const override { return {3.34, 3.33, 3.33}; }
+    double rate() const override { return 0.8; }
+    int rateMode() const override { return 1; }
+};
+
+} // namespace
+
+// Between two currencies the helper converts the amount, or every line's amount; Cancel changes
+// neither the amounts nor the rate, and the rate used is offered again.
+TEST_F(TLMScheduleTabTest, TheExchangeHelperConvertsTheAmountAndTheSplitLines)
+{
+    ScriptedExchangeHelper helper;
+    TLMSetSharedCurrencyExchangeHelper(&helper);
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer ? "OK" : "cancelled");
+        helper.answer = answer;
+        openWith(currenciesSQL);
+        window->Schedule_Deposit(true);
+        TLMScheduleSheet *deposit = sheet(false);
+        ASSERT_TRUE(deposit && deposit->isOpen());
+        deposit->FromLabel_Button(1);
+        QVPopUpButton *accounts = deposit->FromAccount_Accounts_Button_();
+        accounts->setCurrentIndex(accounts->findText(QStringLiteral("Travel")));
+        deposit->FromAccount_Accounts_Button();
+        ASSERT_FALSE(deposit->FromAccount_ExchangeHelper_Button_()->isHidden());
+
+        deposit->Amount_Field()->setText(QStringLiteral("30.00"));
+        deposit->FromAccount_Exchanged_Field()->setText(QStringLiteral("1.00"));
+        deposit->FromAccount_ExchangeHelper_Button();
+        EXPECT_EQ(helper.given, QList<double>{30});
+        EXPECT_EQ(deposit->FromAccount_Exchanged_Field()->text().contains(QStringLiteral("15.00")),
+                  answer == 1);
+
+        showTab(deposit, TLMScheduleSheet::splitTab);
+        EXPECT_GE(deposit->Split_Table()->columnWithIdentifier(QStringLiteral("exchangedAmount")), 0);
+        typeLines(deposit, {{"3.00", "1.00"}, {"3.00", "1.00"}, {"4.00", "1.00"}});
+        ASSERT_TRUE(deposit->Split_ExchangeHelper_Button_()->isEnabled());
+        deposit->Split_ExchangeHelper_Button();
+        EXPECT_EQ(helper.given, (QList<double>{3, 3, 4}));
+        QList<double> exchanged;
+        for (const QVariantMap &line : deposit->splitLines())
+            exchanged << line.value(QStringLiteral("exchangedAmount")).toDouble();
+        EXPECT_EQ(exchanged, answer ? (QList<double>{3.34, 3.33, 3.33}) : (QList<double>{1, 1, 1}));
+        // The rate used is offered again; a cancelled one leaves the currencies' own.
+        deposit->Split_ExchangeHelper_Button();
+        EXPECT_DOUBLE_EQ(helper.givenRate, answer ? 0.8 : 0.5) << "dollars at 1 over euros at 2";
+        deposit->Cancel();
+    }
+    TLMSetSharedCurrencyExchangeHelper(nullptr);
+}
+
+// Removing the one selected line keeps a line selected in its place, or the new last one; a plain
+// click on the selected line edits the clicked cell, a click with a modifier does not.
+TEST_F(TLMScheduleTabTest, SplitLinesKeepASelectionAsTheyGoAndAClickOnTheSelectedOneEdits)
+{
+    openWith(oneAccountSQL);
+    window->Schedule_Deposit(true);
+    TLMScheduleSheet *deposit = sheet(false);
+    ASSERT_TRUE(deposit && deposit->isOpen());
+    showTab(deposit, TLMScheduleSheet::splitTab);
+    typeLines(deposit, {{"1.00", ""}, {"2.00", ""}, {"3.00", ""}, {"4.00", ""}});
+    ZARNViewBasedTableView *table = deposit->Split_Table();
+    const auto selectedRows = [table] {
+        QList<int> rows;
+        for (const QModelIndex &index : table->selectionModel()->selectedRows())
+            rows << index.row();
+        return rows;
+    };
+    QApplication::processEvents(); // the end of the last cell's editing settles its selection first
+    table->selectRowAlone(1);
+    deposit->Split_RemoveLineItem();
+    EXPECT_EQ(selectedRows(), QList<int>{1}) << "the line now in its place";
+    table->selectRowAlone(2);
+    deposit->Split_RemoveLineItem();
+    EXPECT_EQ(selectedRows(), QList<int>{1}) << "the new last line";
+    EXPECT_EQ(deposit->splitLines().size(), 2);
+    EXPECT_TRUE(deposit->Amount_Field()->text().contains(QStringLiteral("4.00"))) << "1.00 and 3.00 left";
+
+    const QModelIndex amount = table->model()->index(1, TLMSplitTableModel::amountColumn);
+    const auto editing = [deposit, table] {
+        QWidget *focused = deposit->focusWidget();
+        return focused && focused != table && table->isAncestorOf(focused);
+    };
+    deposit->setFocus();
+    deposit->Split_Table_Field(amount, Qt::ControlModifier);
+    EXPECT_FALSE(editing()) << "a Control-click";
+    deposit->Split_Table_Field(table->model()->index(0, TLMSplitTableModel::amountColumn), Qt::NoModifier);
+    EXPECT_FALSE(editing()) << "a click on a line that is not selected";
+    deposit->Split_Table_Field(amount, Qt::NoModifier);
+    EXPECT_TRUE(editing()) << "a plain click on the selected line";
+    deposit->Cancel();
+}
+
+// The payee box fills an empty category with the one the account last gave that payee when its
+// editing ends, but not by Return (which presses OK), not over a typed category and not when the
+// preference is off.
+TEST_F(TLMScheduleTabTest, ThePayeeFillsAnEmptyCategoryWhenItsEditingEnds)
+{
+    openWith(QByteArray(oneAccountSQL) +
+             "INSERT INTO categories (name,creator,number,modifiedDate,parentCreator,parentNumber) VALUES "
+             "('Food',0,30001,0,2147483647,0);"
+             "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,"
+             "description,toFrom,linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,"
+             "linkedAccountNumber,typeCreator,typeNumber,folderCreator,categoryCreator,categoryNumber) "
+             "VALUES (0,10001,0,20001,20260101,-4,1,'','Grocer',2147483647,0,2147483647,0,2147483647,0,"
+             "2147483647,0,30001);");
+    struct Case
+    {
+        const char *name;
+        bool autofill;
+        const char *typedCategory;
+        bool byReturn;
+        const char *category;
+    };
+    const Case cases[] = {
+        {"editing ended", true, "", false, "Food"},
+        {"ended by Return", true, "", true, ""},
+        {"a category typed", true, "Rent", false, "Rent"},
+        {"the preference off", false, "", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLMPreferences::sharedPreferences()->setAutofillCategories(c.autofill);
+        window->Schedule_Debit(true);
+        TLMScheduleSheet *debit = sheet(true);
+        ASSERT_TRUE(debit && debit->isOpen());
+        debit->Category_Box()->setText(QString::fromUtf8(c.typedCategory));
+        debit->Payee_Box()->setText(QStringLiteral("grocer"));
+        if (c.byReturn)
+            QTest::keyClick(debit->Payee_Box(), Qt::Key_Return);
+        else
+            Q_EMIT debit->Payee_Box()->editingFinished();
+        EXPECT_EQ(debit->Category_Box()->text(), QString::fromUtf8(c.category));
+        debit->Cancel();
+    }
 }
