@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -34,6 +35,7 @@ class TLMRecentDocuments;
 class ZARNMainMenu;
 class ZARNPreferencesSheet;
 class ZARNSystemClockWatch;
+struct sqlite3;
 
 // It is also what the document's windows ask of the shell (TLMApplicationShellServices) and what the
 // document store asks of the running application (TLMAccountsDocumentApplication) and, once they
@@ -309,6 +311,26 @@ public:
     static QString crashReportsFolder();
     static inline const QString crashReportPrefix = QStringLiteral("core.tallomir");
 
+    // The help offer and the rating request (ZARNControllerHelpOffer.cpp), each shown once, at most
+    // one of them a launch, to users who have entered entries of their own for a while.
+    void evaluateWhetherToShowHelpOfferAndRatingPlea();
+    bool shouldShowHelpOffer();
+    bool shouldShowRatingPlea();
+    // Shown once no sheet or modal window is up and the user has paused (1 second for the offer, 10
+    // for the request); until then tried again every 10 seconds.
+    void showHelpOffer();
+    void showRatingPlea();
+    bool isOfferRetryPending() const { return offerRetryTimer.isActive(); }
+    qint64 offerRetryInterval() const { return offerRetryTimer.interval(); }
+    static constexpr int offerRetryMilliseconds = 10000;
+    // When the product folder was made (nullopt when the file system does not tell), and when the
+    // user's last event came (seconds since 1 January 2001); replaced by tests.
+    static std::function<std::optional<QDateTime>()> productFolderCreationDate;
+    static std::function<double()> lastUserEventTimestamp;
+    // The entries of the database that were not imported, counted up to `limit` and no further.
+    static qint64 enteredEntryCount(sqlite3 *database, qint64 limit);
+    static bool anyWindowHasAttachedSheet();
+
     // Seconds after launch of the one-shot steps.
     static constexpr int whatsNewDelayMilliseconds = 100;
     static constexpr int helpOfferDelayMilliseconds = 120000;
@@ -323,6 +345,8 @@ private:
     void collectRecentLogMessages();
     void chooseWindowBackgroundColor();
     void switchCustomSheets(QAction *sender);
+    // Rich text of the program's own in the alerts' message font (the alert escapes plain text).
+    static QString alertMessageHTML(const QString &html);
     void checkAccountsListItem(int mode);
     void showFolderAlert(const QString &path, FolderProblem problem);
 
@@ -352,6 +376,7 @@ private:
     ZARNPreferencesSheet *preferencesWindow = nullptr;
     bool terminated = false;
     QList<QAction *> diagnosticItems;
+    QTimer offerRetryTimer;
     QMenu *loggingModeMenu = nullptr;
 };
 

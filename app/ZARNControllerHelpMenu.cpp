@@ -58,7 +58,9 @@ public:
     }
 };
 
-bool anyWindowHasSheet()
+} // namespace
+
+bool ZARNController::anyWindowHasAttachedSheet()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (auto *window = qobject_cast<ZARNWindow *>(widget); window && window->attachedSheet())
@@ -66,7 +68,14 @@ bool anyWindowHasSheet()
     return false;
 }
 
-} // namespace
+QString ZARNController::alertMessageHTML(const QString &html)
+{
+    const QFont font = QVAlert::messageFont();
+    return QStringLiteral("<div style=\"font-family:'%1'; font-size:%2pt;\">%3</div>")
+        .arg(font.family())
+        .arg(font.pointSize())
+        .arg(html);
+}
 
 std::function<Qt::KeyboardModifiers()> ZARNController::keyboardModifiers = [] {
     return QGuiApplication::queryKeyboardModifiers();
@@ -79,6 +88,11 @@ std::function<bool(const QString &)> ZARNController::startProgram = [](const QSt
 void ZARNController::installHelpMenu()
 {
     launchHooks.populateHelpMenu = [this](QMenu *menu) { populateHelpMenu(menu); };
+    launchHooks.evaluateWhetherToShowHelpOfferAndRatingPlea = [this] {
+        evaluateWhetherToShowHelpOfferAndRatingPlea();
+    };
+    offerRetryTimer.setSingleShot(true);
+    offerRetryTimer.setInterval(offerRetryMilliseconds);
     launchHooks.showWhatsNew = [] { QVWhatsNewController::sharedWhatsNewController()->showWhatsNew(); };
     for (QAction *item : menus->helpMenu()->actions())
         connect(item, &QAction::triggered, this, [this, item] { helpMenuItem(item); });
@@ -261,8 +275,8 @@ void ZARNController::collectRecentLogMessages()
         "usually less than a minute, until your home folder opens with a file named <b>Quorvex.log.gzip</b> "
         "in it.</li></ol>");
     QVAlert *alert = QVAlert::alertWithTitle(
-        QString(), tr("To gather your recent log messages"), QVAlert::attributedStringWithMessage(message),
-        QVAlert::defaultIcon(QSize(64, 64)), {tr("OK"), tr("Copy and Open Terminal")}, this);
+        QString(), tr("To gather your recent log messages"), alertMessageHTML(message),
+        QPixmap(QStringLiteral(":/images/alert_icon.png")), {tr("OK"), tr("Copy and Open Terminal")}, this);
     if (!alert)
         return;
     alert->setObjectName(QStringLiteral("collectLogMessagesAlert"));
@@ -295,7 +309,7 @@ void ZARNController::chooseWindowBackgroundColor()
 
 void ZARNController::switchCustomSheets(QAction *sender)
 {
-    if (anyWindowHasSheet()) {
+    if (anyWindowHasAttachedSheet()) {
         sender->setChecked(QVUserDefaults::boolForKey(useCustomSheetsKey));
         QVPrompt refusal;
         refusal.statement = tr("No sheets can be open when this setting is changed.");
