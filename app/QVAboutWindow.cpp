@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QUrl>
 
 #ifndef TALLOMIR_COPYRIGHT
@@ -29,8 +30,10 @@ QVAboutWindow::QVAboutWindow() : ZARNWindow(nullptr, Qt::Dialog), form(std::make
     form->versionField->setText(QStringLiteral("%1 %2 (%3)")
                                     .arg(form->versionField->text(), QStringLiteral(TALLOMIR_VERSION),
                                          QStringLiteral(TALLOMIR_BUNDLE_VERSION)));
+    form->versionField->setAccessibleName(form->versionField->text());
     form->copyrightField->setText(QStringLiteral(TALLOMIR_COPYRIGHT));
     connect(form->visitButton, &QPushButton::clicked, this, &QVAboutWindow::visitButton);
+    connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 QVAboutWindow::~QVAboutWindow() = default;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -55,6 +56,9 @@ QVWhatsNewController::QVWhatsNewController()
     notes->setAccessibleName(tr("Release Notes"));
     notes->setOpenLinks(false);
     layout->addWidget(notes);
+    // Closed as a document window is, with the Close key.
+    connect(new QShortcut(QKeySequence::Close, notesWindow), &QShortcut::activated, notesWindow,
+            &QWidget::close);
     connect(notes, &QTextBrowser::anchorClicked, this, [this](const QUrl &link) {
         if (decidePolicyForLink(link))
             notes->setSource(notes->source().resolved(link));
