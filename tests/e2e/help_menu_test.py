@@ -38,6 +38,17 @@ def open_help_with_alt(environment, reader):
     wait_showing(reader, lambda: reader.find("Go to Tallomir 2 Folder", MENUS), "the diagnostic items")
 
 
+def grab_with_newest_window(environment, path):
+    """The screen, and beside it ("-window" before the extension) the window mapped last, grabbed by
+    its id: a popup or a new window may not be on the root's picture yet."""
+    start.grab_screen(environment, path)
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env=environment,
+                           capture_output=True, text=True).stdout.split()
+    if found:
+        base, extension = os.path.splitext(path)
+        start.grab_screen(environment, f"{base}-window{extension}", max(found, key=int))
+
+
 def version_line(reader):
     """The About window's version line ("Version <version> (<build>)"), or None."""
     for node in reader.walk(reader.application()):
@@ -68,7 +79,7 @@ def main():
             wait_showing(reader, lambda: reader.find("Logging Mode", MENUS), '"Logging Mode"')
             if screenshot:
                 time.sleep(1.5)  # the menu paints itself once shown
-                start.grab_screen(environment, screenshot)
+                grab_with_newest_window(environment, screenshot)
             click(environment, reader, "Logging Mode", roles=MENUS, what='"Logging Mode"')
             click(environment, reader, "All", roles=MENUS, what="Logging Mode > All")
             alt(environment, False)
@@ -83,7 +94,7 @@ def main():
             if screenshot:
                 time.sleep(0.5)
                 base, extension = os.path.splitext(screenshot)
-                start.grab_screen(environment, f"{base}-about{extension}")
+                grab_with_newest_window(environment, f"{base}-about{extension}")
             keys(environment, window, "Escape")
             time.sleep(0.5)
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=environment, check=False)
