@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -256,11 +257,12 @@ TEST_F(HelpMenuFixture, LogCollectionCopiesTheCommandAndStaysOpenUntilOK)
     QAction *collect = item(openHelpMenu(true), "Collect Recent Log Messages");
     ASSERT_TRUE(collect);
     bool openAfterCopy = false;
-    QString statement;
+    QString statement, shownText;
     QTimer::singleShot(20, &controller, [&] {
         auto *alert = controller.findChild<QVAlert *>("collectLogMessagesAlert");
         ASSERT_TRUE(alert);
         statement = alert->statement();
+        shownText = alert->messageView()->toPlainText();
         alert->button(alert->buttonAtIndex(1));
         QTimer::singleShot(50, &controller, [&, alert] {
             openAfterCopy = alert->window()->isVisible();
@@ -269,6 +271,8 @@ TEST_F(HelpMenuFixture, LogCollectionCopiesTheCommandAndStaysOpenUntilOK)
     });
     collect->trigger();
     EXPECT_EQ(statement, "To gather your recent log messages");
+    EXPECT_TRUE(shownText.contains("a file named Quorvex.log.gzip in it")) << shownText.toStdString();
+    EXPECT_FALSE(shownText.contains("<b>")) << "the steps show as rich text";
     EXPECT_TRUE(openAfterCopy);
     EXPECT_EQ(QApplication::clipboard()->text(), QVLogCollectionCommand());
     EXPECT_EQ(started, QStringList{"x-terminal-emulator"});

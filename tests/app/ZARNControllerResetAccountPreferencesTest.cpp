@@ -59,6 +59,43 @@ TEST(ZARNControllerResetAccountPreferences, DeletesThemWhileClosedAndOpensTheSam
     TLMPreferences::sharedPreferences()->setQuitWhenDocumentIsClosed(savedQuit);
 }
 
+TEST(ZARNControllerResetAccountPreferences, ARefusedCloseKeepsThemAndThePreference)
+{
+    const bool savedQuit = TLMPreferences::sharedPreferences()->quitWhenDocumentIsClosed();
+    auto controller = std::make_unique<ZARNController>();
+    controller->Preferences_Init();
+    ASSERT_TRUE(controller->installDocumentController({QStringLiteral("tallomir")}));
+    TLMDocumentWindows::install(*controller);
+    controller->preferences()->setQuitWhenDocumentIsClosed(true);
+    QTemporaryDir folder;
+    const QString package = makePackage(folder, "Home", accountWithPreferences);
+    TLMDocumentController &documents = TLMDocumentController::sharedDocumentController();
+    TLMAccountsDocument *document =
+        documents.openDocumentWithContentsOfURL(QUrl::fromLocalFile(package), true);
+    ASSERT_NE(document, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(document->openingState(), TLMAccountsDocument::openingStateOpen, 2000);
+    // Moved to the trash while open, the document will not close while no one can be asked to
+    // move it out.
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(".Trash-0")));
+    const QString trashed = folder.filePath(".Trash-0/Home.tlaccounts");
+    ASSERT_TRUE(QDir().rename(package, trashed));
+    document->setFileURL(QUrl::fromLocalFile(trashed));
+    const QString database = QDir(trashed).filePath("Accounts.db");
+
+    controller->resetAccountPreferences();
+    EXPECT_EQ(textOnFile(database, "SELECT count(*) FROM accountPreferences"), "1") << "nothing was deleted";
+    EXPECT_EQ(documents.frontDocument(), document) << "the document stays open";
+    EXPECT_TRUE(controller->preferences()->quitWhenDocumentIsClosed()) << "the preference comes back";
+
+    // Closed without asking, as the program does when it must.
+    documents.closeDocument(document);
+    QTRY_VERIFY(!TLMAccountsDocumentController::isAfterClosePending());
+    controller->preferences()->setQuitWhenDocumentIsClosed(false);
+    EXPECT_TRUE(controller->applicationShouldTerminate());
+    controller.reset();
+    TLMPreferences::sharedPreferences()->setQuitWhenDocumentIsClosed(savedQuit);
+}
+
 TEST(ZARNControllerResetAccountPreferences, AFailedDeleteIsReported)
 {
     QTemporaryDir folder;
