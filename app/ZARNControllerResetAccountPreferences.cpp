@@ -22,7 +22,8 @@ bool ZARNController::deleteAccountPreferencesOfPackage(const QUrl &package)
 {
     bool deleted = false;
     TLMWritePackageWithCoordination(package, "resetAccountPreferences", [&](const QUrl &url) {
-        QVLogWithLevel(QStringLiteral("%s began coordinated writing"), 2, "resetAccountPreferences");
+        if (TLMLoggingLevel >= 2)
+            QVLog(QStringLiteral("%s began coordinated writing"), "resetAccountPreferences");
         sqlite3 *database = nullptr;
         const QString path = QDir(url.toLocalFile()).filePath(QStringLiteral("Accounts.db"));
         if (QVsqlite3_open_v2_andAddError(path, &database, SQLITE_OPEN_READWRITE) != SQLITE_OK) {
