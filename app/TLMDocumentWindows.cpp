@@ -159,6 +159,7 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
     actions.newAccountsFile = [&controller] { controller.newAccountsFile(); };
     actions.openAccountsFile = [&controller] { controller.openAccountsFile(); };
     actions.quit = [] { Quit(); };
+    actions.getHelp = [&controller] { controller.showHelp(); };
     actions.documentIsOpen = [&controller] {
         return controller.hooks().numberOfDocuments && controller.hooks().numberOfDocuments() > 0;
     };

@@ -67,7 +67,8 @@ TLMLaunchWindow::TLMLaunchWindow(Actions launchActions, QWidget *parent)
                                       tr("New…"), bool(actions.newAccountsFile));
     openAccountsFileButton = addButton(buttons, QStringLiteral("launchWindow_OpenAccountsFile_Button"),
                                        tr("Open…"), bool(actions.openAccountsFile));
-    getHelpButton = addButton(buttons, QStringLiteral("launchWindow_GetHelp_Button"), tr("Help"), false);
+    getHelpButton = addButton(buttons, QStringLiteral("launchWindow_GetHelp_Button"), tr("Help"),
+                              bool(actions.getHelp));
     quitApplicationButton =
         addButton(buttons, QStringLiteral("launchWindow_Quit_Button"), tr("Quit"), bool(actions.quit));
     buttons->addStretch(1);
@@ -103,6 +104,7 @@ TLMLaunchWindow::TLMLaunchWindow(Actions launchActions, QWidget *parent)
     connect(openAccountsFileButton, &QPushButton::clicked, this,
             &TLMLaunchWindow::launchWindow_OpenAccountsFile_Button);
     connect(quitApplicationButton, &QPushButton::clicked, this, &TLMLaunchWindow::launchWindow_Quit_Button);
+    connect(getHelpButton, &QPushButton::clicked, this, &TLMLaunchWindow::launchWindow_GetHelp_Button);
 }
 
 TLMLaunchWindow::~TLMLaunchWindow()
@@ -187,6 +189,12 @@ void TLMLaunchWindow::launchWindow_Quit_Button()
             quit();
         },
         false);
+}
+
+void TLMLaunchWindow::launchWindow_GetHelp_Button()
+{
+    getHelpButton->setDown(false);
+    runAfterClick(actions.getHelp, false);
 }
 
 void TLMLaunchWindow::launchWindow_RecentDocuments_DoubleAction(Qt::KeyboardModifiers modifiers)

@@ -35,6 +35,8 @@ public:
         std::function<void(int row)> revealRecentDocument;
         // Brings the badge up to date once the window shows.
         std::function<void()> updateDockTile;
+        // The program's help, shown as the Help menu's first item shows it.
+        std::function<void()> getHelp;
     };
     // The table's selection look: rounded, bold white shadowed text, drawn by the kit.
     static constexpr quint32 recentDocumentsHighlightStyle = 84;
@@ -55,6 +57,7 @@ public:
     void launchWindow_NewAccountsFile_Button();
     void launchWindow_OpenAccountsFile_Button();
     void launchWindow_Quit_Button();
+    void launchWindow_GetHelp_Button();
     // Opens the first selected row (or shows its folder with `modifiers` holding Ctrl); the
     // window comes back when no document opened.
     void launchWindow_RecentDocuments_DoubleAction(Qt::KeyboardModifiers modifiers = Qt::NoModifier);

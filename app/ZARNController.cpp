@@ -68,6 +68,7 @@ ZARNController::ZARNController(QObject *parent) : QObject(parent)
     clockWatch = new ZARNSystemClockWatch(this);
     connectMenus();
     connectQuitting();
+    installHelpMenu();
     recentDocumentList = new TLMRecentDocuments(TLMDocumentController::maximumRecentDocumentCount, this);
     refreshRecentDocuments();
     connect(qApp, &QCoreApplication::aboutToQuit, recentDocumentList,

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -34,6 +35,7 @@ class TLMRecentDocuments;
 class ZARNMainMenu;
 class ZARNPreferencesSheet;
 class ZARNSystemClockWatch;
+struct sqlite3;
 
 // It is also what the document's windows ask of the shell (TLMApplicationShellServices) and what the
 // document store asks of the running application (TLMAccountsDocumentApplication) and, once they
@@ -260,6 +262,75 @@ public:
     qint64 millisecondsToNextSystemTimeChange() const { return dayChangeTimer.interval(); }
     ZARNSystemClockWatch &systemClockWatch() const { return *clockWatch; }
 
+    // The Help menu (ZARNControllerHelpMenu.cpp). Its items by tag: 1 support page, 2 forum, 3 video
+    // tutorials, 4 mail to support, 5 What's New; with Alt held while it opens, a block of
+    // diagnostic items follows them: 6 product folder, 7 system logs, 8 crash reports, 9 log
+    // collection, the Logging Mode submenu, 12 window background colour, 13 custom sheets, 14
+    // pop-up type-selection delay, 11 reset account preferences.
+    enum HelpMenuTag {
+        helpTag = 1,
+        forumTag = 2,
+        videoTutorialsTag = 3,
+        emailSupportTag = 4,
+        whatsNewTag = 5,
+        productFolderTag = 6,
+        systemLogsTag = 7,
+        crashReportsTag = 8,
+        collectLogMessagesTag = 9,
+        resetAccountPreferencesTag = 11,
+        windowBackgroundColorTag = 12,
+        useCustomSheetsTag = 13,
+        typeSelectionDelayTag = 14
+    };
+    void populateHelpMenu(QMenu *menu);
+    void helpMenuItem(QAction *sender);
+    void loggingModeMenuItem(QAction *sender);
+    // Closes the front document, deletes the account preferences of its package (the column
+    // layouts and settings of its registers on this machine) and opens it again. A document that
+    // will not close is left as it was.
+    void resetAccountPreferences();
+    // Deletes every row of the package's "accountPreferences" under a coordinated write; false,
+    // with the reason collected in the current error scope, when that failed.
+    static bool deleteAccountPreferencesOfPackage(const QUrl &package);
+    // The program's help: the product's support page in the browser.
+    void showHelp();
+    // The application menu's About: the shared About window with the icon, name and tag line.
+    void showAboutWindow();
+    // The diagnostic block, made on the first opening of the Help menu and kept; empty before.
+    const QList<QAction *> &diagnosticMenuItems() const { return diagnosticItems; }
+    // What the Help menu reads and starts, replaced by tests: the held modifier keys, and a program
+    // started without a shell or arguments (true when it started).
+    static std::function<Qt::KeyboardModifiers()> keyboardModifiers;
+    static std::function<bool(const QString &program)> startProgram;
+    // The item the crash-reports item shows among the folder's names (sorted here): the last of the
+    // first run of names beginning with `prefix`; the folder itself when none does, or when the run
+    // reaches the end of the listing after more than one name.
+    static QString crashReportItem(const QString &folder, QStringList names, const QString &prefix);
+    // The folder of the system's crash reports: systemd's core dumps when that exists, else
+    // "/var/crash".
+    static QString crashReportsFolder();
+    static inline const QString crashReportPrefix = QStringLiteral("core.tallomir");
+
+    // The help offer and the rating request (ZARNControllerHelpOffer.cpp), each shown once, at most
+    // one of them a launch, to users who have entered entries of their own for a while.
+    void evaluateWhetherToShowHelpOfferAndRatingPlea();
+    bool shouldShowHelpOffer();
+    bool shouldShowRatingPlea();
+    // Shown once no sheet or modal window is up and the user has paused (1 second for the offer, 10
+    // for the request); until then tried again every 10 seconds.
+    void showHelpOffer();
+    void showRatingPlea();
+    bool isOfferRetryPending() const { return offerRetryTimer.isActive(); }
+    qint64 offerRetryInterval() const { return offerRetryTimer.interval(); }
+    static constexpr int offerRetryMilliseconds = 10000;
+    // When the product folder was made (nullopt when the file system does not tell), and when the
+    // user's last event came (seconds since 1 January 2001); replaced by tests.
+    static std::function<std::optional<QDateTime>()> productFolderCreationDate;
+    static std::function<double()> lastUserEventTimestamp;
+    // The entries of the database that were not imported, counted up to `limit` and no further.
+    static qint64 enteredEntryCount(sqlite3 *database, qint64 limit);
+    static bool anyWindowHasAttachedSheet();
+
     // Seconds after launch of the one-shot steps.
     static constexpr int whatsNewDelayMilliseconds = 100;
     static constexpr int helpOfferDelayMilliseconds = 120000;
@@ -269,6 +340,13 @@ private:
     enum class FolderProblem { CannotCreate, FileInTheWay };
     void connectMenus();
     void connectQuitting();
+    void installHelpMenu();
+    void makeDiagnosticMenuItems();
+    void collectRecentLogMessages();
+    void chooseWindowBackgroundColor();
+    void switchCustomSheets(QAction *sender);
+    // Rich text of the program's own in the alerts' message font (the alert escapes plain text).
+    static QString alertMessageHTML(const QString &html);
     void checkAccountsListItem(int mode);
     void showFolderAlert(const QString &path, FolderProblem problem);
 
@@ -297,6 +375,9 @@ private:
     TLMRecentDocuments *recentDocumentList = nullptr;
     ZARNPreferencesSheet *preferencesWindow = nullptr;
     bool terminated = false;
+    QList<QAction *> diagnosticItems;
+    QTimer offerRetryTimer;
+    QMenu *loggingModeMenu = nullptr;
 };
 
 extern const QString TLMLanguageAndRegionSettingsDidChangeNotification;

@@ -42,6 +42,7 @@ const QString ZARNMainMenu::selectAllAction = QStringLiteral("selectAll");
 ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
 {
     applicationMenu = new QMenu(tr("Tallomir"));
+    addItem(applicationMenu, tr("About Tallomir"), aboutTag)->setMenuRole(QAction::AboutRole);
     QAction *preferences = addItem(applicationMenu, tr("Preferences\u2026"), preferencesTag);
     preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     preferences->setMenuRole(QAction::PreferencesRole);
@@ -189,6 +190,11 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
     windowMenuOutlet = new QMenu(tr("Window"));
     addItem(windowMenuOutlet, tr("Show Accounts"), windowShowAccountsTag);
     helpMenuOutlet = new QMenu(tr("Help"));
+    addItem(helpMenuOutlet, tr("Tallomir Help"), 1);
+    addItem(helpMenuOutlet, tr("Tallomir Forum"), 2);
+    addItem(helpMenuOutlet, tr("Video Tutorials"), 3);
+    addItem(helpMenuOutlet, tr("Email Support..."), 4);
+    addItem(helpMenuOutlet, tr("What's New"), 5);
     dockMenuOutlet = new QMenu(tr("Tallomir"));
     nameOutlets();
     // Menus whose items come with features not built yet stay off rather than open empty; each
@@ -236,6 +242,7 @@ void ZARNMainMenu::nameOutlets()
         {entrySpeakMenu, "entryMenu_Speak_Menu"},
         {scheduleMenuOutlet, "scheduleMenu"},
         {summaryMenuOutlet, "summaryMenu"},
+        {helpMenuOutlet, "helpMenu"},
     };
     for (const auto &[menu, name] : outlets)
         menu->setObjectName(QLatin1String(name));

@@ -36,6 +36,7 @@ public:
     // Tags of the application menu's preferences and update-check items.
     static constexpr int preferencesTag = 1;
     static constexpr int checkForUpdatesTag = 3;
+    static constexpr int aboutTag = 4;
     // The Edit menu's items go to the widget with the keyboard focus, which tells whether it can
     // take them; each item is named by its action ("copy", "paste", "selectAll").
     static const QString undoAction;

@@ -168,3 +168,19 @@ TEST(TLMLaunchWindow, RowsOpenWithReturnOrADoubleClickAndCtrlShowsTheFolder)
 }
 
 } // namespace
+
+TEST(TLMLaunchWindow, HelpShowsTheProgramsHelpAfterTheClick)
+{
+    int shown = 0;
+    TLMLaunchWindow::Actions actions;
+    actions.getHelp = [&] { ++shown; };
+    TLMLaunchWindow window{actions};
+    QPushButton *help = window.findChild<QPushButton *>("launchWindow_GetHelp_Button");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isEnabled());
+    help->click();
+    EXPECT_EQ(shown, 0) << "not inside the click";
+    EXPECT_FALSE(help->isDown());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+}
