@@ -68,6 +68,8 @@ protected:
         TLMAccountsDocumentController::install();
         ASSERT_TRUE(controller.installDocumentController({QStringLiteral("tallomir")}));
         controller.setPendingOpenFilePath(QStringLiteral("/nothing"));
+        // A first start shows What's New over the document window, whose menus would then follow it.
+        controller.hooks().showWhatsNew = nullptr;
         ASSERT_TRUE(controller.applicationDidFinishLaunching());
         TLMPreferences::sharedPreferences()->setQuitWhenDocumentIsClosed(false);
         QVErrorController::setDisplayHandler([this](QVErrorController &errors, QObject *) {

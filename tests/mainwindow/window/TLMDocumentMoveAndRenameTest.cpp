@@ -84,6 +84,8 @@ protected:
         ASSERT_TRUE(controller.installDocumentController({QStringLiteral("tallomir")}));
         // Nothing of the launch opens a document: the test opens its own.
         controller.setPendingOpenFilePath(QStringLiteral("/nothing"));
+        // A first start shows What's New over the document window, whose menus would then follow it.
+        controller.hooks().showWhatsNew = nullptr;
         ASSERT_TRUE(controller.applicationDidFinishLaunching());
         TLMPreferences::sharedPreferences()->setQuitWhenDocumentIsClosed(false);
         QVErrorController::setDisplayHandler([this](QVErrorController &errors, QObject *parentWindow) {
