@@ -1,5 +1,7 @@
 #include "platform/QVFolderServiceDiscovery.h"
 
+#include "platform/QVAvahiServiceDiscovery.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -173,17 +175,6 @@ void QVFolderServiceDiscovery::resolve(const QVDiscoveredService &service, Resol
 // The choice of the process's discovery.
 namespace {
 
-// Where no discovery is reachable: nothing is published and nothing is found.
-class QVNoServiceDiscovery : public QVServiceDiscovery
-{
-public:
-    Handle publish(const QVDiscoveredService &) override { return 0; }
-    void withdraw(Handle) override {}
-    Handle browse(const QString &, BrowseCallback) override { return 0; }
-    void stopBrowsing(Handle) override {}
-    void resolve(const QVDiscoveredService &, ResolveCallback callback) override { callback({}); }
-};
-
 QVServiceDiscovery *installed = nullptr;
 
 QVServiceDiscovery &chosen()
@@ -192,7 +183,7 @@ QVServiceDiscovery &chosen()
         const QString folder = qEnvironmentVariable("TALLOMIR_DISCOVERY_DIRECTORY");
         if (!folder.isEmpty())
             return std::make_unique<QVFolderServiceDiscovery>(folder);
-        return std::make_unique<QVNoServiceDiscovery>();
+        return std::make_unique<QVAvahiServiceDiscovery>();
     }();
     return *discovery;
 }

@@ -2,7 +2,8 @@
 // TXT record, browse for the services of a type, resolve one to its socket addresses, withdraw a publication.
 // The process has one implementation, `QVServiceDiscovery::shared()`: when the environment variable
 // TALLOMIR_DISCOVERY_DIRECTORY names a folder, services are small files in that folder, so that
-// tests and two processes on one machine find each other without a discovery daemon.
+// tests and two processes on one machine find each other without a discovery daemon; otherwise
+// the Avahi daemon publishes and finds them on the local network.
 #pragma once
 
 #include <QByteArray>

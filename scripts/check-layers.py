@@ -21,7 +21,7 @@ import re
 import sys
 
 WINDOW_FOLDERS = ["mainwindow", "register", "accountslist", "reconcile", "entries", "accounts", "schedules", "filters",
-                  "reports", "checks", "importpreview", "contacts"]
+                  "reports", "checks", "importpreview", "contacts", "syncwindow"]
 # The window folders that are parts of other windows: their owners may use their classes. The import
 # preview lists its entries in a register of its own.
 WINDOW_PARTS = {"register": ("mainwindow", "importpreview"), "accountslist": ("mainwindow",)}

@@ -17,6 +17,8 @@ packages=(
     # The outline view lays a flat register's rows out itself, in Qt's own row list.
     qt6-base-private-dev
     libsqlite3-dev sqlite3
+    # Service discovery of the peer sync, and the daemon its test starts on a bus of its own.
+    libavahi-client-dev avahi-daemon
     libicu-dev
     libzip-dev
     # The peer sync's encrypted connections: Qt's TLS backend loads OpenSSL.
