@@ -148,7 +148,9 @@ TLMCheckChooserController::TLMCheckChooserController()
     m_table->setModel(m_dataSource);
     m_table->setItemDelegateForColumn(m_dataSource->columnWithIdentifier(QStringLiteral("address")),
                                       new TLMCheckChooserAddressDelegate(*this, m_table));
-    m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every row shows its address pop-up, as the column's cells are pop-ups.
+    connect(m_dataSource, &QAbstractItemModel::modelReset, this, [this] { openAddressPopUps(); });
     m_table->horizontalHeader()->setFixedHeight(17);
     m_table->verticalHeader()->hide();
     m_table->setColumnWidth(0, 28);
@@ -341,7 +343,19 @@ void TLMCheckChooserController::updateTableRowHeights()
 void TLMCheckChooserController::reloadTable()
 {
     m_dataSource->reloadData();
+    openAddressPopUps();
     syncUserInterface();
+}
+
+void TLMCheckChooserController::openAddressPopUps()
+{
+    const int column = m_dataSource->columnWithIdentifier(QStringLiteral("address"));
+    for (int row = 0; row < m_dataSource->rowCount(); ++row) {
+        const QModelIndex index = m_dataSource->index(row, column);
+        // A pop-up is made again for its row's menu of now; the old one goes once its signal ends.
+        m_table->closePersistentEditor(index);
+        m_table->openPersistentEditor(index);
+    }
 }
 
 TLMCheckChooserController::Rows TLMCheckChooserController::run()

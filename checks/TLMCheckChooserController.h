@@ -116,6 +116,7 @@ public:
 private:
     void fill(const Entries &entries, bool explicitly);
     void reloadTable();
+    void openAddressPopUps();
     bool storeChosenAddresses(const Rows &rows);
 
     Entries m_entries;
