@@ -7,7 +7,8 @@ row New Address... takes "12 Market St" and "Springfield, IL  62701". Print open
 the first-use alignment question is answered No, "Save as PDF" chosen, a path typed and Print
 pressed; "How's it look?" is answered OK. pdftotext finds the payees, Grocer's amount in words, the
 address and both numbers; after quitting, the package holds the numbers in date order, the check
-and printed flags, Grocer's new address and the payee's remembered address.
+and printed flags, Grocer's new address and the payee's remembered address. A third start's chooser
+offers 122 as the first number, read over the accessibility bus.
 
 Usage: print_checks_test.py <tallomir executable> [screenshot.png]
 With a screenshot path, the chooser is grabbed there, and the print panel beside it (the same name
@@ -115,6 +116,25 @@ def choose_and_print(environment, reader, pdf, screenshot):
     return step
 
 
+def shows_next_number(environment, reader):
+    """File > Print Checks... on a later start: the first number is the one after the last stored."""
+    def step(window):
+        click(environment, reader, "File", roles=("menu item",), what="the File menu")
+        click(environment, reader, "Print Checks...", roles=("menu item",), what="File > Print Checks...")
+        start.wait_for(lambda: start.visible_window(environment, "Print Checks"), "the check chooser")
+        field = wait_showing(reader, lambda: reader.find("First check number", ("text", "entry")),
+                             "the first check number field")
+        text = field.queryText()
+        shown = text.getText(0, text.characterCount)
+        if shown != "122":
+            start.fail(f"the chooser starts at {shown!r}, not 122")
+        click(environment, reader, "Cancel", roles=("push button",), what="the chooser's Cancel")
+        start.wait_for(lambda: not start.visible_window(environment, "Print Checks"), "the chooser to close")
+        return window
+
+    return step
+
+
 def check_pdf(path):
     text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, check=True).stdout
     for expected in ("Grocer", "One Thousand Two Hundred & 05/100", "12 Market St", "Power Co", "120", "121"):
@@ -159,6 +179,8 @@ def main():
                        then=choose_and_print(environment, reader, pdf, screenshot))
         check_pdf(pdf)
         check_database(database)
+        start.run_once(program, environment, title=TITLE_WITH_CHECKING, answer_first_account=False,
+                       then=shows_next_number(environment, reader))
     driving.remove_own_runtime_folder()
     print("ok")
 
