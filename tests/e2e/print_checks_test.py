@@ -8,7 +8,9 @@ the first-use alignment question is answered No, "Save as PDF" chosen, a path ty
 pressed; "How's it look?" is answered OK. pdftotext finds the payees, Grocer's amount in words, the
 address and both numbers; after quitting, the package holds the numbers in date order, the check
 and printed flags, Grocer's new address and the payee's remembered address. A third start's chooser
-offers 122 as the first number, read over the accessibility bus.
+offers 122 as the first number, read over the accessibility bus. A fourth start prints Grocer alone
+with the alignment moved right three times in the panel: its payee lies 3 points right of where the
+first PDF has it.
 
 Usage: print_checks_test.py <tallomir executable> [screenshot.png]
 With a screenshot path, the chooser is grabbed there, and the print panel beside it (the same name
@@ -55,6 +57,13 @@ def add_debits(database):
         connection.commit()
     finally:
         connection.close()
+
+
+def cells_named(reader, name):
+    """The chooser's table cells read out as `name`, top to bottom."""
+    found = [node for node in reader.walk(reader.application())
+             if (node.name or "") == name and node.getRoleName() in ("table cell", "cell")]
+    return sorted(found, key=lambda node: reader.centre(node)[1])
 
 
 def address_cells(reader):
@@ -135,6 +144,64 @@ def shows_next_number(environment, reader):
     return step
 
 
+def print_grocer_moved_right(environment, reader, pdf):
+    """Grocer alone, the alignment moved 3 points right in the panel, into a new PDF."""
+    def step(window):
+        click(environment, reader, "File", roles=("menu item",), what="the File menu")
+        click(environment, reader, "Print Checks...", roles=("menu item",), what="File > Print Checks...")
+        chooser = start.wait_for(lambda: start.visible_window(environment, "Print Checks"), "the check chooser")
+        subprocess.run(["xdotool", "windowfocus", "--sync", chooser], env=environment, check=False)
+        # The tick boxes are read out by what they say; Grocer's row is the second.
+        boxes = wait_showing(reader, lambda: len(cells_named(reader, "Do not print")) == 2
+                             and cells_named(reader, "Do not print"), "the two tick boxes")
+        x, y = reader.centre(boxes[1])
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], env=environment, check=True)
+        wait_showing(reader, lambda: cells_named(reader, "Print"), "Grocer ticked")
+        click(environment, reader, "Print", roles=("push button",), what="the chooser's Print")
+        panel = start.wait_for(lambda: start.visible_window(environment, "Print"), "the print panel")
+        time.sleep(1.0)
+        if reader.find("No", ("push button",)):
+            click(environment, reader, "No", roles=("push button",), what="No to the alignment question")
+        subprocess.run(["xdotool", "windowfocus", "--sync", panel], env=environment, check=False)
+        click(environment, reader, "Adjust Alignment", roles=("push button",), what="Adjust Alignment...")
+        alignment = start.wait_for(lambda: start.visible_window(environment, "Adjust Alignment"),
+                                   "the alignment window")
+        time.sleep(0.5)
+        # Its page has many parts for a screen reader to read: the buttons are clicked where the
+        # window lays them out, Move Right three times, then Done.
+        for x, y in ((130, 610), (130, 610), (130, 610), (695, 610)):
+            subprocess.run(["xdotool", "mousemove", "--sync", "--window", alignment, str(x), str(y), "click", "1"],
+                           env=environment, check=True)
+            time.sleep(0.4)
+        start.wait_for(lambda: not start.visible_window(environment, "Adjust Alignment"), "the alignment window to close")
+        subprocess.run(["xdotool", "windowfocus", "--sync", panel], env=environment, check=False)
+        # The panel still offers "Save as PDF", the display's one printer. Its parts are clicked
+        # where it lays them out: a screen reader takes long to read the panel again once the
+        # alignment window has been up.
+        subprocess.run(["xdotool", "mousemove", "--sync", "--window", panel, "490", "49", "click", "1"],
+                       env=environment, check=True)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a"], env=environment, check=True)
+        driving.typed(environment, pdf)
+        subprocess.run(["xdotool", "mousemove", "--sync", "--window", panel, "697", "384", "click", "1"],
+                       env=environment, check=True)
+        start.wait_for(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0, f"the PDF file {pdf}")
+        wait_showing(reader, lambda: reader.find("OK", ("push button",)), '"How\'s it look?"')
+        click(environment, reader, "OK", roles=("push button",), what="OK to \"How's it look?\"")
+        time.sleep(0.5)
+        return start.wait_for(lambda: driving.titled(environment, TITLE_WITH_CHECKING), "the document window")
+
+    return step
+
+
+def first_word_box(path, word):
+    """The left edge of the first `word` in the PDF, in points."""
+    boxes = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, text=True, check=True).stdout
+    found = re.search(rf'<word xMin="([0-9.]+)"[^>]*>{re.escape(word)}</word>', boxes)
+    if not found:
+        start.fail(f"no {word!r} in {path}")
+    return float(found.group(1))
+
+
 def check_pdf(path):
     text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, check=True).stdout
     for expected in ("Grocer", "One Thousand Two Hundred & 05/100", "12 Market St", "Power Co", "120", "121"):
@@ -181,6 +248,12 @@ def main():
         check_database(database)
         start.run_once(program, environment, title=TITLE_WITH_CHECKING, answer_first_account=False,
                        then=shows_next_number(environment, reader))
+        moved = os.path.join(root, "moved.pdf")
+        start.run_once(program, environment, title=TITLE_WITH_CHECKING, answer_first_account=False,
+                       then=print_grocer_moved_right(environment, reader, moved))
+        shift = first_word_box(moved, "Grocer") - first_word_box(pdf, "Grocer")
+        if abs(shift - 3) > 0.05:
+            start.fail(f"Grocer moved {shift:.2f} points, not 3")
     driving.remove_own_runtime_folder()
     print("ok")
 
