@@ -525,8 +525,9 @@ public:
     void export_MenuItem(int tag);
     void ExportQIF();
     void ExportText();
-    // Check printing and syncing; each is filled in by its own command.
-    virtual void printChecks(bool selectedEntriesOnly) { std::ignore = selectedEntriesOnly; }
+    // Check printing (TLMAccountsDocumentControllerPrintChecks.cpp): from the selected entries, or
+    // from the account's recent debits. Syncing is filled in by its own command.
+    virtual void printChecks(bool selectedEntriesOnly);
     virtual void sync() {}
     // Backup...: true when the user cancelled, chose the document itself, or the copy is in place;
     // false when the save or the copy failed (the errors have been shown, unless the document's

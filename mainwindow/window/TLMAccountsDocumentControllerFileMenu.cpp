@@ -63,9 +63,13 @@ bool TLMAccountsDocumentController::validateFileMenuItem(int tag) const
         return !state.modal && TLMValidateMenuItem(TLMMenuKind::file, tag, QString(), state).enabled;
     }
     case printChecksTag:
-    case printSelectedChecksTag:
+    case printSelectedChecksTag: {
+        // 4: whether the account or the selection has checks to print.
+        const TLMMenuValidationState state = menuValidationStateWithFacts(4);
+        return !state.modal && TLMValidateMenuItem(TLMMenuKind::file, tag, QString(), state).enabled;
+    }
     case syncTag:
-        // Check printing and syncing stay off until their commands are in the window.
+        // Syncing stays off until its command is in the window.
         return false;
     case lockTag:
         // A locked document is locked already.
