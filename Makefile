@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 C_COMPILER ?= clang
 CXX_COMPILER ?= clang++
 COMPILERS = -DCMAKE_C_COMPILER=$(C_COMPILER) -DCMAKE_CXX_COMPILER=$(CXX_COMPILER)
-# `make test` builds into a folder of its own with the flags that build and test fastest (-O1 with
+# `make test` builds into a folder of its own with the flags that build and test fastest (-O0 with
 # line tables only; cmake/TallomirBuildSpeed.cmake), so that it never rebuilds the program that
 # `make build` and `make run` make with full optimisation and debug information.
 TEST_BUILD_DIR ?= build-test

@@ -25,14 +25,15 @@ if(TALLOMIR_FAST_LINKER AND NOT TALLOMIR_FUZZ)
     endif()
 endif()
 
-# The build that `make test` makes: optimised enough that the tests run quickly, with line tables
-# for backtraces but no full debug information, which would make every object, library and link of
-# the test, benchmark and replay programs several times larger. Assertions are off, as in the
-# program's own builds. Enabling the languages made these entries, empty, for a build type of our
-# own.
+# The build that `make test` makes: unoptimised, which compiles in about two thirds of the
+# processor time of -O1 while the tests, most of whose time is waiting on windows, the bus and the
+# disk, run a few per cent slower; line tables for backtraces but no full debug information, which
+# would make every object, library and link of the test, benchmark and replay programs several
+# times larger. Assertions are off, as in the program's own builds. Enabling the languages made
+# these entries, empty, for a build type of our own.
 foreach(language C CXX)
     if(NOT CMAKE_${language}_FLAGS_TEST)
-        set(CMAKE_${language}_FLAGS_TEST "-O1 -g1 -DNDEBUG" CACHE STRING
+        set(CMAKE_${language}_FLAGS_TEST "-O0 -g1 -DNDEBUG" CACHE STRING
             "${language} flags of the Test build" FORCE)
     endif()
 endforeach()

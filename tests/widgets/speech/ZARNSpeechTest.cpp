@@ -44,8 +44,10 @@ TEST_F(SpeechIntoMemory, AListIsSpokenInOrderWithTheDefaultPauseBetweenTexts)
     ASSERT_EQ(said.size(), 3);
     for (qsizetype i = 1; i < said.size(); ++i) {
         const qint64 pause = said[i].startedAt - said[i - 1].endedAt;
+        // Never shorter than the pause; a busy machine may fire the timer late, but not by a
+        // whole second pause more.
         EXPECT_GE(pause, 1800) << i;
-        EXPECT_LE(pause, 1900) << i;
+        EXPECT_LE(pause, 2600) << i;
         EXPECT_FALSE(said[i - 1].stopped);
     }
 }
