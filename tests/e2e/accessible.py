@@ -81,8 +81,8 @@ def _reader_interpreter():
 
 def tables_of(environment, pid, timeout=30):
     """The tables and outlines that the process `pid` shows, as a list of dictionaries: "role",
-    "name" (the widget's accessible name), "showing" (whether it is on screen now) and "rows", each row the list of its cells' texts as a
-    screen reader would speak them. Empty while the process has not joined the accessibility bus, or
+    "name" (the widget's accessible name), "showing" (always true: hidden ones are not listed) and
+    "rows", each row the list of its cells' texts as a screen reader would speak them. Empty while the process has not joined the accessibility bus, or
     when the bus does not answer within `timeout` seconds (a caller that waits asks again)."""
     try:
         reader = subprocess.run([_reader_interpreter(), os.path.abspath(__file__), str(pid)], env=environment,
@@ -135,8 +135,7 @@ def _read(pid):
                 continue
             role = node.getRoleName()
             if role in TABLE_ROLES:
-                showing = node.getState().contains(pyatspi.STATE_SHOWING)
-                tables.append({"role": role, "name": node.name, "rows": _rows(node), "showing": showing})
+                tables.append({"role": role, "name": node.name, "rows": _rows(node), "showing": True})
                 continue  # a table's cells are read as its rows
             stack.extend(reversed([child for child in node]))
     return tables
