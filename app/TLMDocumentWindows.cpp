@@ -34,6 +34,14 @@ TLMLaunchWindow *TLMDocumentWindows::install(ZARNController &controller)
     // the document.
     TLMAccountsDocumentController::setDocumentCloser(
         [&documents](TLMAccountsDocument *document) { documents.closeDocument(document); });
+    TLMAccountsDocumentController::setPeerToPeerSyncingMarker(
+        [&documents](bool syncing) { documents.setPeerToPeerSyncing(syncing); });
+    // A document reopened after a direct merge: the open command's own flag is cleared first, so
+    // the reopen is not taken for a user's open.
+    TLMAccountsDocumentController::setDocumentReopener([&documents](const QString &packagePath) {
+        documents.setOpeningViaOpenDocument(false);
+        documents.openDocumentWithContentsOfURL(QUrl::fromLocalFile(packagePath), true, nullptr);
+    });
     documents.hooks().cancelPendingTerminate = [] {
         TLMAccountsDocumentController::cancelPendingAfterClose();
     };

@@ -126,6 +126,13 @@ public:
     // document controller's close. Without one the window closes by itself.
     using DocumentCloser = std::function<void(TLMAccountsDocument *document)>;
     static void setDocumentCloser(DocumentCloser closer);
+    // What tells the document controller that a peer-to-peer sync runs (it holds quitting and
+    // opening off meanwhile), and what reopens a document's package through it.
+    using PeerToPeerSyncingMarker = std::function<void(bool syncing)>;
+    static void setPeerToPeerSyncingMarker(PeerToPeerSyncingMarker marker);
+    static void markPeerToPeerSyncing(bool syncing);
+    using DocumentReopener = std::function<void(const QString &packagePath)>;
+    static void setDocumentReopener(DocumentReopener reopener);
 
     TLMAccountsDocument *accountsDocument() const;
     // Moves the observation of the will-close notification to the new document; the first
@@ -152,6 +159,11 @@ public:
     void hideSavingDocument() override;
     [[nodiscard]] bool accountPreferences_SaveIfNecessary() override;
     void syncReopenDocumentInline() override;
+    // The end of every sync path: the document reloads in place, the window comes to the front
+    // and the peer-to-peer mark ends.
+    void postSyncOpenDocument();
+    // Reopens the document through the document controller, 0.1 s from now.
+    void syncReopenDocument();
     // Takes the focus from any field, which ends its editing.
     bool makeWindowFirstResponder() override;
     // File > Move To...: the document saves, then the move panel comes up attached to the window
