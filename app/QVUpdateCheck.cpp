@@ -68,6 +68,8 @@ QVUpdateCheck::QVUpdateCheck()
     offerWindow = windowAround(form->updateView, QStringLiteral("updateWindow"));
     upToDateWindow = windowAround(form->noUpdatesView, QStringLiteral("noUpdatesWindow"));
     failureWindow = windowAround(form->errorView, QStringLiteral("errorWindow"));
+    // Return presses each window's OK (the layout's default button); Escape cancels the check.
+    progressWindow->setCancelButton(form->cancelUpdateCheckButton);
 
     connect(form->cancelUpdateCheckButton, &QPushButton::clicked, this,
             &QVUpdateCheck::cancelUpdateCheckButton);

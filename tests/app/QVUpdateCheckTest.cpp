@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -224,8 +225,7 @@ TEST_F(QVUpdateCheckTest, UpToDateAndUnreadableFeedsAnswerOnDemandOnly)
         ZARNWindow *window = (check->*c.window)();
         ASSERT_TRUE(shows(window));
         EXPECT_FALSE(check->updateWindow()->isVisible());
-        const char *ok = window == check->errorWindow() ? "errorWindowOKButton" : "noUpdatesWindowOKButton";
-        button(window, ok)->click();
+        QTest::keyClick(window, Qt::Key_Return);
         EXPECT_FALSE(window->isVisible());
         EXPECT_FALSE(check->userInitiatedUpdateCheckInProgress());
     }
@@ -252,13 +252,12 @@ TEST_F(QVUpdateCheckTest, AnHttpFeedIsNeverFetched)
     EXPECT_TRUE(network.requests().isEmpty());
 }
 
-TEST_F(QVUpdateCheckTest, CancelClosesTheProgressWindowAndTheResultStillComes)
+TEST_F(QVUpdateCheckTest, CancelOrEscapeClosesTheProgressWindowAndTheResultStillComes)
 {
     network.answer(feed({item("2.6", "310")}));
     check->checkForUpdates();
-    QPushButton *cancel = button(check->updateCheckWindow(), "cancelUpdateCheckButton");
-    ASSERT_TRUE(cancel);
-    cancel->click();
+    ASSERT_TRUE(button(check->updateCheckWindow(), "cancelUpdateCheckButton"));
+    QTest::keyClick(check->updateCheckWindow(), Qt::Key_Escape);
     EXPECT_FALSE(check->updateCheckWindow()->isVisible());
     ASSERT_TRUE(shows(check->updateWindow()));
     EXPECT_EQ(text("updateMessageField"),
