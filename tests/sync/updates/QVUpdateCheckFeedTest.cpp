@@ -336,6 +336,38 @@ TEST(QVUpdateFeed, TheResultReachesTheCallingThreadFromAWorker)
     auto gone = std::make_unique<QObject>();
     QVUpdateFeed::getUpdatesOnWorkerThread(feedAddress, gone.get(), [&](const auto &) { called = true; });
     gone.reset();
+    ASSERT_TRUE(TestSpinEventLoop(10000, [&] { return network.requests().size() == 2; }));
     TestSpinEventLoop(200, [&] { return called; });
     EXPECT_FALSE(called) << "nothing is delivered to a receiver that has gone";
+}
+
+TEST(QVUpdateBundle, TheBuildNamesItselfAndAFeedTheCheckFetches)
+{
+    const QVUpdateBundle build = QVUpdateBundle::ofThisBuild();
+    EXPECT_EQ(build.name, "Tallomir");
+    EXPECT_EQ(build.shortVersion, TALLOMIR_VERSION);
+    EXPECT_EQ(build.version, QStringLiteral(TALLOMIR_BUNDLE_VERSION).toLongLong());
+    EXPECT_GT(build.version, 0);
+    EXPECT_TRUE(QVUpdateBundle::isFeedAddress(QUrl(build.updatesURL))) << qPrintable(build.updatesURL);
+    EXPECT_TRUE(QVUpdateBundle::isWebPageAddress(QUrl(build.moreInfoURL))) << qPrintable(build.moreInfoURL);
+
+    const struct
+    {
+        const char *address;
+        bool feed;
+        bool page;
+    } addresses[] = {
+        {"https://updates.quorvex.example/tallomir.xml", true, true},
+        {"HTTPS://updates.quorvex.example/tallomir.xml", true, true},
+        {"http://www.quorvex.example/updates", false, true},
+        {"https:tallomir.xml", false, false},
+        {"javascript:alert(1)", false, false},
+        {"file:///etc/passwd", false, false},
+        {"data:text/html,<p>hi</p>", false, false},
+        {"", false, false},
+    };
+    for (const auto &c : addresses) {
+        EXPECT_EQ(QVUpdateBundle::isFeedAddress(QUrl(QLatin1String(c.address))), c.feed) << c.address;
+        EXPECT_EQ(QVUpdateBundle::isWebPageAddress(QUrl(QLatin1String(c.address))), c.page) << c.address;
+    }
 }
