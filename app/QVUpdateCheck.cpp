@@ -48,9 +48,11 @@ void QVUpdateCheck::install(ZARNController &controller)
     };
 }
 
-QVUpdateCheck::QVUpdateCheck()
-    : form(std::make_unique<Ui::UpdateCheck>()), layoutRoot(std::make_unique<QWidget>())
+QVUpdateCheck::QVUpdateCheck() : form(std::make_unique<Ui::UpdateCheck>())
 {
+    // The layout holds the four windows' contents side by side; each goes into a window of its own
+    // and the holder, then empty, goes.
+    const std::unique_ptr<QWidget> layoutRoot = std::make_unique<QWidget>();
     form->setupUi(layoutRoot.get());
     // The layout's release-notes view becomes one that loads nothing.
     QTextBrowser *layoutNotes = form->updateMessageWebView;

@@ -86,7 +86,6 @@ private:
     void clearReleaseNotes();
 
     std::unique_ptr<Ui::UpdateCheck> form;
-    std::unique_ptr<QWidget> layoutRoot;
     ZARNWindow *progressWindow = nullptr;
     ZARNWindow *offerWindow = nullptr;
     ZARNWindow *upToDateWindow = nullptr;
