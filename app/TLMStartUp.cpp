@@ -1,5 +1,6 @@
 #include "app/TLMStartUp.h"
 
+#include "app/QVUpdateCheck.h"
 #include "app/TLMDesktopNotifications.h"
 #include "app/TLMDocumentWindows.h"
 #include "app/ZARNController.h"
@@ -134,6 +135,7 @@ int TLMStartUp::main(int argc, char **argv, const TLMProgramLauncher &launcher)
     if (!controller.installDocumentController(QCoreApplication::arguments()))
         return 0;
     TLMDocumentWindows::install(controller);
+    QVUpdateCheck::install(controller);
     // SIGTERM quits as the Quit item does: the documents save first.
     ZARNController::installSystemQuitRequests();
     // The launch sequence once the event loop runs. A run without its folders ends with a failure
