@@ -22,7 +22,8 @@ public:
         const QUrl resolved = source().resolved(name);
         if (!insideNotesFolder(resolved)) {
             QVLog(QStringLiteral("%s:  %@"), "QVWhatsNewController::loadResource", resolved.toString());
-            return QVariant();
+            // Empty data rather than none: with none the document would read a local file itself.
+            return QVariant(QByteArray());
         }
         return QTextBrowser::loadResource(type, resolved);
     }

@@ -41,8 +41,9 @@ QString plainTextWithoutBullets(const QTextDocument &document)
 
 QVariant QVErrorListView::loadResource(int type, const QUrl &name)
 {
+    // Empty data rather than none: with none the document would read a local file itself.
     if (!QVOwnResourcesTextDocument::isOwnResource(name))
-        return QVariant();
+        return QVariant(QByteArray());
     return QTextBrowser::loadResource(type, name);
 }
 
