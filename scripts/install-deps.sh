@@ -36,6 +36,9 @@ packages=(
     poppler-utils
     # The start test runs the program on a virtual display of its own and quits it with a key.
     xvfb xdotool
+    # xev: the update check's test watches windows appear on the virtual display, too briefly to be
+    # read through the screen reader.
+    x11-utils
     # The end-to-end tests read the windows as a screen reader does: a session bus of their own,
     # the accessibility bus it starts, and the Python bindings that read it.
     dbus at-spi2-core python3-pyatspi
