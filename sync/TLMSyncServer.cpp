@@ -898,6 +898,7 @@ void TLMSyncServer::waitForActualData()
 
 void TLMSyncServer::processActualData(const TLMSyncMessage &message)
 {
+    m_receivedFileSize = message.announcedFileSize;
     enterState(k_TLMSync_ProcessingActualDataState);
     m_assembler.setAcceptedFileType(0);
     (m_delegate ? *m_delegate : nobody()).syncServerDidReceiveActualDataDatabase(*this, message.filePath);
@@ -920,6 +921,7 @@ void TLMSyncServer::waitForFinalData()
 
 void TLMSyncServer::processFinalData(const TLMSyncMessage &message)
 {
+    m_receivedFileSize = message.announcedFileSize;
     enterState(k_TLMSync_ProcessingFinalDataState);
     m_assembler.setAcceptedFileType(0);
     if ((m_delegate ? *m_delegate : nobody()).syncServerDidReceiveFinalDataDatabase(*this, message.filePath))

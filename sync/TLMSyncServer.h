@@ -94,6 +94,13 @@ public:
     // sync or, when that is empty, the pair's secret. The delegate hears of success or failure.
     void connectToAddresses(const QList<QByteArray> &addresses, const QString &peerDocumentID,
                             const QString &typedPasscode = QString());
+    // The document on the other side, as the proof of the connection bound it.
+    [[nodiscard]] QString peerDocumentID() const
+    {
+        return m_isInitiator ? m_peerDocumentID : m_identity.initiatorDocumentID;
+    }
+    // The byte count announced for the last database file received.
+    [[nodiscard]] qint64 receivedFileSize() const { return m_receivedFileSize; }
     void sendFinalData(const QString &path);
     void sendSyncCancel();
     void sendSyncError();
@@ -215,4 +222,5 @@ private:
     std::unique_ptr<QFile> m_sendFile;
     qint64 m_sendFileSize = 0, m_sendFileSent = 0;
     QString m_sendFilePath;
+    qint64 m_receivedFileSize = 0;
 };

@@ -1,0 +1,73 @@
+#include "sync/TLMSyncReceivedDatabase.h"
+
+#include "foundation/diagnostics/QVErrorController.h"
+#include "foundation/diagnostics/QVLog.h"
+#include "sqlite/QVsqlite3.h"
+#include "sqlite/TLMSQLiteStatement.h"
+#include "sync/TLMMergeInputCheck.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+TLMSyncReceivedDatabaseState refuse(TLMSyncReceivedDatabaseState state, const char *error,
+                                    const QString &path, const QString &why)
+{
+    QVLog(QStringLiteral("Refused the received database at %@: %@"), path, why);
+    QVErrorController::errorControllerForCurrentThread().addErrorNamed(QString::fromLatin1(error), path);
+    return state;
+}
+
+} // namespace
+
+QByteArray TLMSyncDocumentIDOfDatabase(const QString &path)
+{
+    sqlite3 *database = nullptr;
+    QByteArray documentID;
+    if (QVsqlite3_open_v2_foreign(path, &database, SQLITE_OPEN_READONLY) == SQLITE_OK) {
+        sqlite3_stmt *select = nullptr;
+        if (QVsqlite3_prepare_v2(database, "SELECT documentID FROM general", -1, &select) == SQLITE_OK &&
+            sqlite3_step(select) == SQLITE_ROW) {
+            const auto *bytes = static_cast<const char *>(sqlite3_column_blob(select, 0));
+            documentID = QByteArray(bytes ? bytes : "", sqlite3_column_bytes(select, 0));
+            // A second row would make "the document" of the file a guess.
+            if (sqlite3_step(select) != SQLITE_DONE)
+                documentID.clear();
+        }
+        QVsqlite3_finalize(select);
+    }
+    std::ignore = QVsqlite3_close(database); // read-only: nothing to lose
+    return documentID;
+}
+
+TLMSyncReceivedDatabaseState TLMSyncCheckReceivedDatabase(const QString &path, qint64 announcedSize,
+                                                          const QString &expectedDocumentID)
+{
+    using State = TLMSyncReceivedDatabaseState;
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() != announcedSize)
+        return refuse(State::incomplete, "unableToSyncIncompleteDatabase", path,
+                      QStringLiteral("%1 bytes of %2 announced")
+                          .arg(file.isFile() ? file.size() : -1)
+                          .arg(announcedSize));
+    switch (TLMMergeCheckInputFile(path)) {
+    case TLMMergeInputState::accountsDatabase:
+        break;
+    case TLMMergeInputState::olderDataVersion:
+    case TLMMergeInputState::foreign:
+        return refuse(State::foreign, "unableToSyncForeignDatabase", path,
+                      QStringLiteral("no Accounts database of the current data version"));
+    case TLMMergeInputState::damaged:
+        return refuse(State::damaged, "unableToSyncDamagedDatabase", path, QStringLiteral("damaged layout"));
+    }
+    if (!TLMMergeCheckFileIntegrity(path, false, false))
+        return refuse(State::damaged, "unableToSyncDamagedDatabase", path,
+                      QStringLiteral("failed integrity check"));
+    const QByteArray documentID = TLMSyncDocumentIDOfDatabase(path);
+    if (expectedDocumentID.isEmpty() || documentID != expectedDocumentID.toUtf8())
+        return refuse(State::otherDocument, "unableToSyncOtherDocumentDatabase", path,
+                      QStringLiteral("another document's database"));
+    return State::accepted;
+}
