@@ -1,17 +1,23 @@
 #include "sync/TLMSyncExchangedData.h"
+#include "foundation/files/QVFileManagerPrivate.h"
 #include "support/TestClock.h"
 #include "support/TestDatabase.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestLogCapture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -387,3 +393,80 @@ TEST_F(TLMSyncExchangedDataTest, aMissingWorkingDatabaseIsNamedAndNothingIsSent)
 }
 
 } // namespace
+
+// Where the installing child is killed: before the step of that kind on that path.
+struct KillPoint
+{
+    const char *name;
+    QVFileManagerPrivate::FileStep step;
+    // Whether the step concerns the working database's folder (else any other path).
+    bool onFolder;
+    // Whether the working database then holds the final data.
+    bool installed;
+};
+
+const KillPoint killPoints[] = {
+    {"beforeTheCopyIsSynced", QVFileManagerPrivate::FileStep::Sync, false, false},
+    {"beforeTheCopyIsRenamedOverTheWorkingDatabase", QVFileManagerPrivate::FileStep::Rename, false, false},
+    {"beforeTheFolderIsSynced", QVFileManagerPrivate::FileStep::Sync, true, true},
+};
+
+// Installs the final data, stopping at the kill point to tell the parent, which kills it.
+[[noreturn]] void installUntilKilled(const KillPoint &point, const QString &workingPath, const QString &finalData,
+                                     int reached)
+{
+    const QString folder = QFileInfo(workingPath).absolutePath();
+    QVFileManagerPrivate::setFileStepHook([&](QVFileManagerPrivate::FileStep step, const QString &path) {
+        if (step == point.step && (path == folder) == point.onFolder) {
+            if (::write(reached, "k", 1) != 1)
+                ::_exit(2);
+            for (;;)
+                ::pause();
+        }
+        return 0;
+    });
+    const bool done = TLMSyncProcessFinalData(workingPath, finalData, sizeOf(finalData),
+                                              QString::fromLatin1(responderID), QString::fromLatin1(initiatorID));
+    ::_exit(done ? 3 : 4);
+}
+
+TEST_F(TLMSyncExchangedDataTest, anInstallKilledAtAnyStepLeavesTheWorkingDatabaseWholeOldOrNew)
+{
+    prepareActualData();
+    finalData = processActualData();
+    ASSERT_FALSE(finalData.isEmpty());
+    const QByteArray old = bytesOf(responder.path());
+    const QString folder = QFileInfo(responder.path()).absolutePath();
+    for (const KillPoint &point : killPoints) {
+        SCOPED_TRACE(point.name);
+        QFile::remove(responder.path());
+        {
+            QFile restored(responder.path());
+            ASSERT_TRUE(restored.open(QIODevice::WriteOnly) && restored.write(old) == old.size());
+        }
+        int reached[2];
+        ASSERT_EQ(::pipe(reached), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            installUntilKilled(point, responder.path(), finalData, reached[1]);
+        char signal = 0;
+        ASSERT_EQ(::read(reached[0], &signal, 1), 1);
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(reached[0]);
+        ::close(reached[1]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the installing child ended by itself: " << WEXITSTATUS(status);
+
+        EXPECT_EQ(textOnFile(responder.path(), "PRAGMA integrity_check"), "ok");
+        const QStringList amounts = point.installed ? QStringList{"10.0", "20.0"} : QStringList{"20.0"};
+        EXPECT_EQ(rowsOnFile(responder.path(), "SELECT amount FROM entries ORDER BY amount"), amounts);
+        // What the kill left beside the working database is hidden, never a second database.
+        const QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : beside) {
+            if (name != QFileInfo(responder.path()).fileName())
+                EXPECT_TRUE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+        }
+    }
+}
