@@ -5,6 +5,7 @@
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestLogCapture.h"
+#include "sync/TLMSyncDatabaseInstall.h"
 
 #include <QDir>
 #include <QFile>
@@ -403,17 +404,42 @@ struct KillPoint
     bool onFolder;
     // Whether the working database then holds the final data.
     bool installed;
+    // Whether the old working database was left with the rollback journal of a write cut short,
+    // and the install runs on its own, as the initiator's does (with nothing that reads the old
+    // file first).
+    bool hotJournal = false;
 };
 
 const KillPoint killPoints[] = {
     {"beforeTheCopyIsSynced", QVFileManagerPrivate::FileStep::Sync, false, false},
     {"beforeTheCopyIsRenamedOverTheWorkingDatabase", QVFileManagerPrivate::FileStep::Rename, false, false},
     {"beforeTheFolderIsSynced", QVFileManagerPrivate::FileStep::Sync, true, true},
+    {"beforeTheFolderIsSyncedWithAHotJournal", QVFileManagerPrivate::FileStep::Sync, true, true, true},
 };
 
+// Leaves the database at `path` as a write cut short leaves it: changed pages in the file and the
+// journal that takes them back beside it.
+void leaveHotJournal(const QString &path)
+{
+    const QString cut = path + ".cut";
+    sqlite3 *database = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &database), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(database,
+                     "PRAGMA cache_size=2; BEGIN; UPDATE entries SET amount=99; "
+                     "INSERT INTO checkaddresses (creator,number,address) VALUES (0,1,zeroblob(200000));",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    ASSERT_TRUE(QFile::copy(path, cut) && QFile::copy(path + "-journal", cut + "-journal"));
+    sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(database);
+    ASSERT_TRUE(QFile::remove(path) && QFile::rename(cut, path) &&
+                QFile::rename(cut + "-journal", path + "-journal"));
+}
+
 // Installs the final data, stopping at the kill point to tell the parent, which kills it.
-[[noreturn]] void installUntilKilled(const KillPoint &point, const QString &workingPath, const QString &finalData,
-                                     int reached)
+[[noreturn]] void installUntilKilled(const KillPoint &point, const QString &workingPath,
+                                     const QString &finalData, int reached)
 {
     const QString folder = QFileInfo(workingPath).absolutePath();
     QVFileManagerPrivate::setFileStepHook([&](QVFileManagerPrivate::FileStep step, const QString &path) {
@@ -425,8 +451,10 @@ const KillPoint killPoints[] = {
         }
         return 0;
     });
-    const bool done = TLMSyncProcessFinalData(workingPath, finalData, sizeOf(finalData),
-                                              QString::fromLatin1(responderID), QString::fromLatin1(initiatorID));
+    const bool done = point.hotJournal ? TLMSyncInstallDatabase(finalData, workingPath)
+                                       : TLMSyncProcessFinalData(workingPath, finalData, sizeOf(finalData),
+                                                                 QString::fromLatin1(responderID),
+                                                                 QString::fromLatin1(initiatorID));
     ::_exit(done ? 3 : 4);
 }
 
@@ -444,6 +472,10 @@ TEST_F(TLMSyncExchangedDataTest, anInstallKilledAtAnyStepLeavesTheWorkingDatabas
             QFile restored(responder.path());
             ASSERT_TRUE(restored.open(QIODevice::WriteOnly) && restored.write(old) == old.size());
         }
+        if (point.hotJournal)
+            leaveHotJournal(responder.path());
+        if (HasFatalFailure())
+            return;
         int reached[2];
         ASSERT_EQ(::pipe(reached), 0);
         const pid_t child = ::fork();
