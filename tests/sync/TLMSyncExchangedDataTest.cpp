@@ -39,7 +39,8 @@ INSERT INTO synceddocuments VALUES (CAST('CCCCCCCC-initiator-third' AS BLOB),202
 )sql";
 
 constexpr const char *responderDocument = R"sql(
-UPDATE general SET documentID='BBBBBBBB-0000-4000-8000-000000000002', currency='CHF';
+UPDATE general SET documentID='BBBBBBBB-0000-4000-8000-000000000002', currency='CHF',
+    selectedAccountCreator=0, selectedAccountNumber=1;
 INSERT INTO creators VALUES (x'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb', 0);
 INSERT INTO accounts (name,creator,number,currency,modifiedDate) VALUES ('Savings',0,1,'CHF',100);
 INSERT INTO entries (accountCreator,accountNumber,creator,number,amount,modifiedDate) VALUES (0,1,0,10,20,100);
@@ -156,6 +157,12 @@ TEST_F(TLMSyncExchangedDataTest, bothSidesEndWithBothEntriesAndEachKeepsItsOwnDo
               QString::fromLatin1(initiatorID) + "EUR");
     EXPECT_EQ(textOnFile(responder.path(), "SELECT documentID || currency FROM general"),
               QString::fromLatin1(responderID) + "CHF");
+    // The merged file numbers the creators as the initiator's does; the selected account is still
+    // the responder's own.
+    EXPECT_EQ(textOnFile(responder.path(),
+                         "SELECT hex(creators.creator) || '/' || selectedAccountNumber FROM "
+                         "general JOIN creators ON creators.number=selectedAccountCreator"),
+              QString(32, 'B') + "/1");
     EXPECT_EQ(syncedDocuments(initiator.path()),
               (QStringList{QString::fromLatin1(responderID) + "@20261217#P",
                            "CCCCCCCC-initiator-third@20250202#A"}));
@@ -216,11 +223,12 @@ TEST_F(TLMSyncExchangedDataTest, theOtherSidesGeneralRowIsCopiedColumnByColumnWh
     execOnFile(responder.path(), "UPDATE general SET \"select\"='theirs', \"odd\"\",name\"='x\"y', "
                                  "selectedAccountNumber=7, appVersion='9.9'");
     prepareActualData();
-    const QStringList sentGeneral = rowsOnFile(actualData, "SELECT * FROM general");
 
     finalData = processActualData();
     ASSERT_FALSE(finalData.isEmpty());
-    EXPECT_EQ(rowsOnFile(finalData, "SELECT * FROM general"), sentGeneral);
+    // As the merge left the received file: its creators numbered as in the final data.
+    EXPECT_EQ(rowsOnFile(finalData, "SELECT * FROM general"),
+              rowsOnFile(actualData, "SELECT * FROM general"));
     EXPECT_EQ(textOnFile(finalData, "SELECT \"select\" || \"odd\"\",name\" || currency FROM general"),
               "theirsx\"yCHF");
     EXPECT_EQ(textOnFile(initiator.path(), "SELECT \"select\" || currency FROM general"), "mineEUR");
