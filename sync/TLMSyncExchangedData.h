@@ -9,8 +9,8 @@
 // Each call collects its errors inside an invisible error scope of its own, under the named scope
 // given below, and shows them itself (QVErrorController::displayErrorsForParentWindow, no parent
 // window) when it fails. After a failure of the initiator's or the responder's processing, the
-// caller tells the other side with TLMSyncServer::sendSyncError() and stops the server; nothing has
-// been installed then, except where said.
+// caller tells the other side with TLMSyncServer::sendSyncErrorAndStop(); nothing has been
+// installed then, except where said. TLMSyncServerExchange.h does both for the server's delegate.
 #pragma once
 
 #include <QString>

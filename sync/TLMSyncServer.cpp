@@ -773,6 +773,20 @@ void TLMSyncServer::sendSyncError()
         m_server.sendData(TLMSyncBareMessage(k_TLMSyncMessage_Error), m_controlSocket, QString(), [](int) {});
 }
 
+void TLMSyncServer::sendSyncErrorAndStop()
+{
+    if (!m_controlSocket) {
+        stop();
+        return;
+    }
+    const quint64 generation = m_generation;
+    m_server.sendData(TLMSyncBareMessage(k_TLMSyncMessage_Error), m_controlSocket, QString(),
+                      [this, generation](int) {
+                          if (generation == m_generation)
+                              stop();
+                      });
+}
+
 // ---- The protocol's steps ----------------------------------------------------------------------
 
 void TLMSyncServer::waitFor(qint32 state, qint32 type, void (TLMSyncServer::*process)(const TLMSyncMessage &))

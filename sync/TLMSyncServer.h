@@ -104,6 +104,9 @@ public:
     void sendFinalData(const QString &path);
     void sendSyncCancel();
     void sendSyncError();
+    // The error message, then a stop once it is sent: the other side hears why the sync ended
+    // rather than only that the connection closed.
+    void sendSyncErrorAndStop();
     // Closes every connection and listening socket, withdraws the service, forgets the sync.
     void stop();
     void reset();
