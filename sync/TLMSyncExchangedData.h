@@ -18,8 +18,8 @@
 // Responder, asked for its data (TLMSyncServerDelegate::syncServerActualDataFilePath): a scratch
 // copy of the working database at `workingPath` in the run's temporary folder, every pair secret
 // cleared, or an empty path after a failure (scope "syncPreparingActualData": "fileDoesNotExist",
-// "unableToCopyFile", or a database error), on which the server refuses to send. The caller removes
-// the file once the sync is over.
+// "unableToCopyFile", or a database error), whose sending fails at once and is told to the
+// delegate (syncServerDidFailToSendMessage). The caller removes the file once the sync is over.
 [[nodiscard]] QString TLMSyncPrepareActualData(const QString &workingPath);
 
 // Initiator, given the responder's data (TLMSyncServerDelegate::syncServerDidReceiveActualDataDatabase):
@@ -27,6 +27,9 @@
 // - `actualDataPath`: the received file, a scratch file that the merge changes in place;
 // - `announcedSize`: its byte count as the message announced it (TLMSyncServer::receivedFileSize());
 // - `peerDocumentID`: the identifier the other side proved (TLMSyncServer::peerDocumentID()).
+// The pair's secret sent back is the one this working database keeps for the other document
+// (TLMSyncSetPairSecretForDocument, as syncServerDidReceivePairSecret is answered), so it must be
+// stored there before this call.
 // Checks the file, merges it into a scratch copy of the working database, installs that copy as the
 // working database and rewrites it for the other side. Answers the path of the final data to send
 // (TLMSyncServer::sendFinalData), a file in the run's temporary folder that the caller removes once

@@ -6,6 +6,7 @@
 #include "sqlite/TLMSQLiteStatement.h"
 #include "sync/TLMMergeInputCheck.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -18,6 +19,18 @@ TLMSyncReceivedDatabaseState refuse(TLMSyncReceivedDatabaseState state, const ch
     QVLog(QStringLiteral("Refused the received database at %@: %@"), path, why);
     QVErrorController::errorControllerForCurrentThread().addErrorNamed(QString::fromLatin1(error), path);
     return state;
+}
+
+// The file's header asks for a rollback journal (write and read versions 1). A file that asks for
+// a write-ahead log would turn the working database into one whose recent writes live in a second
+// file, which copies of the working database leave behind.
+bool usesRollbackJournal(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.at(18) == 1 && header.at(19) == 1;
 }
 
 } // namespace
@@ -52,6 +65,9 @@ TLMSyncReceivedDatabaseState TLMSyncCheckReceivedDatabase(const QString &path, q
                       QStringLiteral("%1 bytes of %2 announced")
                           .arg(file.isFile() ? file.size() : -1)
                           .arg(announcedSize));
+    if (!usesRollbackJournal(path))
+        return refuse(State::foreign, "unableToSyncForeignDatabase", path,
+                      QStringLiteral("no rollback-journal database"));
     switch (TLMMergeCheckInputFile(path)) {
     case TLMMergeInputState::accountsDatabase:
         break;

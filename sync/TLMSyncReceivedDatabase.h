@@ -11,7 +11,7 @@ enum class TLMSyncReceivedDatabaseState {
     // "unableToSyncIncompleteDatabase": its size is not the announced one.
     incomplete,
     // "unableToSyncForeignDatabase": no Accounts database of the current data version (an older
-    // one included), or one with a trigger or a view.
+    // one included), one with a trigger or a view, or one that keeps a write-ahead log.
     foreign,
     // "unableToSyncDamagedDatabase": the integrity check fails.
     damaged,

@@ -334,6 +334,7 @@ const RefusalCase refusalCases[] = {
      "unableToSyncForeignDatabase"},
     {"aView", withSQL("CREATE VIEW everything AS SELECT * FROM entries;"), "unableToSyncForeignDatabase"},
     {"dataVersion27", withSQL("UPDATE general SET dataVersion=27;"), "unableToSyncForeignDatabase"},
+    {"aWriteAheadLog", withSQL("PRAGMA journal_mode=WAL;"), "unableToSyncForeignDatabase"},
     {"anotherDocumentIdentifier",
      withSQL("UPDATE general SET documentID='CCCCCCCC-0000-4000-8000-000000000003';"),
      "unableToSyncOtherDocumentDatabase"},
