@@ -15,18 +15,6 @@ QString journalPath(const QString &databasePath)
     return databasePath + QStringLiteral("-journal");
 }
 
-// A rollback journal left by an interrupted write is played back by the next connection that
-// reads the file; it belongs to the old file and would damage the new one.
-void settleJournal(const QString &workingPath)
-{
-    if (!QVFileManagerPrivate::itemExists(journalPath(workingPath)))
-        return;
-    sqlite3 *database = nullptr;
-    if (QVsqlite3_open_v2(workingPath, &database, SQLITE_OPEN_READWRITE) == SQLITE_OK)
-        std::ignore = QVsqlite3_exec(database, "SELECT count(*) FROM sqlite_master"); // the read rolls back
-    std::ignore = QVsqlite3_close(database);                                          // nothing was written
-}
-
 bool reportCopyFailure(const QString &source, const QString &destination, const QVError &error)
 {
     if (!error.isNull())
@@ -38,10 +26,23 @@ bool reportCopyFailure(const QString &source, const QString &destination, const 
 
 } // namespace
 
+void TLMSyncSettleJournal(const QString &path)
+{
+    if (!QVFileManagerPrivate::itemExists(journalPath(path)))
+        return;
+    sqlite3 *database = nullptr;
+    // The read rolls the journal back; nothing is written otherwise.
+    if (QVsqlite3_open_v2(path, &database, SQLITE_OPEN_READWRITE) == SQLITE_OK)
+        std::ignore = QVsqlite3_exec(database, "SELECT count(*) FROM sqlite_master");
+    std::ignore = QVsqlite3_close(database);
+}
+
 bool TLMSyncInstallDatabase(const QString &source, const QString &workingPath,
                             const std::function<bool(const QString &copy)> &prepare)
 {
-    settleJournal(workingPath);
+    // A journal left beside the old file is played back by the next connection that reads the
+    // file: it would damage the new one.
+    TLMSyncSettleJournal(workingPath);
     const QString copy = QVFileManagerPrivate::siblingTemporaryPath(workingPath);
     QVError error;
     if (!QVFileManagerPrivate::platformCopy(source, copy, &error))

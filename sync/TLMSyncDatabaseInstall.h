@@ -7,6 +7,10 @@
 
 #include <functional>
 
+// Rolls back the journal that a write cut short left beside the database at `path`, so that a copy
+// of the file alone is whole; nothing to do without one. Failures leave the journal to the next open.
+void TLMSyncSettleJournal(const QString &path);
+
 // `prepare`, when given, changes the copy beside the working database before it takes its place
 // (false stops the install, having reported why). The working database's rollback journal is
 // rolled back first (a hot one must never meet the new file) and removed after. Failures add

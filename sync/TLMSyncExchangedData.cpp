@@ -2,6 +2,7 @@
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVLog.h"
+#include "foundation/diagnostics/TLMLogging.h"
 #include "foundation/files/QVFileManagerPrivate.h"
 #include "foundation/files/QVTemporaryDirectoryManager.h"
 #include "store/document/TLMFileErrorDetails.h"
@@ -66,6 +67,7 @@ bool workingDatabaseExists(const QString &workingPath)
 // A scratch copy of the working database, or an empty path after a reported failure.
 QString scratchCopyOf(const QString &workingPath)
 {
+    TLMSyncSettleJournal(workingPath);
     const QString copy = scratchPath();
     QVError error;
     if (QVFileManagerPrivate::platformCopy(workingPath, copy, &error))
@@ -95,7 +97,8 @@ QString TLMSyncPrepareActualData(const QString &workingPath)
 QString TLMSyncProcessActualData(const QString &workingPath, const QString &actualDataPath,
                                  qint64 announcedSize, const QString &peerDocumentID)
 {
-    QVLog(QStringLiteral("Processing the other computer's data"));
+    if (TLMLoggingLevel >= 1)
+        QVLog(QStringLiteral("syncProcessActualData"));
     ProcessingScope scope("syncProcessingActualData");
     QString merged;
     TLMDatabaseMergeOptions options;
@@ -116,7 +119,8 @@ QString TLMSyncProcessActualData(const QString &workingPath, const QString &actu
 bool TLMSyncProcessFinalData(const QString &workingPath, const QString &finalDataPath, qint64 announcedSize,
                              const QString &documentID, const QString &peerDocumentID)
 {
-    QVLog(QStringLiteral("Taking in the synced data"));
+    if (TLMLoggingLevel >= 1)
+        QVLog(QStringLiteral("syncProcessFinalData"));
     ProcessingScope scope("syncProcessingFinalData");
     if (TLMSyncCheckReceivedDatabase(finalDataPath, announcedSize, documentID) ==
             TLMSyncReceivedDatabaseState::accepted &&

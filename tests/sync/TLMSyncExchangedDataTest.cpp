@@ -73,6 +73,26 @@ QStringList syncedDocuments(const QString &path)
                             "ORDER BY documentID");
 }
 
+// Leaves the database at `path` as a write cut short leaves it: changed pages in the file and the
+// journal that takes them back beside it.
+void leaveHotJournal(const QString &path)
+{
+    const QString cut = path + ".cut";
+    sqlite3 *database = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &database), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(database,
+                     "PRAGMA cache_size=2; BEGIN; UPDATE entries SET amount=99; "
+                     "INSERT INTO checkaddresses (creator,number,address) VALUES (0,1,zeroblob(200000));",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    ASSERT_TRUE(QFile::copy(path, cut) && QFile::copy(path + "-journal", cut + "-journal"));
+    sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(database);
+    ASSERT_TRUE(QFile::remove(path) && QFile::rename(cut, path) &&
+                QFile::rename(cut + "-journal", path + "-journal"));
+}
+
 class TLMSyncExchangedDataTest : public TestErrorScopes
 {
 protected:
@@ -175,6 +195,16 @@ TEST_F(TLMSyncExchangedDataTest, bothSidesEndWithBothEntriesAndEachKeepsItsOwnDo
     EXPECT_EQ(sent.count(pairSecret), 1);
     for (const QString &path : {initiator.path(), responder.path()})
         EXPECT_FALSE(QFile::exists(path + "-journal"));
+}
+
+TEST_F(TLMSyncExchangedDataTest, aJournalLeftBesideTheWorkingDatabaseIsRolledBackBeforeItIsCopied)
+{
+    leaveHotJournal(responder.path());
+    ASSERT_FALSE(HasFatalFailure());
+    prepareActualData();
+    EXPECT_EQ(textOnFile(actualData, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(rowsOnFile(actualData, "SELECT amount FROM entries"), QStringList{"20.0"});
+    EXPECT_EQ(textOnFile(actualData, "SELECT count(*) FROM checkaddresses"), "0");
 }
 
 struct PeerListCase
@@ -425,26 +455,6 @@ const KillPoint killPoints[] = {
     {"beforeTheFolderIsSynced", QVFileManagerPrivate::FileStep::Sync, true, true},
     {"beforeTheFolderIsSyncedWithAHotJournal", QVFileManagerPrivate::FileStep::Sync, true, true, true},
 };
-
-// Leaves the database at `path` as a write cut short leaves it: changed pages in the file and the
-// journal that takes them back beside it.
-void leaveHotJournal(const QString &path)
-{
-    const QString cut = path + ".cut";
-    sqlite3 *database = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &database), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(database,
-                     "PRAGMA cache_size=2; BEGIN; UPDATE entries SET amount=99; "
-                     "INSERT INTO checkaddresses (creator,number,address) VALUES (0,1,zeroblob(200000));",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    ASSERT_TRUE(QFile::copy(path, cut) && QFile::copy(path + "-journal", cut + "-journal"));
-    sqlite3_exec(database, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(database);
-    ASSERT_TRUE(QFile::remove(path) && QFile::rename(cut, path) &&
-                QFile::rename(cut + "-journal", path + "-journal"));
-}
 
 // Installs the final data, stopping at the kill point to tell the parent, which kills it.
 [[noreturn]] void installUntilKilled(const KillPoint &point, const QString &workingPath,
