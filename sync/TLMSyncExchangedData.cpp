@@ -122,7 +122,8 @@ bool TLMSyncProcessFinalData(const QString &workingPath, const QString &finalDat
     if (TLMLoggingLevel >= 1)
         QVLog(QStringLiteral("syncProcessFinalData"));
     ProcessingScope scope("syncProcessingFinalData");
-    if (TLMSyncCheckReceivedDatabase(finalDataPath, announcedSize, documentID) ==
+    if (workingDatabaseExists(workingPath) &&
+        TLMSyncCheckReceivedDatabase(finalDataPath, announcedSize, documentID) ==
             TLMSyncReceivedDatabaseState::accepted &&
         TLMSyncInstallDatabase(finalDataPath, workingPath, [&](const QString &copy) {
             return TLMSyncPutBackPairSecrets(copy, workingPath, peerDocumentID);

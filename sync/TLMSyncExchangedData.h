@@ -50,8 +50,8 @@
 // - `peerDocumentID`: the initiator's (TLMSyncServer::peerDocumentID()), whose pair secret the
 //   file brings; every other secret is put back from the working database being replaced.
 // True when the working database now holds the final data; false after a failure (scope
-// "syncProcessingFinalData": a refusal of the received file, "unableToCopyFile" or a database
-// error), the working database then being as it was.
+// "syncProcessingFinalData": "fileDoesNotExist", a refusal of the received file,
+// "unableToCopyFile" or a database error), the working database then being as it was.
 [[nodiscard]] bool TLMSyncProcessFinalData(const QString &workingPath, const QString &finalDataPath,
                                            qint64 announcedSize, const QString &documentID,
                                            const QString &peerDocumentID);

@@ -106,8 +106,10 @@ protected:
     void TearDown() override
     {
         QVErrorController::setDisplayHandler(nullptr);
-        for (const QString &path : {actualData, finalData})
-            QFile::remove(path);
+        for (const QString &path : {actualData, finalData}) {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
         TestErrorScopes::TearDown();
     }
 
@@ -424,12 +426,17 @@ TEST_F(TLMSyncExchangedDataTest, aSpoiledFinalDataFileIsRefusedAndTheWorkingData
     QFile::remove(merged);
 }
 
-TEST_F(TLMSyncExchangedDataTest, aMissingWorkingDatabaseIsNamedAndNothingIsSent)
+TEST_F(TLMSyncExchangedDataTest, aMissingWorkingDatabaseIsNamedAndNothingIsSentOrMade)
 {
+    prepareActualData();
+    finalData = processActualData();
+    ASSERT_FALSE(finalData.isEmpty());
     QFile::remove(responder.path());
     EXPECT_TRUE(TLMSyncPrepareActualData(responder.path()).isEmpty());
-    EXPECT_EQ(errorNames(), QStringList{"fileDoesNotExist"});
-    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(processFinalData());
+    EXPECT_EQ(errorNames(), (QStringList{"fileDoesNotExist", "fileDoesNotExist"}));
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(QFile::exists(responder.path()));
 }
 
 } // namespace
