@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace {
@@ -33,12 +35,12 @@ bool usesRollbackJournal(const QString &path)
     return header.size() == 20 && header.at(18) == 1 && header.at(19) == 1;
 }
 
-} // namespace
-
-QByteArray TLMSyncDocumentIDOfDatabase(const QString &path)
+// The identifier in the file's one general row, as its stored bytes; nothing when the file has not
+// exactly one such row or cannot be read. The file is opened read-only and its schema distrusted.
+std::optional<QByteArray> documentIDOf(const QString &path)
 {
     sqlite3 *database = nullptr;
-    QByteArray documentID;
+    std::optional<QByteArray> documentID;
     if (QVsqlite3_open_v2_foreign(path, &database, SQLITE_OPEN_READONLY) == SQLITE_OK) {
         sqlite3_stmt *select = nullptr;
         if (QVsqlite3_prepare_v2(database, "SELECT documentID FROM general", -1, &select) == SQLITE_OK &&
@@ -47,13 +49,15 @@ QByteArray TLMSyncDocumentIDOfDatabase(const QString &path)
             documentID = QByteArray(bytes ? bytes : "", sqlite3_column_bytes(select, 0));
             // A second row would make "the document" of the file a guess.
             if (sqlite3_step(select) != SQLITE_DONE)
-                documentID.clear();
+                documentID.reset();
         }
         QVsqlite3_finalize(select);
     }
     std::ignore = QVsqlite3_close(database); // read-only: nothing to lose
     return documentID;
 }
+
+} // namespace
 
 TLMSyncReceivedDatabaseState TLMSyncCheckReceivedDatabase(const QString &path, qint64 announcedSize,
                                                           const QString &expectedDocumentID)
@@ -81,8 +85,11 @@ TLMSyncReceivedDatabaseState TLMSyncCheckReceivedDatabase(const QString &path, q
     if (!TLMMergeCheckFileIntegrity(path, false, false))
         return refuse(State::damaged, "unableToSyncDamagedDatabase", path,
                       QStringLiteral("failed integrity check"));
-    const QByteArray documentID = TLMSyncDocumentIDOfDatabase(path);
-    if (expectedDocumentID.isEmpty() || documentID != expectedDocumentID.toUtf8())
+    const std::optional<QByteArray> documentID = documentIDOf(path);
+    if (!documentID)
+        return refuse(State::foreign, "unableToSyncForeignDatabase", path,
+                      QStringLiteral("not exactly one general row"));
+    if (expectedDocumentID.isEmpty() || *documentID != expectedDocumentID.toUtf8())
         return refuse(State::otherDocument, "unableToSyncOtherDocumentDatabase", path,
                       QStringLiteral("another document's database"));
     return State::accepted;

@@ -11,7 +11,8 @@ enum class TLMSyncReceivedDatabaseState {
     // "unableToSyncIncompleteDatabase": its size is not the announced one.
     incomplete,
     // "unableToSyncForeignDatabase": no Accounts database of the current data version (an older
-    // one included), one with a trigger or a view, or one that keeps a write-ahead log.
+    // one included), one with a trigger or a view, one that keeps a write-ahead log, or one
+    // without exactly one general row.
     foreign,
     // "unableToSyncDamagedDatabase": the integrity check fails.
     damaged,
@@ -24,7 +25,3 @@ enum class TLMSyncReceivedDatabaseState {
 // other document's proven identity for its data, this document's own for the merged data.
 [[nodiscard]] TLMSyncReceivedDatabaseState
 TLMSyncCheckReceivedDatabase(const QString &path, qint64 announcedSize, const QString &expectedDocumentID);
-
-// The identifier of the document in the database's general row, as its stored bytes; empty when it
-// cannot be read. The file is opened read-only and its schema distrusted.
-[[nodiscard]] QByteArray TLMSyncDocumentIDOfDatabase(const QString &path);
