@@ -8,6 +8,7 @@
 #include "sync/TLMMergeKinds.h"
 #include "sync/TLMMergeRun.h"
 #include "sync/TLMMergeStatements.h"
+#include "sync/TLMSyncPairSecrets.h"
 
 #include <QElapsedTimer>
 
@@ -172,7 +173,8 @@ bool mergeCommittedOccurrences(TLMMergeRun &run)
 }
 
 // Only the incoming document itself is recorded, dated today; the documents it was merged with
-// before stay its own business.
+// before stay its own business. Its row keeps the secret this document shares with it, or the
+// next sync of the two would ask for a passcode again.
 bool recordSyncedDocument(TLMMergeRun &run)
 {
     TLMSQLiteStatement document, remove, insert;
@@ -187,11 +189,14 @@ bool recordSyncedDocument(TLMMergeRun &run)
     }
     const auto *bytes = static_cast<const char *>(sqlite3_column_blob(document, 0));
     const QByteArray documentID(bytes ? bytes : "", sqlite3_column_bytes(document, 0));
+    const QByteArray pairSecret = TLMSyncPairSecretForDocument(run.database(), documentID);
     return run.transaction([&] {
         return remove.bindBlob(documentID).stepDone() &&
                insert.bindBlob(documentID)
                    .bindInteger(QVNSDateAdditions::dateNumber(QVCurrentDate()))
-                   .stepDone();
+                   .stepDone() &&
+               (pairSecret.isEmpty() ||
+                TLMSyncSetPairSecretForDocument(run.database(), documentID, pairSecret));
     }) && run.checkpoint();
 }
 

@@ -102,6 +102,7 @@ TLMSyncMessageAssembler::Result TLMSyncMessageAssembler::complete()
             return refuse(QStringLiteral("a received file that cannot be written"));
         m_file->close();
         message.filePath = m_file->fileName();
+        message.announcedFileSize = announcedFileBytes();
         m_file.reset();
     }
     m_queue.push_back(std::move(message));

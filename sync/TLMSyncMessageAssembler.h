@@ -18,8 +18,9 @@
 struct TLMSyncMessage
 {
     qint32 type = -1;
-    QByteArray data;  // the payload of an archive message
-    QString filePath; // the received file of types 610 and 710
+    QByteArray data;              // the payload of an archive message
+    QString filePath;             // the received file of types 610 and 710
+    qint64 announcedFileSize = 0; // its byte count, as the header announced it
 };
 
 class TLMSyncMessageAssembler

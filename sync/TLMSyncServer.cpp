@@ -773,6 +773,20 @@ void TLMSyncServer::sendSyncError()
         m_server.sendData(TLMSyncBareMessage(k_TLMSyncMessage_Error), m_controlSocket, QString(), [](int) {});
 }
 
+void TLMSyncServer::sendSyncErrorAndStop()
+{
+    if (!m_controlSocket) {
+        stop();
+        return;
+    }
+    const quint64 generation = m_generation;
+    m_server.sendData(TLMSyncBareMessage(k_TLMSyncMessage_Error), m_controlSocket, QString(),
+                      [this, generation](int) {
+                          if (generation == m_generation)
+                              stop();
+                      });
+}
+
 // ---- The protocol's steps ----------------------------------------------------------------------
 
 void TLMSyncServer::waitFor(qint32 state, qint32 type, void (TLMSyncServer::*process)(const TLMSyncMessage &))
@@ -898,6 +912,7 @@ void TLMSyncServer::waitForActualData()
 
 void TLMSyncServer::processActualData(const TLMSyncMessage &message)
 {
+    m_receivedFileSize = message.announcedFileSize;
     enterState(k_TLMSync_ProcessingActualDataState);
     m_assembler.setAcceptedFileType(0);
     (m_delegate ? *m_delegate : nobody()).syncServerDidReceiveActualDataDatabase(*this, message.filePath);
@@ -920,6 +935,7 @@ void TLMSyncServer::waitForFinalData()
 
 void TLMSyncServer::processFinalData(const TLMSyncMessage &message)
 {
+    m_receivedFileSize = message.announcedFileSize;
     enterState(k_TLMSync_ProcessingFinalDataState);
     m_assembler.setAcceptedFileType(0);
     if ((m_delegate ? *m_delegate : nobody()).syncServerDidReceiveFinalDataDatabase(*this, message.filePath))

@@ -94,9 +94,19 @@ public:
     // sync or, when that is empty, the pair's secret. The delegate hears of success or failure.
     void connectToAddresses(const QList<QByteArray> &addresses, const QString &peerDocumentID,
                             const QString &typedPasscode = QString());
+    // The document on the other side, as the proof of the connection bound it.
+    [[nodiscard]] QString peerDocumentID() const
+    {
+        return m_isInitiator ? m_peerDocumentID : m_identity.initiatorDocumentID;
+    }
+    // The byte count announced for the last database file received.
+    [[nodiscard]] qint64 receivedFileSize() const { return m_receivedFileSize; }
     void sendFinalData(const QString &path);
     void sendSyncCancel();
     void sendSyncError();
+    // The error message, then a stop once it is sent: the other side hears why the sync ended
+    // rather than only that the connection closed.
+    void sendSyncErrorAndStop();
     // Closes every connection and listening socket, withdraws the service, forgets the sync.
     void stop();
     void reset();
@@ -215,4 +225,5 @@ private:
     std::unique_ptr<QFile> m_sendFile;
     qint64 m_sendFileSize = 0, m_sendFileSent = 0;
     QString m_sendFilePath;
+    qint64 m_receivedFileSize = 0;
 };

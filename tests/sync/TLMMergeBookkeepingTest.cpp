@@ -118,6 +118,23 @@ TEST_F(TLMMergeBookkeepingTest, theIncomingDocumentIsRecordedAsSyncedTodayAndThe
         << "the newer row stays; of equal dates the incoming one";
 }
 
+TEST_F(TLMMergeBookkeepingTest, theIncomingDocumentsRowKeepsTheSecretThePairShares)
+{
+    const TestClock clock(QDateTime(QDate(2024, 1, 17), QTime(12, 0)));
+    receiving.exec("INSERT INTO synceddocuments VALUES (x'0123',20200101,"
+                   "x'5050505050505050505050505050505050505050505050505050505050505050'),"
+                   "(x'4567',20210101,x'4141414141414141414141414141414141414141414141414141414141414141');");
+    incoming.exec("UPDATE general SET documentID=x'0123';");
+
+    ASSERT_EQ(merge(), TLMDatabaseMergeResult::merged);
+
+    EXPECT_EQ(
+        receiving.text("SELECT group_concat(hex(documentID) || '@' || syncedDate || '#' || "
+                       "CAST(pairSecret AS TEXT)) FROM (SELECT * FROM synceddocuments ORDER BY documentID)"),
+        QStringLiteral("0123@20240117#") + QString(32, 'P') + QStringLiteral(",4567@20210101#") +
+            QString(32, 'A'));
+}
+
 // The last phase on its own, as the merge runs it: the files' checks come before it, so a table
 // that breaks between them is first met here.
 TEST_F(TLMMergeBookkeepingTest, anUnreadableIncomingTableIsRepairedAndTheStatementRunsOnceMore)

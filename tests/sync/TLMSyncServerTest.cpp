@@ -38,6 +38,10 @@ TEST(SyncServer, FirstSyncExchangesBothFilesInTheOrderOfTheProtocol)
                            "entered 230", "entered 270", "didReceiveFinalData", "entered 290", "didFinish"}));
     EXPECT_EQ(readWholeFile(peers.delegate1.receivedPath), readWholeFile(peers.delegate2.actualDataPath));
     EXPECT_EQ(readWholeFile(peers.delegate2.receivedPath), readWholeFile(peers.delegate1.finalDataPath));
+    EXPECT_EQ(peers.delegate1.receivedSize, 120000);
+    EXPECT_EQ(peers.delegate2.receivedSize, 640000);
+    EXPECT_EQ(peers.delegate1.peerDocumentID, QStringLiteral("DOC-TWO"));
+    EXPECT_EQ(peers.delegate2.peerDocumentID, QStringLiteral("DOC-ONE"));
     // 120,000 bytes: a first piece of 49,992, then 50,000 and 20,008.
     EXPECT_EQ(peers.delegate2.progresses, std::vector<float>({99992.0f / 120000, 1.0f}));
     EXPECT_EQ(peers.peer1.state(), k_TLMSync_IdleState);

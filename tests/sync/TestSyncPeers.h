@@ -87,14 +87,18 @@ struct RecordingSyncDelegate : TLMSyncServerDelegate
     {
         log(QStringLiteral("didReceiveActualData"));
         receivedPath = path;
+        receivedSize = server.receivedFileSize();
+        peerDocumentID = server.peerDocumentID();
         if (!finalDataPath.isEmpty())
             QTimer::singleShot(0, [&server, this] { server.sendFinalData(finalDataPath); });
         return true;
     }
-    bool syncServerDidReceiveFinalDataDatabase(TLMSyncServer &, const QString &path) override
+    bool syncServerDidReceiveFinalDataDatabase(TLMSyncServer &server, const QString &path) override
     {
         log(QStringLiteral("didReceiveFinalData"));
         receivedPath = path;
+        receivedSize = server.receivedFileSize();
+        peerDocumentID = server.peerDocumentID();
         return acceptFinalData;
     }
     void syncServerDidTimeOut(TLMSyncServer &, qint32 state) override
@@ -129,6 +133,9 @@ struct RecordingSyncDelegate : TLMSyncServerDelegate
     int passcodesDrawn = 0;
     QMap<QString, QByteArray> pairSecrets;
     QString actualDataPath, finalDataPath, receivedPath;
+    // What the server said of the received file and of the other side when it arrived.
+    qint64 receivedSize = -1;
+    QString peerDocumentID;
     bool acceptFinalData = true;
     bool keepWaiting = true;
 };
