@@ -42,9 +42,9 @@ TLMMergeDocumentPanel &mergeDocumentPanel()
     return panel;
 }
 
-// A rollback journal left beside the old working database would be taken for the new one's and
-// played back into it at its next open: it goes once the merged copy has the name. A journal that
-// stays is logged; SQLite ignores one whose header a finished transaction cleared.
+// A rollback journal left beside the working database belongs to the old file, not to the merged
+// copy that now has its name, and must never be played back into it: it goes. One that will not go
+// is logged.
 void removeStaleJournal(const QString &workingPath)
 {
     const QString journal = workingPath + QStringLiteral("-journal");
@@ -108,9 +108,10 @@ bool TLMSyncWithDatabaseAtPath(TLMAccountsDocumentController &window, const QStr
     if (merged)
         removeStaleJournal(document->workingDatabasePath());
     document->allowCanSaveOrSyncWithAgent(mergeAgent);
-    errors.endErrorScope(scope);
     // A failed merge has shown its own errors; what is left failed around it.
-    if (!merged && errors.hasActualErrors())
+    const bool unshown = QVErrorController::errorScopeContainsError(scope);
+    errors.endErrorScope(scope);
+    if (unshown)
         errors.displayErrorsForParentWindow(window.window());
     if (merged && reopenDocument)
         QMetaObject::invokeMethod(

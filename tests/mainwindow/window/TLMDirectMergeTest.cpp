@@ -164,6 +164,11 @@ protected:
 TEST_F(TLMDirectMerge, MergingTheDocumentWithItselfChangesNoTableButItsOwnSyncRecord)
 {
     const QMap<QString, QStringList> before = tablesOf(working);
+    // A journal of the old working file must not stay beside the merged one.
+    QFile journal(working + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("left by the old working database");
+    journal.close();
     ASSERT_TRUE(TLMSyncWithSelf(*window()));
     EXPECT_EQ(shown, QStringList());
     EXPECT_FALSE(QFileInfo::exists(working + QStringLiteral("-journal")));
@@ -311,7 +316,7 @@ TEST_F(TLMDirectMerge, AFileThatIsNoAccountsDatabaseIsRefusedAndShown)
     file.close();
     const QByteArray before = workingBytes();
     EXPECT_FALSE(TLMSyncWithDatabaseAtPath(*window(), notes, true));
-    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown, QStringList{"unableToMergeForeignDatabase"}) << "shown once";
     EXPECT_EQ(workingBytes(), before);
     EXPECT_EQ(accountNames(), QStringList{"Checking"});
 }
