@@ -103,6 +103,10 @@ bool TLMSyncWithDatabaseAtPath(TLMAccountsDocumentController &window, const QStr
     QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
     const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
     document->preventCanSaveOrSyncWithAgent(mergeAgent);
+    // A background save's copy reads the working file, which must not change under it; a
+    // background merge under way started from the file this one replaces, so its result is stale.
+    document->waitForBackgroundCopy();
+    document->cancelSaveOrSync();
     // A cancelled merge counts as failed here: the working database keeps what it had.
     const bool merged = TLMSyncWithDatabaseAtPath(*document, path);
     if (merged)
