@@ -74,6 +74,7 @@ ZARNMainMenu::ZARNMainMenu(QObject *parent) : QObject(parent)
                        {"Print Checks...", 22, {}},
                        {"Print Checks for Selected Entries...", 23, {}},
                        {"Sync...", 50, {}},
+                       {"Merge with Document...", 51, {}},
                        {"Show in Folder", 60, {}},
                        {"Lock Document", 70, {}}};
     fileMenu->addSeparator();

@@ -1,10 +1,11 @@
 // The File menu's commands that act on the document's window, chosen by the item's tag: backup,
-// page setup, printing, syncing and showing the package in its folder.
+// page setup, printing, syncing, merging another document and showing the package in its folder.
 
 #include "mainwindow/window/TLMAccountsDocumentController.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "mainwindow/window/TLMAccountsDocumentWindow.h"
+#include "mainwindow/window/TLMDirectMergeCommands.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "store/document/TLMAccountsDocumentApplication.h"
 #include "widgets/printing/ZARNPrintInfoPrinter.h"
@@ -37,6 +38,9 @@ void TLMAccountsDocumentController::file_Menu(int tag)
         break;
     case syncTag:
         sync();
+        break;
+    case TLMMergeWithDocumentTag:
+        std::ignore = TLMSyncWithDocument(*this); // a failure has shown its errors
         break;
     case revealTag:
         revealDocument();

@@ -203,6 +203,7 @@ Answer fileItem(int tag, const State &state)
     case 1:
         return on(key && state.currentAccount);
     case 3:
+    case 51:
     case 70:
         return on(key && !state.modal && !state.sheet);
     case 10:

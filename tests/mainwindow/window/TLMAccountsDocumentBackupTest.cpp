@@ -282,14 +282,23 @@ TEST_F(TLMAccountsDocumentBackup, AFailedCopyLeavesTheEarlierBackupAsItWasAndNoT
 
 TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIsUpButOpenRecentAndPageSetup)
 {
-    const QStringList open = {"New",       "Open...",       "Open Recent",    "Close",
-                              "Import",    "Export",        "Move To...",     "Rename...",
-                              "Backup...", "Page Setup...", "Show in Folder", "Lock Document"};
+    const QStringList open = {"New",
+                              "Open...",
+                              "Open Recent",
+                              "Close",
+                              "Import",
+                              "Export",
+                              "Move To...",
+                              "Rename...",
+                              "Backup...",
+                              "Page Setup...",
+                              "Merge with Document...",
+                              "Show in Folder",
+                              "Lock Document"};
     EXPECT_EQ(enabledFileItems(), open);
-    EXPECT_EQ(enabledNewItems(),
-              (QStringList{"Accounts Document...", "Accounts Document from QIF File...",
-                           "Accounts Document from Quicken Document...",
-                           "Accounts Document from Quicken Essentials Document..."}));
+    EXPECT_EQ(enabledNewItems(), (QStringList{"Accounts Document...", "Accounts Document from QIF File...",
+                                              "Accounts Document from Quicken Document...",
+                                              "Accounts Document from Quicken Essentials Document..."}));
 
     // A sheet on the window, which takes the keys from it; page setup asks for no key window.
     ZARNWindow sheet;
