@@ -106,6 +106,17 @@ void checkStatus(const QByteArray &input)
         fuzzCheck(line.endsWith(QStringLiteral("Update both devices to the latest version before syncing.")),
                   "a peer that cannot sync asks for an update");
     }
+    // Older or newer only by a version that was read and differs from ours.
+    const std::optional<int> peerData = TLMSyncTXTNumber(record, QStringLiteral("dataVersion"));
+    const std::optional<int> peerSync = TLMSyncTXTNumber(record, QStringLiteral("syncVersion"));
+    if (line.startsWith(peerName + QStringLiteral(" has an older version of "))) {
+        fuzzCheck((peerData && *peerData < dataVersion) || (peerSync && *peerSync < syncVersion),
+                  "an older version is one that was read lower than ours");
+    }
+    if (line.startsWith(peerName + QStringLiteral(" has a newer version of "))) {
+        fuzzCheck((peerData && *peerData > dataVersion) || (peerSync && *peerSync > syncVersion),
+                  "a newer version is one that was read higher than ours");
+    }
     // The line holds the peer's name, at most one TXT value and a sentence or two of its own.
     fuzzCheck(line.size() <= peerName.size() + maximumTXTValueLength + 200, "a status line is short");
 }

@@ -100,10 +100,14 @@ QString TLMSyncPeerStatusLine(const QString &peerName, const TLMSyncTXTRecord &r
                                                     : "%1 has a newer version of %2 installed.  %3";
         return tr(text).arg(peerName, *appName, updateSentence());
     };
+    // Older or newer only by a version that was read and differs from ours: an unreadable or equal
+    // one tells nothing about which device to update.
     if (appName) {
-        if (const std::optional<int> peerData = TLMSyncTXTNumber(record, QStringLiteral("dataVersion")))
+        const std::optional<int> peerData = TLMSyncTXTNumber(record, QStringLiteral("dataVersion"));
+        if (peerData && *peerData != dataVersion)
             return versionText(*peerData, dataVersion);
-        if (const std::optional<int> peerSync = TLMSyncTXTNumber(record, QStringLiteral("syncVersion")))
+        const std::optional<int> peerSync = TLMSyncTXTNumber(record, QStringLiteral("syncVersion"));
+        if (peerSync && *peerSync != syncVersion)
             return versionText(*peerSync, syncVersion);
     }
     return tr("Syncing with %1 isn't possible.  %2").arg(peerName, updateSentence());

@@ -110,6 +110,11 @@ TEST(TLMSyncPeerRecord, statusLines)
          QStringLiteral("Orchard has a newer version of Tallomir installed.  ") + update},
         {"only a sync version", record({{"syncVersion", "1"}, {"appName", "Tallomir"}}),
          QStringLiteral("Orchard has an older version of Tallomir installed.  ") + update},
+        {"unreadable data version, equal sync version",
+         record({{"dataVersion", "28\xce"}, {"syncVersion", "2"}, {"appName", "Tallomir"}}),
+         QStringLiteral("Syncing with Orchard isn't possible.  ") + update},
+        {"equal data version, no sync version", record({{"dataVersion", "28"}, {"appName", "Tallomir"}}),
+         QStringLiteral("Syncing with Orchard isn't possible.  ") + update},
         {"no application name", record({{"dataVersion", "27"}}),
          QStringLiteral("Syncing with Orchard isn't possible.  ") + update},
     };
