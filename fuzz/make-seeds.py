@@ -658,6 +658,54 @@ def sync_messages():
     write("sync_messages", "port-payload", bytes([3, 0]) + keyed_archive_of({"portNumber": 70000, "name": 5}))
 
 
+def txt_record(**values):
+    """A TXT record as it travels: each "key=value" (or a bare "key" for None) after its length byte."""
+    out = b""
+    for key, value in values.items():
+        entry = key.encode("utf-8") + (b"" if value is None else b"=" + (value if isinstance(value, bytes) else value.encode("utf-8")))
+        out += bytes([len(entry)]) + entry
+    return out
+
+
+def icon_message(image, length=None):
+    return struct.pack("<Q", len(image) + 16 if length is None else length) + bytes(8) + image
+
+
+# Published sync services and icon messages of other machines. A TXT seed is a reader byte 0, this
+# document's data and sync versions, then the peer's name, the synced documents and the record,
+# cut at NULs; an icon seed is a reader byte 1, a chunk byte and the message's bytes.
+def sync_discoveries():
+    def txt(name, record, synced=b"", data_version=28, sync_version=2):
+        return bytes([0, data_version, sync_version]) + parts(name, synced, record)
+
+    ours = dict(dataVersion="28", syncVersion="2", appName="Tallomir")
+    write("sync_discovery", "never-synced", txt("Study", txt_record(documentID="DOC-NEW", **ours)))
+    write("sync_discovery", "synced-with-a-date",
+          txt("Kitchen", txt_record(documentID="DOC-DATED", **ours), b"DOC-DATED\t20261203\nDOC-UNDATED"))
+    write("sync_discovery", "listed-without-a-date",
+          txt("Attic 10", txt_record(documentID="DOC-UNDATED", **ours), b"DOC-DATED\t20261203\nDOC-UNDATED"))
+    write("sync_discovery", "no-document", txt("Den", txt_record(**ours)))
+    write("sync_discovery", "older-data-version",
+          txt("Orchard", txt_record(dataVersion="27", syncVersion="2", appName="Tallomir")))
+    write("sync_discovery", "newer-sync-version",
+          txt("Orchard", txt_record(dataVersion="28", syncVersion="3", appName="Tallomir")))
+    write("sync_discovery", "number-with-letters",
+          txt("Orchard", txt_record(dataVersion="28abc", syncVersion="2", appName="Tallomir")))
+    write("sync_discovery", "long-and-not-utf8",
+          txt("Ünïcode ✓", txt_record(dataVersion="28", syncVersion="2", appName=b"\xff\xfe",
+                                      documentID="D" * 244)))
+    write("sync_discovery", "bare-keys-and-empty-strings",
+          txt("Bare", txt_record(dataVersion=None, syncVersion="-0002", appName="") + b"\0\0"))
+    write("sync_discovery", "odd-dates",
+          txt("Dates", txt_record(documentID="X", **ours), b"X\t-2147483649\nX\t99999999"))
+    image = b"\x89PNG\r\n\x1a\n" + bytes(range(64))
+    write("sync_discovery", "icon", bytes([1, 0]) + icon_message(image))
+    write("sync_discovery", "icon-in-chunks", bytes([1, 1]) + icon_message(image))
+    write("sync_discovery", "icon-only-header", bytes([1, 3]) + icon_message(b""))
+    write("sync_discovery", "icon-too-long", bytes([1, 2]) + icon_message(image, length=256 * 1024 + 1))
+    write("sync_discovery", "icon-bytes-beyond", bytes([1, 0]) + icon_message(image) + b"more")
+
+
 def foreign_store(version=None, deep=0, cycle=False):
     """A store of the other finance program's layout, as the readers' tests build them."""
     with tempfile.TemporaryDirectory() as folder:
@@ -738,4 +786,5 @@ if __name__ == "__main__":
     ofx_imports()
     text_imports()
     sync_messages()
+    sync_discoveries()
     quicken_stores()

@@ -4,7 +4,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QtEndian>
 
 namespace {
 
@@ -41,35 +40,21 @@ QByteArray TLMSyncDeviceIconMessage(const QImage &image)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    QByteArray message(TLMSyncDeviceIconHeaderLength, '\0');
-    qToLittleEndian<quint64>(static_cast<quint64>(png.size() + TLMSyncDeviceIconHeaderLength),
-                             message.data());
-    return message + png;
+    return TLMSyncIconMessageWithImageData(png);
 }
 
 TLMSyncDeviceIconAssembler::State TLMSyncDeviceIconAssembler::append(const QByteArray &chunk)
 {
-    if (m_state != State::Incomplete)
-        return m_state = State::Refused;
-    m_bytes += chunk;
-    if (m_totalLength == 0 && m_bytes.size() >= 8) {
-        const quint64 length = qFromLittleEndian<quint64>(m_bytes.constData());
-        if (length < TLMSyncDeviceIconHeaderLength || length > TLMSyncDeviceIconMaximumLength)
-            return m_state = State::Refused;
-        m_totalLength = static_cast<qint64>(length);
+    const State state = m_message.append(chunk);
+    if (state != State::Complete) {
+        m_image = QImage();
+        return state;
     }
-    if (m_totalLength == 0 && m_bytes.size() > TLMSyncDeviceIconMaximumLength)
-        return m_state = State::Refused;
-    if (m_totalLength == 0 || m_bytes.size() < m_totalLength)
-        return m_state;
-    if (m_bytes.size() > m_totalLength)
-        return m_state = State::Refused;
-    QByteArray png = m_bytes.mid(TLMSyncDeviceIconHeaderLength);
+    QByteArray png = m_message.imageData();
     QBuffer buffer(&png);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "PNG");
     reader.setAllocationLimit(decodeAllocationLimit);
     m_image = reader.read();
-    m_bytes.clear();
-    return m_state = State::Complete;
+    return state;
 }

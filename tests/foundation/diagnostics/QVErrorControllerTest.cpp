@@ -126,16 +126,20 @@ TEST_F(ErrorScopes, EveryNameOfTheTableHasATitle)
     }
 }
 
-// An error the table lacks is shown with its bare name as the title; every name the program adds
-// of the families below must have its own entry.
+// An error the table lacks is shown with its bare name as the title, and a scope it lacks does not
+// open at all; every error name the program adds of the families below, and every scope it begins
+// by name, must have its own entry.
 TEST_F(ErrorScopes, EveryErrorTheProgramAddsIsInTheTable)
 {
     const QRegularExpression errorName(
-        QStringLiteral("\"((?:unableTo|fileDoes|fileIs|folderIs)[A-Z][A-Za-z]*)\""));
+        QStringLiteral("\"((?:unableTo|fileDoes|fileIs|folderIs|syncServer)[A-Z][A-Za-z]*)\""));
+    const QRegularExpression scopeName(
+        QStringLiteral("beginErrorScope\\(\\s*QStringLiteral\\(\"([A-Za-z]+)\"\\)"));
     QStringList missing;
     int found = 0;
+    int scopes = 0;
     for (const char *folder : {"platform", "foundation", "sqlite", "model", "store", "interchange", "sync",
-                               "widgets", "app", "mainwindow"}) {
+                               "widgets", "app", "mainwindow", "syncwindow"}) {
         QDirIterator files(QStringLiteral(TALLOMIR_SOURCE_DIR "/") + QLatin1String(folder),
                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                            QDirIterator::Subdirectories);
@@ -148,9 +152,16 @@ TEST_F(ErrorScopes, EveryErrorTheProgramAddsIsInTheTable)
                 if (!errors().errorNamed(match.captured(1)) && !missing.contains(match.captured(1)))
                     missing.append(match.captured(1));
             }
+            for (const QRegularExpressionMatch &match : scopeName.globalMatch(text)) {
+                ++scopes;
+                const QString scope = QStringLiteral("scope ") + match.captured(1);
+                if (!errors().errorScopeDescriptionNamed(match.captured(1)) && !missing.contains(scope))
+                    missing.append(scope);
+            }
         }
     }
     EXPECT_GT(found, 20);
+    EXPECT_GT(scopes, 20);
     EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QStringLiteral(", ")));
 }
 

@@ -1,8 +1,7 @@
 // What a peer's published record says to this document: the strict reading of its values, whether
 // the two can sync, and the status line under the peer's name.
 
-#include "syncwindow/TLMSyncPeerStatus.h"
-#include "syncwindow/TLMSyncComputerName.h"
+#include "sync/TLMSyncPeerRecord.h"
 
 #include "foundation/dates/TLMSharedDateFormatters.h"
 #include "platform/QVDateFormatter.h"
@@ -21,7 +20,7 @@ TLMSyncTXTRecord record(std::initializer_list<std::pair<const char *, QByteArray
     return txt;
 }
 
-TEST(TLMSyncPeerStatus, numbersAreReadOnlyWhenTheWholeValueIsOne)
+TEST(TLMSyncPeerRecord, numbersAreReadOnlyWhenTheWholeValueIsOne)
 {
     struct Case
     {
@@ -40,6 +39,8 @@ TEST(TLMSyncPeerStatus, numbersAreReadOnlyWhenTheWholeValueIsOne)
         {"beyond 32 bits", "99999999999", std::nullopt},
         {"over 255 bytes", QByteArray(256, '1'), std::nullopt},
         {"not UTF-8", "\xff\xfe", std::nullopt},
+        {"cut inside a character", "28\xce", std::nullopt},
+        {"after a byte-order mark", QByteArray::fromHex("efbbbf") + "28", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,7 +50,7 @@ TEST(TLMSyncPeerStatus, numbersAreReadOnlyWhenTheWholeValueIsOne)
     EXPECT_EQ(TLMSyncTXTNumber({}, QStringLiteral("dataVersion")), std::nullopt);
 }
 
-TEST(TLMSyncPeerStatus, syncableWhenBothVersionsEqualOursWithoutAnyPasscodeKey)
+TEST(TLMSyncPeerRecord, syncableWhenBothVersionsEqualOursWithoutAnyPasscodeKey)
 {
     struct Case
     {
@@ -70,10 +71,12 @@ TEST(TLMSyncPeerStatus, syncableWhenBothVersionsEqualOursWithoutAnyPasscodeKey)
     }
 }
 
-TEST(TLMSyncPeerStatus, statusLines)
+TEST(TLMSyncPeerRecord, statusLines)
 {
     const QList<TLMSyncedDocument> synced{{QStringLiteral("DOC-DATED"), 20261203, true},
-                                          {QStringLiteral("DOC-UNDATED"), std::nullopt, false}};
+                                          {QStringLiteral("DOC-UNDATED"), std::nullopt, false},
+                                          {QStringLiteral("DOC-YEAR-ZERO"), 1231, false},
+                                          {QStringLiteral("DOC-WIDE"), (qint64(1) << 32) + 20261203, false}};
     const QString lastSynced =
         QStringLiteral("Last synced on %1.")
             .arg(TLMSharedShortDateFormatter()->stringFromDate(QDateTime(QDate(2026, 12, 3), QTime(0, 0))));
@@ -94,6 +97,12 @@ TEST(TLMSyncPeerStatus, statusLines)
         {"listed without a date",
          record({{"dataVersion", "28"}, {"syncVersion", "2"}, {"documentID", "DOC-UNDATED"}}),
          QStringLiteral("Ready to sync.")},
+        {"a date in year 0",
+         record({{"dataVersion", "28"}, {"syncVersion", "2"}, {"documentID", "DOC-YEAR-ZERO"}}),
+         QStringLiteral("Ready to sync.")},
+        {"a date beyond 32 bits",
+         record({{"dataVersion", "28"}, {"syncVersion", "2"}, {"documentID", "DOC-WIDE"}}),
+         QStringLiteral("Ready to sync.")},
         {"older data version", record({{"dataVersion", "27"}, {"syncVersion", "2"}, {"appName", "Tallomir"}}),
          QStringLiteral("Orchard has an older version of Tallomir installed.  ") + update},
         {"equal data version, other sync version",
@@ -101,6 +110,11 @@ TEST(TLMSyncPeerStatus, statusLines)
          QStringLiteral("Orchard has a newer version of Tallomir installed.  ") + update},
         {"only a sync version", record({{"syncVersion", "1"}, {"appName", "Tallomir"}}),
          QStringLiteral("Orchard has an older version of Tallomir installed.  ") + update},
+        {"unreadable data version, equal sync version",
+         record({{"dataVersion", "28\xce"}, {"syncVersion", "2"}, {"appName", "Tallomir"}}),
+         QStringLiteral("Syncing with Orchard isn't possible.  ") + update},
+        {"equal data version, no sync version", record({{"dataVersion", "28"}, {"appName", "Tallomir"}}),
+         QStringLiteral("Syncing with Orchard isn't possible.  ") + update},
         {"no application name", record({{"dataVersion", "27"}}),
          QStringLiteral("Syncing with Orchard isn't possible.  ") + update},
     };
@@ -108,27 +122,6 @@ TEST(TLMSyncPeerStatus, statusLines)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TLMSyncPeerStatusLine(QStringLiteral("Orchard"), c.txt, synced, 28, 2), c.expected);
     }
-}
-
-TEST(TLMSyncComputerName, prettyHostNameOfMachineInfo)
-{
-    struct Case
-    {
-        const char *name;
-        QByteArray text;
-        QString expected;
-    };
-    const Case cases[] = {
-        {"double quoted", "CHASSIS=desktop\nPRETTY_HOSTNAME=\"Ada's Desk\"\n", QStringLiteral("Ada's Desk")},
-        {"bare", "PRETTY_HOSTNAME=Kitchen\n", QStringLiteral("Kitchen")},
-        {"escaped quote", "PRETTY_HOSTNAME=\"The \\\"Big\\\" One\"", QStringLiteral("The \"Big\" One")},
-        {"absent", "CHASSIS=laptop\n", QString()},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(TLMSyncPrettyHostName(c.text), c.expected);
-    }
-    EXPECT_FALSE(TLMSyncComputerName(QStringLiteral("/nonexistent/machine-info")).isEmpty());
 }
 
 } // namespace

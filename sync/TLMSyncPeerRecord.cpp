@@ -1,4 +1,4 @@
-#include "syncwindow/TLMSyncPeerStatus.h"
+#include "sync/TLMSyncPeerRecord.h"
 
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "foundation/dates/TLMSharedDateFormatters.h"
@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QStringDecoder>
+
+#include <utility>
 
 namespace {
 
@@ -28,7 +30,10 @@ std::optional<QString> TLMSyncTXTText(const TLMSyncTXTRecord &record, const QStr
     const auto found = record.constFind(key);
     if (found == record.constEnd() || found->size() > maximumTXTValueLength)
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless, so that a character cut off at the end is an error rather than awaited, and with
+    // any byte-order mark kept, so that the text is exactly the value's bytes.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(*found);
     if (decoder.hasError())
         return std::nullopt;
@@ -80,10 +85,13 @@ QString TLMSyncPeerStatusLine(const QString &peerName, const TLMSyncTXTRecord &r
         const std::optional<TLMSyncedDocument> synced = TLMSyncedDocumentWithID(syncedDocuments, *documentID);
         if (!synced)
             return tr("Never synced.");
-        if (!synced->syncedDate)
+        // A stored date number that makes no date (beyond 32 bits, or in year 0) is as good as none.
+        if (!synced->syncedDate || !std::in_range<int32_t>(*synced->syncedDate))
             return tr("Ready to sync.");
         const QDateTime date =
             QVNSDateAdditions::dateWithDateNumber(static_cast<int32_t>(*synced->syncedDate));
+        if (!date.isValid())
+            return tr("Ready to sync.");
         return tr("Last synced on %1.").arg(TLMSharedShortDateFormatter()->stringFromDate(date));
     }
     const std::optional<QString> appName = TLMSyncTXTText(record, QStringLiteral("appName"));
@@ -92,10 +100,14 @@ QString TLMSyncPeerStatusLine(const QString &peerName, const TLMSyncTXTRecord &r
                                                     : "%1 has a newer version of %2 installed.  %3";
         return tr(text).arg(peerName, *appName, updateSentence());
     };
+    // Older or newer only by a version that was read and differs from ours: an unreadable or equal
+    // one tells nothing about which device to update.
     if (appName) {
-        if (const std::optional<int> peerData = TLMSyncTXTNumber(record, QStringLiteral("dataVersion")))
+        const std::optional<int> peerData = TLMSyncTXTNumber(record, QStringLiteral("dataVersion"));
+        if (peerData && *peerData != dataVersion)
             return versionText(*peerData, dataVersion);
-        if (const std::optional<int> peerSync = TLMSyncTXTNumber(record, QStringLiteral("syncVersion")))
+        const std::optional<int> peerSync = TLMSyncTXTNumber(record, QStringLiteral("syncVersion"));
+        if (peerSync && *peerSync != syncVersion)
             return versionText(*peerSync, syncVersion);
     }
     return tr("Syncing with %1 isn't possible.  %2").arg(peerName, updateSentence());
