@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -149,6 +150,12 @@ void TLMAccountsDocumentController::syncReopenDocumentInline()
         return;
     }
     syncReopenRetryTimer_.stop();
+    // A window not filled yet fills itself from the reloaded document once it is set up: choosing
+    // accounts before that would ask for passwords over a document still locked.
+    if (document->openingState() == TLMAccountsDocument::openingStateOpening) {
+        std::ignore = document->reopenInPlaceAfterMerge();
+        return;
+    }
     // 2.
     QVLog(QStringLiteral("reopening"));
     if (TLMLoggingLevel >= 1)
