@@ -124,9 +124,10 @@ void TLMAccountsDocumentController::selectAccount(TLMAccount *account, TLMAccoun
             if (auto *button = windowControl<QAbstractButton>(name))
                 button->setEnabled(true);
     updateMainWindowTitle();
-    // 14: the values a reopening in place keeps come with the peer sync.
-    if (document->openingState() != TLMAccountsDocument::openingStateReopeningAfterSync &&
-        !TLMPreferences::sharedPreferences()->saveFilterSettings())
+    // 14: a reopening in place puts back the filters the account had before it.
+    if (document->openingState() == TLMAccountsDocument::openingStateReopeningAfterSync)
+        applyReopeningInlineAccountFilters(*account);
+    else if (!TLMPreferences::sharedPreferences()->saveFilterSettings())
         resetQuickFilters(*account);
     // 15, 16: the register shows the account; the reconcile list and schedules come with their views.
     if (entryRegister) {

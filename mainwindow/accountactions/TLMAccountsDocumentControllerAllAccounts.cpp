@@ -150,8 +150,10 @@ void TLMAccountsDocumentController::selectAllAccountsWithSubAccount(TLMAccount::
     document->setCurrentSubAccountIdee(smartFolder ? smartFolder->idee() : QVUIIDNull());
     // 6.
     document->resetAllAccountsEntries();
-    // 7: the values a reopening in place keeps come with the peer sync.
-    if (!reopening && !TLMPreferences::sharedPreferences()->saveFilterSettings()) {
+    // 7: a reopening in place puts back the filters All Accounts had before it.
+    if (reopening) {
+        applyReopeningInlineAllAccountsFilters(*document);
+    } else if (!TLMPreferences::sharedPreferences()->saveFilterSettings()) {
         const int32_t today = QVNSDateAdditions::dateNumber(QVCurrentDate());
         document->setAllAccountsFilterType(0);
         document->setAllAccountsFilterData(QStringLiteral(""));

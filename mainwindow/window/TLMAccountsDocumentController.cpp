@@ -107,6 +107,9 @@ TLMAccountsDocumentController::TLMAccountsDocumentController(const QString &wind
         else if (document)
             authentication_Begin();
     });
+    syncReopenRetryTimer_.setSingleShot(true);
+    syncReopenRetryTimer_.setInterval(syncReopenRetryMilliseconds);
+    connect(&syncReopenRetryTimer_, &QTimer::timeout, this, [this] { syncReopenDocumentInline(); });
 }
 
 TLMAccountsDocumentController::~TLMAccountsDocumentController()
@@ -483,17 +486,6 @@ void TLMAccountsDocumentController::runRenameSheet()
         errors.displayErrorsForParentWindow(mainWindow);
 }
 
-void TLMAccountsDocumentController::syncReopenDocumentInline()
-{
-    TLMAccountsDocument *document = accountsDocument();
-    if (!document || closing)
-        return;
-    // The document reloads its records itself, and asks again while saving is held off; the
-    // window then shows what it holds now.
-    if (document->reopenInPlaceAfterMerge())
-        updateMainWindowTitle();
-}
-
 bool TLMAccountsDocumentController::windowShouldClose()
 {
     if (closing)
@@ -574,6 +566,7 @@ void TLMAccountsDocumentController::close()
     // 1: nothing more is to come to this controller.
     postLoadTimer.stop();
     expandingCollapsingTimer.stop();
+    syncReopenRetryTimer_.stop();
     if (willCloseObservation) {
         QVNotificationCenter::defaultCenter().removeObserver(willCloseObservation);
         willCloseObservation = 0;

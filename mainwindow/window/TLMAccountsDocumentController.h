@@ -112,6 +112,7 @@ public:
     static constexpr int postLoadDelayMilliseconds = 10;
     static constexpr int afterCloseDelayMilliseconds = 10;
     // How soon a reload in place asks again while saving is held off.
+    static constexpr int syncReopenRetryMilliseconds = 5000;
     // The largest first size of the window, and the user default that keeps its frame.
     static constexpr int defaultWindowWidth = 960;
     static constexpr int defaultWindowHeight = 682;
@@ -164,6 +165,8 @@ public:
     void postSyncOpenDocument();
     // Reopens the document through the document controller, 0.1 s from now.
     void syncReopenDocument();
+    // The pending retry of a reload that found saving held off.
+    QTimer &syncReopenRetryTimer() { return syncReopenRetryTimer_; }
     // Takes the focus from any field, which ends its editing.
     bool makeWindowFirstResponder() override;
     // File > Move To...: the document saves, then the move panel comes up attached to the window
@@ -1606,4 +1609,37 @@ private:
     TLMScheduleEditState scheduleEdit;
     bool transferEntryButtonHidden = false;
     bool windowDelegatesConnected = false;
+
+    // The reload in place after a sync (TLMAccountsDocumentControllerSyncReopen.cpp). The filter
+    // settings of the All Accounts list, the register and the reconcile list, kept while the
+    // document reloads: the account-selection methods put them back in opening state 2.
+    void applyReopeningInlineAllAccountsFilters(TLMAccountsDocument &document) const;
+    void applyReopeningInlineAccountFilters(TLMAccount &account) const;
+    void keepReopeningInlineFilters(const TLMAccountsDocument &document, const TLMAccount *account);
+    void clearReopeningInlineFilters();
+    QTimer syncReopenRetryTimer_;
+    int32_t reopeningInline_AllAccountsFilterType = 0;
+    QString reopeningInline_AllAccountsFilterData;
+    int32_t reopeningInline_AllAccountsDateFilterType = 0;
+    int32_t reopeningInline_AllAccountsResolvedFilterType = 0;
+    int32_t reopeningInline_AllAccountsTaxDeductibleFilterType = 0;
+    int32_t reopeningInline_AllAccountsReconciledFilterType = 0;
+    int32_t reopeningInline_AllAccountsDateFilterStartDate = 0;
+    int32_t reopeningInline_AllAccountsDateFilterEndDate = 0;
+    int32_t reopeningInline_EntryFilterType = 0;
+    QString reopeningInline_EntryFilterData;
+    int32_t reopeningInline_EntryDateFilterType = 0;
+    int32_t reopeningInline_EntryResolvedFilterType = 0;
+    int32_t reopeningInline_EntryTaxDeductibleFilterType = 0;
+    int32_t reopeningInline_EntryReconciledFilterType = 0;
+    int32_t reopeningInline_EntryDateFilterStartDate = 0;
+    int32_t reopeningInline_EntryDateFilterEndDate = 0;
+    int32_t reopeningInline_ReconcileFilterType = 0;
+    QString reopeningInline_ReconcileFilterData;
+    int32_t reopeningInline_ReconcileDateFilterType = 0;
+    int32_t reopeningInline_ReconcileResolvedFilterType = 0;
+    int32_t reopeningInline_ReconcileTaxDeductibleFilterType = 0;
+    int32_t reopeningInline_ReconcileReconciledFilterType = 0;
+    int32_t reopeningInline_ReconcileDateFilterStartDate = 0;
+    int32_t reopeningInline_ReconcileDateFilterEndDate = 0;
 };
