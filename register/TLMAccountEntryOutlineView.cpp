@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 TLMAccountEntryOutlineView::TLMAccountEntryOutlineView(QWidget *parent) : ZARNOutlineView(parent)
 {
@@ -382,6 +383,19 @@ QColor TLMAccountEntryOutlineView::voidLineColor(qint64 row) const
         return {};
     color.setAlphaF(0.5f);
     return color;
+}
+
+void TLMAccountEntryOutlineView::paintEvent(QPaintEvent *event)
+{
+    ZARNOutlineView::paintEvent(event);
+    // The start's measurement waits for the first register that paints rows; it asks for the line
+    // through the environment, and every other run pays one test of a flag.
+    static bool logFirstRows = qEnvironmentVariableIsSet("TALLOMIR_LOG_FIRST_REGISTER_ROWS");
+    if (logFirstRows && model() && model()->rowCount() > 0) {
+        logFirstRows = false;
+        std::fputs("register rows painted\n", stderr);
+        std::fflush(stderr);
+    }
 }
 
 void TLMAccountEntryOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,

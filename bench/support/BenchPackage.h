@@ -18,7 +18,7 @@ inline constexpr int accountCount = 20;
 
 // The accounts, then the entries spread over them in turn, every tenth one split in two lines.
 // Identifiers that name nothing carry the null creator.
-inline QByteArray populationSQL(int entries)
+inline QByteArray populationSQL(int entries, int accounts = accountCount)
 {
     return QByteArray(
                "BEGIN;"
@@ -42,18 +42,19 @@ inline QByteArray populationSQL(int entries)
                "description,amount,exchangedAmount) SELECT creator,number,2147483647,0,'Payee','Line two',"
                "amount-amount/2,0 FROM entries WHERE entryFlags=512;"
                "COMMIT;")
-        .replace("ACCOUNTS", QByteArray::number(accountCount))
+        .replace("ACCOUNTS", QByteArray::number(accounts))
         .replace("ENTRIES", QByteArray::number(entries));
 }
 
 // The database at `path` with `entries` entries, left open for the caller; ends the process when
 // it cannot be made.
-inline sqlite3 *makeDatabase(const QString &path, int entries)
+inline sqlite3 *makeDatabase(const QString &path, int entries, int accounts = accountCount)
 {
     sqlite3 *database = nullptr;
     if (!TLMCopyTemplateDatabaseToPath(path) ||
         sqlite3_open(path.toUtf8().constData(), &database) != SQLITE_OK ||
-        sqlite3_exec(database, populationSQL(entries).constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(database, populationSQL(entries, accounts).constData(), nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
         std::fprintf(stderr, "cannot make the document: %s\n",
                      database ? sqlite3_errmsg(database) : "no database");
         std::exit(1);

@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -304,20 +305,17 @@ QString TLMAccountsDocument::diagnosticsStringForSupport()
         !appendCount("SELECT count() FROM accounts WHERE schedulesDisabled = 1", " (%@ Schedules disabled)",
                      false))
         return QString();
-    const std::optional<QString> entries = firstValue(handle, "SELECT count() FROM entries", countText);
-    if (!entries)
-        return QString();
-    separate();
-    line += QVFormat(QStringLiteral("Entries:  %@"), *entries);
-
-    // Both latest values in one pass over the entries, which no index orders by either.
-    const auto lastValues =
-        firstValue(handle, "SELECT MAX(modifiedDate), MAX(date) FROM entries", [](sqlite3_stmt *s) {
-            return std::pair(sqlite3_column_double(s, 0), sqlite3_column_int64(s, 1));
+    // The count and both latest values in one pass over the entries, which no index orders by
+    // either latest value: a count of its own would read an index of every entry as well.
+    const auto entryValues =
+        firstValue(handle, "SELECT count(), MAX(modifiedDate), MAX(date) FROM entries", [](sqlite3_stmt *s) {
+            return std::tuple(countText(s), sqlite3_column_double(s, 1), sqlite3_column_int64(s, 2));
         });
-    if (!lastValues)
+    if (!entryValues)
         return QString();
-    const auto [lastChange, lastDate] = *lastValues;
+    const auto &[entries, lastChange, lastDate] = *entryValues;
+    separate();
+    line += QVFormat(QStringLiteral("Entries:  %@"), entries);
     if (lastChange != 0) {
         separate();
         line += QVFormat(QStringLiteral("Last Entry Change:  %i"),
