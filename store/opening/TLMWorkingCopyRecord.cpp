@@ -8,8 +8,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -77,11 +78,23 @@ bool TLMRecordWorkingCopyMatchesPackage(const QString &workingPath, const QStrin
         {QStringLiteral("package"), stateObject(package.value_or(TLMDatabaseFileState()))},
         {QStringLiteral("saved"), stateObject(*saved)},
         {QStringLiteral("opened"), opened}};
-    QSaveFile file(TLMWorkingCopyRecordPath(workingPath));
-    file.setDirectWriteFallback(false);
-    if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(record).toJson()) >= 0 && file.commit())
+    // Whole under its name after a crash of the program (a sibling renamed over it), but not
+    // synced: the package it names is already synced, and what a record lost with the power would
+    // have pointed a later run at (changes made after this save) is not synced in the working copy
+    // either. A sync here would make every save wait for the disk once more.
+    const QString path = TLMWorkingCopyRecordPath(workingPath);
+    QVError error;
+    const QString written =
+        QVFileManagerPrivate::writeSiblingFile(path, QJsonDocument(record).toJson(), std::nullopt, &error);
+    if (!written.isEmpty() &&
+        ::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) == 0)
         return true;
-    QVLog(QStringLiteral("Unable to record the working copy %@:  %@"), workingPath, file.errorString());
+    if (!written.isEmpty()) {
+        error = QVError::posixError(errno, path);
+        std::ignore = QVFileManagerPrivate::removeItem(written); // best effort: a hidden leftover
+    }
+    QVLog(QStringLiteral("Unable to record the working copy %@:  %@"), workingPath,
+          error.localizedDescription());
     return false;
 }
 

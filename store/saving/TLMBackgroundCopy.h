@@ -6,6 +6,7 @@
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/files/QVFileStamp.h"
+#include "store/saving/TLMModificationData.h"
 
 #include <QString>
 #include <QUrl>
@@ -19,6 +20,8 @@ struct TLMBackgroundCopyRequest
     // The package's database as the save found it when it chose a copy: any other is a change
     // from outside, which the copy must not overwrite.
     std::optional<QVFileStamp> packageDatabaseBefore;
+    // The working database's modification records, which the package's database holds once copied.
+    std::optional<TLMModificationData> modificationData;
     // For the record that tells a later run the working copy is saved.
     QString documentID;
     bool opened = true;
@@ -31,6 +34,7 @@ struct TLMBackgroundCopyResult
     bool packageChanged = false;
     QString packageDatabasePath;
     std::optional<QVFileStamp> packageDatabaseWritten;
+    std::optional<TLMModificationData> modificationData;
     std::optional<double> workingDate;
     QVErrorEntryList errors;
 };
