@@ -276,11 +276,17 @@ bool TLMAccountsDocument::startBackgroundCopy(const QString &packageDatabase)
             }
             m_copyingInBackground = false;
             m_backgroundMerges.post([this, result] { backgroundCopyCompleted(result); });
+            // Best effort: without the record a crash loses only the recovery of later changes.
+            if (result.workingCopyRecord)
+                std::ignore = TLMWriteWorkingCopyRecord(request.workingPath, *result.workingCopyRecord);
         });
     } catch (const std::system_error &error) {
         // No worker: the copy is made here, as it was chosen.
         QVLog(QStringLiteral("%s"), error.what());
-        backgroundCopyCompleted(TLMCopyWorkingDatabaseIntoPackage(request));
+        const TLMBackgroundCopyResult result = TLMCopyWorkingDatabaseIntoPackage(request);
+        if (result.workingCopyRecord)
+            std::ignore = TLMWriteWorkingCopyRecord(request.workingPath, *result.workingCopyRecord);
+        backgroundCopyCompleted(result);
         m_copyingInBackground = false;
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/files/QVFileStamp.h"
+#include "store/opening/TLMWorkingCopyRecord.h"
 #include "store/saving/TLMModificationData.h"
 
 #include <QString>
@@ -36,6 +37,11 @@ struct TLMBackgroundCopyResult
     std::optional<QVFileStamp> packageDatabaseWritten;
     std::optional<TLMModificationData> modificationData;
     std::optional<double> workingDate;
+    // The record telling a later run that the working copy matches the package, as of the copy:
+    // written after the document has heard (TLMWriteWorkingCopyRecord), on the same thread, so
+    // that the save is over once the package is synced. Until then an older record stands, which
+    // at worst has a later run merge a copy the package holds already.
+    std::optional<TLMWorkingCopyRecord> workingCopyRecord;
     QVErrorEntryList errors;
 };
 
