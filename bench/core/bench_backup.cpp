@@ -3,7 +3,8 @@
 // clock the user waits by. The backup does everything the open waits for: the package copied, the
 // copy zipped, the archive synced and named. Goals: at most 1.3× the zip tool, and at most 12× the
 // time for 10× the entries (compare the two sizes' times). Also measured: what an open whose window
-// is to show waits for, the package's copy alone (the worker compresses it after the window shows).
+// is to show waits for, the package's copy with its working database alone (the worker compresses
+// it after the window shows).
 #include "bench/support/BenchPackage.h"
 #include "bench/support/BenchRatio.h"
 
@@ -80,6 +81,11 @@ void BM_BackupOpenWaitsForAgainstZipTool(benchmark::State &state)
         return;
     }
     BackupFixture fixture(int(state.range(0)));
+    // As the open has it: a working database that takes the package's in the copy.
+    const QString working = fixture.folder.filePath(QStringLiteral("working.db"));
+    if (!QFile::copy(QDir(fixture.package).filePath(QStringLiteral("Accounts.db")), working))
+        qFatal("cannot make the benchmark's working database");
+    fixture.document.setWorkingDatabasePath(working);
     std::optional<TLMBackupArchiveJob> copied;
     BenchRatio::compareElapsed(
         state,

@@ -126,14 +126,16 @@ QString documentBackupFolder(const QString &baseName, const QString &identity)
 
 // Puts the working database, when there is one, in the backup's copy of the package. The open
 // backs up the document as it will be used: a repair has already replaced the working database
-// while the package holds the damaged file until the open ends.
+// while the package holds the damaged file until the open ends. A plain copy in place of the
+// package's: the backup is synced whole before it takes its name.
 [[nodiscard]] bool takeWorkingDatabase(const QString &workingDatabase, const QString &packageCopy,
                                        QVError *error)
 {
     if (workingDatabase.isEmpty() || !QFileInfo(workingDatabase).isFile())
         return true;
-    return copyItemAtPathIntoItemAtPath(workingDatabase,
-                                        QDir(packageCopy).filePath(QStringLiteral("Accounts.db")), error);
+    const QString database = QDir(packageCopy).filePath(QStringLiteral("Accounts.db"));
+    return QVFileManagerPrivate::removeItem(database, error) &&
+           QVFileManagerPrivate::platformCopy(workingDatabase, database, error);
 }
 
 } // namespace
