@@ -13,8 +13,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,8 +35,31 @@ QByteArray readMountTable()
         if (!givenMountTable().isEmpty())
             return givenMountTable();
     }
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+    // Read again only when the kernel says a mount came or went: it marks an open mount table
+    // with a priority event then. A save asks for its volume's facts several times.
+    static std::mutex cacheLock;
+    static int watched = -1;
+    static QByteArray cached;
+    std::lock_guard guard(cacheLock);
+    if (watched < 0)
+        watched = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (watched < 0) {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+    }
+    pollfd changes{watched, POLLPRI, 0};
+    const bool changed = ::poll(&changes, 1, 0) != 0;
+    if (!cached.isEmpty() && !changed)
+        return cached;
+    QByteArray table;
+    char buffer[16384];
+    ssize_t read = ::pread(watched, buffer, sizeof buffer, 0);
+    for (off_t offset = 0; read > 0; read = ::pread(watched, buffer, sizeof buffer, offset)) {
+        table.append(buffer, read);
+        offset += read;
+    }
+    cached = read == 0 ? table : QByteArray();
+    return table;
 }
 
 struct MountEntry

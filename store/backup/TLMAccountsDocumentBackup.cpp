@@ -6,6 +6,9 @@
 // A backup is put together in a hidden work folder beside the backups (the package's copy, then its
 // archive) and takes its name only once it is complete and on disk, so that a failed or killed
 // backup never leaves something under a backup's name that a restore would take for the newest.
+// The open copies the package there as the user will go on with it; a document that gets a window
+// has the copy compressed on the backups' worker once the window shows, so that neither the window
+// nor a save or a close waits for it.
 #include "store/document/TLMAccountsDocument.h"
 
 #include "foundation/dates/QVClock.h"
@@ -19,9 +22,10 @@
 #include "foundation/files/TLMApplicationFolders.h"
 #include "foundation/identifiers/QVKitNames.h"
 #include "platform/QVFileCoordinator.h"
+#include "store/backup/TLMBackupArchiver.h"
+#include "store/backup/TLMDocumentBackupFolder.h"
 #include "store/document/TLMAccountsDocumentApplication.h"
 #include "store/document/TLMAccountsDocumentPreferences.h"
-#include "store/backup/TLMDocumentBackupFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -120,46 +124,68 @@ QString documentBackupFolder(const QString &baseName, const QString &identity)
     return folder;
 }
 
-// Puts the finished item at `work` under its name in `folder`, on disk before it is named.
-[[nodiscard]] bool nameBackup(const QString &work, const QString &folder, const QString &name, QVError *error)
-{
-    const QString path = QDir(folder).filePath(name);
-    if (!QVFileManagerPrivate::syncTree(work, error) ||
-        !QVFileManagerPrivate::platformMove(work, path, error))
-        return false;
-    std::ignore = QVFileManagerPrivate::syncItem(folder); // best effort: the backup is whole under its name
-    QVLog(QStringLiteral("Created automatic backup at %@."), path);
-    return true;
-}
-
 // Puts the working database, when there is one, in the backup's copy of the package. The open
 // backs up the document as it will be used: a repair has already replaced the working database
-// while the package holds the damaged file until the open ends.
+// while the package holds the damaged file until the open ends. A plain copy in place of the
+// package's: the backup is synced whole before it takes its name.
 [[nodiscard]] bool takeWorkingDatabase(const QString &workingDatabase, const QString &packageCopy,
                                        QVError *error)
 {
     if (workingDatabase.isEmpty() || !QFileInfo(workingDatabase).isFile())
         return true;
-    return copyItemAtPathIntoItemAtPath(workingDatabase,
-                                        QDir(packageCopy).filePath(QStringLiteral("Accounts.db")), error);
+    const QString database = QDir(packageCopy).filePath(QStringLiteral("Accounts.db"));
+    return QVFileManagerPrivate::removeItem(database, error) &&
+           QVFileManagerPrivate::platformCopy(workingDatabase, database, error);
 }
 
 } // namespace
 
 void TLMAccountsDocument::backup(const QString &databaseAppVersion)
 {
+    if (const std::optional<TLMBackupArchiveJob> job = copyPackageForBackup(databaseAppVersion))
+        TLMBackupArchiver::archive(*job);
+}
+
+void TLMAccountsDocument::backupAfterWindowShows(const QString &databaseAppVersion)
+{
+    // With no window to wait for (a tool, a test), the backup is whole once the open ends.
+    if (!hasWindowControllerFactory()) {
+        backup(databaseAppVersion);
+        return;
+    }
+    startPendingBackup();
+    m_pendingBackup = copyPackageForBackup(databaseAppVersion);
+    // A document read again in place has its window already.
+    if (m_pendingBackup && windowController())
+        m_backgroundMerges.post([this] { startPendingBackup(); });
+}
+
+void TLMAccountsDocument::startPendingBackup()
+{
+    if (!m_pendingBackup)
+        return;
+    TLMBackupArchiver::start(std::move(*m_pendingBackup));
+    m_pendingBackup.reset();
+}
+
+std::optional<TLMBackupArchiveJob>
+TLMAccountsDocument::copyPackageForBackup(const QString &databaseAppVersion)
+{
+    // A backup still being compressed has no name yet: whether one is due, and under which name,
+    // is decided once it has.
+    TLMBackupArchiver::waitUntilIdle();
     TLMAccountsDocumentApplication *application = TLMAccountsDocumentApplication::sharedApplication();
     if (!application || !application->constructNecessaryFileStructure())
-        return;
+        return std::nullopt;
     const QString identity = TLMBackupIdentity(m_documentID);
     if (identity.isEmpty()) {
         QVLog(QStringLiteral("Unable to create automatic backup."));
-        return;
+        return std::nullopt;
     }
     const QString baseName = QFileInfo(fileURL().toLocalFile()).completeBaseName();
     const QString folder = documentBackupFolder(baseName, identity);
     if (folder.isEmpty())
-        return;
+        return std::nullopt;
     removeAbandonedWorkFolders(folder);
 
     const QStringList entries = visibleContentsOfDirectoryAtPath(folder, false, nullptr);
@@ -172,7 +198,7 @@ void TLMAccountsDocument::backup(const QString &databaseAppVersion)
             int32_t days = 0;
             QVNSDateAdditions::years(now, nullptr, nullptr, &days, nullptr, nullptr, nullptr, *newest);
             if (days < backupInterval())
-                return;
+                return std::nullopt;
         }
     }
     const QString name = uniqueBackupName(QVFormat(format, baseName, QVNSDateAdditions::monthOfYear(now),
@@ -184,7 +210,7 @@ void TLMAccountsDocument::backup(const QString &databaseAppVersion)
     const QString work = QDir(folder).filePath(workFolderPrefix + QVCreateUUIDString());
     if (!QDir().mkdir(work)) {
         QVLog(QStringLiteral("Unable to create automatic backup."));
-        return;
+        return std::nullopt;
     }
     const QString copy = QDir(work).filePath(packageName);
     bool copied = false;
@@ -208,19 +234,11 @@ void TLMAccountsDocument::backup(const QString &databaseAppVersion)
         copyPackage(fileURL());
     }
 
-    if (copied) {
-        const QString archive = copy + QStringLiteral(".zip");
-        QVError error;
-        const bool zipped = createFileArchiveOfItemAtPath(copy, archive, &error) &&
-                            nameBackup(archive, folder, packageName + QStringLiteral(".zip"), &error);
-        if (!zipped) {
-            QVLog(QStringLiteral("%@"), error.description());
-            // The plain copy is the backup then.
-            if (!nameBackup(copy, folder, packageName, &error))
-                QVLog(QStringLiteral("%@"), error.description());
-        }
+    if (!copied) {
+        std::ignore = QVFileManagerPrivate::removeItem(work); // best effort: a leftover stays hidden
+        return std::nullopt;
     }
-    std::ignore = QVFileManagerPrivate::removeItem(work); // best effort: a leftover stays hidden
+    return TLMBackupArchiveJob{folder, work, copy};
 }
 
 QStringList TLMAccountsDocument::backupFilePaths()

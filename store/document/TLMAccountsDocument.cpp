@@ -56,6 +56,11 @@ TLMAccountsDocument::~TLMAccountsDocument()
     // Best effort: a document going away keeps nothing open; a connection that will not close
     // has its error in the scope, and the file is left to the session's sweep.
     std::ignore = closeDatabase();
+    // A backup whose window never showed is not lost with the document.
+    if (m_pendingBackup && hasWindowControllerFactory())
+        startPendingBackup();
+    else if (m_pendingBackup)
+        TLMBackupArchiver::archive(*m_pendingBackup);
 }
 
 QString TLMAccountsDocument::defaultSavePanelFileName()
@@ -75,6 +80,11 @@ void TLMAccountsDocument::setWindowControllerFactory(TLMAccountsDocumentWindowCo
     windowControllerFactory() = std::move(factory);
 }
 
+bool TLMAccountsDocument::hasWindowControllerFactory()
+{
+    return bool(windowControllerFactory());
+}
+
 QString TLMAccountsDocument::defaultDraftName() const
 {
     return localizedAccounts();
@@ -85,6 +95,9 @@ void TLMAccountsDocument::makeWindowControllers()
     if (!windowControllerFactory())
         return;
     addWindowController(windowControllerFactory()(windowNibName()));
+    // The open's backup is compressed once the window has shown, at the event loop's next turn.
+    if (m_pendingBackup)
+        m_backgroundMerges.post([this] { startPendingBackup(); });
 }
 
 TLMAccountsDocumentWindowController *TLMAccountsDocument::windowController() const

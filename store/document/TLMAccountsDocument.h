@@ -17,6 +17,7 @@
 #include "model/records/TLMAccountsDocumentServices.h"
 #include "platform/QVDocument.h"
 #include "platform/QVMenuItem.h"
+#include "store/backup/TLMBackupArchiver.h"
 #include "store/merging/TLMAccountsDocumentDatabaseMerger.h"
 #include "store/document/TLMAccountsDocumentWindowController.h"
 #include "store/document/TLMBackgroundThreads.h"
@@ -72,6 +73,7 @@ public:
 
     // The window layer's factory of the document's window controller; null removes it.
     static void setWindowControllerFactory(TLMAccountsDocumentWindowControllerFactory factory);
+    static bool hasWindowControllerFactory();
 
     // The framework's settings: no autosaving, drafts, versions or concurrent reading, no conflicts
     // of its own, no change counting.
@@ -607,6 +609,14 @@ public:
     // wrote the document, differs from it), else when the newest backup is `backupInterval` whole
     // days old or there is none. Failures are logged only.
     void backup(const QString &databaseAppVersion);
+    // The same backup for an open whose window is to show: the package is copied now, and the copy
+    // compressed and named on the backups' worker once the window shows (or the document goes).
+    void backupAfterWindowShows(const QString &databaseAppVersion);
+    // The package's copy for a due backup, in a hidden work folder; none when no backup is due or
+    // the copy failed (logged).
+    std::optional<TLMBackupArchiveJob> copyPackageForBackup(const QString &databaseAppVersion);
+    // Hands the open's backup, when it has one waiting, to the backups' worker.
+    void startPendingBackup();
     // The document's backups (archives, compressed files and plain package copies), newest first.
     QStringList backupFilePaths();
     // Damaged documents (TLMAccountsDocumentDamage.cpp). Each answers 1 when the working database
@@ -943,6 +953,8 @@ private:
     // The path and stamp of the package database as this document last wrote it.
     QString m_writtenPackageDatabasePath;
     std::optional<QVFileStamp> m_writtenPackageDatabaseStamp;
+    // The modification records that write put there, when the document knows them.
+    std::optional<TLMModificationData> m_writtenPackageModificationData;
     bool m_copyFailureShown = false;
     bool m_volumeAlertShown = false;
     // The window controller wrote its account preferences inside a preparation that was then
@@ -1009,6 +1021,8 @@ private:
     std::optional<QList<TLMAccountEntryList>> m_allAccountsLists;
     bool m_allAccountsEntriesJoined = false;
 
+    // The open's backup copy, waiting for the window to show before it is compressed.
+    std::optional<TLMBackupArchiveJob> m_pendingBackup;
     // Background merges: their threads go first when the document goes, once told to stop.
     TLMBackgroundThreads m_backgroundMerges{[this] { cancelSaveOrSync(); }};
 };

@@ -17,6 +17,13 @@ TLMBackgroundThreads::~TLMBackgroundThreads()
 {
     if (m_beforeJoin)
         m_beforeJoin();
+    {
+        const std::lock_guard lock(m_lock);
+        m_stopping = true;
+        m_keptJobAdded.notify_all();
+    }
+    if (m_kept.joinable())
+        m_kept.join();
     std::list<Job> jobs;
     {
         const std::lock_guard lock(m_lock);
@@ -58,6 +65,37 @@ void TLMBackgroundThreads::start(std::function<void()> job)
     });
     const std::lock_guard lock(m_lock);
     m_jobs.push_back({std::move(thread), std::move(finished)});
+}
+
+void TLMBackgroundThreads::run(std::function<void()> job)
+{
+    std::unique_lock lock(m_lock);
+    if (!m_kept.joinable())
+        m_kept = std::thread([this] { runKeptJobs(); });
+    m_keptJobs.push_back(std::move(job));
+    m_keptJobAdded.notify_all();
+}
+
+void TLMBackgroundThreads::runKeptJobs()
+{
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        m_keptJobAdded.wait(lock, [this] { return m_stopping || !m_keptJobs.empty(); });
+        if (m_keptJobs.empty())
+            return;
+        const std::function<void()> job = std::move(m_keptJobs.front());
+        m_keptJobs.pop_front();
+        lock.unlock();
+        // As on a thread of its own: an exception ends the job, never the thread or the program.
+        try {
+            job();
+        } catch (const std::exception &exception) {
+            QVLog(QStringLiteral("A background job ended with an exception: %s"), exception.what());
+        } catch (...) {
+            QVLog(QStringLiteral("A background job ended with an exception."));
+        }
+        lock.lock();
+    }
 }
 
 void TLMBackgroundThreads::post(std::function<void()> call, int milliseconds)

@@ -292,7 +292,7 @@ private:
     {
         // The identity only fills the document; a database that cannot give it fails the steps after.
         std::ignore = m_document.documentID_Load();
-        m_document.backup(m_document.databaseAppVersion());
+        m_document.backupAfterWindowShows(m_document.databaseAppVersion());
         std::ignore = m_document.closeDatabase(); // best effort, as above
         const QString workingPath = m_document.workingDatabasePath();
         // A working database that was not copied from the package just now (one kept from a peer

@@ -8,8 +8,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -66,22 +67,48 @@ QString TLMWorkingCopyRecordPath(const QString &workingPath)
 bool TLMRecordWorkingCopyMatchesPackage(const QString &workingPath, const QString &packagePath,
                                         const QString &documentID, bool opened)
 {
+    const std::optional<TLMWorkingCopyRecord> record =
+        TLMWorkingCopyRecordNow(workingPath, packagePath, documentID, opened);
+    return record && TLMWriteWorkingCopyRecord(workingPath, *record);
+}
+
+std::optional<TLMWorkingCopyRecord> TLMWorkingCopyRecordNow(const QString &workingPath,
+                                                            const QString &packagePath,
+                                                            const QString &documentID, bool opened)
+{
     const std::optional<TLMDatabaseFileState> saved = TLMDatabaseFileStateAtPath(workingPath);
     const std::optional<TLMDatabaseFileState> package =
         TLMDatabaseFileStateAtPath(QDir(packagePath).filePath(QStringLiteral("Accounts.db")));
     if (!saved || packagePath.isEmpty())
-        return false;
-    const QJsonObject record{
-        {QStringLiteral("packagePath"), QFileInfo(packagePath).absoluteFilePath()},
-        {QStringLiteral("documentID"), documentID},
-        {QStringLiteral("package"), stateObject(package.value_or(TLMDatabaseFileState()))},
-        {QStringLiteral("saved"), stateObject(*saved)},
-        {QStringLiteral("opened"), opened}};
-    QSaveFile file(TLMWorkingCopyRecordPath(workingPath));
-    file.setDirectWriteFallback(false);
-    if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(record).toJson()) >= 0 && file.commit())
+        return std::nullopt;
+    return TLMWorkingCopyRecord{QFileInfo(packagePath).absoluteFilePath(), documentID,
+                                package.value_or(TLMDatabaseFileState()), *saved, opened};
+}
+
+bool TLMWriteWorkingCopyRecord(const QString &workingPath, const TLMWorkingCopyRecord &record)
+{
+    const QJsonObject object{{QStringLiteral("packagePath"), record.packagePath},
+                             {QStringLiteral("documentID"), record.documentID},
+                             {QStringLiteral("package"), stateObject(record.package)},
+                             {QStringLiteral("saved"), stateObject(record.saved)},
+                             {QStringLiteral("opened"), record.opened}};
+    // Whole under its name after a crash of the program (a sibling renamed over it), but not
+    // synced: the package it names is already synced, and what a record lost with the power would
+    // have pointed a later run at (changes made after this save) is not synced in the working copy
+    // either. A sync here would make every save wait for the disk once more.
+    const QString path = TLMWorkingCopyRecordPath(workingPath);
+    QVError error;
+    const QString written =
+        QVFileManagerPrivate::writeSiblingFile(path, QJsonDocument(object).toJson(), std::nullopt, &error);
+    if (!written.isEmpty() &&
+        ::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) == 0)
         return true;
-    QVLog(QStringLiteral("Unable to record the working copy %@:  %@"), workingPath, file.errorString());
+    if (!written.isEmpty()) {
+        error = QVError::posixError(errno, path);
+        std::ignore = QVFileManagerPrivate::removeItem(written); // best effort: a hidden leftover
+    }
+    QVLog(QStringLiteral("Unable to record the working copy %@:  %@"), workingPath,
+          error.localizedDescription());
     return false;
 }
 

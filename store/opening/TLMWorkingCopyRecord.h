@@ -49,6 +49,13 @@ struct TLMWorkingCopyRecord
 // loses the recovery, never the document).
 [[nodiscard]] bool TLMRecordWorkingCopyMatchesPackage(const QString &workingPath, const QString &packagePath,
                                                       const QString &documentID, bool opened);
+// The same in two steps: the record of the files as they are now, which may be written later
+// (nullopt when the working copy's state cannot be read), and its write.
+[[nodiscard]] std::optional<TLMWorkingCopyRecord> TLMWorkingCopyRecordNow(const QString &workingPath,
+                                                                          const QString &packagePath,
+                                                                          const QString &documentID,
+                                                                          bool opened);
+[[nodiscard]] bool TLMWriteWorkingCopyRecord(const QString &workingPath, const TLMWorkingCopyRecord &record);
 
 [[nodiscard]] std::optional<TLMWorkingCopyRecord> TLMReadWorkingCopyRecord(const QString &workingPath);
 

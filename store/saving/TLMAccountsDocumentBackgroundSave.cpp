@@ -248,16 +248,26 @@ void TLMAccountsDocument::showBackgroundSaveFailure()
 
 bool TLMAccountsDocument::startBackgroundCopy(const QString &packageDatabase)
 {
-    if (!QFileInfo::exists(m_workingDatabasePath) || !closeDatabase())
+    if (!QFileInfo::exists(m_workingDatabasePath))
         return false;
-    const TLMBackgroundCopyRequest request{m_workingDatabasePath, fileURL(),
-                                           QVFileStampAtPath(packageDatabase), m_documentID,
-                                           !m_readingDocument};
+    // Read while the connection is open: the copy will hold these records, and the next save
+    // knows them without opening the package's database.
+    std::optional<TLMModificationData> records;
+    if (sqlite3 *handle = database())
+        records = loadModificationDataFromDatabase(handle);
+    if (!closeDatabase())
+        return false;
+    const TLMBackgroundCopyRequest request{.workingPath = m_workingDatabasePath,
+                                           .package = fileURL(),
+                                           .packageDatabaseBefore = QVFileStampAtPath(packageDatabase),
+                                           .modificationData = std::move(records),
+                                           .documentID = m_documentID,
+                                           .opened = !m_readingDocument};
     // Until the worker has copied it, the working file stays as it is: the document's connection
     // is closed, and whatever needs it on this thread waits (database()).
     m_copyingInBackground = true;
     try {
-        m_backgroundMerges.start([this, request] {
+        m_backgroundMerges.run([this, request] {
             TLMBackgroundCopyResult result;
             try {
                 result = TLMCopyWorkingDatabaseIntoPackage(request);
@@ -266,11 +276,17 @@ bool TLMAccountsDocument::startBackgroundCopy(const QString &packageDatabase)
             }
             m_copyingInBackground = false;
             m_backgroundMerges.post([this, result] { backgroundCopyCompleted(result); });
+            // Best effort: without the record a crash loses only the recovery of later changes.
+            if (result.workingCopyRecord)
+                std::ignore = TLMWriteWorkingCopyRecord(request.workingPath, *result.workingCopyRecord);
         });
     } catch (const std::system_error &error) {
         // No worker: the copy is made here, as it was chosen.
         QVLog(QStringLiteral("%s"), error.what());
-        backgroundCopyCompleted(TLMCopyWorkingDatabaseIntoPackage(request));
+        const TLMBackgroundCopyResult result = TLMCopyWorkingDatabaseIntoPackage(request);
+        if (result.workingCopyRecord)
+            std::ignore = TLMWriteWorkingCopyRecord(request.workingPath, *result.workingCopyRecord);
+        backgroundCopyCompleted(result);
         m_copyingInBackground = false;
     }
     return true;
@@ -289,6 +305,7 @@ void TLMAccountsDocument::backgroundCopyCompleted(const TLMBackgroundCopyResult 
         // What the worker saw right after its copy: a change made since is not in the package.
         m_writtenPackageDatabasePath = result.packageDatabasePath;
         m_writtenPackageDatabaseStamp = result.packageDatabaseWritten;
+        m_writtenPackageModificationData = result.modificationData;
         if (result.workingDate)
             m_workingDatabaseModifiedDateBeforeUserInteraction = *result.workingDate;
         m_copyFailureShown = false;

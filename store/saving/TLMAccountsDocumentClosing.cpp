@@ -96,6 +96,8 @@ void TLMAccountsDocument::close()
     if (m_filePresenter)
         m_filePresenter->stopPresenting();
     cancelTimedRequests();
+    // The open's backup goes on without the document: the close does not wait for it.
+    startPendingBackup();
     // Paths here carry no security scope: there is no access to end.
     QVDocument::close();
 }

@@ -21,6 +21,7 @@
 #include "sqlite/TLMSQLiteRow.h"
 #include "sqlite/TLMSQLiteStatement.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <sqlite3.h>
@@ -178,9 +179,17 @@ int TLMAccountsDocument::_syncIsNecessaryWithDatabaseAtPath(const QString &path)
 {
     QElapsedTimer timer;
     timer.start();
+    // A package database that this document wrote and nothing has touched since (its stamp, down
+    // to the status-change time, is the one the write left) holds the records the document wrote
+    // into it: they are not read from the file again.
+    const bool unchanged = m_writtenPackageModificationData && m_writtenPackageDatabaseStamp &&
+                           m_writtenPackageDatabasePath == QDir::cleanPath(path) &&
+                           QVFileStampAtPath(path) == m_writtenPackageDatabaseStamp;
+    const std::optional<TLMModificationData> other =
+        unchanged ? m_writtenPackageModificationData : loadModificationDataFromDatabaseAtPath(path);
     const int bits =
         necessityBetween(loadModificationDataFromDatabase(database()).value_or(TLMModificationData()),
-                         loadModificationDataFromDatabaseAtPath(path).value_or(TLMModificationData()));
+                         other.value_or(TLMModificationData()));
     if (TLMLoggingLevel >= 2)
         QVLog(QStringLiteral("time to run _syncIsNecessaryWithDatabaseAtPath:  %.4f"),
               timer.nsecsElapsed() / 1e9);

@@ -14,6 +14,7 @@ void TLMAccountsDocument::recordPackageDatabaseWritten(const QString &path)
 {
     m_writtenPackageDatabasePath = QDir::cleanPath(path);
     m_writtenPackageDatabaseStamp = QVFileStampAtPath(path);
+    m_writtenPackageModificationData.reset();
 }
 
 int TLMAccountsDocument::saveNecessityWithPackageDatabaseAtPath(const QString &path)

@@ -35,10 +35,11 @@ TLMBackgroundCopyResult TLMCopyWorkingDatabaseIntoPackage(const TLMBackgroundCop
         // again: these say what was saved, not what the file is by the time the document hears.
         result.copied = true;
         result.packageDatabaseWritten = QVFileStampAtPath(result.packageDatabasePath);
+        result.modificationData = request.modificationData;
         result.workingDate = QVFileModificationDateAtPath(request.workingPath);
-        // Best effort: without the record a crash loses only the recovery of later changes.
-        std::ignore = TLMRecordWorkingCopyMatchesPackage(request.workingPath, packagePath, request.documentID,
-                                                         request.opened);
+        // The files as they match now; the caller writes the record once the document has heard.
+        result.workingCopyRecord =
+            TLMWorkingCopyRecordNow(request.workingPath, packagePath, request.documentID, request.opened);
     });
     result.errors = errors.errors();
     errors.removeAllErrors();

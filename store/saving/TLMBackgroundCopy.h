@@ -6,6 +6,8 @@
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/files/QVFileStamp.h"
+#include "store/opening/TLMWorkingCopyRecord.h"
+#include "store/saving/TLMModificationData.h"
 
 #include <QString>
 #include <QUrl>
@@ -19,6 +21,8 @@ struct TLMBackgroundCopyRequest
     // The package's database as the save found it when it chose a copy: any other is a change
     // from outside, which the copy must not overwrite.
     std::optional<QVFileStamp> packageDatabaseBefore;
+    // The working database's modification records, which the package's database holds once copied.
+    std::optional<TLMModificationData> modificationData;
     // For the record that tells a later run the working copy is saved.
     QString documentID;
     bool opened = true;
@@ -31,7 +35,13 @@ struct TLMBackgroundCopyResult
     bool packageChanged = false;
     QString packageDatabasePath;
     std::optional<QVFileStamp> packageDatabaseWritten;
+    std::optional<TLMModificationData> modificationData;
     std::optional<double> workingDate;
+    // The record telling a later run that the working copy matches the package, as of the copy:
+    // written after the document has heard (TLMWriteWorkingCopyRecord), on the same thread, so
+    // that the save is over once the package is synced. Until then an older record stands, which
+    // at worst has a later run merge a copy the package holds already.
+    std::optional<TLMWorkingCopyRecord> workingCopyRecord;
     QVErrorEntryList errors;
 };
 

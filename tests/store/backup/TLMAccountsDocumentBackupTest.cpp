@@ -1,7 +1,8 @@
 // Automatic backups made by the open: their folder and names, when a periodic one is due, the
 // plain copy kept when compression fails, a folder renamed with its document, a file in the
 // folder's place, identities that would lead outside the backups folder, work folders that killed
-// backups left, and the coordinated read of an open document.
+// backups left, the coordinated read of an open document, and the compression of an open's backup
+// after its window shows, which neither a save nor a close waits for.
 
 #include "store/TestAccountsDocumentWindow.h"
 
@@ -10,6 +11,8 @@
 #include "foundation/files/QVNSFileManagerAdditions.h"
 #include "foundation/files/TLMApplicationFolders.h"
 #include "platform/QVFileCoordinator.h"
+#include "sqlite/QVsqlite3.h"
+#include "store/backup/TLMBackupArchiver.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "store/document/TLMAccountsDocumentPreferences.h"
 #include "support/TestClock.h"
@@ -20,14 +23,18 @@
 #include "support/TestLogCapture.h"
 #include "support/TestPrompter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
@@ -409,6 +416,124 @@ TEST_F(TLMAccountsDocumentBackup, AnOpenDocumentCopiesItsPackageUnderACoordinate
     document.backup(QStringLiteral("0.9"));
     EXPECT_EQ(backups().size(), 1);
     QVFileCoordinator::setWaitMilliseconds(wait);
+}
+
+// Holds the backups' worker at its next job until released, or for at most 20 seconds; the
+// release tells whether anything waited that long for the backup.
+class HeldBackBackups
+{
+public:
+    explicit HeldBackBackups(std::function<void()> whileHeld = {})
+    {
+        TLMBackupArchiver::setBeforeArchivingHook([this, whileHeld] {
+            std::unique_lock guard(lock);
+            holding = true;
+            changed.notify_all();
+            if (!changed.wait_for(guard, std::chrono::seconds(20), [&] { return released; }))
+                heldTooLong = true;
+            if (whileHeld)
+                whileHeld();
+        });
+    }
+    ~HeldBackBackups()
+    {
+        release();
+        TLMBackupArchiver::waitUntilIdle();
+        TLMBackupArchiver::setBeforeArchivingHook({});
+    }
+    // Turns the event loop until the worker holds a job; false when none came in 10 seconds.
+    bool waitUntilHolding()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            std::unique_lock guard(lock);
+            if (changed.wait_for(guard, std::chrono::milliseconds(5), [&] { return holding; }))
+                return true;
+        }
+        return false;
+    }
+    // Lets the job go on and waits until the worker is done; false when it was held too long.
+    bool release()
+    {
+        {
+            const std::lock_guard guard(lock);
+            released = true;
+            changed.notify_all();
+        }
+        TLMBackupArchiver::waitUntilIdle();
+        return !heldTooLong;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false, released = false, heldTooLong = false;
+};
+
+TEST_F(TLMAccountsDocumentBackup, ABackupHeldBackAfterTheWindowShowsKeepsNoSaveOrCloseWaitingAndIsStillMade)
+{
+    const TestClock clock(QDateTime(QDate(2026, 7, 4), QTime(10, 0)));
+    const TestWindowControllerFactory windows;
+    HeldBackBackups held;
+    auto document = std::make_unique<TLMAccountsDocument>();
+    document->setWorkingDatabasePath(folder.filePath(QStringLiteral("working")));
+    QVDocumentStatus status;
+    ASSERT_TRUE(
+        document->readFromURL(QUrl::fromLocalFile(packagePath()), QStringLiteral("Accounts"), &status));
+    // The open has copied the package; nothing is compressed before the window shows.
+    const QStringList copied = everythingIn(documentFolder());
+    EXPECT_TRUE(copied.filter(QStringLiteral("/Accounts.db")).size() == 1 && backups().isEmpty())
+        << copied.join(u' ').toStdString();
+    document->makeWindowControllers();
+    ASSERT_TRUE(held.waitUntilHolding());
+
+    ASSERT_EQ(QVsqlite3_exec(document->database(),
+                             "INSERT INTO folders (name,creator,number) VALUES ('Saved',0,10009)"),
+              SQLITE_OK);
+    EXPECT_TRUE(document->save());
+    EXPECT_EQ(textOnFile(packageDatabase(), "SELECT name FROM folders WHERE number=10009"),
+              QStringLiteral("Saved"));
+    document->close();
+    document.reset();
+    EXPECT_TRUE(backups().isEmpty());
+
+    EXPECT_TRUE(held.release()) << "a save or the close waited for the backup";
+    EXPECT_EQ(everythingIn(documentFolder()),
+              QStringList{QStringLiteral("Accounts_7_4_2026_1.0.tlaccounts.zip")});
+}
+
+TEST_F(TLMAccountsDocumentBackup, ABackupThatFailsOnItsWorkerIsLoggedAndLeavesNoWorkFolder)
+{
+    const TestWindowControllerFactory windows;
+    // The package's copy goes while the backup is held, as a full disk or a sweep would take it.
+    HeldBackBackups held([] {
+        for (const QString &work :
+             QDir(documentFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QDir copies(QDir(documentFolder()).filePath(work));
+            for (const QString &copy : copies.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+                ASSERT_TRUE(QVFileManagerPrivate::removeItem(copies.filePath(copy)));
+        }
+    });
+    TestLogCapture log;
+    {
+        TLMAccountsDocument document;
+        document.setWorkingDatabasePath(folder.filePath(QStringLiteral("working")));
+        QVDocumentStatus status;
+        ASSERT_TRUE(
+            document.readFromURL(QUrl::fromLocalFile(packagePath()), QStringLiteral("Accounts"), &status));
+        document.makeWindowControllers();
+        ASSERT_TRUE(held.waitUntilHolding());
+    }
+    EXPECT_TRUE(held.release());
+
+    EXPECT_TRUE(everythingIn(documentFolder()).isEmpty())
+        << everythingIn(documentFolder()).join(u' ').toStdString();
+    EXPECT_FALSE(std::any_of(log.lines().cbegin(), log.lines().cend(), [](const QString &line) {
+        return line.startsWith(QStringLiteral("Created automatic backup"));
+    }));
+    EXPECT_GE(log.lines().size(), 2);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "store/TestAccountsDocumentWindow.h"
 #include "store/TestOpenPackage.h"
 #include "store/document/TLMAccountsDocument.h"
+#include "store/opening/TLMWorkingCopyRecord.h"
 #include "support/TestBackgroundSave.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -160,6 +162,31 @@ TEST_F(TLMAccountsDocumentSaveTimer, TheCopyRunsOnAWorkerAndAnEditMadeMeanwhileS
 
     saveTimerAndWait(document);
     EXPECT_EQ(currencies(packageDatabasePath()), QStringLiteral("EUR,GBP"));
+}
+
+// The record that tells a later run the working copy is saved is written on the worker after the
+// save is over, with the files as the copy left them: it names the package's new database, and an
+// edit made afterwards counts as unsaved.
+TEST_F(TLMAccountsDocumentSaveTimer, TheRecordOfABackgroundSaveHoldsTheFilesAsTheCopyLeftThem)
+{
+    const QString working = document.workingDatabasePath();
+    edit();
+    saveInBackgroundAndWait(document);
+    ASSERT_TRUE(packageMatchesWorkingDatabase());
+    const auto current = [&] {
+        const std::optional<TLMWorkingCopyRecord> record = TLMReadWorkingCopyRecord(working);
+        return record && record->package == TLMDatabaseFileStateAtPath(packageDatabasePath()) &&
+               record->saved == TLMDatabaseFileStateAtPath(working);
+    };
+    for (int waited = 0; !current() && waited < 10000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::optional<TLMWorkingCopyRecord> record = TLMReadWorkingCopyRecord(working);
+    ASSERT_TRUE(current());
+    EXPECT_EQ(record->packagePath, QFileInfo(packagePath()).absoluteFilePath());
+    EXPECT_FALSE(TLMWorkingCopyHoldsUnsavedChanges(working, *record));
+
+    edit();
+    EXPECT_TRUE(TLMWorkingCopyHoldsUnsavedChanges(working, *record));
 }
 
 struct BusyCase
