@@ -95,8 +95,10 @@ public:
     void connectToAddresses(const QList<QByteArray> &addresses, const QString &peerDocumentID,
                             const QString &typedPasscode = QString());
     void sendFinalData(const QString &path);
-    void sendSyncCancel();
-    void sendSyncError();
+    // Tell the other device on the control connection; `sent` runs once the message is out (or
+    // cannot go), so that a stop after it does not cut it off.
+    void sendSyncCancel(std::function<void()> sent = {});
+    void sendSyncError(std::function<void()> sent = {});
     // Closes every connection and listening socket, withdraws the service, forgets the sync.
     void stop();
     void reset();
@@ -156,6 +158,7 @@ private:
     void sendFile(qint32 type, const QString &path, SendDone next);
     void sendFilePiece(qint32 type, SendDone next);
     void fileSendFailed(qint32 type, int result);
+    void sendControlMessage(qint32 type, std::function<void()> sent);
 
     // The protocol's steps.
     void sendSyncPermissionRequest();
