@@ -760,31 +760,36 @@ void TLMSyncServer::fileSendFailed(qint32 type, int result)
         (m_delegate ? *m_delegate : nobody()).syncServerDidFailToSendMessage(*this, type);
 }
 
-void TLMSyncServer::sendSyncCancel()
+void TLMSyncServer::sendSyncCancel(std::function<void()> sent)
 {
-    if (m_controlSocket)
-        m_server.sendData(TLMSyncBareMessage(k_TLMSyncMessage_Cancel), m_controlSocket, QString(),
-                          [](int) {});
+    sendControlMessage(k_TLMSyncMessage_Cancel, std::move(sent));
 }
 
-void TLMSyncServer::sendSyncError()
+void TLMSyncServer::sendSyncError(std::function<void()> sent)
 {
-    if (m_controlSocket)
-        m_server.sendData(TLMSyncBareMessage(k_TLMSyncMessage_Error), m_controlSocket, QString(), [](int) {});
+    sendControlMessage(k_TLMSyncMessage_Error, std::move(sent));
+}
+
+void TLMSyncServer::sendControlMessage(qint32 type, std::function<void()> sent)
+{
+    if (!m_controlSocket) {
+        if (sent)
+            sent();
+        return;
+    }
+    m_server.sendData(TLMSyncBareMessage(type), m_controlSocket, QString(), [sent = std::move(sent)](int) {
+        if (sent)
+            sent();
+    });
 }
 
 void TLMSyncServer::sendSyncErrorAndStop()
 {
-    if (!m_controlSocket) {
-        stop();
-        return;
-    }
     const quint64 generation = m_generation;
-    m_server.sendData(TLMSyncBareMessage(k_TLMSyncMessage_Error), m_controlSocket, QString(),
-                      [this, generation](int) {
-                          if (generation == m_generation)
-                              stop();
-                      });
+    sendSyncError([this, generation] {
+        if (generation == m_generation)
+            stop();
+    });
 }
 
 // ---- The protocol's steps ----------------------------------------------------------------------

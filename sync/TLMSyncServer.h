@@ -102,8 +102,10 @@ public:
     // The byte count announced for the last database file received.
     [[nodiscard]] qint64 receivedFileSize() const { return m_receivedFileSize; }
     void sendFinalData(const QString &path);
-    void sendSyncCancel();
-    void sendSyncError();
+    // Tell the other device on the control connection; `sent` runs once the message is out (or
+    // cannot go), so that a stop after it does not cut it off.
+    void sendSyncCancel(std::function<void()> sent = {});
+    void sendSyncError(std::function<void()> sent = {});
     // The error message, then a stop once it is sent: the other side hears why the sync ended
     // rather than only that the connection closed.
     void sendSyncErrorAndStop();
@@ -166,6 +168,7 @@ private:
     void sendFile(qint32 type, const QString &path, SendDone next);
     void sendFilePiece(qint32 type, SendDone next);
     void fileSendFailed(qint32 type, int result);
+    void sendControlMessage(qint32 type, std::function<void()> sent);
 
     // The protocol's steps.
     void sendSyncPermissionRequest();

@@ -258,6 +258,7 @@ void TLMSyncServerBrowser::stopRun(int response)
     m_windowResponse = response;
     if (m_loop)
         m_loop->quit();
+    Q_EMIT runEnded();
 }
 
 void TLMSyncServerBrowser::cancel()

@@ -102,6 +102,10 @@ public:
     // The Sync button's action, also Return and a double click on a syncable row.
     void chooseSelectedPeer();
 
+Q_SIGNALS:
+    // A run ended: a peer was chosen, one connected, or the window closed.
+    void runEnded();
+
 private:
     void serviceChanged(const QVDiscoveredService &service, bool appeared);
     void resolved(const QVDiscoveredService &service, const QList<QByteArray> &addresses);

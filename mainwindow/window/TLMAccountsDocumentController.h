@@ -541,9 +541,12 @@ public:
     void ExportQIF();
     void ExportText();
     // Check printing (TLMAccountsDocumentControllerPrintChecks.cpp): from the selected entries, or
-    // from the account's recent debits. Syncing is filled in by its own command.
+    // from the account's recent debits.
     virtual void printChecks(bool selectedEntriesOnly);
-    virtual void sync() {}
+    // File > Sync: saves and closes the document and runs the Sync window and the exchange with a
+    // peer, which gives the document back to the window when it ends
+    // (TLMAccountsDocumentControllerSync.cpp).
+    virtual void sync();
     // Backup...: true when the user cancelled, chose the document itself, or the copy is in place;
     // false when the save or the copy failed (the errors have been shown, unless the document's
     // volume has gone, which the document has said itself). The copy is built beside the place

@@ -72,9 +72,6 @@ bool TLMAccountsDocumentController::validateFileMenuItem(int tag) const
         const TLMMenuValidationState state = menuValidationStateWithFacts(4);
         return !state.modal && TLMValidateMenuItem(TLMMenuKind::file, tag, QString(), state).enabled;
     }
-    case syncTag:
-        // Syncing stays off until its command is in the window.
-        return false;
     case lockTag:
         // A locked document is locked already.
         return accountsDocument() && accountsDocument()->authenticated() &&

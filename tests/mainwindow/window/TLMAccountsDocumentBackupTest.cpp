@@ -20,6 +20,8 @@
 #include "support/TestModalSteps.h"
 #include "support/TestMountTable.h"
 #include "support/TestPrompter.h"
+#include "sync/QVServer.h"
+#include "sync/TLMSyncServer.h"
 #include "widgets/windows/ZARNWindow.h"
 
 #include <QAction>
@@ -292,6 +294,7 @@ TEST_F(TLMAccountsDocumentBackup, FileItemsAreOffWhileTheDocumentLoadsOrASheetIs
                               "Rename...",
                               "Backup...",
                               "Page Setup...",
+                              "Sync...",
                               "Merge with Document...",
                               "Show in Folder",
                               "Lock Document"};
@@ -388,6 +391,27 @@ TEST_F(TLMAccountsDocumentBackup, PageSetupKeepsTheChosenOrientationAndShowInFol
     controller.hooks().revealInFileViewer = [&](const QString &path) { revealed << path; };
     fileItem(QStringLiteral("Show in Folder"))->trigger();
     EXPECT_EQ(revealed, QStringList{folder.path()});
+}
+
+TEST_F(TLMAccountsDocumentBackup, SyncWhoseSaveFailsShowsWhyAndLeavesTheWindowAsItWas)
+{
+    {
+        // Nothing can be written into the package.
+        FileStepRecorder steps([this](QVFileManagerPrivate::FileStep, const QString &path) {
+            return path.startsWith(household) ? EIO : 0;
+        });
+        Q_EMIT controller.mainMenu().file_Menu()->aboutToShow();
+        QAction *sync = fileItem(QStringLiteral("Sync..."));
+        ASSERT_TRUE(sync->isEnabled());
+        sync->trigger();
+    }
+    EXPECT_FALSE(shown.isEmpty()) << "the save's errors";
+    EXPECT_TRUE(window()->window()->isVisible());
+    EXPECT_EQ(document->openingState(), TLMAccountsDocument::openingStateOpen);
+    EXPECT_TRUE(document->canSaveOrSync());
+    EXPECT_FALSE(documents().peerToPeerSyncing());
+    EXPECT_TRUE(TLMSyncServer::sharedSyncServer().server().sockets().isEmpty()) << "nothing listens";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no Sync window";
 }
 
 } // namespace
