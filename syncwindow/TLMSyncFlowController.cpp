@@ -23,8 +23,6 @@
 
 namespace {
 
-// Each step that follows another is taken this much later, so the event loop turns in between.
-constexpr int stepDelayMilliseconds = 10;
 // The alert of a sync the other device ended waits until the document window is back.
 constexpr int peerAlertDelayMilliseconds = 100;
 

@@ -25,6 +25,10 @@ class TLMSyncFlowController : public QObject, public TLMSyncServerDelegate, publ
     Q_OBJECT
 public:
     enum class Phase { idle, browsing, syncing, ended };
+    // Each step that follows another is taken this much later, so the event loop turns in between;
+    // the first progress window has this long to go before the second shows.
+    static constexpr int stepDelayMilliseconds = 10;
+    static constexpr int actualDataSummaryDelayMilliseconds = 200;
     // What shows the alert of a sync the other device ended; the kit's alert unless replaced.
     using AlertPresenter = std::function<void(const QString &statement)>;
 
@@ -87,8 +91,13 @@ private:
     void stopServerSoon();
     void showCollectedErrorsSoon();
     void logWorkingDatabaseIntegrity(const char *when) const;
-    // Processing the received database failed or cannot happen: the peer hears of it.
-    void processingFailed(const QString &logLine);
+    // The machine that chose its peer, once the other's data is in: the second progress window,
+    // then the merge.
+    void syncBeginActualDataSummary();
+    void postSyncProcessActualData();
+    // Processing a received database failed: its errors are shown and the other side has heard
+    // of it; this side ends here.
+    void endAfterProcessingFailed(const QString &logLine);
 
     TLMSyncServer &m_server;
     std::unique_ptr<TLMSyncWindowHost> m_host;

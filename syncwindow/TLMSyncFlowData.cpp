@@ -1,14 +1,15 @@
-// What the sync does with the databases it exchanges, and where the pair's secret is kept. The
-// received databases are not merged here yet: this machine offers no data of its own when asked
-// (so its send fails and the sync ends there), and a database that arrives all the same ends the
-// sync with an error that the other device hears of.
+// What the sync does with the databases it exchanges, and where the pair's secret is kept: the
+// machine that chose its peer merges the other's data into its own and sends the result back; the
+// other installs that result whole. Nothing received is used before it has been checked.
 
 #include "syncwindow/TLMSyncFlowController.h"
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/diagnostics/QVLog.h"
 #include "sqlite/QVsqlite3.h"
+#include "sync/TLMSyncExchangedData.h"
 #include "sync/TLMSyncPairSecrets.h"
+#include "sync/TLMSyncServerExchange.h"
 #include "sync/TLMSyncServer.h"
 
 #include <QTimer>
@@ -16,11 +17,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-QVErrorController &errors()
-{
-    return QVErrorController::errorControllerForCurrentThread();
-}
 
 // The working database, closed by the document for the sync, opened for one read or write.
 class WorkingDatabase
@@ -47,24 +43,53 @@ private:
 
 QString TLMSyncFlowController::syncServerActualDataFilePath(TLMSyncServer &, const QVariantMap &)
 {
-    QVLog(QStringLiteral("processActualDataRequestDictionary:  no data is offered"));
-    return QString();
+    // A copy of the working database without the secrets of other pairs; an empty path (the
+    // errors collected) makes the send fail, which ends the sync by its failure path.
+    return TLMSyncPrepareActualData(m_tempWorkingDatabasePath);
 }
 
 bool TLMSyncFlowController::syncServerDidReceiveActualDataDatabase(TLMSyncServer &, const QString &path)
 {
     m_syncActualDataDatabasePath = path;
-    processingFailed(QStringLiteral("syncProcessActualData:  the received data was not merged"));
+    endSyncProgress();
+    QTimer::singleShot(actualDataSummaryDelayMilliseconds, this, [this] { syncBeginActualDataSummary(); });
     return true;
 }
 
-bool TLMSyncFlowController::syncServerDidReceiveFinalDataDatabase(TLMSyncServer &, const QString &)
+void TLMSyncFlowController::syncBeginActualDataSummary()
 {
-    processingFailed(QStringLiteral("syncProcessFinalData:  the received data was not taken"));
+    if (m_phase != Phase::syncing)
+        return;
+    QTimer::singleShot(stepDelayMilliseconds, this, [this] {
+        if (m_phase == Phase::syncing)
+            runSyncFinalDataProgress();
+    });
+    QTimer::singleShot(2 * stepDelayMilliseconds, this, [this] { postSyncProcessActualData(); });
+}
+
+void TLMSyncFlowController::postSyncProcessActualData()
+{
+    // A cancel or an error of the other side may have ended the sync meanwhile.
+    if (m_phase != Phase::syncing)
+        return;
+    // On success the server sends the merged data back; on failure the errors are shown, the
+    // other side has heard of it and the server has stopped.
+    if (TLMSyncServerProcessActualData(m_server, m_tempWorkingDatabasePath, m_syncActualDataDatabasePath))
+        return;
+    endAfterProcessingFailed(QStringLiteral("syncProcessActualData:  failed"));
+}
+
+bool TLMSyncFlowController::syncServerDidReceiveFinalDataDatabase(TLMSyncServer &, const QString &path)
+{
+    if (TLMSyncServerProcessFinalData(m_server, m_tempWorkingDatabasePath, path)) {
+        m_syncError = false;
+        return true;
+    }
+    endAfterProcessingFailed(QStringLiteral("syncProcessFinalData:  failed"));
     return false;
 }
 
-void TLMSyncFlowController::processingFailed(const QString &logLine)
+void TLMSyncFlowController::endAfterProcessingFailed(const QString &logLine)
 {
     QVLog(logLine);
     m_syncError = true;
@@ -72,10 +97,6 @@ void TLMSyncFlowController::processingFailed(const QString &logLine)
         return;
     m_phase = Phase::ended;
     endSyncProgress();
-    TLMSyncServer *server = &m_server;
-    m_server.sendSyncError([server] { server->stop(); });
-    errors().addErrorNamed(QStringLiteral("syncDataNotProcessed"));
-    showCollectedErrorsSoon();
     finish();
 }
 

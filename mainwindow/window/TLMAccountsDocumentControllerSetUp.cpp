@@ -452,9 +452,6 @@ void TLMAccountsDocumentController::setUpDrawer(QWidget *content)
     accountsDrawer_->setContentView(content);
     // It opens on the user's edge once the window is filled.
     auto *add = mainWindow->findChild<QAbstractButton *>(QStringLiteral("VRE_accountsDrawer_Add_Button"));
-    auto *edit = mainWindow->findChild<QAbstractButton *>(QStringLiteral("VRE_accountsDrawer_Edit_Button"));
-    auto *remove =
-        mainWindow->findChild<QAbstractButton *>(QStringLiteral("VRE_accountsDrawer_Remove_Button"));
     if (add) {
         const QImage image = ZARNNSImageAdditions::imageNamed(QStringLiteral("accountadd_small")).value(0);
         if (!image.isNull()) {

@@ -12,6 +12,7 @@
 #include "platform/QVFolderServiceDiscovery.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "sync/QVServer.h"
+#include "sync/TLMSyncPairSecrets.h"
 #include "sync/TLMSyncServer.h"
 #include "widgets/windows/QVAlertButton.h"
 #include "widgets/windows/ZARNProgressWindow.h"
@@ -31,6 +32,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <cerrno>
 
@@ -165,10 +168,12 @@ protected:
 
     // Both run File › Sync and list each other; the study picks the kitchen with its passcode, and
     // both progress windows come up.
-    void startSyncing()
+    void startSyncing(const std::function<void()> &beforeChoosing = {})
     {
         ASSERT_TRUE(study->flow->sync());
         ASSERT_TRUE(kitchen->flow->sync());
+        if (beforeChoosing)
+            beforeChoosing();
         ASSERT_TRUE(TestSpinEventLoop(5000, [&] {
             discovery->rescan();
             return study->lists(QStringLiteral("Kitchen")) && kitchen->lists(QStringLiteral("Study"));
@@ -269,9 +274,41 @@ TEST(SyncStateDisplay, AWindowKeepsWhatAStateLeavesUnchanged)
     EXPECT_EQ(window->progressIndicator()->maximum(), 0) << "a turning indicator shows no amount";
 }
 
-TEST_F(SyncFlowTest, TheWindowsFollowTheExchangeAndASilentPeerEndsItByTheTimeOut)
+// The pair's secret that a machine's working database keeps for the other's document.
+QByteArray storedSecret(const Machine &machine, const Machine &other)
+{
+    sqlite3 *database = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(machine.document.workingDatabasePath().toUtf8().constData(), &database,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    const QByteArray secret = TLMSyncPairSecretForDocument(database, other.document.documentID().toUtf8());
+    sqlite3_close(database);
+    return secret;
+}
+
+TEST_F(SyncFlowTest, AWholeSyncEndsQuietlyWithBothDocumentsPairedAndHandedBack)
 {
     startSyncing();
+    ASSERT_TRUE(TestSpinEventLoop(20000, [&] { return study->ended() && kitchen->ended(); }));
+    expectHandedBack(*study);
+    expectHandedBack(*kitchen);
+    EXPECT_FALSE(study->flow->syncError());
+    EXPECT_FALSE(kitchen->flow->syncError());
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(study->alerts.isEmpty());
+    EXPECT_TRUE(kitchen->alerts.isEmpty());
+    // The merged data went back and was installed: each side holds the pair's one secret.
+    const QByteArray secret = storedSecret(*study, *kitchen);
+    EXPECT_FALSE(secret.isEmpty());
+    EXPECT_EQ(storedSecret(*kitchen, *study), secret);
+}
+
+TEST_F(SyncFlowTest, TheWindowsFollowTheExchangeAndASilentPeerEndsItByTheTimeOut)
+{
+    // The kitchen's working database is gone once its document has closed for the sync, so it has
+    // no data to send.
+    const QString kitchenWorking = kitchen->document.workingDatabasePath();
+    startSyncing([&] { ASSERT_TRUE(QFile::rename(kitchenWorking, kitchenWorking + QStringLiteral(".away"))); });
     EXPECT_EQ(study->flow->progressWindow()->titleField()->text(),
               QStringLiteral("Starting sync with \"Kitchen\"..."));
     EXPECT_EQ(study->flow->browser()->window()->isVisible(), false);
@@ -279,11 +316,13 @@ TEST_F(SyncFlowTest, TheWindowsFollowTheExchangeAndASilentPeerEndsItByTheTimeOut
     EXPECT_EQ(study->host->events,
               (QStringList{QStringLiteral("preferences"), QStringLiteral("close"), QStringLiteral("mark")}));
 
-    // The kitchen offers no data of its own yet: its send fails and it ends by itself.
+    // The kitchen has nothing to send: its send fails and it ends by itself.
     ASSERT_TRUE(TestSpinEventLoop(5000, [&] { return kitchen->ended(); }));
     expectHandedBack(*kitchen);
-    ASSERT_TRUE(TestSpinEventLoop(2000, [&] { return !shownErrors.isEmpty(); }));
-    EXPECT_EQ(shownErrors, QStringList{QStringLiteral("syncServerUnableToSendFile")});
+    ASSERT_TRUE(TestSpinEventLoop(
+        2000, [&] { return shownErrors.contains(QStringLiteral("syncServerUnableToSendFile")); }));
+    EXPECT_TRUE(shownErrors.contains(QStringLiteral("fileDoesNotExist")));
+    const qsizetype kitchenErrors = shownErrors.size();
     EXPECT_TRUE(kitchen->alerts.isEmpty());
 
     // The study waits for the data, the indicator turning, until the wait times out.
@@ -295,7 +334,7 @@ TEST_F(SyncFlowTest, TheWindowsFollowTheExchangeAndASilentPeerEndsItByTheTimeOut
     study->now += 61 * 1000;
     ASSERT_TRUE(TestSpinEventLoop(5000, [&] { return study->ended(); }));
     expectHandedBack(*study);
-    ASSERT_TRUE(TestSpinEventLoop(2000, [&] { return shownErrors.size() == 2; }));
+    ASSERT_TRUE(TestSpinEventLoop(2000, [&] { return shownErrors.size() == kitchenErrors + 1; }));
     EXPECT_EQ(shownErrors.last(), QStringLiteral("syncServerTimedOut"));
     EXPECT_TRUE(study->alerts.isEmpty());
 }
@@ -335,7 +374,7 @@ TEST_F(SyncFlowTest, CancelOnOneSideIsSaidOnTheOtherThroughTheAlert)
     expectHandedBack(*study);
     expectHandedBack(*kitchen);
     EXPECT_TRUE(study->alerts.isEmpty()) << "the side that cancelled says nothing";
-    EXPECT_TRUE(shownErrors.isEmpty());
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(SyncFlowTest, AnErrorOnOneSideIsSaidOnTheOther)
@@ -348,7 +387,7 @@ TEST_F(SyncFlowTest, AnErrorOnOneSideIsSaidOnTheOther)
     ASSERT_TRUE(TestSpinEventLoop(5000, [&] { return kitchen->ended(); }));
     expectHandedBack(*kitchen);
     ASSERT_TRUE(TestSpinEventLoop(2000, [&] { return !shownErrors.isEmpty(); }));
-    EXPECT_EQ(shownErrors, QStringList{QStringLiteral("syncDataNotProcessed")});
+    EXPECT_EQ(shownErrors, QStringList{QStringLiteral("unableToSyncIncompleteDatabase")});
 
     ASSERT_TRUE(TestSpinEventLoop(5000, [&] { return study->ended(); }));
     ASSERT_TRUE(TestSpinEventLoop(2000, [&] { return !study->alerts.isEmpty(); }));
