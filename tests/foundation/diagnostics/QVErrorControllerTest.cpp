@@ -148,6 +148,9 @@ TEST_F(ErrorScopes, EveryErrorTheProgramAddsIsInTheTable)
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
             const QString text = QString::fromUtf8(file.readAll());
             for (const QRegularExpressionMatch &match : errorName.globalMatch(text)) {
+                // A log line may name a step the same way (the sync server's callbacks).
+                if (QStringView(text).first(match.capturedStart(0)).endsWith(u"QVLog(QStringLiteral("))
+                    continue;
                 ++found;
                 if (!errors().errorNamed(match.captured(1)) && !missing.contains(match.captured(1)))
                     missing.append(match.captured(1));
