@@ -3,12 +3,14 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/dates/QVNSDateAdditions.h"
 #include "register/TLMAccountEntryOutlineViewController.h"
+#include "register/TLMEntryColumn.h"
 #include "widgets/outlines/ZARNOutlineViewDelegate.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -395,7 +397,21 @@ void TLMAccountEntryOutlineView::paintEvent(QPaintEvent *event)
         logFirstRows = false;
         std::fputs("register rows painted\n", stderr);
         std::fflush(stderr);
+        // The measurement of a quit after one edit asks for that edit too: a click on the first
+        // row's "cleared" box, made once the painting is over, as the user's own click is.
+        if (qEnvironmentVariableIsSet("TALLOMIR_EDIT_AFTER_FIRST_REGISTER_ROWS"))
+            QTimer::singleShot(0, this, [this] { clickFirstRowClearedBox(); });
     }
+}
+
+void TLMAccountEntryOutlineView::clickFirstRowClearedBox()
+{
+    auto *controller = qobject_cast<TLMAccountEntryOutlineViewController *>(model());
+    const int column = controller ? controller->columnWithIdentifier(TLMEntryColumn::cleared) : -1;
+    const bool edited =
+        column >= 0 && controller->setData(controller->index(0, column), Qt::Checked, Qt::CheckStateRole);
+    std::fputs(edited ? "register row edited\n" : "register row not edited\n", stderr);
+    std::fflush(stderr);
 }
 
 void TLMAccountEntryOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,

@@ -113,6 +113,9 @@ protected:
 private:
     friend class TLMEntryBlockSelectionModel;
     void moveByEntry(bool down, bool extend);
+    // The first row's "cleared" box clicked, and a line on standard error that says whether it
+    // changed the entry.
+    void clickFirstRowClearedBox();
     void reduceSelectionToEntryRows();
 
     TLMAccount *shownAccount = nullptr;
