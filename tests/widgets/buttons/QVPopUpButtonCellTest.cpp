@@ -236,8 +236,9 @@ TEST(QVPopUpButtonToken, PastedTokenDataBecomesATokenOnlyWhenItIsAToken)
         QApplication::clipboard()->setMimeData(data);
         view.paste();
         EXPECT_EQ(view.toPlainText(), c.expectedText) << c.name;
-        const QTextCharFormat format =
-            QTextCursor(view.document()->firstBlock()).block().begin().fragment().charFormat();
+        // An empty document has no fragment to ask: its first block's begin is already its end.
+        const QTextBlock::iterator first = view.document()->firstBlock().begin();
+        const QTextCharFormat format = first.atEnd() ? QTextCharFormat() : first.fragment().charFormat();
         const auto token = QVPopUpButtonTextAttachmentCell::tokenOfFormat(format);
         EXPECT_EQ(token.has_value(), !c.expectedTitle.isNull()) << c.name;
         if (token) {
