@@ -50,3 +50,18 @@ bool TLMSyncSetPairSecretForDocument(sqlite3 *database, const QByteArray &otherD
     return insert.prepare(database, "INSERT INTO synceddocuments (documentID,pairSecret) VALUES (?,?)") &&
            insert.bindBlob(otherDocumentID).bindBlob(secret).stepDone();
 }
+
+bool TLMSyncRestorePairSecretForDocument(sqlite3 *database, const QByteArray &otherDocumentID,
+                                         const QByteArray &previousSecret)
+{
+    if (!previousSecret.isEmpty())
+        return TLMSyncSetPairSecretForDocument(database, otherDocumentID, previousSecret);
+    if (!hasPairSecretColumn(database))
+        return true;
+    TLMSQLiteStatement remove, clear;
+    return remove.prepare(database,
+                          "DELETE FROM synceddocuments WHERE documentID=? AND syncedDate IS NULL") &&
+           remove.bindBlob(otherDocumentID).stepDone() &&
+           clear.prepare(database, "UPDATE synceddocuments SET pairSecret=NULL WHERE documentID=?") &&
+           clear.bindBlob(otherDocumentID).stepDone();
+}

@@ -12,3 +12,8 @@ struct sqlite3;
 // Keeps the secret in the other document's row, made when it has none; false after a reported failure.
 [[nodiscard]] bool TLMSyncSetPairSecretForDocument(sqlite3 *database, const QByteArray &otherDocumentID,
                                                    const QByteArray &secret);
+// Puts back what the other document's row held before a secret was kept: `previousSecret`, or,
+// when that is empty, no secret, and no row at all where the row was made for the secret alone
+// (it has no synced date). False after a reported failure.
+[[nodiscard]] bool TLMSyncRestorePairSecretForDocument(sqlite3 *database, const QByteArray &otherDocumentID,
+                                                       const QByteArray &previousSecret);

@@ -123,6 +123,8 @@ bool TLMSyncFlowController::sync()
     m_server.setDataVersion(document->databaseDataVersion());
     m_server.setDocumentID(document->documentID());
     m_syncError = false;
+    m_finished = false;
+    m_pairSecretBefore.reset();
     m_peerName.clear();
     m_chosenPeerHostName.clear();
     m_syncActualDataDatabasePath.clear();
@@ -176,6 +178,7 @@ void TLMSyncFlowController::finish()
         document->allowCanSaveOrSyncWithAgent(m_agent);
     m_savingHeld = false;
     m_phase = Phase::ended;
+    forgetPairSecretUnlessFinished();
     m_host->syncReopenDocument();
     m_host->syncMarkPeerToPeerSyncing(false);
 }
@@ -357,6 +360,7 @@ void TLMSyncFlowController::syncServerDidFinishSyncing(TLMSyncServer &)
     if (m_phase != Phase::syncing)
         return;
     m_phase = Phase::ended;
+    m_finished = true;
     endSyncProgress();
     // The next open of the package takes over the working database the exchange left.
     if (const TLMAccountsDocument *document = m_host->syncDocument())

@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class TLMSyncServer;
 class TLMSyncServerBrowser;
@@ -98,6 +100,8 @@ private:
     // Processing a received database failed: its errors are shown and the other side has heard
     // of it; this side ends here.
     void endAfterProcessingFailed(const QString &logLine);
+    // A sync that ended otherwise than finished takes back the pair's secret it kept.
+    void forgetPairSecretUnlessFinished();
 
     TLMSyncServer &m_server;
     std::unique_ptr<TLMSyncWindowHost> m_host;
@@ -107,10 +111,14 @@ private:
     Phase m_phase = Phase::idle;
     bool m_savingHeld = false;
     bool m_syncError = false;
+    bool m_finished = false;
     QString m_peerName;
     QString m_chosenPeerHostName;
     QString m_publishedName;
     QString m_syncActualDataDatabasePath;
     QString m_tempWorkingDatabasePath;
     QString m_agent;
+    // A pair's secret kept during this sync, with what the row held before: a sync that does not
+    // finish leaves no pairing behind.
+    std::optional<std::pair<QByteArray, QByteArray>> m_pairSecretBefore;
 };

@@ -97,13 +97,21 @@ void TLMSyncFlowController::endAfterProcessingFailed(const QString &logLine)
         return;
     m_phase = Phase::ended;
     endSyncProgress();
+    // The errors saying why are on their way to the screen, which reads them once this call has
+    // returned; the reload empties the collected errors, so they are kept aside across it.
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    const QVErrorEntryList failures = errors.takeErrors();
     finish();
+    errors.addErrors(failures);
 }
 
 void TLMSyncFlowController::syncServerDidReceivePairSecret(TLMSyncServer &, const QString &otherDocumentID,
                                                            const QByteArray &secret)
 {
     const WorkingDatabase database(m_tempWorkingDatabasePath);
+    if (database.handle() && !m_pairSecretBefore)
+        m_pairSecretBefore.emplace(otherDocumentID.toUtf8(),
+                                   TLMSyncPairSecretForDocument(database.handle(), otherDocumentID.toUtf8()));
     if (!database.handle() ||
         !TLMSyncSetPairSecretForDocument(database.handle(), otherDocumentID.toUtf8(), secret))
         QVLog(QStringLiteral("The pair's secret for %@ was not kept; the next sync asks for a passcode"),
@@ -116,4 +124,16 @@ QByteArray TLMSyncFlowController::syncServerPairSecretForDocument(TLMSyncServer 
     const WorkingDatabase database(m_tempWorkingDatabasePath);
     return database.handle() ? TLMSyncPairSecretForDocument(database.handle(), otherDocumentID.toUtf8())
                              : QByteArray();
+}
+
+void TLMSyncFlowController::forgetPairSecretUnlessFinished()
+{
+    std::optional<std::pair<QByteArray, QByteArray>> before;
+    std::swap(before, m_pairSecretBefore);
+    if (!before || m_phase != Phase::ended || m_finished)
+        return;
+    const WorkingDatabase database(m_tempWorkingDatabasePath);
+    if (!database.handle() ||
+        !TLMSyncRestorePairSecretForDocument(database.handle(), before->first, before->second))
+        QVLog(QStringLiteral("The pair's secret kept by the unfinished sync could not be taken back"));
 }

@@ -19,133 +19,20 @@ Without a UTS namespace for each program's host name (unshare, as root) the test
 import glob
 import os
 import sqlite3
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import start_test as start  # noqa: E402
-from driving import ScreenReader  # noqa: E402
 import driving  # noqa: E402
+from two_programs import (ProgramReader, can_name_hosts, click, click_node, close_whats_new,  # noqa: E402
+                          launch, listening_ports, open_sync_window, program_environment, quit_program,
+                          raise_window, windows_of)
 
 SKIPPED = 77
 NAMES = ("Study", "Kitchen")
-MENUS = ("menu", "menu item")
-WHATS_NEW = "What's New in Tallomir"
 ERRORS_TITLE = r"Tallomir encountered the following error\(s\):"
 UNREACHABLE = "The other device could not be reached to sync."
-
-
-class ProgramReader(ScreenReader):
-    """The accessibility tree of one of the two programs, told apart by process id."""
-
-    def __init__(self, pid):
-        super().__init__()
-        self.pid = pid
-
-    def application(self):
-        desktop = self.pyatspi.Registry.getDesktop(0)
-        for index in range(desktop.childCount):
-            app = desktop.getChildAtIndex(index)
-            try:
-                if app is not None and app.get_process_id() == self.pid:
-                    return app
-            except Exception:
-                continue
-        return None
-
-    def texts(self, role):
-        """The names of the showing nodes of a role, cells included."""
-        found = []
-        for node in self.walk(self.application()):
-            try:
-                if node.getRoleName() == role and node.getState().contains(self.pyatspi.STATE_SHOWING):
-                    found.append((node.name or "").strip())
-            except Exception:
-                continue
-        return found
-
-    def showing(self, name, roles):
-        """Every showing node of that name and role, in the tree's order."""
-        found = []
-        for node in self.walk(self.application()):
-            try:
-                if ((node.name or "").strip() == name and node.getRoleName() in roles
-                        and node.getState().contains(self.pyatspi.STATE_SHOWING)):
-                    found.append(node)
-            except Exception:
-                continue
-        return found
-
-    def error_texts(self):
-        """What the error window's heading and its list of errors read."""
-        texts = []
-        roles = ("text", "label", "paragraph", "document text", "document frame")
-        for node in self.showing("Heading", roles) + self.showing("Errors", roles):
-            try:
-                text = node.queryText()
-                texts.append(text.getText(0, text.characterCount))
-            except Exception:
-                continue
-        return texts
-
-    def field_text(self, name):
-        node = self.find(name, ("text", "entry"))
-        if node is None:
-            return None
-        text = node.queryText()
-        return text.getText(0, text.characterCount)
-
-
-def can_name_hosts():
-    probe = subprocess.run(["unshare", "--uts", "hostname", "probe"], capture_output=True)
-    return probe.returncode == 0
-
-
-def windows_of(environment, pid, title):
-    found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", title],
-                           env=environment, capture_output=True, text=True)
-    return found.stdout.split()
-
-
-def raise_window(environment, window):
-    subprocess.run(["xdotool", "windowraise", window], env=environment, check=False)
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=environment, check=False)
-    time.sleep(0.3)
-
-
-def click_node(environment, reader, node):
-    x, y = reader.centre(node)
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], env=environment, check=True)
-    time.sleep(0.3)
-
-
-def click(environment, reader, name, roles, what):
-    node = driving.wait_showing(reader, lambda: reader.find(name, roles), what)
-    click_node(environment, reader, node)
-
-
-def listening_ports(pid):
-    """The TCP ports the process listens on, from its sockets and the kernel's tables."""
-    inodes = set()
-    for link in glob.glob(f"/proc/{pid}/fd/*"):
-        try:
-            target = os.readlink(link)
-        except OSError:
-            continue
-        if target.startswith("socket:["):
-            inodes.add(target[8:-1])
-    ports = []
-    for table in (f"/proc/{pid}/net/tcp", f"/proc/{pid}/net/tcp6"):
-        try:
-            lines = open(table, encoding="ascii").read().splitlines()[1:]
-        except OSError:
-            continue
-        for line in lines:
-            fields = line.split()
-            if fields[3] == "0A" and fields[9] in inodes:
-                ports.append(int(fields[1].split(":")[1], 16))
-    return ports
 
 
 def device_rows(reader):
@@ -164,17 +51,9 @@ def main():
         processes, environments, readers, windows = {}, {}, {}, {}
         try:
             for name in NAMES:
-                own = start.private_environment(os.path.join(root, name))
-                own.update({key: environment[key] for key in ("DISPLAY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON")})
-                for key in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
-                    if key in os.environ:
-                        own[key] = os.environ[key]
-                own["TALLOMIR_DISCOVERY_DIRECTORY"] = services
+                own = program_environment(os.path.join(root, name), environment, services)
                 environments[name] = own
-                log = open(os.path.join(own["HOME"], "run.log"), "ab")
-                processes[name] = subprocess.Popen(
-                    ["unshare", "--uts", "sh", "-c", f'ulimit -c unlimited; hostname {name} && exec "$0"', program],
-                    env=own, stdout=log, stderr=log)
+                processes[name] = launch(program, own, name)
                 pid = processes[name].pid
                 windows[name] = start.wait_for(lambda: windows_of(own, pid, f"^{start.WINDOW_TITLE}"),
                                                f"{name}'s window")[0]
@@ -185,10 +64,7 @@ def main():
 
                 def sheet_answered():
                     # A first start shows What's New over the window, with the keys.
-                    notes = windows_of(own, pid, f"^{WHATS_NEW}$")
-                    if notes:
-                        driving.keys(own, notes[0], "ctrl+w")
-                        time.sleep(0.5)
+                    close_whats_new(own, pid)
                     shown = windows_of(own, pid, f"^{start.ACCOUNT_SHEET_TITLE}$")
                     if shown:
                         driving.keys(own, shown[0], "Return")
@@ -205,12 +81,7 @@ def main():
 
             # 1. File > Sync in both.
             for name in NAMES:
-                own, reader = environments[name], readers[name]
-                window = windows_of(own, processes[name].pid, f"^{start.WINDOW_TITLE}")[0]
-                raise_window(own, window)
-                click(own, reader, "File", MENUS, f"{name}'s File menu")
-                click(own, reader, "Sync...", MENUS, f"{name}'s File > Sync")
-                start.wait_for(lambda: windows_of(own, processes[name].pid, "^Sync$"), f"{name}'s Sync window")
+                open_sync_window(environments[name], processes[name].pid, readers[name], name)
             passcodes = {}
             for name, other in zip(NAMES, reversed(NAMES)):
                 reader = readers[name]
@@ -274,16 +145,7 @@ def main():
                 start.fail(f"services still published: {os.listdir(services)}")
 
             for name in NAMES:
-                own = environments[name]
-                window = windows_of(own, processes[name].pid, f"^{start.WINDOW_TITLE}")[0]
-                raise_window(own, window)
-                driving.keys(own, window, "ctrl+q")
-                try:
-                    status = processes[name].wait(timeout=start.WAIT_SECONDS)
-                except subprocess.TimeoutExpired:
-                    start.fail(f"{name} did not quit")
-                if status != 0:
-                    start.fail(f"{name} ended with status {status}")
+                quit_program(environments[name], processes[name], name)
         finally:
             for process in processes.values():
                 if process.poll() is None:

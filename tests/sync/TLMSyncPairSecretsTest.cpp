@@ -59,4 +59,41 @@ TEST(SyncPairSecrets, SecretThatIsNotThirtyTwoBytesIsNeitherKeptNorRead)
     EXPECT_TRUE(TLMSyncPairSecretForDocument(database.handle, "B").isEmpty());
 }
 
+// What an unfinished sync takes back: the row it made, or the secret it replaced; a row that was
+// there with its synced date stays, without the secret.
+TEST(SyncPairSecrets, RestoringPutsBackWhatTheRowHeld)
+{
+    struct Case
+    {
+        const char *name;
+        const char *before;
+        QByteArray previous;
+        int rowsAfter;
+        QByteArray secretAfter;
+    };
+    const QByteArray old(32, 'o');
+    const Case cases[] = {
+        {"row made for the secret", "", QByteArray(), 0, QByteArray()},
+        {"row synced before", "INSERT INTO synceddocuments VALUES (x'41', 700, NULL);", QByteArray(), 1,
+         QByteArray()},
+        {"secret replaced", "INSERT INTO synceddocuments VALUES (x'41', 700, NULL);", old, 1, old},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Database database(withColumn);
+        sqlite3_exec(database.handle, c.before, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(TLMSyncSetPairSecretForDocument(database.handle, "A", QByteArray(32, 'n')));
+        ASSERT_TRUE(TLMSyncSetPairSecretForDocument(database.handle, "B", QByteArray(32, 'b')));
+        ASSERT_TRUE(TLMSyncRestorePairSecretForDocument(database.handle, "A", c.previous));
+        sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(database.handle, "SELECT count(*) FROM synceddocuments WHERE documentID=x'41'", -1,
+                           &count, nullptr);
+        ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(count, 0), c.rowsAfter);
+        sqlite3_finalize(count);
+        EXPECT_EQ(TLMSyncPairSecretForDocument(database.handle, "A"), c.secretAfter);
+        EXPECT_EQ(TLMSyncPairSecretForDocument(database.handle, "B"), QByteArray(32, 'b'));
+    }
+}
+
 } // namespace

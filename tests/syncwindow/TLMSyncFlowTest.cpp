@@ -53,6 +53,8 @@ struct RecordingHost : TLMSyncWindowHost
     void syncReopenDocument() override
     {
         events << QStringLiteral("reopen");
+        // As the document window's reload does.
+        QVErrorController::errorControllerForCurrentThread().removeAllErrors();
         // The reload waits while saving is held off: the flow must have let go by now.
         savingAllowedAtReopen = document->canSaveOrSync();
     }
@@ -308,7 +310,8 @@ TEST_F(SyncFlowTest, TheWindowsFollowTheExchangeAndASilentPeerEndsItByTheTimeOut
     // The kitchen's working database is gone once its document has closed for the sync, so it has
     // no data to send.
     const QString kitchenWorking = kitchen->document.workingDatabasePath();
-    startSyncing([&] { ASSERT_TRUE(QFile::rename(kitchenWorking, kitchenWorking + QStringLiteral(".away"))); });
+    startSyncing(
+        [&] { ASSERT_TRUE(QFile::rename(kitchenWorking, kitchenWorking + QStringLiteral(".away"))); });
     EXPECT_EQ(study->flow->progressWindow()->titleField()->text(),
               QStringLiteral("Starting sync with \"Kitchen\"..."));
     EXPECT_EQ(study->flow->browser()->window()->isVisible(), false);
@@ -395,6 +398,27 @@ TEST_F(SyncFlowTest, AnErrorOnOneSideIsSaidOnTheOther)
                                  "The sync was canceled because an error occurred on the other device.")});
     expectHandedBack(*study);
     EXPECT_EQ(shownErrors.size(), 1) << "the study shows the alert alone";
+}
+
+TEST_F(SyncFlowTest, RefusedDataIsSaidOnceTheDocumentIsBack)
+{
+    // The error window reads the errors once the event loop turns, after the reload.
+    QVErrorController::setDisplayHandler([this](QVErrorController &errors, QObject *) {
+        QTimer::singleShot(0, [this, &errors] {
+            for (const auto &entry : errors.actualErrors())
+                shownErrors << entry->name();
+            errors.removeAllErrors();
+        });
+    });
+    startSyncing();
+    EXPECT_FALSE(kitchen->flow->syncServerDidReceiveFinalDataDatabase(kitchen->server, QString()));
+    ASSERT_TRUE(TestSpinEventLoop(5000, [&] { return kitchen->ended(); }));
+    ASSERT_TRUE(TestSpinEventLoop(2000, [&] { return !shownErrors.isEmpty(); }));
+    EXPECT_EQ(shownErrors, QStringList{QStringLiteral("unableToSyncIncompleteDatabase")});
+    // The passcode was right, but the sync did not finish: neither keeps a pairing from it.
+    ASSERT_TRUE(TestSpinEventLoop(5000, [&] { return study->ended(); }));
+    EXPECT_TRUE(storedSecret(*kitchen, *study).isEmpty());
+    EXPECT_TRUE(storedSecret(*study, *kitchen).isEmpty());
 }
 
 TEST_F(SyncFlowTest, AWrongPasscodeFailsToConnectAndThePeerDrawsANewOne)
