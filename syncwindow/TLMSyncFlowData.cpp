@@ -9,8 +9,8 @@
 #include "sqlite/QVsqlite3.h"
 #include "sync/TLMSyncExchangedData.h"
 #include "sync/TLMSyncPairSecrets.h"
-#include "sync/TLMSyncServerExchange.h"
 #include "sync/TLMSyncServer.h"
+#include "sync/TLMSyncServerExchange.h"
 
 #include <QTimer>
 
