@@ -52,4 +52,26 @@ std::shared_ptr<TLMAccountEntryType> type(const QVariantMap &value, bool sameDoc
                                                              : account.debitEntryTypeForName(name);
 }
 
+bool resolveCategory(QVariantMap &dictionary, bool sameDocument, TLMAccountsDocument &document)
+{
+    static const QString categoryKey = QStringLiteral("category");
+    const auto found = dictionary.constFind(categoryKey);
+    if (found == dictionary.constEnd() || found->typeId() != QMetaType::QVariantMap)
+        return true;
+    const QVariantMap value = found->toMap();
+    std::shared_ptr<TLMAccountEntryCategory> match = category(value, sameDocument, document);
+    if (!match) {
+        const QString fullName = value.value(QStringLiteral("fullName")).toString();
+        if (TLMAccountsDocument::categoryNamesInString(fullName).isEmpty()) {
+            dictionary.remove(categoryKey);
+            return true;
+        }
+        match = document.addCategoryWithFullName(fullName);
+        if (!match)
+            return false;
+    }
+    dictionary.insert(categoryKey, dataWithUIID(match->idee()));
+    return true;
+}
+
 } // namespace TLMEntryPasteMatching

@@ -20,6 +20,10 @@ namespace TLMEntryPasteMatching {
 // The value of a "category" key: {"fullName", "idee"}.
 std::shared_ptr<TLMAccountEntryCategory> category(const QVariantMap &value, bool sameDocument,
                                                   TLMAccountsDocument &document);
+// The "category" of a pasted dictionary replaced by the identifier data of this document's
+// category, made with its missing parents when there is none; a category without a name is
+// dropped. False when a missing category could not be made.
+bool resolveCategory(QVariantMap &dictionary, bool sameDocument, TLMAccountsDocument &document);
 // The value of a "type" key that is a dictionary: {"name", "isCheck", "isDeposit", "idee", …}, in
 // `account`, the account the entry or its other half goes to.
 std::shared_ptr<TLMAccountEntryType> type(const QVariantMap &value, bool sameDocument,

@@ -16,7 +16,6 @@ using namespace QVUIIDAdditions;
 
 namespace {
 
-const QString categoryKey = QStringLiteral("category");
 const QString typeKey = QStringLiteral("type");
 const QString ideeKey = QStringLiteral("idee");
 const QString entryFlagsKey = QStringLiteral("entryFlags");
@@ -32,28 +31,9 @@ public:
     {
     }
 
-    // The "category" of a dictionary as the identifier data of this document's category; false
-    // when a missing category could not be made.
     bool resolveCategory(QVariantMap &dictionary)
     {
-        const auto found = dictionary.constFind(categoryKey);
-        if (found == dictionary.constEnd() || found->typeId() != QMetaType::QVariantMap)
-            return true;
-        const QVariantMap value = found->toMap();
-        std::shared_ptr<TLMAccountEntryCategory> category =
-            TLMEntryPasteMatching::category(value, request.sameDocument, document);
-        if (!category) {
-            const QString fullName = value.value(QStringLiteral("fullName")).toString();
-            if (TLMAccountsDocument::categoryNamesInString(fullName).isEmpty()) {
-                dictionary.remove(categoryKey);
-                return true;
-            }
-            category = document.addCategoryWithFullName(fullName);
-            if (!category)
-                return false;
-        }
-        dictionary.insert(categoryKey, dataWithUIID(category->idee()));
-        return true;
+        return TLMEntryPasteMatching::resolveCategory(dictionary, request.sameDocument, document);
     }
 
     // A type is the target's own only when it was copied from the target itself; otherwise it is
