@@ -19,13 +19,15 @@ import subprocess
 import sys
 import time
 
+# The shared helpers live one folder up, beside the other end-to-end tests.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driving  # noqa: E402
 import import_qif_test as qif  # noqa: E402
 import start_test as start  # noqa: E402
 from driving import ScreenReader, add_first_account, click, keys, typed, wait_showing  # noqa: E402
 
-FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "interchange", "fixtures", "import",
+FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "interchange", "fixtures", "import",
                        "actual-data-payee-memo.csv")
 IMPORTED = 0x2000
 OPTIONS_TITLE = "Text Import Options"

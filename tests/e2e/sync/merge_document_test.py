@@ -15,13 +15,17 @@ import sqlite3
 import sys
 import time
 
+# The shared helpers live one folder up, beside the other end-to-end tests.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The import tests' helpers (package_database, shows_text) serve these tests too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "interchange"))
 import driving  # noqa: E402
 import start_test as start  # noqa: E402
 from driving import ScreenReader, click, keys, titled, typed, wait_showing  # noqa: E402
 from import_qif_test import package_database, shows_text  # noqa: E402
 
-LAYOUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "Accounts.sql")
+LAYOUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "resources", "Accounts.sql")
 PANEL_TITLE = "Merge with Document"
 WHATS_NEW = "What's New in Tallomir"
 

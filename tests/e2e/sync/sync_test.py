@@ -37,7 +37,11 @@ import subprocess
 import sys
 import time
 
+# The shared helpers live one folder up, beside the other end-to-end tests.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The import tests' helpers (package_database, shows_text) serve these tests too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "interchange"))
 import start_test as start  # noqa: E402
 import driving  # noqa: E402
 from import_qif_test import shows_text  # noqa: E402

@@ -19,6 +19,8 @@ import subprocess
 import sys
 import time
 
+# The shared helpers live one folder up, beside the other end-to-end tests.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driving  # noqa: E402
 import start_test as start  # noqa: E402
@@ -26,7 +28,7 @@ from accessible import tables_of  # noqa: E402
 from driving import TITLE_WITH_CHECKING, ScreenReader, add_first_account, click, keys, titled, typed, wait_showing  # noqa: E402
 from import_qif_test import import_boxes, package_database, preview_window  # noqa: E402
 
-FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "interchange", "fixtures", "import")
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "interchange", "fixtures", "import")
 CHECK = 0x10
 OPTIONS_TITLE = "OFX Import Options"
 ERROR_WINDOW_TITLE = r"Tallomir encountered the following error\(s\):"

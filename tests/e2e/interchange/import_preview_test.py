@@ -22,13 +22,15 @@ import subprocess
 import sys
 import time
 
+# The shared helpers live one folder up, beside the other end-to-end tests.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driving  # noqa: E402
 import start_test as start  # noqa: E402
 from driving import ScreenReader, add_first_account, click, keys, wait_showing  # noqa: E402
 from import_qif_test import import_boxes, open_import_panel, package_database, press_ok, shows_text  # noqa: E402
 
-FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "interchange", "fixtures", "import",
+FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "interchange", "fixtures", "import",
                        "actual-data-with-categories.qif")
 QUESTION = "Are you sure you want to remove this Entry?"
 

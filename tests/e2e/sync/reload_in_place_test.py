@@ -19,6 +19,8 @@ import sqlite3
 import sys
 import time
 
+# The shared helpers live one folder up, beside the other end-to-end tests.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driving  # noqa: E402
 import start_test as start  # noqa: E402

@@ -15,12 +15,14 @@ import shutil
 import sys
 import time
 
+# The shared helpers live one folder up, beside the other end-to-end tests.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driving  # noqa: E402
 import start_test as start  # noqa: E402
 from driving import ScreenReader, add_first_account, click, keys, titled, typed  # noqa: E402
 
-FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "interchange", "fixtures", "import")
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "interchange", "fixtures", "import")
 IMPORTED = 0x2000
 
 
