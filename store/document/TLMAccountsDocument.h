@@ -145,8 +145,10 @@ public:
     // merge. That database is an earlier state of the working database, so a merge would give the
     // working database back, at many times the cost of a copy.
     [[nodiscard]] int saveNecessityWithPackageDatabaseAtPath(const QString &path);
-    // Notes the package database at `path` as written by this document, just now.
-    void recordPackageDatabaseWritten(const QString &path);
+    // Notes the package database at `path` as written by this document, just now, holding the
+    // modification `records` when they are known.
+    void recordPackageDatabaseWritten(const QString &path,
+                                      std::optional<TLMModificationData> records = std::nullopt);
 
     QVUIIDCreatorsController &creatorsController() { return *m_creatorsController; }
     QVUIIDGenerator &ideeGenerator() { return m_ideeGenerator; }

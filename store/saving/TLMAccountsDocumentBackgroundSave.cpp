@@ -155,6 +155,10 @@ bool TLMAccountsDocument::_copyWorkingDatabaseToActualDatabaseWithCoordination(b
     if (!QFileInfo::exists(m_workingDatabasePath))
         return false;
 
+    // Read while the connection is open and settled: the package will hold these records, and
+    // the next save knows them without opening the package's database.
+    const std::optional<TLMModificationData> records =
+        m_database && connectionIsIdle(m_database) ? loadWorkingModificationData() : std::nullopt;
     bool copied = false;
     if (closeDatabase()) {
         const auto copy = [&](const QUrl &url) {
@@ -163,7 +167,7 @@ bool TLMAccountsDocument::_copyWorkingDatabaseToActualDatabaseWithCoordination(b
             const QString destination = packageDatabasePath(url.toLocalFile());
             QVError error;
             if (copyItemAtPathIntoItemAtPath(m_workingDatabasePath, destination, &error)) {
-                recordPackageDatabaseWritten(destination);
+                recordPackageDatabaseWritten(destination, records);
                 copied = true;
                 return;
             }
