@@ -4,8 +4,8 @@
 //
 // The save after one edit (a background save of a document whose working database holds one new
 // entry, into a package this document wrote last) must cost at most 1.3× the floor for a document
-// of 100,000 entries and 2× for one of 10,000. The plain copy a save makes when nothing needs
-// merging is measured the same way.
+// of 10,000 entries and for one of 100,000. The plain copy a save makes when nothing needs merging
+// is measured the same way.
 #include "bench/support/BenchRatio.h"
 
 #include "platform/QVFileModificationDate.h"
@@ -182,6 +182,8 @@ void saveAfterOneEditAgainstFloor(benchmark::State &state, bool mainThreadOnly)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Thirty saves: a few milliseconds each at 10,000 entries, where one slow disk sync in ten
+// iterations moved the ratio by a tenth.
 void BM_SaveAfterOneEditAgainstFloor(benchmark::State &state)
 {
     saveAfterOneEditAgainstFloor(state, false);
@@ -191,7 +193,7 @@ BENCHMARK(BM_SaveAfterOneEditAgainstFloor)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(30);
 
 // What typing pays: the main thread's part of the same save, which must stay far below a copy.
 void BM_SaveAfterOneEditMainThreadAgainstFloor(benchmark::State &state)

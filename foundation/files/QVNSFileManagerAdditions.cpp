@@ -320,8 +320,10 @@ bool createFileAtPath(const QString &path, const QByteArray &data, mode_t permis
 bool copyItemAtPathIntoItemAtPath(const QString &source, const QString &destination, QVError *error)
 {
     resetErrorParameter(error);
+    // The destination's file system is looked up once: what shouldMoreCompatibleCopyItemAtPath
+    // asks of it is whether its type is native.
     const QString type = fileSystemTypeOfItemAtPath(destination);
-    if (!itemExists(destination) || isMsdos(type) || shouldMoreCompatibleCopyItemAtPath(source, destination))
+    if (!itemExists(destination) || isMsdos(type) || !QVFileSystemTypeIsNative(type))
         return copyItemAtPathAtomically(source, destination, true, error);
     if (!copyAndReplace(source, destination, false, error)) {
         QVLog(QStringLiteral("%@"), errorParameterDescription(error));

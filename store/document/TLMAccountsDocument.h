@@ -131,6 +131,9 @@ public:
     // The same for a file, opened read-only as a foreign database; nullopt when it does not open.
     [[nodiscard]] static std::optional<TLMModificationData>
     loadModificationDataFromDatabaseAtPath(const QString &path);
+    // The same for the working database, through the document's connection, which keeps the
+    // statement for the next save.
+    [[nodiscard]] std::optional<TLMModificationData> loadWorkingModificationData();
     // The TLMSyncNecessity bits of the working database against the database file at `path`; a
     // side whose records cannot be read counts as having none.
     [[nodiscard]] int _syncIsNecessaryWithDatabaseAtPath(const QString &path);
@@ -142,8 +145,10 @@ public:
     // merge. That database is an earlier state of the working database, so a merge would give the
     // working database back, at many times the cost of a copy.
     [[nodiscard]] int saveNecessityWithPackageDatabaseAtPath(const QString &path);
-    // Notes the package database at `path` as written by this document, just now.
-    void recordPackageDatabaseWritten(const QString &path);
+    // Notes the package database at `path` as written by this document, just now, holding the
+    // modification `records` when they are known.
+    void recordPackageDatabaseWritten(const QString &path,
+                                      std::optional<TLMModificationData> records = std::nullopt);
 
     QVUIIDCreatorsController &creatorsController() { return *m_creatorsController; }
     QVUIIDGenerator &ideeGenerator() { return m_ideeGenerator; }
@@ -224,7 +229,7 @@ public:
     // thread. The working file does not change meanwhile.
     bool copyingInBackground() const { return m_copyingInBackground.load(); }
     // Returns once no background copy is running; the main thread's later uses of the working
-    // file (a synchronous save, a reopened connection) wait for it this way.
+    // file (a synchronous save, the document's connection) wait for it this way.
     void waitForBackgroundCopy() const;
     // Synchronous save (TLMAccountsDocumentSynchronousSave.cpp): the main thread waits until the
     // package holds the working database (copied or merged), keeping its event loop turning for
@@ -885,9 +890,13 @@ public:
     int32_t version() const { return 1; }
 
 private:
-    // The background save's copy: started on a worker under the package's coordinated write, and
-    // completed back on this thread with what the worker saw.
-    [[nodiscard]] bool startBackgroundCopy(const QString &packageDatabase);
+    // The background save's copy: started on a worker, which copies under the package's
+    // coordinated write only while the package's database keeps the stamp the save chose a copy
+    // by, and completed back on this thread with what the worker saw.
+    [[nodiscard]] bool startBackgroundCopy(const std::optional<QVFileStamp> &packageDatabaseBefore);
+    // The records of `database`, with the statement kept with the connection when `keep`.
+    [[nodiscard]] static std::optional<TLMModificationData> readModificationData(sqlite3 *database,
+                                                                                 bool keep);
     void backgroundCopyCompleted(const TLMBackgroundCopyResult &result);
     // Shows what a failed background save collected, once for a copy that keeps failing.
     void showBackgroundSaveFailure();

@@ -69,8 +69,12 @@ bool preparePackageAndWorkingDatabase(const QString &packagePath, const QString 
 
 sqlite3 *TLMAccountsDocument::database()
 {
-    if (m_database)
+    // A background save's worker is copying the working file, which the connection left idle:
+    // nothing uses it until the copy is made.
+    if (m_database) {
+        waitForBackgroundCopy();
         return m_database;
+    }
     // A synchronous save's worker is compacting or copying the working file, and the save's wait
     // turns this thread's events: whatever runs in it waits for the worker rather than open the
     // file underneath it. The worker never waits for this thread.
@@ -78,7 +82,7 @@ sqlite3 *TLMAccountsDocument::database()
         m_savingThreaded && application && QThread::currentThread() == application->thread())
         while (m_savingThreaded)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // A background save's worker is copying the working file: it is reopened once the copy is made.
+    // A background save's worker is copying the working file: it is opened once the copy is made.
     waitForBackgroundCopy();
     QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
     const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();

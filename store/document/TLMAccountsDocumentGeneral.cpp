@@ -168,13 +168,14 @@ bool TLMAccountsDocument::writeGeneralRow(sqlite3 *database)
         if (!archive.isEmpty())
             printInfo = archive;
     }
-    const std::shared_ptr<TLMCurrency> currency = this->currency();
     const TLMAccountSummary *summary = selectedSummary();
 
+    // Every save writes the row: on the document's own connection the statement stays prepared.
     TLMSQLiteStatement update;
-    if (!update.prepare(database, updateGeneralSQL))
+    if (!(database == m_database ? update.prepareCached(database, updateGeneralSQL)
+                                 : update.prepare(database, updateGeneralSQL)))
         return false;
-    update.bindText(currency ? currency->code() : QStringLiteral("USD"))
+    update.bindText(m_currency ? m_currency->code() : QStringLiteral("USD"))
         .bindBlob(m_password.isEmpty() ? emptyBlob() : m_password)
         .bindInteger(m_allAccountsFilterType)
         .bindTextOrNull(m_allAccountsFilterData)

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -39,6 +41,19 @@ QVErrorController &errorController()
 QString packageDatabasePath(const QString &packagePath)
 {
     return QDir(packagePath).filePath(QStringLiteral("Accounts.db"));
+}
+
+// Whether the connection leaves its file as it is until it is used again: no transaction is open
+// and no statement is part way through, so it holds no lock and has nothing left to write.
+bool connectionIsIdle(sqlite3 *database)
+{
+    if (!sqlite3_get_autocommit(database))
+        return false;
+    for (sqlite3_stmt *statement = sqlite3_next_stmt(database, nullptr); statement;
+         statement = sqlite3_next_stmt(database, statement))
+        if (sqlite3_stmt_busy(statement))
+            return false;
+    return true;
 }
 
 // Whether the file system mounted at `volume` is still there: the folder exists and is still a
@@ -140,6 +155,10 @@ bool TLMAccountsDocument::_copyWorkingDatabaseToActualDatabaseWithCoordination(b
     if (!QFileInfo::exists(m_workingDatabasePath))
         return false;
 
+    // Read while the connection is open and settled: the package will hold these records, and
+    // the next save knows them without opening the package's database.
+    const std::optional<TLMModificationData> records =
+        m_database && connectionIsIdle(m_database) ? loadWorkingModificationData() : std::nullopt;
     bool copied = false;
     if (closeDatabase()) {
         const auto copy = [&](const QUrl &url) {
@@ -148,7 +167,7 @@ bool TLMAccountsDocument::_copyWorkingDatabaseToActualDatabaseWithCoordination(b
             const QString destination = packageDatabasePath(url.toLocalFile());
             QVError error;
             if (copyItemAtPathIntoItemAtPath(m_workingDatabasePath, destination, &error)) {
-                recordPackageDatabaseWritten(destination);
+                recordPackageDatabaseWritten(destination, records);
                 copied = true;
                 return;
             }
@@ -203,11 +222,15 @@ void TLMAccountsDocument::saveInBackground()
     const QVErrorEntryRef scope = errors.beginInvisibleErrorScope();
     std::ignore = errors.beginErrorScope(QStringLiteral("savingAccountsDocument"));
 
+    // Whether the save chose a copy, and the package's database as it was then.
+    bool copy = false;
+    std::optional<QVFileStamp> packageDatabaseBefore;
     if (!savePrep()) {
         setSavingOrSyncingInBackground(false);
     } else {
         TLMWritePackageWithCoordination(fileURL(), "saveInBackground", [&](const QUrl &url) {
-            if (saveNecessityWithPackageDatabaseAtPath(packageDatabasePath(url.toLocalFile())) != 0) {
+            const QString packageDatabase = packageDatabasePath(url.toLocalFile());
+            if (saveNecessityWithPackageDatabaseAtPath(packageDatabase) != 0) {
                 // The two differ: a copy would lose what the package holds. The merge runs on a
                 // thread of its own, and this save stays under way until its completion.
                 const std::optional<QVariantMap> description = _preSyncActualDatabaseWithWorkingDatabase();
@@ -218,10 +241,15 @@ void TLMAccountsDocument::saveInBackground()
                 done = true;
                 return;
             }
-            // The copy runs on a worker; this save stays under way until it completes.
-            done = startBackgroundCopy(packageDatabasePath(url.toLocalFile()));
+            copy = true;
+            packageDatabaseBefore = QVFileStampAtPath(packageDatabase);
         });
     }
+    // The copy runs on a worker, which takes the package's coordinated write itself: started only
+    // once this thread has let go of it, the worker never finds it taken and waits for its turn.
+    // A change to the package in between shows in its stamp, and the worker copies nothing.
+    if (copy)
+        done = startBackgroundCopy(packageDatabaseBefore);
 
     errors.endErrorScope(scope);
 
@@ -246,25 +274,26 @@ void TLMAccountsDocument::showBackgroundSaveFailure()
         errors.displayErrorsForParentWindow(nullptr);
 }
 
-bool TLMAccountsDocument::startBackgroundCopy(const QString &packageDatabase)
+bool TLMAccountsDocument::startBackgroundCopy(const std::optional<QVFileStamp> &packageDatabaseBefore)
 {
     if (!QFileInfo::exists(m_workingDatabasePath))
         return false;
     // Read while the connection is open: the copy will hold these records, and the next save
     // knows them without opening the package's database.
-    std::optional<TLMModificationData> records;
-    if (sqlite3 *handle = database())
-        records = loadModificationDataFromDatabase(handle);
-    if (!closeDatabase())
+    const std::optional<TLMModificationData> records = loadWorkingModificationData();
+    // An idle connection stays open for the edits after the save (with its statements and its
+    // cache); one in the middle of something is closed, so that nothing writes to the file while
+    // it is copied.
+    if (m_database && !connectionIsIdle(m_database) && !closeDatabase())
         return false;
     const TLMBackgroundCopyRequest request{.workingPath = m_workingDatabasePath,
                                            .package = fileURL(),
-                                           .packageDatabaseBefore = QVFileStampAtPath(packageDatabase),
-                                           .modificationData = std::move(records),
+                                           .packageDatabaseBefore = packageDatabaseBefore,
+                                           .modificationData = records,
                                            .documentID = m_documentID,
                                            .opened = !m_readingDocument};
-    // Until the worker has copied it, the working file stays as it is: the document's connection
-    // is closed, and whatever needs it on this thread waits (database()).
+    // Until the worker has copied it, the working file stays as it is: whatever needs the
+    // document's connection on this thread waits for the copy (database()).
     m_copyingInBackground = true;
     try {
         m_backgroundMerges.run([this, request] {

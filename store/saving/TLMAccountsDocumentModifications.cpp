@@ -41,20 +41,28 @@ QString thisMachinesClientID()
     return preferences ? preferences->uniqueID() : QString();
 }
 
+// Every save reads and writes the record: on the document's own connection (`keep`) the
+// statements stay prepared with it, and other connections prepare them for the one use.
+bool prepare(TLMSQLiteStatement &statement, sqlite3 *database, const char *sql, bool keep)
+{
+    return keep ? statement.prepareCached(database, sql) : statement.prepare(database, sql);
+}
+
 // The record's unit: this machine's rows replaced by one row of `date`. Every change is undone on a
 // failure. The machine is matched by equality: its identifier is data, never a pattern.
-TLMWorkingDatabaseWrite writeRecord(sqlite3 *database, const QString &clientID, double date)
+TLMWorkingDatabaseWrite writeRecord(sqlite3 *database, const QString &clientID, double date, bool keep)
 {
     QVsqlite3Savepoint savepoint(database, "writeModificationData");
     if (!savepoint.isOpen())
         return TLMWorkingDatabaseWrite::failed;
     {
         TLMSQLiteStatement remove;
-        if (!remove.prepare(database, "DELETE FROM modifications WHERE clientID=?") ||
+        if (!prepare(remove, database, "DELETE FROM modifications WHERE clientID=?", keep) ||
             !remove.bindText(clientID).stepDone())
             return TLMWorkingDatabaseWrite::tableUnusable;
         TLMSQLiteStatement insert;
-        if (!insert.prepare(database, "INSERT INTO modifications (clientID,modifiedDate) VALUES (?,?)"))
+        if (!prepare(insert, database, "INSERT INTO modifications (clientID,modifiedDate) VALUES (?,?)",
+                     keep))
             return TLMWorkingDatabaseWrite::failed;
         if (!insert.bindText(clientID).bindDouble(date).stepDone())
             return TLMWorkingDatabaseWrite::tableUnusable;
@@ -124,18 +132,29 @@ bool TLMAccountsDocument::_writeModificationData()
     return _writeRepairingWorkingDatabaseOnce(
         handle, {QStringLiteral("modifications")},
         QStringLiteral("The modification record could not be written"),
-        [&](sqlite3 *database) { return writeRecord(database, clientID, date); });
+        [&](sqlite3 *database) { return writeRecord(database, clientID, date, database == m_database); });
 }
 
 std::optional<TLMModificationData> TLMAccountsDocument::loadModificationDataFromDatabase(sqlite3 *database)
 {
+    return readModificationData(database, false);
+}
+
+std::optional<TLMModificationData> TLMAccountsDocument::loadWorkingModificationData()
+{
+    sqlite3 *handle = database();
+    return handle ? readModificationData(handle, true) : std::nullopt;
+}
+
+std::optional<TLMModificationData> TLMAccountsDocument::readModificationData(sqlite3 *database, bool keep)
+{
     // Of rows that repeat a machine and a date, the last one stands for them all.
-    const QByteArray sql =
+    static const QByteArray sql =
         QByteArray("SELECT ") + columnList +
         " FROM modifications WHERE rowid IN (SELECT max(rowid) FROM modifications GROUP BY "
         "clientID,modifiedDate)";
     TLMSQLiteStatement select;
-    if (!select.prepare(database, sql.constData()))
+    if (!prepare(select, database, sql.constData(), keep))
         return std::nullopt;
     TLMModificationData data;
     int result = SQLITE_ROW;
@@ -187,9 +206,8 @@ int TLMAccountsDocument::_syncIsNecessaryWithDatabaseAtPath(const QString &path)
                            QVFileStampAtPath(path) == m_writtenPackageDatabaseStamp;
     const std::optional<TLMModificationData> other =
         unchanged ? m_writtenPackageModificationData : loadModificationDataFromDatabaseAtPath(path);
-    const int bits =
-        necessityBetween(loadModificationDataFromDatabase(database()).value_or(TLMModificationData()),
-                         other.value_or(TLMModificationData()));
+    const int bits = necessityBetween(loadWorkingModificationData().value_or(TLMModificationData()),
+                                      other.value_or(TLMModificationData()));
     if (TLMLoggingLevel >= 2)
         QVLog(QStringLiteral("time to run _syncIsNecessaryWithDatabaseAtPath:  %.4f"),
               timer.nsecsElapsed() / 1e9);

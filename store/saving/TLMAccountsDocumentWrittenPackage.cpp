@@ -10,11 +10,12 @@
 
 #include <QDir>
 
-void TLMAccountsDocument::recordPackageDatabaseWritten(const QString &path)
+void TLMAccountsDocument::recordPackageDatabaseWritten(const QString &path,
+                                                       std::optional<TLMModificationData> records)
 {
     m_writtenPackageDatabasePath = QDir::cleanPath(path);
     m_writtenPackageDatabaseStamp = QVFileStampAtPath(path);
-    m_writtenPackageModificationData.reset();
+    m_writtenPackageModificationData = std::move(records);
 }
 
 int TLMAccountsDocument::saveNecessityWithPackageDatabaseAtPath(const QString &path)

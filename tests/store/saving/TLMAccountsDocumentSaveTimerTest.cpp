@@ -164,6 +164,28 @@ TEST_F(TLMAccountsDocumentSaveTimer, TheCopyRunsOnAWorkerAndAnEditMadeMeanwhileS
     EXPECT_EQ(currencies(packageDatabasePath()), QStringLiteral("EUR,GBP"));
 }
 
+// The document's connection stays open through a save only while idle. One inside a transaction,
+// whose pages may already be in the file, is closed (and the transaction rolled back) before the
+// copy: the package gets only what was committed, never a part of a change.
+TEST_F(TLMAccountsDocumentSaveTimer, TheCopyNeverTakesPagesOfATransactionStillOpen)
+{
+    sqlite3 *database = document.database();
+    ASSERT_EQ(QVsqlite3_exec(database, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                       "WHERE i < 5000) INSERT INTO currencies (code,description,rate) "
+                                       "SELECT 'X' || i, 'Committed', 1 FROM n"),
+              SQLITE_OK);
+    // Far more changed pages than the cache holds: the transaction writes some into the file.
+    ASSERT_EQ(QVsqlite3_exec(database, "PRAGMA cache_size=10"), SQLITE_OK);
+    ASSERT_EQ(QVsqlite3_exec(database, "BEGIN"), SQLITE_OK);
+    ASSERT_EQ(QVsqlite3_exec(database, "UPDATE currencies SET description = 'Uncommitted'"), SQLITE_OK);
+    document.saveInBackground();
+    waitForBackgroundSave(document);
+    EXPECT_EQ(textOnFile(packageDatabasePath(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(textOnFile(packageDatabasePath(), "SELECT group_concat(DISTINCT description) FROM currencies "
+                                                "WHERE code LIKE 'X%'"),
+              QStringLiteral("Committed"));
+}
+
 // The record that tells a later run the working copy is saved is written on the worker after the
 // save is over, with the files as the copy left them: it names the package's new database, and an
 // edit made afterwards counts as unsaved.
