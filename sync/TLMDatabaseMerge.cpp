@@ -20,6 +20,7 @@
 #include "sync/TLMMergeWrittenTables.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -63,41 +64,90 @@ bool acceptInput(const QString &path, const char *label, bool upgradeOlder = tru
     return false;
 }
 
-// The full checks of the two files before anything is written, each on a read-only connection of
-// its own, the incoming file's on a thread of its own, so that the user waits for the longer of
-// the two rather than both. Only this thread's check reports errors of its own; a failed check of
-// either file is reported here.
-bool checkInputsAtOnce(const QString &receivingPath, const QString &incomingPath)
+// The full checks of the two files, each on a read-only connection and a thread of its own, so
+// that the user waits for the longer of the two rather than both, and meanwhile for no work that
+// can wait for them: the run goes on beside them in a transaction that keeps its pages in memory,
+// which lets those connections read the files as they were, and commits only once both passed.
+class InputChecks
 {
-    bool incomingPassed = false;
-    // An exception must neither leave the thread's function nor pass the thread by unjoined:
-    // either ends the program.
-    std::thread incomingCheck([&] {
-        try {
-            incomingPassed = TLMMergeCheckFileIntegrity(incomingPath, false, false);
-        } catch (...) {
-            incomingPassed = false;
+public:
+    InputChecks(const QString &receivingPath, const QString &incomingPath)
+        : m_receivingPath(receivingPath), m_incomingPath(incomingPath),
+          m_receiving([this] { m_receivingPassed = checkQuietly(m_receivingPath); }),
+          m_incoming([this] { m_incomingPassed = checkQuietly(m_incomingPath); })
+    {
+    }
+    ~InputChecks() { join(); }
+    InputChecks(const InputChecks &) = delete;
+    InputChecks &operator=(const InputChecks &) = delete;
+
+    // Waits for both checks.
+    bool passed()
+    {
+        join();
+        return m_receivingPassed && m_incomingPassed;
+    }
+
+    // Logs and reports the failed check on this thread, the receiving file's with the errors of
+    // its check, as when it ran here.
+    void reportFailure() const
+    {
+        if (!m_receivingPassed) {
+            std::ignore = TLMMergeCheckFileIntegrity(m_receivingPath, false, true); // for its errors
+            QVLog(QStringLiteral("Database at %@ failed integrity check."), m_receivingPath);
+            addFileError("unableToMergeDamagedDatabase", m_receivingPath);
+        } else if (!m_incomingPassed) {
+            QVLog(QStringLiteral("Sync database at %@ failed integrity check."), m_incomingPath);
+            addFileError("unableToMergeDamagedDatabase", m_incomingPath);
         }
-    });
-    bool receivingPassed = false;
-    try {
-        receivingPassed = TLMMergeCheckFileIntegrity(receivingPath, false, true);
-    } catch (...) {
-        incomingCheck.join();
-        throw;
     }
-    incomingCheck.join();
-    if (!receivingPassed) {
-        QVLog(QStringLiteral("Database at %@ failed integrity check."), receivingPath);
-        addFileError("unableToMergeDamagedDatabase", receivingPath);
-        return false;
+
+private:
+    // An exception must not leave a thread's function: it would end the program.
+    static bool checkQuietly(const QString &path)
+    {
+        try {
+            return TLMMergeCheckFileIntegrity(path, false, false);
+        } catch (...) {
+            return false;
+        }
     }
-    if (!incomingPassed) {
-        QVLog(QStringLiteral("Sync database at %@ failed integrity check."), incomingPath);
-        addFileError("unableToMergeDamagedDatabase", incomingPath);
-        return false;
+
+    void join()
+    {
+        for (std::thread *thread : {&m_receiving, &m_incoming}) {
+            if (thread->joinable())
+                thread->join();
+        }
     }
-    return true;
+
+    const QString m_receivingPath;
+    const QString m_incomingPath;
+    bool m_receivingPassed = false;
+    bool m_incomingPassed = false;
+    std::thread m_receiving;
+    std::thread m_incoming;
+};
+
+// Every entry of an error list and of its scopes.
+void collectEntries(const QVErrorEntryList &list, QSet<const QVErrorEntry *> &entries)
+{
+    for (const QVErrorEntryRef &entry : list) {
+        entries.insert(entry.get());
+        if (entry->isScope())
+            collectEntries(*entry->errors, entries);
+    }
+}
+
+// Takes out of the scopes of `list` every entry that is not in `kept`.
+void removeEntriesAddedSince(const QVErrorEntryList &list, const QSet<const QVErrorEntry *> &kept)
+{
+    for (const QVErrorEntryRef &entry : list) {
+        if (!entry->isScope())
+            continue;
+        entry->errors->removeIf([&](const QVErrorEntryRef &child) { return !kept.contains(child.get()); });
+        removeEntriesAddedSince(*entry->errors, kept);
+    }
 }
 
 // The quick check of one table of the file named `schema` and its indexes; a statement that cannot
@@ -149,13 +199,44 @@ bool checkMidpoint(TLMMergeRun &run, const TLMMergeWrittenTables &written, const
 
 // Journaling in memory rather than off: a connection that distrusts its files' schema ignores a
 // journal turned off, and with a journal every transaction of the merge rolls back whole when one
-// of its steps fails.
+// of its steps fails. Pages are read through a map (SQLite maps no more than a file holds) rather
+// than copied into the cache first. Until both inputs passed their checks no page may reach a
+// file, however many the run writes: the cache keeps them all.
 constexpr const char *speedSettings =
-    "PRAGMA LOCKING_MODE = EXCLUSIVE; PRAGMA JOURNAL_MODE = MEMORY; PRAGMA CACHE_SIZE = -32768; "
-    "PRAGMA SYNCHRONOUS = 0; PRAGMA TEMP_STORE = MEMORY; "
-    "PRAGMA syncDatabase.LOCKING_MODE = EXCLUSIVE; PRAGMA syncDatabase.JOURNAL_MODE = MEMORY; "
-    "PRAGMA syncDatabase.CACHE_SIZE = -32768; PRAGMA syncDatabase.SYNCHRONOUS = 0; "
-    "PRAGMA syncDatabase.TEMP_STORE = MEMORY;";
+    "PRAGMA JOURNAL_MODE = MEMORY; PRAGMA CACHE_SIZE = -32768; PRAGMA SYNCHRONOUS = 0; "
+    "PRAGMA TEMP_STORE = MEMORY; PRAGMA MMAP_SIZE = 1073741824; "
+    "PRAGMA syncDatabase.JOURNAL_MODE = MEMORY; PRAGMA syncDatabase.CACHE_SIZE = -32768; "
+    "PRAGMA syncDatabase.SYNCHRONOUS = 0; PRAGMA syncDatabase.TEMP_STORE = MEMORY; "
+    "PRAGMA syncDatabase.MMAP_SIZE = 1073741824; PRAGMA CACHE_SPILL = OFF;";
+
+// Once the inputs passed: the run holds both files to itself, and a large transaction may write
+// pages before it ends.
+constexpr const char *settingsAfterInputChecks =
+    "PRAGMA CACHE_SPILL = ON; PRAGMA LOCKING_MODE = EXCLUSIVE; PRAGMA syncDatabase.LOCKING_MODE = EXCLUSIVE;";
+
+// Runs `work` in one transaction while the two files are checked, and keeps what it wrote only
+// when both passed. A failed check refuses its file as if the work had never started: the
+// transaction rolls back with nothing written to either file, and what the work reported, or its
+// cancellation, gives way to the refusal.
+bool runBesideInputChecks(TLMMergeRun &run, const QString &receivingPath, const QString &incomingPath,
+                          const std::function<bool()> &work)
+{
+    QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
+    QSet<const QVErrorEntry *> entriesBefore;
+    collectEntries(errors.errors(), entriesBefore);
+    InputChecks checks(receivingPath, incomingPath);
+    const bool worked = run.exec(speedSettings) && run.exec("BEGIN") && work();
+    if (!checks.passed()) {
+        // Best effort: no page of the transaction has reached either file.
+        if (!sqlite3_get_autocommit(run.database()))
+            std::ignore = QVsqlite3_exec(run.database(), "ROLLBACK");
+        removeEntriesAddedSince(errors.errors(), entriesBefore);
+        run.forgetCancellation();
+        checks.reportFailure();
+        return false;
+    }
+    return worked && run.exec("COMMIT") && run.exec(settingsAfterInputChecks);
+}
 
 // An index of the receiving database that the run drops again unless it was there before, and the
 // same index of the incoming file, which is a scratch copy.
@@ -325,20 +406,26 @@ bool runPhases(TLMMergeRun &run, const QString &receivingPath, const QString &in
         [&] {
             return written->start({QByteArrayLiteral("main"), QByteArray(attachName)});
         },
-        [&] { return checkInputsAtOnce(receivingPath, incomingPath); },
-        [&] { return run.exec(speedSettings); },
-        [&] { return TLMMergeRenumberCreators(run); },
-        [&] { return makeLookupIndexes(run); },
-        [&] { return classifyKind(run, TLMMergeKind::accounts); },
-        [&] { return classifyEntries(run); },
         [&] {
-            const bool passed =
-                checkMidpoint(run, *written, QStringLiteral("main"),
-                              QStringLiteral("Database failed midpoint integrity check."), receivingPath) &&
-                checkMidpoint(run, *written, QString::fromLatin1(attachName),
-                              QStringLiteral("Sync database failed midpoint integrity check."), incomingPath);
-            written.reset();
-            return passed && run.checkpoint();
+            return runBesideInputChecks(run, receivingPath, incomingPath, [&] {
+                return runSteps({
+                    [&] { return TLMMergeRenumberCreators(run); },
+                    [&] { return makeLookupIndexes(run); },
+                    [&] { return classifyKind(run, TLMMergeKind::accounts); },
+                    [&] { return classifyEntries(run); },
+                    [&] {
+                        const bool passed =
+                            checkMidpoint(run, *written, QStringLiteral("main"),
+                                          QStringLiteral("Database failed midpoint integrity check."),
+                                          receivingPath) &&
+                            checkMidpoint(run, *written, QString::fromLatin1(attachName),
+                                          QStringLiteral("Sync database failed midpoint integrity check."),
+                                          incomingPath);
+                        written.reset();
+                        return passed && run.checkpoint();
+                    },
+                });
+            });
         },
         [&] { return TLMMergeUnifyTypes(run) && run.checkpoint(); },
         [&] {
