@@ -199,12 +199,14 @@ bool checkMidpoint(TLMMergeRun &run, const TLMMergeWrittenTables &written, const
 
 // Journaling in memory rather than off: a connection that distrusts its files' schema ignores a
 // journal turned off, and with a journal every transaction of the merge rolls back whole when one
-// of its steps fails. Pages are read through a map (SQLite maps no more than a file holds) rather
-// than copied into the cache first. Until both inputs passed their checks no page may reach a
-// file, however many the run writes: the cache keeps them all.
+// of its steps fails. The incoming file, which the run reads whole and writes little of, is read
+// through a map (SQLite maps no more than a file holds) rather than copied into the cache first;
+// the receiving file's pages go through the cache, where the classification leaves the entries'
+// pages that the replacement of changed records then writes. Until both inputs passed their
+// checks no page may reach a file, however many the run writes: the cache keeps them all.
 constexpr const char *speedSettings =
     "PRAGMA JOURNAL_MODE = MEMORY; PRAGMA CACHE_SIZE = -32768; PRAGMA SYNCHRONOUS = 0; "
-    "PRAGMA TEMP_STORE = MEMORY; PRAGMA MMAP_SIZE = 1073741824; "
+    "PRAGMA TEMP_STORE = MEMORY; "
     "PRAGMA syncDatabase.JOURNAL_MODE = MEMORY; PRAGMA syncDatabase.CACHE_SIZE = -32768; "
     "PRAGMA syncDatabase.SYNCHRONOUS = 0; PRAGMA syncDatabase.TEMP_STORE = MEMORY; "
     "PRAGMA syncDatabase.MMAP_SIZE = 1073741824; PRAGMA CACHE_SPILL = OFF;";

@@ -10,7 +10,8 @@
 //
 // Baseline and merge are both timed in elapsed (wall-clock) time, not CPU time: the merge is
 // something the user waits for, and it checks its two inputs at once, each on a connection and
-// thread of its own, which shortens the wait but not the CPU time spent.
+// thread of its own, while its own work goes on beside them, which shortens the wait but not the
+// CPU time spent.
 #include "bench/support/BenchRatio.h"
 #include "store/opening/TLMTemplateDatabase.h"
 #include "sync/TLMDatabaseMerge.h"
