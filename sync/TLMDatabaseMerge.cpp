@@ -64,11 +64,22 @@ bool acceptInput(const QString &path, const char *label, bool upgradeOlder = tru
     return false;
 }
 
+// Checks of the two files that run on threads and read-only connections of their own while the
+// run goes on beside them (see runBesideChecks).
+class ChecksAside
+{
+public:
+    virtual ~ChecksAside() = default;
+    // Waits for the checks; true when every one passed.
+    virtual bool passed() = 0;
+    // Logs and reports the failed check on this thread.
+    virtual void reportFailure() = 0;
+};
+
 // The full checks of the two files, each on a read-only connection and a thread of its own, so
 // that the user waits for the longer of the two rather than both, and meanwhile for no work that
-// can wait for them: the run goes on beside them in a transaction that keeps its pages in memory,
-// which lets those connections read the files as they were, and commits only once both passed.
-class InputChecks
+// can wait for them.
+class InputChecks : public ChecksAside
 {
 public:
     InputChecks(const QString &receivingPath, const QString &incomingPath)
@@ -77,20 +88,18 @@ public:
           m_incoming([this] { m_incomingPassed = checkQuietly(m_incomingPath); })
     {
     }
-    ~InputChecks() { join(); }
+    ~InputChecks() override { join(); }
     InputChecks(const InputChecks &) = delete;
     InputChecks &operator=(const InputChecks &) = delete;
 
-    // Waits for both checks.
-    bool passed()
+    bool passed() override
     {
         join();
         return m_receivingPassed && m_incomingPassed;
     }
 
-    // Logs and reports the failed check on this thread, the receiving file's with the errors of
-    // its check, as when it ran here.
-    void reportFailure() const
+    // The receiving file's failure comes with the errors of its check, as when it ran here.
+    void reportFailure() override
     {
         if (!m_receivingPassed) {
             std::ignore = TLMMergeCheckFileIntegrity(m_receivingPath, false, true); // for its errors
@@ -150,21 +159,24 @@ void removeEntriesAddedSince(const QVErrorEntryList &list, const QSet<const QVEr
     }
 }
 
-// The quick check of one table of the file named `schema` and its indexes; a statement that cannot
-// run adds its error.
-bool quickCheckTable(sqlite3 *database, const QByteArray &schema, const QByteArray &table)
+// The quick check of one table of the file named `schema` and its indexes; with `reportErrors` a
+// statement that cannot run adds its error.
+bool quickCheckTable(sqlite3 *database, const QByteArray &schema, const QByteArray &table, bool reportErrors)
 {
     const QByteArray sql = "PRAGMA " + QVsqlite3_quotedIdentifier(QString::fromUtf8(schema)) +
                            ".quick_check(" + QVsqlite3_quotedIdentifier(QString::fromUtf8(table)) + ")";
     sqlite3_stmt *statement = nullptr;
-    if (QVsqlite3_prepare_v2_andAddError(database, sql.constData(), -1, &statement) != SQLITE_OK) {
+    const int prepared = reportErrors
+                             ? QVsqlite3_prepare_v2_andAddError(database, sql.constData(), -1, &statement)
+                             : QVsqlite3_prepare_v2(database, sql.constData(), -1, &statement);
+    if (prepared != SQLITE_OK) {
         QVLog(QStringLiteral("Unable to perform integrity check for %@ because:  %s"),
               QString::fromUtf8(schema), sqlite3_errmsg(database));
         QVsqlite3_finalize(statement);
         return false;
     }
     bool passed = false;
-    if (QVsqlite3_step_andAddError(statement) == SQLITE_ROW) {
+    if ((reportErrors ? QVsqlite3_step_andAddError(statement) : QVsqlite3_step(statement)) == SQLITE_ROW) {
         const auto *answer = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
         passed = answer && qstrcmp(answer, "ok") == 0;
     }
@@ -172,38 +184,108 @@ bool quickCheckTable(sqlite3 *database, const QByteArray &schema, const QByteArr
     return passed;
 }
 
-// A quick check of one file halfway, on the run's connection: `name` is the file's schema, named
-// even for the receiving file, since a check of no schema would check every attached file. The
-// file passed its full check before the run wrote anything, so only the tables written since are
-// read again, with their indexes; the whole file when those cannot be told.
-bool checkMidpoint(TLMMergeRun &run, const TLMMergeWrittenTables &written, const QString &name,
-                   const QString &failureLog, const QString &path)
+// The tables of a file written since its full check, or nothing when those cannot be told.
+using WrittenTables = std::optional<QSet<QByteArray>>;
+
+// A quick check of one file halfway: `schema` names the file even when it is the connection's
+// main one, since a check of no schema would check every attached file. The file passed its full
+// check before the run wrote anything, so only the tables written since are read again, with
+// their indexes; the whole file when those cannot be told.
+bool quickCheckWritten(sqlite3 *database, const QByteArray &schema, const WrittenTables &tables,
+                       bool reportErrors)
 {
-    std::optional<QSet<QByteArray>> tables;
-    if (!written.tablesWrittenIn(name.toUtf8(), tables))
-        return false;
-    if (tables) {
-        QList<QByteArray> sorted = tables->values();
-        std::sort(sorted.begin(), sorted.end());
-        if (std::all_of(sorted.cbegin(), sorted.cend(), [&](const QByteArray &table) {
-                return quickCheckTable(run.database(), name.toUtf8(), table);
-            }))
-            return true;
-    } else if (QVsqlite3_integrityCheck_andAddError(run.database(), name, true)) {
-        return true;
+    if (!tables) {
+        return reportErrors ? QVsqlite3_integrityCheck_andAddError(database, QString::fromUtf8(schema), true)
+                            : QVsqlite3_integrityCheck(database, QString::fromUtf8(schema), true);
     }
-    QVLog(failureLog, path);
-    addFileError("unableToMergeDamagedDatabase", path);
-    return false;
+    QList<QByteArray> sorted = tables->values();
+    std::sort(sorted.begin(), sorted.end());
+    return std::all_of(sorted.cbegin(), sorted.cend(), [&](const QByteArray &table) {
+        return quickCheckTable(database, schema, table, reportErrors);
+    });
 }
+
+// The midpoint checks of the two files, each on a read-only connection and a thread of its own,
+// while the run goes on beside them. A failure is checked again on the run's connection, which
+// still sees the files as the checks saw them, for the errors of its check.
+class MidpointChecks : public ChecksAside
+{
+public:
+    MidpointChecks(TLMMergeRun &run, const QString &receivingPath, const QString &incomingPath,
+                   WrittenTables receivingTables, WrittenTables incomingTables)
+        : m_run(run), m_receivingPath(receivingPath), m_incomingPath(incomingPath),
+          m_receivingTables(std::move(receivingTables)), m_incomingTables(std::move(incomingTables)),
+          m_receiving([this] { m_receivingPassed = checkQuietly(m_receivingPath, m_receivingTables); }),
+          m_incoming([this] { m_incomingPassed = checkQuietly(m_incomingPath, m_incomingTables); })
+    {
+    }
+    ~MidpointChecks() override { join(); }
+    MidpointChecks(const MidpointChecks &) = delete;
+    MidpointChecks &operator=(const MidpointChecks &) = delete;
+
+    bool passed() override
+    {
+        join();
+        return m_receivingPassed && m_incomingPassed;
+    }
+
+    void reportFailure() override
+    {
+        if (!m_receivingPassed) {
+            std::ignore =
+                quickCheckWritten(m_run.database(), "main", m_receivingTables, true); // for its errors
+            QVLog(QStringLiteral("Database failed midpoint integrity check."), m_receivingPath);
+            addFileError("unableToMergeDamagedDatabase", m_receivingPath);
+        } else if (!m_incomingPassed) {
+            std::ignore = quickCheckWritten(m_run.database(), attachName, m_incomingTables, true);
+            QVLog(QStringLiteral("Sync database failed midpoint integrity check."), m_incomingPath);
+            addFileError("unableToMergeDamagedDatabase", m_incomingPath);
+        }
+    }
+
+private:
+    // An exception must not leave a thread's function: it would end the program.
+    static bool checkQuietly(const QString &path, const WrittenTables &tables)
+    {
+        try {
+            sqlite3 *database = nullptr;
+            bool passed = false;
+            if (QVsqlite3_open_v2_foreign(path, &database, SQLITE_OPEN_READONLY) == SQLITE_OK &&
+                QVsqlite3_exec(database, "PRAGMA mmap_size = 1073741824") == SQLITE_OK)
+                passed = quickCheckWritten(database, "main", tables, false);
+            std::ignore = QVsqlite3_close(database); // best effort: read-only, nothing to lose
+            return passed;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    void join()
+    {
+        for (std::thread *thread : {&m_receiving, &m_incoming}) {
+            if (thread->joinable())
+                thread->join();
+        }
+    }
+
+    TLMMergeRun &m_run;
+    const QString m_receivingPath;
+    const QString m_incomingPath;
+    const WrittenTables m_receivingTables;
+    const WrittenTables m_incomingTables;
+    bool m_receivingPassed = false;
+    bool m_incomingPassed = false;
+    std::thread m_receiving;
+    std::thread m_incoming;
+};
 
 // Journaling in memory rather than off: a connection that distrusts its files' schema ignores a
 // journal turned off, and with a journal every transaction of the merge rolls back whole when one
 // of its steps fails. The incoming file, which the run reads whole and writes little of, is read
 // through a map (SQLite maps no more than a file holds) rather than copied into the cache first;
 // the receiving file's pages go through the cache, where the classification leaves the entries'
-// pages that the replacement of changed records then writes. Until both inputs passed their
-// checks no page may reach a file, however many the run writes: the cache keeps them all.
+// pages that the replacement of changed records then writes. While checks read the files beside
+// the run, no page of its may reach them, however many it writes: the cache keeps them all.
 constexpr const char *speedSettings =
     "PRAGMA JOURNAL_MODE = MEMORY; PRAGMA CACHE_SIZE = -32768; PRAGMA SYNCHRONOUS = 0; "
     "PRAGMA TEMP_STORE = MEMORY; "
@@ -211,23 +293,23 @@ constexpr const char *speedSettings =
     "PRAGMA syncDatabase.SYNCHRONOUS = 0; PRAGMA syncDatabase.TEMP_STORE = MEMORY; "
     "PRAGMA syncDatabase.MMAP_SIZE = 1073741824; PRAGMA CACHE_SPILL = OFF;";
 
-// Once the inputs passed: the run holds both files to itself, and a large transaction may write
-// pages before it ends.
-constexpr const char *settingsAfterInputChecks =
+// Once no check runs beside it any more: the run holds both files to itself, and a large
+// transaction may write pages before it ends.
+constexpr const char *settingsAfterChecksAside =
     "PRAGMA CACHE_SPILL = ON; PRAGMA LOCKING_MODE = EXCLUSIVE; PRAGMA syncDatabase.LOCKING_MODE = EXCLUSIVE;";
 
-// Runs `work` in one transaction while the two files are checked, and keeps what it wrote only
-// when both passed. A failed check refuses its file as if the work had never started: the
-// transaction rolls back with nothing written to either file, and what the work reported, or its
-// cancellation, gives way to the refusal.
-bool runBesideInputChecks(TLMMergeRun &run, const QString &receivingPath, const QString &incomingPath,
-                          const std::function<bool()> &work)
+// Runs `settings` (when given) and `work` in one transaction while `checks` run, and keeps what
+// it wrote only when they all passed. The transaction keeps its pages in memory, so that the
+// checks read the files as they were when it began. A failed check ends the run as if the work
+// had never started: the transaction rolls back with nothing of it written to either file, and
+// what the work reported, or its cancellation, gives way to the check's failure.
+bool runBesideChecks(TLMMergeRun &run, ChecksAside &checks, const char *settings,
+                     const std::function<bool()> &work)
 {
     QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
     QSet<const QVErrorEntry *> entriesBefore;
     collectEntries(errors.errors(), entriesBefore);
-    InputChecks checks(receivingPath, incomingPath);
-    const bool worked = run.exec(speedSettings) && run.exec("BEGIN") && work();
+    const bool worked = (!settings || run.exec(settings)) && run.exec("BEGIN") && work();
     if (!checks.passed()) {
         // Best effort: no page of the transaction has reached either file.
         if (!sqlite3_get_autocommit(run.database()))
@@ -237,7 +319,7 @@ bool runBesideInputChecks(TLMMergeRun &run, const QString &receivingPath, const 
         checks.reportFailure();
         return false;
     }
-    return worked && run.exec("COMMIT") && run.exec(settingsAfterInputChecks);
+    return worked && run.exec("COMMIT");
 }
 
 // An index of the receiving database that the run drops again unless it was there before, and the
@@ -401,51 +483,59 @@ bool applyDecisions(TLMMergeRun &run)
 // Every phase from the integrity checks to the dropping of the work indexes.
 bool runPhases(TLMMergeRun &run, const QString &receivingPath, const QString &incomingPath)
 {
-    // Ends at the midpoint checks: a repair after them may replace the connection.
+    // Ends before the midpoint checks: a repair after them may replace the connection.
     std::optional<TLMMergeWrittenTables> written;
     written.emplace(run.database());
+    WrittenTables receivingTables, incomingTables;
     return runSteps({
         [&] {
             return written->start({QByteArrayLiteral("main"), QByteArray(attachName)});
         },
         [&] {
-            return runBesideInputChecks(run, receivingPath, incomingPath, [&] {
+            InputChecks checks(receivingPath, incomingPath);
+            return runBesideChecks(run, checks, speedSettings, [&] {
                 return runSteps({
                     [&] { return TLMMergeRenumberCreators(run); },
                     [&] { return makeLookupIndexes(run); },
                     [&] { return classifyKind(run, TLMMergeKind::accounts); },
                     [&] { return classifyEntries(run); },
+                });
+            });
+        },
+        [&] {
+            const bool told = written->tablesWrittenIn("main", receivingTables) &&
+                              written->tablesWrittenIn(attachName, incomingTables);
+            written.reset();
+            return told;
+        },
+        [&] {
+            MidpointChecks checks(run, receivingPath, incomingPath, receivingTables, incomingTables);
+            return runBesideChecks(run, checks, nullptr, [&] {
+                return runSteps({
+                    [&] { return run.checkpoint(); },
+                    [&] { return TLMMergeUnifyTypes(run) && run.checkpoint(); },
                     [&] {
-                        const bool passed =
-                            checkMidpoint(run, *written, QStringLiteral("main"),
-                                          QStringLiteral("Database failed midpoint integrity check."),
-                                          receivingPath) &&
-                            checkMidpoint(run, *written, QString::fromLatin1(attachName),
-                                          QStringLiteral("Sync database failed midpoint integrity check."),
-                                          incomingPath);
-                        written.reset();
-                        return passed && run.checkpoint();
+                        return classifyKind(run, TLMMergeKind::types) &&
+                               classifyKind(run, TLMMergeKind::schedules) &&
+                               classifyKind(run, TLMMergeKind::summaries);
+                    },
+                    [&] { return TLMMergeUnifyCategories(run) && run.checkpoint(); },
+                    [&] {
+                        return classifyKind(run, TLMMergeKind::categories) &&
+                               classifyKind(run, TLMMergeKind::currencies) &&
+                               classifyKind(run, TLMMergeKind::folders) &&
+                               classifyKind(run, TLMMergeKind::smartFolders);
+                    },
+                    [&] { return TLMMergeUnifyCheckAddresses(run) && run.checkpoint(); },
+                    [&] { return classifyKind(run, TLMMergeKind::checkAddresses); },
+                    [&] {
+                        logListSizes(run);
+                        return applyDecisions(run);
                     },
                 });
             });
         },
-        [&] { return TLMMergeUnifyTypes(run) && run.checkpoint(); },
-        [&] {
-            return classifyKind(run, TLMMergeKind::types) && classifyKind(run, TLMMergeKind::schedules) &&
-                   classifyKind(run, TLMMergeKind::summaries);
-        },
-        [&] { return TLMMergeUnifyCategories(run) && run.checkpoint(); },
-        [&] {
-            return classifyKind(run, TLMMergeKind::categories) &&
-                   classifyKind(run, TLMMergeKind::currencies) && classifyKind(run, TLMMergeKind::folders) &&
-                   classifyKind(run, TLMMergeKind::smartFolders);
-        },
-        [&] { return TLMMergeUnifyCheckAddresses(run) && run.checkpoint(); },
-        [&] { return classifyKind(run, TLMMergeKind::checkAddresses); },
-        [&] {
-            logListSizes(run);
-            return applyDecisions(run);
-        },
+        [&] { return run.exec(settingsAfterChecksAside); },
         [&] { return TLMMergeCarryOverBookkeeping(run); },
         [&] { return run.dropMadeIndexes(); },
     });
