@@ -7,6 +7,7 @@
 #include "store/opening/TLMOpeningIndexes.h"
 #include "store/upgrade/TLMDataVersion.h"
 #include "sync/TLMMergeBookkeeping.h"
+#include "sync/TLMMergeChecksAside.h"
 #include "sync/TLMMergeClassification.h"
 #include "sync/TLMMergeConnection.h"
 #include "sync/TLMMergeCopies.h"
@@ -21,9 +22,7 @@
 
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <optional>
-#include <thread>
 
 #include <sqlite3.h>
 
@@ -63,99 +62,24 @@ bool acceptInput(const QString &path, const char *label, bool upgradeOlder = tru
     return false;
 }
 
-// The full checks of the two files before anything is written, each on a read-only connection of
-// its own, the incoming file's on a thread of its own, so that the user waits for the longer of
-// the two rather than both. Only this thread's check reports errors of its own; a failed check of
-// either file is reported here.
-bool checkInputsAtOnce(const QString &receivingPath, const QString &incomingPath)
-{
-    bool incomingPassed = false;
-    // An exception must neither leave the thread's function nor pass the thread by unjoined:
-    // either ends the program.
-    std::thread incomingCheck([&] {
-        try {
-            incomingPassed = TLMMergeCheckFileIntegrity(incomingPath, false, false);
-        } catch (...) {
-            incomingPassed = false;
-        }
-    });
-    bool receivingPassed = false;
-    try {
-        receivingPassed = TLMMergeCheckFileIntegrity(receivingPath, false, true);
-    } catch (...) {
-        incomingCheck.join();
-        throw;
-    }
-    incomingCheck.join();
-    if (!receivingPassed) {
-        QVLog(QStringLiteral("Database at %@ failed integrity check."), receivingPath);
-        addFileError("unableToMergeDamagedDatabase", receivingPath);
-        return false;
-    }
-    if (!incomingPassed) {
-        QVLog(QStringLiteral("Sync database at %@ failed integrity check."), incomingPath);
-        addFileError("unableToMergeDamagedDatabase", incomingPath);
-        return false;
-    }
-    return true;
-}
-
-// The quick check of one table of the file named `schema` and its indexes; a statement that cannot
-// run adds its error.
-bool quickCheckTable(sqlite3 *database, const QByteArray &schema, const QByteArray &table)
-{
-    const QByteArray sql = "PRAGMA " + QVsqlite3_quotedIdentifier(QString::fromUtf8(schema)) +
-                           ".quick_check(" + QVsqlite3_quotedIdentifier(QString::fromUtf8(table)) + ")";
-    sqlite3_stmt *statement = nullptr;
-    if (QVsqlite3_prepare_v2_andAddError(database, sql.constData(), -1, &statement) != SQLITE_OK) {
-        QVLog(QStringLiteral("Unable to perform integrity check for %@ because:  %s"),
-              QString::fromUtf8(schema), sqlite3_errmsg(database));
-        QVsqlite3_finalize(statement);
-        return false;
-    }
-    bool passed = false;
-    if (QVsqlite3_step_andAddError(statement) == SQLITE_ROW) {
-        const auto *answer = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-        passed = answer && qstrcmp(answer, "ok") == 0;
-    }
-    QVsqlite3_finalize(statement);
-    return passed;
-}
-
-// A quick check of one file halfway, on the run's connection: `name` is the file's schema, named
-// even for the receiving file, since a check of no schema would check every attached file. The
-// file passed its full check before the run wrote anything, so only the tables written since are
-// read again, with their indexes; the whole file when those cannot be told.
-bool checkMidpoint(TLMMergeRun &run, const TLMMergeWrittenTables &written, const QString &name,
-                   const QString &failureLog, const QString &path)
-{
-    std::optional<QSet<QByteArray>> tables;
-    if (!written.tablesWrittenIn(name.toUtf8(), tables))
-        return false;
-    if (tables) {
-        QList<QByteArray> sorted = tables->values();
-        std::sort(sorted.begin(), sorted.end());
-        if (std::all_of(sorted.cbegin(), sorted.cend(), [&](const QByteArray &table) {
-                return quickCheckTable(run.database(), name.toUtf8(), table);
-            }))
-            return true;
-    } else if (QVsqlite3_integrityCheck_andAddError(run.database(), name, true)) {
-        return true;
-    }
-    QVLog(failureLog, path);
-    addFileError("unableToMergeDamagedDatabase", path);
-    return false;
-}
-
 // Journaling in memory rather than off: a connection that distrusts its files' schema ignores a
 // journal turned off, and with a journal every transaction of the merge rolls back whole when one
-// of its steps fails.
+// of its steps fails. The incoming file, which the run reads whole and writes little of, is read
+// through a map (SQLite maps no more than a file holds) rather than copied into the cache first;
+// the receiving file's pages go through the cache, where the classification leaves the entries'
+// pages that the replacement of changed records then writes. While checks read the files beside
+// the run, no page of its may reach them, however many it writes: the cache keeps them all.
 constexpr const char *speedSettings =
-    "PRAGMA LOCKING_MODE = EXCLUSIVE; PRAGMA JOURNAL_MODE = MEMORY; PRAGMA CACHE_SIZE = -32768; "
-    "PRAGMA SYNCHRONOUS = 0; PRAGMA TEMP_STORE = MEMORY; "
-    "PRAGMA syncDatabase.LOCKING_MODE = EXCLUSIVE; PRAGMA syncDatabase.JOURNAL_MODE = MEMORY; "
-    "PRAGMA syncDatabase.CACHE_SIZE = -32768; PRAGMA syncDatabase.SYNCHRONOUS = 0; "
-    "PRAGMA syncDatabase.TEMP_STORE = MEMORY;";
+    "PRAGMA JOURNAL_MODE = MEMORY; PRAGMA CACHE_SIZE = -32768; PRAGMA SYNCHRONOUS = 0; "
+    "PRAGMA TEMP_STORE = MEMORY; "
+    "PRAGMA syncDatabase.JOURNAL_MODE = MEMORY; PRAGMA syncDatabase.CACHE_SIZE = -32768; "
+    "PRAGMA syncDatabase.SYNCHRONOUS = 0; PRAGMA syncDatabase.TEMP_STORE = MEMORY; "
+    "PRAGMA syncDatabase.MMAP_SIZE = 1073741824; PRAGMA CACHE_SPILL = OFF;";
+
+// Once no check runs beside it any more: the run holds both files to itself, and a large
+// transaction may write pages before it ends.
+constexpr const char *settingsAfterChecksAside =
+    "PRAGMA CACHE_SPILL = ON; PRAGMA LOCKING_MODE = EXCLUSIVE; PRAGMA syncDatabase.LOCKING_MODE = EXCLUSIVE;";
 
 // An index of the receiving database that the run drops again unless it was there before, and the
 // same index of the incoming file, which is a scratch copy.
@@ -318,45 +242,61 @@ bool applyDecisions(TLMMergeRun &run)
 // Every phase from the integrity checks to the dropping of the work indexes.
 bool runPhases(TLMMergeRun &run, const QString &receivingPath, const QString &incomingPath)
 {
-    // Ends at the midpoint checks: a repair after them may replace the connection.
+    // Ends before the midpoint checks: a repair after them may replace the connection.
     std::optional<TLMMergeWrittenTables> written;
     written.emplace(run.database());
+    TLMMergeWrittenTableNames receivingTables, incomingTables;
     return runSteps({
         [&] {
             return written->start({QByteArrayLiteral("main"), QByteArray(attachName)});
         },
-        [&] { return checkInputsAtOnce(receivingPath, incomingPath); },
-        [&] { return run.exec(speedSettings); },
-        [&] { return TLMMergeRenumberCreators(run); },
-        [&] { return makeLookupIndexes(run); },
-        [&] { return classifyKind(run, TLMMergeKind::accounts); },
-        [&] { return classifyEntries(run); },
         [&] {
-            const bool passed =
-                checkMidpoint(run, *written, QStringLiteral("main"),
-                              QStringLiteral("Database failed midpoint integrity check."), receivingPath) &&
-                checkMidpoint(run, *written, QString::fromLatin1(attachName),
-                              QStringLiteral("Sync database failed midpoint integrity check."), incomingPath);
+            const std::unique_ptr<TLMMergeChecksAside> checks =
+                TLMMergeStartInputChecks(receivingPath, incomingPath);
+            return TLMMergeRunBesideChecks(run, *checks, speedSettings, [&] {
+                return runSteps({
+                    [&] { return TLMMergeRenumberCreators(run); },
+                    [&] { return makeLookupIndexes(run); },
+                    [&] { return classifyKind(run, TLMMergeKind::accounts); },
+                    [&] { return classifyEntries(run); },
+                });
+            });
+        },
+        [&] {
+            const bool told = written->tablesWrittenIn("main", receivingTables) &&
+                              written->tablesWrittenIn(attachName, incomingTables);
             written.reset();
-            return passed && run.checkpoint();
+            return told;
         },
-        [&] { return TLMMergeUnifyTypes(run) && run.checkpoint(); },
         [&] {
-            return classifyKind(run, TLMMergeKind::types) && classifyKind(run, TLMMergeKind::schedules) &&
-                   classifyKind(run, TLMMergeKind::summaries);
+            const std::unique_ptr<TLMMergeChecksAside> checks = TLMMergeStartMidpointChecks(
+                run, receivingPath, incomingPath, attachName, receivingTables, incomingTables);
+            return TLMMergeRunBesideChecks(run, *checks, nullptr, [&] {
+                return runSteps({
+                    [&] { return run.checkpoint(); },
+                    [&] { return TLMMergeUnifyTypes(run) && run.checkpoint(); },
+                    [&] {
+                        return classifyKind(run, TLMMergeKind::types) &&
+                               classifyKind(run, TLMMergeKind::schedules) &&
+                               classifyKind(run, TLMMergeKind::summaries);
+                    },
+                    [&] { return TLMMergeUnifyCategories(run) && run.checkpoint(); },
+                    [&] {
+                        return classifyKind(run, TLMMergeKind::categories) &&
+                               classifyKind(run, TLMMergeKind::currencies) &&
+                               classifyKind(run, TLMMergeKind::folders) &&
+                               classifyKind(run, TLMMergeKind::smartFolders);
+                    },
+                    [&] { return TLMMergeUnifyCheckAddresses(run) && run.checkpoint(); },
+                    [&] { return classifyKind(run, TLMMergeKind::checkAddresses); },
+                    [&] {
+                        logListSizes(run);
+                        return applyDecisions(run);
+                    },
+                });
+            });
         },
-        [&] { return TLMMergeUnifyCategories(run) && run.checkpoint(); },
-        [&] {
-            return classifyKind(run, TLMMergeKind::categories) &&
-                   classifyKind(run, TLMMergeKind::currencies) && classifyKind(run, TLMMergeKind::folders) &&
-                   classifyKind(run, TLMMergeKind::smartFolders);
-        },
-        [&] { return TLMMergeUnifyCheckAddresses(run) && run.checkpoint(); },
-        [&] { return classifyKind(run, TLMMergeKind::checkAddresses); },
-        [&] {
-            logListSizes(run);
-            return applyDecisions(run);
-        },
+        [&] { return run.exec(settingsAfterChecksAside); },
         [&] { return TLMMergeCarryOverBookkeeping(run); },
         [&] { return run.dropMadeIndexes(); },
     });

@@ -7,7 +7,8 @@
 
 #include <sqlite3.h>
 
-#include <unordered_map>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -96,7 +97,9 @@ public:
 
     // Of two receiving rows of one identifier the one with the lower date counts (a row without a
     // date first, then numbers, then text), as a look-up through an index on identifier and date
-    // finds it.
+    // finds it. The dates are kept in one sorted array rather than a node per row: a hundred
+    // thousand small blocks freed at once leave the memory to later steps in pieces, and they
+    // pay for it in every block they ask for.
     [[nodiscard]] bool readTable(sqlite3 *database, const TLMMergeKindDescription &kind)
     {
         TLMSQLiteStatement scan;
@@ -106,12 +109,15 @@ public:
         int result;
         while ((result = scan.step()) == SQLITE_ROW) {
             const TLMSQLiteRow<IncomingColumn> row(scan);
-            const Date date{rankOf(sqlite3_column_type(scan, 2)), row.real(IncomingColumn::date)};
-            const auto [at, added] =
-                m_table.try_emplace(identifierKey(row.uiid(IncomingColumn::creator)), date);
-            if (!added && date < at->second)
-                at->second = date;
+            m_table.push_back({identifierKey(row.uiid(IncomingColumn::creator)),
+                               Date{rankOf(sqlite3_column_type(scan, 2)), row.real(IncomingColumn::date)}});
         }
+        std::sort(m_table.begin(), m_table.end());
+        // Sorted by date within an identifier: the first of each keeps the lowest.
+        m_table.erase(
+            std::unique(m_table.begin(), m_table.end(),
+                        [](const KeyedDate &left, const KeyedDate &right) { return left.key == right.key; }),
+            m_table.end());
         return result == SQLITE_DONE;
     }
 
@@ -127,10 +133,12 @@ public:
             date = sqlite3_column_double(scan, m_column);
             return true;
         }
-        const auto found = m_table.find(identifierKey(key.idee));
-        if (found == m_table.end())
+        const quint64 wanted = identifierKey(key.idee);
+        const auto found = std::lower_bound(m_table.begin(), m_table.end(), wanted,
+                                            [](const KeyedDate &row, quint64 k) { return row.key < k; });
+        if (found == m_table.end() || found->key != wanted)
             return false;
-        date = found->second.value;
+        date = found->date.value;
         return true;
     }
 
@@ -149,8 +157,18 @@ private:
         return type == SQLITE_NULL ? 0 : type == SQLITE_TEXT ? 2 : type == SQLITE_BLOB ? 3 : 1;
     }
 
+    struct KeyedDate
+    {
+        quint64 key;
+        Date date;
+        bool operator<(const KeyedDate &other) const
+        {
+            return key != other.key ? key < other.key : date < other.date;
+        }
+    };
+
     int m_column = -1;
-    std::unordered_map<quint64, Date> m_table;
+    std::vector<KeyedDate> m_table;
 };
 
 bool classifyRows(TLMMergeRun &run, const TLMMergeKindDescription &kind, const ReceivingDates &dates,

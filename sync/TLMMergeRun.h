@@ -30,6 +30,8 @@ public:
     // as cancelled, when it says no.
     [[nodiscard]] bool checkpoint();
     bool wasCancelled() const { return m_cancelled; }
+    // For a run refused after all: a file that fails its check is refused, cancelled or not.
+    void forgetCancellation() { m_cancelled = false; }
 
     // Runs one of the merge's own statements; a failure adds the wrapper's error.
     [[nodiscard]] bool exec(const char *sql) const;

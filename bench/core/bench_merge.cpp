@@ -1,16 +1,17 @@
-// Merging two copies of one document of 100,000 entries in 20 accounts (one entry in five split
-// in two lines), each copy opened on its own device: each side edits 1,000 entries and adds 500
-// under its own creator, and the incoming side removes 100. Each round merges fresh scratch copies
-// made outside the timing. The baseline, in the same run, is what copying the incoming document
-// costs at least: ATTACH it to an empty template copy and INSERT … SELECT every row of its record
-// tables. Goal: the merge within 2× of it. Also measured: the save after one edit (the incoming
+// Merging two copies of one document of 100,000 entries (and of 10,000) in 20 accounts (one entry
+// in five split in two lines), each copy opened on its own device: each side edits one entry in a
+// hundred (1,000) and adds 500 under its own creator, and the incoming side removes one in a
+// thousand (100). Each round merges fresh scratch copies made outside the timing. The baseline,
+// in the same run, is what copying the incoming document costs at least: ATTACH it to an empty
+// template copy and INSERT … SELECT every row of its record tables. Goal: the merge within 2× of it. Also measured: the save after one edit (the incoming
 // file is the same document one edit older), and the share of the merge that its five integrity
 // checks take. And the merge of a document whose categories form one chain 10,000 deep, against
 // the same document with its categories all at the top: goal within 2× of it.
 //
 // Baseline and merge are both timed in elapsed (wall-clock) time, not CPU time: the merge is
 // something the user waits for, and it checks its two inputs at once, each on a connection and
-// thread of its own, which shortens the wait but not the CPU time spent.
+// thread of its own, while its own work goes on beside them, which shortens the wait but not the
+// CPU time spent.
 #include "bench/support/BenchRatio.h"
 #include "store/opening/TLMTemplateDatabase.h"
 #include "sync/TLMDatabaseMerge.h"
@@ -39,7 +40,7 @@ void execOn(const QString &path, const char *sql)
     sqlite3_close(database);
 }
 
-constexpr const char *sharedDocument = R"sql(
+constexpr const char *sharedDocumentOf100000 = R"sql(
 BEGIN;
 INSERT INTO creators VALUES (x'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa',0);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20)
@@ -51,6 +52,12 @@ INSERT INTO splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNum
     SELECT 0,number,0,line,-10 FROM entries, (SELECT 1 AS line UNION ALL SELECT 2) WHERE number%5=0;
 COMMIT;
 )sql";
+
+// The shared document with `entries` entries rather than 100,000.
+QByteArray sharedDocument(qint64 entries)
+{
+    return QByteArray(sharedDocumentOf100000).replace("i<100000", "i<" + QByteArray::number(entries));
+}
 
 // Each side's own creator is its index 1; the sides edit different entries.
 constexpr const char *receivingSide = R"sql(
@@ -93,7 +100,7 @@ struct MergeFiles
     QString incoming = folder.filePath(QStringLiteral("incoming copy.db"));
     QString empty = folder.filePath(QStringLiteral("empty copy.db"));
 
-    MergeFiles(const char *receivingSQL, const char *incomingSQL, const char *documentSQL = sharedDocument)
+    MergeFiles(const char *receivingSQL, const char *incomingSQL, const char *documentSQL)
     {
         if (!TLMCopyTemplateDatabaseToPath(receivingOriginal) ||
             !TLMCopyTemplateDatabaseToPath(emptyOriginal))
@@ -144,14 +151,14 @@ struct MergeFiles
 
 void BM_MergeTwoCopies(benchmark::State &state)
 {
-    const MergeFiles files(receivingSide, incomingSide);
+    const MergeFiles files(receivingSide, incomingSide, sharedDocument(state.range(0)).constData());
     BenchRatio::compareElapsed(
         state, [&] { files.freshCopies(); }, [&] { files.copyEveryRow(); }, [&] { files.merge(); });
 }
 
 void BM_MergeSaveAfterOneEdit(benchmark::State &state)
 {
-    const MergeFiles files(oneEdit, "");
+    const MergeFiles files(oneEdit, "", sharedDocument(state.range(0)).constData());
     BenchRatio::compareElapsed(
         state, [&] { files.freshCopies(); }, [&] { files.copyEveryRow(); }, [&] { files.merge(); });
 }
@@ -163,7 +170,7 @@ void BM_MergeSaveAfterOneEdit(benchmark::State &state)
 // its checks cost at most this.
 void BM_MergeIntegrityCheckShare(benchmark::State &state)
 {
-    const MergeFiles files(receivingSide, incomingSide);
+    const MergeFiles files(receivingSide, incomingSide, sharedDocument(state.range(0)).constData());
     const auto check = [](const QString &path, bool quick) {
         if (!TLMMergeCheckFileIntegrity(path, quick, false))
             qFatal("an integrity check failed");
@@ -230,7 +237,12 @@ void BM_MergeDeepCategoryChain(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_MergeTwoCopies)->Arg(entryCount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MergeTwoCopies)
+    ->Arg(entryCount / 10)
+    ->Arg(entryCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_MergeSaveAfterOneEdit)
     ->Arg(entryCount)
     ->UseManualTime()

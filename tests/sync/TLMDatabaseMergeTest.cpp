@@ -182,6 +182,67 @@ TEST_F(TLMDatabaseMergeTest, aForeignOrDamagedFileIsRefusedBeforeEitherFileIsWri
     }
 }
 
+// Makes the index of categories by parent list its rows in another order than the table's.
+void damageCategoriesIndex(TestDatabase &database)
+{
+    database.exec("PRAGMA writable_schema=ON;"
+                  "UPDATE sqlite_master SET sql='CREATE INDEX categoriesParentIdee on "
+                  "categories(parentNumber,parentCreator)' WHERE name='categoriesParentIdee';");
+    database.reopen();
+}
+
+struct DamagedBesideWorkCase
+{
+    const char *name;
+    std::function<void(TestDatabase &receiving, TestDatabase &incoming)> spoil;
+    // Whether the caller's generation is stale from the first checkpoint on.
+    bool cancels;
+};
+
+const DamagedBesideWorkCase damagedBesideWorkCases[] = {
+    {"receivingDamaged", [](TestDatabase &receiving, TestDatabase &) { damageCategoriesIndex(receiving); },
+     false},
+    {"incomingDamagedAndItsEntriesUnreadable",
+     [](TestDatabase &, TestDatabase &incoming) {
+         incoming.exec("DROP TABLE entries;"
+                       "CREATE TABLE entries (creator integer, number integer, note TEXT);"
+                       "INSERT INTO entries VALUES (0,12,'other columns');");
+         damageCategoriesIndex(incoming);
+     },
+     false},
+    {"incomingDamagedAndTheRunCancelled",
+     [](TestDatabase &, TestDatabase &incoming) { damageCategoriesIndex(incoming); }, true},
+};
+
+TEST_F(TLMDatabaseMergeTest, aDamagedFileIsRefusedAloneWhateverTheWorkBesideItsCheckDid)
+{
+    for (const DamagedBesideWorkCase &damage : damagedBesideWorkCases) {
+        SCOPED_TRACE(damage.name);
+        TestDatabase receivingFile{TestDatabase::TemplateLayout{}, wholeDocument};
+        TestDatabase incomingFile{TestDatabase::TemplateLayout{}, wholeDocument};
+        incomingFile.exec("INSERT INTO creators VALUES (x'ffeeddccbbaa99887766554433221100', 1);"
+                          "UPDATE entries SET modifiedDate=200, creator=1;");
+        damage.spoil(receivingFile, incomingFile);
+        receivingFile.close();
+        incomingFile.close();
+        const QByteArray receivingBytes = bytesOf(receivingFile.path());
+        const QByteArray incomingBytes = bytesOf(incomingFile.path());
+        errors().removeAllErrors();
+        shown = 0;
+        TLMDatabaseMergeOptions options;
+        if (damage.cancels)
+            options = {7, [](qint64) { return false; }};
+
+        EXPECT_EQ(TLMDatabaseMerge::syncDatabase(receivingFile.path(), incomingFile.path(), options),
+                  TLMDatabaseMergeResult::failed);
+
+        EXPECT_EQ(errorsOfMerge(), QStringList{QStringLiteral("unableToMergeDamagedDatabase")});
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(bytesOf(receivingFile.path()), receivingBytes);
+        EXPECT_EQ(bytesOf(incomingFile.path()), incomingBytes);
+    }
+}
+
 TEST_F(TLMDatabaseMergeTest, aFileOfAnOlderDataVersionIsUpgradedInPlaceFirstAndMerged)
 {
     for (const int version : {21, 27}) {
