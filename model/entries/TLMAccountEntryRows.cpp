@@ -192,7 +192,7 @@ std::shared_ptr<TLMAccountEntry> TLMAccountEntry::entryWithSQLite3(sqlite3_stmt 
 {
     if (!statement)
         return nullptr;
-    auto entry = TLMAccountEntry::make(WithoutTimes());
+    auto entry = TLMAccountEntry::make(FromRow());
     if (!entry->initWithSQLite3(statement))
         return nullptr;
     return entry;
@@ -201,17 +201,25 @@ std::shared_ptr<TLMAccountEntry> TLMAccountEntry::entryWithSQLite3(sqlite3_stmt 
 std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
 TLMAccountEntry::entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account)
 {
-    return readEntriesOfAccount(database, account, nullptr);
+    return readEntriesOfAccount(database, database, account, nullptr);
 }
 
 std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
 TLMAccountEntry::entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account, const QVUIID &folder)
 {
-    return readEntriesOfAccount(database, account, &folder);
+    return readEntriesOfAccount(database, database, account, &folder);
 }
 
 std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
-TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const QVUIID &account, const QVUIID *folder)
+TLMAccountEntry::entriesOfAccountWithSQLite3(sqlite3 *reader, const sqlite3 *storedIn, const QVUIID &account,
+                                             const QVUIID &folder)
+{
+    return readEntriesOfAccount(reader, storedIn, account, &folder);
+}
+
+std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
+TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const sqlite3 *storedIn, const QVUIID &account,
+                                      const QVUIID *folder)
 {
     // Both statements run in the order the entries are stored (their rowid, read as the column after
     // the listed ones), so the lines are handed to their entries as the two reads go along. The
@@ -257,7 +265,7 @@ TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const QVUIID &account, 
     QList<std::shared_ptr<TLMAccountEntry>> read;
     int entryResult;
     while ((entryResult = entries.step()) == SQLITE_ROW) {
-        auto entry = TLMAccountEntry::make(WithoutTimes());
+        auto entry = TLMAccountEntry::make(FromRow());
         entry->readRowWithSQLite3(entries);
         const qint64 rowid = sqlite3_column_int64(entries, entryRowidColumn);
         while (lineResult == SQLITE_ROW && sqlite3_column_int64(lines, lineEntryRowidColumn) <= rowid) {
@@ -269,7 +277,7 @@ TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const QVUIID &account, 
             return std::nullopt;
         // A split entry holds its split total.
         entry->setAmount(entry->amount());
-        entry->learnStoredRows(database);
+        entry->learnStoredRows(storedIn);
         read.append(entry);
     }
     if (entryResult != SQLITE_DONE)

@@ -70,12 +70,9 @@ char *newChunk(Blocks &state)
     return chunk;
 }
 
-} // namespace
-
-void *allocateBlock()
+// One block for the caller, under the lock; null when no chunk could be had.
+void *takeBlock(Blocks &state)
 {
-    Blocks &state = blocks();
-    const std::lock_guard guard(state.lock);
     if (FreeBlock *reused = state.freeBlocks) {
         state.freeBlocks = reused->next;
         ++state.inUse;
@@ -90,6 +87,58 @@ void *allocateBlock()
     }
     ++state.inUse;
     return state.newest + blockSize * state.cut++;
+}
+
+// Blocks a thread took from the shared state a run at a time and has not used yet: threads that
+// make many entries side by side (a document's registers read at once) would otherwise wait on the
+// lock for every entry, and write the summaries of neighbouring blocks in turn. They count as in
+// use until the thread ends, which gives them back.
+constexpr int blocksPerRun = 256;
+
+struct ThreadBlocks
+{
+    FreeBlock *unused = nullptr;
+    int count = 0;
+
+    ~ThreadBlocks()
+    {
+        if (!unused)
+            return;
+        Blocks &state = blocks();
+        const std::lock_guard guard(state.lock);
+        while (FreeBlock *block = unused) {
+            unused = block->next;
+            block->next = state.freeBlocks;
+            state.freeBlocks = block;
+            --state.inUse;
+        }
+    }
+};
+
+thread_local ThreadBlocks threadBlocks;
+
+} // namespace
+
+void *allocateBlock()
+{
+    ThreadBlocks &local = threadBlocks;
+    if (!local.unused) {
+        Blocks &state = blocks();
+        const std::lock_guard guard(state.lock);
+        for (; local.count < blocksPerRun; ++local.count) {
+            auto *block = static_cast<FreeBlock *>(takeBlock(state));
+            if (!block)
+                break;
+            block->next = local.unused;
+            local.unused = block;
+        }
+    }
+    FreeBlock *block = local.unused;
+    if (!block)
+        return nullptr;
+    local.unused = block->next;
+    --local.count;
+    return block;
 }
 
 void deallocateBlock(void *block)
