@@ -38,10 +38,10 @@ constexpr const char *kRegisters =
     "description,amount,exchangedAmount) SELECT creator,number,2147483647,0,'Payee','Line two',"
     "amount-amount/2,0 FROM entries WHERE entryFlags=512;";
 
-QList<QVUIID> accounts()
+QList<QVUIID> accounts(qsizetype count = kAccounts)
 {
     QList<QVUIID> list;
-    for (int each = 0; each < kAccounts; ++each)
+    for (int each = 0; each < count; ++each)
         list.append(QVUIIDMake(0, 10000 + each));
     return list;
 }
@@ -67,13 +67,13 @@ QStringList described(const TLMAccountRegistersReader::Register &entries)
 
 // Each register as the loading thread ends up with it: taken from the reader, or read by the
 // caller itself when the reader hands it back unread.
-QList<QStringList> loaded(TLMAccountRegistersReader &reader, sqlite3 *database)
+QList<QStringList> loaded(TLMAccountRegistersReader &reader, sqlite3 *database, const QList<QVUIID> &accounts)
 {
     QList<QStringList> registers;
-    for (qsizetype index = 0; index < kAccounts; ++index) {
+    for (qsizetype index = 0; index < accounts.size(); ++index) {
         auto taken = reader.take(index);
         if (!taken)
-            taken = TLMAccountEntry::entriesOfAccountWithSQLite3(database, accounts()[index], QVUIIDNull());
+            taken = TLMAccountEntry::entriesOfAccountWithSQLite3(database, accounts[index], QVUIIDNull());
         registers.append(taken ? described(*taken) : QStringList{QStringLiteral("not read")});
     }
     return registers;
@@ -95,27 +95,38 @@ TEST_F(AccountRegistersReader, EveryRegisterIsTheOneAReadOnOneThreadGives)
     struct Case
     {
         const char *name;
+        qsizetype accounts;
         std::function<void(TestDatabase &)> before;
         // Below this size the registers are read on the loading thread alone.
         qint64 bytesWorthThreads;
         bool readersStart;
     };
+    const auto nothing = [](TestDatabase &) {};
     const Case cases[] = {
-        {"a database worth the threads", [](TestDatabase &) {}, 0, threadsToBeHad},
-        {"a database smaller than is worth the threads", [](TestDatabase &) {},
+        {"more accounts than readers, each register whole", kAccounts, nothing, 0, threadsToBeHad},
+        // Each register in parts, the first one with split entries and one entry in a folder.
+        {"two accounts", 2, nothing, 0, threadsToBeHad},
+        {"one account", 1, nothing, 0, threadsToBeHad},
+        {"a database smaller than is worth the threads", kAccounts, nothing,
          TLMAccountRegistersReader::defaultBytesWorthThreads, false},
         // Another connection would not see what the open transaction changed.
-        {"a transaction open on the loading connection",
+        {"a transaction open on the loading connection", kAccounts,
          [](TestDatabase &database) {
              database.exec("BEGIN; UPDATE entries SET description='Changed' WHERE number=100003; "
                            "DELETE FROM splitlineitems WHERE entryNumber=100010;");
          },
          0, false},
         // Other connections cannot read at all: each register goes back to the loading thread.
-        {"a database the loading connection holds locked",
+        {"a database the loading connection holds locked", kAccounts,
          [](TestDatabase &database) {
              database.exec(
                  "PRAGMA locking_mode=EXCLUSIVE; UPDATE entries SET toFrom='Locked' WHERE number=100004;");
+         },
+         0, threadsToBeHad},
+        {"one account of a database the loading connection holds locked", 1,
+         [](TestDatabase &database) {
+             database.exec(
+                 "PRAGMA locking_mode=EXCLUSIVE; UPDATE entries SET toFrom='Locked' WHERE number=100000;");
          },
          0, threadsToBeHad},
     };
@@ -124,13 +135,15 @@ TEST_F(AccountRegistersReader, EveryRegisterIsTheOneAReadOnOneThreadGives)
         TestDatabase database{TestDatabase::TemplateLayout{}, kRegisters};
         each.before(database);
         QList<QStringList> alone;
-        for (const QVUIID &account : accounts())
+        for (const QVUIID &account : accounts(each.accounts))
             alone.append(described(
                 *TLMAccountEntry::entriesOfAccountWithSQLite3(database.handle(), account, QVUIIDNull())));
 
-        TLMAccountRegistersReader reader(database.handle(), accounts(), each.bytesWorthThreads);
+        TLMAccountRegistersReader reader(database.handle(), accounts(each.accounts), each.bytesWorthThreads);
         EXPECT_EQ(reader.readerCount() > 0, each.readersStart);
-        EXPECT_EQ(loaded(reader, database.handle()), alone);
+        if (reader.readerCount() > 1)
+            EXPECT_GE(reader.partCount(), std::min<qsizetype>(reader.readerCount(), kAccounts));
+        EXPECT_EQ(loaded(reader, database.handle(), accounts(each.accounts)), alone);
         EXPECT_TRUE(actual().isEmpty());
     }
 }
