@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -91,7 +92,9 @@ void TLMAccountRegistersReader::splitIntoParts(int readers)
             partsPerAccount > 1 ? endRowid(m_database, m_accounts[account], false) : std::nullopt;
         const std::optional<qint64> last =
             first ? endRowid(m_database, m_accounts[account], true) : std::nullopt;
-        if (!last) {
+        // Rowids far out at either end of their range (stored by hand) are read whole, where the
+        // arithmetic below could overflow.
+        if (!last || *first < 0 || *last >= std::numeric_limits<qint64>::max() / 2) {
             m_parts.push_back({account, std::nullopt});
             continue;
         }
