@@ -125,12 +125,16 @@ void *allocateBlock()
     if (!local.unused) {
         Blocks &state = blocks();
         const std::lock_guard guard(state.lock);
+        // Kept in the order they were taken, so that entries made one after another lie one after
+        // another in the chunk, as they did when each block was taken alone.
+        FreeBlock **end = &local.unused;
         for (; local.count < blocksPerRun; ++local.count) {
             auto *block = static_cast<FreeBlock *>(takeBlock(state));
             if (!block)
                 break;
-            block->next = local.unused;
-            local.unused = block;
+            block->next = nullptr;
+            *end = block;
+            end = &block->next;
         }
     }
     FreeBlock *block = local.unused;
