@@ -510,6 +510,9 @@ public:
     // failed, which leaves the list empty and the errors in the caller's scope. The document's
     // load fails on it: a register shown empty would hide the entries it could not read.
     [[nodiscard]] bool entries_Load();
+    // The same with the list already read through another connection to the same database
+    // (TLMAccountRegistersReader); nothing read means that it reads the list itself.
+    [[nodiscard]] bool entries_Load(std::optional<TLMAccountEntryList> readAhead);
     // Replaces the own list; the entries' account is left as it is.
     void setEntries(const TLMAccountEntryList &entries);
     // Forgets the own list, so that the next call reads it again.

@@ -64,6 +64,11 @@ const TLMAccountEntryList &TLMAccount::entries()
 
 bool TLMAccount::entries_Load()
 {
+    return entries_Load(std::nullopt);
+}
+
+bool TLMAccount::entries_Load(std::optional<TLMAccountEntryList> readAhead)
+{
     m_entries.emplace();
     sqlite3 *database = m_accountsController ? m_accountsController->database() : nullptr;
     if (!database) {
@@ -78,7 +83,8 @@ bool TLMAccount::entries_Load()
     }
     // A register that is missing entries or split lines would show wrong balances and could
     // write a wrong amount back: a read that fails keeps none of what it read.
-    auto read = TLMAccountEntry::entriesOfAccountWithSQLite3(database, m_idee, QVUIIDNull());
+    auto read = readAhead ? std::move(readAhead)
+                          : TLMAccountEntry::entriesOfAccountWithSQLite3(database, m_idee, QVUIIDNull());
     if (!read)
         return false;
     for (const auto &entry : *read)

@@ -63,6 +63,14 @@ public:
         explicit WithoutTimes() = default;
     };
     explicit TLMAccountEntry(WithoutTimes);
+    // A new entry for a reader that sets every field from a row: beside the times, the identifiers
+    // it overwrites are left as they are rather than made null, since each null identifier takes a
+    // random number under a lock that registers read side by side would wait on.
+    struct FromRow
+    {
+        explicit FromRow() = default;
+    };
+    explicit TLMAccountEntry(FromRow) {}
     // An entry from its dictionary form; what is missing or of the wrong kind is logged and keeps
     // the value of a new entry.
     explicit TLMAccountEntry(const QVariantMap &dictionary);
@@ -212,6 +220,19 @@ public:
     // creator is the null creator, otherwise those filed in that folder.
     [[nodiscard]] static std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
     entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account, const QVUIID &folder);
+    // A stretch of the stored rows, by their rowid: from `from` up to, not including, `to`.
+    struct RowidRange
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+    };
+    // The same read through `reader`, another connection to the database that `storedIn` writes,
+    // for a read on a thread of its own: the entries are then written back through `storedIn` as if
+    // they had been read through it. With `rows`, only the entries stored there, so that several
+    // threads can read parts of one large list.
+    [[nodiscard]] static std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
+    entriesOfAccountWithSQLite3(sqlite3 *reader, const sqlite3 *storedIn, const QVUIID &account,
+                                const QVUIID &folder, std::optional<RowidRange> rows = std::nullopt);
     // The dictionary form of a row of the older layout (SQLite3OlderLayoutColumnList), with its
     // split lines; an empty map for a null statement and when the split lines cannot all be
     // read.
@@ -462,9 +483,11 @@ protected:
     virtual const char *SQLite3SplitLineItemsTable() const { return "splitlineitems"; }
 
 private:
-    // The entries of the account, of one folder's list when `folder` is given.
+    // The entries of the account, of one folder's list when `folder` is given and of those rows
+    // of it alone when `rows` is too, read through `database` and written back through `storedIn`.
     [[nodiscard]] static std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
-    readEntriesOfAccount(sqlite3 *database, const QVUIID &account, const QVUIID *folder);
+    readEntriesOfAccount(sqlite3 *database, const sqlite3 *storedIn, const QVUIID &account,
+                         const QVUIID *folder, const RowidRange *rows = nullptr);
     // The entry's own row, inserted or updated, inside writeToSQLite3's savepoint. Says in
     // `splitLinesMayBeStored` whether rows of split lines may be stored under the identifier.
     [[nodiscard]] bool writeRowToSQLite3(sqlite3 *database, bool &splitLinesMayBeStored) const;

@@ -192,7 +192,7 @@ std::shared_ptr<TLMAccountEntry> TLMAccountEntry::entryWithSQLite3(sqlite3_stmt 
 {
     if (!statement)
         return nullptr;
-    auto entry = TLMAccountEntry::make(WithoutTimes());
+    auto entry = TLMAccountEntry::make(FromRow());
     if (!entry->initWithSQLite3(statement))
         return nullptr;
     return entry;
@@ -201,17 +201,25 @@ std::shared_ptr<TLMAccountEntry> TLMAccountEntry::entryWithSQLite3(sqlite3_stmt 
 std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
 TLMAccountEntry::entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account)
 {
-    return readEntriesOfAccount(database, account, nullptr);
+    return readEntriesOfAccount(database, database, account, nullptr);
 }
 
 std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
 TLMAccountEntry::entriesOfAccountWithSQLite3(sqlite3 *database, const QVUIID &account, const QVUIID &folder)
 {
-    return readEntriesOfAccount(database, account, &folder);
+    return readEntriesOfAccount(database, database, account, &folder);
 }
 
 std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
-TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const QVUIID &account, const QVUIID *folder)
+TLMAccountEntry::entriesOfAccountWithSQLite3(sqlite3 *reader, const sqlite3 *storedIn, const QVUIID &account,
+                                             const QVUIID &folder, std::optional<RowidRange> rows)
+{
+    return readEntriesOfAccount(reader, storedIn, account, &folder, rows ? &*rows : nullptr);
+}
+
+std::optional<QList<std::shared_ptr<TLMAccountEntry>>>
+TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const sqlite3 *storedIn, const QVUIID &account,
+                                      const QVUIID *folder, const RowidRange *rows)
 {
     // Both statements run in the order the entries are stored (their rowid, read as the column after
     // the listed ones), so the lines are handed to their entries as the two reads go along. The
@@ -221,6 +229,7 @@ TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const QVUIID &account, 
     static const QByteArray folderCondition =
         " AND folderCreator=? AND (folderCreator=" + QByteArray::number(QVUIIDNullCreator) +
         " OR folderNumber=?)";
+    static const QByteArray rowsCondition = " AND rowid>=? AND rowid<?";
     const auto entriesSQL = [](const QByteArray &condition) {
         return QByteArray("SELECT ") + SQLite3ColumnList +
                ",rowid FROM entries WHERE accountCreator=? AND accountNumber=?" + condition +
@@ -230,26 +239,32 @@ TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const QVUIID &account, 
         return "SELECT s." + QByteArray(TLMAccountEntrySplitLineItem::SQLite3ColumnList).replace(",", ",s.") +
                ",e.rowid FROM entries e JOIN splitlineitems s ON s.entryCreator=e.creator AND "
                "s.entryNumber=e.number WHERE e.accountCreator=? AND e.accountNumber=? AND e.entryFlags&" +
-               QByteArray::number(SplitFlag) + "!=0" + QByteArray(condition).replace("folder", "e.folder") +
+               QByteArray::number(SplitFlag) + "!=0" +
+               QByteArray(condition).replace("folder", "e.folder").replace("rowid", "e.rowid") +
                " ORDER BY e.rowid,s.rowid";
     };
     static const QByteArray allEntriesSQL = entriesSQL({}), allLinesSQL = linesSQL({});
     static const QByteArray listEntriesSQL = entriesSQL(folderCondition),
                             listLinesSQL = linesSQL(folderCondition);
+    static const QByteArray listRowsEntriesSQL = entriesSQL(folderCondition + rowsCondition),
+                            listRowsLinesSQL = linesSQL(folderCondition + rowsCondition);
     constexpr int entryRowidColumn = int(EntryColumn::importIdentificationDataOriginalDataHash) + 1;
     constexpr int lineEntryRowidColumn = int(SplitLineColumn::exchangedAmount) + 1;
     if (!database)
         return std::nullopt;
     QVInvisibleErrorScope scope;
     TLMSQLiteStatement entries, lines;
-    if (!entries.prepareCached(database, (folder ? listEntriesSQL : allEntriesSQL).constData()) ||
-        !lines.prepareCached(database, (folder ? listLinesSQL : allLinesSQL).constData()))
+    const QByteArray &entriesSQLOfRead = rows ? listRowsEntriesSQL : folder ? listEntriesSQL : allEntriesSQL;
+    const QByteArray &linesSQLOfRead = rows ? listRowsLinesSQL : folder ? listLinesSQL : allLinesSQL;
+    if (!entries.prepareCached(database, entriesSQLOfRead.constData()) ||
+        !lines.prepareCached(database, linesSQLOfRead.constData()))
         return std::nullopt;
-    entries.bindUIID(account);
-    lines.bindUIID(account);
-    if (folder) {
-        entries.bindUIID(*folder);
-        lines.bindUIID(*folder);
+    for (TLMSQLiteStatement *statement : {&entries, &lines}) {
+        statement->bindUIID(account);
+        if (folder)
+            statement->bindUIID(*folder);
+        if (rows)
+            statement->bindInteger(rows->from).bindInteger(rows->to);
     }
     const TLMSQLiteRow<SplitLineColumn> line(lines);
     int lineResult = lines.step();
@@ -257,7 +272,7 @@ TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const QVUIID &account, 
     QList<std::shared_ptr<TLMAccountEntry>> read;
     int entryResult;
     while ((entryResult = entries.step()) == SQLITE_ROW) {
-        auto entry = TLMAccountEntry::make(WithoutTimes());
+        auto entry = TLMAccountEntry::make(FromRow());
         entry->readRowWithSQLite3(entries);
         const qint64 rowid = sqlite3_column_int64(entries, entryRowidColumn);
         while (lineResult == SQLITE_ROW && sqlite3_column_int64(lines, lineEntryRowidColumn) <= rowid) {
@@ -269,7 +284,7 @@ TLMAccountEntry::readEntriesOfAccount(sqlite3 *database, const QVUIID &account, 
             return std::nullopt;
         // A split entry holds its split total.
         entry->setAmount(entry->amount());
-        entry->learnStoredRows(database);
+        entry->learnStoredRows(storedIn);
         read.append(entry);
     }
     if (entryResult != SQLITE_DONE)
@@ -428,9 +443,9 @@ bool TLMAccountEntry::removeEntriesFromSQLite3(const QList<std::shared_ptr<TLMAc
 {
     const bool removed =
         QVsqlite3RunWriterInSavepoint(database, "removeEntriesFromSQLite3", QVsqlite3ErrorScope::own, [&] {
-            const qsizetype plainCount = std::count_if(entries.cbegin(), entries.cend(), [](const auto &entry) {
-                return typeid(*entry) == typeid(TLMAccountEntry);
-            });
+            const qsizetype plainCount =
+                std::count_if(entries.cbegin(), entries.cend(),
+                              [](const auto &entry) { return typeid(*entry) == typeid(TLMAccountEntry); });
             bool failed = false;
             const std::optional<QSet<quint64>> withLines = identifiersWithLines(database, plainCount, failed);
             if (failed)
@@ -439,8 +454,8 @@ bool TLMAccountEntry::removeEntriesFromSQLite3(const QList<std::shared_ptr<TLMAc
             // tombstones go a run of entries at a time.
             TLMSQLiteStatement removeLines;
             TLMSQLiteRowsRemover rows(database, "entries", "removedentries");
-            if (plainCount > 0 &&
-                !removeLines.prepareCached(database, splitLineStatements("splitlineitems").remove.constData()))
+            if (plainCount > 0 && !removeLines.prepareCached(
+                                      database, splitLineStatements("splitlineitems").remove.constData()))
                 return false;
             for (const auto &entry : entries) {
                 // A kind of entry that keeps its rows elsewhere removes them itself, after the

@@ -70,12 +70,9 @@ char *newChunk(Blocks &state)
     return chunk;
 }
 
-} // namespace
-
-void *allocateBlock()
+// One block for the caller, under the lock; null when no chunk could be had.
+void *takeBlock(Blocks &state)
 {
-    Blocks &state = blocks();
-    const std::lock_guard guard(state.lock);
     if (FreeBlock *reused = state.freeBlocks) {
         state.freeBlocks = reused->next;
         ++state.inUse;
@@ -90,6 +87,62 @@ void *allocateBlock()
     }
     ++state.inUse;
     return state.newest + blockSize * state.cut++;
+}
+
+// Blocks a thread took from the shared state a run at a time and has not used yet: threads that
+// make many entries side by side (a document's registers read at once) would otherwise wait on the
+// lock for every entry, and write the summaries of neighbouring blocks in turn. They count as in
+// use until the thread ends, which gives them back.
+constexpr int blocksPerRun = 256;
+
+struct ThreadBlocks
+{
+    FreeBlock *unused = nullptr;
+    int count = 0;
+
+    ~ThreadBlocks()
+    {
+        if (!unused)
+            return;
+        Blocks &state = blocks();
+        const std::lock_guard guard(state.lock);
+        while (FreeBlock *block = unused) {
+            unused = block->next;
+            block->next = state.freeBlocks;
+            state.freeBlocks = block;
+            --state.inUse;
+        }
+    }
+};
+
+thread_local ThreadBlocks threadBlocks;
+
+} // namespace
+
+void *allocateBlock()
+{
+    ThreadBlocks &local = threadBlocks;
+    if (!local.unused) {
+        Blocks &state = blocks();
+        const std::lock_guard guard(state.lock);
+        // Kept in the order they were taken, so that entries made one after another lie one after
+        // another in the chunk, as they did when each block was taken alone.
+        FreeBlock **end = &local.unused;
+        for (; local.count < blocksPerRun; ++local.count) {
+            auto *block = static_cast<FreeBlock *>(takeBlock(state));
+            if (!block)
+                break;
+            block->next = nullptr;
+            *end = block;
+            end = &block->next;
+        }
+    }
+    FreeBlock *block = local.unused;
+    if (!block)
+        return nullptr;
+    local.unused = block->next;
+    --local.count;
+    return block;
 }
 
 void deallocateBlock(void *block)

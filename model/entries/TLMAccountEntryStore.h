@@ -108,7 +108,8 @@ private:
     TLMAccountEntrySummary *m_summaries = nullptr;
 };
 
-// How many blocks are in use and how many the chunks hold, for tests.
+// How many blocks are in use and how many the chunks hold, for tests. The blocks a thread took
+// ahead for its next entries count as in use until it ends.
 std::size_t blocksInUse();
 std::size_t blocksMade();
 

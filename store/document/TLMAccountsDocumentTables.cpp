@@ -8,6 +8,7 @@
 #include "foundation/dates/QVClock.h"
 #include "foundation/diagnostics/QVErrorController.h"
 #include "model/accounts/TLMAccount.h"
+#include "model/accounts/TLMAccountRegistersReader.h"
 #include "model/accounts/TLMAccountSQLite3Columns.h"
 #include "model/currencies/TLMCurrency.h"
 #include "model/entries/TLMAccountEntryCategory.h"
@@ -182,9 +183,6 @@ bool TLMAccountsDocument::accounts_Load()
     static const QByteArray sql = selectFrom(TLMAccountSQLite3ColumnList, "accounts");
     m_accounts.clear();
     TLMAccountsDocumentServices *const document = this;
-    // After one register fails the others are left to be read when shown: the load fails anyway,
-    // and each would add the same errors.
-    bool registersRead = true;
     const bool accountsRead = TLMSQLiteReadRows(database(), sql.constData(), {}, [&](sqlite3_stmt *row) {
         QVariantMap dictionary = TLMAccount::SQLite3ToAccountDictionary(row);
         // With its document known while it reads the dictionary, the account takes the document's
@@ -194,9 +192,18 @@ bool TLMAccountsDocument::accounts_Load()
         auto account = std::make_shared<TLMAccount>();
         account->initWithDictionary(dictionary);
         m_accounts.append(account);
-        registersRead = registersRead && account->entries_Load();
     });
-    return accountsRead && registersRead;
+    QList<QVUIID> accounts;
+    for (const auto &account : std::as_const(m_accounts))
+        accounts.append(account->idee());
+    TLMAccountRegistersReader registers(database(), accounts);
+    // After one register fails the others are left to be read when shown: the load fails anyway,
+    // and each would add the same errors.
+    for (qsizetype index = 0; index < m_accounts.size(); ++index) {
+        if (!m_accounts[index]->entries_Load(registers.take(index)))
+            return false;
+    }
+    return accountsRead;
 }
 
 bool TLMAccountsDocument::accounts_Save(sqlite3 *database)
