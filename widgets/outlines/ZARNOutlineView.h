@@ -318,6 +318,8 @@ private:
     // Whether a row may have been opened since Qt last closed every row (a reset or a new model).
     // Qt says so of each row it opens, so while none was, the shown rows are the root's rows.
     bool anyRowOpened = false;
+    // The layout left for the outline's showing: it sits on a page its shown window does not show.
+    bool geometriesAwaitShow = false;
     // The visible rows and their levels, rebuilt when rows are shown or hidden; while no row is
     // open only their number (the lists stay empty).
     mutable bool flatRows = false;
