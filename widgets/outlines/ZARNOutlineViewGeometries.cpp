@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace {
 
 // Where a scroll bar's container is and whether it shows, to learn whether a layout changed it.
@@ -57,7 +59,7 @@ void ZARNOutlineView::updateGeometries()
     // An outline on a page that its shown window does not show (the account's register while All
     // Accounts shows) is laid out when it shows: after a reset the layout walks every row, and
     // Qt's own delayed layout waits for the showing too.
-    if (!isVisible() && window()->isVisible()) {
+    if (isOnHiddenPage()) {
         geometriesAwaitShow = true;
         return;
     }
@@ -71,6 +73,8 @@ bool ZARNOutlineView::event(QEvent *event)
         const bool handled = QTreeView::event(event);
         if (geometriesAwaitShow)
             updateGeometries();
+        if (const std::function<void()> step = std::exchange(stepWhenShown, nullptr))
+            step();
         return handled;
     }
     // The scroll area shows or hides its bars in a queued call after their ranges change.
