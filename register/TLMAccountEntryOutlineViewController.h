@@ -175,6 +175,8 @@ public:
     // Selecting; each stores what it selected in the account preferences.
     void selectRow(qint64 row);
     void selectRows(const std::vector<qint64> &rows);
+    // Centres the selection when it is out of sight, animated as `animate` says.
+    void centerSelection(bool animate);
     void selectEntryIndex(qint64 position);
     void selectEntryIndexes(std::vector<qint64> positions);
     void selectEntry(const TLMAccountEntry *entry);

@@ -107,13 +107,31 @@ qint64 TLMAccountEntryOutlineViewController::rowOfPosition(qint64 position) cons
     return row;
 }
 
+void TLMAccountEntryOutlineViewController::centerSelection(bool animate)
+{
+    // A register on a page that its shown window does not show is centred when it shows: centring
+    // it now would lay out every row of it first.
+    if (view->isOnHiddenPage()) {
+        view->runWhenShown([self = QPointer(this), animate] {
+            if (self && self->view)
+                self->centerSelection(animate);
+        });
+        return;
+    }
+    view->runWhenShown(nullptr);
+    const bool animates = QVNSTableViewAdditions::animateCenterSelection(*view);
+    QVNSTableViewAdditions::setAnimateCenterSelection(*view, animate);
+    QVNSTableViewAdditions::centerSelectionIfNotInVisibleArea(*view);
+    QVNSTableViewAdditions::setAnimateCenterSelection(*view, animates);
+}
+
 void TLMAccountEntryOutlineViewController::selectRow(qint64 row)
 {
     if (!view || rows.isEmpty() || row < 0 || row >= view->numberOfRows() || !view->selectionModel())
         return;
     view->selectRowIndexes({row}, false);
     view->selectionModel()->setCurrentIndex(view->itemAtRow(row), QItemSelectionModel::NoUpdate);
-    QVNSTableViewAdditions::centerSelectionIfNotInVisibleArea(*view);
+    centerSelection(QVNSTableViewAdditions::animateCenterSelection(*view));
     if (preferences)
         preferences->setSelectedRow(row, table);
 }
@@ -129,10 +147,7 @@ void TLMAccountEntryOutlineViewController::selectRows(const std::vector<qint64> 
     view->selectRowIndexes(selectedRows, false);
     view->selectionModel()->setCurrentIndex(view->itemAtRow(selectedRows.front()),
                                             QItemSelectionModel::NoUpdate);
-    const bool animate = QVNSTableViewAdditions::animateCenterSelection(*view);
-    QVNSTableViewAdditions::setAnimateCenterSelection(*view, false);
-    QVNSTableViewAdditions::centerSelectionIfNotInVisibleArea(*view);
-    QVNSTableViewAdditions::setAnimateCenterSelection(*view, animate);
+    centerSelection(false);
     if (preferences)
         preferences->setSelectedRow(std::max<qint64>(0, selectedRows.front()), table);
 }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -195,6 +196,12 @@ bool dataCopyItemAtURL(const QUrl &source, const QUrl &destination, QVError *err
 
 bool copyPlainItemsAtPath(const QString &source, const QString &destination, QVError *error)
 {
+    return copyPlainItemsAtPath(source, destination, {}, error);
+}
+
+bool copyPlainItemsAtPath(const QString &source, const QString &destination, const QStringList &leftOut,
+                          QVError *error)
+{
     resetErrorParameter(error);
     if (itemExists(destination)) {
         QVSetError(error, QVError::posixError(EEXIST, destination));
@@ -227,8 +234,16 @@ bool copyPlainItemsAtPath(const QString &source, const QString &destination, QVE
         // The iterator does not follow links into folders: nothing outside the source is listed.
         QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
+        const auto isLeftOut = [&](const QString &relative) {
+            return std::any_of(leftOut.cbegin(), leftOut.cend(), [&](const QString &item) {
+                return relative == QLatin1Char('/') + item ||
+                       relative.startsWith(QLatin1Char('/') + item + QLatin1Char('/'));
+            });
+        };
         while (copied && it.hasNext()) {
             const QString relative = it.next().mid(source.size());
+            if (isLeftOut(relative))
+                continue;
             copied = copyOne(source + relative, destination + relative);
             if (copied && it.fileInfo().isDir() && !it.fileInfo().isSymLink())
                 folders.append(relative);

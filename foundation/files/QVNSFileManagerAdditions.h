@@ -37,6 +37,10 @@ bool isDirectoryAtPath(const QString &path);
 // pipes, sockets and devices are left out (and logged), so the copy holds nothing of anywhere else.
 // The destination must not exist; a failed copy leaves nothing there.
 [[nodiscard]] bool copyPlainItemsAtPath(const QString &source, const QString &destination, QVError *error);
+// The same, leaving out the items of a folder named in `leftOut` by their paths inside it
+// ("Accounts.db", "Folder/file"), and whatever a left-out folder holds.
+[[nodiscard]] bool copyPlainItemsAtPath(const QString &source, const QString &destination,
+                                        const QStringList &leftOut, QVError *error);
 // One file: its data, then its permissions, modification time and extended attributes. Anything
 // but a regular file (after links) is refused.
 [[nodiscard]] bool dataCopyFileAtURL(const QUrl &source, const QUrl &destination, QVError *error);

@@ -124,18 +124,21 @@ QString documentBackupFolder(const QString &baseName, const QString &identity)
     return folder;
 }
 
-// Puts the working database, when there is one, in the backup's copy of the package. The open
-// backs up the document as it will be used: a repair has already replaced the working database
-// while the package holds the damaged file until the open ends. A plain copy in place of the
-// package's: the backup is synced whole before it takes its name.
-[[nodiscard]] bool takeWorkingDatabase(const QString &workingDatabase, const QString &packageCopy,
-                                       QVError *error)
+// Copies the package into `packageCopy` with the working database, when there is one, in place of
+// the package's. The open backs up the document as it will be used: a repair has already replaced
+// the working database while the package holds the damaged file until the open ends. The package's
+// database is left out of the copy rather than copied and replaced, and only the package's own
+// bytes go in: a link or a pipe in it would make a backup that no restore takes, or no backup at
+// all. The backup is synced whole before it takes its name.
+[[nodiscard]] bool copyPackageWithWorkingDatabase(const QString &package, const QString &workingDatabase,
+                                                  const QString &packageCopy, QVError *error)
 {
+    const QString databaseName = QStringLiteral("Accounts.db");
     if (workingDatabase.isEmpty() || !QFileInfo(workingDatabase).isFile())
-        return true;
-    const QString database = QDir(packageCopy).filePath(QStringLiteral("Accounts.db"));
-    return QVFileManagerPrivate::removeItem(database, error) &&
-           QVFileManagerPrivate::platformCopy(workingDatabase, database, error);
+        return copyPlainItemsAtPath(package, packageCopy, error);
+    return copyPlainItemsAtPath(package, packageCopy, {databaseName}, error) &&
+           QVFileManagerPrivate::platformCopy(workingDatabase, QDir(packageCopy).filePath(databaseName),
+                                              error);
 }
 
 } // namespace
@@ -216,10 +219,7 @@ TLMAccountsDocument::copyPackageForBackup(const QString &databaseAppVersion)
     bool copied = false;
     const auto copyPackage = [&](const QUrl &package) {
         QVError error;
-        // Only the package's own bytes: a link or a pipe in it would make a backup that no
-        // restore takes, or no backup at all.
-        copied = copyPlainItemsAtPath(package.toLocalFile(), copy, &error) &&
-                 takeWorkingDatabase(m_workingDatabasePath, copy, &error);
+        copied = copyPackageWithWorkingDatabase(package.toLocalFile(), m_workingDatabasePath, copy, &error);
         if (!copied) {
             QVLog(QStringLiteral("Unable to create automatic backup."));
             QVLog(QStringLiteral("%@"), error.description());

@@ -206,6 +206,11 @@ public:
     // The strip of a row where an Alt-click expands or collapses the selection: 16 points at the
     // row's indentation in the outline column.
     bool isInDisclosureBand(const QPoint &viewportPoint, qint64 row) const;
+    // Whether the outline sits on a page that its shown window does not show (the account's
+    // register while All Accounts shows): what needs its rows laid out can wait for its showing.
+    bool isOnHiddenPage() const { return !isVisible() && window()->isVisible(); }
+    // Runs `step` when the outline next shows; a later call replaces it, an empty one drops it.
+    void runWhenShown(std::function<void()> step) { stepWhenShown = std::move(step); }
 
 protected:
     // Lay out the header and scroll bars without painting the scroll bars again where they stay.
@@ -318,6 +323,9 @@ private:
     // Whether a row may have been opened since Qt last closed every row (a reset or a new model).
     // Qt says so of each row it opens, so while none was, the shown rows are the root's rows.
     bool anyRowOpened = false;
+    // The layout left for the outline's showing: it sits on a page its shown window does not show.
+    bool geometriesAwaitShow = false;
+    std::function<void()> stepWhenShown;
     // The visible rows and their levels, rebuilt when rows are shown or hidden; while no row is
     // open only their number (the lists stay empty).
     mutable bool flatRows = false;

@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace {
 
 // Where a scroll bar's container is and whether it shows, to learn whether a layout changed it.
@@ -54,11 +56,27 @@ void ZARNOutlineView::layOutHoldingScrollBarRepaints(const std::function<void()>
 
 void ZARNOutlineView::updateGeometries()
 {
+    // An outline on a page that its shown window does not show (the account's register while All
+    // Accounts shows) is laid out when it shows: after a reset the layout walks every row, and
+    // Qt's own delayed layout waits for the showing too.
+    if (isOnHiddenPage()) {
+        geometriesAwaitShow = true;
+        return;
+    }
+    geometriesAwaitShow = false;
     layOutHoldingScrollBarRepaints([this] { QTreeView::updateGeometries(); });
 }
 
 bool ZARNOutlineView::event(QEvent *event)
 {
+    if (event->type() == QEvent::Show) {
+        const bool handled = QTreeView::event(event);
+        if (geometriesAwaitShow)
+            updateGeometries();
+        if (const std::function<void()> step = std::exchange(stepWhenShown, nullptr))
+            step();
+        return handled;
+    }
     // The scroll area shows or hides its bars in a queued call after their ranges change.
     if (event->type() != QEvent::MetaCall)
         return QTreeView::event(event);

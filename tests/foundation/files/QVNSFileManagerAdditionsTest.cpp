@@ -238,6 +238,25 @@ TEST_F(FileOperations, OnlyRegularFilesAreReadForTheirBytes)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("one"))));
 }
 
+// A plain copy can leave out named items of the folder, with whatever a left-out folder holds;
+// a name that only begins like a left-out one is copied.
+TEST_F(FileOperations, PlainCopiesLeaveOutNamedItems)
+{
+    write(QStringLiteral("src/Accounts.db"), "database");
+    write(QStringLiteral("src/Accounts.db-journal"), "journal");
+    write(QStringLiteral("src/a/b/file"), "deep");
+    write(QStringLiteral("src/a/kept"), "kept");
+
+    QVError error;
+    ASSERT_TRUE(copyPlainItemsAtPath(path(QStringLiteral("src")), path(QStringLiteral("dst")),
+                                     {QStringLiteral("Accounts.db"), QStringLiteral("a/b")}, &error))
+        << error.description().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("dst/Accounts.db"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("dst/a/b"))));
+    EXPECT_EQ(read(QStringLiteral("dst/Accounts.db-journal")), "journal");
+    EXPECT_EQ(read(QStringLiteral("dst/a/kept")), "kept");
+}
+
 TEST_F(FileOperations, FallbackCopiesMakeNewItemsOnly)
 {
     write(QStringLiteral("src/file"), "data");

@@ -362,6 +362,39 @@ TEST(ZARNOutlineViewTest, restoringTheDefaultColumnsBringsBackTheirOrderAndWidth
     EXPECT_EQ(outline.defaultTableColumns(), saved);
 }
 
+// An outline hidden in a shown window leaves its layout, and the step that waits for it, to its
+// showing, and is then laid out as an outline that was never hidden.
+TEST(ZARNOutlineViewTest, anOutlineHiddenInAShownWindowIsLaidOutWhenItShows)
+{
+    TestOutlineWindow window(20, 0);
+    ZARNOutlineView &outline = *window.outline;
+    QScrollBar *bar = outline.verticalScrollBar();
+    const int shortMaximum = bar->maximum();
+    outline.hide();
+    EXPECT_TRUE(outline.isOnHiddenPage());
+    for (int parent = 20; parent < 200; ++parent) {
+        auto item = std::make_shared<ZARNOutlineViewItem>();
+        TestOutlineWindow::fill(*item, QStringLiteral("p%1").arg(parent));
+        window.source.root().addChild(item);
+    }
+    window.source.reloadData();
+    int steps = 0;
+    outline.runWhenShown([&] {
+        ++steps;
+        EXPECT_GT(bar->maximum(), shortMaximum);
+    });
+    EXPECT_EQ(steps, 0);
+
+    outline.show();
+    EXPECT_FALSE(outline.isOnHiddenPage());
+    EXPECT_EQ(steps, 1);
+    const TestOutlineWindow neverHidden(200, 0);
+    EXPECT_EQ(bar->maximum(), neverHidden.outline->verticalScrollBar()->maximum());
+    outline.hide();
+    outline.show();
+    EXPECT_EQ(steps, 1);
+}
+
 TEST(ZARNOutlineViewTest, centresARowHalfHiddenUnderTheHeaderButNotAVisibleOne)
 {
     QVUserDefaults::setBool(QVNSTableViewAdditions::animateWhenCenteringSelectionKey, false);
