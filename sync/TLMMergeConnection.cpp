@@ -13,8 +13,11 @@ sqlite3 *TLMMergeOpenConnection(const QString &receivingPath, const QString &inc
     if (TLMLoggingLevel == 2)
         QVLog(QStringLiteral("Opening database at %@"), receivingPath);
     sqlite3 *database = nullptr;
-    // Read-write alone: a missing file is not made empty here.
-    if (QVsqlite3_open_v2_foreign_andAddError(receivingPath, &database, SQLITE_OPEN_READWRITE) != SQLITE_OK) {
+    // Read-write alone: a missing file is not made empty here. Only the merge's own thread uses
+    // the connection, so it goes without the lock that every call of the library would otherwise
+    // take, which a merge makes millions of.
+    if (QVsqlite3_open_v2_foreign_andAddError(receivingPath, &database,
+                                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK) {
         std::ignore = QVsqlite3_close(database); // best effort: the handle of a failed open holds nothing
         return nullptr;
     }

@@ -94,6 +94,8 @@ constexpr CreatorColumn creatorColumns[] = {
 
 // One UPDATE per table that maps all of its creator columns at once: every SET expression reads the
 // row as it was, so no value is renumbered twice, and only rows holding a mapped index are written.
+// Those rows are found by a query of their own: it reads the file through its map, where the
+// update's own pass over every row would read each page into the cache, as one it might write.
 QList<QByteArray> renumberingStatements()
 {
     QList<QByteArray> statements;
@@ -114,8 +116,9 @@ QList<QByteArray> renumberingStatements()
             // look-up.
             conditions.append(name + " BETWEEN ?1 AND ?2");
         }
-        statements.append("UPDATE syncDatabase." + table + " SET " + assignments.join(',') + " WHERE " +
-                          conditions.join(" OR "));
+        statements.append("UPDATE syncDatabase." + table + " SET " + assignments.join(',') +
+                          " WHERE rowid IN (SELECT rowid FROM syncDatabase." + table + " WHERE " +
+                          conditions.join(" OR ") + ")");
     }
     return statements;
 }
