@@ -20,6 +20,36 @@ void addFileError(const char *name, const QString &path)
     QVErrorController::errorControllerForCurrentThread().addErrorNamed(QString::fromLatin1(name), path);
 }
 
+// Two checks, one per file, each on a thread of its own; their answers are read once both ended.
+class CheckPair
+{
+public:
+    CheckPair(std::function<bool()> receiving, std::function<bool()> incoming)
+        : m_receiving([this, check = std::move(receiving)] { m_receivingPassed = check(); }),
+          m_incoming([this, check = std::move(incoming)] { m_incomingPassed = check(); })
+    {
+    }
+    ~CheckPair() { join(); }
+    CheckPair(const CheckPair &) = delete;
+    CheckPair &operator=(const CheckPair &) = delete;
+
+    void join()
+    {
+        for (std::thread *thread : {&m_receiving, &m_incoming}) {
+            if (thread->joinable())
+                thread->join();
+        }
+    }
+    bool receivingPassed() const { return m_receivingPassed; }
+    bool incomingPassed() const { return m_incomingPassed; }
+
+private:
+    bool m_receivingPassed = false;
+    bool m_incomingPassed = false;
+    std::thread m_receiving;
+    std::thread m_incoming;
+};
+
 // The full checks of the two files, each on a read-only connection and a thread of its own, so
 // that the user waits for the longer of the two rather than both, and meanwhile for no work that
 // can wait for them.
@@ -28,28 +58,25 @@ class InputChecks : public TLMMergeChecksAside
 public:
     InputChecks(const QString &receivingPath, const QString &incomingPath)
         : m_receivingPath(receivingPath), m_incomingPath(incomingPath),
-          m_receiving([this] { m_receivingPassed = checkQuietly(m_receivingPath); }),
-          m_incoming([this] { m_incomingPassed = checkQuietly(m_incomingPath); })
+          m_checks([this] { return checkQuietly(m_receivingPath); },
+                   [this] { return checkQuietly(m_incomingPath); })
     {
     }
-    ~InputChecks() override { join(); }
-    InputChecks(const InputChecks &) = delete;
-    InputChecks &operator=(const InputChecks &) = delete;
 
     bool passed() override
     {
-        join();
-        return m_receivingPassed && m_incomingPassed;
+        m_checks.join();
+        return m_checks.receivingPassed() && m_checks.incomingPassed();
     }
 
     // The receiving file's failure comes with the errors of its check, as when it ran here.
     void reportFailure() override
     {
-        if (!m_receivingPassed) {
+        if (!m_checks.receivingPassed()) {
             std::ignore = TLMMergeCheckFileIntegrity(m_receivingPath, false, true); // for its errors
             QVLog(QStringLiteral("Database at %@ failed integrity check."), m_receivingPath);
             addFileError("unableToMergeDamagedDatabase", m_receivingPath);
-        } else if (!m_incomingPassed) {
+        } else if (!m_checks.incomingPassed()) {
             QVLog(QStringLiteral("Sync database at %@ failed integrity check."), m_incomingPath);
             addFileError("unableToMergeDamagedDatabase", m_incomingPath);
         }
@@ -66,20 +93,9 @@ private:
         }
     }
 
-    void join()
-    {
-        for (std::thread *thread : {&m_receiving, &m_incoming}) {
-            if (thread->joinable())
-                thread->join();
-        }
-    }
-
     const QString m_receivingPath;
     const QString m_incomingPath;
-    bool m_receivingPassed = false;
-    bool m_incomingPassed = false;
-    std::thread m_receiving;
-    std::thread m_incoming;
+    CheckPair m_checks;
 };
 
 // Every entry of an error list and of its scopes.
@@ -157,28 +173,25 @@ public:
                    TLMMergeWrittenTableNames incomingTables)
         : m_run(run), m_receivingPath(receivingPath), m_incomingPath(incomingPath), m_attachName(attachName),
           m_receivingTables(std::move(receivingTables)), m_incomingTables(std::move(incomingTables)),
-          m_receiving([this] { m_receivingPassed = checkQuietly(m_receivingPath, m_receivingTables); }),
-          m_incoming([this] { m_incomingPassed = checkQuietly(m_incomingPath, m_incomingTables); })
+          m_checks([this] { return checkQuietly(m_receivingPath, m_receivingTables); },
+                   [this] { return checkQuietly(m_incomingPath, m_incomingTables); })
     {
     }
-    ~MidpointChecks() override { join(); }
-    MidpointChecks(const MidpointChecks &) = delete;
-    MidpointChecks &operator=(const MidpointChecks &) = delete;
 
     bool passed() override
     {
-        join();
-        return m_receivingPassed && m_incomingPassed;
+        m_checks.join();
+        return m_checks.receivingPassed() && m_checks.incomingPassed();
     }
 
     void reportFailure() override
     {
-        if (!m_receivingPassed) {
+        if (!m_checks.receivingPassed()) {
             std::ignore =
                 quickCheckWritten(m_run.database(), "main", m_receivingTables, true); // for its errors
             QVLog(QStringLiteral("Database failed midpoint integrity check."), m_receivingPath);
             addFileError("unableToMergeDamagedDatabase", m_receivingPath);
-        } else if (!m_incomingPassed) {
+        } else if (!m_checks.incomingPassed()) {
             std::ignore = quickCheckWritten(m_run.database(), m_attachName, m_incomingTables, true);
             QVLog(QStringLiteral("Sync database failed midpoint integrity check."), m_incomingPath);
             addFileError("unableToMergeDamagedDatabase", m_incomingPath);
@@ -202,24 +215,13 @@ private:
         }
     }
 
-    void join()
-    {
-        for (std::thread *thread : {&m_receiving, &m_incoming}) {
-            if (thread->joinable())
-                thread->join();
-        }
-    }
-
     TLMMergeRun &m_run;
     const QString m_receivingPath;
     const QString m_incomingPath;
     const QByteArray m_attachName;
     const TLMMergeWrittenTableNames m_receivingTables;
     const TLMMergeWrittenTableNames m_incomingTables;
-    bool m_receivingPassed = false;
-    bool m_incomingPassed = false;
-    std::thread m_receiving;
-    std::thread m_incoming;
+    CheckPair m_checks;
 };
 
 } // namespace
