@@ -8,6 +8,23 @@
 
 #include <exception>
 
+namespace {
+
+// An exception leaving a thread's function ends the program: a job that fails this way is logged
+// and counts as finished, and its owner hears nothing from it; the thread goes on.
+void runLoggingExceptions(const std::function<void()> &job)
+{
+    try {
+        job();
+    } catch (const std::exception &exception) {
+        QVLog(QStringLiteral("A background job ended with an exception: %s"), exception.what());
+    } catch (...) {
+        QVLog(QStringLiteral("A background job ended with an exception."));
+    }
+}
+
+} // namespace
+
 TLMBackgroundThreads::TLMBackgroundThreads(std::function<void()> beforeJoin)
     : m_beforeJoin(std::move(beforeJoin)), m_context(std::make_unique<QObject>())
 {
@@ -52,15 +69,7 @@ void TLMBackgroundThreads::start(std::function<void()> job)
     joinFinished();
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([job = std::move(job), finished] {
-        // An exception leaving a thread's function ends the program: a job that fails this way is
-        // logged and counts as finished, and its owner hears nothing from it.
-        try {
-            job();
-        } catch (const std::exception &exception) {
-            QVLog(QStringLiteral("A background job ended with an exception: %s"), exception.what());
-        } catch (...) {
-            QVLog(QStringLiteral("A background job ended with an exception."));
-        }
+        runLoggingExceptions(job);
         finished->store(true);
     });
     const std::lock_guard lock(m_lock);
@@ -86,14 +95,7 @@ void TLMBackgroundThreads::runKeptJobs()
         const std::function<void()> job = std::move(m_keptJobs.front());
         m_keptJobs.pop_front();
         lock.unlock();
-        // As on a thread of its own: an exception ends the job, never the thread or the program.
-        try {
-            job();
-        } catch (const std::exception &exception) {
-            QVLog(QStringLiteral("A background job ended with an exception: %s"), exception.what());
-        } catch (...) {
-            QVLog(QStringLiteral("A background job ended with an exception."));
-        }
+        runLoggingExceptions(job);
         lock.lock();
     }
 }

@@ -6,12 +6,13 @@
 #include "app/TLMDocumentController.h"
 #include "app/ZARNController.h"
 #include "foundation/diagnostics/QVErrorController.h"
-#include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "mainwindow/accountactions/TLMResolveDuplicateCategoriesController.h"
+#include "mainwindow/window/TLMAccountsDocumentController.h"
 #include "model/entries/TLMAccountEntry.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
+#include "support/TestLaunchedProgram.h"
 #include "support/TestModalSteps.h"
 
 #include <QApplication>
@@ -68,13 +69,7 @@ class TLMDuplicateCategories : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TLMAccountsDocumentController::install();
-        ASSERT_TRUE(controller.installDocumentController({QStringLiteral("tallomir")}));
-        controller.setPendingOpenFilePath(QStringLiteral("/nothing"));
-        // A first start shows What's New over the document window, whose menus would then follow it.
-        controller.hooks().showWhatsNew = nullptr;
-        ASSERT_TRUE(controller.applicationDidFinishLaunching());
-        TLMPreferences::sharedPreferences()->setQuitWhenDocumentIsClosed(false);
+        ASSERT_NO_FATAL_FAILURE(TestLaunchWithoutDocument(controller));
         QVErrorController::setDisplayHandler([this](QVErrorController &errors, QObject *) {
             for (const auto &entry : errors.actualErrors())
                 shown << entry->name();

@@ -17,6 +17,7 @@
 #include "store/document/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestFileSteps.h"
+#include "support/TestLaunchedProgram.h"
 #include "support/TestModalSteps.h"
 #include "support/TestMountTable.h"
 #include "support/TestPrompter.h"
@@ -67,13 +68,7 @@ class TLMAccountsDocumentBackup : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TLMAccountsDocumentController::install();
-        ASSERT_TRUE(controller.installDocumentController({QStringLiteral("tallomir")}));
-        controller.setPendingOpenFilePath(QStringLiteral("/nothing"));
-        // A first start shows What's New over the document window, whose menus would then follow it.
-        controller.hooks().showWhatsNew = nullptr;
-        ASSERT_TRUE(controller.applicationDidFinishLaunching());
-        TLMPreferences::sharedPreferences()->setQuitWhenDocumentIsClosed(false);
+        ASSERT_NO_FATAL_FAILURE(TestLaunchWithoutDocument(controller));
         QVErrorController::setDisplayHandler([this](QVErrorController &errors, QObject *) {
             for (const auto &entry : errors.actualErrors())
                 shown << entry->name();

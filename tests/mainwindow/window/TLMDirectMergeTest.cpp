@@ -15,6 +15,7 @@
 #include "store/document/TLMAccountsDocument.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestFileSteps.h"
+#include "support/TestLaunchedProgram.h"
 #include "support/TestPrompter.h"
 
 #include <QAction>
@@ -69,13 +70,7 @@ class TLMDirectMerge : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TLMAccountsDocumentController::install();
-        ASSERT_TRUE(controller.installDocumentController({QStringLiteral("tallomir")}));
-        controller.setPendingOpenFilePath(QStringLiteral("/nothing"));
-        // A first start shows What's New over the document window, whose menus would then follow it.
-        controller.hooks().showWhatsNew = nullptr;
-        ASSERT_TRUE(controller.applicationDidFinishLaunching());
-        TLMPreferences::sharedPreferences()->setQuitWhenDocumentIsClosed(false);
+        ASSERT_NO_FATAL_FAILURE(TestLaunchWithoutDocument(controller));
         QVErrorController::setDisplayHandler([this](QVErrorController &errors, QObject *) {
             for (const auto &entry : errors.actualErrors())
                 shown << entry->name();
