@@ -16,11 +16,11 @@
 
 namespace {
 
-class RecordingOpener : public QVURLOpener
+class AboutRecordingOpener : public QVURLOpener
 {
 public:
-    RecordingOpener() { QVURLOpener::setShared(this); }
-    ~RecordingOpener() override { QVURLOpener::setShared(nullptr); }
+    AboutRecordingOpener() { QVURLOpener::setShared(this); }
+    ~AboutRecordingOpener() override { QVURLOpener::setShared(nullptr); }
     bool openURL(const QUrl &url) override
     {
         opened.append(url);
@@ -53,7 +53,7 @@ TEST(QVAboutWindow, AboutShowsTheVersionTheTagLineAndVisitsTheSite)
     EXPECT_FALSE(field("copyrightField")->text().isEmpty());
     EXPECT_TRUE(window->windowTitle().isEmpty());
 
-    RecordingOpener opener;
+    AboutRecordingOpener opener;
     QPushButton *visit = window->findChild<QPushButton *>("visitButton");
     ASSERT_TRUE(visit);
     visit->click();
@@ -91,7 +91,7 @@ TEST(QVWhatsNewController, WebLinksGoToTheBrowserAndTheNotesOwnPagesStay)
     };
     for (const auto &c : cases) {
         whatsNew->showWhatsNew();
-        RecordingOpener opener;
+        AboutRecordingOpener opener;
         Q_EMIT notes->anchorClicked(QUrl(c.link));
         EXPECT_EQ(opener.opened, c.opensInBrowser ? QList<QUrl>{QUrl(c.link)} : QList<QUrl>()) << c.name;
         EXPECT_EQ(notes->source().toString(), c.shownAfter) << c.name;

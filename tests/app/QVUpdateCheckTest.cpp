@@ -45,11 +45,11 @@ QByteArray feed(const QStringList &items, const QString &feedLevel = {})
     return QStringLiteral("<updates>%1%2</updates>").arg(feedLevel, items.join(QString())).toUtf8();
 }
 
-class RecordingOpener : public QVURLOpener
+class UpdateRecordingOpener : public QVURLOpener
 {
 public:
-    RecordingOpener() { QVURLOpener::setShared(this); }
-    ~RecordingOpener() override { QVURLOpener::setShared(nullptr); }
+    UpdateRecordingOpener() { QVURLOpener::setShared(this); }
+    ~UpdateRecordingOpener() override { QVURLOpener::setShared(nullptr); }
     bool openURL(const QUrl &url) override
     {
         opened.append(url);
@@ -127,7 +127,7 @@ protected:
 
     QVUpdateCheck *check = QVUpdateCheck::sharedUpdateCheck();
     TestUpdateFeed network;
-    RecordingOpener opener;
+    UpdateRecordingOpener opener;
     std::function<Qt::KeyboardModifiers()> savedModifiers;
 };
 

@@ -27,14 +27,14 @@
 
 namespace {
 
-const QDateTime now(QDate(2026, 6, 1), QTime(12, 0), QTimeZone::utc());
+const QDateTime helpOfferNow(QDate(2026, 6, 1), QTime(12, 0), QTimeZone::utc());
 const QDateTime longAgo(QDate(2020, 1, 1), QTime(12, 0), QTimeZone::utc());
 
-class RecordingOpener : public QVURLOpener
+class HelpOfferRecordingOpener : public QVURLOpener
 {
 public:
-    RecordingOpener() { QVURLOpener::setShared(this); }
-    ~RecordingOpener() override { QVURLOpener::setShared(nullptr); }
+    HelpOfferRecordingOpener() { QVURLOpener::setShared(this); }
+    ~HelpOfferRecordingOpener() override { QVURLOpener::setShared(nullptr); }
     bool openURL(const QUrl &url) override
     {
         opened.append(url);
@@ -56,7 +56,7 @@ protected:
         ZARNController::lastUserEventTimestamp = [this] {
             return QVTimeIntervalSinceReferenceDate(lastEvent);
         };
-        QVSetCurrentDateOverride([] { return now; });
+        QVSetCurrentDateOverride([] { return helpOfferNow; });
         for (const char *key : {"showedHelpOffer", "showedRatingPlea", "useCount"})
             saved[key] = QVUserDefaults::objectForKey(key);
         controller = std::make_unique<ZARNController>();
@@ -150,10 +150,10 @@ TEST_F(HelpOffer, ThresholdsOfBothOffers)
          0, true, false},
         {"folder made on the rating date", 5, QDateTime(QDate(2015, 11, 30), QTime(12, 0)), 100, 0, true,
          true},
-        {"folder a second under 5 days old", 5, now.addSecs(-432000 + 1), 100, 0, false, false},
-        {"folder 5 days old", 5, now.addSecs(-432000), 100, 0, true, false},
-        {"folder a second under 21 days old", 5, now.addSecs(-1814400 + 1), 100, 0, true, false},
-        {"folder 21 days old", 5, now.addSecs(-1814400), 100, 0, true, true},
+        {"folder a second under 5 days old", 5, helpOfferNow.addSecs(-432000 + 1), 100, 0, false, false},
+        {"folder 5 days old", 5, helpOfferNow.addSecs(-432000), 100, 0, true, false},
+        {"folder a second under 21 days old", 5, helpOfferNow.addSecs(-1814400 + 1), 100, 0, true, false},
+        {"folder 21 days old", 5, helpOfferNow.addSecs(-1814400), 100, 0, true, true},
         {"no folder date skips the date rules", 5, std::nullopt, 100, 0, true, true},
     };
     for (const auto &c : cases) {
@@ -175,7 +175,7 @@ TEST_F(HelpOffer, ThresholdsOfBothOffers)
 
 TEST_F(HelpOffer, OneOfferALaunchAndTheButtonsAnswer)
 {
-    RecordingOpener opener;
+    HelpOfferRecordingOpener opener;
     QVUserDefaults::setInteger("useCount", 9);
     folderMade = longAgo;
     setEntries(150, 0);
@@ -235,17 +235,17 @@ TEST_F(HelpOffer, WaitsForSheetsToCloseAndTheUserToPause)
     EXPECT_FALSE(QVUserDefaults::boolForKey("showedHelpOffer"));
 
     window.QVsetAttachedSheet(nullptr);
-    lastEvent = now.addMSecs(-500);
+    lastEvent = helpOfferNow.addMSecs(-500);
     controller->showHelpOffer();
     EXPECT_TRUE(controller->isOfferRetryPending()) << "the user is typing";
     EXPECT_FALSE(QVUserDefaults::boolForKey("showedHelpOffer"));
 
-    lastEvent = now.addSecs(-5);
+    lastEvent = helpOfferNow.addSecs(-5);
     controller->showRatingPlea();
     EXPECT_TRUE(controller->isOfferRetryPending()) << "the request waits 10 seconds of quiet";
     EXPECT_EQ(QVUserDefaults::integerForKey("showedRatingPlea"), 0);
 
-    lastEvent = now.addSecs(-1);
+    lastEvent = helpOfferNow.addSecs(-1);
     answerSoon("helpOfferAlert", 0);
     controller->showHelpOffer();
     EXPECT_TRUE(QVUserDefaults::boolForKey("showedHelpOffer"));

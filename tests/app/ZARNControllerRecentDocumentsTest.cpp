@@ -20,7 +20,7 @@
 
 namespace {
 
-TLMDocumentController &documentController()
+TLMDocumentController &recentDocumentsController()
 {
     return TLMDocumentController::sharedDocumentController();
 }
@@ -56,8 +56,8 @@ TEST(ZARNControllerRecentDocuments, RowsOpenThroughTheOpenPath)
         window->launchWindow_Open();
         QTest::keyClick(table, Qt::Key_Down);
         QTest::keyClick(table, Qt::Key_Return);
-        ASSERT_EQ(documentController().documents().size(), 1);
-        EXPECT_EQ(documentController().frontDocument()->fileURL(), QUrl::fromLocalFile(b));
+        ASSERT_EQ(recentDocumentsController().documents().size(), 1);
+        EXPECT_EQ(recentDocumentsController().frontDocument()->fileURL(), QUrl::fromLocalFile(b));
         EXPECT_FALSE(window->isVisible());
         QTRY_COMPARE(listedPaths(controller), QStringList({b, a, gone}));
 
@@ -67,7 +67,7 @@ TEST(ZARNControllerRecentDocuments, RowsOpenThroughTheOpenPath)
             ++badgeUpdates;
             return QList<int>();
         };
-        ASSERT_TRUE(documentController().closeOpenDocument());
+        ASSERT_TRUE(recentDocumentsController().closeOpenDocument());
         QTRY_VERIFY(window->isVisible());
         EXPECT_EQ(badgeUpdates, 1);
 
@@ -77,7 +77,7 @@ TEST(ZARNControllerRecentDocuments, RowsOpenThroughTheOpenPath)
         ASSERT_EQ(prompter.asked.size(), 1);
         EXPECT_EQ(prompter.asked[0].statement,
                   "The document \"Gone\" can't be opened because it can't be found.");
-        EXPECT_TRUE(documentController().documents().isEmpty());
+        EXPECT_TRUE(recentDocumentsController().documents().isEmpty());
         EXPECT_TRUE(window->isVisible()) << "the launch window comes back";
         EXPECT_EQ(badgeUpdates, 2);
         EXPECT_TRUE(controller.applicationShouldTerminate());

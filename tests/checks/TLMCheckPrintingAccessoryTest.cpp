@@ -26,11 +26,6 @@
 #include <QPushButton>
 #include <QTest>
 
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using Alignment = TLMCheckPrintingAdjustAlignmentController;

@@ -17,11 +17,6 @@
 #include <QTest>
 #include <QToolButton>
 
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using Alignment = TLMCheckPrintingAdjustAlignmentController;

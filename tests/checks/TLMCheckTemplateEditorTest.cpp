@@ -20,12 +20,6 @@
 #include <QPushButton>
 #include <QTest>
 
-// Texts in failure messages as text.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 class CheckTemplateEditor : public CheckPrintFixture

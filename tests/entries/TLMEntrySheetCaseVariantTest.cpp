@@ -26,7 +26,7 @@ using namespace entrysheettest;
 // Checking adds ACME and Acme, a split debit "acme" with an "ACME" and a "Bread" line, a deposit
 // described "Rent", a schedule "acme" with an "ACME" line, preferred payees of debits Acme, Bank and
 // ACME and of deposits Landlord. Savings has its own ACME and EMPLOYER.
-constexpr const char *variantsSQL =
+constexpr const char *sheetVariantsSQL =
     "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator,"
     "toFrom,description,modifiedDate) VALUES "
     "(0,10001,0,20004,20231204,-40,1,2147483647,'ACME','',5),"
@@ -60,7 +60,7 @@ struct Asked
 class TLMEntrySheetCaseVariantTest : public TLMEntrySheetTest
 {
 protected:
-    const char *additionalSQL() const override { return variantsSQL; }
+    const char *additionalSQL() const override { return sheetVariantsSQL; }
     void SetUp() override
     {
         TLMPreferences &preferences = *TLMPreferences::sharedPreferences();

@@ -19,7 +19,7 @@ using namespace entrysheettest;
 
 // Checking pays ACME, acme and Acme and describes RENT and Rent; Savings has its own LANDLORD and
 // ACME.
-constexpr const char *variantsSQL =
+constexpr const char *multipleChangeVariantsSQL =
     "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator,"
     "toFrom,description,modifiedDate) VALUES "
     "(0,10001,0,20004,20231204,-40,1,2147483647,'ACME','RENT',5),"
@@ -30,7 +30,7 @@ constexpr const char *variantsSQL =
 class TLMMultipleChangeSheetCaseVariantTest : public TLMEntrySheetTest
 {
 protected:
-    const char *additionalSQL() const override { return variantsSQL; }
+    const char *additionalSQL() const override { return multipleChangeVariantsSQL; }
     void SetUp() override
     {
         TLMPreferences &preferences = *TLMPreferences::sharedPreferences();

@@ -40,11 +40,11 @@
 namespace {
 
 // In date order: a debit with a category, a split debit, a check, a deposit without category.
-constexpr const char *fourRecords = "!Type:Bank\n"
-                                    "D01/01/2010\nT-10.00\nPShop\nLFood\n^\n"
-                                    "D01/02/2010\nT-15.00\nPMarket\nSFood\n$-10.00\nSAuto\n$-5.00\n^\n"
-                                    "D01/03/2010\nT-25.00\nN101\nPLandlord\n^\n"
-                                    "D29/12/2010\nT30.00\nPWork\n^\n";
+constexpr const char *fourSheetRecords = "!Type:Bank\n"
+                                         "D01/01/2010\nT-10.00\nPShop\nLFood\n^\n"
+                                         "D01/02/2010\nT-15.00\nPMarket\nSFood\n$-10.00\nSAuto\n$-5.00\n^\n"
+                                         "D01/03/2010\nT-25.00\nN101\nPLandlord\n^\n"
+                                         "D29/12/2010\nT30.00\nPWork\n^\n";
 
 class PreviewSheets : public ImportWindowFixture
 {
@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         ImportWindowFixture::SetUp();
-        writeFile(qifPath, fourRecords);
+        writeFile(qifPath, fourSheetRecords);
         numberedBefore = TLMPreferences::sharedPreferences()->numberChecksAutomatically();
     }
     void TearDown() override

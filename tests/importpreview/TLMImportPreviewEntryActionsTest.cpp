@@ -28,11 +28,11 @@
 namespace {
 
 // Four entries in date order: Shop (Food), Shop (Food), Garage (Auto), Work.
-constexpr const char *fourRecords = "!Type:Bank\n"
-                                    "D01/01/2010\nT-10.00\nNATM\nPShop\nLFood\n^\n"
-                                    "D01/06/2010\nT-20.00\nPShop\nLFood\n^\n"
-                                    "D01/07/2010\nT-40.00\nNPOS\nPGarage\nLAuto\n^\n"
-                                    "D29/12/2010\nT30.00\nPWork\n^\n";
+constexpr const char *fourActionRecords = "!Type:Bank\n"
+                                          "D01/01/2010\nT-10.00\nNATM\nPShop\nLFood\n^\n"
+                                          "D01/06/2010\nT-20.00\nPShop\nLFood\n^\n"
+                                          "D01/07/2010\nT-40.00\nNPOS\nPGarage\nLAuto\n^\n"
+                                          "D29/12/2010\nT30.00\nPWork\n^\n";
 
 class PreviewActions : public ImportWindowFixture
 {
@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         ImportWindowFixture::SetUp();
-        writeFile(qifPath, fourRecords);
+        writeFile(qifPath, fourActionRecords);
         confirmBefore = TLMPreferences::sharedPreferences()->entryRemoveConfirm();
         TLMPreferences::sharedPreferences()->setEntryRemoveConfirm(false);
     }

@@ -16,7 +16,7 @@ namespace {
 // Checking (10001) and Savings (10002). Checking's entries: 20001 a transfer to Savings (other half
 // 20002); 20003 a resolved deposit; 20004 a reconciled debit; 20005 a plain debit; 20006 a resolved
 // transfer to Savings (other half 20007).
-constexpr const char *kEntries =
+constexpr const char *kQuestionEntries =
     "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1);"
     "UPDATE general SET currency='USD';"
     "INSERT INTO accounts (name,creator,number,version,currency) VALUES "
@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         TestLoadedDocument::SetUp();
-        load(kEntries);
+        load(kQuestionEntries);
     }
     // The entries' dictionaries as a copy carries them.
     QVariantList copied(std::initializer_list<int32_t> numbers)

@@ -29,7 +29,7 @@ namespace {
 // description; 20002 a split debit of two lines; 20003 a transfer to Savings (its other half
 // 20004) of the built-in Transfer type; 20005 a transfer whose other half is gone; 20006 a debit of
 // a type since deleted. Euro (10003, in euros) holds the deposit 20010 of 10.
-constexpr const char *kEntries =
+constexpr const char *kPasteboardEntries =
     "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1);"
     "UPDATE general SET currency='USD';"
     "INSERT INTO accounts (name,creator,number,version,currency) VALUES "
@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         TestLoadedDocument::SetUp();
-        load(kEntries);
+        load(kPasteboardEntries);
         document.setDocumentID(QStringLiteral("DOC-A"));
     }
 

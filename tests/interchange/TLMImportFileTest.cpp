@@ -17,7 +17,7 @@
 
 namespace {
 
-struct RefusalRow
+struct ImportRefusalRow
 {
     const char *name;
     // Makes the file in the folder and answers its path.
@@ -28,7 +28,7 @@ struct RefusalRow
     qsizetype column;
 };
 
-QString write(const QDir &folder, const char *name, const QByteArray &bytes)
+QString writeImportFile(const QDir &folder, const char *name, const QByteArray &bytes)
 {
     QFile file(folder.filePath(QString::fromLatin1(name)));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -36,25 +36,25 @@ QString write(const QDir &folder, const char *name, const QByteArray &bytes)
     return file.fileName();
 }
 
-const RefusalRow refusalRows[] = {
+const ImportRefusalRow importRefusalRows[] = {
     {"NulOnThirdLine",
      [](const QDir &folder) {
-         return write(folder, "nul.qif", QByteArray("!Type:Bank\r\nT-1\r\nD1/\0002/20\n^\n", 28));
+         return writeImportFile(folder, "nul.qif", QByteArray("!Type:Bank\r\nT-1\r\nD1/\0002/20\n^\n", 28));
      },
      QVUTF8StringEncoding, "NUL character", 3, 4},
     {"NulAfterLoneCarriageReturns",
-     [](const QDir &folder) { return write(folder, "cr.qif", QByteArray("a\rb\r\rc\0", 7)); },
+     [](const QDir &folder) { return writeImportFile(folder, "cr.qif", QByteArray("a\rb\r\rc\0", 7)); },
      QVUTF8StringEncoding, "NUL character", 4, 2},
     {"UTF16HoldsZeroBytes",
      [](const QDir &folder) {
-         return write(
+         return writeImportFile(
              folder, "utf16.qif",
              QVStringEncoding::encode(QStringLiteral("!Type:Bank\nT-1\n^\n"), QVUnicodeStringEncoding));
      },
      QVUnicodeStringEncoding, nullptr, 0, 0},
     {"LargerThanTheLimit",
      [](const QDir &folder) {
-         const QString path = write(folder, "large.qif", "!Type:Bank\n");
+         const QString path = writeImportFile(folder, "large.qif", "!Type:Bank\n");
          QFile file(path);
          EXPECT_TRUE(file.resize(TLMImportFileSizeLimit + 1024 * 1024)); // sparse: nothing is written
          return path;
@@ -77,7 +77,7 @@ const RefusalRow refusalRows[] = {
 
 TEST(ImportFileRefusals, RefusedWithReasonLineAndColumn)
 {
-    for (const RefusalRow &row : refusalRows) {
+    for (const ImportRefusalRow &row : importRefusalRows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
@@ -119,9 +119,9 @@ TEST(ImportFileRefusals, OtherEncodingDetectedWhenTheChosenOneFails)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     // UTF-8 chosen for Latin-1 bytes: the detected encoding reads them.
-    const QString path = write(QDir(folder.path()), "latin1.qif",
-                               QByteArray("!Type:Bank\nPCaf\xE9 de la Gare, na\xEFve et fran\xE7"
-                                          "aise\nT-1\n^\n"));
+    const QString path = writeImportFile(QDir(folder.path()), "latin1.qif",
+                                         QByteArray("!Type:Bank\nPCaf\xE9 de la Gare, na\xEFve et fran\xE7"
+                                                    "aise\nT-1\n^\n"));
     TLMQIFImport reader;
     ASSERT_TRUE(reader.initWithContentsOfFile(path, QVUTF8StringEncoding))
         << reader.refusal().message().toStdString();

@@ -11,7 +11,7 @@ namespace {
 
 using ImportPreviewCompletion = ImportPreviewDocument;
 
-QVariantMap payment(int32_t date, double amount, const char *payee, const char *category = "")
+QVariantMap completionPayment(int32_t date, double amount, const char *payee, const char *category = "")
 {
     QVariantMap record = importRecord(date, amount, payee);
     record.insert(TLMImportToFromKey, QString::fromLatin1(payee));
@@ -29,7 +29,8 @@ QString header(const char *format, const char *text)
 TEST_F(ImportPreviewCompletion, ListsTheCandidatesUnderTheirHeadersAndCachesThem)
 {
     checking().setToFromStyle(0);
-    auto made = preview({payment(20240201, -6, "Acme", "Auto:Fuel"), payment(20240202, -7, "Bacme")});
+    auto made = preview(
+        {completionPayment(20240201, -6, "Acme", "Auto:Fuel"), completionPayment(20240202, -7, "Bacme")});
     for (const auto &entry : made->entries())
         entry->setModifiedDates(entry->createdDate() + 60);
     TLMImportPreviewCompletion completion(*made);
@@ -56,7 +57,7 @@ TEST_F(ImportPreviewCompletion, ListsTheCandidatesUnderTheirHeadersAndCachesThem
 TEST_F(ImportPreviewCompletion, AChangedEntryIsOfferedAfterAReset)
 {
     checking().setToFromStyle(0);
-    auto made = preview({payment(20240201, -6, "Acme")});
+    auto made = preview({completionPayment(20240201, -6, "Acme")});
     const auto &entry = made->entries().at(0);
     entry->setModifiedDates(entry->createdDate() + 60);
     TLMImportPreviewCompletion completion(*made);

@@ -8,7 +8,7 @@ namespace {
 
 using ImportPreviewLists = ImportPreviewDocument;
 
-QVariantMap payment(int32_t date, double amount, const char *payee, int32_t checkNumber = 0)
+QVariantMap listPayment(int32_t date, double amount, const char *payee, int32_t checkNumber = 0)
 {
     QVariantMap record = importRecord(date, amount, payee);
     record.insert(TLMImportToFromKey, QString::fromLatin1(payee));
@@ -33,9 +33,9 @@ TEST_F(ImportPreviewLists, PreferredListsCountOnlyTheChangedPreviewEntries)
         {"Specific", 2, 0, QStringList{"Zed"}},
         {"Unknown style", 7, 0, std::nullopt},
     };
-    importAll({payment(20240101, -5, "Shop")});
+    importAll({listPayment(20240101, -5, "Shop")});
     checking().setPreferredTos({"Zed"});
-    auto made = preview({payment(20240201, -6, "Acme"), payment(20240202, -7, "Untouched")});
+    auto made = preview({listPayment(20240201, -6, "Acme"), listPayment(20240202, -7, "Untouched")});
     // Changed a minute after it was made.
     made->entries().at(0)->setModifiedDates(made->entries().at(0)->createdDate() + 60);
     ASSERT_EQ(made->modifiedEntries().size(), 1);
@@ -52,7 +52,7 @@ TEST_F(ImportPreviewLists, AnEntryChangedInThePreviewIsOfferedByTheNextList)
 {
     checking().setToFromStyle(0);
     checking().setDescriptionsStyle(0);
-    auto made = preview({payment(20240201, -6, "Acme")});
+    auto made = preview({listPayment(20240201, -6, "Acme")});
     EXPECT_FALSE(made->preferredTos()->contains("Bakery"));
     const auto &entry = made->entries().at(0);
     entry->setToFrom(QStringLiteral("Bakery"));
@@ -86,7 +86,7 @@ TEST_F(ImportPreviewLists, NextCheckNumberOfThePreviewsChecks)
         QVariantList records;
         int32_t day = 20240101;
         for (const int32_t number : row.checks)
-            records.append(payment(day++, -1, "Payee", number));
+            records.append(listPayment(day++, -1, "Payee", number));
         auto made = preview(records);
         made->setLastCheckNumber(row.last);
         EXPECT_EQ(made->nextAvailableCheckNumber(), row.next);
@@ -95,10 +95,10 @@ TEST_F(ImportPreviewLists, NextCheckNumberOfThePreviewsChecks)
 
 TEST_F(ImportPreviewLists, APreviewCheckCountsBeforeItIsCommitted)
 {
-    importAll({payment(20240101, -1, "Payee", 100), payment(20240102, -1, "Payee", 101),
-               payment(20240103, -1, "Payee", 103)});
+    importAll({listPayment(20240101, -1, "Payee", 100), listPayment(20240102, -1, "Payee", 101),
+               listPayment(20240103, -1, "Payee", 103)});
     checking().setStartingCheckNumber(1);
-    auto made = preview({payment(20240104, -1, "Payee", 102)});
+    auto made = preview({listPayment(20240104, -1, "Payee", 102)});
     made->setLastCheckNumber(100);
     EXPECT_EQ(made->highestCheckNumber(), 103);
     EXPECT_EQ(made->nextAvailableCheckNumber(), 104);

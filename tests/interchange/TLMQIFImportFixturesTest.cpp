@@ -14,12 +14,12 @@
 
 namespace {
 
-QString fixture(const char *name)
+QString qifFixture(const char *name)
 {
     return QStringLiteral(TALLOMIR_FIXTURES_DIR "/import/") + QString::fromLatin1(name);
 }
 
-struct FixtureRow
+struct QIFFixtureRow
 {
     const char *file;
     int32_t dateFormat;
@@ -31,7 +31,7 @@ QVariantMap entryAt(const QVariantMap &result, qsizetype index)
     return result.value(TLMImportEntriesKey).toList().value(index).toMap();
 }
 
-const FixtureRow fixtureRows[] = {
+const QIFFixtureRow qifFixtureRows[] = {
     {"qif-splits.qif", 0,
      [](TLMQIFImport &, const QVariantMap &result) {
          EXPECT_EQ(result.value(TLMImportEntriesKey).toList().size(), 2);
@@ -110,18 +110,18 @@ TEST_P(QIFImportFixtures, EachFileGivesItsRecords)
 {
     const ImportTestLocaleScope locale(GetParam());
     ASSERT_EQ(locale.failure(), "");
-    for (const FixtureRow &row : fixtureRows) {
+    for (const QIFFixtureRow &row : qifFixtureRows) {
         SCOPED_TRACE(row.file);
         TLMQIFImport reader;
         reader.setDateFormat(row.dateFormat);
-        ASSERT_TRUE(reader.initWithContentsOfFile(fixture(row.file)))
+        ASSERT_TRUE(reader.initWithContentsOfFile(qifFixture(row.file)))
             << reader.refusal().message().toStdString();
         const QVariantMap result = reader.parse();
         row.check(reader, result);
         // Read again, the same records with the same digests.
         TLMQIFImport again;
         again.setDateFormat(row.dateFormat);
-        ASSERT_TRUE(again.initWithContentsOfFile(fixture(row.file)));
+        ASSERT_TRUE(again.initWithContentsOfFile(qifFixture(row.file)));
         EXPECT_EQ(again.parse(), result);
     }
 }
@@ -131,7 +131,7 @@ TEST(QIFImportFixtureDigests, LineEndsMakeOtherDigests)
     const auto firstDigest = [](const char *file, int32_t code) {
         TLMQIFImport reader;
         reader.setDateFormat(code);
-        EXPECT_TRUE(reader.initWithContentsOfFile(fixture(file)));
+        EXPECT_TRUE(reader.initWithContentsOfFile(qifFixture(file)));
         return reader.parse()
             .value(TLMImportEntriesKey)
             .toList()

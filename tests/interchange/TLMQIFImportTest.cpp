@@ -112,7 +112,7 @@ TEST(QIFImportRules, AutoSwitchWithoutEndIsLoggedAndKept)
         "No end to !Option:AutoSwitch tag in [TLMQIFImport setDataString:].  Importing anyway.")));
 }
 
-struct FieldRow
+struct QIFFieldRow
 {
     const char *name;
     const char *record;
@@ -120,7 +120,7 @@ struct FieldRow
     QVariant value; // invalid: the key is absent
 };
 
-const FieldRow fieldRows[] = {
+const QIFFieldRow qifFieldRows[] = {
     {"TypeAsWritten", "Natm", "type", QStringLiteral("atm")},
     {"TypeDeposit", "NDEPOSIT", "type", QStringLiteral("DEPOSIT")},
     {"CheckNumber", "N1234", "number", 1234},
@@ -151,7 +151,7 @@ const FieldRow fieldRows[] = {
 
 TEST_P(QIFImport, RecordLinesFillTheirFields)
 {
-    for (const FieldRow &row : fieldRows) {
+    for (const QIFFieldRow &row : qifFieldRows) {
         SCOPED_TRACE(row.name);
         TLMQIFImport reader;
         reader.initWithString(QString::fromUtf8("!Type:Bank\n") + QString::fromUtf8(row.record) +

@@ -18,7 +18,7 @@
 
 namespace {
 
-bool turnEventsUntil(const std::function<bool()> &done, int milliseconds = 10000)
+bool turnDiscoveryEventsUntil(const std::function<bool()> &done, int milliseconds = 10000)
 {
     QDeadlineTimer deadline(milliseconds);
     while (!done() && !deadline.hasExpired())
@@ -107,7 +107,7 @@ protected:
         bus.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + busConfig.fileName()});
         ASSERT_TRUE(bus.waitForStarted(5000));
-        ASSERT_TRUE(turnEventsUntil([&] { return QFile::exists(busPath); }, 5000))
+        ASSERT_TRUE(turnDiscoveryEventsUntil([&] { return QFile::exists(busPath); }, 5000))
             << bus.readAll().toStdString();
         address = "unix:path=" + QFile::encodeName(busPath);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -118,14 +118,14 @@ protected:
                              QStringLiteral("--no-rlimits"), QStringLiteral("-f"), avahiConfig.fileName()});
         ASSERT_TRUE(avahi.waitForStarted(5000));
         QByteArray log;
-        ASSERT_TRUE(turnEventsUntil([&] {
+        ASSERT_TRUE(turnDiscoveryEventsUntil([&] {
             log += avahi.readAll();
             return log.contains("Server startup complete") || avahi.state() == QProcess::NotRunning;
         })) << log.toStdString();
         ASSERT_TRUE(log.contains("Server startup complete")) << log.toStdString();
         // The daemon takes its name on the bus a moment after it says it has started.
         const ScopedEnvironment systemBus("DBUS_SYSTEM_BUS_ADDRESS", address);
-        ASSERT_TRUE(turnEventsUntil([] { return QVAvahiServiceDiscovery().isConnected(); }, 10000))
+        ASSERT_TRUE(turnDiscoveryEventsUntil([] { return QVAvahiServiceDiscovery().isConnected(); }, 10000))
             << (log + avahi.readAll()).toStdString();
     }
 
@@ -168,23 +168,25 @@ TEST_F(AvahiDaemonTest, twoInstancesFindEachOtherWithdrawAndRenameOnCollision)
     });
     const auto publication = first.publish(desk);
     ASSERT_NE(publication, 0u);
-    ASSERT_TRUE(turnEventsUntil([&] { return seenBySecond.count(QStringLiteral("Desk")) == 1; }));
+    ASSERT_TRUE(turnDiscoveryEventsUntil([&] { return seenBySecond.count(QStringLiteral("Desk")) == 1; }));
     EXPECT_EQ(seenBySecond[QStringLiteral("Desk")].port, 45001);
     EXPECT_EQ(seenBySecond[QStringLiteral("Desk")].txtRecord, desk.txtRecord);
 
     std::optional<QList<QByteArray>> addresses;
     second.resolve(desk, [&](const QList<QByteArray> &resolved) { addresses = resolved; });
-    ASSERT_TRUE(turnEventsUntil([&] { return addresses.has_value(); }));
+    ASSERT_TRUE(turnDiscoveryEventsUntil([&] { return addresses.has_value(); }));
     EXPECT_FALSE(addresses->isEmpty());
 
     // The same name again takes Avahi's alternative.
     const auto collision = second.publish({QStringLiteral("Desk"), type, 45002, {}});
     ASSERT_NE(collision, 0u);
-    EXPECT_TRUE(turnEventsUntil([&] { return second.publishedName(collision) != QStringLiteral("Desk"); }));
-    EXPECT_TRUE(turnEventsUntil([&] { return seenBySecond.count(second.publishedName(collision)) == 1; }));
+    EXPECT_TRUE(
+        turnDiscoveryEventsUntil([&] { return second.publishedName(collision) != QStringLiteral("Desk"); }));
+    EXPECT_TRUE(
+        turnDiscoveryEventsUntil([&] { return seenBySecond.count(second.publishedName(collision)) == 1; }));
 
     first.withdraw(publication);
-    EXPECT_TRUE(turnEventsUntil([&] { return seenBySecond.count(QStringLiteral("Desk")) == 0; }));
+    EXPECT_TRUE(turnDiscoveryEventsUntil([&] { return seenBySecond.count(QStringLiteral("Desk")) == 0; }));
     second.withdraw(collision);
     second.stopBrowsing(browsing);
 }
@@ -205,7 +207,7 @@ TEST(AvahiServiceDiscovery, anAbsentDaemonLeavesEverythingEmptyAtOnce)
     std::optional<QList<QByteArray>> resolved;
     discovery.resolve({QStringLiteral("Desk"), QStringLiteral("_Tallomir._tcp."), 5000, {}},
                       [&](const QList<QByteArray> &addresses) { resolved = addresses; });
-    EXPECT_TRUE(turnEventsUntil([&] { return resolved.has_value(); }, 2000));
+    EXPECT_TRUE(turnDiscoveryEventsUntil([&] { return resolved.has_value(); }, 2000));
     EXPECT_TRUE(resolved && resolved->isEmpty());
     EXPECT_EQ(found, 0);
     discovery.stopBrowsing(browser);

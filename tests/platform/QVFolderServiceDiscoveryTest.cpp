@@ -14,7 +14,7 @@
 
 namespace {
 
-void turnEventsUntil(const std::function<bool()> &done)
+void turnFolderEventsUntil(const std::function<bool()> &done)
 {
     QDeadlineTimer deadline(5000);
     while (!done() && !deadline.hasExpired())
@@ -39,13 +39,13 @@ TEST(FolderServiceDiscovery, BrowsersOfTheTypeSeeServicesComeAndGo)
                        [&](const auto &s, bool a) { seenOfOtherType.emplace_back(s, a); });
     const auto publication = publisher.publish(kitchen);
     ASSERT_NE(publication, 0u);
-    turnEventsUntil([&] { return !seen.empty(); });
+    turnFolderEventsUntil([&] { return !seen.empty(); });
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].first, kitchen);
     EXPECT_TRUE(seen[0].second);
 
     publisher.withdraw(publication);
-    turnEventsUntil([&] { return seen.size() == 2; });
+    turnFolderEventsUntil([&] { return seen.size() == 2; });
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_FALSE(seen[1].second);
     EXPECT_TRUE(seenOfOtherType.empty());
@@ -60,7 +60,7 @@ TEST(FolderServiceDiscovery, ResolvesToTheLoopbackOnThePort)
     QVFolderServiceDiscovery discovery(folder.path());
     QList<QByteArray> addresses;
     discovery.resolve(kitchen, [&](const QList<QByteArray> &resolved) { addresses = resolved; });
-    turnEventsUntil([&] { return !addresses.isEmpty(); });
+    turnFolderEventsUntil([&] { return !addresses.isEmpty(); });
     ASSERT_EQ(addresses.size(), 2);
     sockaddr_in ipv4{};
     ASSERT_EQ(addresses[0].size(), qsizetype(sizeof ipv4));

@@ -40,7 +40,7 @@ using Entries = Controller::Entries;
 namespace Keys = TLMAccountPreferencesKeys;
 namespace Col = TLMEntryColumn;
 
-const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+const QDateTime controllerNow(QDate(2026, 3, 10), QTime(12, 0));
 constexpr int32_t todayNumber = 20260310;
 constexpr int32_t tomorrowNumber = 20260311;
 
@@ -128,7 +128,7 @@ protected:
         return view.visualRect(item).translated(view.viewport()->pos());
     }
 
-    TestClock clock{now};
+    TestClock clock{controllerNow};
     TLMAccountsDocument document;
     TLMAccount account;
     TLMAccount other;

@@ -29,7 +29,7 @@ using Rows = std::vector<qint64>;
 namespace Keys = TLMAccountPreferencesKeys;
 namespace Col = TLMEntryColumn;
 
-const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+const QDateTime outlineViewNow(QDate(2026, 3, 10), QTime(12, 0));
 constexpr int32_t yesterday = 20260309;
 constexpr int32_t today = 20260310;
 constexpr int32_t tomorrow = 20260311;
@@ -87,7 +87,7 @@ protected:
         return numbers;
     }
 
-    TestClock clock{now};
+    TestClock clock{outlineViewNow};
     TLMAccountsDocument document;
     TLMAccount account;
     std::shared_ptr<TLMAccountPreferences> preferences = std::make_shared<TLMAccountPreferences>();

@@ -94,7 +94,7 @@ TEST_F(TLMDatabaseMergeTest, aCopyMergedIntoItselfChangesNoRecordAndDecidesNothi
 }
 
 // Each spoils one of the two files; the merge must refuse it before writing to either.
-struct RefusalCase
+struct MergeRefusalCase
 {
     const char *name;
     std::function<void(TestDatabase &receiving, TestDatabase &incoming)> spoil;
@@ -109,7 +109,7 @@ void overwriteWithText(TestDatabase &database)
     file.write(QByteArray("name,amount\n").repeated(400));
 }
 
-const RefusalCase refusalCases[] = {
+const MergeRefusalCase mergeRefusalCases[] = {
     {"incomingIndexDisagreesWithItsTable",
      [](TestDatabase &, TestDatabase &incoming) {
          incoming.exec("INSERT INTO entries (accountCreator,accountNumber,creator,number) VALUES (0,1,1,2);"
@@ -157,7 +157,7 @@ const RefusalCase refusalCases[] = {
 
 TEST_F(TLMDatabaseMergeTest, aForeignOrDamagedFileIsRefusedBeforeEitherFileIsWritten)
 {
-    for (const RefusalCase &refusal : refusalCases) {
+    for (const MergeRefusalCase &refusal : mergeRefusalCases) {
         SCOPED_TRACE(refusal.name);
         TestDatabase receivingFile{TestDatabase::TemplateLayout{}, wholeDocument};
         TestDatabase incomingFile{TestDatabase::TemplateLayout{}, wholeDocument};

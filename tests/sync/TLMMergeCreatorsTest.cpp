@@ -45,7 +45,7 @@ constexpr const char *receivingCreators = R"sql(
 INSERT INTO creators VALUES (x'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa',0),(x'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb',1),
                             (x'cccccccccccccccccccccccccccccccc',2);
 )sql";
-constexpr const char *incomingRecords = R"sql(
+constexpr const char *incomingCreatorRecords = R"sql(
 INSERT INTO creators VALUES (x'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa',0),(x'cccccccccccccccccccccccccccccccc',1),
                             (x'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb',2),(x'dddddddddddddddddddddddddddddddd',3);
 INSERT INTO accounts (name,creator,number,currency,modifiedDate,foldersOrder,smartFoldersOrder)
@@ -61,7 +61,7 @@ UPDATE general SET accountsOrder='2-1,1-1', smartFoldersOrder='';
 TEST_F(TLMMergeCreatorsTest, everyIncomingCreatorIndexTakesTheReceivingIndexOfItsUUIDOnce)
 {
     receiving.exec(receivingCreators);
-    incoming.exec(incomingRecords);
+    incoming.exec(incomingCreatorRecords);
 
     ASSERT_EQ(merge(), TLMDatabaseMergeResult::merged);
 
@@ -91,7 +91,7 @@ TEST_F(TLMMergeCreatorsTest, everyIncomingCreatorIndexTakesTheReceivingIndexOfIt
 TEST_F(TLMMergeCreatorsTest, archivedSelectionsAreRenumberedAndOtherBlobsKeepTheirBytes)
 {
     receiving.exec(receivingCreators);
-    incoming.exec(incomingRecords);
+    incoming.exec(incomingCreatorRecords);
     const QByteArray selection = QVKeyedArchiveDataWithRootObject(
         QVariantMap{{QStringLiteral("selectedIdees"),
                      QVariantList{dataWithUIID(QVUIIDMake(1, 10)), dataWithUIID(QVUIIDMake(4, 10))}}});
@@ -129,7 +129,7 @@ TEST_F(TLMMergeCreatorsTest, archivedSelectionsAreRenumberedAndOtherBlobsKeepThe
 TEST_F(TLMMergeCreatorsTest, anIncomingFileWithoutItsGeneralRowFailsBeforeTheCreatorsAreWritten)
 {
     receiving.exec(receivingCreators);
-    incoming.exec(incomingRecords);
+    incoming.exec(incomingCreatorRecords);
     incoming.exec("DELETE FROM general");
 
     EXPECT_EQ(merge(), TLMDatabaseMergeResult::failed);

@@ -35,7 +35,7 @@ protected:
     }
 };
 
-constexpr const char *incomingRecords =
+constexpr const char *incomingWorkingRecords =
     "INSERT INTO accounts (name,creator,number,currency,modifiedDate) VALUES ('Savings',0,2,'USD',1);"
     "INSERT INTO entries (accountCreator,accountNumber,creator,number,amount,modifiedDate) VALUES "
     "(0,2,0,5,3,1);"
@@ -45,7 +45,7 @@ TEST_F(TLMMergeIntoWorkingDatabaseTest, theWorkingFileTakesTheMergeAndTheGivenFi
 {
     receiving.exec("INSERT INTO entries (accountCreator,accountNumber,creator,number,amount,modifiedDate) "
                    "VALUES (0,1,0,9,1,1);");
-    incoming.exec(incomingRecords);
+    incoming.exec(incomingWorkingRecords);
     incoming.close();
     const QByteArray given = bytesOf(incoming.path());
     incoming.reopen();
@@ -73,7 +73,7 @@ TEST_F(TLMMergeIntoWorkingDatabaseTest, theDocumentClosesItsConnectionAndOpensTh
     document.setWorkingDatabasePath(QDir(receiving.folder()).filePath(QStringLiteral("working")));
     document.setFileURL(QUrl::fromLocalFile(package));
     ASSERT_NE(document.database(), nullptr);
-    incoming.exec(incomingRecords);
+    incoming.exec(incomingWorkingRecords);
     incoming.close();
 
     ASSERT_TRUE(TLMSyncWithDatabaseAtPath(document, incoming.path()));
@@ -122,7 +122,7 @@ TEST_F(TLMMergeIntoWorkingDatabaseTest, aMergeWhoseNthStatementFailsLeavesTheWor
         "VALUES (0,1,0,9,1,1);"
         "INSERT INTO categories (name,creator,number,parentCreator,parentNumber,modifiedDate) VALUES "
         "('Home',0,1,2147483647,0,1);");
-    incoming.exec(incomingRecords);
+    incoming.exec(incomingWorkingRecords);
     incoming.exec(
         "INSERT INTO categories (name,creator,number,parentCreator,parentNumber,modifiedDate) VALUES "
         "('HOME',1,1,2147483647,0,1);"

@@ -324,7 +324,7 @@ TEST_F(TLMSyncExchangedDataTest, theResponderPutsBackItsOwnSecretsAndTakesOnlyTh
 
 // Each spoils the received file; the receiving side must refuse it, name what failed, tell its
 // user and leave its working database as it was.
-struct RefusalCase
+struct ExchangeRefusalCase
 {
     const char *name;
     // Spoils the file and answers the size the sender announced.
@@ -361,7 +361,7 @@ qint64 cutShort(const QString &path)
     return announced;
 }
 
-const RefusalCase refusalCases[] = {
+const ExchangeRefusalCase exchangeRefusalCases[] = {
     {"aTrigger", withSQL("CREATE TRIGGER wipe AFTER INSERT ON entries BEGIN DELETE FROM accounts; END;"),
      "unableToSyncForeignDatabase"},
     {"aView", withSQL("CREATE VIEW everything AS SELECT * FROM entries;"), "unableToSyncForeignDatabase"},
@@ -385,7 +385,7 @@ const RefusalCase refusalCases[] = {
 TEST_F(TLMSyncExchangedDataTest, aSpoiledActualDataFileIsRefusedAndTheWorkingDatabaseStays)
 {
     const QByteArray before = bytesOf(initiator.path());
-    for (const RefusalCase &test : refusalCases) {
+    for (const ExchangeRefusalCase &test : exchangeRefusalCases) {
         SCOPED_TRACE(test.name);
         errors().removeAllErrors();
         shown = 0;
@@ -407,7 +407,7 @@ TEST_F(TLMSyncExchangedDataTest, aSpoiledFinalDataFileIsRefusedAndTheWorkingData
     const QString merged = processActualData();
     ASSERT_FALSE(merged.isEmpty());
     const QByteArray before = bytesOf(responder.path());
-    for (const RefusalCase &test : refusalCases) {
+    for (const ExchangeRefusalCase &test : exchangeRefusalCases) {
         SCOPED_TRACE(test.name);
         errors().removeAllErrors();
         shown = 0;

@@ -141,7 +141,7 @@ class SyncServerHostilePeer : public testing::TestWithParam<HostileRow>
 {
 };
 
-QByteArray header(quint32 length, qint32 type)
+QByteArray peerHeader(quint32 length, qint32 type)
 {
     return TLMSyncEncodeHeader({length, type});
 }
@@ -185,20 +185,21 @@ const QByteArray permissionRequest =
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyncServerHostilePeer,
     testing::Values(
-        HostileRow{"HugeFileWhileConnecting", Stage::Proven, header(0xFFFFFFFF, k_TLMSyncMessage_ActualData)},
-        HostileRow{"HugeFile", Stage::Connected, header(0xFFFFFFFF, k_TLMSyncMessage_ActualData)},
-        HostileRow{"LengthSeven", Stage::Connected, header(7, k_TLMSyncMessage_SyncPermissionRequest)},
+        HostileRow{"HugeFileWhileConnecting", Stage::Proven,
+                   peerHeader(0xFFFFFFFF, k_TLMSyncMessage_ActualData)},
+        HostileRow{"HugeFile", Stage::Connected, peerHeader(0xFFFFFFFF, k_TLMSyncMessage_ActualData)},
+        HostileRow{"LengthSeven", Stage::Connected, peerHeader(7, k_TLMSyncMessage_SyncPermissionRequest)},
         HostileRow{"ArchiveOfOneMebibyte", Stage::Connected,
-                   header(1024 * 1024 + 8, k_TLMSyncMessage_SyncPermissionRequest) +
+                   peerHeader(1024 * 1024 + 8, k_TLMSyncMessage_SyncPermissionRequest) +
                        QByteArray(1024 * 1024, 'a')},
-        HostileRow{"Type42", Stage::Connected, header(8, 42)},
+        HostileRow{"Type42", Stage::Connected, peerHeader(8, 42)},
         HostileRow{"FinalDataWhileAPermissionRequestIsAwaited", Stage::Connected,
-                   header(1000 + 8, k_TLMSyncMessage_FinalData) + QByteArray(1000, 'f')},
+                   peerHeader(1000 + 8, k_TLMSyncMessage_FinalData) + QByteArray(1000, 'f')},
         HostileRow{"TwoMessagesInOneWrite", Stage::Connected, permissionRequest + permissionRequest},
         HostileRow{"NameThatIsNoText", Stage::Connected,
                    TLMSyncArchiveMessage(k_TLMSyncMessage_SyncPermissionRequest, QVariantMap{{"name", 5}})},
         HostileRow{"FileCutShortThenSilence", Stage::WaitingForFinalData,
-                   header(100000 + 8, k_TLMSyncMessage_FinalData) + QByteArray(30000, 'f'), 60001}),
+                   peerHeader(100000 + 8, k_TLMSyncMessage_FinalData) + QByteArray(30000, 'f'), 60001}),
     [](const auto &info) { return info.param.name; });
 
 TEST(SyncServerHostilePeers, ControlConnectionFromAnotherAddressIsRefusedAndTheSyncWaits)

@@ -11,7 +11,7 @@ namespace {
 
 using State = TLMSyncIconMessageAssembler::State;
 
-QByteArray header(quint64 length)
+QByteArray iconHeader(quint64 length)
 {
     QByteArray bytes(TLMSyncIconMessageHeaderLength, '\0');
     qToLittleEndian<quint64>(length, bytes.data());
@@ -48,23 +48,23 @@ TEST(TLMSyncIconMessage, bounds)
         qsizetype imageBytes;
     };
     const Case cases[] = {
-        {"only a header", {header(16)}, State::Complete, 0},
-        {"exactly 256 KiB", {header(256 * 1024) + largest}, State::Complete, largest.size()},
-        {"length below its header", {header(15)}, State::Refused, 0},
-        {"length over 256 KiB", {header(256 * 1024 + 1)}, State::Refused, 0},
+        {"only a header", {iconHeader(16)}, State::Complete, 0},
+        {"exactly 256 KiB", {iconHeader(256 * 1024) + largest}, State::Complete, largest.size()},
+        {"length below its header", {iconHeader(15)}, State::Refused, 0},
+        {"length over 256 KiB", {iconHeader(256 * 1024 + 1)}, State::Refused, 0},
         {"length of 2^64 - 1 cut inside the field",
          {QByteArray(5, '\xff'), QByteArray(11, '\xff')},
          State::Refused,
          0},
-        {"more bytes than the length in its first chunk", {header(20) + "12345"}, State::Refused, 0},
-        {"more bytes than the length later", {header(20), "12345"}, State::Refused, 0},
-        {"a chunk after completion", {header(16), "x"}, State::Refused, 0},
-        {"an empty chunk after completion", {header(16), ""}, State::Refused, 0},
+        {"more bytes than the length in its first chunk", {iconHeader(20) + "12345"}, State::Refused, 0},
+        {"more bytes than the length later", {iconHeader(20), "12345"}, State::Refused, 0},
+        {"a chunk after completion", {iconHeader(16), "x"}, State::Refused, 0},
+        {"an empty chunk after completion", {iconHeader(16), ""}, State::Refused, 0},
         {"a first chunk over 256 KiB before its length is read",
          {QByteArray(256 * 1024 + 1, '\0')},
          State::Refused,
          0},
-        {"still waiting", {header(40), "abc"}, State::Incomplete, 0},
+        {"still waiting", {iconHeader(40), "abc"}, State::Incomplete, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,14 +12,14 @@
 
 namespace {
 
-QByteArray header(quint32 length, qint32 type)
+QByteArray assembledHeader(quint32 length, qint32 type)
 {
     return TLMSyncEncodeHeader({length, type});
 }
 
 QByteArray fileMessage(qint32 type, const QByteArray &contents)
 {
-    return header(quint32(contents.size() + 8), type) + contents;
+    return assembledHeader(quint32(contents.size() + 8), type) + contents;
 }
 
 QByteArray readFile(const QString &path)
@@ -46,7 +46,7 @@ protected:
 TEST_F(SyncMessageAssembler, HeaderIsEightLittleEndianBytes)
 {
     EXPECT_EQ(TLMSyncBareMessage(k_TLMSyncMessage_Cancel), QByteArray::fromHex("08000000ffffffff"));
-    EXPECT_EQ(header(0x01020304, 610), QByteArray::fromHex("0403020162020000"));
+    EXPECT_EQ(assembledHeader(0x01020304, 610), QByteArray::fromHex("0403020162020000"));
 }
 
 TEST_F(SyncMessageAssembler, SplitHeaderAndChunkedArchiveCompleteOnTheLastByte)
@@ -123,14 +123,15 @@ const QByteArray permission =
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyncMessageAssemblerRefuses,
     testing::Values(
-        HostileCase{"LengthBelowTheHeader", header(7, k_TLMSyncMessage_SyncPermission)},
-        HostileCase{"LengthZero", header(0, k_TLMSyncMessage_ActualData)},
-        HostileCase{"HugeFile", header(0xFFFFFFFF, k_TLMSyncMessage_ActualData)},
+        HostileCase{"LengthBelowTheHeader", assembledHeader(7, k_TLMSyncMessage_SyncPermission)},
+        HostileCase{"LengthZero", assembledHeader(0, k_TLMSyncMessage_ActualData)},
+        HostileCase{"HugeFile", assembledHeader(0xFFFFFFFF, k_TLMSyncMessage_ActualData)},
         HostileCase{"ArchiveOfOneMebibyte",
-                    header(1024 * 1024 + 8, k_TLMSyncMessage_SyncPermission) + QByteArray(1024 * 1024, 'x')},
-        HostileCase{"UnknownType", header(8, 42)},
+                    assembledHeader(1024 * 1024 + 8, k_TLMSyncMessage_SyncPermission) +
+                        QByteArray(1024 * 1024, 'x')},
+        HostileCase{"UnknownType", assembledHeader(8, 42)},
         HostileCase{"FileThatIsNotAwaited", fileMessage(k_TLMSyncMessage_FinalData, "SQLite format 3")},
-        HostileCase{"PayloadOnACancel", header(9, k_TLMSyncMessage_Cancel) + "x"},
+        HostileCase{"PayloadOnACancel", assembledHeader(9, k_TLMSyncMessage_Cancel) + "x"},
         HostileCase{"TwoMessagesInOneWrite", permission + permission},
         HostileCase{"BareMessageWithMoreBytes", TLMSyncBareMessage(k_TLMSyncMessage_Refusal) + "x"},
         HostileCase{"FileFollowedByMore", fileMessage(k_TLMSyncMessage_ActualData, "data") + "more"}),
@@ -139,10 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SyncMessageAssembler, FileLargerThanTheFreeSpaceLessTheReserveIsRefusedUnwritten)
 {
     assembler.setFreeSpace([](const QString &) { return k_TLMSyncFreeSpaceReserve + 1000; });
-    EXPECT_EQ(assembler.receiveData(header(1000 + 8, k_TLMSyncMessage_ActualData)),
+    EXPECT_EQ(assembler.receiveData(assembledHeader(1000 + 8, k_TLMSyncMessage_ActualData)),
               TLMSyncMessageAssembler::Result::Incomplete);
     assembler.resetReceivedData();
-    EXPECT_EQ(assembler.receiveData(header(1001 + 8, k_TLMSyncMessage_ActualData)),
+    EXPECT_EQ(assembler.receiveData(assembledHeader(1001 + 8, k_TLMSyncMessage_ActualData)),
               TLMSyncMessageAssembler::Result::Refused);
     EXPECT_TRUE(leftFiles().isEmpty());
 }

@@ -20,17 +20,18 @@ TEST(DataAdditions, HexAndDigest)
 {
     EXPECT_EQ(asHexString(QByteArray::fromHex("00ab")), QStringLiteral("00AB"));
     EXPECT_EQ(asHexString(QByteArray()), QString());
-    EXPECT_EQ(asHexString(SHA1("abc")), QStringLiteral("A9993E364706816ABA3E25717850C26C9CD0D89D"));
+    EXPECT_EQ(asHexString(QVNSDataAdditions::SHA1("abc")),
+              QStringLiteral("A9993E364706816ABA3E25717850C26C9CD0D89D"));
 }
 
 TEST(DataAdditions, ConstantTimeEqualityComparesEveryByte)
 {
-    const QByteArray digest = SHA1("secret");
+    const QByteArray digest = QVNSDataAdditions::SHA1("secret");
     QByteArray lastByteDiffers = digest;
     lastByteDiffers[lastByteDiffers.size() - 1] = char(lastByteDiffers.back() ^ 1);
     QByteArray firstByteDiffers = digest;
     firstByteDiffers[0] = char(firstByteDiffers.front() ^ 0x80);
-    EXPECT_TRUE(isEqualInConstantTime(digest, SHA1("secret")));
+    EXPECT_TRUE(isEqualInConstantTime(digest, QVNSDataAdditions::SHA1("secret")));
     EXPECT_FALSE(isEqualInConstantTime(digest, lastByteDiffers));
     EXPECT_FALSE(isEqualInConstantTime(digest, firstByteDiffers));
     EXPECT_FALSE(isEqualInConstantTime(digest, digest.left(19)));

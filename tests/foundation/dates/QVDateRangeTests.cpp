@@ -8,7 +8,7 @@
 
 namespace {
 
-QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+QDateTime rangeLocalTime(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, mi, s), QVSystemTimeZone());
 }
@@ -26,30 +26,37 @@ struct PresetCase
 
 TEST(QVDateRangeForPreset, Periods)
 {
-    const QDateTime wednesday = local(2024, 1, 17, 15, 30, 10);
-    const QDateTime sunday = local(2024, 1, 14, 8, 0, 0);
-    const QDateTime march31 = local(2024, 3, 31, 10, 0, 0);
-    const QDateTime newYear = local(2024, 1, 1, 10, 0, 0);
+    const QDateTime wednesday = rangeLocalTime(2024, 1, 17, 15, 30, 10);
+    const QDateTime sunday = rangeLocalTime(2024, 1, 14, 8, 0, 0);
+    const QDateTime march31 = rangeLocalTime(2024, 3, 31, 10, 0, 0);
+    const QDateTime newYear = rangeLocalTime(2024, 1, 1, 10, 0, 0);
     const PresetCase cases[] = {
-        {"today", wednesday, 0, local(2024, 1, 17), local(2024, 1, 17, 23, 59, 59)},
-        {"yesterday on 1 January", newYear, 1, local(2023, 12, 31), local(2023, 12, 31, 23, 59, 59)},
-        {"last week", wednesday, 2, local(2024, 1, 7), local(2024, 1, 13, 23, 59, 59)},
-        {"this week", wednesday, 6, local(2024, 1, 14), local(2024, 1, 20, 23, 59, 59)},
-        {"this week on Sunday", sunday, 6, local(2024, 1, 14), local(2024, 1, 20, 23, 59, 59)},
-        {"last week on Sunday", sunday, 2, local(2024, 1, 7), local(2024, 1, 13, 23, 59, 59)},
-        {"week to date", wednesday, 10, local(2024, 1, 14), local(2024, 1, 17)},
-        {"last month on 31 March", march31, 3, local(2024, 2, 1), local(2024, 2, 29, 23, 59, 59)},
-        {"last quarter on 31 March", march31, 4, local(2023, 10, 1), local(2023, 12, 31, 23, 59, 59)},
-        {"this quarter on 31 March", march31, 8, local(2024, 1, 1), local(2024, 3, 31, 23, 59, 59)},
-        {"last year on 1 January", newYear, 5, local(2023, 1, 1), local(2023, 12, 31, 23, 59, 59)},
-        {"this month", wednesday, 7, local(2024, 1, 1), local(2024, 1, 31, 23, 59, 59)},
-        {"this year", wednesday, 9, local(2024, 1, 1), local(2024, 12, 31, 23, 59, 59)},
-        {"month to date", wednesday, 11, local(2024, 1, 1), local(2024, 1, 17, 23, 59, 59)},
-        {"quarter to date", march31, 12, local(2024, 1, 1), local(2024, 3, 31, 23, 59, 59)},
-        {"year to date", wednesday, 13, local(2024, 1, 1), local(2024, 1, 17, 23, 59, 59)},
+        {"today", wednesday, 0, rangeLocalTime(2024, 1, 17), rangeLocalTime(2024, 1, 17, 23, 59, 59)},
+        {"yesterday on 1 January", newYear, 1, rangeLocalTime(2023, 12, 31),
+         rangeLocalTime(2023, 12, 31, 23, 59, 59)},
+        {"last week", wednesday, 2, rangeLocalTime(2024, 1, 7), rangeLocalTime(2024, 1, 13, 23, 59, 59)},
+        {"this week", wednesday, 6, rangeLocalTime(2024, 1, 14), rangeLocalTime(2024, 1, 20, 23, 59, 59)},
+        {"this week on Sunday", sunday, 6, rangeLocalTime(2024, 1, 14),
+         rangeLocalTime(2024, 1, 20, 23, 59, 59)},
+        {"last week on Sunday", sunday, 2, rangeLocalTime(2024, 1, 7),
+         rangeLocalTime(2024, 1, 13, 23, 59, 59)},
+        {"week to date", wednesday, 10, rangeLocalTime(2024, 1, 14), rangeLocalTime(2024, 1, 17)},
+        {"last month on 31 March", march31, 3, rangeLocalTime(2024, 2, 1),
+         rangeLocalTime(2024, 2, 29, 23, 59, 59)},
+        {"last quarter on 31 March", march31, 4, rangeLocalTime(2023, 10, 1),
+         rangeLocalTime(2023, 12, 31, 23, 59, 59)},
+        {"this quarter on 31 March", march31, 8, rangeLocalTime(2024, 1, 1),
+         rangeLocalTime(2024, 3, 31, 23, 59, 59)},
+        {"last year on 1 January", newYear, 5, rangeLocalTime(2023, 1, 1),
+         rangeLocalTime(2023, 12, 31, 23, 59, 59)},
+        {"this month", wednesday, 7, rangeLocalTime(2024, 1, 1), rangeLocalTime(2024, 1, 31, 23, 59, 59)},
+        {"this year", wednesday, 9, rangeLocalTime(2024, 1, 1), rangeLocalTime(2024, 12, 31, 23, 59, 59)},
+        {"month to date", wednesday, 11, rangeLocalTime(2024, 1, 1), rangeLocalTime(2024, 1, 17, 23, 59, 59)},
+        {"quarter to date", march31, 12, rangeLocalTime(2024, 1, 1), rangeLocalTime(2024, 3, 31, 23, 59, 59)},
+        {"year to date", wednesday, 13, rangeLocalTime(2024, 1, 1), rangeLocalTime(2024, 1, 17, 23, 59, 59)},
         // The week of the spring daylight-saving change still ends on Saturday 23:59:59.
-        {"week with DST change", local(2024, 3, 13, 12), 6, local(2024, 3, 10),
-         local(2024, 3, 16, 23, 59, 59)},
+        {"week with DST change", rangeLocalTime(2024, 3, 13, 12), 6, rangeLocalTime(2024, 3, 10),
+         rangeLocalTime(2024, 3, 16, 23, 59, 59)},
     };
     for (const PresetCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +72,7 @@ TEST(QVDateRangeForPreset, Periods)
 
 TEST(QVDateRangeForPreset, ToDatePresetsEndToday)
 {
-    TestClock clock(local(2024, 5, 9, 13, 14, 15).addMSecs(250));
+    TestClock clock(rangeLocalTime(2024, 5, 9, 13, 14, 15).addMSecs(250));
     for (int preset : {10, 11, 12, 13}) {
         QDateTime end;
         QVDateRangeForPreset(preset, nullptr, &end);
@@ -75,7 +82,7 @@ TEST(QVDateRangeForPreset, ToDatePresetsEndToday)
 
 TEST(QVDateRangeForPreset, UnknownPresetStoresNothing)
 {
-    const QDateTime marker = local(1999, 1, 1);
+    const QDateTime marker = rangeLocalTime(1999, 1, 1);
     for (int preset : {-1, 14}) {
         QDateTime start = marker, end = marker;
         QVDateRangeForPreset(preset, &start, &end);

@@ -8,7 +8,7 @@ using namespace QVNSDateAdditions;
 
 namespace {
 
-QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+QDateTime additionsLocalTime(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, mi, s), QVSystemTimeZone());
 }
@@ -17,10 +17,10 @@ QDateTime local(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 
 TEST(QVDateNumbers, RoundTripThroughInstants)
 {
-    EXPECT_EQ(dateNumber(local(2020, 8, 1, 0, 0, 0)), 20200801);
-    EXPECT_EQ(dateNumber(local(2020, 8, 1, 23, 59, 59)), 20200801);
-    EXPECT_EQ(dateWithDateNumber(20200801), local(2020, 8, 1));
-    EXPECT_EQ(date2(), local(2020, 8, 1));
+    EXPECT_EQ(dateNumber(additionsLocalTime(2020, 8, 1, 0, 0, 0)), 20200801);
+    EXPECT_EQ(dateNumber(additionsLocalTime(2020, 8, 1, 23, 59, 59)), 20200801);
+    EXPECT_EQ(dateWithDateNumber(20200801), additionsLocalTime(2020, 8, 1));
+    EXPECT_EQ(date2(), additionsLocalTime(2020, 8, 1));
     // The system zone is New York: a UTC instant late in the evening is still the previous local day.
     EXPECT_EQ(dateNumber(QDateTime(QDate(2020, 8, 2), QTime(2, 0), Qt::UTC)), 20200801);
 }
@@ -37,23 +37,23 @@ TEST(QVDateNumbers, MonthLengthsAndLeapYears)
         SCOPED_TRACE(testing::Message() << row.month << "/" << row.year);
         EXPECT_EQ(QVDaysInMonth(row.month, row.year), row.days);
     }
-    EXPECT_EQ(daysInQuarter(local(2024, 2, 10)), 91);
-    EXPECT_EQ(daysInQuarter(local(2023, 2, 10)), 90);
-    EXPECT_EQ(daysInQuarter(local(2100, 2, 10)), 90);
-    EXPECT_EQ(daysInQuarter(local(2023, 11, 10)), 92);
+    EXPECT_EQ(daysInQuarter(additionsLocalTime(2024, 2, 10)), 91);
+    EXPECT_EQ(daysInQuarter(additionsLocalTime(2023, 2, 10)), 90);
+    EXPECT_EQ(daysInQuarter(additionsLocalTime(2100, 2, 10)), 90);
+    EXPECT_EQ(daysInQuarter(additionsLocalTime(2023, 11, 10)), 92);
 }
 
 TEST(QVDateNumbers, Components)
 {
-    EXPECT_EQ(dayOfWeek(local(2024, 1, 14)), 0); // Sunday
-    EXPECT_EQ(dayOfWeek(local(2024, 1, 20)), 6); // Saturday
-    EXPECT_EQ(dayOfQuarter(local(2023, 4, 1)), 1);
-    EXPECT_EQ(dayOfQuarter(local(2023, 6, 30)), 91);
-    EXPECT_EQ(dayOfQuarter(local(2024, 3, 1)), 31 + 29 + 1);
-    EXPECT_EQ(weekOfQuarter(local(2023, 4, 1)), 0);
-    EXPECT_EQ(weekOfQuarter(local(2023, 6, 30)), 12);
-    EXPECT_EQ(quarterOfYear(local(2023, 12, 31)), 3);
-    const QDateTime t = local(2023, 5, 6, 7, 8, 9);
+    EXPECT_EQ(dayOfWeek(additionsLocalTime(2024, 1, 14)), 0); // Sunday
+    EXPECT_EQ(dayOfWeek(additionsLocalTime(2024, 1, 20)), 6); // Saturday
+    EXPECT_EQ(dayOfQuarter(additionsLocalTime(2023, 4, 1)), 1);
+    EXPECT_EQ(dayOfQuarter(additionsLocalTime(2023, 6, 30)), 91);
+    EXPECT_EQ(dayOfQuarter(additionsLocalTime(2024, 3, 1)), 31 + 29 + 1);
+    EXPECT_EQ(weekOfQuarter(additionsLocalTime(2023, 4, 1)), 0);
+    EXPECT_EQ(weekOfQuarter(additionsLocalTime(2023, 6, 30)), 12);
+    EXPECT_EQ(quarterOfYear(additionsLocalTime(2023, 12, 31)), 3);
+    const QDateTime t = additionsLocalTime(2023, 5, 6, 7, 8, 9);
     EXPECT_EQ(hourOfDay(t), 7);
     EXPECT_EQ(minuteOfHour(t), 8);
     EXPECT_EQ(secondOfMinute(t), 9);
@@ -61,39 +61,43 @@ TEST(QVDateNumbers, Components)
 
 TEST(QVDateNumbers, CalendarAddition)
 {
-    EXPECT_EQ(dateByAddingYears(local(2023, 1, 31, 10), {.months = 1}), local(2023, 2, 28, 10));
-    EXPECT_EQ(dateByAddingYears(local(2024, 2, 29), {.years = 1, .months = 1}), local(2025, 3, 29));
-    EXPECT_EQ(dateByAddingYears(local(2024, 2, 1), {.months = 1, .seconds = -1}),
-              local(2024, 2, 29, 23, 59, 59));
+    EXPECT_EQ(dateByAddingYears(additionsLocalTime(2023, 1, 31, 10), {.months = 1}),
+              additionsLocalTime(2023, 2, 28, 10));
+    EXPECT_EQ(dateByAddingYears(additionsLocalTime(2024, 2, 29), {.years = 1, .months = 1}),
+              additionsLocalTime(2025, 3, 29));
+    EXPECT_EQ(dateByAddingYears(additionsLocalTime(2024, 2, 1), {.months = 1, .seconds = -1}),
+              additionsLocalTime(2024, 2, 29, 23, 59, 59));
     // Across the spring daylight-saving change the clock time is kept.
-    EXPECT_EQ(dateByAddingYears(local(2024, 3, 9, 12), {.days = 1}), local(2024, 3, 10, 12));
-    EXPECT_EQ(dateByAddingYears(local(2024, 3, 10), {.days = 6, .hours = 23, .minutes = 59, .seconds = 59}),
-              local(2024, 3, 16, 23, 59, 59));
+    EXPECT_EQ(dateByAddingYears(additionsLocalTime(2024, 3, 9, 12), {.days = 1}),
+              additionsLocalTime(2024, 3, 10, 12));
+    EXPECT_EQ(dateByAddingYears(additionsLocalTime(2024, 3, 10),
+                                {.days = 6, .hours = 23, .minutes = 59, .seconds = 59}),
+              additionsLocalTime(2024, 3, 16, 23, 59, 59));
 }
 
 TEST(QVDateNumbers, DifferenceInRequestedUnitsOnly)
 {
     int32_t months = -1, days = -1, years = 99, hours = 77;
-    QVNSDateAdditions::years(local(2023, 3, 20), nullptr, &months, &days, nullptr, nullptr, nullptr,
-                             local(2023, 1, 15));
+    QVNSDateAdditions::years(additionsLocalTime(2023, 3, 20), nullptr, &months, &days, nullptr, nullptr,
+                             nullptr, additionsLocalTime(2023, 1, 15));
     EXPECT_EQ(months, 2);
     EXPECT_EQ(days, 5);
 
     days = -1;
-    QVNSDateAdditions::years(local(2023, 3, 20), nullptr, nullptr, &days, nullptr, nullptr, nullptr,
-                             local(2023, 1, 15));
+    QVNSDateAdditions::years(additionsLocalTime(2023, 3, 20), nullptr, nullptr, &days, nullptr, nullptr,
+                             nullptr, additionsLocalTime(2023, 1, 15));
     EXPECT_EQ(days, 64);
     EXPECT_EQ(years, 99);
     EXPECT_EQ(hours, 77);
 
-    QVNSDateAdditions::years(local(2023, 1, 15), &years, &months, nullptr, nullptr, nullptr, nullptr,
-                             local(2024, 3, 20));
+    QVNSDateAdditions::years(additionsLocalTime(2023, 1, 15), &years, &months, nullptr, nullptr, nullptr,
+                             nullptr, additionsLocalTime(2024, 3, 20));
     EXPECT_EQ(years, -1);
     EXPECT_EQ(months, -2);
 
     int32_t h = 0, m = 0, s = 0;
-    QVNSDateAdditions::years(local(2023, 1, 1, 1, 2, 5), nullptr, nullptr, nullptr, &h, &m, &s,
-                             local(2023, 1, 1));
+    QVNSDateAdditions::years(additionsLocalTime(2023, 1, 1, 1, 2, 5), nullptr, nullptr, nullptr, &h, &m, &s,
+                             additionsLocalTime(2023, 1, 1));
     EXPECT_EQ(h, 1);
     EXPECT_EQ(m, 2);
     EXPECT_EQ(s, 5);
@@ -101,6 +105,7 @@ TEST(QVDateNumbers, DifferenceInRequestedUnitsOnly)
 
 TEST(QVDateNumbers, DescriptionWithIcuPattern)
 {
-    EXPECT_EQ(descriptionWithFormat(local(2024, 1, 17, 9, 5), QStringLiteral("yyyy-MM-dd HH:mm EEE")),
-              QStringLiteral("2024-01-17 09:05 Wed"));
+    EXPECT_EQ(
+        descriptionWithFormat(additionsLocalTime(2024, 1, 17, 9, 5), QStringLiteral("yyyy-MM-dd HH:mm EEE")),
+        QStringLiteral("2024-01-17 09:05 Wed"));
 }

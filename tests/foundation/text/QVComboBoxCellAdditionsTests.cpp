@@ -156,8 +156,9 @@ TEST(TextEdits, ReplacingAndSmallOperations)
     EXPECT_EQ(substringToString("keyvalue", "="), "keyvalue");
     EXPECT_EQ(componentsAsIntegerNumbersSeparatedByString("1, 2x,y", ","), QList<int32_t>({1, 2, 0}));
     EXPECT_EQ(componentsAsDoubleNumbersSeparatedByString("1.5;-2", ";"), QList<double>({1.5, -2}));
-    EXPECT_EQ(SHA1("abc").toHex(), "a9993e364706816aba3e25717850c26c9cd0d89d");
-    EXPECT_EQ(SHA1(QString("abc") + QChar(0) + "def"), SHA1("abc"));
+    EXPECT_EQ(QVComboBoxCellAdditions::SHA1("abc").toHex(), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(QVComboBoxCellAdditions::SHA1(QString("abc") + QChar(0) + "def"),
+              QVComboBoxCellAdditions::SHA1("abc"));
 }
 
 TEST(TextEdits, TruncatingToBytes)

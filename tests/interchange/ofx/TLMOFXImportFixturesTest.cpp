@@ -14,7 +14,7 @@
 
 namespace {
 
-QString fixture(const QString &name)
+QString ofxFixture(const QString &name)
 {
     return QStringLiteral(TALLOMIR_FIXTURES_DIR "/import/") + name;
 }
@@ -45,14 +45,14 @@ QVariantMap entryOf(const QVariantMap &result, qsizetype account, qsizetype entr
         .toMap();
 }
 
-struct FixtureRow
+struct OFXFixtureRow
 {
     const char *file;
     const char *statements;
     std::function<void(const TLMOFXImport &, const QVariantMap &)> check;
 };
 
-const FixtureRow fixtureRows[] = {
+const OFXFixtureRow ofxFixtureRows[] = {
     {"ofxparse-checking.ofx", "1452687~7 (USD): 3",
      [](const TLMOFXImport &, const QVariantMap &result) {
          const struct
@@ -138,7 +138,7 @@ const FixtureRow fixtureRows[] = {
 TEST(OFXImportFixtures, EveryOFXFileReads)
 {
     QStringList files =
-        QDir(fixture(QString())).entryList({QStringLiteral("*.ofx"), QStringLiteral("*.qfx")});
+        QDir(ofxFixture(QString())).entryList({QStringLiteral("*.ofx"), QStringLiteral("*.qfx")});
     for (const QString &file : files) {
         SCOPED_TRACE(file.toStdString());
         TLMOFXImport reader;
@@ -147,19 +147,20 @@ TEST(OFXImportFixtures, EveryOFXFileReads)
         reader.setSwapOptions_Memo(4);
         reader.setSwapOptions_TransactionType(3);
         reader.setSwapOptions_ReferenceNumber(5);
-        ASSERT_TRUE(reader.initWithContentsOfFile(fixture(file))) << reader.refusal().message().toStdString();
+        ASSERT_TRUE(reader.initWithContentsOfFile(ofxFixture(file)))
+            << reader.refusal().message().toStdString();
         const QVariantMap result = reader.parse();
         const auto row =
-            std::find_if(std::begin(fixtureRows), std::end(fixtureRows),
-                         [&](const FixtureRow &row) { return file == QLatin1StringView(row.file); });
-        ASSERT_NE(row, std::end(fixtureRows)) << "a fixture without its row";
+            std::find_if(std::begin(ofxFixtureRows), std::end(ofxFixtureRows),
+                         [&](const OFXFixtureRow &row) { return file == QLatin1StringView(row.file); });
+        ASSERT_NE(row, std::end(ofxFixtureRows)) << "a fixture without its row";
         EXPECT_EQ(statementsOf(result), row->statements);
         if (row->file != std::string_view("ofxparse-error_message.ofx"))
             EXPECT_TRUE(reader.parseErrors().isEmpty());
         if (row->check)
             row->check(reader, result);
     }
-    EXPECT_EQ(files.size(), qsizetype(std::size(fixtureRows)));
+    EXPECT_EQ(files.size(), qsizetype(std::size(ofxFixtureRows)));
 }
 
 } // namespace

@@ -98,7 +98,7 @@ TEST_P(OFXImport, LowerCaseTagsReadButHoldNoStatements)
     EXPECT_TRUE(reader.parseErrors().isEmpty());
 }
 
-struct RefusalRow
+struct OFXRefusalRow
 {
     const char *name;
     QByteArray bytes;
@@ -111,7 +111,7 @@ TEST_P(OFXImport, FilesThatAreNotOFXAreRefusedWithWhere)
     QByteArray deep = "<?xml version=\"1.0\"?><OFX>";
     for (int i = 0; i < 600; ++i)
         deep += "<A>";
-    const RefusalRow rows[] = {
+    const OFXRefusalRow rows[] = {
         {"SevenBytes", "<OFX></", "shorter than 8 bytes", 0},
         {"NoOFXElement", "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<HTML>", "no <OFX> element", 4},
         {"NoEndTag", "OFXHEADER:100\r\n\r\n<OFX>\r\n<SIGNONMSGSRSV1>\r\n<SONRS>", "ends before the </OFX>",
@@ -128,7 +128,7 @@ TEST_P(OFXImport, FilesThatAreNotOFXAreRefusedWithWhere)
          "DTD", 1},
         {"NestedTooDeep", deep, "nested more than 512", 1},
     };
-    for (const RefusalRow &row : rows) {
+    for (const OFXRefusalRow &row : rows) {
         SCOPED_TRACE(row.name);
         TLMOFXImport reader;
         EXPECT_FALSE(reader.initWithData(row.bytes, QStringLiteral("/tmp/file.ofx")));

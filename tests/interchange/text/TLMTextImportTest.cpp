@@ -87,7 +87,7 @@ TEST(TextImportRules, ChangingTheFormatSplitsAgain)
     EXPECT_EQ(joinedLines(reader.lines()), "a,b|c");
 }
 
-struct FieldRow
+struct TextFieldRow
 {
     const char *name;
     std::vector<int> layout;
@@ -96,7 +96,7 @@ struct FieldRow
     QVariant value; // invalid: the key is absent
 };
 
-const FieldRow fieldRows[] = {
+const TextFieldRow textFieldRows[] = {
     {"LayoutDate", {20, 30, 0}, "01/15/24,Grocery,-45.10", "date", 20240115},
     {"LayoutDescription", {20, 30, 0}, "01/15/24,Grocery,-45.10", "description", QStringLiteral("Grocery")},
     {"LayoutAmount", {20, 30, 0}, "01/15/24,Grocery,-45.10", "amount", -45.10},
@@ -148,7 +148,7 @@ const FieldRow fieldRows[] = {
 
 TEST_P(TextImport, FieldKindsFillTheirKeys)
 {
-    for (const FieldRow &row : fieldRows) {
+    for (const TextFieldRow &row : textFieldRows) {
         SCOPED_TRACE(row.name);
         TLMTextImport reader;
         reader.setDataLayout(QList<int>(row.layout.begin(), row.layout.end()));
@@ -330,7 +330,7 @@ TEST(TextImportRules, TypesListedOncePerNameAndKind)
     EXPECT_EQ(types.join(QLatin1Char(',')).toStdString(), "ATM D,ATM C,atm C");
 }
 
-struct RefusalRow
+struct TextRefusalRow
 {
     const char *name;
     // Makes the file in the folder and answers its path.
@@ -340,7 +340,7 @@ struct RefusalRow
     qsizetype line;
 };
 
-QString write(const QDir &folder, const char *name, const QByteArray &bytes)
+QString writeTextFile(const QDir &folder, const char *name, const QByteArray &bytes)
 {
     QFile file(folder.filePath(QString::fromLatin1(name)));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -359,45 +359,47 @@ QByteArray wideLine(int fields, char separator)
     return line;
 }
 
-const RefusalRow refusalRows[] = {
+const TextRefusalRow textRefusalRows[] = {
     {"Missing", [](const QDir &folder) { return folder.filePath(QStringLiteral("missing.csv")); }, 0,
      std::strerror(ENOENT), 0},
     {"LargerThanTheLimit",
      [](const QDir &folder) {
-         const QString path = write(folder, "large.csv", "a,b\n");
+         const QString path = writeTextFile(folder, "large.csv", "a,b\n");
          QFile file(path);
          EXPECT_TRUE(file.resize(TLMImportFileSizeLimit + 1)); // sparse: nothing is written
          return path;
      },
      0, "larger than 256 MB", 0},
     {"NulOnSecondLine",
-     [](const QDir &folder) { return write(folder, "nul.csv", QByteArray("a,b\r\nc,\0\n", 9)); }, 0,
+     [](const QDir &folder) { return writeTextFile(folder, "nul.csv", QByteArray("a,b\r\nc,\0\n", 9)); }, 0,
      "NUL character", 2},
     {"QuoteNeverClosed",
      [](const QDir &folder) {
-         return write(folder, "quote.csv", "a,b\r\n\"c,d\",e\r\n\"f\"\"g\",h\r\nx,\"open,i\nj,k\n");
+         return writeTextFile(folder, "quote.csv", "a,b\r\n\"c,d\",e\r\n\"f\"\"g\",h\r\nx,\"open,i\nj,k\n");
      },
      0, "never closed", 4},
     {"CurlyQuoteNeverClosed",
      [](const QDir &folder) {
-         return write(folder, "curly.csv",
-                      "a\n\xE2\x80\x9C"
-                      "b\n");
+         return writeTextFile(folder, "curly.csv",
+                              "a\n\xE2\x80\x9C"
+                              "b\n");
      },
      0, "never closed", 2},
     {"WideLine",
      [](const QDir &folder) {
-         return write(folder, "wide.csv", "a,\"x\ny\"\n" + wideLine(257, ',') + "\nb\n");
+         return writeTextFile(folder, "wide.csv", "a,\"x\ny\"\n" + wideLine(257, ',') + "\nb\n");
      },
      0, "257 fields", 3},
     {"WideTabLine",
-     [](const QDir &folder) { return write(folder, "wide.tsv", "a\n\n" + wideLine(300, '\t') + "\n"); }, 10,
-     "300 fields", 3},
+     [](const QDir &folder) {
+         return writeTextFile(folder, "wide.tsv", "a\n\n" + wideLine(300, '\t') + "\n");
+     },
+     10, "300 fields", 3},
 };
 
 TEST_P(TextImport, BrokenFilesRefusedWithTheirLine)
 {
-    for (const RefusalRow &row : refusalRows) {
+    for (const TextRefusalRow &row : textRefusalRows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());

@@ -43,7 +43,7 @@
 namespace {
 
 // Checking (with the folder Bills and five entries), Savings (three entries) and the hidden Cash.
-constexpr const char *accountsSQL =
+constexpr const char *viewMenuAccountsSQL =
     "INSERT INTO accounts (name,creator,number,version) VALUES "
     "('Checking',0,10001,28),('Savings',0,10002,28);"
     "INSERT INTO accounts (name,creator,number,version,hidden) VALUES ('Cash',0,10003,28,1);"
@@ -58,7 +58,7 @@ constexpr const char *accountsSQL =
 
 // The window, with the members that views and sheets still to come fill in recorded, and a screen
 // of a known size.
-class Window : public TLMAccountsDocumentController
+class ViewMenuWindow : public TLMAccountsDocumentController
 {
 public:
     using TLMAccountsDocumentController::TLMAccountsDocumentController;
@@ -88,7 +88,7 @@ protected:
     void SetUp() override
     {
         TLMAccountsDocument::setWindowControllerFactory(
-            [](const QString &name) { return std::make_unique<Window>(name); });
+            [](const QString &name) { return std::make_unique<ViewMenuWindow>(name); });
         controller.hooks().launchWindowOpen = [] {};
         TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
         saved = {preferences.showAccountsDrawer(), preferences.accountsDrawerEdge(),
@@ -109,13 +109,13 @@ protected:
         preferences.setQuitWhenDocumentIsClosed(saved.quit);
     }
 
-    Window *open(const char *sql = accountsSQL)
+    ViewMenuWindow *open(const char *sql = viewMenuAccountsSQL)
     {
         const QString package = folder.filePath(QStringLiteral("Home.tlaccounts"));
         EXPECT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));
         execOnFile(QDir(package).filePath(QStringLiteral("Accounts.db")), sql);
         document = readPackageWithWindow(package, folder.filePath(QStringLiteral("Home.working.db")));
-        auto *window = dynamic_cast<Window *>(document->windowController());
+        auto *window = dynamic_cast<ViewMenuWindow *>(document->windowController());
         return window;
     }
 
@@ -170,7 +170,7 @@ protected:
         return checked;
     }
 
-    QStringList shownColumns(Window *window) const
+    QStringList shownColumns(ViewMenuWindow *window) const
     {
         QStringList identifiers;
         for (const ZARNTableColumn *column :
@@ -179,13 +179,13 @@ protected:
             identifiers << column->identifier;
         return identifiers;
     }
-    QString sortColumn(Window *window) const
+    QString sortColumn(ViewMenuWindow *window) const
     {
         TLMAccountEntryOutlineViewController *entries = window->entryOutlineViewController();
         const int section = entries->outlineView()->header()->sortIndicatorSection();
         return section < 0 ? QString() : entries->columns()[section].identifier;
     }
-    QList<qint64> registerNumbers(Window *window) const
+    QList<qint64> registerNumbers(ViewMenuWindow *window) const
     {
         QList<qint64> numbers;
         for (const auto &entry : window->entryOutlineViewController()->entries())
@@ -207,7 +207,7 @@ protected:
 
 TEST_F(TLMAccountSelectionTest, ShowSavingsShowsItsRegisterTitleSelectionAndMark)
 {
-    Window *window = open();
+    ViewMenuWindow *window = open();
     ASSERT_NE(window, nullptr);
     TLMAccount *savings = account(QStringLiteral("Savings"));
     ASSERT_NE(savings, nullptr);
@@ -254,7 +254,7 @@ TEST_F(TLMAccountSelectionTest, ShowSavingsShowsItsRegisterTitleSelectionAndMark
 
 TEST_F(TLMAccountSelectionTest, EachAccountShowsItsOwnColumnsWhicheverAccountWasShownBefore)
 {
-    Window *window = open();
+    ViewMenuWindow *window = open();
     ASSERT_NE(window, nullptr);
     auto *view = static_cast<ZARNOutlineView *>(window->entryOutlineViewController()->outlineView());
     const QString &table = TLMAccountPreferencesKeys::entryTable;
@@ -305,7 +305,7 @@ TEST_F(TLMAccountSelectionTest, EachAccountShowsItsOwnColumnsWhicheverAccountWas
 
 TEST_F(TLMAccountSelectionTest, HiddenForeignFolderAndLockedAccounts)
 {
-    Window *window = open();
+    ViewMenuWindow *window = open();
     ASSERT_NE(window, nullptr);
     TLMAccount *checking = account(QStringLiteral("Checking"));
     TLMAccount *savings = account(QStringLiteral("Savings"));
@@ -343,7 +343,7 @@ TEST_F(TLMAccountSelectionTest, HiddenForeignFolderAndLockedAccounts)
 TEST_F(TLMAccountSelectionTest, ChoosingAnAccountResetsItsQuickFiltersUnlessTheyAreKept)
 {
     QVSetCurrentDateOverride([] { return QDateTime(QDate(2026, 3, 9), QTime(12, 0)); });
-    Window *window = open();
+    ViewMenuWindow *window = open();
     ASSERT_NE(window, nullptr);
     TLMAccount *savings = account(QStringLiteral("Savings"));
     const int32_t today = QVNSDateAdditions::dateNumber(QVCurrentDate());
@@ -395,7 +395,7 @@ TEST_F(TLMAccountSelectionTest, ThePanelOnTheRightKeepsTheWindowOnTheScreen)
     const float keptWidth = preferences.accountsDrawerWidth();
     preferences.setAccountsDrawerWidth(210);
     const auto restore = qScopeGuard([&] { preferences.setAccountsDrawerWidth(keptWidth); });
-    Window *window = open();
+    ViewMenuWindow *window = open();
     ASSERT_NE(window, nullptr);
     QWidget *frame = window->window();
     const auto placed = [frame](const QRect &expected) {
@@ -435,7 +435,7 @@ TEST_F(TLMAccountSelectionTest, ThePanelOnTheRightKeepsTheWindowOnTheScreen)
 
 TEST_F(TLMAccountSelectionTest, ColumnsHideAndShowAndSortByInvertsTheOrder)
 {
-    Window *window = open();
+    ViewMenuWindow *window = open();
     ASSERT_NE(window, nullptr);
     window->selectAccount(account(QStringLiteral("Savings")), std::monostate());
     QMenu *columns = controller.mainMenu().view_Columns_Menu();
@@ -478,7 +478,7 @@ TEST_F(TLMAccountSelectionTest, ColumnsHideAndShowAndSortByInvertsTheOrder)
 
 TEST_F(TLMAccountSelectionTest, ResetColumnsAsksFirstAndCancelChangesNothing)
 {
-    Window *window = open();
+    ViewMenuWindow *window = open();
     ASSERT_NE(window, nullptr);
     window->selectAccount(account(QStringLiteral("Savings")), std::monostate());
     QMenu *columns = controller.mainMenu().view_Columns_Menu();
@@ -531,7 +531,7 @@ void splitEntries(TLMAccount *checking)
 
 TEST_F(TLMAccountSelectionTest, ExpandAllThenCollapseAllWritesEachEntryOnceEach)
 {
-    Window *window = open();
+    ViewMenuWindow *window = open();
     ASSERT_NE(window, nullptr);
     TLMAccount *checking = account(QStringLiteral("Checking"));
     splitEntries(checking);
@@ -563,7 +563,7 @@ TEST_F(TLMAccountSelectionTest, ExpandAllThenCollapseAllWritesEachEntryOnceEach)
 
 TEST_F(TLMAccountSelectionTest, DoubleClickOnClearedTogglesAndOnASplitLineEdits)
 {
-    Window *window = open();
+    ViewMenuWindow *window = open();
     ASSERT_NE(window, nullptr);
     TLMAccount *checking = account(QStringLiteral("Checking"));
     splitEntries(checking);
@@ -601,7 +601,7 @@ namespace {
 
 TEST_F(TLMAccountSelectionTest, TheEntryButtonsShowTheChosenAccountsIconAndColours)
 {
-    Window *window = open();
+    ViewMenuWindow *window = open();
     ASSERT_NE(window, nullptr);
     TLMAccount *checking = account(QStringLiteral("Checking"));
     TLMAccount *savings = account(QStringLiteral("Savings"));
@@ -632,7 +632,7 @@ TEST_F(TLMAccountSelectionTest, TheEntryButtonsShowTheChosenAccountsIconAndColou
 
 TEST_F(TLMAccountSelectionTest, TheEntryButtonsFollowTheAccountAfterTheWindowsButtonsAreMadeAgain)
 {
-    Window *window = open();
+    ViewMenuWindow *window = open();
     ASSERT_NE(window, nullptr);
     TLMAccount *checking = account(QStringLiteral("Checking"));
     TLMAccount *savings = account(QStringLiteral("Savings"));

@@ -28,7 +28,7 @@
 namespace {
 
 // Checking, the current account, in dollars: +100.00, -30.00 and a void -50.00.
-constexpr const char *checkingSQL =
+constexpr const char *balanceFieldsCheckingSQL =
     "INSERT INTO currencies (code,description,symbol,symbolPrecedesAmounts,thousandsSeparator,"
     "decimalSeparator,rate,lastUpdate) VALUES ('USD','US Dollar','$',1,',','.',1.0,20260101),"
     "('EUR','Euro','E',1,'.',',',2.0,20260101);"
@@ -107,7 +107,7 @@ protected:
 TEST_F(TLMBalanceFieldsTest, SearchAndSelectionTotalsLeaveVoidEntriesOut)
 {
     TLMPreferences::sharedPreferences()->setUseColorsForAccountBalancesAndTotals(true);
-    window = open(checkingSQL);
+    window = open(balanceFieldsCheckingSQL);
     ASSERT_NE(window, nullptr);
     auto *field = child<QLabel>("accountBalance_Field");
     ASSERT_NE(field, nullptr);
@@ -219,7 +219,7 @@ TEST_F(TLMBalanceFieldsTest, TheScoopIsItsOverlayOverTheColourInsideItsMask)
     TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
     preferences.setUseColorsForAccountBalancesAndTotals(true);
     preferences.setBalanceMode(0);
-    window = open(checkingSQL);
+    window = open(balanceFieldsCheckingSQL);
     ASSERT_NE(window, nullptr);
     window->AccountBalance_Field_Update();
 
@@ -299,7 +299,7 @@ TEST_F(TLMBalanceFieldsTest, TurningColouredBalancesOffRepaintsTheFieldInPlainTe
     TLMPreferences &preferences = *TLMPreferences::sharedPreferences();
     preferences.setUseColorsForAccountBalancesAndTotals(true);
     preferences.setBalanceMode(0);
-    window = open(checkingSQL);
+    window = open(balanceFieldsCheckingSQL);
     ASSERT_NE(window, nullptr);
     window->AccountBalance_Field_Update();
     auto *field = child<QLabel>("accountBalance_Field");

@@ -20,7 +20,7 @@
 namespace {
 
 // Checking: a deposit and two debits on three days; Savings: one deposit.
-constexpr const char *accountsSQL =
+constexpr const char *balancesAccountsSQL =
     "INSERT INTO accounts (name,creator,number,version,balance,startingBalance) VALUES "
     "('Checking',0,10001,28,0,0),('Savings',0,10002,28,0,0);"
     "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator) "
@@ -118,7 +118,7 @@ TEST_F(TLMSwitchBalancesTest, EveryWriteShowsItsBalancesAfterSwitchingBack)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        window = open(accountsSQL);
+        window = open(balancesAccountsSQL);
         ASSERT_NE(window, nullptr);
         TLMAccount *checking = account(QStringLiteral("Checking"));
         TLMAccount *savings = account(QStringLiteral("Savings"));

@@ -16,7 +16,7 @@
 namespace {
 
 // Checking: 300 entries, one a day; Savings: one entry.
-constexpr const char *accountsSQL =
+constexpr const char *selectionAccountsSQL =
     "INSERT INTO accounts (name,creator,number,version,balance,startingBalance) VALUES "
     "('Checking',0,10001,28,0,0),('Savings',0,10002,28,0,0);"
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<300) "
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(TLMSwitchSelectionTest, AScatteredSelectionOfManyRowsComesBackAfterASwitch)
 {
-    window = open(accountsSQL);
+    window = open(selectionAccountsSQL);
     ASSERT_NE(window, nullptr);
     TLMAccount *checking = account(QStringLiteral("Checking"));
     TLMAccount *savings = account(QStringLiteral("Savings"));

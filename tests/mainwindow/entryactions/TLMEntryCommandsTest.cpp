@@ -27,7 +27,7 @@ namespace {
 // Checking: a deposit (Food), a plain debit, a transfer out to Savings, a reconciled debit, a void
 // debit, a reconciled and imported check with two split lines, and a transfer out whose other half
 // in Savings is reconciled. Savings: the two other halves and a deposit.
-constexpr const char *entriesSQL =
+constexpr const char *commandEntriesSQL =
     "INSERT INTO accounts (name,creator,number,version,balance,startingBalance) VALUES "
     "('Checking',0,10001,28,0,0),('Savings',0,10002,28,0,0);"
     "INSERT INTO categories (name,creator,number,modifiedDate,parentCreator,parentNumber) VALUES "
@@ -78,7 +78,7 @@ protected:
             ++errorsShown;
             errors.removeAllErrors();
         });
-        openWith(entriesSQL);
+        openWith(commandEntriesSQL);
     }
 
     void openWith(const char *sql)

@@ -36,7 +36,7 @@ namespace {
 // Checking (shown) holds a deposit, a transfer with Savings, a resolved ATM debit and a transfer
 // with Cash, and an empty folder Trips. Checking's ATM type is a debit type; Savings has only a
 // deposit type of that name.
-constexpr const char *accountsSQL =
+constexpr const char *dragDropAccountsSQL =
     "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1.0);"
     "UPDATE general SET currency='USD', selectedAccountCreator=0, selectedAccountNumber=10001;"
     "INSERT INTO accounts (name,creator,number,version,currency) VALUES ('Checking',0,10001,28,'USD'),"
@@ -106,7 +106,7 @@ protected:
             ++errorsShown;
             errors.removeAllErrors();
         });
-        window = open(accountsSQL);
+        window = open(dragDropAccountsSQL);
         ASSERT_NE(window, nullptr);
         window->selectAccount(account("Checking"), std::monostate());
         entries = window->entryOutlineViewController();
@@ -441,7 +441,7 @@ TEST_F(TLMEntryDragDropTest, AMoveFailingAfterItsMirrorWentKeepsTheMirrorListedA
 TEST_F(TLMEntryDragDropTest, AMoveOfManyEntriesStoresEachAsMovingItAloneWould)
 {
     const QByteArray sqlWithMore =
-        QByteArray(accountsSQL) +
+        QByteArray(dragDropAccountsSQL) +
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<70) "
         "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,"
         "linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,linkedAccountNumber,typeCreator,"

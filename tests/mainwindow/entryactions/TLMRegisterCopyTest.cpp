@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char *checkingSQL =
+constexpr const char *copyCheckingSQL =
     "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1.0);"
     "UPDATE general SET currency='USD', selectedAccountCreator=0, selectedAccountNumber=10001;"
     "INSERT INTO accounts (name,creator,number,version,currency) VALUES ('Checking',0,10001,28,'USD');"
@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         TLMWindowSetUpFixture::SetUp();
-        window = open(checkingSQL);
+        window = open(copyCheckingSQL);
         ASSERT_NE(window, nullptr);
         entries = window->entryOutlineViewController();
         view = static_cast<TLMAccountEntryOutlineView *>(entries->outlineView());

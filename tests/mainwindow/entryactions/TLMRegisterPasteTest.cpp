@@ -36,7 +36,7 @@ namespace {
 
 // Checking (shown first) with a deposit, a transfer to Savings and a resolved debit, and an empty
 // folder Trips; Savings holds the transfer's other half.
-constexpr const char *accountsSQL =
+constexpr const char *pasteAccountsSQL =
     "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1.0);"
     "UPDATE general SET currency='USD', selectedAccountCreator=0, selectedAccountNumber=10001;"
     "INSERT INTO accounts (name,creator,number,version,currency) VALUES ('Checking',0,10001,28,'USD'),"
@@ -66,10 +66,10 @@ constexpr const char *otherSQL =
 
 // Clicks, in each alert that comes up, the button titled with the next answer, and keeps the
 // statements asked. An alert without an answer left is cancelled, so that a fault cannot hang.
-class Answers : public QObject
+class PasteAnswers : public QObject
 {
 public:
-    explicit Answers(QStringList answers) : pending(std::move(answers))
+    explicit PasteAnswers(QStringList answers) : pending(std::move(answers))
     {
         connect(&timer, &QTimer::timeout, this, [this] { answer(); });
         timer.start(10);
@@ -109,7 +109,7 @@ protected:
             ++errorsShown;
             errors.removeAllErrors();
         });
-        window = open(accountsSQL);
+        window = open(pasteAccountsSQL);
         ASSERT_NE(window, nullptr);
         window->selectAccount(account("Checking"), std::monostate());
         entries = window->entryOutlineViewController();
@@ -355,7 +355,7 @@ TEST_F(TLMRegisterPasteTest, QuestionsComeOnceEachAndCancelChangesNothing)
         for (int32_t number : c.copied)
             copied.append(entry(number));
         copy(copied, *document);
-        const Answers answers(c.answers);
+        const PasteAnswers answers(c.answers);
         ASSERT_TRUE(paste());
         EXPECT_EQ(answers.statements, c.asked);
         EXPECT_TRUE(document->canSaveOrSync()) << "the counter ends where it started";
@@ -486,7 +486,7 @@ TEST_F(TLMRegisterPasteTest, APayloadThatFailsItsCheckIsRefusedBeforeAnythingHap
             if (format != c.type || !c.bytes.isEmpty())
                 data->setData(format, format == c.type ? c.bytes : valid.data(format));
         QGuiApplication::clipboard()->setMimeData(data.release());
-        const Answers answers({});
+        const PasteAnswers answers({});
         EXPECT_FALSE(paste()) << "Paste is off";
         EXPECT_FALSE(window->pasteEntries());
         EXPECT_TRUE(answers.statements.isEmpty());

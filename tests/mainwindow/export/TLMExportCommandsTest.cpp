@@ -14,7 +14,7 @@ namespace {
 
 // Checking (opening balance 0) with a deposit of 100.00 and a check of 25.50 to "Café", and a
 // locked account "Secret".
-constexpr const char *accountsSQL =
+constexpr const char *exportAccountsSQL =
     "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1.0);"
     "UPDATE general SET currency='USD', selectedAccountCreator=0, selectedAccountNumber=10001;"
     "INSERT INTO accounts (name,creator,number,version,currency,balance,startingBalance) VALUES "
@@ -40,7 +40,7 @@ protected:
                 shown << entry->name() + QStringLiteral(": ") + entry->details();
             errors.removeAllErrors();
         });
-        window = open(accountsSQL);
+        window = open(exportAccountsSQL);
         ASSERT_NE(window, nullptr);
         window->selectAccount(account(QStringLiteral("Checking")), std::monostate());
         ASSERT_EQ(window->currentAccount(), account(QStringLiteral("Checking")));

@@ -44,7 +44,7 @@
 
 namespace {
 
-QStringList itemsIn(const QString &folder)
+QStringList backupItemsIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -215,9 +215,9 @@ TEST_F(TLMAccountsDocumentBackup, TheOwnDocumentIsRefusedAnotherPlaceGetsACopyAn
         EXPECT_EQ(alert.statement, "You can't replace an open document with a backup.");
         EXPECT_EQ(alert.message, "Choose another name for your backup or try saving in a different folder.");
     }
-    EXPECT_EQ(itemsIn(household), QStringList{"Accounts.db"}) << "nothing went into the document";
+    EXPECT_EQ(backupItemsIn(household), QStringList{"Accounts.db"}) << "nothing went into the document";
     EXPECT_EQ(accountNamesOfDocumentAt(backupPath), QStringList({"Checking", "Savings"}));
-    EXPECT_EQ(itemsIn(folder.filePath("Other")), QStringList{"Household.tlaccounts"});
+    EXPECT_EQ(backupItemsIn(folder.filePath("Other")), QStringList{"Household.tlaccounts"});
 
     // Again onto the same name, after the document changed: the new copy takes its place whole.
     document->accounts().first()->setName(QStringLiteral("Everyday"));
@@ -225,8 +225,8 @@ TEST_F(TLMAccountsDocumentBackup, TheOwnDocumentIsRefusedAnotherPlaceGetsACopyAn
     ASSERT_TRUE(QFile(QDir(backupPath).filePath("stale")).open(QIODevice::WriteOnly));
     backUp({typeIntoPanel(backupPath), replace()});
     EXPECT_EQ(accountNamesOfDocumentAt(backupPath), QStringList({"Everyday", "Savings"}));
-    EXPECT_EQ(itemsIn(backupPath), QStringList{"Accounts.db"});
-    EXPECT_EQ(itemsIn(folder.filePath("Other")), QStringList{"Household.tlaccounts"});
+    EXPECT_EQ(backupItemsIn(backupPath), QStringList{"Accounts.db"});
+    EXPECT_EQ(backupItemsIn(folder.filePath("Other")), QStringList{"Household.tlaccounts"});
 
     // Escape cancels: nothing is said and nothing changes.
     backUp({pressInPanel(window(), Qt::Key_Escape)});
@@ -243,7 +243,7 @@ TEST_F(TLMAccountsDocumentBackup, ANameThatDiffersOnlyInLetterCaseIsAnotherPlace
     EXPECT_EQ(displays, 0);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
     EXPECT_EQ(accountNamesOfDocumentAt(otherCase), QStringList({"Checking", "Savings"}));
-    EXPECT_EQ(itemsIn(household), QStringList{"Accounts.db"}) << "the document is not the backup";
+    EXPECT_EQ(backupItemsIn(household), QStringList{"Accounts.db"}) << "the document is not the backup";
 }
 
 TEST_F(TLMAccountsDocumentBackup, AFailedCopyLeavesTheEarlierBackupAsItWasAndNoTemporaryCopy)
@@ -273,7 +273,7 @@ TEST_F(TLMAccountsDocumentBackup, AFailedCopyLeavesTheEarlierBackupAsItWasAndNoT
         EXPECT_FALSE(result);
         EXPECT_EQ(shown, QStringList{"unableToCopyFile"});
         EXPECT_EQ(contentsOf(backupPath), earlier) << "byte for byte";
-        EXPECT_EQ(itemsIn(folder.filePath("Other")), QStringList{"Household.tlaccounts"});
+        EXPECT_EQ(backupItemsIn(folder.filePath("Other")), QStringList{"Household.tlaccounts"});
     }
 }
 

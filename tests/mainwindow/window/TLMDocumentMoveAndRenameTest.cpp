@@ -36,7 +36,7 @@
 
 namespace {
 
-QStringList itemsIn(const QString &folder)
+QStringList movedItemsIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -203,7 +203,8 @@ TEST_F(TLMDocumentMoveAndRename, RenamingHouseholdToHomeRenamesThePackageAndTheT
     }
     EXPECT_EQ(refusal, "The name \"Other\" is already taken. Please choose a different name.");
     EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(household));
-    EXPECT_EQ(itemsIn(folder.path()), QStringList({"Household.tlaccounts", "Other", "Other.tlaccounts"}));
+    EXPECT_EQ(movedItemsIn(folder.path()),
+              QStringList({"Household.tlaccounts", "Other", "Other.tlaccounts"}));
 
     // "Home", Return: the package is renamed, and the window's title and the name follow.
     {
@@ -212,7 +213,7 @@ TEST_F(TLMDocumentMoveAndRename, RenamingHouseholdToHomeRenamesThePackageAndTheT
         EXPECT_TRUE(steps.done());
     }
     EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(home));
-    EXPECT_EQ(itemsIn(folder.path()), QStringList({"Home.tlaccounts", "Other", "Other.tlaccounts"}));
+    EXPECT_EQ(movedItemsIn(folder.path()), QStringList({"Home.tlaccounts", "Other", "Other.tlaccounts"}));
     EXPECT_EQ(window()->window(), mainWindow) << "the same window";
     EXPECT_EQ(mainWindow->windowTitle(), "Home:  All Accounts");
     EXPECT_EQ(document->displayName(), "Home:  All Accounts");
@@ -253,7 +254,7 @@ TEST_F(TLMDocumentMoveAndRename, MovingToAnotherFolderKeepsTheWindowAndTitle)
     EXPECT_EQ(shown, QStringList{"unableToMoveFile"});
     EXPECT_EQ(shownOn, QList<QObject *>{mainWindow});
     EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(household));
-    EXPECT_EQ(itemsIn(folder.filePath("Other")), QStringList());
+    EXPECT_EQ(movedItemsIn(folder.filePath("Other")), QStringList());
     shown.clear();
 
     // Through the panel again: the package moves, the window and its title stay.
@@ -262,8 +263,8 @@ TEST_F(TLMDocumentMoveAndRename, MovingToAnotherFolderKeepsTheWindowAndTitle)
     QTRY_COMPARE_WITH_TIMEOUT(document->fileURL(), QUrl::fromLocalFile(moved), 5000);
     EXPECT_EQ(window()->window(), mainWindow);
     EXPECT_EQ(mainWindow->windowTitle(), "Household:  All Accounts");
-    EXPECT_EQ(itemsIn(folder.path()), QStringList{"Other"}) << "the old place is empty";
-    EXPECT_EQ(itemsIn(moved), QStringList{"Accounts.db"});
+    EXPECT_EQ(movedItemsIn(folder.path()), QStringList{"Other"}) << "the old place is empty";
+    EXPECT_EQ(movedItemsIn(moved), QStringList{"Accounts.db"});
     EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
 
     // While a panel or sheet is on the window the document cannot move.

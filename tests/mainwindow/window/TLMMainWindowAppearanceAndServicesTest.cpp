@@ -57,7 +57,7 @@ namespace {
 
 // Two accounts; Checking has the folder "Bills" and four entries, the first stored as expanded in
 // the entry list.
-constexpr const char *accountsSQL =
+constexpr const char *appearanceAccountsSQL =
     "INSERT INTO accounts (name,creator,number,version) VALUES "
     "('Checking',0,10001,28),('Savings',0,10002,28);"
     "INSERT INTO folders (name,creator,number,accountCreator,accountNumber) VALUES ('Bills',0,40001,0,10001);"
@@ -197,7 +197,7 @@ protected:
     }
 
     // A package named `name`, read and given its window, filled once postLoad has run.
-    RecordingController *open(const QString &name, const char *sql = accountsSQL)
+    RecordingController *open(const QString &name, const char *sql = appearanceAccountsSQL)
     {
         const QString package = folder.filePath(name + QStringLiteral(".tlaccounts"));
         EXPECT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(package));

@@ -15,7 +15,7 @@
 namespace {
 
 // Checking, the current account, with four entries of 1 to 4 January 2026.
-constexpr const char *checkingSQL =
+constexpr const char *validationCheckingSQL =
     "UPDATE general SET selectedAccountCreator=0, selectedAccountNumber=10001;"
     "INSERT INTO accounts (name,creator,number,version) VALUES ('Checking',0,10001,28);"
     "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator) "
@@ -29,7 +29,7 @@ protected:
     {
         TLMWindowSetUpFixture::SetUp();
         savedConfirm = TLMPreferences::sharedPreferences()->entryRemoveConfirm();
-        window = open(checkingSQL);
+        window = open(validationCheckingSQL);
         ASSERT_NE(window, nullptr);
         window->window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window->window()));

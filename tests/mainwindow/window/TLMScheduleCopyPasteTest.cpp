@@ -49,10 +49,10 @@ constexpr const char *schedulesSQL =
 
 // Clicks, in each alert that comes up, the button titled with the next answer, and keeps the
 // statements asked. An alert without an answer left is cancelled, so that a fault cannot hang.
-class Answers : public QObject
+class ScheduleAnswers : public QObject
 {
 public:
-    explicit Answers(QStringList answers) : pending(std::move(answers))
+    explicit ScheduleAnswers(QStringList answers) : pending(std::move(answers))
     {
         connect(&timer, &QTimer::timeout, this, [this] { answer(); });
         timer.start(10);
@@ -154,7 +154,7 @@ TEST_F(TLMScheduleCopyPasteTest, PastingATransferIntoItsOwnOtherAccountAsksOnceA
 {
     copyAll();
     show("Savings");
-    Answers answers({QStringLiteral("OK")});
+    ScheduleAnswers answers({QStringLiteral("OK")});
     ASSERT_TRUE(edit(ZARNMainMenu::pasteAction));
     ASSERT_EQ(answers.statements.size(), 1);
     EXPECT_EQ(
@@ -177,7 +177,7 @@ TEST_F(TLMScheduleCopyPasteTest, CancellingTheQuestionPastesNothing)
     copyAll();
     show("Savings");
     const QStringList before = databaseContents();
-    Answers answers({QStringLiteral("Cancel")});
+    ScheduleAnswers answers({QStringLiteral("Cancel")});
     ASSERT_TRUE(edit(ZARNMainMenu::pasteAction));
     EXPECT_EQ(answers.statements.size(), 1);
     EXPECT_EQ(databaseContents(), before);

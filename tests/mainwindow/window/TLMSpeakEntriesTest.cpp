@@ -15,7 +15,7 @@ using Kind = TLMAccountsDocumentController::SpeechStepKind;
 using Step = std::pair<Kind, int>;
 
 // Checking with three entries on three days; Savings with one.
-constexpr const char *entriesSQL =
+constexpr const char *spokenEntriesSQL =
     "INSERT INTO accounts (name,creator,number,version,balance,startingBalance) VALUES "
     "('Checking',0,10001,28,0,0),('Savings',0,10002,28,0,0);"
     "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,folderCreator,"
@@ -36,7 +36,7 @@ protected:
         QVSpeechEngine::setOutput(QVSpeechEngine::Output::memory);
         QVSpeechEngine::clearSpokenInMemory();
         savedPause = TLMPreferences::sharedPreferences()->pauseBetweenSpokenEntries();
-        window = open(entriesSQL);
+        window = open(spokenEntriesSQL);
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override

@@ -18,13 +18,13 @@
 namespace {
 
 // Noon of 15 March 2020 in New York, where the tests run.
-const QDateTime kNow(QDate(2020, 3, 15), QTime(16, 0), Qt::UTC);
+const QDateTime kBalancesNow(QDate(2020, 3, 15), QTime(16, 0), Qt::UTC);
 constexpr int32_t kYesterday = 20200314, kToday = 20200315, kTomorrow = 20200316;
 
 class AccountBalances : public TestErrorScopes
 {
 protected:
-    TestClock clock{kNow};
+    TestClock clock{kBalancesNow};
     TLMAccount account;
 };
 
@@ -185,12 +185,12 @@ TEST_F(AccountBalances, CachedBalancesAreNeverStale)
          }},
         {"split lines replaced", [](Fixture &f) { f.split->setSplitLineItems({}); }},
         {"starting balance", [](Fixture &f) { f.account.setStartingBalance(50); }},
-        {"a day passes", [](Fixture &) { QVSetCurrentDateOverride([] { return kNow.addDays(1); }); }},
+        {"a day passes", [](Fixture &) { QVSetCurrentDateOverride([] { return kBalancesNow.addDays(1); }); }},
         {"reconciled, which moves nothing", [](Fixture &f) { f.own[0]->setReconciled(true); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QVSetCurrentDateOverride([] { return kNow; });
+        QVSetCurrentDateOverride([] { return kBalancesNow; });
         Fixture f;
         f.account.cacheRunningBalances();
         c.change(f);
@@ -207,7 +207,7 @@ TEST_F(AccountBalances, CachedBalancesAreNeverStale)
         f.account.cacheRunningBalances();
         EXPECT_EQ(cached, figures());
     }
-    QVSetCurrentDateOverride([] { return kNow; });
+    QVSetCurrentDateOverride([] { return kBalancesNow; });
 
     // Nothing changed: the figures are not worked out again.
     Fixture f;
@@ -459,7 +459,7 @@ TEST_F(AccountBalances, AnyMixOfChangesGivesTheFiguresOfAWholeWalk)
             ASSERT_EQ(walked, wholeWalk(*holder));
         }
     }
-    QVSetCurrentDateOverride([] { return kNow; });
+    QVSetCurrentDateOverride([] { return kBalancesNow; });
 }
 
 // Which entries each figure on demand takes.

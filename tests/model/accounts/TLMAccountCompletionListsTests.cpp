@@ -28,7 +28,7 @@ std::shared_ptr<TLMAccountEntry> edited(int32_t number, double amount, const cha
     return entry;
 }
 
-QString joined(const std::optional<QStringList> &list)
+QString joinedList(const std::optional<QStringList> &list)
 {
     return list ? list->join(QLatin1Char('|')) : QStringLiteral("<none>");
 }
@@ -42,9 +42,9 @@ TEST(AccountCompletionLists, SomeCountsTheEntriesThatAddAText)
     account.setToFromSomeSelectionCount(2);
     account.setEntries({edited(1, -1, "Food", "Market", 10), edited(2, -1, "rent", "landlord", 20),
                         edited(3, -1, "Rent", "Landlord", 30), edited(4, -1, "Older", "Older", 5)});
-    EXPECT_EQ(joined(account.preferredDebitDescriptions()), QStringLiteral("Food|Rent"));
-    EXPECT_EQ(joined(account.preferredTos()), QStringLiteral("Landlord|Market"));
-    EXPECT_EQ(joined(account.preferredFroms()), QString());
+    EXPECT_EQ(joinedList(account.preferredDebitDescriptions()), QStringLiteral("Food|Rent"));
+    EXPECT_EQ(joinedList(account.preferredTos()), QStringLiteral("Landlord|Market"));
+    EXPECT_EQ(joinedList(account.preferredFroms()), QString());
     EXPECT_EQ(account.tos_Some(1).join(QLatin1Char('|')), QStringLiteral("Landlord"));
 }
 
@@ -78,7 +78,7 @@ TEST(AccountCompletionLists, AllKeepsOneOfTextsThatDifferInCase)
                         edited(3, -1, "", "Item 10", 3), edited(4, -1, "", "item 9", 4)});
     account.setToFromStyle(0);
     EXPECT_EQ(account.tos_All().size(), 3);
-    EXPECT_EQ(joined(account.preferredTos()).toLower(), QStringLiteral("item 9|item 10|market"));
+    EXPECT_EQ(joinedList(account.preferredTos()).toLower(), QStringLiteral("item 9|item 10|market"));
 }
 
 // The cache is handed out until invalidated; a locked account offers no All or Some texts but
@@ -87,20 +87,20 @@ TEST(AccountCompletionLists, StylesCachesAndLockedAccounts)
 {
     TLMAccount account;
     account.setEntries({edited(1, -1, "Rent", "Landlord", 1)});
-    EXPECT_EQ(joined(account.preferredTos()), QStringLiteral("Landlord"));
+    EXPECT_EQ(joinedList(account.preferredTos()), QStringLiteral("Landlord"));
     account.addNewEntry(edited(2, -1, "Food", "Market", 2));
-    EXPECT_EQ(joined(account.preferredTos()), QStringLiteral("Landlord"));
+    EXPECT_EQ(joinedList(account.preferredTos()), QStringLiteral("Landlord"));
     account.invalidateCachedPreferredTos();
-    EXPECT_EQ(joined(account.preferredTos()), QStringLiteral("Landlord|Market"));
+    EXPECT_EQ(joinedList(account.preferredTos()), QStringLiteral("Landlord|Market"));
 
     account.setPreferredTos({QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("B")});
     account.setToFromStyle(2);
     EXPECT_EQ(account.tos_Specific().size(), 3);
-    EXPECT_EQ(joined(account.preferredTos()).toLower(), QStringLiteral("a|b|b"));
+    EXPECT_EQ(joinedList(account.preferredTos()).toLower(), QStringLiteral("a|b|b"));
 
     account.setToFromStyle(3);
     account.invalidateCachedPreferredTos();
-    EXPECT_EQ(joined(account.preferredTos()), QStringLiteral("<none>"));
+    EXPECT_EQ(joinedList(account.preferredTos()), QStringLiteral("<none>"));
     account.setToFromStyle(2);
     EXPECT_EQ(account.preferredTos()->size(), 3);
 
@@ -109,12 +109,12 @@ TEST(AccountCompletionLists, StylesCachesAndLockedAccounts)
     account.setPreferredDebitDescriptions({QStringLiteral("Kept")});
     account.setDescriptionsStyle(1);
     account.invalidateCachedPreferredDebitDescriptions();
-    EXPECT_EQ(joined(account.preferredDebitDescriptions()), QString());
+    EXPECT_EQ(joinedList(account.preferredDebitDescriptions()), QString());
     EXPECT_TRUE(account.debitDescriptions_All().isEmpty());
     EXPECT_TRUE(account.toFroms_All().isEmpty());
     account.setDescriptionsStyle(2);
     account.invalidateCachedPreferredDebitDescriptions();
-    EXPECT_EQ(joined(account.preferredDebitDescriptions()), QStringLiteral("Kept"));
+    EXPECT_EQ(joinedList(account.preferredDebitDescriptions()), QStringLiteral("Kept"));
 }
 
 } // namespace

@@ -13,8 +13,8 @@
 
 namespace {
 
-std::shared_ptr<TLMAccountEntryType> makeType(const char *name, bool deposit, int32_t number,
-                                              bool check = false)
+std::shared_ptr<TLMAccountEntryType> makeCopyType(const char *name, bool deposit, int32_t number,
+                                                  bool check = false)
 {
     auto type = std::make_shared<TLMAccountEntryType>();
     type->setName(QString::fromUtf8(name));
@@ -25,7 +25,7 @@ std::shared_ptr<TLMAccountEntryType> makeType(const char *name, bool deposit, in
     return type;
 }
 
-std::shared_ptr<TLMAccountFolder> makeFolder()
+std::shared_ptr<TLMAccountFolder> makeCopyFolder()
 {
     auto folder = std::make_shared<TLMAccountFolder>();
     folder->setIdee(QVUIIDMake(3, 18));
@@ -33,7 +33,7 @@ std::shared_ptr<TLMAccountFolder> makeFolder()
     return folder;
 }
 
-QStringList names(const TLMAccountEntryTypeList &types)
+QStringList signedTypeNames(const TLMAccountEntryTypeList &types)
 {
     QStringList list;
     for (const auto &type : types)
@@ -57,7 +57,7 @@ TEST_F(AccountCopy, ACopyHoldsNewObjectsWithTheSameIdentifiersAndEachEntryOnce)
         TLMAccount stored;
         stored.setAccountsController(&document);
         stored.setIdee(QVUIIDMake(1, 2));
-        const auto folder = makeFolder();
+        const auto folder = makeCopyFolder();
         stored.addFolder(folder);
         ASSERT_TRUE(stored.writeToSQLite3(db()));
         const auto own = makeRegisterEntry(1, 20200101, 5), filed = makeRegisterEntry(2, 20200102, -3);
@@ -71,8 +71,8 @@ TEST_F(AccountCopy, ACopyHoldsNewObjectsWithTheSameIdentifiersAndEachEntryOnce)
     source.setAccountsController(&document);
     source.setIdee(QVUIIDMake(1, 2));
     source.setName(QStringLiteral("Checking"));
-    source.addFolder(makeFolder());
-    source.setTypes({makeType("Check", false, 1, true)});
+    source.addFolder(makeCopyFolder());
+    source.setTypes({makeCopyType("Check", false, 1, true)});
     source.addSchedule(std::make_shared<TLMAccountSchedule>());
     auto summary = std::make_shared<TLMAccountSummary>();
     summary->setIdee(QVUIIDMake(3, 9));
@@ -118,14 +118,16 @@ TEST_F(AccountCopy, TypesAreImportedByNameAndKindWithNewIdentifiers)
 {
     TLMAccount account, other;
     account.setAccountsController(&document);
-    account.setTypes({makeType("Check", false, 1, true), makeType("Zelle", true, 2)});
-    const auto upperCheck = makeType("CHECK", false, 11), depositCheck = makeType("Check", true, 12, true);
-    other.setTypes({upperCheck, makeType("ATM", false, 13), makeType("atm", false, 14), depositCheck});
+    account.setTypes({makeCopyType("Check", false, 1, true), makeCopyType("Zelle", true, 2)});
+    const auto upperCheck = makeCopyType("CHECK", false, 11),
+               depositCheck = makeCopyType("Check", true, 12, true);
+    other.setTypes(
+        {upperCheck, makeCopyType("ATM", false, 13), makeCopyType("atm", false, 14), depositCheck});
 
     account.importTypesFromAccount(&other);
     // "CHECK" meets the debit "Check"; the deposit "Check" has no deposit type of that name here.
     // "ATM" and "atm" are both taken: the names compared are those this account had before.
-    EXPECT_EQ(names(account.types()), (QStringList{"ATM-", "atm-", "Check-", "Check+", "Zelle+"}));
+    EXPECT_EQ(signedTypeNames(account.types()), (QStringList{"ATM-", "atm-", "Check-", "Check+", "Zelle+"}));
     QList<QVUIID> seen;
     for (const auto &type : account.types()) {
         EXPECT_FALSE(QVUIIDIsNull(type->idee()));
@@ -143,7 +145,7 @@ TEST_F(AccountCopy, TypesAreImportedByNameAndKindWithNewIdentifiers)
 
     // From a locked account, from none, or into an account without a document: nothing.
     TLMAccount locked, orphan;
-    locked.setTypes({makeType("Fee", false, 20)});
+    locked.setTypes({makeCopyType("Fee", false, 20)});
     locked.setAuthenticated(false);
     account.importTypesFromAccount(&locked);
     account.importTypesFromAccount(nullptr);

@@ -94,7 +94,7 @@ void fill(TLMAccount &account)
     account.setCheckPrintingTemplateID(QStringLiteral("template-1"));
 }
 
-QStringList names(const TLMAccountEntryTypeList &types)
+QStringList typeNames(const TLMAccountEntryTypeList &types)
 {
     QStringList result;
     for (const auto &each : types)
@@ -128,7 +128,7 @@ TEST(AccountDictionary, ARoundTripKeepsEveryField)
         EXPECT_EQ(again.value(field.key()), field.value()) << field.key().toStdString();
 
     EXPECT_FALSE(copy.authenticated());
-    EXPECT_EQ(names(copy.types()), (QStringList{QStringLiteral("ATM"), QStringLiteral("Check")}));
+    EXPECT_EQ(typeNames(copy.types()), (QStringList{QStringLiteral("ATM"), QStringLiteral("Check")}));
     EXPECT_EQ(copy.defaultDebitType()->name(), QStringLiteral("Check"));
     EXPECT_EQ(copy.defaultDepositType()->name(), QStringLiteral("ATM"));
     EXPECT_EQ(copy.schedules().size(), 1);

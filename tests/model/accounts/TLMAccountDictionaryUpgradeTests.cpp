@@ -14,12 +14,12 @@
 
 namespace {
 
-QVariantMap entry(int number, int flags = 0)
+QVariantMap entryDictionary(int number, int flags = 0)
 {
     return {{QStringLiteral("number"), number}, {QStringLiteral("entryFlags"), flags}};
 }
 
-QList<int> numbers(const QVariantMap &dictionary)
+QList<int> upgradedNumbers(const QVariantMap &dictionary)
 {
     QList<int> result;
     for (const QVariant &element : dictionary.value(QStringLiteral("entries")).toList())
@@ -59,20 +59,21 @@ protected:
 
 TEST_F(AccountDictionaryUpgrade, WithoutVersionTheDictionaryCountsAsCurrent)
 {
-    QVariantMap dictionary{{QStringLiteral("entries"), QVariantList{entry(3), entry(3)}}};
+    QVariantMap dictionary{{QStringLiteral("entries"), QVariantList{entryDictionary(3), entryDictionary(3)}}};
     EXPECT_EQ(TLMAccount::updateAccountDictionary(&dictionary), &dictionary);
     EXPECT_EQ(dictionary.value(QStringLiteral("version")).toInt(), 28);
     EXPECT_EQ(dictionary.value(QStringLiteral("number")).toInt(), -1);
-    EXPECT_EQ(numbers(dictionary), (QList<int>{3, 3}));
+    EXPECT_EQ(upgradedNumbers(dictionary), (QList<int>{3, 3}));
     EXPECT_EQ(TLMAccount::updateAccountDictionary(nullptr), nullptr);
 }
 
 TEST_F(AccountDictionaryUpgrade, VersionOneGivesDuplicateNumbersNewOnesAboveTheLargest)
 {
     QVariantMap dictionary{{QStringLiteral("version"), 1},
-                           {QStringLiteral("entries"), QVariantList{entry(3), entry(5), entry(3), entry(5)}}};
+                           {QStringLiteral("entries"), QVariantList{entryDictionary(3), entryDictionary(5),
+                                                                    entryDictionary(3), entryDictionary(5)}}};
     TLMAccount::updateAccountDictionary(&dictionary);
-    EXPECT_EQ(numbers(dictionary), (QList<int>{3, 5, 6, 7}));
+    EXPECT_EQ(upgradedNumbers(dictionary), (QList<int>{3, 5, 6, 7}));
     EXPECT_EQ(dictionary.value(QStringLiteral("numberCount")).toInt(), 8);
     EXPECT_EQ(dictionary.value(QStringLiteral("version")).toInt(), 28);
 }
@@ -80,16 +81,17 @@ TEST_F(AccountDictionaryUpgrade, VersionOneGivesDuplicateNumbersNewOnesAboveTheL
 TEST_F(AccountDictionaryUpgrade, StepThreeRenumbersAnUnlinkedDuplicateAfterIncreasingTheCount)
 {
     QVariantMap pair{{QStringLiteral("numberCount"), 4},
-                     {QStringLiteral("entries"), QVariantList{entry(4), entry(4)}}};
+                     {QStringLiteral("entries"), QVariantList{entryDictionary(4), entryDictionary(4)}}};
     TLMAccount::updateAccountDictionaryFromVersion(pair, 3);
-    EXPECT_EQ(numbers(pair), (QList<int>{6, 4}));
+    EXPECT_EQ(upgradedNumbers(pair), (QList<int>{6, 4}));
     EXPECT_EQ(pair.value(QStringLiteral("numberCount")).toInt(), 6);
 
     QVariantMap dictionary{{QStringLiteral("numberCount"), 4},
-                           {QStringLiteral("entries"), QVariantList{entry(4), entry(4), entry(4, 0x4)}}};
+                           {QStringLiteral("entries"),
+                            QVariantList{entryDictionary(4), entryDictionary(4), entryDictionary(4, 0x4)}}};
     TLMAccount::updateAccountDictionaryFromVersion(dictionary, 3);
     // Each other entry holding the number moves the count on once more before it is given out.
-    EXPECT_EQ(numbers(dictionary), (QList<int>{7, 8, 4}));
+    EXPECT_EQ(upgradedNumbers(dictionary), (QList<int>{7, 8, 4}));
     EXPECT_EQ(dictionary.value(QStringLiteral("numberCount")).toInt(), 8);
 }
 
@@ -117,7 +119,7 @@ TEST_F(AccountDictionaryUpgrade, StepTwoTakesTypesFromTheOldPreferencesAndSetsEn
 
 TEST_F(AccountDictionaryUpgrade, StepTwoWithoutTheOldPreferencesGoesOnAsForAnUnreadableFile)
 {
-    QVariantMap dictionary{{QStringLiteral("entries"), QVariantList{entry(1)}}};
+    QVariantMap dictionary{{QStringLiteral("entries"), QVariantList{entryDictionary(1)}}};
     TLMAccount::updateAccountDictionaryFromVersion(dictionary, 2);
     EXPECT_FALSE(dictionary.contains(QStringLiteral("types")));
     EXPECT_FALSE(dictionary.contains(QStringLiteral("inactiveTypes")));

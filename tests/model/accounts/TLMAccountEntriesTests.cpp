@@ -9,9 +9,9 @@
 
 namespace {
 
-using Entry = std::shared_ptr<TLMAccountEntry>;
+using EntryPointer = std::shared_ptr<TLMAccountEntry>;
 
-QString numbers(const TLMAccountEntryList &entries)
+QString entryNumbers(const TLMAccountEntryList &entries)
 {
     QStringList list;
     for (const auto &entry : entries)
@@ -19,7 +19,7 @@ QString numbers(const TLMAccountEntryList &entries)
     return list.join(QLatin1Char(','));
 }
 
-QString numbers(const TLMAccountEntryPointers &entries)
+QString entryNumbers(const TLMAccountEntryPointers &entries)
 {
     QStringList list;
     for (const auto *entry : entries)
@@ -51,7 +51,7 @@ protected:
     }
 
     // Stores an entry of the account (or of another one) as the entry writer does.
-    Entry stored(int32_t number, int32_t date, double amount, TLMAccount *owner = nullptr)
+    EntryPointer stored(int32_t number, int32_t date, double amount, TLMAccount *owner = nullptr)
     {
         auto entry = makeRegisterEntry(number, date, amount);
         entry->setAccount(owner ? owner : &account);
@@ -82,7 +82,7 @@ TEST_F(AccountEntries, TheOwnListIsReadOnceWithItsSplitLinesAndBalances)
     account.setStartingBalance(100);
 
     const TLMAccountEntryList &entries = account.entries();
-    EXPECT_EQ(numbers(entries), QStringLiteral("30,10"));
+    EXPECT_EQ(entryNumbers(entries), QStringLiteral("30,10"));
     for (const auto &entry : entries)
         EXPECT_EQ(entry->account(), &account);
     EXPECT_EQ(entries.at(1)->splitLineItems().size(), 2);
@@ -106,7 +106,7 @@ TEST_F(AccountEntries, TheOwnListIsReadOnceWithItsSplitLinesAndBalances)
     const auto filed =
         TLMAccountEntry::entriesOfAccountWithSQLite3(document.database(), account.idee(), QVUIIDMake(5, 6));
     ASSERT_TRUE(filed.has_value());
-    EXPECT_EQ(numbers(*filed), QStringLiteral("40"));
+    EXPECT_EQ(entryNumbers(*filed), QStringLiteral("40"));
     EXPECT_FALSE(errors().hasActualErrors());
 }
 
@@ -138,8 +138,8 @@ TEST_F(AccountEntries, AFailedReadLeavesTheSameEmptyListForGood)
 // replacing only touches the own list.
 TEST_F(AccountEntries, EntriesGoToAndLeaveTheListThatHoldsThem)
 {
-    const Entry own = makeRegisterEntry(1, 20200101, 1), filed = makeRegisterEntry(2, 20200101, 2),
-                added = makeRegisterEntry(3, 20200101, 3), stray = makeRegisterEntry(4, 20200101, 4);
+    const EntryPointer own = makeRegisterEntry(1, 20200101, 1), filed = makeRegisterEntry(2, 20200101, 2),
+                       added = makeRegisterEntry(3, 20200101, 3), stray = makeRegisterEntry(4, 20200101, 4);
     account.setEntries({own});
     auto folder = std::make_shared<TLMAccountFolder>();
     folder->setEntries({filed});
@@ -151,41 +151,41 @@ TEST_F(AccountEntries, EntriesGoToAndLeaveTheListThatHoldsThem)
     account.setSubAccount(folder.get());
     account.addNewEntry(added);
     account.addNewEntry(nullptr);
-    EXPECT_EQ(numbers(account.entries()), QStringLiteral("1"));
-    EXPECT_EQ(numbers(folder->entries()), QStringLiteral("2,3"));
-    EXPECT_EQ(numbers(account.allEntries()), QStringLiteral("1,2,3"));
-    EXPECT_EQ(numbers(account.allEntries_NoRetain()), QStringLiteral("1,2,3"));
+    EXPECT_EQ(entryNumbers(account.entries()), QStringLiteral("1"));
+    EXPECT_EQ(entryNumbers(folder->entries()), QStringLiteral("2,3"));
+    EXPECT_EQ(entryNumbers(account.allEntries()), QStringLiteral("1,2,3"));
+    EXPECT_EQ(entryNumbers(account.allEntries_NoRetain()), QStringLiteral("1,2,3"));
     EXPECT_EQ(added->account(), &account);
 
     account.replaceEntry(filed.get(), stray);
     account.replaceEntry(own.get(), nullptr);
-    EXPECT_EQ(numbers(account.allEntries()), QStringLiteral("1,2,3"));
+    EXPECT_EQ(entryNumbers(account.allEntries()), QStringLiteral("1,2,3"));
     account.removeEntry(stray.get());
     account.removeEntry(filed.get());
-    EXPECT_EQ(numbers(account.allEntries()), QStringLiteral("1,3"));
+    EXPECT_EQ(entryNumbers(account.allEntries()), QStringLiteral("1,3"));
     account.replaceEntry(own.get(), stray);
-    EXPECT_EQ(numbers(account.allEntries()), QStringLiteral("4,3"));
+    EXPECT_EQ(entryNumbers(account.allEntries()), QStringLiteral("4,3"));
 
     account.setSubAccount(std::monostate());
     account.addNewEntry(own);
-    EXPECT_EQ(numbers(account.entries()), QStringLiteral("4,1"));
+    EXPECT_EQ(entryNumbers(account.entries()), QStringLiteral("4,1"));
 }
 
 TEST_F(AccountEntries, DerivedListsKeepTheAllEntriesOrder)
 {
-    const Entry a = makeRegisterEntry(1, 20200101, -1, TLMAccountEntry::ClearedFlag),
-                b = makeRegisterEntry(2, 20200101, 2,
-                                      TLMAccountEntry::ClearedFlag | TLMAccountEntry::VoidFlag),
-                c = makeRegisterEntry(3, 20200101, -3,
-                                      TLMAccountEntry::ClearedFlag | TLMAccountEntry::ReconciledFlag),
-                d = makeRegisterEntry(4, 20200101, 4);
+    const EntryPointer a = makeRegisterEntry(1, 20200101, -1, TLMAccountEntry::ClearedFlag),
+                       b = makeRegisterEntry(2, 20200101, 2,
+                                             TLMAccountEntry::ClearedFlag | TLMAccountEntry::VoidFlag),
+                       c = makeRegisterEntry(3, 20200101, -3,
+                                             TLMAccountEntry::ClearedFlag | TLMAccountEntry::ReconciledFlag),
+                       d = makeRegisterEntry(4, 20200101, 4);
     account.setEntries({d, c});
     auto folder = std::make_shared<TLMAccountFolder>();
     folder->setEntries({b, a});
     account.addFolder(folder);
-    EXPECT_EQ(numbers(account.debits()), QStringLiteral("3,1"));
-    EXPECT_EQ(numbers(account.deposits()), QStringLiteral("4,2"));
-    EXPECT_EQ(numbers(account.resolvedUnreconciledEntries()), QStringLiteral("2,1"));
+    EXPECT_EQ(entryNumbers(account.debits()), QStringLiteral("3,1"));
+    EXPECT_EQ(entryNumbers(account.deposits()), QStringLiteral("4,2"));
+    EXPECT_EQ(entryNumbers(account.resolvedUnreconciledEntries()), QStringLiteral("2,1"));
     EXPECT_EQ(account.entryWithIdee(QVUIIDMake(1, 1)), a);
     EXPECT_EQ(account.entryWithIdee(QVUIIDMake(2, 1)), nullptr);
 }
@@ -202,11 +202,11 @@ TEST_F(AccountEntries, FirstLastAndLastEnteredEntries)
 
     // Entries 1 and 3 share the smallest date, 2 and 4 the greatest; 5 and 6 are the newest
     // changes, with the same time, so the greater identifier wins.
-    const Entry e1 = makeRegisterEntry(1, 20200101, -1), e2 = makeRegisterEntry(2, 20200301, -2),
-                e3 = makeRegisterEntry(3, 20200101, -3), e4 = makeRegisterEntry(4, 20200301, -4),
-                e5 = makeRegisterEntry(5, 20200201, -5), e6 = makeRegisterEntry(6, 20200201, 6);
+    const EntryPointer e1 = makeRegisterEntry(1, 20200101, -1), e2 = makeRegisterEntry(2, 20200301, -2),
+                       e3 = makeRegisterEntry(3, 20200101, -3), e4 = makeRegisterEntry(4, 20200301, -4),
+                       e5 = makeRegisterEntry(5, 20200201, -5), e6 = makeRegisterEntry(6, 20200201, 6);
     const double times[] = {10, 20, 30, 40, 50, 50};
-    const Entry all[] = {e1, e2, e3, e4, e5, e6};
+    const EntryPointer all[] = {e1, e2, e3, e4, e5, e6};
     for (int i = 0; i < 6; ++i) {
         all[i]->setModifiedDate(times[i]);
         all[i]->setCategory(QVUIIDMake(7, i % 2));

@@ -16,7 +16,8 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC); // 86400 seconds after the reference date
+const QDateTime kFoldersNow(QDate(2001, 1, 2), QTime(0, 0),
+                            Qt::UTC); // 86400 seconds after the reference date
 
 std::shared_ptr<TLMAccountFolder> makeFolder(int32_t creator, int32_t number, const char *name)
 {
@@ -35,7 +36,7 @@ std::shared_ptr<TLMFilter> makeSmartFolder(int32_t number, const char *name)
     return filter;
 }
 
-template <typename List> QString names(const List &items)
+template <typename List> QString joinedNames(const List &items)
 {
     QStringList list;
     for (const auto &item : items)
@@ -59,7 +60,7 @@ protected:
         account.addFolder(second);
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kFoldersNow};
     TestAccountsDocument document{TestDatabase::TemplateLayout{}};
     TLMAccount account;
     std::shared_ptr<TLMAccountFolder> first = makeFolder(3, 17, "Bills");
@@ -75,15 +76,15 @@ TEST_F(AccountFolders, OrdersAreStoredAsIdentifierTextsAndAppliedToTheLists)
 
     // Named items first, in the text's order; unknown and repeated ones skipped; the rest after.
     account.applyFoldersOrder(QStringLiteral("3-18,9-9"));
-    EXPECT_EQ(names(account.folders()), QStringLiteral("Trips,Bills"));
+    EXPECT_EQ(joinedNames(account.folders()), QStringLiteral("Trips,Bills"));
     auto third = makeFolder(3, 19, "Gifts");
     account.addFolder(third);
     account.applyFoldersOrder(QStringLiteral("3-19,3-17,3-19"));
-    EXPECT_EQ(names(account.folders()), QStringLiteral("Gifts,Bills,Trips"));
+    EXPECT_EQ(joinedNames(account.folders()), QStringLiteral("Gifts,Bills,Trips"));
 
     account.setSmartFolders({makeSmartFolder(1, "Big"), makeSmartFolder(2, "Small")});
     account.applySmartFoldersOrder(QStringLiteral("6-2"));
-    EXPECT_EQ(names(account.smartFolders()), QStringLiteral("Small,Big"));
+    EXPECT_EQ(joinedNames(account.smartFolders()), QStringLiteral("Small,Big"));
     EXPECT_EQ(account.smartFolders().first()->account(), &account);
 }
 

@@ -16,7 +16,8 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2001, 1, 2), QTime(12, 0), Qt::UTC); // 129600 seconds after the reference date
+const QDateTime kReconcileNow(QDate(2001, 1, 2), QTime(12, 0),
+                              Qt::UTC); // 129600 seconds after the reference date
 
 constexpr int32_t Cleared = TLMAccountEntry::ClearedFlag;
 constexpr int32_t Reconciled = TLMAccountEntry::ReconciledFlag;
@@ -76,7 +77,7 @@ protected:
             "modifiedDate FROM accounts");
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kReconcileNow};
     TestAccountsDocument document{TestDatabase::TemplateLayout{}};
     TLMAccount account;
 };

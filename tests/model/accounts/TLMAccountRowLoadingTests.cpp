@@ -18,7 +18,7 @@ using namespace QVUIIDAdditions;
 
 namespace {
 
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
+const QDateTime kRowLoadingNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
 
 const QStringList kChildKeys = {QStringLiteral("types"),
                                 QStringLiteral("schedules"),
@@ -71,11 +71,11 @@ protected:
                             [](sqlite3_stmt *row) { return TLMAccount::SQLite3ToAccountDictionary(row); });
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kRowLoadingNow};
     TestAccountsDocument document{TestDatabase::TemplateLayout{}, kRows};
 };
 
-std::shared_ptr<TLMAccountEntryType> makeType(const char *name, int number)
+std::shared_ptr<TLMAccountEntryType> makeLoadingType(const char *name, int number)
 {
     auto type = std::make_shared<TLMAccountEntryType>();
     type->setName(QString::fromLatin1(name));
@@ -143,10 +143,10 @@ TEST_F(AccountRowLoading, AnAccountWrittenWholeReadsBackFromItsRow)
     account.setReconciledBalance(4.5);
     account.setCheckPrintingTemplateID(QStringLiteral("Wallet"));
     account.setModifiedDate(77.5);
-    const auto check = makeType("Check", 1);
-    const auto deposit = makeType("Deposit", 3);
+    const auto check = makeLoadingType("Check", 1);
+    const auto deposit = makeLoadingType("Deposit", 3);
     deposit->setIsDeposit(true);
-    account.setTypes({makeType("ATM", 2), check, deposit});
+    account.setTypes({makeLoadingType("ATM", 2), check, deposit});
     account.setDefaultDebitType(check);
     account.setDefaultDepositType(deposit);
     account.addSchedule(std::make_shared<TLMAccountSchedule>());

@@ -15,7 +15,8 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC); // 86400 seconds after the reference date
+const QDateTime kAccountRowsNow(QDate(2001, 1, 2), QTime(0, 0),
+                                Qt::UTC); // 86400 seconds after the reference date
 
 // Rows of another account (1,3) and the children of the account under test (1,2) that its writers
 // do not write themselves: two entries (one split), a schedule with a split line, a summary and a
@@ -54,7 +55,8 @@ const char *const kTables[] = {"accounts",
                                "removedfolders",
                                "removedfilters"};
 
-std::shared_ptr<TLMAccountEntryType> makeType(int number, const char *name, bool deposit, bool check = false)
+std::shared_ptr<TLMAccountEntryType> makeRowType(int number, const char *name, bool deposit,
+                                                 bool check = false)
 {
     auto type = std::make_shared<TLMAccountEntryType>();
     type->setIdee(QVUIIDMake(7, number));
@@ -78,7 +80,7 @@ protected:
         account.setAccountsController(&document);
         account.setIdee(QVUIIDMake(1, 2));
         account.setModifiedDate(500.5);
-        account.setTypes({makeType(1, "Check", false, true)});
+        account.setTypes({makeRowType(1, "Check", false, true)});
         account.setPreferredDebitDescriptions({QStringLiteral("Rent"), QStringLiteral("Food")});
         account.setPreferredDepositDescriptions({QStringLiteral("Pay")});
         account.setPreferredTos({QStringLiteral("Landlord")});
@@ -107,7 +109,7 @@ protected:
                     "(SELECT group_concat(name) FROM preferredtos WHERE accountNumber=3)");
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kAccountRowsNow};
     TestAccountsDocument document{TestDatabase::TemplateLayout{}, kChildren};
     TLMAccount account;
 };
@@ -190,8 +192,8 @@ TEST_F(AccountRows, EveryFieldIsStoredInItsColumn)
     account.setTextExportEncoding(37);
     account.setLastFromAccount(QVUIIDMake(11, 12));
     account.setLastToAccount(QVUIIDMake(13, 14));
-    account.setDefaultDepositType(makeType(3, "Pay", true));
-    account.setDefaultDebitType(makeType(4, "ATM", false));
+    account.setDefaultDepositType(makeRowType(3, "Pay", true));
+    account.setDefaultDebitType(makeRowType(4, "ATM", false));
     account.setReconciledDate(20240215);
     account.setReconciledBalance(99.75);
     account.setCheckPrintingTemplateID(QStringLiteral("tmpl"));
@@ -353,8 +355,8 @@ TEST_F(AccountRows, TypesAndPreferredListsAreRewrittenWhole)
     };
     EXPECT_EQ(listRows(), QStringLiteral("debit:Rent debit:Food deposit:Pay to:Landlord from:Employer"));
 
-    const auto deposit = makeType(2, "Salary", true);
-    const auto inactive = makeType(3, "Old", false);
+    const auto deposit = makeRowType(2, "Salary", true);
+    const auto inactive = makeRowType(3, "Old", false);
     account.setTypes({deposit, inactive, account.types().first()});
     account.deactivateType(inactive);
     account.setPreferredDebitDescriptions({QStringLiteral("Food")});
@@ -447,7 +449,7 @@ TEST_F(AccountRows, NarrowWritersWriteAnUnstoredAccountWhole)
         SCOPED_TRACE(number);
         TLMAccount unstored;
         unstored.setIdee(QVUIIDMake(1, ++number));
-        unstored.setTypes({makeType(number, "Check", false)});
+        unstored.setTypes({makeRowType(number, "Check", false)});
         unstored.setPreferredFroms({QStringLiteral("Employer")});
         ASSERT_TRUE(write(unstored));
         const QByteArray where = " WHERE accountNumber=" + QByteArray::number(number);
@@ -463,11 +465,12 @@ TEST_F(AccountRows, NarrowWritersWriteAnUnstoredAccountWhole)
 // A type that fails halfway through the list takes the types written before it back out with it.
 TEST_F(AccountRows, ATypeThatCannotBeStoredLeavesTheEarlierTypesInPlace)
 {
-    account.setTypes({makeType(1, "Check", false, true), makeType(2, "Pay", true)});
+    account.setTypes({makeRowType(1, "Check", false, true), makeRowType(2, "Pay", true)});
     ASSERT_TRUE(account.writeToSQLite3(db()));
     const QString before = TestTableDump(db(), "types");
-    account.setTypes({makeType(3, "First", false), makeType(4, "Second", false), makeType(5, "Third", true),
-                      makeType(6, "Fourth", false), makeType(7, "Fifth", true)});
+    account.setTypes({makeRowType(3, "First", false), makeRowType(4, "Second", false),
+                      makeRowType(5, "Third", true), makeRowType(6, "Fourth", false),
+                      makeRowType(7, "Fifth", true)});
     document.file().exec("CREATE TRIGGER fail BEFORE INSERT ON types WHEN NEW.name='Third' "
                          "BEGIN SELECT RAISE(ABORT,'injected'); END");
     EXPECT_FALSE(account.writeTypesToSQLite3(db()));
@@ -506,11 +509,11 @@ TEST_F(AccountRows, RemovalDeletesEveryRowOfTheAccountAndAddsTheTombstonesOfItsS
         ASSERT_TRUE(account.writeToSQLite3(fresh.database()));
         const QString others = fresh.file().text("SELECT count(*) FROM entries WHERE accountNumber=3");
         int ticks = 0;
-        QVSetCurrentDateOverride([&] { return kNow.addSecs(++ticks); });
+        QVSetCurrentDateOverride([&] { return kAccountRowsNow.addSecs(++ticks); });
         const bool removed = c.style == 1
                                  ? account.removeFromSQLite3(fresh.database())
                                  : TLMAccount::removeAccountIdee(account.idee(), fresh.database(), c.style);
-        QVSetCurrentDateOverride([] { return kNow; });
+        QVSetCurrentDateOverride([] { return kAccountRowsNow; });
         ASSERT_TRUE(removed);
 
         EXPECT_EQ(

@@ -17,7 +17,7 @@ std::shared_ptr<TLMAccountSummary> makeSummary(int32_t number, const char *name)
     return summary;
 }
 
-QString names(const TLMAccount &account)
+QString summaryNames(const TLMAccount &account)
 {
     QStringList list;
     for (const auto &summary : account.summaries())
@@ -50,7 +50,7 @@ TEST_F(AccountSummaries, TheListKeepsNameOrderAndAnswersTheFirstWhenNoneIsSelect
     account.addSummary(budget);
     account.addSummary(budget);
     account.addSummary(nullptr);
-    EXPECT_EQ(names(account), QStringLiteral("Budget,Travel"));
+    EXPECT_EQ(summaryNames(account), QStringLiteral("Budget,Travel"));
     EXPECT_EQ(budget->entries(), account.entries());
     EXPECT_EQ(account.selectedSummary(), budget);
 
@@ -60,9 +60,9 @@ TEST_F(AccountSummaries, TheListKeepsNameOrderAndAnswersTheFirstWhenNoneIsSelect
     EXPECT_EQ(account.summaryWithIdee(QVUIIDMake(9, 2)), budget.get());
     EXPECT_EQ(account.summaryWithIdee(QVUIIDMake(9, 3)), nullptr);
     account.removeSummary(budget.get());
-    EXPECT_EQ(names(account), QStringLiteral("Travel"));
+    EXPECT_EQ(summaryNames(account), QStringLiteral("Travel"));
     account.setSummaries({makeSummary(4, "Zoo"), makeSummary(5, "Ant")});
-    EXPECT_EQ(names(account), QStringLiteral("Zoo,Ant"));
+    EXPECT_EQ(summaryNames(account), QStringLiteral("Zoo,Ant"));
 }
 
 // The rows carry the account as owner; the full writer rewrites them with the account, and a

@@ -10,8 +10,8 @@
 namespace {
 
 // 2 January 2001, 00:00 UTC: 1 January in New York, where the tests run.
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
-constexpr int32_t kToday = 20010101;
+const QDateTime kAccountNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
+constexpr int32_t kAccountToday = 20010101;
 
 // The SHA-1 digest of no bytes.
 const QByteArray kEmptyDigest = QByteArray::fromHex("da39a3ee5e6b4b0d3255bfef95601890afd80709");
@@ -19,7 +19,7 @@ const QByteArray kEmptyDigest = QByteArray::fromHex("da39a3ee5e6b4b0d3255bfef956
 class AccountRecord : public ::testing::Test
 {
 protected:
-    TestClock clock{kNow};
+    TestClock clock{kAccountNow};
 };
 
 TEST_F(AccountRecord, ANewAccountHoldsTheDefaults)
@@ -57,7 +57,7 @@ TEST_F(AccountRecord, ANewAccountHoldsTheDefaults)
         EXPECT_EQ(f.data, QStringLiteral(""));
         EXPECT_FALSE(f.data.isNull());
         EXPECT_EQ(QList<int32_t>({f.resolved, f.taxDeductible, f.reconciled, f.dates, f.start, f.end}),
-                  QList<int32_t>({82, 92, 102, 60, kToday, kToday}));
+                  QList<int32_t>({82, 92, 102, 60, kAccountToday, kAccountToday}));
     }
 
     const auto currency = account.currency();
@@ -67,7 +67,7 @@ TEST_F(AccountRecord, ANewAccountHoldsTheDefaults)
     EXPECT_EQ(currency->symbol(), QStringLiteral("$"));
     EXPECT_TRUE(currency->symbolPrecedesAmounts());
     EXPECT_EQ(currency->rate(), 1.0);
-    EXPECT_EQ(currency->lastUpdate(), kToday);
+    EXPECT_EQ(currency->lastUpdate(), kAccountToday);
 
     EXPECT_TRUE(account.icon().startsWith("\x89PNG"));
     EXPECT_TRUE(account.highResolutionIcon().startsWith("\x89PNG"));
@@ -87,7 +87,7 @@ TEST_F(AccountRecord, ANewAccountHoldsTheDefaults)
                 account.textImportFindDuplicates() && account.QIFImportSplitLineItems());
     EXPECT_EQ(account.lastFromAccount().creator, QVUIIDNullCreator);
     EXPECT_EQ(account.lastToAccount().creator, QVUIIDNullCreator);
-    EXPECT_EQ(account.lastEntryDate(), kToday);
+    EXPECT_EQ(account.lastEntryDate(), kAccountToday);
     EXPECT_EQ(account.lastCheckNumber(), -1);
     EXPECT_EQ(account.reconciledDate(), 0);
     EXPECT_EQ(account.checkPrintingTemplateID(), QStringLiteral(""));
@@ -137,7 +137,7 @@ TEST_F(AccountRecord, SettingNothingStoresTheDefault)
     account.setCurrency(nullptr);
     EXPECT_EQ(account.currency()->code(), QStringLiteral("USD"));
     EXPECT_EQ(account.currency()->rate(), 1.0);
-    EXPECT_EQ(account.currency()->lastUpdate(), kToday);
+    EXPECT_EQ(account.currency()->lastUpdate(), kAccountToday);
 
     account.setTextImportDataLayout({3, 1});
     EXPECT_EQ(account.textImportDataLayout(), QList<int>({3, 1}));
@@ -150,7 +150,7 @@ TEST_F(AccountRecord, SettingNothingStoresTheDefault)
     EXPECT_EQ(account.reconciledBalance(), -2.63);
 }
 
-std::shared_ptr<TLMAccountEntryType> makeType(int number, const char *name, bool deposit)
+std::shared_ptr<TLMAccountEntryType> makeAccountType(int number, const char *name, bool deposit)
 {
     auto type = std::make_shared<TLMAccountEntryType>();
     type->setIdee(QVUIIDMake(7, number));
@@ -162,11 +162,11 @@ std::shared_ptr<TLMAccountEntryType> makeType(int number, const char *name, bool
 TEST_F(AccountRecord, TypesAreFoundByIdentifierAmongActiveOnesAndByExactName)
 {
     TLMAccount account;
-    const auto check = makeType(1, "Check", false);
-    const auto atm = makeType(2, "ATM", false);
-    const auto depositATM = makeType(3, "ATM", true);
-    const auto old = makeType(4, "Old", false);
-    const auto salary = makeType(5, "Salary", true);
+    const auto check = makeAccountType(1, "Check", false);
+    const auto atm = makeAccountType(2, "ATM", false);
+    const auto depositATM = makeAccountType(3, "ATM", true);
+    const auto old = makeAccountType(4, "Old", false);
+    const auto salary = makeAccountType(5, "Salary", true);
     account.setTypes({check, atm, depositATM, old, salary});
     account.setDefaultDebitType(check);
     account.setDefaultDepositType(salary);
@@ -200,7 +200,7 @@ TEST_F(AccountRecord, TypesAreFoundByIdentifierAmongActiveOnesAndByExactName)
                   c.expected);
     }
     // An active type wins over an inactive one of the same name.
-    const auto newCheck = makeType(6, "Old", false);
+    const auto newCheck = makeAccountType(6, "Old", false);
     account.setTypes(account.types() + TLMAccountEntryTypeList{newCheck});
     EXPECT_EQ(account.debitEntryTypeForName(QStringLiteral("Old")), newCheck);
 

@@ -14,7 +14,7 @@ using namespace QVUIIDAdditions;
 
 namespace {
 
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
+const QDateTime kCheckAddressNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
 constexpr double kNowSeconds = 86400;
 
 std::shared_ptr<TLMCheckAddress> makeAddress(const QString &to, const QString &address, int creator,
@@ -26,7 +26,7 @@ std::shared_ptr<TLMCheckAddress> makeAddress(const QString &to, const QString &a
 
 TEST(TLMCheckAddress, DefaultsNilRulesAndDictionaryForm)
 {
-    TestClock clock(kNow);
+    TestClock clock(kCheckAddressNow);
     const TLMCheckAddress fresh;
     EXPECT_TRUE(QVUIIDIsNull(fresh.idee()));
     EXPECT_EQ(fresh.address(), "Somewhere");
@@ -55,7 +55,7 @@ TEST(TLMCheckAddress, DefaultsNilRulesAndDictionaryForm)
 
 TEST(TLMCheckTo, DefaultsNilRulesAndDictionaryForm)
 {
-    TestClock clock(kNow);
+    TestClock clock(kCheckAddressNow);
     TLMCheckTo fresh;
     EXPECT_EQ(fresh.to(), "Someone");
     EXPECT_TRUE(QVUIIDIsNull(fresh.lastCheckAddress()));

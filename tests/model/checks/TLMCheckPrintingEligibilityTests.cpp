@@ -14,7 +14,7 @@ namespace {
 
 using namespace TLMCheckPrintingEligibility;
 
-std::shared_ptr<TLMAccountEntry> entry(int32_t date, double amount, bool debit, int32_t flags = 0)
+std::shared_ptr<TLMAccountEntry> checkEntry(int32_t date, double amount, bool debit, int32_t flags = 0)
 {
     auto made = std::make_shared<TLMAccountEntry>();
     made->setDate(date);
@@ -37,14 +37,16 @@ TEST(CheckPrintingEligibility, TheAccountNeedsAnUnvoidedDebitWithAnAmountOfTheLa
         bool printable;
     } cases[] = {
         {"no entries", {}, false},
-        {"one unvoided debit of 10.00 dated last month", {entry(20260215, -10, true)}, true},
-        {"the only debit is void", {entry(20260215, -10, true, TLMAccountEntry::VoidFlag)}, false},
-        {"the only debit is zero", {entry(20260215, 0, true)}, false},
-        {"the only debit is 13 months old", {entry(20250215, -10, true)}, false},
-        {"a debit dated on the cutoff day", {entry(20250315, -10, true)}, true},
-        {"a debit a day before the cutoff", {entry(20250314, -10, true)}, false},
-        {"a deposit only", {entry(20260215, 10, false)}, false},
-        {"an old debit and a new one", {entry(20240101, -3, true), entry(20260301, -4, true)}, true},
+        {"one unvoided debit of 10.00 dated last month", {checkEntry(20260215, -10, true)}, true},
+        {"the only debit is void", {checkEntry(20260215, -10, true, TLMAccountEntry::VoidFlag)}, false},
+        {"the only debit is zero", {checkEntry(20260215, 0, true)}, false},
+        {"the only debit is 13 months old", {checkEntry(20250215, -10, true)}, false},
+        {"a debit dated on the cutoff day", {checkEntry(20250315, -10, true)}, true},
+        {"a debit a day before the cutoff", {checkEntry(20250314, -10, true)}, false},
+        {"a deposit only", {checkEntry(20260215, 10, false)}, false},
+        {"an old debit and a new one",
+         {checkEntry(20240101, -3, true), checkEntry(20260301, -4, true)},
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,10 +56,10 @@ TEST(CheckPrintingEligibility, TheAccountNeedsAnUnvoidedDebitWithAnAmountOfTheLa
 
 TEST(CheckPrintingEligibility, TheSelectionNeedsAnUnvoidedDebitWithAnAmountAtAnyDate)
 {
-    const auto deposit = entry(20260215, 10, false);
-    const auto voided = entry(20260215, -10, true, TLMAccountEntry::VoidFlag);
-    const auto zero = entry(20260215, 0, true);
-    const auto old = entry(19990101, -10, true);
+    const auto deposit = checkEntry(20260215, 10, false);
+    const auto voided = checkEntry(20260215, -10, true, TLMAccountEntry::VoidFlag);
+    const auto zero = checkEntry(20260215, 0, true);
+    const auto old = checkEntry(19990101, -10, true);
     const struct
     {
         const char *name;

@@ -16,7 +16,7 @@ namespace {
 
 using Category = TLMAccountEntryCategory;
 
-QVariantMap named(const QString &name, int number, const QVariantList &children = {})
+QVariantMap categoryRowDictionary(const QString &name, int number, const QVariantList &children = {})
 {
     return TestCategoryDictionary(name, number, children);
 }
@@ -46,9 +46,10 @@ protected:
     TestClock clock{QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC)};
     TestDatabase db{TestDatabase::TemplateLayout{}};
     std::shared_ptr<Category> tree = std::make_shared<Category>(
-        named(QStringLiteral("Auto"), 1,
-              {named(QStringLiteral("Fuel"), 2, {named(QStringLiteral("Diesel"), 3)}),
-               named(QStringLiteral("Insurance"), 4)}));
+        categoryRowDictionary(QStringLiteral("Auto"), 1,
+                              {categoryRowDictionary(QStringLiteral("Fuel"), 2,
+                                                     {categoryRowDictionary(QStringLiteral("Diesel"), 3)}),
+                               categoryRowDictionary(QStringLiteral("Insurance"), 4)}));
 };
 
 TEST_F(CategoryRows, WrittenTreeLoadsBack)
@@ -87,8 +88,9 @@ TEST_F(CategoryRows, RemovingASubtreeLeavesTombstonesDeepestFirst)
     ASSERT_TRUE(tree->writeToSQLite3(db.handle()));
     const auto fuel = tree->children().first();
     const auto chain = std::make_shared<Category>(
-        named(QStringLiteral("Home"), 5,
-              {named(QStringLiteral("Repairs"), 6, {named(QStringLiteral("Roof"), 7)})}));
+        categoryRowDictionary(QStringLiteral("Home"), 5,
+                              {categoryRowDictionary(QStringLiteral("Repairs"), 6,
+                                                     {categoryRowDictionary(QStringLiteral("Roof"), 7)})}));
     ASSERT_TRUE(chain->writeToSQLite3(db.handle()));
     ASSERT_TRUE(chain->removeFromSQLite3(db.handle()));
     EXPECT_EQ(db.integer("SELECT count(*) FROM categories"), 4);
@@ -152,8 +154,9 @@ TEST_F(CategoryRows, AVeryDeepChainIsReadToTheReadDepth)
 TEST_F(CategoryRows, AFailedWriteLeavesTheTablesAsTheyWere)
 {
     const auto stored = std::make_shared<Category>(
-        named(QStringLiteral("Home"), 5,
-              {named(QStringLiteral("Repairs"), 6, {named(QStringLiteral("Roof"), 7)})}));
+        categoryRowDictionary(QStringLiteral("Home"), 5,
+                              {categoryRowDictionary(QStringLiteral("Repairs"), 6,
+                                                     {categoryRowDictionary(QStringLiteral("Roof"), 7)})}));
     struct Case
     {
         const char *name;

@@ -13,12 +13,12 @@ namespace {
 
 using Category = TLMAccountEntryCategory;
 
-QVariantMap named(const QString &name, int number, const QVariantList &children = {})
+QVariantMap categoryDictionary(const QString &name, int number, const QVariantList &children = {})
 {
     return TestCategoryDictionary(name, number, children);
 }
 
-QStringList names(const TLMAccountEntryCategoryList &list)
+QStringList categoryNames(const TLMAccountEntryCategoryList &list)
 {
     QStringList result;
     for (const auto &category : list)
@@ -29,10 +29,10 @@ QStringList names(const TLMAccountEntryCategoryList &list)
 // Auto with Fuel (with Diesel) and Insurance.
 std::shared_ptr<Category> autoTree()
 {
-    return std::make_shared<Category>(
-        named(QStringLiteral("Auto"), 1,
-              {named(QStringLiteral("Insurance"), 2),
-               named(QStringLiteral("Fuel"), 3, {named(QStringLiteral("Diesel"), 4)})}));
+    return std::make_shared<Category>(categoryDictionary(
+        QStringLiteral("Auto"), 1,
+        {categoryDictionary(QStringLiteral("Insurance"), 2),
+         categoryDictionary(QStringLiteral("Fuel"), 3, {categoryDictionary(QStringLiteral("Diesel"), 4)})}));
 }
 
 } // namespace
@@ -52,9 +52,9 @@ TEST(TLMAccountEntryCategory, ChildrenComeInDisplayOrder)
         SCOPED_TRACE(c.name);
         QVariantList children;
         for (const QString &name : c.given)
-            children.append(named(name, int(children.size()) + 10));
-        const Category parent(named(QStringLiteral("P"), 1, children));
-        EXPECT_EQ(names(parent.children()), c.expected);
+            children.append(categoryDictionary(name, int(children.size()) + 10));
+        const Category parent(categoryDictionary(QStringLiteral("P"), 1, children));
+        EXPECT_EQ(categoryNames(parent.children()), c.expected);
         for (const auto &child : parent.children())
             EXPECT_EQ(child->parent(), &parent);
     }
@@ -70,7 +70,7 @@ TEST(TLMAccountEntryCategory, FullNamesAndLookups)
     EXPECT_EQ(tree->childWithFullName(QStringLiteral("AUTO")), tree.get());
     EXPECT_EQ(tree->childWithFullName(QStringLiteral("auto:fue")), nullptr);
     EXPECT_EQ(tree->childWithName(QString()), nullptr);
-    EXPECT_EQ(names(tree->allChildren()), QStringList({"Fuel", "Diesel", "Insurance"}));
+    EXPECT_EQ(categoryNames(tree->allChildren()), QStringList({"Fuel", "Diesel", "Insurance"}));
     EXPECT_EQ(fuel->children().first()->parents(), QList<Category *>({tree.get(), fuel}));
 
     // A renamed ancestor renames the full names below it.
@@ -84,19 +84,19 @@ TEST(TLMAccountEntryCategory, FullNamesAndLookups)
 TEST(TLMAccountEntryCategory, MovingInsertingAndRemovingChildren)
 {
     const auto tree = autoTree();
-    const auto other = std::make_shared<Category>(named(QStringLiteral("Home"), 9));
+    const auto other = std::make_shared<Category>(categoryDictionary(QStringLiteral("Home"), 9));
     const auto fuel = tree->children().first();
 
     other->addChild(fuel);
-    EXPECT_EQ(names(tree->children()), QStringList({"Insurance"}));
-    EXPECT_EQ(names(other->children()), QStringList({"Fuel"}));
+    EXPECT_EQ(categoryNames(tree->children()), QStringList({"Insurance"}));
+    EXPECT_EQ(categoryNames(other->children()), QStringList({"Fuel"}));
     EXPECT_EQ(fuel->fullName(), QStringLiteral("Home:Fuel"));
 
-    const auto zeta = std::make_shared<Category>(named(QStringLiteral("Zeta"), 20));
+    const auto zeta = std::make_shared<Category>(categoryDictionary(QStringLiteral("Zeta"), 20));
     other->insertChild(zeta, 2);
     EXPECT_EQ(other->children().size(), 1);
     other->insertChild(zeta, 0);
-    EXPECT_EQ(names(other->children()), QStringList({"Fuel", "Zeta"}));
+    EXPECT_EQ(categoryNames(other->children()), QStringList({"Fuel", "Zeta"}));
 
     // A category cannot become its own descendant.
     fuel->addChild(other);
@@ -148,7 +148,7 @@ TEST(TLMCategoryFormatter, FullNameOutOwnNameIn)
 
     std::shared_ptr<Category> found;
     EXPECT_FALSE(formatter.getObjectValue(&found, QStringLiteral("Fuel")));
-    const auto secondFuel = std::make_shared<Category>(named(QStringLiteral("Fuel"), 30));
+    const auto secondFuel = std::make_shared<Category>(categoryDictionary(QStringLiteral("Fuel"), 30));
     formatter.setCategories({tree, fuel, secondFuel});
     EXPECT_FALSE(formatter.getObjectValue(&found, QStringLiteral("Auto:Fuel")));
     EXPECT_FALSE(formatter.getObjectValue(&found, QStringLiteral("fuel")));

@@ -17,7 +17,7 @@ std::shared_ptr<Entry> entryWithIdee(int32_t creator, int32_t number)
     return entry;
 }
 
-QList<int32_t> numbers(const Entries &entries)
+QList<int32_t> sortedNumbers(const Entries &entries)
 {
     QList<int32_t> result;
     for (const auto &entry : entries)
@@ -103,9 +103,11 @@ TEST(TLMAccountEntryComparators, EveryColumnSortsBothWaysWithTieBreak)
         const bool twoKeys = QByteArray(row.name) == "cleared" || QByteArray(row.name) == "taxDeductible";
         std::reverse(entries.begin(), entries.end());
         TLMSortEntries(entries, row.ascending);
-        EXPECT_EQ(numbers(entries), twoKeys ? QList<int32_t>({1, 2, 3, 4}) : QList<int32_t>({1, 2, 4, 3}));
+        EXPECT_EQ(sortedNumbers(entries),
+                  twoKeys ? QList<int32_t>({1, 2, 3, 4}) : QList<int32_t>({1, 2, 4, 3}));
         TLMSortEntries(entries, row.descending);
-        EXPECT_EQ(numbers(entries), twoKeys ? QList<int32_t>({4, 3, 2, 1}) : QList<int32_t>({3, 4, 2, 1}));
+        EXPECT_EQ(sortedNumbers(entries),
+                  twoKeys ? QList<int32_t>({4, 3, 2, 1}) : QList<int32_t>({3, 4, 2, 1}));
     }
 }
 
@@ -130,13 +132,13 @@ TEST(TLMAccountEntryComparators, TypeAndCategoryColumnsBreakTiesByDate)
         entries.append(entry);
     }
     TLMSortEntries(entries, &Entry::typePrimaryDateSecondaryIsGreaterThan);
-    EXPECT_EQ(numbers(entries), QList<int32_t>({2, 1, 3})); // ATM, ATM, Transfer
+    EXPECT_EQ(sortedNumbers(entries), QList<int32_t>({2, 1, 3})); // ATM, ATM, Transfer
     TLMSortEntries(entries, &Entry::typePrimaryDateSecondaryIsGreaterThan_Reversed);
-    EXPECT_EQ(numbers(entries), QList<int32_t>({3, 1, 2}));
+    EXPECT_EQ(sortedNumbers(entries), QList<int32_t>({3, 1, 2}));
 
     // No document: every category name is empty, so the date decides.
     TLMSortEntries(entries, &Entry::categoryPrimaryDateSecondaryIsGreaterThan);
-    EXPECT_EQ(numbers(entries), QList<int32_t>({2, 3, 1}));
+    EXPECT_EQ(sortedNumbers(entries), QList<int32_t>({2, 3, 1}));
 }
 
 TEST(TLMAccountEntryComparators, IdentifiersAndChecks)
@@ -158,9 +160,9 @@ TEST(TLMAccountEntryComparators, IdentifiersAndChecks)
     deposit->setCheckNumber(1);
     Entries entries{deposit, check105, check99};
     TLMSortEntries(entries, &Entry::checkNumberIsGreaterThan);
-    EXPECT_EQ(numbers(entries), QList<int32_t>({2, 1, 3}));
+    EXPECT_EQ(sortedNumbers(entries), QList<int32_t>({2, 1, 3}));
     TLMSortEntries(entries, &Entry::checkNumberIsGreaterThan_Reversed);
-    EXPECT_EQ(numbers(entries), QList<int32_t>({3, 1, 2}));
+    EXPECT_EQ(sortedNumbers(entries), QList<int32_t>({3, 1, 2}));
 }
 
 TEST(TLMAccountEntryComparators, AmountUsesTheSplitTotal)
@@ -173,7 +175,7 @@ TEST(TLMAccountEntryComparators, AmountUsesTheSplitTotal)
     split->addSplitLineItemWithCategory(QVUIIDNull(), QString(), QString(), 4);
     Entries entries{split, deposit, debit};
     TLMSortEntries(entries, &Entry::amountIsGreaterThan);
-    EXPECT_EQ(numbers(entries), QList<int32_t>({1, 2, 3}));
+    EXPECT_EQ(sortedNumbers(entries), QList<int32_t>({1, 2, 3}));
 }
 
 TEST(TLMAccountEntryComparators, ImportDataHasNoTieBreak)

@@ -15,7 +15,7 @@ namespace {
 using Entry = TLMAccountEntry;
 using Entries = QList<std::shared_ptr<Entry>>;
 
-std::shared_ptr<Entry> entry(int32_t date, int32_t creator, int32_t number, bool withLine = false)
+std::shared_ptr<Entry> datedEntry(int32_t date, int32_t creator, int32_t number, bool withLine = false)
 {
     auto made = std::make_shared<Entry>();
     made->setIdee(QVUIIDMake(creator, number));
@@ -25,7 +25,7 @@ std::shared_ptr<Entry> entry(int32_t date, int32_t creator, int32_t number, bool
     return made;
 }
 
-Entries joined(const QList<Entries> &lists)
+Entries concatenated(const QList<Entries> &lists)
 {
     Entries all;
     for (const Entries &list : lists)
@@ -61,8 +61,8 @@ QList<Entries> drawnLists(quint32 seed)
     for (Entries &list : lists) {
         const int size = int(random.bounded(0, 40));
         for (int i = 0; i < size; ++i)
-            list.append(entry(dates[random.bounded(5)], creators[random.bounded(3)], numbers[random.bounded(4)],
-                              random.bounded(4) == 0));
+            list.append(datedEntry(dates[random.bounded(5)], creators[random.bounded(3)],
+                                   numbers[random.bounded(4)], random.bounded(4) == 0));
         if (random.bounded(2) == 0)
             list = stablySorted(list);
     }
@@ -78,7 +78,7 @@ TEST(TLMAccountEntryDateMergeTest, MergesAsAStableSortOfTheJoinedListsOrdersThem
         const QList<Entries> lists = drawnLists(seed);
         const auto merged = TLMMergeEntriesInDateOrder(lists);
         ASSERT_TRUE(merged);
-        const Entries expected = stablySorted(joined(lists));
+        const Entries expected = stablySorted(concatenated(lists));
         EXPECT_EQ(merged->entries, expected);
         EXPECT_EQ(merged->withLines, lineFlags(expected));
     }
@@ -86,7 +86,8 @@ TEST(TLMAccountEntryDateMergeTest, MergesAsAStableSortOfTheJoinedListsOrdersThem
 
 TEST(TLMAccountEntryDateMergeTest, EqualKeysInTwoListsKeepTheirListsOrder)
 {
-    const auto first = entry(20240101, 1, 5), second = entry(20240101, 1, 5), earlier = entry(20231231, 1, 9);
+    const auto first = datedEntry(20240101, 1, 5), second = datedEntry(20240101, 1, 5),
+               earlier = datedEntry(20231231, 1, 9);
     const auto merged = TLMMergeEntriesInDateOrder({{first}, {}, {second, earlier}});
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->entries, (Entries{earlier, first, second}));
@@ -94,7 +95,7 @@ TEST(TLMAccountEntryDateMergeTest, EqualKeysInTwoListsKeepTheirListsOrder)
 
 TEST(TLMAccountEntryDateMergeTest, ANullEntryGivesNoMerge)
 {
-    EXPECT_FALSE(TLMMergeEntriesInDateOrder({{entry(20240101, 1, 5)}, {nullptr}}));
+    EXPECT_FALSE(TLMMergeEntriesInDateOrder({{datedEntry(20240101, 1, 5)}, {nullptr}}));
     const auto none = TLMMergeEntriesInDateOrder({{}, {}});
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->entries.isEmpty());
@@ -103,16 +104,16 @@ TEST(TLMAccountEntryDateMergeTest, ANullEntryGivesNoMerge)
 // The rows shown before are shared only when the merge gives exactly their entries in their order.
 TEST(TLMAccountEntryDateMergeTest, TheRowsShownBeforeAreSharedOnlyWhenTheyComeOutTheSame)
 {
-    const QList<Entries> lists = {{entry(20240101, 1, 5), entry(20240103, 1, 6, true)},
-                                  {entry(20240102, 1, 7)}};
-    const Entries shown = stablySorted(joined(lists));
+    const QList<Entries> lists = {{datedEntry(20240101, 1, 5), datedEntry(20240103, 1, 6, true)},
+                                  {datedEntry(20240102, 1, 7)}};
+    const Entries shown = stablySorted(concatenated(lists));
     const auto again = TLMMergeEntriesInDateOrder(lists, &shown);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->entries.constData(), shown.constData());
     EXPECT_EQ(again->withLines, (std::vector<uint8_t>{0, 0, 1}));
 
     const Entries reordered{shown[1], shown[0], shown[2]};
-    const Entries oneOther{shown[0], shown[1], entry(20240103, 1, 6, true)};
+    const Entries oneOther{shown[0], shown[1], datedEntry(20240103, 1, 6, true)};
     const Entries shorter{shown[0], shown[1]};
     for (const Entries *before : {&reordered, &oneOther, &shorter}) {
         const auto merged = TLMMergeEntriesInDateOrder(lists, before);
@@ -134,14 +135,15 @@ TEST(TLMAccountEntryDateMergeTest, TheRowsShownBeforeAreSharedOnlyWhenTheyComeOu
 TEST(TLMAccountEntryDateMergeTest, AKeptOrderFollowsChangesToTheEntriesAndTheLists)
 {
     TLMEntryDateMergeKept kept;
-    QList<Entries> lists = {{entry(20240101, 1, 5), entry(20240103, 1, 6)}, {entry(20240102, 1, 7, true)}};
+    QList<Entries> lists = {{datedEntry(20240101, 1, 5), datedEntry(20240103, 1, 6)},
+                            {datedEntry(20240102, 1, 7, true)}};
     const auto expectFresh = [&](const Entries *previous) -> Entries {
         const auto merged = kept.merge(lists, previous);
         if (!merged) {
             ADD_FAILURE() << "no merge";
             return {};
         }
-        EXPECT_EQ(merged->entries, stablySorted(joined(lists)));
+        EXPECT_EQ(merged->entries, stablySorted(concatenated(lists)));
         EXPECT_EQ(merged->withLines, lineFlags(merged->entries));
         return merged->entries;
     };
@@ -149,7 +151,7 @@ TEST(TLMAccountEntryDateMergeTest, AKeptOrderFollowsChangesToTheEntriesAndTheLis
     EXPECT_EQ(expectFresh(&first).constData(), first.constData());
     lists[0][0]->setDate(20240105);
     expectFresh(&first);
-    lists[1].append(entry(20231231, 1, 8));
+    lists[1].append(datedEntry(20231231, 1, 8));
     expectFresh(&first);
     lists.removeLast();
     expectFresh(&first);

@@ -17,7 +17,8 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC); // 86400 seconds after the reference date
+const QDateTime kEntryRowsNow(QDate(2001, 1, 2), QTime(0, 0),
+                              Qt::UTC); // 86400 seconds after the reference date
 
 // A document from the template, one account, and an entry of that account with every field set.
 class EntryRows : public TestErrorScopes, protected TestDocumentQueries
@@ -83,7 +84,7 @@ protected:
         return read;
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kEntryRowsNow};
     TestAccountsDocument document{TestDatabase::TemplateLayout{}};
     TLMAccount account;
     std::shared_ptr<TLMAccountEntry> entry;

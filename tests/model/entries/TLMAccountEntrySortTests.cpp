@@ -208,14 +208,14 @@ INSTANTIATE_TEST_SUITE_P(Locales, TLMSortEntriesOrder, ::testing::Values("en_US"
 // order, mostly the order of its dates: a register sorted by date merges those lists. Whatever the
 // lists hold, the joined list must come out of every comparator exactly as the comparison sort
 // leaves it, ties included.
-struct JoinedListsCase
+struct SortJoinedListsCase
 {
     const char *name;
     // Fills the lists of the accounts (the index into `accounts` is the list's account).
     void (*fill)(QList<Entries> &lists, TLMAccount *accounts);
 };
 
-void PrintTo(const JoinedListsCase &row, std::ostream *out)
+void PrintTo(const SortJoinedListsCase &row, std::ostream *out)
 {
     *out << row.name;
 }
@@ -234,7 +234,7 @@ std::shared_ptr<Entry> listedEntry(TLMAccount &account, int32_t number, int32_t 
     return entry;
 }
 
-class TLMSortEntriesJoinedLists : public ::testing::TestWithParam<JoinedListsCase>
+class TLMSortEntriesJoinedLists : public ::testing::TestWithParam<SortJoinedListsCase>
 {
 };
 
@@ -269,59 +269,62 @@ TEST_P(TLMSortEntriesJoinedLists, ComeOutAsTheComparisonSortLeavesThem)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TLMSortEntriesJoinedLists,
     ::testing::Values(
-        JoinedListsCase{"EqualDatesInEveryAccount",
-                        [](QList<Entries> &lists, TLMAccount *accounts) {
-                            for (int i = 0; i < 40; ++i)
-                                lists[i % 4].append(listedEntry(accounts[i % 4], 100 + i, 20240101 + i / 12));
-                        }},
+        SortJoinedListsCase{"EqualDatesInEveryAccount",
+                            [](QList<Entries> &lists, TLMAccount *accounts) {
+                                for (int i = 0; i < 40; ++i)
+                                    lists[i % 4].append(
+                                        listedEntry(accounts[i % 4], 100 + i, 20240101 + i / 12));
+                            }},
         // Equal dates and times, and identifiers that recur from account to account: whole ties.
-        JoinedListsCase{"EqualTimesAndIdentifiers",
-                        [](QList<Entries> &lists, TLMAccount *accounts) {
-                            for (int i = 0; i < 40; ++i)
-                                lists[i % 4].append(listedEntry(accounts[i % 4], 100 + i / 8,
-                                                                20240101 + i / 20, 700000000.5));
-                        }},
+        SortJoinedListsCase{"EqualTimesAndIdentifiers",
+                            [](QList<Entries> &lists, TLMAccount *accounts) {
+                                for (int i = 0; i < 40; ++i)
+                                    lists[i % 4].append(listedEntry(accounts[i % 4], 100 + i / 8,
+                                                                    20240101 + i / 20, 700000000.5));
+                            }},
         // Each transfer is a pair of entries on one date that name each other, in two accounts.
-        JoinedListsCase{"Transfers",
-                        [](QList<Entries> &lists, TLMAccount *accounts) {
-                            for (int i = 0; i < 12; ++i) {
-                                const int from = i % 4, to = (i + 1 + i / 4) % 4;
-                                auto out = listedEntry(accounts[from], 200 + 2 * i, 20240105 + i / 5, i);
-                                auto in = listedEntry(accounts[to], 201 + 2 * i, 20240105 + i / 5, i);
-                                out->setDescription(QStringLiteral("Transfer"));
-                                out->setLinkedAccount(accounts[to].idee());
-                                out->setLinkedEntry(in->idee());
-                                out->setIsDebit(true);
-                                out->syncToEntry(*in);
-                                lists[from].append(out);
-                                lists[to].append(in);
-                            }
-                        }},
-        JoinedListsCase{"Splits",
-                        [](QList<Entries> &lists, TLMAccount *accounts) {
-                            for (int i = 0; i < 24; ++i) {
-                                auto entry = listedEntry(accounts[i % 3], 300 + i, 20240110 + i / 6, i % 2);
-                                if (i % 2 == 0) {
-                                    entry->addSplitLineItemWithCategory(QVUIIDMake(0, 2), QString(),
-                                                                        QString(), 1.25);
-                                    entry->addSplitLineItemWithCategory(QVUIIDMake(0, 4), QString(),
-                                                                        QString(), i % 3 - 1.0);
+        SortJoinedListsCase{"Transfers",
+                            [](QList<Entries> &lists, TLMAccount *accounts) {
+                                for (int i = 0; i < 12; ++i) {
+                                    const int from = i % 4, to = (i + 1 + i / 4) % 4;
+                                    auto out = listedEntry(accounts[from], 200 + 2 * i, 20240105 + i / 5, i);
+                                    auto in = listedEntry(accounts[to], 201 + 2 * i, 20240105 + i / 5, i);
+                                    out->setDescription(QStringLiteral("Transfer"));
+                                    out->setLinkedAccount(accounts[to].idee());
+                                    out->setLinkedEntry(in->idee());
+                                    out->setIsDebit(true);
+                                    out->syncToEntry(*in);
+                                    lists[from].append(out);
+                                    lists[to].append(in);
                                 }
-                                lists[i % 3].append(entry);
-                            }
-                        }},
+                            }},
+        SortJoinedListsCase{"Splits",
+                            [](QList<Entries> &lists, TLMAccount *accounts) {
+                                for (int i = 0; i < 24; ++i) {
+                                    auto entry =
+                                        listedEntry(accounts[i % 3], 300 + i, 20240110 + i / 6, i % 2);
+                                    if (i % 2 == 0) {
+                                        entry->addSplitLineItemWithCategory(QVUIIDMake(0, 2), QString(),
+                                                                            QString(), 1.25);
+                                        entry->addSplitLineItemWithCategory(QVUIIDMake(0, 4), QString(),
+                                                                            QString(), i % 3 - 1.0);
+                                    }
+                                    lists[i % 3].append(entry);
+                                }
+                            }},
         // An entry entered late with an earlier date stands at the end of its list; a folder's
         // list follows its account's own list, and the one entry may be in two folders.
-        JoinedListsCase{"AListOutOfDateOrderAndFolders",
-                        [](QList<Entries> &lists, TLMAccount *accounts) {
-                            for (int i = 0; i < 30; ++i)
-                                lists[i % 3].append(listedEntry(accounts[i % 3], 400 + i, 20240201 + i / 9));
-                            lists[1].append(listedEntry(accounts[1], 399, 20240101));
-                            const auto filed = listedEntry(accounts[0], 450, 20240202);
-                            lists[2].append(filed);
-                            lists[3].append(filed);
-                            lists[3].append(listedEntry(accounts[0], 451, 20240203));
-                        }}),
+        SortJoinedListsCase{"AListOutOfDateOrderAndFolders",
+                            [](QList<Entries> &lists, TLMAccount *accounts) {
+                                for (int i = 0; i < 30; ++i)
+                                    lists[i % 3].append(
+                                        listedEntry(accounts[i % 3], 400 + i, 20240201 + i / 9));
+                                lists[1].append(listedEntry(accounts[1], 399, 20240101));
+                                const auto filed = listedEntry(accounts[0], 450, 20240202);
+                                lists[2].append(filed);
+                                lists[3].append(filed);
+                                lists[3].append(listedEntry(accounts[0], 451, 20240203));
+                            }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A list that shares its entries with another holds exactly its own copies of them once sorted,

@@ -14,7 +14,8 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC); // 86400 seconds after the reference date
+const QDateTime kFilterRowsNow(QDate(2001, 1, 2), QTime(0, 0),
+                               Qt::UTC); // 86400 seconds after the reference date
 
 // A smart folder of an account with two groups, written into a document made from the template.
 class FilterRows : public TestErrorScopes, protected TestDocumentQueries
@@ -69,7 +70,7 @@ protected:
         return read;
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kFilterRowsNow};
     TestAccountsDocument document{TestDatabase::TemplateLayout{}};
     TLMAccount account;
     std::shared_ptr<TLMFilter> filter;

@@ -12,7 +12,7 @@
 namespace {
 
 // Today is Wednesday 15 May 2024.
-const QDateTime kNow(QDate(2024, 5, 15), QTime(12, 0));
+const QDateTime kQuickFilterNow(QDate(2024, 5, 15), QTime(12, 0));
 
 // "name: category/logic/qualifier/data; ..." of the filter's one group.
 QString describe(const TLMFilter &filter)
@@ -37,7 +37,7 @@ TLMQuickFilterSettings settings(int32_t textType, const QString &text, int32_t d
 
 TEST(QuickFilter, SettingsBecomeConditionsInOrder)
 {
-    const TestClock clock{kNow};
+    const TestClock clock{kQuickFilterNow};
     const TLMQuickFilterEntryDates entries{20230310, 20240720};
     struct Case
     {
@@ -92,7 +92,7 @@ TEST(QuickFilter, SettingsBecomeConditionsInOrder)
 // none, the entry ranges are today.
 TEST(QuickFilter, TheAccountBuildsEachListsFilter)
 {
-    const TestClock clock{kNow};
+    const TestClock clock{kQuickFilterNow};
     TLMAccount account;
     account.setEntries({});
     account.setEntryFilterType(14);
@@ -119,7 +119,7 @@ TEST(QuickFilter, TheAccountBuildsEachListsFilter)
 // list and then through the selected smart folder; the reconcile list uses its own settings.
 TEST(QuickFilter, FilteredListsFollowTheSubAccount)
 {
-    const TestClock clock{kNow};
+    const TestClock clock{kQuickFilterNow};
     const auto dates = [](const TLMAccountEntryList &list) {
         QStringList dates;
         for (const auto &entry : list)
@@ -157,7 +157,7 @@ TEST(QuickFilter, FilteredListsFollowTheSubAccount)
 // made before an entry dated after all the others joined the account, which its range leaves out.
 TEST(QuickFilter, FilteredListsAreWhatTheFilterKeeps)
 {
-    const TestClock clock{kNow};
+    const TestClock clock{kQuickFilterNow};
     struct Case
     {
         const char *name;

@@ -19,7 +19,7 @@ using namespace QVUIIDAdditions;
 
 namespace {
 
-const QString entry = QStringLiteral("entry");
+const QString entryTable = QStringLiteral("entry");
 const QString noIdentifier;
 
 QVariantMap column(const QString &identifier, int width, bool show, int lastIndex)
@@ -44,9 +44,9 @@ TLMAccountPreferences filledPreferences()
 {
     TLMAccountPreferences preferences;
     preferences.setAccount(QVUIIDMake(3, 41));
-    preferences.setSelectedColumnIdentifierWithEntryIndex("date", true, 12, entryColumns, entry);
+    preferences.setSelectedColumnIdentifierWithEntryIndex("date", true, 12, entryColumns, entryTable);
     preferences.setSelectedIdees(QVariantList{dataWithUIID(QVUIIDMake(3, 7)), dataWithUIID(QVUIIDMake(1, 2))},
-                                 entry);
+                                 entryTable);
     preferences.setSelectedColumnIdentifier("amount", false, 4, {column("amount", 70, true, 0)}, "reconcile");
     preferences.setSelectedColumnIdentifier("next", false, 0, {column("next", 120, true, 0)}, "schedule");
     preferences.setSelectedIdees(QVariantList{dataWithUIID(QVUIIDMake(3, 9))}, "schedule");
@@ -142,46 +142,46 @@ TEST_F(AccountPreferences, ReadingATableNeverSeenMakesIt)
     EXPECT_EQ(tableCount(preferences), 1);
 
     // Each read of another list makes that list's table, once.
-    EXPECT_FALSE(preferences.sortDescendingForTableIdentifier(entry));
-    EXPECT_TRUE(preferences.columnsForTableIdentifier(entry).isEmpty());
-    EXPECT_FALSE(preferences.columnWithIdentifier("date", entry));
+    EXPECT_FALSE(preferences.sortDescendingForTableIdentifier(entryTable));
+    EXPECT_TRUE(preferences.columnsForTableIdentifier(entryTable).isEmpty());
+    EXPECT_FALSE(preferences.columnWithIdentifier("date", entryTable));
     EXPECT_EQ(tableCount(preferences), 2);
 }
 
 TEST_F(AccountPreferences, SettersKeepTheirGuards)
 {
     TLMAccountPreferences preferences;
-    preferences.setSelectedColumnIdentifier("date", true, 5, entryColumns, entry);
-    EXPECT_EQ(preferences.selectedRowForTableIdentifier(entry), 5);
-    EXPECT_TRUE(preferences.sortDescendingForTableIdentifier(entry));
-    EXPECT_EQ(preferences.selectedColumnIdentifierForTableIdentifier(entry), "date");
-    EXPECT_EQ(preferences.columnWithIdentifier("amount", entry), column("amount", 96, true, 1));
-    EXPECT_FALSE(preferences.columnWithIdentifier(noIdentifier, entry));
-    EXPECT_FALSE(preferences.columnWithIdentifier("payee", entry));
+    preferences.setSelectedColumnIdentifier("date", true, 5, entryColumns, entryTable);
+    EXPECT_EQ(preferences.selectedRowForTableIdentifier(entryTable), 5);
+    EXPECT_TRUE(preferences.sortDescendingForTableIdentifier(entryTable));
+    EXPECT_EQ(preferences.selectedColumnIdentifierForTableIdentifier(entryTable), "date");
+    EXPECT_EQ(preferences.columnWithIdentifier("amount", entryTable), column("amount", 96, true, 1));
+    EXPECT_FALSE(preferences.columnWithIdentifier(noIdentifier, entryTable));
+    EXPECT_FALSE(preferences.columnWithIdentifier("payee", entryTable));
 
     // A negative row or index and a null column are not stored by the single and four-value setters.
-    preferences.setSelectedRow(-1, entry);
-    preferences.setSelectedColumnIdentifier(noIdentifier, false, -3, {}, entry);
-    preferences.setSelectedEntryIndex(-1, entry);
-    EXPECT_EQ(preferences.selectedRowForTableIdentifier(entry), 5);
-    EXPECT_EQ(preferences.selectedColumnIdentifierForTableIdentifier(entry), "date");
-    EXPECT_EQ(preferences.selectedEntryIndexForTableIdentifier(entry), 0);
-    EXPECT_FALSE(preferences.sortDescendingForTableIdentifier(entry));
-    EXPECT_TRUE(preferences.columnsForTableIdentifier(entry).isEmpty());
+    preferences.setSelectedRow(-1, entryTable);
+    preferences.setSelectedColumnIdentifier(noIdentifier, false, -3, {}, entryTable);
+    preferences.setSelectedEntryIndex(-1, entryTable);
+    EXPECT_EQ(preferences.selectedRowForTableIdentifier(entryTable), 5);
+    EXPECT_EQ(preferences.selectedColumnIdentifierForTableIdentifier(entryTable), "date");
+    EXPECT_EQ(preferences.selectedEntryIndexForTableIdentifier(entryTable), 0);
+    EXPECT_FALSE(preferences.sortDescendingForTableIdentifier(entryTable));
+    EXPECT_TRUE(preferences.columnsForTableIdentifier(entryTable).isEmpty());
 
     // The three-value setters store what they are given.
-    preferences.setSelectedColumnIdentifier("amount", true, -1, entry);
-    EXPECT_EQ(preferences.selectedRowForTableIdentifier(entry), -1);
-    EXPECT_EQ(preferences.selectedColumnIdentifierForTableIdentifier(entry), "amount");
-    preferences.setSelectedColumnIdentifierWithEntryIndex(noIdentifier, false, 7, entry);
-    EXPECT_EQ(preferences.selectedEntryIndexForTableIdentifier(entry), 7);
-    EXPECT_EQ(preferences.selectedColumnIdentifierForTableIdentifier(entry), "amount");
+    preferences.setSelectedColumnIdentifier("amount", true, -1, entryTable);
+    EXPECT_EQ(preferences.selectedRowForTableIdentifier(entryTable), -1);
+    EXPECT_EQ(preferences.selectedColumnIdentifierForTableIdentifier(entryTable), "amount");
+    preferences.setSelectedColumnIdentifierWithEntryIndex(noIdentifier, false, 7, entryTable);
+    EXPECT_EQ(preferences.selectedEntryIndexForTableIdentifier(entryTable), 7);
+    EXPECT_EQ(preferences.selectedColumnIdentifierForTableIdentifier(entryTable), "amount");
 
     const QVariantList idees{dataWithUIID(QVUIIDMake(2, 8))};
-    preferences.setSelectedIdees(idees, entry);
-    EXPECT_EQ(preferences.selectedIdeesForTableIdentifier(entry), idees);
-    preferences.setSelectedIdees(std::nullopt, entry);
-    EXPECT_FALSE(preferences.selectedIdeesForTableIdentifier(entry));
+    preferences.setSelectedIdees(idees, entryTable);
+    EXPECT_EQ(preferences.selectedIdeesForTableIdentifier(entryTable), idees);
+    preferences.setSelectedIdees(std::nullopt, entryTable);
+    EXPECT_FALSE(preferences.selectedIdeesForTableIdentifier(entryTable));
 
     // Writes without a table identifier, or with no column, make no table.
     const qsizetype tables = tableCount(preferences);
@@ -200,23 +200,23 @@ TEST_F(AccountPreferences, SettersKeepTheirGuards)
 TEST_F(AccountPreferences, ACopySharesNothingWithItsSourceOrTemplate)
 {
     auto accountTemplate = std::make_shared<TLMAccountPreferences>();
-    accountTemplate->setColumns(entryColumns, entry);
+    accountTemplate->setColumns(entryColumns, entryTable);
     TLMAccountPreferences::setDefaultAccountPreferences(accountTemplate);
     TLMAccountPreferences::setDefaultAllAccountsPreferences(nullptr);
     const QVariantMap templateBefore = accountTemplate->asDictionary();
 
     const auto copy = TLMAccountPreferences::defaultAccountPreferences()->copy();
     copy->setAccount(QVUIIDMake(4, 4));
-    QVariantList columns = copy->columnsForTableIdentifier(entry);
+    QVariantList columns = copy->columnsForTableIdentifier(entryTable);
     QVariantMap date = columns.first().toMap();
     date.insert(Keys::width, 200);
     columns.first() = date;
-    copy->setColumns(columns, entry);
-    copy->setSelectedRow(3, entry);
+    copy->setColumns(columns, entryTable);
+    copy->setSelectedRow(3, entryTable);
 
-    EXPECT_EQ(copy->columnWithIdentifier("date", entry)->value(Keys::width), 200);
+    EXPECT_EQ(copy->columnWithIdentifier("date", entryTable)->value(Keys::width), 200);
     EXPECT_EQ(accountTemplate->asDictionary(), templateBefore);
-    EXPECT_EQ(accountTemplate->columnWithIdentifier("date", entry)->value(Keys::width), 80);
+    EXPECT_EQ(accountTemplate->columnWithIdentifier("date", entryTable)->value(Keys::width), 80);
     EXPECT_EQ(TLMAccountPreferences::defaultAccountPreferences(), accountTemplate);
     EXPECT_FALSE(TLMAccountPreferences::defaultAllAccountsPreferences());
     TLMAccountPreferences::setDefaultAccountPreferences(nullptr);
@@ -253,7 +253,7 @@ TEST_F(AccountPreferences, StoredDictionariesRebuildTablesWithAnIdentifier)
              QVariantMap{{Keys::columns, entryColumns}, {Keys::selectedRow, 3}},
              QVariantMap{{Keys::identifier, 7}, {Keys::sortDescending, true}},
              "not a table",
-             QVariantMap{{Keys::identifier, entry},
+             QVariantMap{{Keys::identifier, entryTable},
                          {Keys::columns, entryColumns},
                          {Keys::selectedColumn, "amount"},
                          {Keys::sortDescending, true},
@@ -266,7 +266,7 @@ TEST_F(AccountPreferences, StoredDictionariesRebuildTablesWithAnIdentifier)
     TLMAccountPreferences preferences(stored);
     const QVariantList tables = preferences.asDictionary().value(Keys::tables).toList();
     ASSERT_EQ(tables.size(), 2);
-    EXPECT_EQ(tables.at(0), (QVariantMap{{Keys::identifier, entry},
+    EXPECT_EQ(tables.at(0), (QVariantMap{{Keys::identifier, entryTable},
                                          {Keys::columns, entryColumns},
                                          {Keys::selectedColumn, "amount"},
                                          {Keys::sortDescending, true},
@@ -297,7 +297,7 @@ TEST_F(AccountPreferences, ArchivedPreferencesReadBackEqual)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->asDictionary(), preferences.asDictionary());
     EXPECT_EQ(read->account(), QVUIIDMake(3, 41));
-    EXPECT_EQ(read->selectedEntryIndexForTableIdentifier(entry), 12);
+    EXPECT_EQ(read->selectedEntryIndexForTableIdentifier(entryTable), 12);
     EXPECT_EQ(read->selectedRowForTableIdentifier("reconcile"), 4);
     EXPECT_EQ(read->scheduleReminderLastReminderDate(), QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC));
     EXPECT_TRUE(log.lines().isEmpty());
@@ -399,7 +399,7 @@ TEST_F(AccountPreferences, BadBlobsGiveNoObjectAndALogLine)
 TEST_F(AccountPreferences, StoredNumbersOutOfRangeReadAsTheirDefaults)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const QVariantMap table{{Keys::identifier, entry},
+    const QVariantMap table{{Keys::identifier, entryTable},
                             {Keys::selectedRow, 1e300},
                             {Keys::selectedEntryIndex, -std::numeric_limits<double>::infinity()},
                             {Keys::selectedColumn, "date"},
@@ -424,8 +424,8 @@ TEST_F(AccountPreferences, StoredNumbersOutOfRangeReadAsTheirDefaults)
     EXPECT_EQ(read->scheduleReminderLastReminderDate(), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(log.lines().size(), 5) << log.lines().join('\n').toStdString();
     // The table's numbers were refused as it was rebuilt: it keeps a new table's values.
-    EXPECT_EQ(read->selectedRowForTableIdentifier(entry), -1);
-    EXPECT_EQ(read->selectedEntryIndexForTableIdentifier(entry), 0);
+    EXPECT_EQ(read->selectedRowForTableIdentifier(entryTable), -1);
+    EXPECT_EQ(read->selectedEntryIndexForTableIdentifier(entryTable), 0);
 
     // Whole numbers past 32 bits are no check number or date number either.
     TLMAccountPreferences wide;

@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Lists each in order, joined one after the other, are merged: the merged order must be the stable
 // order of the keys, both ways, whatever the lists' lengths (empty ones among them), however many
 // there are, however wide their keys and however often rows of different lists tie.
-struct JoinedListsCase
+struct KeyJoinedListsCase
 {
     const char *name;
     std::vector<size_t> lengths;
@@ -213,18 +213,18 @@ struct JoinedListsCase
     bool descendingList; // each list in the reverse order of its keys
 };
 
-void PrintTo(const JoinedListsCase &row, std::ostream *out)
+void PrintTo(const KeyJoinedListsCase &row, std::ostream *out)
 {
     *out << row.name;
 }
 
-class TLMIntegerKeyRowsJoinedLists : public ::testing::TestWithParam<JoinedListsCase>
+class TLMIntegerKeyRowsJoinedLists : public ::testing::TestWithParam<KeyJoinedListsCase>
 {
 };
 
 TEST_P(TLMIntegerKeyRowsJoinedLists, IsTheStableOrderOfTheKeys)
 {
-    const JoinedListsCase &row = GetParam();
+    const KeyJoinedListsCase &row = GetParam();
     const auto keyCount = int(row.keyBits.size());
     QRandomGenerator64 random(31);
     std::vector<std::vector<uint64_t>> keys;
@@ -261,17 +261,17 @@ TEST_P(TLMIntegerKeyRowsJoinedLists, IsTheStableOrderOfTheKeys)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TLMIntegerKeyRowsJoinedLists,
-    ::testing::Values(JoinedListsCase{"OneList", {500}, {20, 3}, true, false},
-                      JoinedListsCase{"TwoListsThatTie", {300, 300}, {2, 2}, true, false},
-                      JoinedListsCase{"ListsOfOneRow", {1, 1, 1, 1, 1}, {8}, true, false},
-                      JoinedListsCase{"EmptyListsAmongThem", {0, 200, 0, 0, 150, 0, 1, 0}, {10, 1}, true, false},
-                      JoinedListsCase{"ListsOfUnequalLength", {1000, 3, 250, 17, 600}, {16, 16}, false, false},
-                      JoinedListsCase{"AnOddNumberOfLists", {90, 80, 70, 60, 50, 40, 30}, {12, 2}, true, false},
-                      JoinedListsCase{"ListsInDescendingOrder", {400, 400, 400, 10}, {9, 9}, true, true},
-                      JoinedListsCase{"ListsWiderThanAWord", {300, 200, 400}, {40, 40, 30}, true, false},
-                      JoinedListsCase{"ListsOfFiveFullWidthKeys", {150, 150, 150}, {64, 64, 64, 64, 64}, true, true},
-                      JoinedListsCase{"ManyListsThatTie", std::vector<size_t>(64, 40), {5, 1}, true, false},
-                      JoinedListsCase{"MoreListsThanAreMerged", std::vector<size_t>(65, 40), {5, 1}, true, false},
-                      JoinedListsCase{"TwentyListsOfManyRows", std::vector<size_t>(20, 2500), {11, 17}, false,
-                                      false}),
+    ::testing::Values(
+        KeyJoinedListsCase{"OneList", {500}, {20, 3}, true, false},
+        KeyJoinedListsCase{"TwoListsThatTie", {300, 300}, {2, 2}, true, false},
+        KeyJoinedListsCase{"ListsOfOneRow", {1, 1, 1, 1, 1}, {8}, true, false},
+        KeyJoinedListsCase{"EmptyListsAmongThem", {0, 200, 0, 0, 150, 0, 1, 0}, {10, 1}, true, false},
+        KeyJoinedListsCase{"ListsOfUnequalLength", {1000, 3, 250, 17, 600}, {16, 16}, false, false},
+        KeyJoinedListsCase{"AnOddNumberOfLists", {90, 80, 70, 60, 50, 40, 30}, {12, 2}, true, false},
+        KeyJoinedListsCase{"ListsInDescendingOrder", {400, 400, 400, 10}, {9, 9}, true, true},
+        KeyJoinedListsCase{"ListsWiderThanAWord", {300, 200, 400}, {40, 40, 30}, true, false},
+        KeyJoinedListsCase{"ListsOfFiveFullWidthKeys", {150, 150, 150}, {64, 64, 64, 64, 64}, true, true},
+        KeyJoinedListsCase{"ManyListsThatTie", std::vector<size_t>(64, 40), {5, 1}, true, false},
+        KeyJoinedListsCase{"MoreListsThanAreMerged", std::vector<size_t>(65, 40), {5, 1}, true, false},
+        KeyJoinedListsCase{"TwentyListsOfManyRows", std::vector<size_t>(20, 2500), {11, 17}, false, false}),
     [](const auto &info) { return std::string(info.param.name); });

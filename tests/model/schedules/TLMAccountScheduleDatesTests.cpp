@@ -10,7 +10,7 @@ namespace {
 
 using Dates = std::vector<int32_t>;
 
-struct Rule
+struct DateRule
 {
     int32_t start;
     int32_t code;
@@ -23,7 +23,7 @@ struct Rule
     int32_t weekendRule = 0;
 };
 
-std::shared_ptr<TLMAccountSchedule> makeSchedule(const Rule &rule, const Dates &committed = {})
+std::shared_ptr<TLMAccountSchedule> makeRuleSchedule(const DateRule &rule, const Dates &committed = {})
 {
     auto schedule = std::make_shared<TLMAccountSchedule>();
     schedule->setIdee(QVUIIDMake(8, 1));
@@ -45,13 +45,13 @@ std::shared_ptr<TLMAccountSchedule> makeSchedule(const Rule &rule, const Dates &
     return schedule;
 }
 
-constexpr int32_t sunday = 1 << 0, monday = 1 << 1, thursday = 1 << 4;
+constexpr int32_t onSunday = 1 << 0, onMonday = 1 << 1, onThursday = 1 << 4;
 constexpr int32_t first = 1 << 0, last = 0x8000;
 
 struct DatesCase
 {
     const char *name;
-    Rule rule;
+    DateRule rule;
     int32_t from;
     int32_t to;
     Dates expected;
@@ -65,7 +65,7 @@ class ScheduleDates : public testing::TestWithParam<DatesCase>
 TEST_P(ScheduleDates, GivesTheOccurrencesOfTheRange)
 {
     const DatesCase &test = GetParam();
-    const auto schedule = makeSchedule(test.rule, test.committed);
+    const auto schedule = makeRuleSchedule(test.rule, test.committed);
     EXPECT_EQ(schedule->entryDatesFromDate(test.from, test.to), test.expected);
 }
 
@@ -102,12 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
         DatesCase{
             "EveryThreeDaysFromALaterFrom", {20240101, 20, 3}, 20240105, 20240112, {20240107, 20240110}},
         DatesCase{"EveryTwoWeeksOnMondayAndThursday",
-                  {20240103, 21, 2, 10, 1, monday | thursday},
+                  {20240103, 21, 2, 10, 1, onMonday | onThursday},
                   20240103,
                   20240201,
                   {20240104, 20240115, 20240118, 20240129, 20240201}},
         DatesCase{"FirstAndLastMondayOfEveryMonth",
-                  {20240101, 22, 1, 0, first | last, monday},
+                  {20240101, 22, 1, 0, first | last, onMonday},
                   20240101,
                   20240331,
                   {20240101, 20240129, 20240205, 20240226, 20240304, 20240325}},
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                   20251231,
                   {20240131, 20240731, 20250131, 20250731}},
         DatesCase{"ThirteenthSundayOfAQuarterWithTwelve",
-                  {20180101, 24, 1, 0, 1 << 12, sunday},
+                  {20180101, 24, 1, 0, 1 << 12, onSunday},
                   20180101,
                   20180630,
                   {20180624}},
@@ -169,10 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
         DatesCase{"RangeBeforeTheStart", {20240101, 1}, 20231201, 20231231, {}},
         DatesCase{"UnknownCode", {20240101, 7}, 20240101, 20241231, {}},
         DatesCase{"EveryZeroDays", {20240101, 20, 0}, 20240101, 20241231, {}},
-        DatesCase{"EveryMinusOneWeeks", {20240101, 21, -1, 10, 1, monday}, 20240101, 20241231, {}},
+        DatesCase{"EveryMinusOneWeeks", {20240101, 21, -1, 10, 1, onMonday}, 20240101, 20241231, {}},
         DatesCase{"EveryZeroMonths", {20240101, 22, 0, 10, 1, 1}, 20240101, 20241231, {}},
         DatesCase{"EveryZeroYears", {20240101, 23, 0, 10, 1 << 16, 1}, 20240101, 20241231, {}},
-        DatesCase{"EveryZeroQuarters", {20240101, 24, 0, 0, first, sunday}, 20240101, 20241231, {}}),
+        DatesCase{"EveryZeroQuarters", {20240101, 24, 0, 0, first, onSunday}, 20240101, 20241231, {}}),
     [](const testing::TestParamInfo<DatesCase> &info) { return std::string(info.param.name); });
 
 TEST(ScheduleDatesAcrossSummerTime, EveryDayIsCountedOnce)
@@ -180,7 +180,7 @@ TEST(ScheduleDatesAcrossSummerTime, EveryDayIsCountedOnce)
     // Summer time begins in New York at 2:00 on Sunday 10 March 2024: that midnight exists, the
     // next hour does not.
     const TestClock clock(QDateTime(QDate(2024, 3, 10), QTime(3, 30), QTimeZone("America/New_York")));
-    const auto schedule = makeSchedule({20240308, 1});
+    const auto schedule = makeRuleSchedule({20240308, 1});
     EXPECT_EQ(schedule->entryDatesFromDate(20240308, 20240312),
               (Dates{20240308, 20240309, 20240310, 20240311, 20240312}));
     EXPECT_EQ(schedule->numberOfPendingScheduledEntries(), 3);
@@ -189,7 +189,7 @@ TEST(ScheduleDatesAcrossSummerTime, EveryDayIsCountedOnce)
 TEST(ScheduleDates, AnAccountWithSchedulesDisabledHasNone)
 {
     TLMAccount account;
-    const auto schedule = makeSchedule({20240101, 1});
+    const auto schedule = makeRuleSchedule({20240101, 1});
     account.addSchedule(schedule);
     account.setSchedulesDisabled(true);
     EXPECT_TRUE(schedule->entryDatesFromDate(20240101, 20240110).empty());
@@ -201,7 +201,7 @@ TEST(ScheduleDates, AnAccountWithSchedulesDisabledHasNone)
 TEST(ScheduleEntries, AnOccurrenceIsTheSchedulesEntryOnItsDateAndScheduled)
 {
     TLMAccount account;
-    const auto schedule = makeSchedule({20240101, 1});
+    const auto schedule = makeRuleSchedule({20240101, 1});
     schedule->setAmount(-5);
     schedule->setToFrom(QStringLiteral("Bakery"));
     account.addSchedule(schedule);
@@ -220,7 +220,7 @@ TEST(ScheduleEntries, EveryOccurrenceOfARangeIsTheSchedulesEntry)
 {
     const TestClock clock(QDateTime(QDate(2024, 1, 10), QTime(12, 0)));
     TLMAccount account;
-    const auto schedule = makeSchedule({20240101, 1});
+    const auto schedule = makeRuleSchedule({20240101, 1});
     schedule->setAmount(-5);
     schedule->setIsDebit(true);
     schedule->setIsCheck(true);
@@ -246,7 +246,7 @@ TEST(ScheduleEntries, EveryOccurrenceOfARangeIsTheSchedulesEntry)
 struct NextDateCase
 {
     const char *name;
-    Rule rule;
+    DateRule rule;
     int32_t expected;
     Dates committed = {};
 };
@@ -259,7 +259,7 @@ TEST_P(ScheduleNextDate, IsTheEarliestUncommittedOccurrence)
 {
     const TestClock clock(QDateTime(QDate(2024, 6, 20), QTime(12, 0)));
     const NextDateCase &test = GetParam();
-    const auto schedule = makeSchedule(test.rule, test.committed);
+    const auto schedule = makeRuleSchedule(test.rule, test.committed);
     EXPECT_EQ(schedule->nextEntryDate(), test.expected);
     EXPECT_EQ(schedule->cachedNextEntryDate(), test.expected);
 }
@@ -277,18 +277,20 @@ INSTANTIATE_TEST_SUITE_P(
             "UntilADateAllCommitted", {20240101, 2, 1, 10, 1, 0, 3, 20240108}, -1, {20240101, 20240108}},
         NextDateCase{"UntilADateBeforeTheStart", {20240101, 2, 1, 10, 1, 0, 3, 20231231}, -1},
         NextDateCase{"WeekendRuleTwoOnTheUntilDate", {20240615, 4, 1, 10, 1, 0, 3, 20240615, 2}, 20240617},
-        NextDateCase{
-            "CustomWeeksFromTheEngine", {20240103, 21, 2, 10, 1, monday | thursday}, 20240115, {20240104}},
+        NextDateCase{"CustomWeeksFromTheEngine",
+                     {20240103, 21, 2, 10, 1, onMonday | onThursday},
+                     20240115,
+                     {20240104}},
         NextDateCase{"The31stEveryTwelveMonthsFromJune", {20240601, 22, 12, 10, 1, 1 << 30}, -1},
         NextDateCase{"CustomWeeksWithNoWeekday", {20240101, 21, 1, 10, 1, 0}, -1},
         NextDateCase{"EveryZeroDays", {20240101, 20, 0}, -1},
-        NextDateCase{"EveryMinusTwoQuarters", {20240101, 24, -2, 0, first, sunday}, -1},
+        NextDateCase{"EveryMinusTwoQuarters", {20240101, 24, -2, 0, first, onSunday}, -1},
         NextDateCase{"UnknownForm", {20240101, 22, 1, 5, 1, 1}, -1}),
     [](const testing::TestParamInfo<NextDateCase> &info) { return std::string(info.param.name); });
 
 TEST(ScheduleNextDate, StaysCachedUntilMarkedStale)
 {
-    const auto schedule = makeSchedule({20240101, 1});
+    const auto schedule = makeRuleSchedule({20240101, 1});
     EXPECT_EQ(schedule->nextEntryDate(), 20240101);
     TLMAccountEntry entry;
     entry.setDate(20240101);
@@ -300,7 +302,7 @@ TEST(ScheduleNextDate, StaysCachedUntilMarkedStale)
 
 TEST(ScheduleCommittedOccurrences, StaySortedAndOnePerDate)
 {
-    const auto schedule = makeSchedule({20240101, 4});
+    const auto schedule = makeRuleSchedule({20240101, 4});
     EXPECT_FALSE(schedule->dateIsCommitted(20240110));
     for (const auto &[date, number] : {std::pair{20240310, 1}, {20240110, 2}, {20240210, 3}, {20240110, 4}}) {
         TLMAccountEntry entry;
@@ -328,8 +330,8 @@ TEST(SchedulePendingCount, CountsUpToTodayAndFollowsTheModificationTime)
 {
     const TestClock clock(QDateTime(QDate(2024, 1, 10), QTime(12, 0)));
     TLMAccount account;
-    const auto daily = makeSchedule({20240108, 1});
-    const auto later = makeSchedule({20240111, 1});
+    const auto daily = makeRuleSchedule({20240108, 1});
+    const auto later = makeRuleSchedule({20240111, 1});
     later->setIdee(QVUIIDMake(8, 2));
     account.addSchedule(daily);
     account.addSchedule(later);

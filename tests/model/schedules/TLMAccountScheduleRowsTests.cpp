@@ -16,9 +16,10 @@ using namespace QVUIIDAdditions;
 
 namespace {
 
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC); // 86400 seconds after the reference date
+const QDateTime kScheduleRowsNow(QDate(2001, 1, 2), QTime(0, 0),
+                                 Qt::UTC); // 86400 seconds after the reference date
 
-QVariantMap committed(int32_t date, int32_t entryNumber)
+QVariantMap committedRow(int32_t date, int32_t entryNumber)
 {
     return {{QStringLiteral("entry"), dataWithUIID(QVUIIDMake(0, entryNumber))},
             {QStringLiteral("linkedEntry"), dataWithUIID(QVUIIDMake(7, entryNumber))},
@@ -73,7 +74,7 @@ protected:
         made.addSplitLineItemWithCategory(QVUIIDMake(3, 2), QStringLiteral("two"), QStringLiteral("B"), -7.5);
         QVariantMap dictionary = made.asDictionary();
         dictionary.insert(QStringLiteral("committedEntries"),
-                          QVariantList{committed(20240131, 1), committed(20240331, 2)});
+                          QVariantList{committedRow(20240131, 1), committedRow(20240331, 2)});
         auto result = std::make_shared<TLMAccountSchedule>(dictionary);
         result->setAccount(&account);
         return result;
@@ -100,7 +101,7 @@ protected:
         return read;
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kScheduleRowsNow};
     TestAccountsDocument document{TestDatabase::TemplateLayout{}};
     TLMAccount account;
     std::shared_ptr<TLMAccountSchedule> schedule;
@@ -140,7 +141,7 @@ TEST_F(ScheduleRows, WritingInsertsOneRowThenUpdatesItAndReplacesItsRowsWhole)
     const auto changed = makeSchedule(schedule->idee());
     changed->removeSplitLineItemAtIndex(0);
     QVariantMap dictionary = changed->asDictionary();
-    dictionary.insert(QStringLiteral("committedEntries"), QVariantList{committed(20240531, 3)});
+    dictionary.insert(QStringLiteral("committedEntries"), QVariantList{committedRow(20240531, 3)});
     dictionary.insert(QStringLiteral("description"), QStringLiteral("Rent, raised"));
     TLMAccountSchedule rewritten(dictionary);
     rewritten.setAccount(&account);
@@ -304,8 +305,9 @@ TEST_F(ScheduleRows, AFailureInAnyTableLeavesTheFourTablesAsTheyWere)
     const auto original = makeSchedule(QVUIIDMake(0, 500));
     QVariantMap changed = original->asDictionary();
     changed.insert(QStringLiteral("description"), QStringLiteral("changed"));
-    changed.insert(QStringLiteral("committedEntries"),
-                   QVariantList{committed(20240131, 1), committed(20240331, 2), committed(20240531, 3)});
+    changed.insert(
+        QStringLiteral("committedEntries"),
+        QVariantList{committedRow(20240131, 1), committedRow(20240331, 2), committedRow(20240531, 3)});
     QVariantList lines = changed.value(QStringLiteral("splitLineItems")).toList();
     lines.append(lines.first());
     changed.insert(QStringLiteral("splitLineItems"), lines);

@@ -14,7 +14,7 @@ namespace {
 // Wednesday 17 January 2024, midday in New York.
 const QDateTime kWednesday17January(QDate(2024, 1, 17), QTime(17, 0), Qt::UTC);
 
-QVariantMap committed(int32_t date, const QVUIID &entry = QVUIIDMake(1, 1))
+QVariantMap committedOccurrence(int32_t date, const QVUIID &entry = QVUIIDMake(1, 1))
 {
     return {{QStringLiteral("entry"), dataWithUIID(entry)},
             {QStringLiteral("linkedEntry"), dataWithUIID(QVUIIDMake(2, 2))},
@@ -109,22 +109,26 @@ TEST(TLMAccountSchedule, CommittedRecordsComeOutSortedByDate)
         QVariant records;
         QStringList expected; // date/entry number
     };
-    QVariantMap withoutDate = committed(0, QVUIIDMake(1, 7));
+    QVariantMap withoutDate = committedOccurrence(0, QVUIIDMake(1, 7));
     withoutDate.remove(QStringLiteral("committedDate"));
     const Case cases[] = {
         {"listed out of order",
-         QVariantList{committed(20240310, QVUIIDMake(1, 3)), committed(20240110, QVUIIDMake(1, 1)),
-                      committed(20240210, QVUIIDMake(1, 2))},
+         QVariantList{committedOccurrence(20240310, QVUIIDMake(1, 3)),
+                      committedOccurrence(20240110, QVUIIDMake(1, 1)),
+                      committedOccurrence(20240210, QVUIIDMake(1, 2))},
          {"20240110/1", "20240210/2", "20240310/3"}},
         {"two of one date both stay, in the order listed",
-         QVariantList{committed(20240210, QVUIIDMake(1, 5)), committed(20240110, QVUIIDMake(1, 4)),
-                      committed(20240210, QVUIIDMake(1, 6))},
+         QVariantList{committedOccurrence(20240210, QVUIIDMake(1, 5)),
+                      committedOccurrence(20240110, QVUIIDMake(1, 4)),
+                      committedOccurrence(20240210, QVUIIDMake(1, 6))},
          {"20240110/4", "20240210/5", "20240210/6"}},
-        {"without a date: 0, first", QVariantList{committed(20240110), withoutDate}, {"0/7", "20240110/1"}},
+        {"without a date: 0, first",
+         QVariantList{committedOccurrence(20240110), withoutDate},
+         {"0/7", "20240110/1"}},
         {"an element that is no dictionary is no record",
-         QVariantList{QStringLiteral("20240110"), committed(20240110)},
+         QVariantList{QStringLiteral("20240110"), committedOccurrence(20240110)},
          {"20240110/1"}},
-        {"a value that is no array gives none", QVariant(committed(20240110)), {}},
+        {"a value that is no array gives none", QVariant(committedOccurrence(20240110)), {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +137,7 @@ TEST(TLMAccountSchedule, CommittedRecordsComeOutSortedByDate)
         EXPECT_EQ(committedDates(TLMAccountSchedule(dictionary)), c.expected);
     }
 
-    QVariantMap withoutEntry = committed(20240110);
+    QVariantMap withoutEntry = committedOccurrence(20240110);
     withoutEntry.remove(QStringLiteral("entry"));
     QVariantMap dictionary = entryKeysOnly();
     dictionary.insert(QStringLiteral("committedEntries"), QVariantList{withoutEntry});
@@ -172,9 +176,9 @@ TEST(TLMAccountSchedule, ACopyIsAScheduleWithTheSameRecordAndFreshCaches)
     schedule.setRepeatUntil(12);
     schedule.setAlternateDayStyle(2);
     QVariantMap dictionary = schedule.asDictionary();
-    dictionary.insert(
-        QStringLiteral("committedEntries"),
-        QVariantList{committed(20240228, QVUIIDMake(1, 2)), committed(20240131, QVUIIDMake(1, 1))});
+    dictionary.insert(QStringLiteral("committedEntries"),
+                      QVariantList{committedOccurrence(20240228, QVUIIDMake(1, 2)),
+                                   committedOccurrence(20240131, QVUIIDMake(1, 1))});
     TLMAccountSchedule source(dictionary);
     source.setAccount(&account);
     source.setCachedNextEntryDate(20240331);

@@ -11,7 +11,7 @@ namespace {
 using Entries = TLMScheduleReminderDataSource::Entries;
 
 // Wednesday 17 January 2024, midday in New York.
-const QDateTime kToday(QDate(2024, 1, 17), QTime(17, 0), Qt::UTC);
+const QDateTime kReminderToday(QDate(2024, 1, 17), QTime(17, 0), Qt::UTC);
 
 std::shared_ptr<TLMAccountEntry> occurrence(TLMAccount &account, int32_t date, double amount)
 {
@@ -27,7 +27,7 @@ std::shared_ptr<TLMAccountEntry> occurrence(TLMAccount &account, int32_t date, d
 class ReminderList : public testing::Test
 {
 protected:
-    ReminderList() : clock(kToday)
+    ReminderList() : clock(kReminderToday)
     {
         euro->setCode(QStringLiteral("EUR"));
         std::ignore = euro->setRate(2);

@@ -34,10 +34,10 @@ QStringList lines(const QMap<QString, double> &sums)
     return result;
 }
 
-const QDateTime kNow(QDate(2024, 5, 2), QTime(16, 0), Qt::UTC);
+const QDateTime kComputationNow(QDate(2024, 5, 2), QTime(16, 0), Qt::UTC);
 
 // Categories on three levels; 99 is an identifier no category has.
-enum Category {
+enum SummaryCategory {
     None = 0,
     Home = 1,
     Repairs = 2,
@@ -258,7 +258,7 @@ protected:
         return category ? category->fullName() : QStringLiteral("");
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kComputationNow};
     TestAccountsDocument document{TestDatabase::TemplateLayout{}};
     TLMAccount account;
     TLMAccountSummary summary;

@@ -22,11 +22,11 @@
 
 namespace {
 
-using Entry = std::shared_ptr<TLMAccountEntry>;
+using EntryPointer = std::shared_ptr<TLMAccountEntry>;
 using Period = std::shared_ptr<TLMAccountSummarySubtotalPeriod>;
 
 // Noon of Wednesday 17 January 2024 in New York, where the tests run.
-const QDateTime kNow(QDate(2024, 1, 17), QTime(17, 0), Qt::UTC);
+const QDateTime kPeriodsNow(QDate(2024, 1, 17), QTime(17, 0), Qt::UTC);
 
 QString periodDates(const TLMAccountSummaryData &data)
 {
@@ -64,7 +64,7 @@ protected:
         summary.setSubtotalPeriodStyle(TLMAccountSummary::SubtotalWholeRange);
     }
 
-    Entry add(int32_t date, double amount, const QString &description = QString(), int category = 0)
+    EntryPointer add(int32_t date, double amount, const QString &description = QString(), int category = 0)
     {
         auto entry = std::make_shared<TLMAccountEntry>();
         entry->setIdee(QVUIIDMake(3, ++m_number));
@@ -102,13 +102,13 @@ protected:
         return data->subtotalPeriods().value(0);
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kPeriodsNow};
     TestAccountsDocument document;
     TLMAccount account;
     TLMAccountSummary summary;
 
 private:
-    QList<Entry> m_entries;
+    QList<EntryPointer> m_entries;
     int m_number = 0;
 };
 

@@ -17,9 +17,9 @@
 
 namespace {
 
-using Entry = std::shared_ptr<TLMAccountEntry>;
+using EntryPointer = std::shared_ptr<TLMAccountEntry>;
 
-const QDateTime kNow(QDate(2024, 3, 5), QTime(17, 0), Qt::UTC);
+const QDateTime kReportNow(QDate(2024, 3, 5), QTime(17, 0), Qt::UTC);
 
 QString codes(const TLMAccountSummaryReportRows &rows, qsizetype from = 0, qsizetype count = -1)
 {
@@ -75,7 +75,7 @@ protected:
         report.setDocument(&document);
     }
 
-    Entry add(int32_t date, double amount, const QString &description)
+    EntryPointer add(int32_t date, double amount, const QString &description)
     {
         auto entry = std::make_shared<TLMAccountEntry>();
         entry->setIdee(QVUIIDMake(3, int(m_entries.size()) + 1));
@@ -93,14 +93,14 @@ protected:
         return entry;
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kReportNow};
     TestAccountsDocument document;
     TLMAccount account;
     TLMAccountSummary summary;
     TLMAccountSummaryReport report;
 
 private:
-    QList<Entry> m_entries;
+    QList<EntryPointer> m_entries;
 };
 
 // The totals of a block with every show option at 2: count, debits, deposits, unresolved,

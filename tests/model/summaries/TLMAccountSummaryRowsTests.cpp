@@ -14,7 +14,8 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC); // 86400 seconds after the reference date
+const QDateTime kSummaryRowsNow(QDate(2001, 1, 2), QTime(0, 0),
+                                Qt::UTC); // 86400 seconds after the reference date
 const QVUIID kAccount = QVUIIDMake(1, 2);
 
 // Summaries of another account (1,3) and of All Accounts, stored before each test.
@@ -22,7 +23,7 @@ constexpr const char *kOtherRows =
     "INSERT INTO summaries (accountCreator,accountNumber,name,creator,number) VALUES "
     "(1,3,'Other',0,31),(0,0,'b 10',0,40),(0,0,'B 9',0,41),(0,0,'a',0,42);";
 
-std::shared_ptr<TLMAccountSummary> makeSummary(int number, const char *name)
+std::shared_ptr<TLMAccountSummary> makeRowSummary(int number, const char *name)
 {
     auto summary = std::make_shared<TLMAccountSummary>();
     summary->setIdee(QVUIIDMake(0, number));
@@ -47,14 +48,14 @@ protected:
                         .constData());
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kSummaryRowsNow};
     TestAccountsDocument document{TestDatabase::TemplateLayout{}, kOtherRows};
 };
 
 // Every option reaches its own column, under the column's name, and reads back equal.
 TEST_F(AccountSummaryRows, AWrittenSummaryFillsEveryColumnAndReadsBackEqual)
 {
-    const auto summary = makeSummary(100, "Rent");
+    const auto summary = makeRowSummary(100, "Rent");
     summary->setDateRangeStyle(20);
     summary->setStartDate(20240101);
     summary->setEndDate(20240131);
@@ -92,7 +93,7 @@ TEST_F(AccountSummaryRows, AWrittenSummaryFillsEveryColumnAndReadsBackEqual)
 
 TEST_F(AccountSummaryRows, WritingAgainUpdatesTheSameRow)
 {
-    const auto summary = makeSummary(100, "Rent");
+    const auto summary = makeRowSummary(100, "Rent");
     ASSERT_TRUE(TLMWriteSummaryToSQLite3(*summary, kAccount, db()));
     const qint64 rowid = integer("SELECT rowid FROM summaries WHERE number=100");
     summary->setName(QStringLiteral("Housing"));
@@ -103,8 +104,9 @@ TEST_F(AccountSummaryRows, WritingAgainUpdatesTheSameRow)
 
 TEST_F(AccountSummaryRows, AllAccountsSummariesAreStoredForOwnerZeroAndLoadedSortedByName)
 {
-    ASSERT_TRUE(TLMWriteSummaryToSQLite3(*makeSummary(43, "Trip 9"), TLMAllAccountsSummariesOwner(), db()));
-    ASSERT_TRUE(TLMWriteSummaryToSQLite3(*makeSummary(100, "Rent"), kAccount, db()));
+    ASSERT_TRUE(
+        TLMWriteSummaryToSQLite3(*makeRowSummary(43, "Trip 9"), TLMAllAccountsSummariesOwner(), db()));
+    ASSERT_TRUE(TLMWriteSummaryToSQLite3(*makeRowSummary(100, "Rent"), kAccount, db()));
     EXPECT_EQ(text("SELECT accountCreator||','||accountNumber FROM summaries WHERE number=43"),
               QStringLiteral("0,0"));
 
@@ -123,9 +125,9 @@ TEST_F(AccountSummaryRows, AllAccountsSummariesAreStoredForOwnerZeroAndLoadedSor
 
 TEST_F(AccountSummaryRows, WritingAllOfAnOwnerReplacesOnlyItsRows)
 {
-    ASSERT_TRUE(TLMWriteSummaryToSQLite3(*makeSummary(100, "Dropped"), kAccount, db()));
-    const QList<std::shared_ptr<TLMAccountSummary>> summaries{makeSummary(101, "Second"), nullptr,
-                                                              makeSummary(102, "First")};
+    ASSERT_TRUE(TLMWriteSummaryToSQLite3(*makeRowSummary(100, "Dropped"), kAccount, db()));
+    const QList<std::shared_ptr<TLMAccountSummary>> summaries{makeRowSummary(101, "Second"), nullptr,
+                                                              makeRowSummary(102, "First")};
     ASSERT_TRUE(TLMWriteSummariesToSQLite3(summaries, kAccount, db()));
     EXPECT_EQ(namesOf("1,2"), QStringLiteral("Second,First"));
     EXPECT_EQ(namesOf("1,3"), QStringLiteral("Other"));
@@ -138,9 +140,9 @@ TEST_F(AccountSummaryRows, WritingAllOfAnOwnerReplacesOnlyItsRows)
 
 TEST_F(AccountSummaryRows, RemovalAddsATombstoneOnlyWhenItsStyleAsks)
 {
-    const auto kept = makeSummary(100, "Kept");
-    const auto untracked = makeSummary(101, "Untracked");
-    const auto tracked = makeSummary(102, "Tracked");
+    const auto kept = makeRowSummary(100, "Kept");
+    const auto untracked = makeRowSummary(101, "Untracked");
+    const auto tracked = makeRowSummary(102, "Tracked");
     for (const auto &summary : {kept, untracked, tracked})
         ASSERT_TRUE(TLMWriteSummaryToSQLite3(*summary, kAccount, db()));
 
@@ -155,7 +157,7 @@ TEST_F(AccountSummaryRows, RemovalAddsATombstoneOnlyWhenItsStyleAsks)
 
 TEST_F(AccountSummaryRows, TouchingStoresOnlyTheModificationTime)
 {
-    const auto stored = makeSummary(100, "Rent");
+    const auto stored = makeRowSummary(100, "Rent");
     ASSERT_TRUE(TLMWriteSummaryToSQLite3(*stored, kAccount, db()));
     document.file().exec("UPDATE summaries SET name='changed elsewhere' WHERE number=100");
     ASSERT_TRUE(TLMUpdateSummaryModifiedDateWithSQLite3(*stored, kAccount, db()));
@@ -164,7 +166,7 @@ TEST_F(AccountSummaryRows, TouchingStoresOnlyTheModificationTime)
               QStringLiteral("changed elsewhere,86400.0"));
 
     // A summary without a row is written whole, for its owner.
-    const auto unstored = makeSummary(101, "New");
+    const auto unstored = makeRowSummary(101, "New");
     ASSERT_TRUE(TLMUpdateSummaryModifiedDateWithSQLite3(*unstored, kAccount, db()));
     EXPECT_EQ(text("SELECT name||','||accountNumber||','||modifiedDate FROM summaries WHERE number=101"),
               QStringLiteral("New,2,86400.0"));
@@ -203,9 +205,9 @@ TEST_F(AccountSummaryRows, TheRowReaderKeepsDefaultsForNullTextsAndReadsSwitches
 // write commits once the trigger is gone.
 TEST_F(AccountSummaryRows, AFailedWriteLeavesTheTablesAsTheyWere)
 {
-    const auto stored = makeSummary(100, "Rent");
-    const auto fresh = makeSummary(200, "Fresh");
-    const auto second = makeSummary(201, "Second");
+    const auto stored = makeRowSummary(100, "Rent");
+    const auto fresh = makeRowSummary(200, "Fresh");
+    const auto second = makeRowSummary(201, "Second");
     struct Case
     {
         const char *failing; // the trigger's event

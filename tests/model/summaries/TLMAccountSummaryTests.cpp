@@ -17,7 +17,7 @@ namespace {
 using namespace QVUIIDAdditions;
 
 // Noon of 17 January 2024 in New York, where the tests run.
-const QDateTime kNow(QDate(2024, 1, 17), QTime(17, 0), Qt::UTC);
+const QDateTime kSummaryNow(QDate(2024, 1, 17), QTime(17, 0), Qt::UTC);
 
 std::shared_ptr<TLMAccountEntry> makeEntry(int number, int32_t date, bool debit)
 {
@@ -70,7 +70,7 @@ void changeEveryOption(TLMAccountSummary &summary)
 class AccountSummaryRecord : public ::testing::Test
 {
 protected:
-    TestClock clock{kNow};
+    TestClock clock{kSummaryNow};
 };
 
 TEST_F(AccountSummaryRecord, ANewSummaryHoldsTheDefaults)
@@ -78,7 +78,7 @@ TEST_F(AccountSummaryRecord, ANewSummaryHoldsTheDefaults)
     const TLMAccountSummary summary;
     EXPECT_EQ(summary.name(), QStringLiteral("Untitled Summary"));
     EXPECT_EQ(summary.idee().creator, QVUIIDNullCreator);
-    EXPECT_EQ(summary.modifiedDate(), QVTimeIntervalSinceReferenceDate(kNow));
+    EXPECT_EQ(summary.modifiedDate(), QVTimeIntervalSinceReferenceDate(kSummaryNow));
     EXPECT_EQ(summary.dateRangeStyle(), 0);
     EXPECT_EQ(summary.startDate(), 20240117);
     EXPECT_EQ(summary.endDate(), 20240117);

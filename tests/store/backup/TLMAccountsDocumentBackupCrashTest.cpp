@@ -31,11 +31,11 @@
 
 namespace {
 
-const QString identity = QStringLiteral("3C9D2E7A-6B1F-4A8E-B5C0-D4E3F2A1B0C9");
+const QString backupCrashIdentity = QStringLiteral("3C9D2E7A-6B1F-4A8E-B5C0-D4E3F2A1B0C9");
 
 // A database of some megabytes, so that copying and compressing it take long enough for kills to
 // fall inside: `account` and entries with notes of random text.
-void makeDatabase(const QString &path, const char *account)
+void makeCrashDatabase(const QString &path, const char *account)
 {
     ASSERT_TRUE(TLMCopyTemplateDatabaseToPath(path));
     execOnFile(path,
@@ -49,7 +49,7 @@ void makeDatabase(const QString &path, const char *account)
                               "amount,notes) SELECT 0,10001,0,100000+i,20260101,-1.5,"
                               "hex(randomblob(120)) FROM n;"
                               "COMMIT;")
-                              .arg(identity, QLatin1String(account))));
+                              .arg(backupCrashIdentity, QLatin1String(account))));
 }
 
 bool passesZipTest(const QString &unzip, const QString &archive)
@@ -60,8 +60,8 @@ bool passesZipTest(const QString &unzip, const QString &archive)
 }
 
 // Starts the child, waits for its go, lets it run a random while and kills it.
-void runAndKill(const QString &program, const QStringList &arguments, QRandomGenerator &random,
-                qint64 longestWaitMicroseconds)
+void runBackupsAndKill(const QString &program, const QStringList &arguments, QRandomGenerator &random,
+                       qint64 longestWaitMicroseconds)
 {
     QProcess child;
     child.start(program, arguments);
@@ -92,7 +92,7 @@ protected:
     QString packageDatabase() const { return QDir(packagePath()).filePath(QStringLiteral("Accounts.db")); }
     static QString documentFolder()
     {
-        return QDir(TLMBackupsFolder()).filePath(QStringLiteral("Accounts (%1)").arg(identity));
+        return QDir(TLMBackupsFolder()).filePath(QStringLiteral("Accounts (%1)").arg(backupCrashIdentity));
     }
 
     QTemporaryDir folder;
@@ -103,7 +103,7 @@ TEST_F(TLMAccountsDocumentBackupCrash, AKilledBackupLeavesOnlyWholeArchivesUnder
 {
     if (unzip.isEmpty())
         GTEST_SKIP() << "unzip is missing: run scripts/install-deps.sh";
-    makeDatabase(packageDatabase(), "Checking");
+    makeCrashDatabase(packageDatabase(), "Checking");
 
     // How long one backup takes: the kills fall anywhere within about two of them.
     QElapsedTimer timed;
@@ -112,7 +112,7 @@ TEST_F(TLMAccountsDocumentBackupCrash, AKilledBackupLeavesOnlyWholeArchivesUnder
         application.makesFolders = true;
         TLMAccountsDocument document;
         document.setFileURL(QUrl::fromLocalFile(packagePath()));
-        document.setDocumentID(identity);
+        document.setDocumentID(backupCrashIdentity);
         timed.start();
         document.backup(QStringLiteral("0.9"));
     }
@@ -124,8 +124,8 @@ TEST_F(TLMAccountsDocumentBackupCrash, AKilledBackupLeavesOnlyWholeArchivesUnder
     int midway = 0;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        runAndKill(QStringLiteral(TALLOMIR_BACKUPS_CHILD), {packagePath(), identity}, random,
-                   longestWaitMicroseconds);
+        runBackupsAndKill(QStringLiteral(TALLOMIR_BACKUPS_CHILD), {packagePath(), backupCrashIdentity},
+                          random, longestWaitMicroseconds);
         if (HasFatalFailure())
             return;
         const QDir backups(documentFolder());
@@ -154,11 +154,11 @@ TEST_F(TLMAccountsDocumentBackupCrash, AKilledBackupLeavesOnlyWholeArchivesUnder
 TEST_F(TLMAccountsDocumentBackupCrash, AKilledRestoreLeavesEachDatabaseWholeOldOrRestored)
 {
     const QString working = folder.filePath(QStringLiteral("working.db"));
-    makeDatabase(packageDatabase(), "Old");
+    makeCrashDatabase(packageDatabase(), "Old");
     const QByteArray old = readTestFile(packageDatabase());
     const QString staged = folder.filePath(QStringLiteral("Accounts_7_4_2026_1.0.tlaccounts"));
     ASSERT_TRUE(QDir().mkpath(staged));
-    makeDatabase(QDir(staged).filePath(QStringLiteral("Accounts.db")), "Backup");
+    makeCrashDatabase(QDir(staged).filePath(QStringLiteral("Accounts.db")), "Backup");
     ASSERT_TRUE(QDir().mkpath(documentFolder()));
     QVError error;
     ASSERT_TRUE(QVNSFileManagerAdditions::createFileArchiveOfItemAtPath(
@@ -187,8 +187,8 @@ TEST_F(TLMAccountsDocumentBackupCrash, AKilledRestoreLeavesEachDatabaseWholeOldO
     for (int round = 0; round < 25; ++round) {
         SCOPED_TRACE(round);
         reset();
-        runAndKill(QStringLiteral(TALLOMIR_RESTORE_CHILD), {packagePath(), working}, random,
-                   longestWaitMicroseconds);
+        runBackupsAndKill(QStringLiteral(TALLOMIR_RESTORE_CHILD), {packagePath(), working}, random,
+                          longestWaitMicroseconds);
         if (HasFatalFailure())
             return;
         for (const QString &database : {packageDatabase(), working}) {

@@ -27,8 +27,8 @@
 
 namespace {
 
-const QString identity = QStringLiteral("5B8E0C2D-1A4F-4C7B-9E3D-6F2A8B1C0D9E");
-enum Answer : qint64 { ok = 0, cancel = 1 };
+const QString restoreIdentity = QStringLiteral("5B8E0C2D-1A4F-4C7B-9E3D-6F2A8B1C0D9E");
+enum RestoreAnswer : qint64 { ok = 0, cancel = 1 };
 
 void setModificationTime(const QString &path, const QDateTime &time)
 {
@@ -38,7 +38,7 @@ void setModificationTime(const QString &path, const QDateTime &time)
 }
 
 // A document's database holding one account of that name, at a data version.
-void makeDatabase(const QString &path, const QString &account, int dataVersion = 28)
+void makeRestoreDatabase(const QString &path, const QString &account, int dataVersion = 28)
 {
     ASSERT_TRUE(TLMCopyTemplateDatabaseToPath(path));
     execOnFile(path,
@@ -46,7 +46,7 @@ void makeDatabase(const QString &path, const QString &account, int dataVersion =
                                          "', documentID='%1', dataVersion=%2;"
                                          "INSERT INTO accounts (name,creator,number,version,currency,hidden) "
                                          "VALUES ('%3',0,10001,28,'USD',0);")
-                              .arg(identity)
+                              .arg(restoreIdentity)
                               .arg(dataVersion)
                               .arg(account)));
 }
@@ -60,7 +60,7 @@ protected:
         std::ignore = QVFileManagerPrivate::removeItem(TLMBackupsFolder());
         ASSERT_TRUE(QDir().mkpath(backupFolder()));
         ASSERT_TRUE(QDir().mkpath(packagePath()));
-        makeDatabase(packageDatabase(), QStringLiteral("Current"));
+        makeRestoreDatabase(packageDatabase(), QStringLiteral("Current"));
         ASSERT_TRUE(QFile::copy(packageDatabase(), working()));
         document.setFileURL(QUrl::fromLocalFile(packagePath()));
         document.setWorkingDatabasePath(working());
@@ -79,7 +79,7 @@ protected:
     QString working() const { return folder.filePath(QStringLiteral("working.db")); }
     static QString backupFolder()
     {
-        return QDir(TLMBackupsFolder()).filePath(QStringLiteral("Accounts (%1)").arg(identity));
+        return QDir(TLMBackupsFolder()).filePath(QStringLiteral("Accounts (%1)").arg(restoreIdentity));
     }
     static QString backup(const QString &name) { return QDir(backupFolder()).filePath(name); }
     // The backups are dated a day apart, the first listed the newest.
@@ -105,7 +105,7 @@ protected:
         const QString package = scratch.filePath(name + QStringLiteral(".tlaccounts"));
         EXPECT_TRUE(QDir().mkpath(package));
         const QString database = QDir(package).filePath(QStringLiteral("Accounts.db"));
-        makeDatabase(database, account, dataVersion);
+        makeRestoreDatabase(database, account, dataVersion);
         if (damagedTable)
             EXPECT_TRUE(corruptTableOnFile(database, damagedTable));
         // The version's date is its package's.
@@ -180,7 +180,7 @@ TEST_F(TLMAccountsDocumentBackupRestore, SkipsEachUnusableBackupInTurnAndOffersT
 
     EXPECT_EQ(document.backupFilePaths(),
               QStringList({listedOnly, noPackage, beyondRepair, hostile, usable, older}));
-    for (const Answer answer : {cancel, ok}) {
+    for (const RestoreAnswer answer : {cancel, ok}) {
         SCOPED_TRACE(answer == ok ? "OK" : "Cancel");
         prompter.asked.clear();
         prompter.answers = {answer};
@@ -318,12 +318,12 @@ TEST_F(TLMAccountsDocumentBackupRestore, ABackupThatCannotBeUnpackedLeavesNothin
 TEST_F(TLMAccountsDocumentBackupRestore, ABackupWhoseDatabaseIsALinkIsRefusedAndChangesNothing)
 {
     const QString outside = scratch.filePath(QStringLiteral("Outside.db"));
-    makeDatabase(outside, QStringLiteral("Outside"), 24);
+    makeRestoreDatabase(outside, QStringLiteral("Outside"), 24);
     const QByteArray outsideBefore = readTestFile(outside);
     const QString outsidePackage = scratch.filePath(QStringLiteral("Outside.tlaccounts"));
     ASSERT_TRUE(QDir().mkpath(outsidePackage));
-    makeDatabase(QDir(outsidePackage).filePath(QStringLiteral("Accounts.db")), QStringLiteral("Elsewhere"),
-                 24);
+    makeRestoreDatabase(QDir(outsidePackage).filePath(QStringLiteral("Accounts.db")),
+                        QStringLiteral("Elsewhere"), 24);
     const QByteArray elsewhereBefore =
         readTestFile(QDir(outsidePackage).filePath(QStringLiteral("Accounts.db")));
     const struct
@@ -400,7 +400,7 @@ TEST_F(TLMAccountsDocumentBackupRestore, APlainPackageCopyIsRestoredLikeAnArchiv
     // What a backup whose compression failed leaves.
     const QString plain = backup(QStringLiteral("Accounts_7_20_2026_1.0.tlaccounts"));
     ASSERT_TRUE(QDir().mkpath(plain));
-    makeDatabase(QDir(plain).filePath(QStringLiteral("Accounts.db")), QStringLiteral("Plain"));
+    makeRestoreDatabase(QDir(plain).filePath(QStringLiteral("Accounts.db")), QStringLiteral("Plain"));
     setModificationTime(plain, dated(0));
     prompter.answers = {ok};
 

@@ -43,7 +43,7 @@
 
 namespace {
 
-const QString identity = QStringLiteral("0F2A6C1E-7B3D-4E59-A1C8-9D0E2F3A4B5C");
+const QString backupIdentity = QStringLiteral("0F2A6C1E-7B3D-4E59-A1C8-9D0E2F3A4B5C");
 
 class IntervalPreferences : public TLMAccountsDocumentPreferences
 {
@@ -80,7 +80,7 @@ protected:
             {[](TLMAccountsDocument &document, const QString &) { return document.closeDatabase(); },
              [](const QString &, const QString &) { return true; }});
         ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(packagePath()));
-        writeGeneralRow(TALLOMIR_VERSION, identity);
+        writeGeneralRow(TALLOMIR_VERSION, backupIdentity);
     }
     void TearDown() override
     {
@@ -93,7 +93,7 @@ protected:
     QString packageDatabase() const { return QDir(packagePath()).filePath(QStringLiteral("Accounts.db")); }
     static QString documentFolder(const QString &name = QStringLiteral("Accounts"))
     {
-        return QDir(TLMBackupsFolder()).filePath(QStringLiteral("%1 (%2)").arg(name, identity));
+        return QDir(TLMBackupsFolder()).filePath(QStringLiteral("%1 (%2)").arg(name, backupIdentity));
     }
     static QStringList backups(const QString &folder = documentFolder())
     {
@@ -123,7 +123,7 @@ protected:
     void prepare(TLMAccountsDocument &document) const
     {
         document.setFileURL(QUrl::fromLocalFile(packagePath()));
-        document.setDocumentID(identity);
+        document.setDocumentID(backupIdentity);
     }
 
     QTemporaryDir folder;
@@ -156,11 +156,11 @@ TEST_F(TLMAccountsDocumentBackup, AnOpenMakesAZipOfThePackageNamedForTheDayAndTh
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        writeGeneralRow(c.appVersion, identity);
+        writeGeneralRow(c.appVersion, backupIdentity);
         TestLogCapture log;
         ASSERT_TRUE(open());
         EXPECT_EQ(QDir(TLMBackupsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                  QStringList{QStringLiteral("Accounts (%1)").arg(identity)});
+                  QStringList{QStringLiteral("Accounts (%1)").arg(backupIdentity)});
         // Nothing but the backups: no work folder stays behind.
         EXPECT_EQ(everythingIn(documentFolder()), c.backups);
         const QString newest = QDir(documentFolder()).filePath(c.backups.last());
@@ -292,7 +292,7 @@ TEST_F(TLMAccountsDocumentBackup, AFileInPlaceOfTheFolderStopsBackupsAndTheDocum
 {
     ASSERT_TRUE(TLMMakeApplicationFolders());
     ASSERT_TRUE(writeTestFile(documentFolder(), "in the way"));
-    writeGeneralRow("0.9", identity);
+    writeGeneralRow("0.9", backupIdentity);
     TestLogCapture log;
 
     ASSERT_TRUE(open());
@@ -302,7 +302,8 @@ TEST_F(TLMAccountsDocumentBackup, AFileInPlaceOfTheFolderStopsBackupsAndTheDocum
                                     "to create a folder to backup your data.")
                          .arg(documentFolder())));
     EXPECT_EQ(readTestFile(documentFolder()), QByteArray("in the way"));
-    EXPECT_EQ(everythingIn(TLMBackupsFolder()), QStringList{QStringLiteral("Accounts (%1)").arg(identity)});
+    EXPECT_EQ(everythingIn(TLMBackupsFolder()),
+              QStringList{QStringLiteral("Accounts (%1)").arg(backupIdentity)});
     EXPECT_TRUE(prompter.asked.isEmpty());
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString identity = QStringLiteral("0F2A6C1E-7B3D-4E59-A1C8-9D0E2F3A4B5C");
+const QString backupFolderIdentity = QStringLiteral("0F2A6C1E-7B3D-4E59-A1C8-9D0E2F3A4B5C");
 
 TEST(TLMDocumentBackupFolder, ADocumentWithoutItsIdentityFindsTheOneFolderOfItsName)
 {
@@ -20,12 +20,14 @@ TEST(TLMDocumentBackupFolder, ADocumentWithoutItsIdentityFindsTheOneFolderOfItsN
         QString found; // empty: none
     } cases[] = {
         {"its one folder",
-         {"Accounts (" + identity + ")", "Budget (1234ABCD-0000)"},
-         "Accounts (" + identity + ")"},
+         {"Accounts (" + backupFolderIdentity + ")", "Budget (1234ABCD-0000)"},
+         "Accounts (" + backupFolderIdentity + ")"},
         {"two documents of that name",
-         {"Accounts (" + identity + ")", "Accounts (1234ABCD-0000)"},
+         {"Accounts (" + backupFolderIdentity + ")", "Accounts (1234ABCD-0000)"},
          QString()},
-        {"another document's name that begins the same", {"Accounts 2 (" + identity + ")"}, QString()},
+        {"another document's name that begins the same",
+         {"Accounts 2 (" + backupFolderIdentity + ")"},
+         QString()},
         {"no identity in the name", {"Accounts (x)", "Accounts"}, QString()},
         {"no folder at all", {}, QString()},
     };

@@ -17,7 +17,7 @@ namespace {
 // A USD document: Checking (USD, 100 + 50 - 20, its void debit not counted, a folder holding an
 // entry of 0), Euro (rate 2, 10 + 5), Excluded (excluded from All Accounts) and Locked (locked by
 // the test). Flags: 1 debit, 2 deposit, 0x80 void, 0x100 cleared.
-constexpr const char *kDocument =
+constexpr const char *kAllAccountsDocument =
     "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1),('EUR','Euro',2);"
     "UPDATE general SET currency='USD';"
     "INSERT INTO accounts (name,creator,number,version,currency,startingBalance,excludedFromAllAccounts) "
@@ -37,7 +37,7 @@ constexpr const char *kDocument =
     "(0,10003,0,20006,20231231,1,2,2147483647,0,0,0,5),"
     "(0,10004,0,20007,20231230,2,258,2147483647,0,0,0,5);";
 
-QStringList namesOf(const QList<std::shared_ptr<TLMAccount>> &accounts)
+QStringList allAccountNamesOf(const QList<std::shared_ptr<TLMAccount>> &accounts)
 {
     QStringList names;
     for (const auto &account : accounts)
@@ -59,20 +59,22 @@ protected:
     void SetUp() override
     {
         TestLoadedDocument::SetUp();
-        load(kDocument);
+        load(kAllAccountsDocument);
         account("Locked").setAuthenticated(false);
     }
 };
 
 TEST_F(AllAccounts, ListsSortAccountsByLockAndMembershipInAccountOrder)
 {
-    EXPECT_EQ(namesOf(document.accounts_All()), QStringList({"Checking", "Euro", "Excluded", "Locked"}));
-    EXPECT_EQ(namesOf(document.accounts_Locked()), QStringList({"Locked"}));
-    EXPECT_EQ(namesOf(document.accounts_Unlocked()), QStringList({"Checking", "Euro", "Excluded"}));
-    EXPECT_EQ(namesOf(document.authenticatedAccounts()), QStringList({"Checking", "Euro", "Excluded"}));
-    EXPECT_EQ(namesOf(document.accounts_IncludedInAllAccounts()),
+    EXPECT_EQ(allAccountNamesOf(document.accounts_All()),
+              QStringList({"Checking", "Euro", "Excluded", "Locked"}));
+    EXPECT_EQ(allAccountNamesOf(document.accounts_Locked()), QStringList({"Locked"}));
+    EXPECT_EQ(allAccountNamesOf(document.accounts_Unlocked()), QStringList({"Checking", "Euro", "Excluded"}));
+    EXPECT_EQ(allAccountNamesOf(document.authenticatedAccounts()),
+              QStringList({"Checking", "Euro", "Excluded"}));
+    EXPECT_EQ(allAccountNamesOf(document.accounts_IncludedInAllAccounts()),
               QStringList({"Checking", "Euro", "Locked"}));
-    EXPECT_EQ(namesOf(document.accounts_ExcludedFromAllAccounts()), QStringList({"Excluded"}));
+    EXPECT_EQ(allAccountNamesOf(document.accounts_ExcludedFromAllAccounts()), QStringList({"Excluded"}));
     // The list is the document's in a new list: changing it leaves the document's alone.
     auto all = document.accounts_All();
     all.clear();

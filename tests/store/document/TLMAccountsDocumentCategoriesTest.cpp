@@ -49,7 +49,7 @@ const QString kCategoryRowsAsLoaded =
 
 // Where the records name categories: "entry:category" for entries and schedules, "entry/category"
 // for split lines, "*" after a schedule whose modification time changed.
-constexpr const char *kReferences =
+constexpr const char *kCategoryReferences =
     "SELECT group_concat(row, ' ') FROM ("
     "SELECT number||':'||categoryNumber AS row FROM entries "
     "UNION ALL SELECT entryNumber||'/'||categoryNumber FROM splitlineitems "
@@ -269,12 +269,12 @@ TEST_F(Categories, TheLookupByIdentifierFollowsTheTreeThroughEveryChange)
 
 TEST_F(Categories, SubstitutionRewritesEveryReferenceInOneWrite)
 {
-    const QString before = text(kReferences);
+    const QString before = text(kCategoryReferences);
     ASSERT_EQ(before, QStringLiteral("20001:101 20002/104 20002/106 20002:0 60001/105 "
                                      "60001:0 60002:106"));
     ASSERT_TRUE(document.substituteCategoryIdee(QVUIIDMake(0, 107), QVUIIDMake(0, 106)));
-    EXPECT_EQ(text(kReferences), QStringLiteral("20001:101 20002/104 20002/107 20002:0 60001/105 "
-                                                "60001:0 60002:107*"));
+    EXPECT_EQ(text(kCategoryReferences), QStringLiteral("20001:101 20002/104 20002/107 20002:0 60001/105 "
+                                                        "60001:0 60002:107*"));
     EXPECT_EQ(entry(20002)->splitLineItems().at(1)->category().number, 107);
     EXPECT_EQ(account("Checking").schedules().first()->category().number, 107);
     EXPECT_EQ(account("Checking").schedules().first()->modifiedDate(), now());
@@ -285,13 +285,13 @@ TEST_F(Categories, SubstitutionRewritesEveryReferenceInOneWrite)
 
 TEST_F(Categories, SubstitutionThatCannotBeStoredLeavesTheRecordsAsTheyWere)
 {
-    const QString before = text(kReferences);
+    const QString before = text(kCategoryReferences);
     exec("CREATE TEMP TRIGGER refuseEntries BEFORE UPDATE ON entries BEGIN SELECT RAISE(ABORT, 'refused'); "
          "END");
     EXPECT_FALSE(document.substituteCategoryIdee(QVUIIDMake(0, 107), QVUIIDMake(0, 106)));
     EXPECT_FALSE(actual().isEmpty());
     EXPECT_TRUE(sqlite3_get_autocommit(db()));
-    EXPECT_EQ(text(kReferences), before);
+    EXPECT_EQ(text(kCategoryReferences), before);
     const auto &schedule = account("Checking").schedules().first();
     EXPECT_EQ(schedule->category().number, 106);
     EXPECT_EQ(schedule->modifiedDate(), 5.0);

@@ -42,7 +42,7 @@ QVariantMap currency(const char *code, const char *symbol = "$")
     return {{"code", QString::fromUtf8(code)}, {"symbol", QString::fromUtf8(symbol)}, {"rate", 1.0}};
 }
 
-QVariantMap category(const char *name, const QVariantList &children = {})
+QVariantMap defaultsCategory(const char *name, const QVariantList &children = {})
 {
     QVariantMap made{{"name", QString::fromUtf8(name)}, {"idee", QByteArray("0-7")}};
     if (!children.isEmpty())
@@ -51,9 +51,12 @@ QVariantMap category(const char *name, const QVariantList &children = {})
 }
 
 // Utilities before Auto at the top, children out of name order, one grandchild level.
-const QVariantList kCategoryTree{
-    category("Utilities", {category("Water"), category("Electricity"), category("Gas")}),
-    category("Auto", {category("Parking"), category("Fuel", {category("Petrol"), category("Diesel")})}),
+const QVariantList kDefaultsCategoryTree{
+    defaultsCategory("Utilities",
+                     {defaultsCategory("Water"), defaultsCategory("Electricity"), defaultsCategory("Gas")}),
+    defaultsCategory("Auto",
+                     {defaultsCategory("Parking"),
+                      defaultsCategory("Fuel", {defaultsCategory("Petrol"), defaultsCategory("Diesel")})}),
 };
 
 QStringList codesOf(const TLMCurrencyList &currencies)
@@ -64,7 +67,7 @@ QStringList codesOf(const TLMCurrencyList &currencies)
     return codes;
 }
 
-template <typename Record> QStringList namesOf(const QList<std::shared_ptr<Record>> &records)
+template <typename Record> QStringList defaultsNamesOf(const QList<std::shared_ptr<Record>> &records)
 {
     QStringList names;
     for (const auto &each : records)
@@ -198,10 +201,10 @@ TEST_F(DocumentDefaults, TheShippedCurrenciesAreSortedAtRateOneWithTheDollarOnce
 // Categories: the top level in file order, each followed by its sorted descendants, in identifiers too.
 TEST_F(DocumentDefaults, CategoriesKeepTheTopLevelOrderAndNumberTheSortedChildren)
 {
-    writeList("categories.plist", QVariantMap{{"categories", kCategoryTree}});
+    writeList("categories.plist", QVariantMap{{"categories", kDefaultsCategoryTree}});
     document.ideeGenerator().setCounter(2000);
     const TLMAccountEntryCategoryList categories = document.defaultCategories();
-    ASSERT_EQ(namesOf(categories), QStringList({"Utilities", "Auto"}));
+    ASSERT_EQ(defaultsNamesOf(categories), QStringList({"Utilities", "Auto"}));
     QList<std::tuple<QString, int32_t, int32_t>> numbered;
     for (const auto &top : categories) {
         numbered.append({top->fullName(), top->idee().creator, top->idee().number});
@@ -226,9 +229,9 @@ TEST_F(DocumentDefaults, CategoriesKeepTheTopLevelOrderAndNumberTheSortedChildre
 TEST_F(DocumentDefaults, CategoriesAreEmptyWithoutAUsableFile)
 {
     EXPECT_TRUE(document.defaultCategories().isEmpty()) << "no file";
-    writeList("categories.plist", QVariantList{category("Auto")});
+    writeList("categories.plist", QVariantList{defaultsCategory("Auto")});
     EXPECT_TRUE(document.defaultCategories().isEmpty()) << "not a dictionary";
-    writeList("categories.plist", QVariantMap{{"other", QVariantList{category("Auto")}}});
+    writeList("categories.plist", QVariantMap{{"other", QVariantList{defaultsCategory("Auto")}}});
     EXPECT_TRUE(document.defaultCategories().isEmpty()) << "no categories entry";
     EXPECT_TRUE(actual().isEmpty());
 }
@@ -252,7 +255,7 @@ TEST_F(DocumentDefaults, TypesAreSortedWithTransferOnceForEachDirection)
         "Credit Card", "Debit Card",      "Deposit",        "Direct Debit",    "Direct Deposit",
         "Draft",       "Money Order",     "Online Payment", "Standing Order",  "Transfer",
         "Transfer"};
-    ASSERT_EQ(namesOf(types), expected);
+    ASSERT_EQ(defaultsNamesOf(types), expected);
     QStringList deposits, checks;
     for (const auto &each : types) {
         if (each->isDeposit())
@@ -332,7 +335,7 @@ TEST_F(DocumentDefaults, SummariesSetTheirOptionsAndSortCustomFirst)
 TEST_F(DocumentDefaults, SmartFoldersAreThisYearAndLastYearByDate)
 {
     const auto folders = document.defaultSmartFolders();
-    ASSERT_EQ(namesOf(folders), QStringList({"This Year", "Last Year"}));
+    ASSERT_EQ(defaultsNamesOf(folders), QStringList({"This Year", "Last Year"}));
     const int32_t qualifiers[] = {63, 64};
     for (qsizetype i = 0; i < folders.size(); ++i) {
         EXPECT_EQ(folders[i]->account(), nullptr);
@@ -353,7 +356,7 @@ TEST_F(DocumentDefaults, SmartFoldersAreThisYearAndLastYearByDate)
 // A new document draws currencies, smart folders, summaries and categories in that order from 2000.
 TEST_F(DocumentDefaults, ANewDocumentNumbersItsRecordsFrom2000InTheOrderMade)
 {
-    writeList("categories.plist", QVariantMap{{"categories", kCategoryTree}});
+    writeList("categories.plist", QVariantMap{{"categories", kDefaultsCategoryTree}});
     document.ideeGenerator().setCounter(2000);
     (void)document.defaultCurrencies();
     const auto folders = document.defaultSmartFolders();
@@ -375,7 +378,7 @@ TEST_F(DocumentDefaults, ANewDocumentNumbersItsRecordsFrom2000InTheOrderMade)
 
 TEST_F(DocumentDefaults, TwoCallsMakeSeparateRecordsWithDistinctIdentifiers)
 {
-    writeList("categories.plist", QVariantMap{{"categories", kCategoryTree}});
+    writeList("categories.plist", QVariantMap{{"categories", kDefaultsCategoryTree}});
     QSet<QPair<int32_t, int32_t>> identifiers;
     qsizetype made = 0;
     const auto add = [&](const QVUIID &idee) {

@@ -24,7 +24,7 @@
 namespace {
 
 // 86400 seconds after the reference date.
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
+const QDateTime kListsNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
 
 // Two of the document's summaries and one of an account.
 constexpr const char *kSummaries =
@@ -39,7 +39,7 @@ template <typename Record> std::shared_ptr<Record> record(int32_t number, const 
     return made;
 }
 
-template <typename Record> QStringList namesOf(const QList<std::shared_ptr<Record>> &records)
+template <typename Record> QStringList listNamesOf(const QList<std::shared_ptr<Record>> &records)
 {
     QStringList names;
     for (const auto &each : records)
@@ -96,7 +96,7 @@ protected:
         return *document.summaries().first();
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kListsNow};
     std::unique_ptr<TestDatabase> file;
     TLMAccountsDocument document;
 };
@@ -108,7 +108,7 @@ TEST_F(DocumentLists, SmartFoldersAreAddedOnceAndRemovedWithTheirOrder)
     document.addSmartFolder(second);
     document.addSmartFolder(first);
     document.addSmartFolder(nullptr);
-    EXPECT_EQ(namesOf(document.smartFolders()), QStringList({"First", "Second"}));
+    EXPECT_EQ(listNamesOf(document.smartFolders()), QStringList({"First", "Second"}));
     ASSERT_TRUE(document.writeSmartFoldersToSQLite3(db()));
     ASSERT_TRUE(document.writeSmartFoldersOrderToSQLite3(db()));
     EXPECT_EQ(text("SELECT group_concat(name) FROM filters"), QStringLiteral("First,Second"));
@@ -119,10 +119,10 @@ TEST_F(DocumentLists, SmartFoldersAreAddedOnceAndRemovedWithTheirOrder)
     document.removeSmartFolderAtIndex(2);
     document.removeSmartFolder(record<TLMFilter>(10001).get());
     document.removeSmartFolder(nullptr);
-    EXPECT_EQ(namesOf(document.smartFolders()), QStringList({"First", "Second"}));
+    EXPECT_EQ(listNamesOf(document.smartFolders()), QStringList({"First", "Second"}));
 
     document.removeSmartFolderAtIndex(0);
-    EXPECT_EQ(namesOf(document.smartFolders()), QStringList({"Second"}));
+    EXPECT_EQ(listNamesOf(document.smartFolders()), QStringList({"Second"}));
     document.removeSmartFolder(second.get());
     EXPECT_TRUE(document.smartFolders().isEmpty());
     ASSERT_TRUE(document.writeSmartFoldersOrderToSQLite3(db()));
@@ -137,7 +137,7 @@ TEST_F(DocumentLists, SummariesAreAddedOnceInNameOrderWithoutEntries)
     document.addSummary(custom);
     document.addSummary(custom);
     document.addSummary(nullptr);
-    EXPECT_EQ(namesOf(document.summaries()), QStringList({" Custom...", "Alpha", "Zed"}));
+    EXPECT_EQ(listNamesOf(document.summaries()), QStringList({" Custom...", "Alpha", "Zed"}));
     EXPECT_TRUE(custom->entries().isEmpty());
 
     // Rewritten whole: the document's rows in list order, the account's kept. A new summary was
@@ -175,7 +175,7 @@ TEST_F(DocumentLists, TheSelectionFallsBackToTheFirstSummaryWhenItsSummaryIsRemo
     EXPECT_EQ(document.selectedSummary(), &zed);
     document.addSummary(record<TLMAccountSummary>(10001, "Beta"));
     document.removeSummary(&zed);
-    EXPECT_EQ(namesOf(document.summaries()), QStringList({"Beta"}));
+    EXPECT_EQ(listNamesOf(document.summaries()), QStringList({"Beta"}));
     EXPECT_EQ(document.selectedSummary(), document.summaries().first().get());
     document.removeSummary(document.summaries().first().get());
     EXPECT_EQ(document.selectedSummary(), nullptr);
@@ -242,7 +242,7 @@ TEST_F(DocumentLists, AFailedSummaryWriterChangesNothing)
         EXPECT_EQ(TestTableDump(db(), "summaries") + TestTableDump(db(), "removedsummaries"), rows);
         EXPECT_TRUE(sqlite3_get_autocommit(db()));
         EXPECT_EQ(fileBytes(), bytes);
-        EXPECT_EQ(namesOf(document.summaries()), QStringList({"Alpha", "Zed"}));
+        EXPECT_EQ(listNamesOf(document.summaries()), QStringList({"Alpha", "Zed"}));
         EXPECT_EQ(zed.modifiedDate(), 5);
         exec("DROP TRIGGER injected");
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
+const QDateTime kTablesNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
 
 constexpr const char *kCurrencies =
     "INSERT INTO currencies (code,description,symbol,symbolPrecedesAmounts,thousandsSeparator,"
@@ -29,7 +29,7 @@ constexpr const char *kCurrencies =
 
 // A document of every kind of row: the document's own and an account's smart folders and
 // summaries, a category tree with a row whose parent is missing, and two accounts.
-constexpr const char *kDocument =
+constexpr const char *kTablesDocument =
     "INSERT INTO categories (name,creator,number,modifiedDate,parentCreator,parentNumber) VALUES "
     "('Utilities',0,1,5,2147483647,0),('Auto',0,2,5,2147483647,77),('Fuel',0,3,5,0,2),('Lost',0,4,5,9,9);"
     "INSERT INTO filters (name,creator,number,accountCreator,accountNumber,modifiedDate) VALUES "
@@ -100,7 +100,7 @@ protected:
         return codes;
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kTablesNow};
     std::unique_ptr<TestDatabase> file;
     TLMAccountsDocument document;
 };
@@ -172,7 +172,7 @@ TEST_F(DocumentTables, AnEmptyCurrenciesTableGetsTheDefaultsAtOnce)
 
 TEST_F(DocumentTables, CategoriesLoadAsATreeSortedByNameAndSaveWhole)
 {
-    open(kDocument);
+    open(kTablesDocument);
     ASSERT_TRUE(document.categories_Load());
     QStringList top, all;
     for (const auto &category : document.categories())
@@ -194,7 +194,7 @@ TEST_F(DocumentTables, CategoriesLoadAsATreeSortedByNameAndSaveWhole)
 
 TEST_F(DocumentTables, SmartFoldersAndSummariesAreTheDocumentsOwn)
 {
-    open(kDocument);
+    open(kTablesDocument);
     ASSERT_TRUE(document.smartFolders_Load());
     ASSERT_TRUE(document.summaries_Load());
     TestDatabase target(TestDatabase::TemplateLayout{}, kTarget);
@@ -214,7 +214,7 @@ TEST_F(DocumentTables, SmartFoldersAndSummariesAreTheDocumentsOwn)
 
 TEST_F(DocumentTables, AccountsLoadWithTheDocumentsCurrencyAndSaveWithTheirChildren)
 {
-    open((QByteArray(kCurrencies) + kDocument).constData());
+    open((QByteArray(kCurrencies) + kTablesDocument).constData());
     ASSERT_TRUE(document.currencies_Load());
     ASSERT_TRUE(document.accounts_Load());
     // The account of code "eur" took the document's Euro; none was added to the list.
@@ -254,7 +254,7 @@ TEST_F(DocumentTables, AFailedSaverLeavesEveryTableAsItWas)
          [](auto &d, sqlite3 *db) { return d.accounts_Save(db); }},
         {"BEFORE INSERT ON types", [](auto &d, sqlite3 *db) { return d.accounts_Save(db); }},
     };
-    open((QByteArray(kCurrencies) + kDocument).constData());
+    open((QByteArray(kCurrencies) + kTablesDocument).constData());
     loadAll();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.trigger);

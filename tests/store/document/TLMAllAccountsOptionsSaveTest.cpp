@@ -13,7 +13,7 @@ namespace {
 
 // Food (101) with Dining (102), Groceries (103). Entries 20001 and 20002 are of Dining, 20003 of
 // Groceries; schedule 60001 has a split line of Dining. Checking uses CAD, the base is USD.
-constexpr const char *kDocument =
+constexpr const char *kOptionsDocument =
     "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1),('CAD','Canadian "
     "Dollar',0.75),"
     "('EUR','Euro',1.1);"
@@ -35,13 +35,13 @@ constexpr const char *kDocument =
 
 // Where records name categories: "number:category" for entries, "number/category" for schedule
 // split lines, a null category shown as "-".
-constexpr const char *kReferences =
+constexpr const char *kOptionsReferences =
     "SELECT group_concat(row, ' ') FROM ("
     "SELECT number||':'||CASE WHEN categoryCreator=2147483647 THEN '-' ELSE categoryNumber END AS row "
     "FROM entries UNION ALL SELECT entryNumber||'/'||CASE WHEN categoryCreator=2147483647 THEN '-' ELSE "
     "categoryNumber END FROM schedulesplitlineitems ORDER BY 1)";
 
-constexpr const char *kTables[] = {
+constexpr const char *kOptionsTables[] = {
     "categories", "removedcategories", "entries", "schedules", "schedulesplitlineitems",
     "currencies", "accounts",          "general"};
 
@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         TestLoadedDocument::SetUp();
-        load(kDocument);
+        load(kOptionsDocument);
         copy = TLMAllAccountsOptionsWorkingCopy::fromDocument(document);
     }
     std::shared_ptr<TLMAccountEntryCategory> working(const char *name)
@@ -88,7 +88,7 @@ protected:
     QString dump()
     {
         QString all;
-        for (const char *table : kTables)
+        for (const char *table : kOptionsTables)
             all += QLatin1String(table) + QLatin1Char('\n') + TestTableDump(db(), table);
         return all;
     }
@@ -114,7 +114,7 @@ TEST_F(AllAccountsOptionsSave, ReplacedCategoryLeavesATombstoneAndEveryRecordNam
     ASSERT_TRUE(TLMAllAccountsOptionsSave(document, copy, now()));
     EXPECT_TRUE(actual().isEmpty());
     EXPECT_EQ(text("SELECT group_concat(creator||'/'||number) FROM removedcategories"), "0/102");
-    EXPECT_EQ(text(kReferences), "20001:103 20002:103 20003:103 60001/103");
+    EXPECT_EQ(text(kOptionsReferences), "20001:103 20002:103 20003:103 60001/103");
     EXPECT_EQ(entry(20001)->category(), QVUIIDMake(0, 103));
     EXPECT_EQ(text("SELECT group_concat(name) FROM (SELECT name FROM categories ORDER BY name)"),
               "Food,Groceries");
@@ -132,7 +132,7 @@ TEST_F(AllAccountsOptionsSave, RemovingEveryCategoryLeavesEveryRecordWithoutOne)
     ASSERT_TRUE(TLMAllAccountsOptionsSave(document, copy, now()));
     // Descendants' tombstones come before their parent's.
     EXPECT_EQ(text("SELECT group_concat(number) FROM removedcategories"), "102,101,103");
-    EXPECT_EQ(text(kReferences), "20001:- 20002:- 20003:- 60001/-");
+    EXPECT_EQ(text(kOptionsReferences), "20001:- 20002:- 20003:- 60001/-");
     EXPECT_EQ(text("SELECT count(*) FROM categories"), "0");
     EXPECT_TRUE(QVUIIDIsNull(entry(20003)->category()));
 }

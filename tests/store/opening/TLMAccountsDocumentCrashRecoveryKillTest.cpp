@@ -38,11 +38,11 @@
 
 namespace {
 
-const QString identity = QStringLiteral("5E0B7C21-9A4D-4F63-8B1E-2D7C6A9F0E34");
+const QString recoveryIdentity = QStringLiteral("5E0B7C21-9A4D-4F63-8B1E-2D7C6A9F0E34");
 const QString recoveredAlert =
     QStringLiteral("Tallomir recovered the changes made to \"Accounts\" before it quit unexpectedly.");
 
-int killsAsked(int ordinary)
+int recoveryKillsAsked(int ordinary)
 {
     const int asked = qEnvironmentVariableIntValue("TALLOMIR_RECOVERY_KILLS");
     return asked > 0 ? asked : ordinary;
@@ -57,8 +57,8 @@ struct KilledRun
 };
 
 // Starts the child on the package, lets it run a random while and kills it.
-void runAndKill(const QString &package, int number, QRandomGenerator &random, int longestWaitMilliseconds,
-                KilledRun *run)
+void runRecoveryAndKill(const QString &package, int number, QRandomGenerator &random,
+                        int longestWaitMilliseconds, KilledRun *run)
 {
     QProcess child;
     child.start(QStringLiteral(TALLOMIR_COMMITS_CHILD),
@@ -116,7 +116,7 @@ protected:
             qPrintable(QStringLiteral("UPDATE general SET documentID='%1';"
                                       "INSERT INTO accounts (name,creator,number,version,currency,hidden) "
                                       "VALUES ('Checking',0,1,28,'USD',0);")
-                           .arg(identity)));
+                           .arg(recoveryIdentity)));
     }
     void TearDown() override
     {
@@ -144,11 +144,11 @@ TEST_F(TLMAccountsDocumentCrashRecoveryKill, EveryCommittedEntryIsInTheNextOpenA
     QRandomGenerator random(20261218);
     QStringList committed;
     int recovered = 0;
-    const int kills = killsAsked(20);
+    const int kills = recoveryKillsAsked(20);
     for (int kill = 0; kill < kills && !HasFailure(); ++kill) {
         SCOPED_TRACE(kill);
         KilledRun run;
-        runAndKill(packagePath(), kill, random, 400, &run);
+        runRecoveryAndKill(packagePath(), kill, random, 400, &run);
         if (HasFatalFailure())
             return;
         committed << run.committed;
@@ -176,7 +176,7 @@ TEST_F(TLMAccountsDocumentCrashRecoveryKill, EveryCommittedEntryIsInTheNextOpenA
         if (unsaved)
             EXPECT_EQ(alerts.join(QLatin1Char('\n')).toStdString(), recoveredAlert.toStdString());
         EXPECT_FALSE(QFileInfo::exists(run.folder)) << "the left-over stayed after the open";
-        EXPECT_TRUE(TLMLeftOverWorkingCopiesOfPackage(packagePath(), identity).isEmpty());
+        EXPECT_TRUE(TLMLeftOverWorkingCopiesOfPackage(packagePath(), recoveryIdentity).isEmpty());
         ASSERT_TRUE(document.closeDatabase());
         EXPECT_TRUE(TLMRemoveWorkingCopy(document.workingDatabasePath()));
 

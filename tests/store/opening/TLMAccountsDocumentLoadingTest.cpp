@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr const char *kAccounts =
+constexpr const char *kLoadingAccounts =
     "INSERT INTO currencies (code,description,rate) VALUES ('EUR','Euro',1),('USD','US Dollar',0.9);"
     "UPDATE general SET currency='EUR',dataVersion=27,appVersion='1.0';"
     "INSERT INTO accounts (name,creator,number,version,currency,hidden) VALUES "
@@ -53,7 +53,7 @@ QStringList entryScans(sqlite3 *database, const QByteArray &sql)
     return found;
 }
 
-QStringList namesOf(const QList<std::shared_ptr<TLMAccount>> &accounts)
+QStringList loadedNamesOf(const QList<std::shared_ptr<TLMAccount>> &accounts)
 {
     QStringList names;
     for (const auto &account : accounts)
@@ -94,16 +94,16 @@ protected:
 
 TEST_F(DocumentLoading, LoadsEveryTableSortsAccountsAndStampsTheGeneralRow)
 {
-    open(kAccounts);
+    open(kLoadingAccounts);
     const QString package = folder.filePath(QStringLiteral("Money.tlaccounts"));
     ASSERT_TRUE(QDir().mkdir(package));
 
     ASSERT_EQ(document.openAccountsFileAtPath(package), 1);
 
     EXPECT_TRUE(errorNames().isEmpty()) << errorNames().join(u',').toStdString();
-    EXPECT_EQ(namesOf(document.accounts()), QStringList({"Checking", "Old Card", "Savings", "Closed"}));
-    EXPECT_EQ(namesOf(document.accounts_Visible()), QStringList({"Checking", "Savings"}));
-    EXPECT_EQ(namesOf(document.accounts_Hidden()), QStringList({"Old Card", "Closed"}));
+    EXPECT_EQ(loadedNamesOf(document.accounts()), QStringList({"Checking", "Old Card", "Savings", "Closed"}));
+    EXPECT_EQ(loadedNamesOf(document.accounts_Visible()), QStringList({"Checking", "Savings"}));
+    EXPECT_EQ(loadedNamesOf(document.accounts_Hidden()), QStringList({"Old Card", "Closed"}));
     EXPECT_EQ(document.accountWithIdee(QVUIIDMake(0, 10001))->entries().size(), 1);
     ASSERT_NE(document.currency(), nullptr);
     EXPECT_EQ(document.currency()->code(), QStringLiteral("EUR"));
@@ -112,13 +112,13 @@ TEST_F(DocumentLoading, LoadsEveryTableSortsAccountsAndStampsTheGeneralRow)
 
     // A second load (the reload in place after a sync) gives the same lists, not doubled ones.
     ASSERT_TRUE(document.loadAccountsData());
-    EXPECT_EQ(namesOf(document.accounts_Visible()), QStringList({"Checking", "Savings"}));
-    EXPECT_EQ(namesOf(document.accounts_Hidden()), QStringList({"Old Card", "Closed"}));
+    EXPECT_EQ(loadedNamesOf(document.accounts_Visible()), QStringList({"Checking", "Savings"}));
+    EXPECT_EQ(loadedNamesOf(document.accounts_Hidden()), QStringList({"Old Card", "Closed"}));
 }
 
 TEST_F(DocumentLoading, ADocumentWithoutTheOpeningIndexesGetsThoseTheLoadReadsThrough)
 {
-    open((QByteArray(kAccounts) +
+    open((QByteArray(kLoadingAccounts) +
           "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,"
           "amount,entryFlags,folderCreator) VALUES (0,10003,0,20002,20260102,"
           "-5,512,2147483647);INSERT INTO splitlineitems (entryCreator,entryNumber,amount) VALUES "

@@ -30,7 +30,7 @@
 
 namespace {
 
-QVariantMap category(const char *name, const QVariantList &children = {})
+QVariantMap newFileCategory(const char *name, const QVariantList &children = {})
 {
     QVariantMap made{{"name", QString::fromUtf8(name)}};
     if (!children.isEmpty())
@@ -39,19 +39,22 @@ QVariantMap category(const char *name, const QVariantList &children = {})
 }
 
 // Utilities before Auto at the top, children out of name order, one grandchild level.
-const QVariantList kCategoryTree{
-    category("Utilities", {category("Water"), category("Electricity"), category("Gas")}),
-    category("Auto", {category("Parking"), category("Fuel", {category("Petrol"), category("Diesel")})}),
+const QVariantList kNewFileCategoryTree{
+    newFileCategory("Utilities",
+                    {newFileCategory("Water"), newFileCategory("Electricity"), newFileCategory("Gas")}),
+    newFileCategory("Auto",
+                    {newFileCategory("Parking"),
+                     newFileCategory("Fuel", {newFileCategory("Petrol"), newFileCategory("Diesel")})}),
 };
 
 // Everything in the folder, hidden items included.
-QStringList itemsIn(const QString &folder)
+QStringList newFileItemsIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Every file of the package with its bytes and its date, and the folder's own date.
-QMap<QString, QByteArray> packageState(const QString &path)
+QMap<QString, QByteArray> newPackageState(const QString &path)
 {
     QMap<QString, QByteArray> state;
     const auto date = [](const QString &item) {
@@ -66,25 +69,25 @@ QMap<QString, QByteArray> packageState(const QString &path)
     return state;
 }
 
-QString databaseIn(const QString &package)
+QString newDatabaseIn(const QString &package)
 {
     return QDir(package).filePath(QStringLiteral("Accounts.db"));
 }
 
 // Makes access(2) deny writing to the paths given, as it would to a user without the right; the
 // tests run as root, to whom it grants everything.
-class ScopedWriteDenied
+class ScopedPathsWriteDenied
 {
 public:
-    explicit ScopedWriteDenied(const QStringList &paths)
+    explicit ScopedPathsWriteDenied(const QStringList &paths)
     {
         QVFileManagerPrivate::setAccessHook([paths](const QString &checked, int mode) {
             return paths.contains(checked) && (mode & W_OK) ? EACCES : 0;
         });
     }
-    ~ScopedWriteDenied() { QVFileManagerPrivate::setAccessHook({}); }
-    ScopedWriteDenied(const ScopedWriteDenied &) = delete;
-    ScopedWriteDenied &operator=(const ScopedWriteDenied &) = delete;
+    ~ScopedPathsWriteDenied() { QVFileManagerPrivate::setAccessHook({}); }
+    ScopedPathsWriteDenied(const ScopedPathsWriteDenied &) = delete;
+    ScopedPathsWriteDenied &operator=(const ScopedPathsWriteDenied &) = delete;
 };
 
 class TLMAccountsDocumentNewFile : public TestErrorScopes
@@ -93,7 +96,7 @@ protected:
     void SetUp() override
     {
         TestErrorScopes::SetUp();
-        ASSERT_TRUE(QVPropertyListWriteXMLToFile(QVariantMap{{"categories", kCategoryTree}},
+        ASSERT_TRUE(QVPropertyListWriteXMLToFile(QVariantMap{{"categories", kNewFileCategoryTree}},
                                                  lists.filePath(QStringLiteral("categories.plist")), true));
         TLMAccountsDocument::setDefaultListsFolder(lists.path());
         QVErrorController::setDisplayHandler([this](QVErrorController &controller, QObject *) {
@@ -132,10 +135,10 @@ TEST_F(TLMAccountsDocumentNewFile, ANewDocumentHoldsItsBuiltInRecordsNumberedFro
     ASSERT_TRUE(makeNewDocument(document, package, &status));
     EXPECT_FALSE(status.isError());
     EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(package));
-    EXPECT_EQ(itemsIn(folder.path()), QStringList{"Household.tlaccounts"}) << "nothing left beside it";
-    EXPECT_EQ(itemsIn(package), QStringList{"Accounts.db"});
+    EXPECT_EQ(newFileItemsIn(folder.path()), QStringList{"Household.tlaccounts"}) << "nothing left beside it";
+    EXPECT_EQ(newFileItemsIn(package), QStringList{"Accounts.db"});
 
-    const QString database = databaseIn(package);
+    const QString database = newDatabaseIn(package);
     EXPECT_EQ(textOnFile(database, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(textOnFile(database, "SELECT dataVersion FROM general"), "28");
     EXPECT_EQ(rowsOnFile(database, "SELECT name,number FROM filters WHERE accountCreator=2147483647 "
@@ -238,14 +241,14 @@ TEST_F(TLMAccountsDocumentNewFile, APlaceTheUserMayNotChangeShowsThePermissionAl
     };
     const QString folderName = QDir(folder.path()).dirName();
     for (const auto &c : cases) {
-        const QMap<QString, QByteArray> before = packageState(locked);
+        const QMap<QString, QByteArray> before = newPackageState(locked);
         TestPrompter prompter;
         prompter.answers = {1};
         TestApplication application;
         TLMAccountsDocument document;
         QVDocumentStatus status;
         {
-            ScopedWriteDenied denied(c.denied);
+            ScopedPathsWriteDenied denied(c.denied);
             EXPECT_FALSE(makeNewDocument(document, c.path, &status)) << c.name;
         }
         EXPECT_TRUE(status.isUserCancelled()) << c.name;
@@ -259,8 +262,8 @@ TEST_F(TLMAccountsDocumentNewFile, APlaceTheUserMayNotChangeShowsThePermissionAl
         EXPECT_TRUE(prompter.asked[0].message.contains("permissions")) << c.name;
         EXPECT_EQ(application.openedURLs, QList<QUrl>{QUrl::fromLocalFile(folder.path())})
             << c.name << ": Go to opens the folder";
-        EXPECT_EQ(itemsIn(folder.path()), QStringList{"Locked.tlaccounts"}) << c.name;
-        EXPECT_EQ(packageState(locked), before) << c.name;
+        EXPECT_EQ(newFileItemsIn(folder.path()), QStringList{"Locked.tlaccounts"}) << c.name;
+        EXPECT_EQ(newPackageState(locked), before) << c.name;
         EXPECT_TRUE(document.fileURL().isEmpty()) << c.name;
     }
 }
@@ -269,8 +272,8 @@ TEST_F(TLMAccountsDocumentNewFile, ADocumentThereFromANewerVersionIsRefusedAndSt
 {
     const QString newer = packageAt("Newer.tlaccounts");
     ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(newer));
-    execOnFile(databaseIn(newer), "UPDATE general SET dataVersion=29");
-    const QMap<QString, QByteArray> before = packageState(newer);
+    execOnFile(newDatabaseIn(newer), "UPDATE general SET dataVersion=29");
+    const QMap<QString, QByteArray> before = newPackageState(newer);
     TestPrompter prompter;
     TLMAccountsDocument document;
     QVDocumentStatus status;
@@ -282,17 +285,17 @@ TEST_F(TLMAccountsDocumentNewFile, ADocumentThereFromANewerVersionIsRefusedAndSt
               "and can't be synced.  The document will be closed.");
     EXPECT_EQ(prompter.asked[0].buttonTitles, QStringList({"Close", "Save As..."}));
     EXPECT_TRUE(document.isClosingAbnormally());
-    EXPECT_EQ(packageState(newer), before);
-    EXPECT_EQ(itemsIn(folder.path()), QStringList{"Newer.tlaccounts"});
+    EXPECT_EQ(newPackageState(newer), before);
+    EXPECT_EQ(newFileItemsIn(folder.path()), QStringList{"Newer.tlaccounts"});
 }
 
 TEST_F(TLMAccountsDocumentNewFile, AnExistingDocumentIsReplacedOnlyByTheWholeNewOneOrNotAtAll)
 {
     const QString old = packageAt("Old.tlaccounts");
     ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(old));
-    execOnFile(databaseIn(old), "CREATE TABLE oldDocumentMarker(x)");
+    execOnFile(newDatabaseIn(old), "CREATE TABLE oldDocumentMarker(x)");
     const QString oldMarker = "SELECT count(*) FROM sqlite_master WHERE name='oldDocumentMarker'";
-    const QMap<QString, QByteArray> before = packageState(old);
+    const QMap<QString, QByteArray> before = newPackageState(old);
 
     // The swap fails: the old document stays byte for byte, and nothing is left beside it.
     {
@@ -304,8 +307,8 @@ TEST_F(TLMAccountsDocumentNewFile, AnExistingDocumentIsReplacedOnlyByTheWholeNew
         EXPECT_TRUE(errors().containsErrorNamed("unableToCreateDocument"));
         EXPECT_TRUE(document.fileURL().isEmpty());
     }
-    EXPECT_EQ(packageState(old), before);
-    EXPECT_EQ(itemsIn(folder.path()), QStringList{"Old.tlaccounts"});
+    EXPECT_EQ(newPackageState(old), before);
+    EXPECT_EQ(newFileItemsIn(folder.path()), QStringList{"Old.tlaccounts"});
     errors().removeAllErrors();
 
     // The swap itself: until it comes the old document is untouched and the new one is whole
@@ -317,20 +320,20 @@ TEST_F(TLMAccountsDocumentNewFile, AnExistingDocumentIsReplacedOnlyByTheWholeNew
         FileStepRecorder watching([&](QVFileManagerPrivate::FileStep step, const QString &path) {
             if (step != QVFileManagerPrivate::FileStep::Rename || path != old || !builtBeside.isEmpty())
                 return 0;
-            for (const QString &item : itemsIn(folder.path()))
+            for (const QString &item : newFileItemsIn(folder.path()))
                 if (item.startsWith('.'))
                     builtBeside = folder.filePath(item);
-            atTheSwap << textOnFile(databaseIn(old), oldMarker.toUtf8().constData())
-                      << textOnFile(databaseIn(builtBeside), "SELECT count(*) FROM summaries");
+            atTheSwap << textOnFile(newDatabaseIn(old), oldMarker.toUtf8().constData())
+                      << textOnFile(newDatabaseIn(builtBeside), "SELECT count(*) FROM summaries");
             return 0;
         });
         ASSERT_TRUE(makeNewDocument(document, old));
     }
     EXPECT_EQ(atTheSwap, QStringList({"1", "16"}));
     EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(old));
-    EXPECT_EQ(textOnFile(databaseIn(old), oldMarker.toUtf8().constData()), "0");
-    EXPECT_EQ(textOnFile(databaseIn(old), "SELECT count(*) FROM summaries"), "16");
-    EXPECT_EQ(itemsIn(folder.path()), QStringList{"Old.tlaccounts"});
+    EXPECT_EQ(textOnFile(newDatabaseIn(old), oldMarker.toUtf8().constData()), "0");
+    EXPECT_EQ(textOnFile(newDatabaseIn(old), "SELECT count(*) FROM summaries"), "16");
+    EXPECT_EQ(newFileItemsIn(folder.path()), QStringList{"Old.tlaccounts"});
 }
 
 TEST_F(TLMAccountsDocumentNewFile, AnOpenDocumentWrittenElsewhereTakesItsRecordsOrAnswersNoWhenItsMergeFails)
@@ -339,8 +342,8 @@ TEST_F(TLMAccountsDocumentNewFile, AnOpenDocumentWrittenElsewhereTakesItsRecords
     TestWindowControllerFactory windows;
     const QString source = packageAt("Household.tlaccounts");
     ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(source));
-    execOnFile(databaseIn(source), "INSERT INTO accounts (name,creator,number,currency,modifiedDate) "
-                                   "VALUES ('Checking',0,10000,'USD',1)");
+    execOnFile(newDatabaseIn(source), "INSERT INTO accounts (name,creator,number,currency,modifiedDate) "
+                                      "VALUES ('Checking',0,10000,'USD',1)");
     TLMAccountsDocument document;
     document.setWorkingDatabasePath(folder.filePath(QStringLiteral("working.db")));
     QVDocumentStatus status;
@@ -364,14 +367,14 @@ TEST_F(TLMAccountsDocumentNewFile, AnOpenDocumentWrittenElsewhereTakesItsRecords
     EXPECT_EQ(shown, QStringList{"unableToCopyFile"}) << "the merge's errors are told";
     EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(source));
     // The working copy's record stands beside it.
-    EXPECT_EQ(itemsIn(folder.path()),
+    EXPECT_EQ(newFileItemsIn(folder.path()),
               QStringList({"Household.tlaccounts", "working.db", "working.db.origin"}));
 
     ASSERT_TRUE(document.writeToURL(QUrl::fromLocalFile(copy), &status));
     EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(copy));
-    EXPECT_EQ(textOnFile(databaseIn(copy), "SELECT name FROM accounts"), "Checking");
-    EXPECT_EQ(textOnFile(databaseIn(copy), "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(itemsIn(folder.path()),
+    EXPECT_EQ(textOnFile(newDatabaseIn(copy), "SELECT name FROM accounts"), "Checking");
+    EXPECT_EQ(textOnFile(newDatabaseIn(copy), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(newFileItemsIn(folder.path()),
               QStringList({"Copy.tlaccounts", "Household.tlaccounts", "working.db", "working.db.origin"}));
     EXPECT_TRUE(document.closeDatabase());
     TLMAccountsDocument::setDatabaseMerger({});

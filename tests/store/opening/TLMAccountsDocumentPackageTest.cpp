@@ -30,7 +30,7 @@
 
 namespace {
 
-QStringList errorNames(const QVErrorEntryList &entries)
+QStringList packageErrorNames(const QVErrorEntryList &entries)
 {
     QStringList names;
     for (const auto &entry : entries)
@@ -47,7 +47,7 @@ protected:
     {
         return QDir(packagePath()).filePath(QStringLiteral("Accounts.db"));
     }
-    QStringList names() const { return errorNames(actual()); }
+    QStringList names() const { return packageErrorNames(actual()); }
 
     QTemporaryDir folder;
 };
@@ -242,7 +242,7 @@ TEST_F(TLMAccountsDocumentWorkingCopy, DatabaseIsClosedBeforeTheCopyAndOpensTheN
 }
 
 // A database of the template's layout with `creators` rows; `sql` runs on it afterwards.
-QString makeDatabase(const QString &path, int creators, const char *sql = nullptr)
+QString makePackageDatabase(const QString &path, int creators, const char *sql = nullptr)
 {
     if (!TLMCopyTemplateDatabaseToPath(path))
         return QString();
@@ -281,9 +281,10 @@ TEST_P(TLMAccountsDocumentVacuum, CompactsWhenTheCreatorCountIs5Modulo6)
     const int creators = GetParam();
     QTemporaryDir folder;
     // Pages freed by a removal stay in the file until a vacuum.
-    const QString database = makeDatabase(folder.filePath(QStringLiteral("Accounts.db")), creators,
-                                          "CREATE TABLE filler (data BLOB); "
-                                          "INSERT INTO filler VALUES (zeroblob(200000)); DROP TABLE filler;");
+    const QString database =
+        makePackageDatabase(folder.filePath(QStringLiteral("Accounts.db")), creators,
+                            "CREATE TABLE filler (data BLOB); "
+                            "INSERT INTO filler VALUES (zeroblob(200000)); DROP TABLE filler;");
     ASSERT_FALSE(database.isEmpty());
     ASSERT_GT(freePages(database), 0);
 
@@ -296,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, TLMAccountsDocumentVacuum, ::testing::Values(0,
 
 TEST_F(TLMAccountsDocumentPackage, VacuumFailsWithoutACreatorsTable)
 {
-    const QString database = makeDatabase(path("Accounts.db"), 0, "DROP TABLE creators");
+    const QString database = makePackageDatabase(path("Accounts.db"), 0, "DROP TABLE creators");
     EXPECT_FALSE(TLMAccountsDocument::vacuumDatabaseAtFilePath(database));
     EXPECT_FALSE(TLMAccountsDocument::vacuumDatabaseAtFilePath(path("missing/Accounts.db")));
     EXPECT_FALSE(actual().isEmpty());
@@ -311,11 +312,12 @@ struct DamageCase
     bool damaged;
 };
 
-class TLMAccountsDocumentDamage : public TestErrorScopes, public ::testing::WithParamInterface<DamageCase>
+class TLMAccountsDocumentPackageDamage : public TestErrorScopes,
+                                         public ::testing::WithParamInterface<DamageCase>
 {
 };
 
-TEST_P(TLMAccountsDocumentDamage, GeneralAndCreatorsMustOpenCheckAndRead)
+TEST_P(TLMAccountsDocumentPackageDamage, GeneralAndCreatorsMustOpenCheckAndRead)
 {
     const DamageCase &c = GetParam();
     QTemporaryDir folder;
@@ -323,7 +325,7 @@ TEST_P(TLMAccountsDocumentDamage, GeneralAndCreatorsMustOpenCheckAndRead)
     if (c.fileBytes) {
         ASSERT_TRUE(writeTestFile(path, c.fileBytes));
     } else {
-        ASSERT_FALSE(makeDatabase(path, 2, c.sql).isEmpty());
+        ASSERT_FALSE(makePackageDatabase(path, 2, c.sql).isEmpty());
         if (c.corrupt) {
             ASSERT_TRUE(corruptTableOnFile(path, c.corrupt));
         }
@@ -352,7 +354,7 @@ const DamageCase damageCases[] = {
     {"NotADatabase", nullptr, nullptr, "plain text, no database", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TLMAccountsDocumentDamage, ::testing::ValuesIn(damageCases),
+INSTANTIATE_TEST_SUITE_P(Cases, TLMAccountsDocumentPackageDamage, ::testing::ValuesIn(damageCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TLMAccountsDocumentPackage, MissingDatabaseIsDamagedBeyondRepair)

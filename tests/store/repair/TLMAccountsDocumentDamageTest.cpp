@@ -21,7 +21,7 @@
 namespace {
 
 // The buttons of the damage alert and of the data-loss alert: the choice, then the other two.
-enum Answer : qint64 { chosen = 0, restoreBackup = 1, cancel = 2 };
+enum DamageAnswer : qint64 { chosen = 0, restoreBackup = 1, cancelRepair = 2 };
 
 const QString repairText = QStringLiteral(
     "Repairing may reset or remove some data.  You'll see a summary of what can't be preserved before any "
@@ -100,7 +100,7 @@ TEST_F(TLMAccountsDocumentDamage, TheAlertTellsOfAnotherVersionOnlyWhenAnotherWr
                    qPrintable(QStringLiteral("UPDATE general SET appVersion='%1'").arg(c.version)));
         const QByteArray before = readTestFile(working());
         prompter.asked.clear();
-        prompter.answers = {cancel};
+        prompter.answers = {cancelRepair};
         TestLogCapture log;
 
         EXPECT_EQ(document.presentDocumentIsDamaged(), -1);
@@ -129,7 +129,7 @@ TEST_F(TLMAccountsDocumentDamage, ADocumentThatNoVersionHasSavedIsOfferedTheRepa
         SCOPED_TRACE(version);
         execOnFile(working(), qPrintable(QStringLiteral("UPDATE general SET appVersion=%1").arg(version)));
         prompter.asked.clear();
-        prompter.answers = {cancel};
+        prompter.answers = {cancelRepair};
         TestLogCapture log;
 
         EXPECT_EQ(document.presentDocumentIsDamaged(), -1);
@@ -222,7 +222,7 @@ TEST_F(TLMAccountsDocumentDamage, TheUserSeesEveryLossBeforeTheRepairIsKept)
         int alerts;
     } cases[] = {
         {"OK", chosen, 1, 1},
-        {"Cancel", cancel, -1, 1},
+        {"Cancel", cancelRepair, -1, 1},
         {"Restore Backup...", restoreBackup, -1, 2},
     };
     const QByteArray damaged = [&] {

@@ -28,9 +28,9 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
+const QDateTime kEntryBatchesNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
 constexpr double kNowSeconds = 86400;
-constexpr double kOld = 500;
+constexpr double kEntryBatchesOld = 500;
 
 // Rows of three stored entries (10001 to 10003, the first split) and a schedule.
 constexpr const char *kStored =
@@ -42,7 +42,7 @@ constexpr const char *kStored =
     "INSERT INTO schedules (accountCreator,accountNumber,creator,number,toFrom,modifiedDate) VALUES "
     "(0,1,0,20001,'Old',500);";
 
-QStringList errorNames(const QVErrorEntryList &entries)
+QStringList batchErrorNames(const QVErrorEntryList &entries)
 {
     QStringList names;
     for (const auto &entry : entries)
@@ -80,7 +80,7 @@ protected:
     bool inTransaction() { return !sqlite3_get_autocommit(db()); }
     QString dump() { return TestTableDump(db(), "entries") + TestTableDump(db(), "splitlineitems"); }
 
-    // Entries 10001 to 10000 + count of the account, with their times at kOld.
+    // Entries 10001 to 10000 + count of the account, with their times at kEntryBatchesOld.
     TLMAccountEntryList entries(int count)
     {
         TLMAccountEntryList list;
@@ -91,8 +91,8 @@ protected:
             entry->setDate(20010101 + i);
             entry->setAmount(-10.0 * i);
             entry->setToFrom(QStringLiteral("Payee %1").arg(i));
-            entry->setModifiedDates(kOld);
-            entry->setCreatedDate(kOld);
+            entry->setModifiedDates(kEntryBatchesOld);
+            entry->setCreatedDate(kEntryBatchesOld);
             list.append(entry);
         }
         return list;
@@ -105,7 +105,7 @@ protected:
         return dates;
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kEntryBatchesNow};
     std::unique_ptr<TestDatabase> file;
     TLMAccount account;
     TLMAccountsDocument document;
@@ -165,7 +165,7 @@ TEST_F(EntryBatches, InsertedEntriesCarryEveryColumnAsTheyAre)
         text("SELECT group_concat(entryNumber||':'||categoryNumber||':'||description||':'||toFrom||':'||"
              "amount,' ') FROM (SELECT * FROM splitlineitems ORDER BY rowid)"),
         QStringLiteral("10001:7:first:A:-4.0 10001:8:second:B:-6.0"));
-    EXPECT_EQ(modifiedDates(list), QList<double>({kOld, kOld, kOld}));
+    EXPECT_EQ(modifiedDates(list), QList<double>({kEntryBatchesOld, kEntryBatchesOld, kEntryBatchesOld}));
     EXPECT_FALSE(inTransaction());
 }
 
@@ -263,8 +263,9 @@ TEST_F(EntryBatches, AFailureOnTheThirdEntryLeavesEverythingAsItWas)
         EXPECT_FALSE(c.batch(document, list));
         EXPECT_EQ(dump(), before);
         EXPECT_FALSE(inTransaction());
-        EXPECT_EQ(modifiedDates(list), QList<double>({kOld, kOld, kOld, kOld}));
-        EXPECT_EQ(errorNames(actual()), QStringList{QStringLiteral("unableToStepDatabaseStatement")});
+        EXPECT_EQ(modifiedDates(list),
+                  QList<double>({kEntryBatchesOld, kEntryBatchesOld, kEntryBatchesOld, kEntryBatchesOld}));
+        EXPECT_EQ(batchErrorNames(actual()), QStringList{QStringLiteral("unableToStepDatabaseStatement")});
         EXPECT_EQ(document.lastModifiedDate(), 0);
         ASSERT_TRUE(document.closeDatabase());
     }
@@ -290,10 +291,10 @@ TEST_F(EntryBatches, NamesOutsideTheFixedListsFailBeforeAnySQL)
               0.0);
     sqlite3_trace_v2(db(), 0, nullptr, nullptr);
     EXPECT_EQ(
-        errorNames(actual()),
+        batchErrorNames(actual()),
         QStringList({QStringLiteral("unknownRemovedTableName"), QStringLiteral("unknownRemovedTableName"),
                      QStringLiteral("unknownRemovedTableName"), QStringLiteral("unknownEntryDetailField")}));
-    EXPECT_EQ(list[0]->modifiedDate(), kOld);
+    EXPECT_EQ(list[0]->modifiedDate(), kEntryBatchesOld);
     EXPECT_EQ(dump() + TestTableDump(db(), "removedentries"), before);
 }
 

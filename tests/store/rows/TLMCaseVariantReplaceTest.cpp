@@ -19,7 +19,7 @@ namespace {
 // an "aCME" line), Employer; descriptions Rent and RENT; a schedule "ACME" with an "acme" line and
 // one "Dentist"; preferred payees of debits Acme, Bank, ACME and of deposits Landlord.
 // Savings (10002): EMPLOYER and ACME.
-constexpr const char *kAccounts =
+constexpr const char *kCaseVariantAccounts =
     "INSERT INTO accounts (name,creator,number,version,modifiedDate) VALUES "
     "('Checking',0,10001,28,7),('Savings',0,10002,28,7);"
     "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,toFrom,"
@@ -45,15 +45,15 @@ constexpr const char *kAccounts =
     "('Acme',0,10001),('Bank',0,10001),('ACME',0,10001);"
     "INSERT INTO preferredfroms (name,accountCreator,accountNumber) VALUES ('Landlord',0,10001);";
 
-const char *const kTables[] = {"entries",
-                               "splitlineitems",
-                               "schedules",
-                               "schedulesplitlineitems",
-                               "preferredtos",
-                               "preferredfroms",
-                               "accounts",
-                               "preferreddebitdescriptions",
-                               "preferreddepositdescriptions"};
+const char *const kCaseVariantTables[] = {"entries",
+                                          "splitlineitems",
+                                          "schedules",
+                                          "schedulesplitlineitems",
+                                          "preferredtos",
+                                          "preferredfroms",
+                                          "accounts",
+                                          "preferreddebitdescriptions",
+                                          "preferreddepositdescriptions"};
 
 // Every payee and description of an account's records in memory, split lines and schedules
 // included, and its preferred lists and modification time.
@@ -81,7 +81,7 @@ protected:
     void SetUp() override
     {
         TestLoadedDocument::SetUp();
-        load(kAccounts);
+        load(kCaseVariantAccounts);
         TestCountShownErrors(shownErrors);
     }
     void TearDown() override
@@ -92,7 +92,7 @@ protected:
     QStringList dump()
     {
         QStringList tables;
-        for (const char *table : kTables)
+        for (const char *table : kCaseVariantTables)
             tables << TestTableDump(db(), table);
         return tables;
     }

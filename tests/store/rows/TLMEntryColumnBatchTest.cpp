@@ -25,8 +25,8 @@ namespace {
 
 using namespace TLMEntryColumnBatch;
 
-const QDateTime kNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
-constexpr double kOld = 500;
+const QDateTime kColumnBatchNow(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC);
+constexpr double kColumnBatchOld = 500;
 
 class EntryColumnBatch : public TestErrorScopes
 {
@@ -53,8 +53,8 @@ protected:
             entry->setDescription(QStringLiteral("Description %1").arg(i));
             entry->setNotes(QStringLiteral("Notes %1").arg(i));
             entry->setLinkedEntry(QVUIIDMake(0, 500 + i));
-            entry->setModifiedDates(kOld);
-            entry->setCreatedDate(kOld);
+            entry->setModifiedDates(kColumnBatchOld);
+            entry->setCreatedDate(kColumnBatchOld);
             list.append(entry);
         }
         list[0]->setSplit(true);
@@ -82,7 +82,7 @@ protected:
         return after;
     }
 
-    TestClock clock{kNow};
+    TestClock clock{kColumnBatchNow};
     std::unique_ptr<TestDatabase> file;
     TLMAccount account, other;
     std::shared_ptr<TLMAccountFolder> folder;
@@ -171,8 +171,8 @@ TEST_F(EntryColumnBatch, ManyRowsLeaveTheRowsTheWholeRowWriterLeaves)
         entry->setAccount(&account);
         entry->setIdee(QVUIIDMake(i % 7 == 0 ? 1 : 0, 20000 + i));
         entry->setLinkedEntry(QVUIIDMake(0, 700 + i));
-        entry->setModifiedDates(kOld);
-        entry->setCreatedDate(kOld);
+        entry->setModifiedDates(kColumnBatchOld);
+        entry->setCreatedDate(kColumnBatchOld);
         many.append(entry);
     }
     ASSERT_TRUE(document.writeEntries(many, db()));
@@ -292,7 +292,7 @@ TEST_F(EntryColumnBatch, AFailurePartWayLeavesTablesAndTimesAsTheyWere)
         EXPECT_EQ(dump(), before);
         EXPECT_FALSE(inTransaction());
         for (const auto &entry : list)
-            EXPECT_EQ(entry->modifiedDate(), kOld);
+            EXPECT_EQ(entry->modifiedDate(), kColumnBatchOld);
         EXPECT_FALSE(actual().isEmpty());
         exec("DROP TRIGGER injected");
         errors().removeAllErrors();

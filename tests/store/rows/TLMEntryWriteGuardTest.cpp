@@ -14,7 +14,7 @@
 namespace {
 
 // Checking (10001) with a deposit of 100 and a debit of 30; Savings (10002) with a deposit of 10.
-constexpr const char *kAccounts =
+constexpr const char *kWriteGuardAccounts =
     "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1);"
     "UPDATE general SET currency='USD';"
     "INSERT INTO accounts (name,creator,number,version,currency) VALUES "
@@ -25,7 +25,8 @@ constexpr const char *kAccounts =
     "(0,10001,0,20002,20240106,-30,1,'Grocer',2147483647,5),"
     "(0,10002,0,20003,20240107,10,2,'Bank',2147483647,5);";
 
-const char *const kTables[] = {"entries", "splitlineitems", "removedentries", "accounts", "categories"};
+const char *const kWriteGuardTables[] = {"entries", "splitlineitems", "removedentries", "accounts",
+                                         "categories"};
 
 class EntryWriteGuard : public TestLoadedDocument
 {
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         TestLoadedDocument::SetUp();
-        load(kAccounts);
+        load(kWriteGuardAccounts);
         TestCountShownErrors(shownErrors, &shownFor);
     }
     void TearDown() override
@@ -44,7 +45,7 @@ protected:
     QStringList dump()
     {
         QStringList tables;
-        for (const char *table : kTables)
+        for (const char *table : kWriteGuardTables)
             tables << TestTableDump(db(), table);
         return tables;
     }

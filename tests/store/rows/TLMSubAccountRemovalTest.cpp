@@ -18,7 +18,7 @@ namespace {
 // Checking (10001): a deposit of 100 of its own, and the folder "Old" (30001) holding a split
 // debit of 30 (two lines) and a transfer of 50 out to Savings. Savings (10002): the transfer's
 // other half, and a deposit of 10. Checking has a smart folder (40001), All Accounts one (40002).
-constexpr const char *kAccounts =
+constexpr const char *kRemovalAccounts =
     "INSERT INTO currencies (code,description,rate) VALUES ('USD','US Dollar',1);"
     "UPDATE general SET currency='USD';"
     "INSERT INTO accounts (name,creator,number,version,currency,balance,startingBalance) VALUES "
@@ -38,8 +38,8 @@ constexpr const char *kAccounts =
     "INSERT INTO filters (name,creator,number,accountCreator,accountNumber,modifiedDate) VALUES "
     "('Big',0,40001,0,10001,5),('Recent',0,40002,2147483647,1,5);";
 
-const char *const kTables[] = {"entries",        "splitlineitems", "removedentries", "folders",
-                               "removedfolders", "accounts",       "filters",        "removedfilters"};
+const char *const kRemovalTables[] = {"entries",        "splitlineitems", "removedentries", "folders",
+                                      "removedfolders", "accounts",       "filters",        "removedfilters"};
 
 class SubAccountRemoval : public TestLoadedDocument
 {
@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         TestLoadedDocument::SetUp();
-        load(kAccounts);
+        load(kRemovalAccounts);
         TestCountShownErrors(shownErrors, &shownFor);
     }
     void TearDown() override
@@ -58,7 +58,7 @@ protected:
     QStringList dump()
     {
         QStringList tables;
-        for (const char *table : kTables)
+        for (const char *table : kRemovalTables)
             tables << TestTableDump(db(), table);
         return tables;
     }

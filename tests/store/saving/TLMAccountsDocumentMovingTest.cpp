@@ -27,13 +27,13 @@
 
 namespace {
 
-QStringList itemsIn(const QString &folder)
+QStringList movedItemsIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Every file of the package with its bytes and its date, and the folder's own date.
-QMap<QString, QByteArray> packageState(const QString &path)
+QMap<QString, QByteArray> movedPackageState(const QString &path)
 {
     QMap<QString, QByteArray> state;
     const auto date = [](const QString &item) {
@@ -48,7 +48,7 @@ QMap<QString, QByteArray> packageState(const QString &path)
     return state;
 }
 
-QString databaseIn(const QString &package)
+QString movedDatabaseIn(const QString &package)
 {
     return QDir(package).filePath(QStringLiteral("Accounts.db"));
 }
@@ -57,7 +57,7 @@ const char *const marker = "CREATE TABLE oldDocumentMarker(x)";
 
 bool holdsMarker(const QString &package)
 {
-    return textOnFile(databaseIn(package),
+    return textOnFile(movedDatabaseIn(package),
                       "SELECT count(*) FROM sqlite_master WHERE name='oldDocumentMarker'") == "1";
 }
 
@@ -130,28 +130,28 @@ protected:
 
 TEST_F(TLMAccountsDocumentMoving, MovingToAnotherFolderTakesThePackageAndTheLocationAlong)
 {
-    const QMap<QString, QByteArray> before = packageState(household);
+    const QMap<QString, QByteArray> before = movedPackageState(household);
     TLMAccountsDocumentWindowController *controller = document.windowController();
     EXPECT_TRUE(moveTo(other).isNull());
     EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(other));
-    EXPECT_EQ(itemsIn(folder.path()), QStringList{"Other"}) << "the old place is empty";
-    EXPECT_EQ(packageState(other).value("/Accounts.db"), before.value("/Accounts.db"));
+    EXPECT_EQ(movedItemsIn(folder.path()), QStringList{"Other"}) << "the old place is empty";
+    EXPECT_EQ(movedPackageState(other).value("/Accounts.db"), before.value("/Accounts.db"));
     EXPECT_EQ(document.windowController(), controller) << "the same window";
     EXPECT_EQ(window().title, "Household");
     EXPECT_EQ(document.displayName(), "Household");
 
     // Saving goes on at the new place.
     EXPECT_TRUE(document.save());
-    EXPECT_EQ(textOnFile(databaseIn(other), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(textOnFile(movedDatabaseIn(other), "PRAGMA integrity_check"), "ok");
     EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
 }
 
 TEST_F(TLMAccountsDocumentMoving, WhatStoodAtTheDestinationGoesOnlyOnceThePackageIsThere)
 {
     ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(other));
-    execOnFile(databaseIn(other), marker);
-    const QMap<QString, QByteArray> standing = packageState(other);
-    const QMap<QString, QByteArray> moving = packageState(household);
+    execOnFile(movedDatabaseIn(other), marker);
+    const QMap<QString, QByteArray> standing = movedPackageState(other);
+    const QMap<QString, QByteArray> moving = movedPackageState(household);
 
     // The move itself fails: the package and the location stay, what stood there comes back.
     {
@@ -167,28 +167,28 @@ TEST_F(TLMAccountsDocumentMoving, WhatStoodAtTheDestinationGoesOnlyOnceThePackag
     }
     EXPECT_TRUE(errors().containsErrorNamed("unableToMoveFile"));
     EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(household));
-    EXPECT_EQ(packageState(household), moving);
-    EXPECT_EQ(packageState(other), standing);
-    EXPECT_EQ(itemsIn(folder.filePath("Other")), QStringList{"Household.tlaccounts"});
+    EXPECT_EQ(movedPackageState(household), moving);
+    EXPECT_EQ(movedPackageState(other), standing);
+    EXPECT_EQ(movedItemsIn(folder.filePath("Other")), QStringList{"Household.tlaccounts"});
     errors().removeAllErrors();
 
     // The move succeeds: what stood there is gone, nothing is left beside it.
     EXPECT_TRUE(moveTo(other).isNull());
     EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(other));
     EXPECT_FALSE(holdsMarker(other));
-    EXPECT_EQ(itemsIn(folder.filePath("Other")), QStringList{"Household.tlaccounts"});
-    EXPECT_EQ(itemsIn(folder.path()), QStringList{"Other"});
+    EXPECT_EQ(movedItemsIn(folder.filePath("Other")), QStringList{"Household.tlaccounts"});
+    EXPECT_EQ(movedItemsIn(folder.path()), QStringList{"Other"});
 }
 
 TEST_F(TLMAccountsDocumentMoving, TheOwnPackageAsDestinationChangesNothing)
 {
-    const QMap<QString, QByteArray> before = packageState(household);
+    const QMap<QString, QByteArray> before = movedPackageState(household);
     for (const QString &same : {household, household + "/", folder.filePath("./Household.tlaccounts")}) {
         EXPECT_TRUE(moveTo(same).isNull()) << same.toStdString();
-        EXPECT_EQ(packageState(household), before) << same.toStdString();
+        EXPECT_EQ(movedPackageState(household), before) << same.toStdString();
         EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(household));
     }
-    EXPECT_EQ(itemsIn(folder.path()), QStringList({"Household.tlaccounts", "Other"}));
+    EXPECT_EQ(movedItemsIn(folder.path()), QStringList({"Household.tlaccounts", "Other"}));
 }
 
 TEST_F(TLMAccountsDocumentMoving, TheMoveCommandSavesFirstAndOffersNoMoveWhenTheSaveFails)
@@ -199,17 +199,18 @@ TEST_F(TLMAccountsDocumentMoving, TheMoveCommandSavesFirstAndOffersNoMoveWhenThe
     document.updateLastModifiedDate();
     {
         FileStepRecorder failing([&](QVFileManagerPrivate::FileStep step, const QString &path) {
-            return step == QVFileManagerPrivate::FileStep::Rename && path == databaseIn(household) ? EIO : 0;
+            return step == QVFileManagerPrivate::FileStep::Rename && path == movedDatabaseIn(household) ? EIO
+                                                                                                        : 0;
         });
         document.moveDocument();
     }
     EXPECT_EQ(window().movePanels, 0);
     EXPECT_FALSE(shown.isEmpty()) << "the save's errors are shown";
-    EXPECT_EQ(textOnFile(databaseIn(household), "SELECT count(*) FROM accounts"), "0");
+    EXPECT_EQ(textOnFile(movedDatabaseIn(household), "SELECT count(*) FROM accounts"), "0");
 
     document.moveDocument();
     EXPECT_EQ(window().movePanels, 1);
-    EXPECT_EQ(textOnFile(databaseIn(household), "SELECT name FROM accounts"), "Checking")
+    EXPECT_EQ(textOnFile(movedDatabaseIn(household), "SELECT name FROM accounts"), "Checking")
         << "the package holds everything before it moves";
 }
 
@@ -219,7 +220,7 @@ TEST_F(TLMAccountsDocumentMoving, RenamingMovesThePackageInItsFolderAndTheNamesF
     window().renamedTo = home;
     document.renameDocument();
     EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(home));
-    EXPECT_EQ(itemsIn(folder.path()), QStringList({"Home.tlaccounts", "Other"}));
+    EXPECT_EQ(movedItemsIn(folder.path()), QStringList({"Home.tlaccounts", "Other"}));
     EXPECT_EQ(window().title, "Home");
     EXPECT_EQ(document.displayName(), "Home");
     EXPECT_EQ(document.QVDocument::displayName(), "Home");
@@ -236,8 +237,8 @@ TEST_F(TLMAccountsDocumentMoving, SaveToPathPutsTheDocumentsDataWhereWhatStoodTh
     document.newAccountsFileSetup();
     const QString converted = folder.filePath(QStringLiteral("Other/Converted.tlaccounts"));
     ASSERT_TRUE(TLMAccountsDocument::createAccountsPackageAtPath(converted));
-    execOnFile(databaseIn(converted), marker);
-    const QMap<QString, QByteArray> standing = packageState(converted);
+    execOnFile(movedDatabaseIn(converted), marker);
+    const QMap<QString, QByteArray> standing = movedPackageState(converted);
 
     // The temporary package cannot be moved there: what stood there comes back.
     {
@@ -251,31 +252,31 @@ TEST_F(TLMAccountsDocumentMoving, SaveToPathPutsTheDocumentsDataWhereWhatStoodTh
         EXPECT_FALSE(document.saveToPath(converted));
     }
     EXPECT_TRUE(errors().containsErrorNamed("unableToMoveFile"));
-    EXPECT_EQ(packageState(converted), standing);
-    EXPECT_EQ(itemsIn(folder.filePath("Other")), QStringList{"Converted.tlaccounts"});
+    EXPECT_EQ(movedPackageState(converted), standing);
+    EXPECT_EQ(movedItemsIn(folder.filePath("Other")), QStringList{"Converted.tlaccounts"});
     errors().removeAllErrors();
 
     ASSERT_TRUE(document.saveToPath(converted));
     EXPECT_FALSE(holdsMarker(converted));
-    EXPECT_EQ(textOnFile(databaseIn(converted), "SELECT count(*) FROM summaries"), "16");
-    EXPECT_EQ(textOnFile(databaseIn(converted), "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(itemsIn(folder.filePath("Other")), QStringList{"Converted.tlaccounts"});
+    EXPECT_EQ(textOnFile(movedDatabaseIn(converted), "SELECT count(*) FROM summaries"), "16");
+    EXPECT_EQ(textOnFile(movedDatabaseIn(converted), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(movedItemsIn(folder.filePath("Other")), QStringList{"Converted.tlaccounts"});
     EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(household)) << "the document is loaded from it later";
 }
 
 TEST_F(TLMAccountsDocumentMoving, SaveToPathOntoItsOwnPackageChangesNoByteOrDate)
 {
     document.newAccountsFileSetup();
-    const QMap<QString, QByteArray> before = packageState(household);
+    const QMap<QString, QByteArray> before = movedPackageState(household);
     ASSERT_TRUE(document.saveToPath(household));
     ASSERT_TRUE(document.saveToPath(folder.filePath("Other/../Household.tlaccounts")));
-    EXPECT_EQ(packageState(household), before);
-    EXPECT_EQ(itemsIn(folder.path()), QStringList({"Household.tlaccounts", "Other"}));
+    EXPECT_EQ(movedPackageState(household), before);
+    EXPECT_EQ(movedItemsIn(folder.path()), QStringList({"Household.tlaccounts", "Other"}));
     EXPECT_TRUE(actual().isEmpty());
 }
 
 // What the older file's conversion asks: the alert, then the panel until it has a name.
-class ScriptedPanels : public TestPrompter
+class ScriptedMovePanels : public TestPrompter
 {
 public:
     QList<QVSavePanel> panels;
@@ -308,7 +309,7 @@ TEST_F(TLMAccountsDocumentMoving, TheConversionAsksWhereTheNewDocumentGoes)
          2},
     };
     for (const auto &c : cases) {
-        ScriptedPanels prompter;
+        ScriptedMovePanels prompter;
         prompter.answers = c.buttons;
         prompter.chosen = c.chosen;
         EXPECT_EQ(document.askUserToCreateDocumentForAccountsFile(legacy), c.answer) << c.name;
@@ -322,7 +323,7 @@ TEST_F(TLMAccountsDocumentMoving, TheConversionAsksWhereTheNewDocumentGoes)
             EXPECT_EQ(panel.nameFieldStringValue, "Accounts.tlaccounts");
         }
     }
-    EXPECT_EQ(itemsIn(folder.path()), QStringList({"Household.tlaccounts", "Other"})) << "nothing made";
+    EXPECT_EQ(movedItemsIn(folder.path()), QStringList({"Household.tlaccounts", "Other"})) << "nothing made";
 }
 
 TEST_F(TLMAccountsDocumentMoving, ThePageSetupGoesToTheDocumentAndThePreferences)

@@ -109,7 +109,7 @@ qint64 wholeMarkedRows(const QString &path, int flags = SQLITE_OPEN_READONLY)
     return answer;
 }
 
-int killsAsked(int ordinary)
+int saveKillsAsked(int ordinary)
 {
     const int asked = qEnvironmentVariableIntValue("TALLOMIR_SAVE_CRASH_KILLS");
     return asked > 0 ? asked : ordinary;
@@ -193,7 +193,7 @@ using TLMAccountsDocumentSaveCrash = TestErrorScopes;
 
 TEST_F(TLMAccountsDocumentSaveCrash, KilledSavesLeaveThePackageWhole)
 {
-    killSavesAndCheck({copySave, killsAsked(200), 100000, false});
+    killSavesAndCheck({copySave, saveKillsAsked(200), 100000, false});
     EXPECT_TRUE(actual().isEmpty());
 }
 
@@ -201,7 +201,7 @@ TEST_F(TLMAccountsDocumentSaveCrash, KilledMergesLeaveThePackageAndTheWorkingDat
 {
     const TestPreferences preferences;
     TLMInstallDatabaseMerger();
-    killSavesAndCheck({mergeSave, killsAsked(40), 400000, true});
+    killSavesAndCheck({mergeSave, saveKillsAsked(40), 400000, true});
     TLMAccountsDocument::setDatabaseMerger({});
     EXPECT_TRUE(actual().isEmpty());
 }

@@ -33,7 +33,7 @@ constexpr const char *kModel =
     "INSERT INTO checkaddresses VALUES (0,30001,'9 Oak','Landlord',1);"
     "INSERT INTO checktos VALUES ('Landlord',0,30001,1);";
 
-QStringList namesOf(const QList<std::shared_ptr<TLMAccount>> &accounts)
+QStringList savedNamesOf(const QList<std::shared_ptr<TLMAccount>> &accounts)
 {
     QStringList names;
     for (const auto &account : accounts)
@@ -106,8 +106,8 @@ TEST_F(TLMAccountsDocumentSaveToPath, NewFileFromTheTemplateHoldsTheWholeModel)
     TLMAccountsDocument reread;
     reread.setWorkingDatabasePath(path);
     ASSERT_EQ(reread.openAccountsFileAtPath(folder.filePath(QStringLiteral("Model.tlaccounts"))), 1);
-    EXPECT_EQ(namesOf(reread.accounts_Visible()), QStringList{QStringLiteral("Checking")});
-    EXPECT_EQ(namesOf(reread.accounts_Hidden()), QStringList{QStringLiteral("Old Card")});
+    EXPECT_EQ(savedNamesOf(reread.accounts_Visible()), QStringList{QStringLiteral("Checking")});
+    EXPECT_EQ(savedNamesOf(reread.accounts_Hidden()), QStringList{QStringLiteral("Old Card")});
     EXPECT_EQ(amountsOf(*reread.accountWithIdee(QVUIIDMake(0, 10001))), QList<double>({-12.5, 40}));
     EXPECT_EQ(amountsOf(*reread.accountWithIdee(QVUIIDMake(0, 10002))), QList<double>({-3.25}));
     ASSERT_NE(reread.currency(), nullptr);

@@ -33,7 +33,7 @@ namespace {
 const QString fixture = QStringLiteral(TALLOMIR_SOURCE_DIR "/tests/store/fixtures/Old.plist");
 
 // The folder's items, hidden ones too, by name and joined by "|".
-std::string itemsIn(const QString &folder)
+std::string convertedItemsIn(const QString &folder)
 {
     return QDir(folder)
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
@@ -42,7 +42,7 @@ std::string itemsIn(const QString &folder)
 }
 
 // The alert answers the scripted buttons; the panel answers the scripted paths, then cancels.
-class ScriptedPanels : public TestPrompter
+class ScriptedConversionPanels : public TestPrompter
 {
 public:
     QList<QVSavePanel> panels;
@@ -130,7 +130,7 @@ protected:
     const QString database = QDir(package).filePath(QStringLiteral("Accounts.db"));
     QByteArray legacyBytes;
     std::optional<double> legacyDate;
-    ScriptedPanels prompter;
+    ScriptedConversionPanels prompter;
     QStringList shown;
     TLMAccountsDocument document;
 };
@@ -157,8 +157,8 @@ TEST_F(LegacyConversion, TheFileBecomesANewPackageThatOpensAsADocument)
     EXPECT_EQ(databaseThereAtItsRename, QList<bool>{true});
     EXPECT_TRUE(actual().isEmpty()) << actual().first()->name().toStdString();
     EXPECT_EQ(document.fileURL(), QUrl::fromLocalFile(package));
-    EXPECT_EQ(itemsIn(folder.path()), "Accounts.tlaccounts|Old.plist");
-    EXPECT_EQ(itemsIn(package), "Accounts.db");
+    EXPECT_EQ(convertedItemsIn(folder.path()), "Accounts.tlaccounts|Old.plist");
+    EXPECT_EQ(convertedItemsIn(package), "Accounts.db");
     expectLegacyUntouched();
 
     EXPECT_EQ(textOnFile(database, "PRAGMA integrity_check"), "ok");
@@ -209,7 +209,7 @@ TEST_F(LegacyConversion, CancellingTheQuestionCreatesNothing)
     prompter.answers = {1};
     EXPECT_EQ(document.openAccountsFileAtPath(legacy), -1);
     EXPECT_TRUE(prompter.panels.isEmpty());
-    EXPECT_EQ(itemsIn(folder.path()), "Old.plist");
+    EXPECT_EQ(convertedItemsIn(folder.path()), "Old.plist");
     EXPECT_TRUE(actual().isEmpty());
     expectLegacyUntouched();
 
@@ -219,7 +219,7 @@ TEST_F(LegacyConversion, CancellingTheQuestionCreatesNothing)
     EXPECT_FALSE(document.readFromURL(QUrl::fromLocalFile(legacy), QStringLiteral("plist"), &status));
     EXPECT_TRUE(status.isUserCancelled());
     EXPECT_TRUE(shown.isEmpty());
-    EXPECT_EQ(itemsIn(folder.path()), "Old.plist");
+    EXPECT_EQ(convertedItemsIn(folder.path()), "Old.plist");
 }
 
 TEST_F(LegacyConversion, TheFirstDocumentPathIsTakenWithoutAsking)
@@ -365,9 +365,9 @@ TEST_F(LegacyConversion, AConversionThatFailsLeavesNothingNewAtThePlace)
             expected << "in the way";
         if (c.somethingStandsThere)
             expected.prepend("Accounts.tlaccounts");
-        EXPECT_EQ(itemsIn(folder.path()), expected.join(u'|').toStdString());
+        EXPECT_EQ(convertedItemsIn(folder.path()), expected.join(u'|').toStdString());
         if (c.somethingStandsThere) {
-            EXPECT_EQ(itemsIn(package), "keep");
+            EXPECT_EQ(convertedItemsIn(package), "keep");
             EXPECT_TRUE(QDir(package).removeRecursively());
         }
         QDir(folder.filePath("in the way")).removeRecursively();

@@ -52,7 +52,7 @@ QVariantMap account(int number, const char *name, const QVariantList &entries, c
     return form;
 }
 
-QVariantMap category(int number, const char *name, const QVariantList &children = {})
+QVariantMap legacyCategory(int number, const char *name, const QVariantList &children = {})
 {
     QVariantMap form{{"number", number}, {"name", name}};
     if (!children.isEmpty())
@@ -82,8 +82,9 @@ QVariantMap twoAccounts()
                                                {"lastToAccount", 2},
                                                {"lastFromAccount", 6}}),
                                       account(2, "Savings", savings)}},
-            {"categories", QVariantList{category(0, "Zero"), category(1, "Auto", {category(2, "Fuel")}),
-                                        category(3, "Food")}}};
+            {"categories",
+             QVariantList{legacyCategory(0, "Zero"), legacyCategory(1, "Auto", {legacyCategory(2, "Fuel")}),
+                          legacyCategory(3, "Food")}}};
 }
 
 class LegacyFile : public TestErrorScopes
@@ -208,7 +209,7 @@ TEST_F(LegacyFile, ListsTheFileLacksKeepANewDocumentsDefaults)
          16,
          0},
         {"one of each",
-         {{"categories", QVariantList{category(1, "Only")}},
+         {{"categories", QVariantList{legacyCategory(1, "Only")}},
           {"accountSummaries", QVariantList{QVariantMap{{"name", "Mine"}}}},
           {"smartFolders", QVariantList{QVariantMap{{"name", "Big"}}}}},
          1,
@@ -463,14 +464,16 @@ TEST_F(LegacyFile, ValuesOfTheWrongKindCountAsAbsent)
 
 TEST(LegacyFileCategories, AreFlattenedInPreOrder)
 {
-    const QVariantList tree{category(1, "A", {category(2, "A1", {category(3, "A1a")}), category(4, "A2")}),
-                            QVariantList{9}, category(5, "B")};
+    const QVariantList tree{
+        legacyCategory(1, "A",
+                       {legacyCategory(2, "A1", {legacyCategory(3, "A1a")}), legacyCategory(4, "A2")}),
+        QVariantList{9}, legacyCategory(5, "B")};
     QStringList names;
     for (const QVariant &each : TLMAccountsDocument::load_PreDatabase_Categories(tree))
         names << each.toMap().value("name").toString();
     EXPECT_EQ(names, QStringList({"A", "A1", "A1a", "A2", "B"}));
     EXPECT_EQ(TLMAccountsDocument::load_PreDatabase_CategoryChildren(tree[0].toMap()).size(), 3);
-    EXPECT_TRUE(TLMAccountsDocument::load_PreDatabase_CategoryChildren(category(5, "B")).isEmpty());
+    EXPECT_TRUE(TLMAccountsDocument::load_PreDatabase_CategoryChildren(legacyCategory(5, "B")).isEmpty());
 }
 
 class FirstGeneration : public LegacyFile

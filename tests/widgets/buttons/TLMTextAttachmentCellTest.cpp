@@ -9,14 +9,14 @@
 
 namespace {
 
-QImage square(int side, QColor colour)
+QImage attachmentSquare(int side, QColor colour)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     return image;
 }
 
-QImage canvas()
+QImage attachmentCanvas()
 {
     QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -33,10 +33,10 @@ TEST(TLMTextAttachmentCell, IntegralFrameAndBaselineOffset)
     TLMTextAttachmentCell cell;
     EXPECT_EQ(cell.cellBaselineOffset(), QPointF(0, 0));
     QTextCharFormat format;
-    format.setProperty(TLMTextAttachmentCell::imageProperty, square(4, Qt::red));
+    format.setProperty(TLMTextAttachmentCell::imageProperty, attachmentSquare(4, Qt::red));
     EXPECT_EQ(cell.intrinsicSize(nullptr, 0, format), QSizeF(4, 4));
 
-    QImage plain = canvas();
+    QImage plain = attachmentCanvas();
     {
         QPainter painter(&plain);
         cell.drawObject(&painter, QRectF(10.4, 10.4, 4, 4), nullptr, 0, format);
@@ -45,7 +45,7 @@ TEST(TLMTextAttachmentCell, IntegralFrameAndBaselineOffset)
     EXPECT_EQ(plain.pixel(14, 14), qRgb(255, 0, 0));
 
     cell.setCellBaselineOffset(QPointF(1, 3));
-    QImage raised = canvas();
+    QImage raised = attachmentCanvas();
     {
         QPainter painter(&raised);
         cell.drawObject(&painter, QRectF(10, 10, 4, 4), nullptr, 0, format);
@@ -60,8 +60,8 @@ TEST(TLMTextAttachmentCell, DrawnInsideText)
     TLMTextAttachmentCell cell;
     cell.registerWith(&document);
     QTextCursor cursor(&document);
-    TLMTextAttachmentCell::insertAttachment(cursor, square(6, Qt::blue));
-    QImage image = canvas();
+    TLMTextAttachmentCell::insertAttachment(cursor, attachmentSquare(6, Qt::blue));
+    QImage image = attachmentCanvas();
     {
         QPainter painter(&image);
         document.drawContents(&painter);

@@ -33,7 +33,7 @@ int titleWidth(const QString &title)
     return field.sizeHint().width();
 }
 
-int titleHeight()
+int popUpTitleHeight()
 {
     ZARNChiseledTextField field;
     QFont font = QApplication::font();
@@ -121,7 +121,7 @@ TEST(ZARNChiseledTextPopUpButton, SizesItselfToItsTitleKeepingItsRightEdge)
 
     button->setSizeHeightToFit(true);
     button->setTitle(QStringLiteral("Balance"));
-    EXPECT_EQ(button->height(), titleHeight() + 4);
+    EXPECT_EQ(button->height(), popUpTitleHeight() + 4);
 }
 
 TEST(ZARNChiseledTextPopUpButton, ThreePicturesIdleBareHoverAndPressedOnABackground)

@@ -29,7 +29,7 @@ namespace {
 using QVComboBoxCellAdditions::disabledItemMark;
 
 // A list kept by the test; each answer can be switched off.
-class ListSource : public QVComboBoxCellDataSource
+class ComboBoxListSource : public QVComboBoxCellDataSource
 {
 public:
     QStringList items;
@@ -72,13 +72,13 @@ public:
 };
 
 // A window holding the box, shown, active and with the box focused.
-struct Form
+struct ComboBoxForm
 {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     QVComboBox *box = nullptr;
     QLineEdit *other = nullptr;
 
-    explicit Form(const QStringList &items, QPoint at = {40, 40})
+    explicit ComboBoxForm(const QStringList &items, QPoint at = {40, 40})
     {
         window->resize(400, 200);
         window->move(at);
@@ -95,7 +95,7 @@ struct Form
         box = window->findChild<QVComboBox *>(QStringLiteral("payeeBox"));
         box->setFocus();
     }
-    ~Form()
+    ~ComboBoxForm()
     {
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->hide();
@@ -147,9 +147,9 @@ TEST(QVComboBox, TypingCompletesKeepingTheTypedLetters)
                  {"data source items", true, false},
                  {"data source completion", true, true}};
     for (const auto &c : cases) {
-        ListSource source;
+        ComboBoxListSource source;
         source.items = items;
-        Form form(items);
+        ComboBoxForm form(items);
         source.answersCompletion = c.sourceCompletes;
         if (c.dataSource) {
             form.cell()->setDataSource(&source);
@@ -163,7 +163,7 @@ TEST(QVComboBox, TypingCompletesKeepingTheTypedLetters)
 
 TEST(QVComboBox, ACompletionThatDoesNotBeginWithTheTypingIsIgnored)
 {
-    class Elsewhere : public ListSource
+    class Elsewhere : public ComboBoxListSource
     {
     public:
         std::optional<QString> comboBoxCellCompletedString(QVComboBoxCell *, const QString &) override
@@ -172,7 +172,7 @@ TEST(QVComboBox, ACompletionThatDoesNotBeginWithTheTypingIsIgnored)
         }
     } source;
     source.items = {QStringLiteral("Abc")};
-    Form form(source.items);
+    ComboBoxForm form(source.items);
     form.cell()->setDataSource(&source);
     form.cell()->setUsesDataSource(true);
     form.type(QStringLiteral("ab"));
@@ -199,7 +199,7 @@ TEST(QVComboBox, DeletingNeitherCompletesNorOpensTheList)
         {"cut", "ab xyz", 3, 3, Qt::Key_X, Qt::ControlModifier, "ab "},
     };
     for (const auto &c : cases) {
-        Form form({QStringLiteral("Abc"), QStringLiteral("ab cd")});
+        ComboBoxForm form({QStringLiteral("Abc"), QStringLiteral("ab cd")});
         form.cell()->setAutomaticallyPopsUp(true);
         form.box->setText(QString::fromLatin1(c.text));
         form.box->setSelection(c.selectionStart, c.selectionLength);
@@ -210,7 +210,7 @@ TEST(QVComboBox, DeletingNeitherCompletesNorOpensTheList)
         EXPECT_FALSE(form.cell()->isListShowing()) << c.name;
     }
 
-    Form form({QStringLiteral("Abc")});
+    ComboBoxForm form({QStringLiteral("Abc")});
     form.cell()->setAutomaticallyPopsUp(true);
     form.box->setText(QStringLiteral("abx"));
     form.box->setSelection(2, 1);
@@ -223,14 +223,14 @@ TEST(QVComboBox, ChoosingKeepsTheTypedCaseOnlyWhileTyping)
 {
     const QStringList items = {QStringLiteral("Groceries"), QStringLiteral("Rent")};
     {
-        Form form(items);
+        ComboBoxForm form(items);
         form.type(QStringLiteral("gro"));
         form.press(Qt::Key_Down);
         EXPECT_EQ(form.box->text(), QStringLiteral("groceries")) << "arrow keys keep the typing";
         EXPECT_TRUE(form.box->hasFocus());
     }
     {
-        Form form(items);
+        ComboBoxForm form(items);
         form.type(QStringLiteral("gro"));
         form.press(Qt::Key_F4);
         ASSERT_TRUE(form.cell()->isListShowing());
@@ -242,7 +242,7 @@ TEST(QVComboBox, ChoosingKeepsTheTypedCaseOnlyWhileTyping)
         EXPECT_FALSE(form.cell()->isListShowing());
     }
     {
-        Form form(items);
+        ComboBoxForm form(items);
         QSignalSpy activated(form.cell(), &QVComboBoxCell::activated);
         form.type(QStringLiteral("gro"));
         form.press(Qt::Key_F4);
@@ -253,7 +253,7 @@ TEST(QVComboBox, ChoosingKeepsTheTypedCaseOnlyWhileTyping)
         EXPECT_FALSE(form.cell()->isListShowing());
     }
     for (const char *typed : {"groceries", "GROCERIES"}) {
-        Form form(items);
+        ComboBoxForm form(items);
         form.box->setText(QString::fromLatin1(typed));
         form.other->setFocus();
         EXPECT_EQ(form.box->text(), QStringLiteral("Groceries")) << typed;
@@ -263,7 +263,7 @@ TEST(QVComboBox, ChoosingKeepsTheTypedCaseOnlyWhileTyping)
 TEST(QVComboBox, DisabledItemsAreNeverChosenNorBold)
 {
     const QString header = QStringLiteral("Recent") + disabledItemMark;
-    Form form({header, QStringLiteral("Rent"), QStringLiteral("Repairs")});
+    ComboBoxForm form({header, QStringLiteral("Rent"), QStringLiteral("Repairs")});
     QSignalSpy activated(form.cell(), &QVComboBoxCell::activated);
     form.press(Qt::Key_F4);
     ASSERT_TRUE(form.cell()->isListShowing());
@@ -296,7 +296,7 @@ TEST(QVComboBox, TheListWidensToItsWidestItemAndStaysOnTheScreen)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QString wide = QStringLiteral("A payee with a very long name indeed, longer than the box");
     {
-        Form form({QStringLiteral("Short"), wide});
+        ComboBoxForm form({QStringLiteral("Short"), wide});
         form.press(Qt::Key_F4);
         QVComboBoxListWindow *window = form.cell()->listWindow();
         EXPECT_GT(window->width(), form.box->width());
@@ -304,7 +304,7 @@ TEST(QVComboBox, TheListWidensToItsWidestItemAndStaysOnTheScreen)
     }
     {
         // Indented items widen the list by the deepest indentation.
-        class Indenting : public ListSource
+        class Indenting : public ComboBoxListSource
         {
         public:
             std::optional<qint64> comboBoxCellIndentationForItemAtIndex(QVComboBoxCell *,
@@ -314,9 +314,9 @@ TEST(QVComboBox, TheListWidensToItsWidestItemAndStaysOnTheScreen)
             }
         } indenting;
         indenting.items = {QStringLiteral("Short"), wide};
-        ListSource flat;
+        ComboBoxListSource flat;
         flat.items = indenting.items;
-        Form form(flat.items);
+        ComboBoxForm form(flat.items);
         form.cell()->setDataSource(&flat);
         form.cell()->setUsesDataSource(true);
         form.press(Qt::Key_F4);
@@ -326,7 +326,7 @@ TEST(QVComboBox, TheListWidensToItsWidestItemAndStaysOnTheScreen)
         form.press(Qt::Key_F4);
         EXPECT_EQ(form.cell()->listWindow()->width(), flatWidth + 40);
     }
-    Form form({QStringLiteral("Short"), wide}, QPoint(screen.right() - 200, 40));
+    ComboBoxForm form({QStringLiteral("Short"), wide}, QPoint(screen.right() - 200, 40));
     form.press(Qt::Key_F4);
     QVComboBoxListWindow *window = form.cell()->listWindow();
     EXPECT_EQ(window->geometry().right(), screen.right()) << "moved left to end at the screen's edge";
@@ -349,11 +349,11 @@ TEST(QVComboBox, TypingOpensTheListOnlyWhenAllowedAndScrollsToTheMatch)
         {"delegate agrees", true, true, true},
     };
     for (const auto &c : cases) {
-        ListSource source;
+        ComboBoxListSource source;
         source.items = numberedItems(100);
         source.answersCompletion = true;
         Delegate delegate;
-        Form form(numberedItems(100));
+        ComboBoxForm form(numberedItems(100));
         delegate.popUp = c.delegateAnswer;
         form.cell()->setDataSource(&source);
         form.cell()->setUsesDataSource(true);
@@ -372,7 +372,7 @@ TEST(QVComboBox, TypingOpensTheListOnlyWhenAllowedAndScrollsToTheMatch)
 TEST(QVComboBox, TheTypingLookupEndsWhenShorteningNoLongerShortens)
 {
     // Every prefix completes to a longer text that is never found.
-    class Runaway : public ListSource
+    class Runaway : public ComboBoxListSource
     {
     public:
         int lookups = 0;
@@ -387,7 +387,7 @@ TEST(QVComboBox, TheTypingLookupEndsWhenShorteningNoLongerShortens)
         }
     } source;
     source.items = numberedItems(30);
-    Form form(source.items);
+    ComboBoxForm form(source.items);
     form.cell()->setDataSource(&source);
     form.cell()->setUsesDataSource(true);
     form.cell()->setAutomaticallyPopsUp(true);
@@ -400,10 +400,10 @@ TEST(QVComboBox, TheTypingLookupEndsWhenShorteningNoLongerShortens)
 
 TEST(QVComboBox, AFailingDataSourceLeavesTheListUsable)
 {
-    ListSource source;
+    ComboBoxListSource source;
     source.items = {QStringLiteral("Gas"), QStringLiteral("Groceries"), QStringLiteral("Rent")};
     source.throwingItem = 1;
-    Form form(source.items);
+    ComboBoxForm form(source.items);
     form.cell()->setDataSource(&source);
     form.cell()->setUsesDataSource(true);
     TestLogCapture log;
@@ -467,7 +467,7 @@ TEST(QVComboBox, EditingFormatterWhileFocused)
         }
     } shown, editing;
     shown.prefix = QStringLiteral("$");
-    Form form({});
+    ComboBoxForm form({});
     form.other->setFocus();
     form.box->setFormatter(&shown);
     form.box->setEditingFormatter(&editing);
@@ -546,7 +546,7 @@ TEST(QVComboBox, ReturnWithTheListOpenInATableRowChoosesAndKeepsEditing)
 
 TEST(QVComboBox, ClicksOnTheListButtonOpenTheListAndClicksOnTheTextEdit)
 {
-    Form form({QStringLiteral("Rent"), QStringLiteral("Repairs")});
+    ComboBoxForm form({QStringLiteral("Rent"), QStringLiteral("Repairs")});
     form.box->setText(QStringLiteral("Rent"));
     QTest::mouseClick(form.box, Qt::LeftButton, {}, QPoint(10, form.box->height() / 2));
     EXPECT_FALSE(form.cell()->isListShowing());
@@ -573,7 +573,7 @@ TEST(QVComboBox, TheDelegateMayCloseTheListWhileTheUserTypes)
             cell->setSubstringToHighlight(cell->stringValue());
         }
     } delegate;
-    Form form({QStringLiteral("Rent"), QStringLiteral("Repairs")});
+    ComboBoxForm form({QStringLiteral("Rent"), QStringLiteral("Repairs")});
     form.cell()->setDelegate(&delegate);
     form.cell()->setAutomaticallyPopsUp(true);
     form.type(QStringLiteral("r"));
@@ -601,7 +601,7 @@ TEST(QVComboBox, TheDelegateProposesTheTextAfterAChoice)
             return QStringLiteral("%1 (%2)").arg(proposed).arg(index);
         }
     } delegate;
-    Form form({QStringLiteral("Rent"), QStringLiteral("Repairs")});
+    ComboBoxForm form({QStringLiteral("Rent"), QStringLiteral("Repairs")});
     form.cell()->setDelegate(&delegate);
     form.type(QStringLiteral("x"));
     form.press(Qt::Key_F4);

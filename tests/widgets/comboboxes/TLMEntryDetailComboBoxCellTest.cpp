@@ -61,13 +61,13 @@ public:
     }
 };
 
-struct Form
+struct DetailForm
 {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     TLMEntryDetailComboBox *box = nullptr;
     QLineEdit *other = nullptr;
 
-    explicit Form(TLMEntryDetailComboBoxCellEditingDelegate *delegate, bool popsUp = false)
+    explicit DetailForm(TLMEntryDetailComboBoxCellEditingDelegate *delegate, bool popsUp = false)
     {
         window->resize(400, 300);
         window->move(60, 60);
@@ -91,7 +91,7 @@ struct Form
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-    ~Form()
+    ~DetailForm()
     {
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->hide();
@@ -126,7 +126,7 @@ struct Form
 TEST(TLMEntryDetailComboBoxCell, ReplacementStringFollowsTypingAndMouseChoicesButNotArrowKeys)
 {
     Offer offer;
-    Form form(&offer);
+    DetailForm form(&offer);
     form.box->setFocus();
     form.type(QStringLiteral("gr"));
     EXPECT_EQ(form.box->text(), QStringLiteral("groceries"));
@@ -159,7 +159,7 @@ TEST(TLMEntryDetailComboBoxCell, TheOfferIsAFloatingWindowWhileTheListIsClosedAn
 {
     Offer offer;
     offer.variants = {QStringLiteral("ACME")};
-    Form form(&offer);
+    DetailForm form(&offer);
     form.box->setFocus();
     const int endings = offer.endings;
     EXPECT_EQ(form.cell()->editingView(), form.box);
@@ -230,7 +230,7 @@ TEST(TLMEntryDetailComboBoxCell, WithTheListOpeningByItselfTheOfferShowsInTheLis
 {
     Offer offer;
     offer.variants = {QStringLiteral("ACME")};
-    Form form(&offer, true);
+    DetailForm form(&offer, true);
     form.box->setFocus();
     form.type(QStringLiteral("a"));
     ASSERT_TRUE(form.cell()->isListShowing());
@@ -255,7 +255,7 @@ TEST(TLMEntryDetailComboBoxCell, NoDelegateOrNoEditingMeansNoButton)
     offer.variants = {QStringLiteral("ACME")};
     {
         // Before editing starts nothing is built, whatever the delegate says.
-        Form form(&offer);
+        DetailForm form(&offer);
         form.cell()->setStringValue(QStringLiteral("acme"));
         form.cell()->reloadData();
         form.cell()->addReplaceWindow();
@@ -263,7 +263,7 @@ TEST(TLMEntryDetailComboBoxCell, NoDelegateOrNoEditingMeansNoButton)
         EXPECT_FALSE(form.cell()->replaceButton());
     }
     for (const bool popsUp : {false, true}) {
-        Form form(nullptr, popsUp);
+        DetailForm form(nullptr, popsUp);
         form.box->setFocus();
         form.type(QStringLiteral("acme"));
         form.press(Qt::Key_F4);
@@ -280,7 +280,7 @@ TEST(TLMEntryDetailComboBoxCell, AWideTitleWidensTheListWhichNeverNarrowsUntilTh
 {
     Offer offer;
     offer.variants = {QStringLiteral("ACME")};
-    Form form(&offer);
+    DetailForm form(&offer);
     form.box->setFocus();
     form.type(QStringLiteral("acme"));
     form.press(Qt::Key_F4);
@@ -310,7 +310,7 @@ TEST(TLMEntryDetailComboBoxCell, AWideTitleWidensTheListWhichNeverNarrowsUntilTh
 
 TEST(TLMEntryDetailComboBoxCell, CaseVariantsAreOtherSpellingsOfTheSameLetters)
 {
-    Form form(nullptr);
+    DetailForm form(nullptr);
     form.cell()->setObjectValues({QStringLiteral("acme"), QStringLiteral("ACME"), QStringLiteral("Bank")});
     const struct
     {
@@ -363,7 +363,7 @@ TEST(TLMEntryDetailComboBoxCell, AReplaceThatEndsTheEditTakesTheClickedButtonAwa
     Offer offer;
     offer.variants = {QStringLiteral("ACME")};
     offer.endsEditingOnReplace = true;
-    Form form(&offer);
+    DetailForm form(&offer);
     form.box->setFocus();
     form.type(QStringLiteral("acme"));
     form.press(Qt::Key_F4);

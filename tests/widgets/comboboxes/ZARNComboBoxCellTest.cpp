@@ -14,7 +14,7 @@
 
 namespace {
 
-class ListSource : public ZARNComboBoxCellDataSource
+class CellListSource : public ZARNComboBoxCellDataSource
 {
 public:
     QStringList items;
@@ -72,7 +72,7 @@ TEST(ZARNComboBoxCell, DataSourceAnswers)
 {
     QComboBox combo;
     ZARNComboBoxCell cell(&combo);
-    ListSource source;
+    CellListSource source;
     source.items = {QStringLiteral("Cash"), QStringLiteral("Checking")};
     cell.setDataSource(&source);
 
@@ -110,7 +110,7 @@ TEST(ZARNComboBoxCell, SettingTheTextScrollsItsItemToTheTop)
     for (int item = 0; item < 100; ++item)
         combo.addItem(QStringLiteral("Item %1").arg(item));
     ZARNComboBoxCell cell(&combo);
-    ListSource source;
+    CellListSource source;
     for (int item = 0; item < 100; ++item)
         source.items.append(QStringLiteral("Item %1").arg(item));
     cell.setDataSource(&source);

@@ -15,7 +15,7 @@
 
 namespace {
 
-QDateTime day(int year, int month, int dayOfMonth)
+QDateTime rangeDay(int year, int month, int dayOfMonth)
 {
     return QDateTime(QDate(year, month, dayOfMonth), QTime(0, 0));
 }
@@ -46,7 +46,7 @@ TEST(QVDateRangePanel, EndsOnlyByOkOrReturnCentredOnTheScreen)
         {"Return", [](QVDateRangePanel &p) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
     };
     for (const Case &c : cases) {
-        QVDateRangePanel panel(QPoint(3, 5), day(2024, 3, 1), day(2024, 3, 31));
+        QVDateRangePanel panel(QPoint(3, 5), rangeDay(2024, 3, 1), rangeDay(2024, 3, 31));
         QRect shownFrame;
         bool survivedEscapeAndClose = false;
         const bool answer = runWith(panel, [&] {
@@ -73,20 +73,20 @@ TEST(QVDateRangePanel, DatesComeBackAsTheFieldsHoldThem)
         QVDateRangePanel panel{QPoint(), QDateTime(), QDateTime()};
         EXPECT_GE(panel.fromDate(), before) << "nothing given becomes now";
         EXPECT_GE(panel.toDate(), before);
-        panel.setToDate(day(2020, 1, 1));
+        panel.setToDate(rangeDay(2020, 1, 1));
         panel.setToDate(QDateTime());
         EXPECT_GE(panel.toDate(), before);
     }
     {
         // A From after To comes back unchanged.
-        QVDateRangePanel panel(QPoint(), day(2025, 6, 30), day(2025, 6, 1));
+        QVDateRangePanel panel(QPoint(), rangeDay(2025, 6, 30), rangeDay(2025, 6, 1));
         EXPECT_TRUE(runWith(panel, [&] { panel.okButtonControl()->click(); }));
         EXPECT_EQ(panel.fromDate().date(), QDate(2025, 6, 30));
         EXPECT_EQ(panel.toDate().date(), QDate(2025, 6, 1));
     }
     {
         // A year typed into the To field and never committed still counts: OK ends editing.
-        QVDateRangePanel panel(QPoint(), day(2025, 6, 1), day(2025, 6, 30));
+        QVDateRangePanel panel(QPoint(), rangeDay(2025, 6, 1), rangeDay(2025, 6, 30));
         const bool answer = runWith(panel, [&] {
             ZARNDatePicker *field = panel.toObject()->datePicker();
             field->setFocus();
@@ -102,7 +102,7 @@ TEST(QVDateRangePanel, DatesComeBackAsTheFieldsHoldThem)
 
 TEST(QVDateRangePanel, LaidOutWithItsGapsAndKeptCentredWhenResized)
 {
-    QVDateRangePanel panel(QPoint(), day(2024, 1, 1), day(2024, 1, 31));
+    QVDateRangePanel panel(QPoint(), rangeDay(2024, 1, 1), rangeDay(2024, 1, 31));
     const QRect from = panel.fromObject()->geometry();
     const QRect to = panel.toObject()->geometry();
     const QRect ok = panel.okButtonControl()->geometry();

@@ -20,7 +20,7 @@
 
 namespace {
 
-QDateTime day(int year, int month, int dayOfMonth)
+QDateTime buttonDay(int year, int month, int dayOfMonth)
 {
     return QVNSDateAdditions::dateWithYear(year, month, dayOfMonth, 0, 0, 0);
 }
@@ -36,7 +36,7 @@ struct CalendarWindow
         picker->move(20, 20);
         picker->setShowsDatePickerButton(true);
         button = picker->findChild<ZARNDatePickerButton *>(QStringLiteral("datePickerButton"));
-        picker->setDateValue(day(2024, 1, 10));
+        picker->setDateValue(buttonDay(2024, 1, 10));
         window.setGeometry(100, 100, 300, 120);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -99,10 +99,10 @@ TEST(ZARNDatePickerButton, ArrowKeysMoveADayOrAWeekAndTheFieldFollows)
         }
         QTest::keyClick(window.calendarView(), Qt::Key_Return);
     });
-    EXPECT_EQ(seen, (QList<QDateTime>{day(2024, 1, 11), day(2024, 1, 18), day(2024, 1, 17), day(2024, 1, 10),
-                                      day(2024, 1, 3)}));
+    EXPECT_EQ(seen, (QList<QDateTime>{buttonDay(2024, 1, 11), buttonDay(2024, 1, 18), buttonDay(2024, 1, 17),
+                                      buttonDay(2024, 1, 10), buttonDay(2024, 1, 3)}));
     EXPECT_FALSE(window.button->isDatePickerWindowVisible());
-    EXPECT_EQ(window.picker->dateValue(), day(2024, 1, 3)) << "Return keeps the date";
+    EXPECT_EQ(window.picker->dateValue(), buttonDay(2024, 1, 3)) << "Return keeps the date";
     EXPECT_EQ(actions.count(), 5) << "one action per press";
     EXPECT_TRUE(window.picker->datePicker()->hasFocus()) << "the focus goes back to the field";
 }
@@ -140,11 +140,11 @@ TEST(ZARNDatePickerButton, EscapePutsBackTheOpeningDate)
     window.whileOpen([&] {
         QTest::keyClick(window.calendarView(), Qt::Key_Right);
         QTest::keyClick(window.calendarView(), Qt::Key_Down);
-        EXPECT_EQ(window.picker->dateValue(), day(2024, 1, 18));
+        EXPECT_EQ(window.picker->dateValue(), buttonDay(2024, 1, 18));
         QTest::keyClick(window.calendarView(), Qt::Key_Escape);
     });
     EXPECT_FALSE(window.button->isDatePickerWindowVisible());
-    EXPECT_EQ(window.picker->dateValue(), day(2024, 1, 10));
+    EXPECT_EQ(window.picker->dateValue(), buttonDay(2024, 1, 10));
     EXPECT_EQ(window.picker->datePicker()->text(), QStringLiteral("1/10/2024"));
 }
 
@@ -163,7 +163,7 @@ TEST(ZARNDatePickerButton, AClickInAnotherWindowClosesTheCalendarKeepingTheDateA
         QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, target->geometry().center());
     });
     EXPECT_FALSE(window.button->isDatePickerWindowVisible());
-    EXPECT_EQ(window.picker->dateValue(), day(2024, 1, 11));
+    EXPECT_EQ(window.picker->dateValue(), buttonDay(2024, 1, 11));
     EXPECT_EQ(clicks.count(), 0);
 }
 
@@ -175,7 +175,7 @@ TEST(ZARNDatePickerButton, TheProgramTurningInactiveClosesTheCalendarKeepingTheD
         QApplication::setActiveWindow(nullptr);
     });
     EXPECT_FALSE(window.button->isDatePickerWindowVisible());
-    EXPECT_EQ(window.picker->dateValue(), day(2024, 1, 9));
+    EXPECT_EQ(window.picker->dateValue(), buttonDay(2024, 1, 9));
 }
 
 TEST(ZARNDatePickerButton, CTypedInTheFieldOpensTheCalendarBelowTheControl)

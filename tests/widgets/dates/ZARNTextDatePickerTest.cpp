@@ -26,7 +26,7 @@ inline void PrintTo(const QDateTime &date, std::ostream *out)
 
 namespace {
 
-QDateTime day(int year, int month, int dayOfMonth)
+QDateTime textDay(int year, int month, int dayOfMonth)
 {
     return QVNSDateAdditions::dateWithYear(year, month, dayOfMonth, 0, 0, 0);
 }
@@ -96,12 +96,13 @@ TEST(ZARNTextDatePicker, KeyEquivalentsMoveTheDateToTodaysYearMonthOrDay)
         char key;
         QDateTime expected;
     } const cases[] = {
-        {day(2024, 2, 29), day(2025, 6, 10), 'y', day(2025, 2, 28)},
-        {day(2024, 2, 29), day(2028, 3, 1), 'y', day(2028, 2, 29)},
-        {day(2023, 5, 31), day(2024, 2, 14), 'm', day(2023, 2, 28)},
-        {day(2024, 5, 31), day(2024, 2, 14), 'm', day(2024, 2, 29)},
-        {day(2023, 2, 10), day(2024, 1, 31), 'd', day(2023, 2, 28)},
-        {day(2023, 2, 10), day(2024, 1, 31), 'D', day(2023, 2, 10)}, // a Shift-D is no default entry
+        {textDay(2024, 2, 29), textDay(2025, 6, 10), 'y', textDay(2025, 2, 28)},
+        {textDay(2024, 2, 29), textDay(2028, 3, 1), 'y', textDay(2028, 2, 29)},
+        {textDay(2023, 5, 31), textDay(2024, 2, 14), 'm', textDay(2023, 2, 28)},
+        {textDay(2024, 5, 31), textDay(2024, 2, 14), 'm', textDay(2024, 2, 29)},
+        {textDay(2023, 2, 10), textDay(2024, 1, 31), 'd', textDay(2023, 2, 28)},
+        {textDay(2023, 2, 10), textDay(2024, 1, 31), 'D',
+         textDay(2023, 2, 10)}, // a Shift-D is no default entry
     };
     for (const Case &c : cases) {
         PickerWindow window;
@@ -116,23 +117,23 @@ TEST(ZARNTextDatePicker, KeyEquivalentsMoveTheDateToTodaysYearMonthOrDay)
 TEST(ZARNTextDatePicker, AShiftedKeyMatchesNoEntryAndGoesOn)
 {
     PickerWindow window;
-    window.picker->setDateValue(day(2024, 2, 29));
-    const TestClock clock(day(2025, 6, 10));
+    window.picker->setDateValue(textDay(2024, 2, 29));
+    const TestClock clock(textDay(2025, 6, 10));
     QTest::keyClick(window.field, Qt::Key_Y, Qt::ShiftModifier);
-    EXPECT_EQ(window.picker->dateValue(), day(2024, 2, 29));
+    EXPECT_EQ(window.picker->dateValue(), textDay(2024, 2, 29));
     EXPECT_EQ(window.window.passedKeys, QList<int>{Qt::Key_Y});
 
-    window.picker->setValue(day(2020, 1, 1), QStringLiteral("L"), Qt::ShiftModifier);
+    window.picker->setValue(textDay(2020, 1, 1), QStringLiteral("L"), Qt::ShiftModifier);
     QTest::keyClick(window.field, Qt::Key_L, Qt::ShiftModifier);
-    EXPECT_EQ(window.picker->dateValue(), day(2020, 1, 1)) << "an entry of the caller's, with its mask";
+    EXPECT_EQ(window.picker->dateValue(), textDay(2020, 1, 1)) << "an entry of the caller's, with its mask";
     EXPECT_EQ(window.window.passedKeys, QList<int>{Qt::Key_Y});
 }
 
 TEST(ZARNTextDatePicker, TheActionGoesOutOnceFromTheFieldAndOnceFromTheCalendar)
 {
     PickerWindow window;
-    const TestClock clock(day(2025, 6, 10));
-    window.picker->setDateValue(day(2024, 2, 29));
+    const TestClock clock(textDay(2025, 6, 10));
+    window.picker->setDateValue(textDay(2024, 2, 29));
     QSignalSpy actions(window.picker, &ZARNTextDatePicker::action);
 
     QTest::keyClick(window.field, 'y');
@@ -146,13 +147,13 @@ TEST(ZARNTextDatePicker, TheActionGoesOutOnceFromTheFieldAndOnceFromTheCalendar)
     actions.clear();
     QTest::keyClick(window.field, 't');
     EXPECT_EQ(actions.count(), 1) << "today from the field";
-    EXPECT_EQ(window.picker->dateValue(), day(2025, 6, 10));
+    EXPECT_EQ(window.picker->dateValue(), textDay(2025, 6, 10));
 
     actions.clear();
-    window.picker->setDateValue(day(2024, 2, 29));
+    window.picker->setDateValue(textDay(2024, 2, 29));
     QKeyEvent y(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
     EXPECT_TRUE(window.picker->performKeyEquivalent(y));
-    EXPECT_EQ(window.picker->dateValue(), day(2025, 2, 28));
+    EXPECT_EQ(window.picker->dateValue(), textDay(2025, 2, 28));
     QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
     EXPECT_FALSE(window.picker->performKeyEquivalent(q));
     EXPECT_EQ(actions.count(), 0);
@@ -167,15 +168,15 @@ TEST(ZARNTextDatePicker, SteppingCarriesAcrossTheEndsOfASection)
         char key;
         QDateTime expected;
     } const cases[] = {
-        {day(2023, 12, 31), QDateTimeEdit::DaySection, '+', day(2024, 1, 1)},
-        {day(2024, 1, 15), QDateTimeEdit::MonthSection, '-', day(2023, 12, 15)},
-        {day(2023, 12, 15), QDateTimeEdit::MonthSection, '=', day(2024, 1, 15)},
-        {day(2024, 3, 1), QDateTimeEdit::DaySection, '-', day(2024, 2, 29)},
-        {day(2024, 1, 31), QDateTimeEdit::DaySection, '+', day(2024, 2, 1)},
-        {day(2024, 1, 31), QDateTimeEdit::MonthSection, '+', day(2024, 2, 29)},
-        {day(2024, 2, 29), QDateTimeEdit::YearSection, '+', day(2025, 2, 28)},
-        {day(2024, 6, 15), QDateTimeEdit::YearSection, '-', day(2023, 6, 15)},
-        {day(2024, 6, 15), QDateTimeEdit::DaySection, '+', day(2024, 6, 16)},
+        {textDay(2023, 12, 31), QDateTimeEdit::DaySection, '+', textDay(2024, 1, 1)},
+        {textDay(2024, 1, 15), QDateTimeEdit::MonthSection, '-', textDay(2023, 12, 15)},
+        {textDay(2023, 12, 15), QDateTimeEdit::MonthSection, '=', textDay(2024, 1, 15)},
+        {textDay(2024, 3, 1), QDateTimeEdit::DaySection, '-', textDay(2024, 2, 29)},
+        {textDay(2024, 1, 31), QDateTimeEdit::DaySection, '+', textDay(2024, 2, 1)},
+        {textDay(2024, 1, 31), QDateTimeEdit::MonthSection, '+', textDay(2024, 2, 29)},
+        {textDay(2024, 2, 29), QDateTimeEdit::YearSection, '+', textDay(2025, 2, 28)},
+        {textDay(2024, 6, 15), QDateTimeEdit::YearSection, '-', textDay(2023, 6, 15)},
+        {textDay(2024, 6, 15), QDateTimeEdit::DaySection, '+', textDay(2024, 6, 16)},
     };
     for (const Case &c : cases) {
         PickerWindow window;
@@ -187,16 +188,16 @@ TEST(ZARNTextDatePicker, SteppingCarriesAcrossTheEndsOfASection)
         EXPECT_EQ(window.field->currentSection(), c.section);
     }
     PickerWindow window;
-    window.picker->setDateValue(day(2023, 12, 31));
+    window.picker->setDateValue(textDay(2023, 12, 31));
     window.field->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(window.field, Qt::Key_Up);
-    EXPECT_EQ(window.picker->dateValue(), day(2024, 1, 1)) << "the arrow keys step the same way";
+    EXPECT_EQ(window.picker->dateValue(), textDay(2024, 1, 1)) << "the arrow keys step the same way";
 }
 
 TEST(ZARNTextDatePicker, TabLeavesOnlyFromTheLastSectionAndBacktabOnlyFromTheFirst)
 {
     PickerWindow window;
-    window.picker->setDateValue(day(2024, 1, 5));
+    window.picker->setDateValue(textDay(2024, 1, 5));
     window.field->setCurrentSectionIndex(0);
     QTest::keyClick(window.field, Qt::Key_Tab);
     EXPECT_TRUE(window.field->hasFocus());
@@ -218,28 +219,28 @@ TEST(ZARNTextDatePicker, TabLeavesOnlyFromTheLastSectionAndBacktabOnlyFromTheFir
 TEST(ZARNTextDatePicker, DigitsMakeOneNumberUntilFiveSecondsPassOrTheSectionIsFull)
 {
     PickerWindow window;
-    QDateTime now = day(2024, 6, 1).addSecs(36000);
+    QDateTime now = textDay(2024, 6, 1).addSecs(36000);
     QVSetCurrentDateOverride([&now] { return now; });
-    window.picker->setDateValue(day(2024, 1, 5));
+    window.picker->setDateValue(textDay(2024, 1, 5));
 
     window.field->setCurrentSection(QDateTimeEdit::MonthSection);
     QTest::keyClick(window.field, '1');
     now = now.addSecs(4);
     QTest::keyClick(window.field, '1');
-    EXPECT_EQ(window.picker->dateValue(), day(2024, 11, 5)) << "two digits within five seconds";
+    EXPECT_EQ(window.picker->dateValue(), textDay(2024, 11, 5)) << "two digits within five seconds";
     now = now.addSecs(6);
     QTest::keyClick(window.field, '2');
-    EXPECT_EQ(window.picker->dateValue(), day(2024, 2, 5)) << "after five seconds a new number";
+    EXPECT_EQ(window.picker->dateValue(), textDay(2024, 2, 5)) << "after five seconds a new number";
 
     window.field->setCurrentSection(QDateTimeEdit::DaySection);
     now = now.addSecs(6);
     QTest::keyClick(window.field, '4');
-    EXPECT_EQ(window.picker->dateValue(), day(2024, 2, 4));
+    EXPECT_EQ(window.picker->dateValue(), textDay(2024, 2, 4));
 
     window.field->setCurrentSection(QDateTimeEdit::YearSection);
     for (const char digit : {'2', '0', '1', '9'})
         QTest::keyClick(window.field, digit);
-    EXPECT_EQ(window.picker->dateValue(), day(2019, 2, 4));
+    EXPECT_EQ(window.picker->dateValue(), textDay(2019, 2, 4));
     QVSetCurrentDateOverride(nullptr);
 }
 
@@ -255,26 +256,26 @@ TEST(ZARNTextDatePicker, TypedDaysThatDoNotExistAreRefusedNotRolled)
         const char *why;
     };
     const Case cases[] = {
-        {"en_US", "31/02/2026", day(2026, 1, 2), "31 is not a month."},
-        {"en_US", "02/31/2026", day(2026, 2, 5), "February 2024 has no day 31."},
-        {"en_US", "13/5/2026", day(2026, 1, 5), "13 is not a month."},
-        {"en_US", "1/45/2026", day(2026, 1, 5), "January 2024 has no day 45."},
-        {"en_US", "111/5/2026", day(2026, 1, 5), "111 is not a month."},
-        {"en_GB", "31/02/2026", day(2026, 1, 31), "February 2024 has no day 31."},
-        {"en_US", "2/29/2027", day(2027, 2, 29), ""},
+        {"en_US", "31/02/2026", textDay(2026, 1, 2), "31 is not a month."},
+        {"en_US", "02/31/2026", textDay(2026, 2, 5), "February 2024 has no day 31."},
+        {"en_US", "13/5/2026", textDay(2026, 1, 5), "13 is not a month."},
+        {"en_US", "1/45/2026", textDay(2026, 1, 5), "January 2024 has no day 45."},
+        {"en_US", "111/5/2026", textDay(2026, 1, 5), "111 is not a month."},
+        {"en_GB", "31/02/2026", textDay(2026, 1, 31), "February 2024 has no day 31."},
+        {"en_US", "2/29/2027", textDay(2027, 2, 29), ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.typed);
         UserLocale locale(c.locale);
         PickerWindow window;
-        window.picker->setDateValue(day(2024, 1, 5));
+        window.picker->setDateValue(textDay(2024, 1, 5));
         window.field->setCurrentSectionIndex(0);
         QSignalSpy refusals(window.field, &ZARNDatePicker::refusedTyping);
         for (const char key : std::string(c.typed))
             QTest::keyClick(window.field, key);
         if (*c.why == 0) {
             // The leap day of 2024 stands until the year is whole; 2027 has none.
-            EXPECT_EQ(window.picker->dateValue(), day(2024, 2, 29));
+            EXPECT_EQ(window.picker->dateValue(), textDay(2024, 2, 29));
             EXPECT_EQ(refusals.size(), 1);
             EXPECT_EQ(window.field->lastRefusalText(), QStringLiteral("February 2027 has no day 29."));
             continue;
@@ -288,7 +289,7 @@ TEST(ZARNTextDatePicker, TypedDaysThatDoNotExistAreRefusedNotRolled)
 TEST(ZARNTextDatePicker, TheFieldFollowsTheUsersShortDateOrder)
 {
     PickerWindow window;
-    window.picker->setDateValue(day(2024, 1, 5));
+    window.picker->setDateValue(textDay(2024, 1, 5));
     EXPECT_EQ(window.field->text(), QStringLiteral("1/5/2024"));
 
     int posted = 0;
@@ -303,7 +304,7 @@ TEST(ZARNTextDatePicker, TheFieldFollowsTheUsersShortDateOrder)
         TestLogCapture log;
         UserLocale german("de_DE");
         EXPECT_EQ(window.field->text(), QStringLiteral("05.01.2024"));
-        EXPECT_EQ(window.picker->dateValue(), day(2024, 1, 5));
+        EXPECT_EQ(window.picker->dateValue(), textDay(2024, 1, 5));
         EXPECT_EQ(posted, 1);
         EXPECT_EQ(identifier, QStringLiteral("de_DE"));
         EXPECT_TRUE(log.contains(QStringLiteral("dateFormatLocaleIdentifier is now de_DE")));
@@ -312,7 +313,7 @@ TEST(ZARNTextDatePicker, TheFieldFollowsTheUsersShortDateOrder)
         ZARNTextDatePicker::refreshDateFormatLocaleIfNeeded();
         EXPECT_EQ(posted, 1) << "the same format and locale post nothing";
         ZARNTextDatePicker later;
-        later.setDateValue(day(2024, 1, 5));
+        later.setDateValue(textDay(2024, 1, 5));
         EXPECT_EQ(later.datePicker()->text(), QStringLiteral("05.01.2024"));
     }
     EXPECT_EQ(posted, 2);

@@ -19,7 +19,7 @@
 
 namespace {
 
-double titleHeight(const QVFontMenuItemView &view, double points)
+double fontTitleHeight(const QVFontMenuItemView &view, double points)
 {
     QFont face(view.titleView()->titleFont().family());
     face.setPointSizeF(points);
@@ -65,8 +65,8 @@ TEST(QVFontMenuItemView, TheNameShrinksToFitTheItem)
     const double size = view.titleView()->titleFont().pointSizeF();
     EXPECT_EQ(size, std::trunc(size)) << "whole points";
     EXPECT_LT(size, 40);
-    EXPECT_LE(titleHeight(view, size), 28) << "the item's height less 4";
-    EXPECT_GT(titleHeight(view, size + 1), 28) << "no smaller than needed";
+    EXPECT_LE(fontTitleHeight(view, size), 28) << "the item's height less 4";
+    EXPECT_GT(fontTitleHeight(view, size + 1), 28) << "no smaller than needed";
     const QRectF box = view.titleBoundingBox();
     EXPECT_EQ(box.x(), 25.0);
     EXPECT_EQ(view.width(), int(std::ceil(box.width() + 25.0))) << "the name's width and 50 points";

@@ -10,7 +10,7 @@ namespace {
 
 const QRectF box(0, 0, 100, 20);
 
-bool near(const QPointF &a, const QPointF &b)
+bool pointsNear(const QPointF &a, const QPointF &b)
 {
     return std::abs(a.x() - b.x()) < 1e-3 && std::abs(a.y() - b.y()) < 1e-3;
 }
@@ -19,7 +19,7 @@ bool near(const QPointF &a, const QPointF &b)
 bool hasSharpCorner(const QPainterPath &path, const QPointF &corner)
 {
     for (int i = 0; i < path.elementCount(); ++i)
-        if (near(path.elementAt(i), corner))
+        if (pointsNear(path.elementAt(i), corner))
             return true;
     return false;
 }
@@ -29,12 +29,12 @@ bool hasSharpCorner(const QPainterPath &path, const QPointF &corner)
 TEST(QVNSBezierPathAdditions, RadiusLimits)
 {
     const QPainterPath rounded = bezierPathWithRoundedRect(box, 15);
-    EXPECT_TRUE(near(rounded.elementAt(0), QPointF(0, 10))) << "radius 10, half the height";
+    EXPECT_TRUE(pointsNear(rounded.elementAt(0), QPointF(0, 10))) << "radius 10, half the height";
     EXPECT_EQ(rounded.boundingRect(), box);
 
     const QPainterPath squircle = bezierPathWithSquircle(box, 15);
-    EXPECT_TRUE(near(squircle.elementAt(0), QPointF(10, 20)));
-    EXPECT_TRUE(near(squircle.elementAt(1), QPointF(100 - 10 * 1.52866471 / 1.52866483, 20)));
+    EXPECT_TRUE(pointsNear(squircle.elementAt(0), QPointF(10, 20)));
+    EXPECT_TRUE(pointsNear(squircle.elementAt(1), QPointF(100 - 10 * 1.52866471 / 1.52866483, 20)));
     EXPECT_TRUE(squircle.contains(QPointF(50, 10)));
     EXPECT_FALSE(squircle.contains(QPointF(0.5, 0.5)));
 }

@@ -20,7 +20,7 @@ using namespace ZARNNSViewAdditions;
 
 namespace {
 
-QWidget *child(QWidget *parent, const QRect &frame, const char *name)
+QWidget *framedChild(QWidget *parent, const QRect &frame, const char *name)
 {
     auto *made = new QWidget(parent);
     made->setGeometry(frame);
@@ -33,22 +33,22 @@ QWidget *child(QWidget *parent, const QRect &frame, const char *name)
 TEST(ZARNNSViewAdditions, SizeToFitEnclosesTheChildrenWhoKeepTheirCoordinates)
 {
     QWidget container;
-    QWidget *view = child(&container, QRect(100, 100, 5, 5), "view");
-    child(view, QRect(10, 10, 20, 20), "a");
-    child(view, QRect(50, 5, 10, 10), "b");
+    QWidget *view = framedChild(&container, QRect(100, 100, 5, 5), "view");
+    framedChild(view, QRect(10, 10, 20, 20), "a");
+    framedChild(view, QRect(50, 5, 10, 10), "b");
     sizeToFit(view);
     EXPECT_EQ(view->geometry(), QRect(110, 105, 50, 25));
     EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("a"))->pos(), QPoint(10, 10));
 
-    QWidget *empty = child(&container, QRect(1, 2, 3, 4), "empty");
+    QWidget *empty = framedChild(&container, QRect(1, 2, 3, 4), "empty");
     sizeToFit(empty);
     EXPECT_EQ(empty->geometry(), QRect(1, 2, 3, 4));
     EXPECT_TRUE(frameOfSubviews(empty).isNull());
 
     // A child of no size counts when fitting, not in the frame of the children.
-    QWidget *mixed = child(&container, QRect(0, 0, 1, 1), "mixed");
-    child(mixed, QRect(0, 0, 0, 0), "dot");
-    child(mixed, QRect(10, 10, 5, 5), "box");
+    QWidget *mixed = framedChild(&container, QRect(0, 0, 1, 1), "mixed");
+    framedChild(mixed, QRect(0, 0, 0, 0), "dot");
+    framedChild(mixed, QRect(10, 10, 5, 5), "box");
     EXPECT_EQ(frameOfSubviews(mixed), QRect(10, 10, 5, 5));
     sizeToFit(mixed);
     EXPECT_EQ(mixed->geometry(), QRect(0, 0, 15, 15));
@@ -59,16 +59,16 @@ TEST(ZARNNSViewAdditions, TreeLookups)
     QScrollArea area;
     auto *content = new QWidget;
     area.setWidget(content);
-    QWidget *inner = child(content, QRect(0, 0, 10, 10), "inner");
-    QWidget *innermost = child(inner, QRect(0, 0, 5, 5), "innermost");
+    QWidget *inner = framedChild(content, QRect(0, 0, 10, 10), "inner");
+    QWidget *innermost = framedChild(inner, QRect(0, 0, 5, 5), "innermost");
     EXPECT_EQ(superviewOfClass<QScrollArea>(innermost), &area);
     EXPECT_EQ(superviewOfClass<QTabWidget>(innermost), nullptr);
     EXPECT_EQ(superviewOfClass<QWidget>(innermost), inner) << "the nearest";
 
     QWidget root;
-    QWidget *first = child(&root, QRect(), "first");
-    child(first, QRect(), "firstChild");
-    child(&root, QRect(), "second");
+    QWidget *first = framedChild(&root, QRect(), "first");
+    framedChild(first, QRect(), "firstChild");
+    framedChild(&root, QRect(), "second");
     QStringList names;
     for (const QWidget *widget : allSubviews(&root))
         names << widget->objectName();
@@ -78,9 +78,9 @@ TEST(ZARNNSViewAdditions, TreeLookups)
 TEST(ZARNNSViewAdditions, NextViewAtPointIsTheSiblingBehind)
 {
     QWidget parent;
-    QWidget *bottom = child(&parent, QRect(0, 0, 100, 100), "bottom");
-    QWidget *middle = child(&parent, QRect(0, 0, 50, 50), "middle");
-    QWidget *top = child(&parent, QRect(0, 0, 100, 100), "top");
+    QWidget *bottom = framedChild(&parent, QRect(0, 0, 100, 100), "bottom");
+    QWidget *middle = framedChild(&parent, QRect(0, 0, 50, 50), "middle");
+    QWidget *top = framedChild(&parent, QRect(0, 0, 100, 100), "top");
     parent.show();
     EXPECT_EQ(nextViewAtPoint(top, QPoint(10, 10)), middle);
     EXPECT_EQ(nextViewAtPoint(top, QPoint(70, 70)), bottom);

@@ -102,7 +102,7 @@ protected:
     int shownCount = 0;
 };
 
-template <typename T> T *child(QWidget *window, const char *name)
+template <typename T> T *windowChild(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QLatin1String(name));
 }
@@ -115,14 +115,14 @@ TEST_F(QVErrorWindowTest, AScopeWithOneErrorIsListedUnderTheDefaultHeadingAndOKC
         EXPECT_FALSE(window->accessibleName().isEmpty());
         for (const char *name : {"errorWindow_Icon_View", "errorWindow_Title_View", "errorWindow_List_View",
                                  "errorWindow_OK_Button", "errorWindow_Send_Button"}) {
-            QWidget *control = child<QWidget>(window, name);
+            QWidget *control = windowChild<QWidget>(window, name);
             ASSERT_NE(control, nullptr) << name;
             EXPECT_FALSE(control->accessibleName().isEmpty()) << name;
         }
         EXPECT_FALSE(window->isSingleLayout());
-        EXPECT_EQ(child<ZARNChiseledTextView>(window, "errorWindow_Title_View")->toPlainText(),
+        EXPECT_EQ(windowChild<ZARNChiseledTextView>(window, "errorWindow_Title_View")->toPlainText(),
                   QStringLiteral("Tallomir encountered the following error(s):"));
-        auto *list = child<QTextBrowser>(window, "errorWindow_List_View");
+        auto *list = windowChild<QTextBrowser>(window, "errorWindow_List_View");
         EXPECT_TRUE(list->isReadOnly());
         EXPECT_TRUE(list->textInteractionFlags() & Qt::TextSelectableByMouse);
         const QStringList lines = window->listPlainText().split(QLatin1Char('\n'));
@@ -159,9 +159,9 @@ TEST_F(QVErrorWindowTest, OneErrorWithoutAHeadingHasTheSingleLayoutAndReturnPres
                                QStringLiteral("<b>/tmp/x</b>"), QVariant(), false);
     ASSERT_TRUE(display(nullptr, [](QVErrorWindow *window) {
         EXPECT_TRUE(window->isSingleLayout());
-        EXPECT_EQ(child<QWidget>(window, "errorWindow_List_View"), nullptr);
+        EXPECT_EQ(windowChild<QWidget>(window, "errorWindow_List_View"), nullptr);
         EXPECT_EQ(window->titleView()->toPlainText(), QStringLiteral("Unable to save."));
-        auto *message = child<ZARNChiseledTextView>(window, "errorWindow_Message_View");
+        auto *message = windowChild<ZARNChiseledTextView>(window, "errorWindow_Message_View");
         ASSERT_NE(message, nullptr);
         EXPECT_FALSE(message->accessibleName().isEmpty());
         // Details are outside text: their markup shows as it was typed.

@@ -14,7 +14,7 @@ using namespace TLMAccountIconAdditions;
 
 namespace {
 
-QImage filled(int pixels, double scale, QColor colour)
+QImage filledIcon(int pixels, double scale, QColor colour)
 {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
@@ -36,8 +36,8 @@ TEST_F(AccountIcons, TheBytesCarryThePointSize)
         QImage image;
         QSizeF points;
     } cases[] = {
-        {"one pixel a point", filled(20, 1, Qt::red), QSizeF(20, 20)},
-        {"two pixels a point", filled(32, 2, Qt::red), QSizeF(16, 16)},
+        {"one pixel a point", filledIcon(20, 1, Qt::red), QSizeF(20, 20)},
+        {"two pixels a point", filledIcon(32, 2, Qt::red), QSizeF(16, 16)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,7 +47,7 @@ TEST_F(AccountIcons, TheBytesCarryThePointSize)
         EXPECT_EQ(read.pixel(3, 3), qRgb(255, 0, 0));
     }
     // A picture at 96 dots per inch, as many programs write them, is not drawn smaller.
-    QImage common = filled(20, 1, Qt::red);
+    QImage common = filledIcon(20, 1, Qt::red);
     common.setDotsPerMeterX(3780);
     common.setDotsPerMeterY(3780);
     QByteArray png;
@@ -68,7 +68,7 @@ TEST_F(AccountIcons, BytesReadAgainGiveTheirOwnPicture)
     // when more were read in between than are kept.
     QList<QByteArray> icons;
     for (int shade = 0; shade < 40; ++shade)
-        icons.append(iconDataWithImage(filled(8, 1, QColor(shade, 0, 255 - shade))));
+        icons.append(iconDataWithImage(filledIcon(8, 1, QColor(shade, 0, 255 - shade))));
     ASSERT_EQ(icons.first().size(), icons.last().size());
     for (int round = 0; round < 2; ++round)
         for (int shade : {0, 39, 1, 20, 0, 39}) {
@@ -84,26 +84,27 @@ TEST_F(AccountIcons, AnImageOfSeveralSizesIsFlattenedToOneOfItsSize)
     TLMAccount account;
     // A 16-point and a 32-point representation: one picture of 16 points, drawn from the one that
     // fits the 16 pixels of a scale-1 bitmap.
-    setIcon(account, {filled(16, 1, Qt::red), filled(32, 1, Qt::blue)});
+    setIcon(account, {filledIcon(16, 1, Qt::red), filledIcon(32, 1, Qt::blue)});
     QImage icon = imageWithIconData(account.icon());
     EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(16, 16));
     EXPECT_EQ(icon.size(), QSize(16, 16));
     EXPECT_EQ(icon.pixel(8, 8), qRgb(255, 0, 0));
 
     // The image's size is its first representation's; a smaller one that fits is chosen over it.
-    setIcon(account, {filled(64, 2, Qt::blue), filled(32, 1, Qt::red), QImage()});
+    setIcon(account, {filledIcon(64, 2, Qt::blue), filledIcon(32, 1, Qt::red), QImage()});
     icon = imageWithIconData(account.icon());
     EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(32, 32));
     EXPECT_EQ(icon.pixel(16, 16), qRgb(255, 0, 0));
 
     // None fits: the largest is drawn, scaled up.
-    setIcon(account, {filled(8, 0.25, Qt::green), filled(4, 1, Qt::blue), filled(16, 1, Qt::red)});
+    setIcon(account,
+            {filledIcon(8, 0.25, Qt::green), filledIcon(4, 1, Qt::blue), filledIcon(16, 1, Qt::red)});
     icon = imageWithIconData(account.icon());
     EXPECT_EQ(icon.size(), QSize(32, 32));
     EXPECT_EQ(icon.pixel(16, 16), qRgb(255, 0, 0));
 
     // A single representation is kept as it is, at its own scale.
-    setIcon(account, {filled(40, 2, Qt::green)});
+    setIcon(account, {filledIcon(40, 2, Qt::green)});
     icon = imageWithIconData(account.icon());
     EXPECT_EQ(icon.size(), QSize(40, 40));
     EXPECT_EQ(icon.devicePixelRatio(), 2.0);
@@ -113,7 +114,7 @@ TEST_F(AccountIcons, AnImageOfSeveralSizesIsFlattenedToOneOfItsSize)
     setIcon(account, {QImage()});
     EXPECT_TRUE(account.icon().isEmpty());
 
-    setHighResolutionIcon(account, filled(128, 1, Qt::red));
+    setHighResolutionIcon(account, filledIcon(128, 1, Qt::red));
     EXPECT_EQ(imageWithIconData(account.highResolutionIcon()).size(), QSize(128, 128));
     setHighResolutionIcon(account, QImage());
     EXPECT_TRUE(account.highResolutionIcon().isEmpty());
@@ -122,7 +123,7 @@ TEST_F(AccountIcons, AnImageOfSeveralSizesIsFlattenedToOneOfItsSize)
 TEST_F(AccountIcons, TheMattedIconIsFortyByTwentyWithTheIconCentred)
 {
     TLMAccount account;
-    account.setIcon(iconDataWithImage(filled(10, 1, Qt::red)));
+    account.setIcon(iconDataWithImage(filledIcon(10, 1, Qt::red)));
     QImage matte = mattedIcon(account);
     EXPECT_EQ(matte.deviceIndependentSize(), QSizeF(40, 20));
     // The icon covers points 15 to 24 across and 5 to 14 down.
@@ -132,11 +133,11 @@ TEST_F(AccountIcons, TheMattedIconIsFortyByTwentyWithTheIconCentred)
         EXPECT_EQ(matte.pixel(outside), 0u) << outside.x() << "," << outside.y();
 
     // A retina icon is drawn at its size in points; a tall one is cut at the matte's edges.
-    account.setIcon(iconDataWithImage(filled(20, 2, Qt::blue)));
+    account.setIcon(iconDataWithImage(filledIcon(20, 2, Qt::blue)));
     matte = mattedIcon(account);
     EXPECT_EQ(matte.pixel(15, 5), qRgb(0, 0, 255));
     EXPECT_EQ(matte.pixel(14, 5), 0u);
-    account.setIcon(iconDataWithImage(filled(30, 1, Qt::blue)));
+    account.setIcon(iconDataWithImage(filledIcon(30, 1, Qt::blue)));
     matte = mattedIcon(account);
     EXPECT_EQ(matte.deviceIndependentSize(), QSizeF(40, 20));
     EXPECT_EQ(matte.pixel(5, 0), qRgb(0, 0, 255));

@@ -16,7 +16,7 @@ namespace {
 
 constexpr QRgb red = 0xffff0000, green = 0xff00ff00, blue = 0xff0000ff, white = 0xffffffff, clear = 0;
 
-QImage filled(int width, int height, QRgb colour)
+QImage filledComposite(int width, int height, QRgb colour)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
@@ -42,7 +42,7 @@ TEST(TLMStarburstBadgeImage, CountOnTheStarburstStretchedBehindIt)
                                  .value(0)
                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     ASSERT_FALSE(starburst.isNull());
-    const QImage base = filled(32, 32, clear);
+    const QImage base = filledComposite(32, 32, clear);
     for (const QString &text : {QStringLiteral("3"), QStringLiteral("128")}) {
         SCOPED_TRACE(text.toStdString());
         const QImage badged = TLMStarburstBadgeImage(base, QImage(), text, QPointF(-6, 6));
@@ -63,8 +63,8 @@ TEST(TLMStarburstBadgeImage, CountOnTheStarburstStretchedBehindIt)
 
 TEST(TLMStarburstBadgeImage, BaseSitsInTheBottomRightCornerOfTheRoomMade)
 {
-    const QImage base = filled(32, 32, blue);
-    const QImage badge = filled(10, 8, red);
+    const QImage base = filledComposite(32, 32, blue);
+    const QImage badge = filledComposite(10, 8, red);
     const struct
     {
         const char *name;
@@ -91,15 +91,15 @@ TEST(TLMStarburstBadgeImage, BaseSitsInTheBottomRightCornerOfTheRoomMade)
 
 TEST(TLMStarburstBadgeImage, WithoutBadgeAndTextTheBaseItself)
 {
-    const QImage base = filled(16, 16, blue);
+    const QImage base = filledComposite(16, 16, blue);
     EXPECT_EQ(TLMStarburstBadgeImage(base, QImage(), QString(), QPointF(-6, 6)).cacheKey(), base.cacheKey());
 }
 
 TEST(TLMLayeredImage, LayersAtTheBottomLeftOverlayTinted)
 {
-    const QImage base = filled(10, 10, red);
-    const QImage overlay = filled(6, 4, 0xff000000);
-    const QImage top = filled(2, 2, white);
+    const QImage base = filledComposite(10, 10, red);
+    const QImage overlay = filledComposite(6, 4, 0xff000000);
+    const QImage top = filledComposite(2, 2, white);
     const QImage layered = TLMLayeredImage(base, top, QColor(Qt::green), overlay);
     ASSERT_EQ(layered.size(), QSize(10, 10));
     EXPECT_EQ(layered.pixel(0, 0), red);
@@ -115,17 +115,19 @@ TEST(TLMLayeredImage, LayersAtTheBottomLeftOverlayTinted)
 
 TEST(TLMImageDrawnIntoNewImage, TintedOverlayShowsWhereTheBaseIsClear)
 {
-    QImage base = filled(10, 10, clear);
+    QImage base = filledComposite(10, 10, clear);
     QPainter(&base).fillRect(5, 0, 5, 10, blue);
-    const QImage drawn = TLMImageDrawnIntoNewImage(base, filled(10, 10, 0xff000000), QColor(Qt::green));
+    const QImage drawn =
+        TLMImageDrawnIntoNewImage(base, filledComposite(10, 10, 0xff000000), QColor(Qt::green));
     EXPECT_EQ(drawn.pixel(2, 2), green);
     EXPECT_EQ(drawn.pixel(7, 2), blue);
-    EXPECT_EQ(TLMImageDrawnIntoNewImage(base, filled(10, 10, 0xff000000), QColor()).pixel(2, 2), clear);
+    EXPECT_EQ(TLMImageDrawnIntoNewImage(base, filledComposite(10, 10, 0xff000000), QColor()).pixel(2, 2),
+              clear);
 }
 
 TEST(TLMScaledImageInRect, FittedCentredWithTheCornerMark)
 {
-    const QImage scaled = TLMScaledImageInRect(filled(16, 8, blue), filled(8, 8, red));
+    const QImage scaled = TLMScaledImageInRect(filledComposite(16, 8, blue), filledComposite(8, 8, red));
     ASSERT_EQ(scaled.size(), QSize(64, 64));
     EXPECT_EQ(scaled.pixel(0, 0), red);
     EXPECT_EQ(scaled.pixel(7, 7), red);
@@ -134,12 +136,13 @@ TEST(TLMScaledImageInRect, FittedCentredWithTheCornerMark)
     EXPECT_EQ(scaled.pixel(63, 16), blue);
     EXPECT_EQ(scaled.pixel(0, 47), blue);
     EXPECT_EQ(scaled.pixel(0, 48), clear);
-    EXPECT_TRUE(TLMScaledImageInRect(QImage(), filled(8, 8, red)).isNull());
+    EXPECT_TRUE(TLMScaledImageInRect(QImage(), filledComposite(8, 8, red)).isNull());
 }
 
 TEST(TLMImageFromImageArray, LaterImagesOverEarlierOnesInTheFirstsSize)
 {
-    const QImage composed = TLMImageFromImageArray({filled(20, 10, blue), filled(4, 4, red)});
+    const QImage composed =
+        TLMImageFromImageArray({filledComposite(20, 10, blue), filledComposite(4, 4, red)});
     ASSERT_EQ(composed.size(), QSize(20, 10));
     EXPECT_EQ(composed.pixel(0, 0), blue);
     EXPECT_EQ(composed.pixel(10, 5), red);
@@ -148,10 +151,11 @@ TEST(TLMImageFromImageArray, LaterImagesOverEarlierOnesInTheFirstsSize)
 
 TEST(TLMShadedImage, TheLabelFadesInFromTheLeftOverTheBase)
 {
-    EXPECT_TRUE(TLMShadedImage(QImage(), filled(40, 20, white), QImage(), QColor(), QImage()).isNull());
+    EXPECT_TRUE(
+        TLMShadedImage(QImage(), filledComposite(40, 20, white), QImage(), QColor(), QImage()).isNull());
 
-    const QImage base = filled(60, 40, green);
-    const QImage shaded = TLMShadedImage(base, filled(40, 20, white), QImage(), QColor(), QImage());
+    const QImage base = filledComposite(60, 40, green);
+    const QImage shaded = TLMShadedImage(base, filledComposite(40, 20, white), QImage(), QColor(), QImage());
     ASSERT_EQ(shaded.size(), base.size());
     // The label's box: 4 points in, 8 up from the bottom, 40 × 20; y down, rows 12 to 31.
     EXPECT_EQ(shaded.pixel(6, 20), green) << "the label is invisible at its left end";
@@ -163,13 +167,13 @@ TEST(TLMShadedImage, TheLabelFadesInFromTheLeftOverTheBase)
     EXPECT_EQ(shaded.pixel(40, 35), green) << "below the box";
 
     // A top image covers the whole; the overlay is tinted under it only with a tint.
-    const QImage top = filled(30, 20, clear);
-    const QImage overlay = filled(10, 10, white);
+    const QImage top = filledComposite(30, 20, clear);
+    const QImage overlay = filledComposite(10, 10, white);
     const QImage tinted = TLMShadedImage(base, QImage(), top, QColor(Qt::red), overlay);
     EXPECT_EQ(tinted.pixel(2, 37), red) << "the overlay in the tint at the bottom left";
     EXPECT_EQ(tinted.pixel(20, 20), green);
     const QImage untinted = TLMShadedImage(base, QImage(), top, QColor(), overlay);
     EXPECT_EQ(untinted.pixel(2, 37), green) << "no tint, no overlay";
-    const QImage covered = TLMShadedImage(base, QImage(), filled(30, 20, blue), QColor(), QImage());
+    const QImage covered = TLMShadedImage(base, QImage(), filledComposite(30, 20, blue), QColor(), QImage());
     EXPECT_EQ(covered.pixel(59, 0), blue) << "the top image stretched over the whole";
 }

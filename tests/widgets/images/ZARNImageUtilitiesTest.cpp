@@ -9,7 +9,7 @@
 
 namespace {
 
-QImage filled(QSize pixels, qreal ratio, QColor colour)
+QImage filledUtilityImage(QSize pixels, qreal ratio, QColor colour)
 {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -21,10 +21,10 @@ QImage filled(QSize pixels, qreal ratio, QColor colour)
 
 TEST(ZARNImageUtilities, TintingKeepsEachRepresentationsSizesAndAlpha)
 {
-    QImage small = filled(QSize(16, 16), 1, Qt::transparent);
+    QImage small = filledUtilityImage(QSize(16, 16), 1, Qt::transparent);
     small.setPixelColor(3, 3, QColor(0, 0, 0, 255));
     small.setPixelColor(4, 3, QColor(90, 90, 90, 128));
-    const QImage large = filled(QSize(32, 32), 2, Qt::black);
+    const QImage large = filledUtilityImage(QSize(32, 32), 2, Qt::black);
 
     const QList<QImage> tinted = ZARNTintedImage({small, large}, QColor(255, 0, 0));
     ASSERT_EQ(tinted.size(), 2);
@@ -43,8 +43,8 @@ TEST(ZARNImageUtilities, TintingKeepsEachRepresentationsSizesAndAlpha)
 
 TEST(ZARNImageUtilities, TheOverlayIsPlacedByItsAlignmentCode)
 {
-    const QList<QImage> base = {filled(QSize(20, 20), 1, Qt::white)};
-    const QList<QImage> overlay = {filled(QSize(4, 4), 1, Qt::red)};
+    const QList<QImage> base = {filledUtilityImage(QSize(20, 20), 1, Qt::white)};
+    const QList<QImage> overlay = {filledUtilityImage(QSize(4, 4), 1, Qt::red)};
     struct Case
     {
         qint32 alignment;
@@ -77,7 +77,7 @@ namespace {
 QImage cornered(qreal ratio)
 {
     const int side = int(30 * ratio);
-    QImage image = filled(QSize(side, side), ratio, Qt::gray);
+    QImage image = filledUtilityImage(QSize(side, side), ratio, Qt::gray);
     QPainter painter(&image);
     painter.fillRect(QRectF(0, 0, 10, 10), Qt::red);
     painter.fillRect(QRectF(20, 0, 10, 10), Qt::green);
@@ -145,9 +145,9 @@ TEST(ZARNImageUtilities, StretchingNothingOrToNothingGivesNoImage)
 
 TEST(ZARNImageUtilities, StretchingOverABackgroundTakesTheBackgroundsSize)
 {
-    QImage frame = filled(QSize(30, 30), 1, Qt::transparent);
+    QImage frame = filledUtilityImage(QSize(30, 30), 1, Qt::transparent);
     QPainter(&frame).fillRect(QRect(0, 0, 10, 10), Qt::red);
-    const QList<QImage> background = {filled(QSize(60, 40), 1, Qt::white)};
+    const QList<QImage> background = {filledUtilityImage(QSize(60, 40), 1, Qt::white)};
 
     const QImage composed = ZARNStretchedImageOverBackground({frame}, background);
     ASSERT_EQ(composed.size(), QSize(60, 40));
@@ -164,11 +164,11 @@ TEST(ZARNImageUtilities, TintingThroughAMaskColoursWhatTheImageLeavesOpenInsideI
         SCOPED_TRACE(ratio);
         const QSize pixels = QSize(8, 8) * int(ratio);
         // The mask covers the left half; the image is opaque in the top half.
-        QImage mask = filled(pixels, ratio, Qt::transparent);
+        QImage mask = filledUtilityImage(pixels, ratio, Qt::transparent);
         QPainter(&mask).fillRect(QRectF(0, 0, 4, 8), Qt::black);
-        QImage image = filled(pixels, ratio, Qt::transparent);
+        QImage image = filledUtilityImage(pixels, ratio, Qt::transparent);
         QPainter(&image).fillRect(QRectF(0, 0, 8, 4), ink);
-        const QImage other = filled(QSize(4, 4), 1, Qt::transparent);
+        const QImage other = filledUtilityImage(QSize(4, 4), 1, Qt::transparent);
 
         const QList<QImage> tinted = ZARNImageTintedThroughMask({image}, {other, mask}, colour);
         ASSERT_EQ(tinted.size(), 1);
@@ -191,7 +191,7 @@ TEST(ZARNImageUtilities, TintingThroughAMaskColoursWhatTheImageLeavesOpenInsideI
             EXPECT_EQ(tinted[0].pixelColor(c.pixel), c.expected);
         }
     }
-    const QList<QImage> some = {filled(QSize(2, 2), 1, Qt::black)};
+    const QList<QImage> some = {filledUtilityImage(QSize(2, 2), 1, Qt::black)};
     EXPECT_TRUE(ZARNImageTintedThroughMask({}, some, Qt::red).isEmpty());
     EXPECT_TRUE(ZARNImageTintedThroughMask(some, {}, Qt::red).isEmpty());
     EXPECT_TRUE(ZARNImageTintedThroughMask(some, some, QColor()).isEmpty());
@@ -199,9 +199,9 @@ TEST(ZARNImageUtilities, TintingThroughAMaskColoursWhatTheImageLeavesOpenInsideI
 
 TEST(ZARNImageUtilities, FillingPaintsTheColourOverTheOpaquePartsAtEveryRepresentation)
 {
-    QImage small = filled(QSize(4, 4), 1, Qt::transparent);
+    QImage small = filledUtilityImage(QSize(4, 4), 1, Qt::transparent);
     small.setPixelColor(1, 1, Qt::black);
-    QImage large = filled(QSize(8, 8), 2, Qt::transparent);
+    QImage large = filledUtilityImage(QSize(8, 8), 2, Qt::transparent);
     large.setPixelColor(2, 2, QColor(0, 0, 0, 128));
 
     const QList<QImage> coloured = ZARNImageFilledWithColor({small, large}, QColor(0, 255, 0));
@@ -216,10 +216,10 @@ TEST(ZARNImageUtilities, FillingPaintsTheColourOverTheOpaquePartsAtEveryRepresen
 
 TEST(ZARNImageUtilities, LayersDrawTheBaseTheTintedMiddleAndTheOverlay)
 {
-    const QList<QImage> base = {filled(QSize(10, 10), 1, Qt::white)};
-    QImage middle = filled(QSize(10, 10), 1, Qt::transparent);
+    const QList<QImage> base = {filledUtilityImage(QSize(10, 10), 1, Qt::white)};
+    QImage middle = filledUtilityImage(QSize(10, 10), 1, Qt::transparent);
     QPainter(&middle).fillRect(QRect(0, 0, 5, 10), Qt::black);
-    QImage overlay = filled(QSize(10, 10), 1, Qt::transparent);
+    QImage overlay = filledUtilityImage(QSize(10, 10), 1, Qt::transparent);
     QPainter(&overlay).fillRect(QRect(0, 0, 10, 2), Qt::green);
 
     const QImage layered = ZARNLayeredImage(base, {overlay}, QColor(Qt::red), {middle});
@@ -233,8 +233,8 @@ TEST(ZARNImageUtilities, LayersDrawTheBaseTheTintedMiddleAndTheOverlay)
 
 TEST(ZARNImageUtilities, StackingDrawsEachImageCentredAtWholePoints)
 {
-    const QList<QImage> canvas = {filled(QSize(64, 64), 1, Qt::white)};
-    const QList<QImage> tall = {filled(QSize(10, 21), 1, Qt::red)};
+    const QList<QImage> canvas = {filledUtilityImage(QSize(64, 64), 1, Qt::white)};
+    const QList<QImage> tall = {filledUtilityImage(QSize(10, 21), 1, Qt::red)};
 
     // 21 points scale by 64 / 21 to 30.48 points wide, at 16.76: drawn from 17 to 47.
     const QImage stacked = ZARNStackedImage({canvas, tall});
@@ -246,5 +246,5 @@ TEST(ZARNImageUtilities, StackingDrawsEachImageCentredAtWholePoints)
 
     EXPECT_TRUE(ZARNStackedImage({}).isNull());
     EXPECT_TRUE(ZARNStackedImage({canvas, {QImage()}}).isNull()) << "an image of no size";
-    EXPECT_TRUE(ZARNStackedImage({canvas, {filled(QSize(0, 5), 1, Qt::red)}}).isNull());
+    EXPECT_TRUE(ZARNStackedImage({canvas, {filledUtilityImage(QSize(0, 5), 1, Qt::red)}}).isNull());
 }

@@ -17,14 +17,14 @@
 
 namespace {
 
-QList<QImage> filled(int width, int height, const QColor &color = Qt::red)
+QList<QImage> filledViewImages(int width, int height, const QColor &color = Qt::red)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(color);
     return {image};
 }
 
-QImage rendered(ZARNImageView &view)
+QImage renderedImageView(ZARNImageView &view)
 {
     QImage canvas(view.size(), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
@@ -96,7 +96,7 @@ TEST(ZARNImageView, LargeImagesShrinkKeepingTheirShapeAndSmallOnesKeepTheirSize)
     ImageWindow w;
     for (const Case &c : cases) {
         w.view->setImageScaling(c.scaling);
-        w.view->setImage(filled(c.image.width(), c.image.height()));
+        w.view->setImage(filledViewImages(c.image.width(), c.image.height()));
         const QRectF drawn = w.view->imageRect();
         EXPECT_NEAR(drawn.x(), c.drawn.x(), 1e-4) << c.image.width() << "x" << c.image.height();
         EXPECT_NEAR(drawn.y(), c.drawn.y(), 1e-4) << c.image.width() << "x" << c.image.height();
@@ -105,8 +105,8 @@ TEST(ZARNImageView, LargeImagesShrinkKeepingTheirShapeAndSmallOnesKeepTheirSize)
     }
 
     w.view->setImageScaling(ZARNImageScaling::proportionallyDown);
-    w.view->setImage(filled(400, 100));
-    const QImage canvas = rendered(*w.view);
+    w.view->setImage(filledViewImages(400, 100));
+    const QImage canvas = renderedImageView(*w.view);
     EXPECT_EQ(canvas.pixelColor(100, 75), QColor(Qt::red));
     EXPECT_EQ(canvas.pixelColor(100, 50), QColor(Qt::red));
     EXPECT_EQ(canvas.pixelColor(100, 49).alpha(), 0);
@@ -116,8 +116,8 @@ TEST(ZARNImageView, LargeImagesShrinkKeepingTheirShapeAndSmallOnesKeepTheirSize)
 TEST(ZARNImageView, DimsInTheBackgroundButNotInTheToolbarAndNeverThePlaceholder)
 {
     ImageWindow w;
-    w.view->setImage(filled(20, 20));
-    const auto alphaAtCentre = [&w] { return rendered(*w.view).pixelColor(100, 75).alpha(); };
+    w.view->setImage(filledViewImages(20, 20));
+    const auto alphaAtCentre = [&w] { return renderedImageView(*w.view).pixelColor(100, 75).alpha(); };
     EXPECT_FALSE(w.view->isDimmed());
     EXPECT_EQ(alphaAtCentre(), 255);
 
@@ -146,9 +146,9 @@ TEST(ZARNImageView, DimsInTheBackgroundButNotInTheToolbarAndNeverThePlaceholder)
 
     w.view->setImage({});
     w.view->setDrawsDefaultImage(true);
-    w.view->setDefaultImage(filled(10, 10, Qt::blue));
+    w.view->setDefaultImage(filledViewImages(10, 10, Qt::blue));
     QApplication::setActiveWindow(&w.other);
-    const QImage placeholder = rendered(*w.view);
+    const QImage placeholder = renderedImageView(*w.view);
     EXPECT_EQ(placeholder.pixelColor(0, 0), QColor(Qt::blue)) << "stretched over the view, at full strength";
     EXPECT_EQ(placeholder.pixelColor(199, 149), QColor(Qt::blue));
 }
@@ -156,7 +156,7 @@ TEST(ZARNImageView, DimsInTheBackgroundButNotInTheToolbarAndNeverThePlaceholder)
 TEST(ZARNImageView, WithoutAnImageItDrawsNothingOrThePlaceholder)
 {
     ImageWindow w;
-    EXPECT_EQ(rendered(*w.view), [] {
+    EXPECT_EQ(renderedImageView(*w.view), [] {
         QImage empty(200, 150, QImage::Format_ARGB32_Premultiplied);
         empty.fill(Qt::transparent);
         return empty;
@@ -165,7 +165,7 @@ TEST(ZARNImageView, WithoutAnImageItDrawsNothingOrThePlaceholder)
     w.view->setDrawsDefaultImage(true);
     const QImage border = w.view->defaultImageBorder();
     ASSERT_FALSE(border.isNull());
-    const QImage bare = rendered(*w.view);
+    const QImage bare = renderedImageView(*w.view);
     EXPECT_GT(bare.pixelColor(30, 3).alpha(), 0) << "a dash on the top side";
     EXPECT_EQ(bare.pixelColor(100, 3).alpha(), 0) << "the gap in the middle of the top side";
     EXPECT_EQ(bare.pixelColor(3, 75).alpha(), 0) << "the gap in the middle of the left side";
@@ -173,7 +173,7 @@ TEST(ZARNImageView, WithoutAnImageItDrawsNothingOrThePlaceholder)
     EXPECT_EQ(bare.pixelColor(100, 75).alpha(), 0) << "no hint, nothing inside";
 
     w.view->setDefaultImageString(QStringLiteral("Drop a picture here"));
-    const QImage hinted = rendered(*w.view);
+    const QImage hinted = renderedImageView(*w.view);
     int inkTop = 150, inkBottom = -1, inkLeft = 200, inkRight = -1;
     for (int y = 10; y < 140; ++y)
         for (int x = 10; x < 190; ++x)

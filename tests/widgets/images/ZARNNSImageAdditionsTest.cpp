@@ -24,14 +24,14 @@ QImage badge()
     return image;
 }
 
-QImage canvas(int width, int height)
+QImage additionsCanvas(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
 
-QImage filled(QSize pixels, qreal ratio, QColor colour)
+QImage filledAdditionsImage(QSize pixels, qreal ratio, QColor colour)
 {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -44,7 +44,7 @@ QImage filled(QSize pixels, qreal ratio, QColor colour)
 TEST(ZARNNSImageAdditionsNinePart, EndsAreCopiedUnscaledAndOnlyTheMiddleStretches)
 {
     const QList<QImage> image = {badge()};
-    QImage wide = canvas(100, 10);
+    QImage wide = additionsCanvas(100, 10);
     QPainter painter(&wide);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     drawInRect(painter, image, QRectF(0, 0, 100, 10), QRectF(0, 0, 30, 10),
@@ -60,7 +60,7 @@ TEST(ZARNNSImageAdditionsNinePart, EndsAreCopiedUnscaledAndOnlyTheMiddleStretche
             ASSERT_EQ(wide.pixel(x, y), qRgb(0, 200, 0)) << "middle, column " << x;
     }
 
-    QImage same = canvas(30, 10);
+    QImage same = additionsCanvas(30, 10);
     QPainter exact(&same);
     drawInRect(exact, image, QRectF(0, 0, 30, 10), QRectF(0, 0, 30, 10), QPainter::CompositionMode_SourceOver,
                1.0f, ZARNCapInsetsMake(9, 3, 9, 3));
@@ -73,7 +73,7 @@ TEST(ZARNNSImageAdditionsNinePart, ASmallerDestinationIsTheWholePictureScaledDow
     const QList<QImage> image = {badge()};
     const QRectF source(0, 0, 30, 10), destination(2, 0, 15, 10);
     const ZARNCapInsetsRecord insets = ZARNCapInsetsMake(9, 0, 9, 0);
-    QImage drawn = canvas(20, 10);
+    QImage drawn = additionsCanvas(20, 10);
     QPainter painter(&drawn);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     drawInRect(painter, image, destination, source, QPainter::CompositionMode_SourceOver, 1.0f, insets);
@@ -81,11 +81,11 @@ TEST(ZARNNSImageAdditionsNinePart, ASmallerDestinationIsTheWholePictureScaledDow
     painter.end();
 
     // The same picture made by hand: drawn at the source's size, then shrunk once.
-    QImage full = canvas(30, 10);
+    QImage full = additionsCanvas(30, 10);
     QPainter atSourceSize(&full);
     drawInRect(atSourceSize, image, source, source, QPainter::CompositionMode_SourceOver, 1.0f, insets);
     atSourceSize.end();
-    QImage expected = canvas(20, 10);
+    QImage expected = additionsCanvas(20, 10);
     QPainter shrink(&expected);
     shrink.drawImage(destination, full, source);
     shrink.end();
@@ -95,7 +95,7 @@ TEST(ZARNNSImageAdditionsNinePart, ASmallerDestinationIsTheWholePictureScaledDow
 
 TEST(ZARNNSImageAdditionsNinePart, FractionAndOperationApplyAndArePutBack)
 {
-    QImage drawn = canvas(40, 10);
+    QImage drawn = additionsCanvas(40, 10);
     QPainter painter(&drawn);
     painter.setOpacity(0.8);
     drawInRect(painter, {badge()}, QRectF(0, 0, 40, 10), QRectF(0, 0, 30, 10),
@@ -131,11 +131,12 @@ TEST(ZARNNSImageAdditions, AnImageByNameIsTheSameEachTimeWhateverItsCallersDrewO
 TEST(ZARNNSImageAdditions, CompositingFitsCentresAndDrawsLaterImagesOnTop)
 {
     EXPECT_TRUE(imageByCompositingImages({}).isNull());
-    const QImage red = filled(QSize(20, 10), 1, Qt::red);
+    const QImage red = filledAdditionsImage(QSize(20, 10), 1, Qt::red);
     EXPECT_EQ(imageByCompositingImages({{red}}), red);
 
     // A 4 × 4 blue square is enlarged to 10 × 10 and centred over the red 20 × 10.
-    const QImage composed = imageByCompositingImages({{red}, {filled(QSize(4, 4), 1, Qt::blue)}});
+    const QImage composed =
+        imageByCompositingImages({{red}, {filledAdditionsImage(QSize(4, 4), 1, Qt::blue)}});
     ASSERT_EQ(composed.size(), QSize(20, 10));
     EXPECT_EQ(composed.pixel(4, 5), QColor(Qt::red).rgb());
     EXPECT_EQ(composed.pixel(5, 0), QColor(Qt::blue).rgb());
@@ -145,7 +146,7 @@ TEST(ZARNNSImageAdditions, CompositingFitsCentresAndDrawsLaterImagesOnTop)
 
 TEST(ZARNNSImageAdditions, FullAlphaMaskMakesEverySoftPixelOpaque)
 {
-    QImage soft = canvas(3, 1);
+    QImage soft = additionsCanvas(3, 1);
     soft.setPixel(0, 0, qRgba(40, 0, 0, 40)); // premultiplied: a tenth-opaque red
     soft.setPixel(1, 0, qRgba(0, 255, 0, 255));
     const QImage mask = asFullAlphaMask({soft});
@@ -160,7 +161,7 @@ TEST(ZARNNSImageAdditions, BestRepresentationForAPixelSize)
 {
     EXPECT_TRUE(bestRepresentationForPixelSize({}, QSize(16, 16)).isNull());
     const auto square = [](int side, QColor colour = Qt::black) {
-        return filled(QSize(side, side), 1, colour);
+        return filledAdditionsImage(QSize(side, side), 1, colour);
     };
     const QList<QImage> icon = {square(16), square(32), square(64)};
     EXPECT_EQ(bestRepresentationForPixelSize(icon, QSize(48, 48)).width(), 64)
@@ -170,15 +171,15 @@ TEST(ZARNNSImageAdditions, BestRepresentationForAPixelSize)
     const QList<QImage> twins = {square(16), square(32, Qt::red), square(32, Qt::blue)};
     EXPECT_EQ(bestRepresentationForPixelSize(twins, QSize(8, 8)).pixelColor(0, 0), QColor(Qt::blue))
         << "the later of two";
-    const QList<QImage> wideThenTall = {square(8), filled(QSize(40, 10), 1, Qt::red),
-                                        filled(QSize(10, 40), 1, Qt::blue)};
+    const QList<QImage> wideThenTall = {square(8), filledAdditionsImage(QSize(40, 10), 1, Qt::red),
+                                        filledAdditionsImage(QSize(10, 40), 1, Qt::blue)};
     EXPECT_EQ(bestRepresentationForPixelSize(wideThenTall, QSize(1, 1)).size(), QSize(40, 10));
 }
 
 TEST(ZARNNSImageAdditions, BackingScaleFactorOfTheFirstRepresentation)
 {
-    EXPECT_FLOAT_EQ(backingScaleFactor({filled(QSize(64, 64), 2, Qt::black)}), 2.0f);
+    EXPECT_FLOAT_EQ(backingScaleFactor({filledAdditionsImage(QSize(64, 64), 2, Qt::black)}), 2.0f);
     EXPECT_FLOAT_EQ(backingScaleFactor({}), 1.0f);
-    EXPECT_EQ(size({filled(QSize(64, 64), 2, Qt::black)}), QSizeF(32, 32));
+    EXPECT_EQ(size({filledAdditionsImage(QSize(64, 64), 2, Qt::black)}), QSizeF(32, 32));
     EXPECT_TRUE(imageWithImageRep(QImage()).isEmpty());
 }

@@ -14,7 +14,7 @@ namespace {
 
 // Counts the model's flags questions: the outline's own layout asks each row once, Qt's walk
 // nearly twice.
-class CountingModel : public QStandardItemModel
+class LayoutCountingModel : public QStandardItemModel
 {
 public:
     mutable int flagsAsked = 0;
@@ -26,7 +26,7 @@ public:
 };
 
 // The same model handing its top rows over at once.
-class TopRowsModel : public CountingModel, public ZARNOutlineTopRows
+class TopRowsModel : public LayoutCountingModel, public ZARNOutlineTopRows
 {
 public:
     bool writeTopRowIndexes(QModelIndex *first, size_t stride, int from, int count) const override
@@ -47,7 +47,7 @@ public:
 };
 
 // Rows "r<i>"; every third has two children, and one of them a child of its own.
-void fill(CountingModel &model, int rows)
+void fillLayoutModel(LayoutCountingModel &model, int rows)
 {
     model.clear();
     model.setColumnCount(3);
@@ -90,38 +90,39 @@ TEST(ZARNOutlineViewLayoutTest, aFlatOutlineIsLaidOutAsQtWouldAndAnyOtherByQt)
     struct Case
     {
         const char *name;
-        std::function<void(ZARNOutlineView &, CountingModel &)> change;
+        std::function<void(ZARNOutlineView &, LayoutCountingModel &)> change;
         bool ownLayout;
     };
     const Case cases[] = {
-        {"after a reset", [](ZARNOutlineView &, CountingModel &m) { fill(m, 40); }, true},
-        {"empty", [](ZARNOutlineView &, CountingModel &m) { fill(m, 0); }, true},
-        {"rows removed", [](ZARNOutlineView &, CountingModel &m) { m.removeRows(3, 10); }, true},
-        {"rows inserted", [](ZARNOutlineView &, CountingModel &m) { m.insertRows(5, 4); }, true},
-        {"a row open", [](ZARNOutlineView &v, CountingModel &m) { v.expand(m.index(3, 0)); }, false},
+        {"after a reset", [](ZARNOutlineView &, LayoutCountingModel &m) { fillLayoutModel(m, 40); }, true},
+        {"empty", [](ZARNOutlineView &, LayoutCountingModel &m) { fillLayoutModel(m, 0); }, true},
+        {"rows removed", [](ZARNOutlineView &, LayoutCountingModel &m) { m.removeRows(3, 10); }, true},
+        {"rows inserted", [](ZARNOutlineView &, LayoutCountingModel &m) { m.insertRows(5, 4); }, true},
+        {"a row open", [](ZARNOutlineView &v, LayoutCountingModel &m) { v.expand(m.index(3, 0)); }, false},
         {"opened and closed again",
-         [](ZARNOutlineView &v, CountingModel &m) {
+         [](ZARNOutlineView &v, LayoutCountingModel &m) {
              v.expand(m.index(3, 0));
              v.collapse(m.index(3, 0));
          },
          true},
         {"an open row removed",
-         [](ZARNOutlineView &v, CountingModel &m) {
+         [](ZARNOutlineView &v, LayoutCountingModel &m) {
              v.expand(m.index(6, 0));
              m.removeRows(6, 1);
          },
          false},
-        {"a row hidden", [](ZARNOutlineView &v, CountingModel &) { v.setRowHidden(12, {}, true); }, false},
-        {"a row spanning", [](ZARNOutlineView &v, CountingModel &) { v.setFirstColumnSpanned(4, {}, true); },
+        {"a row hidden", [](ZARNOutlineView &v, LayoutCountingModel &) { v.setRowHidden(12, {}, true); },
          false},
+        {"a row spanning",
+         [](ZARNOutlineView &v, LayoutCountingModel &) { v.setFirstColumnSpanned(4, {}, true); }, false},
     };
     for (const Case &c : cases)
         for (const bool handsRowsOver : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (handsRowsOver ? ", rows handed over" : ""));
-            std::unique_ptr<CountingModel> made =
-                handsRowsOver ? std::make_unique<TopRowsModel>() : std::make_unique<CountingModel>();
-            CountingModel &model = *made;
-            fill(model, 30);
+            std::unique_ptr<LayoutCountingModel> made =
+                handsRowsOver ? std::make_unique<TopRowsModel>() : std::make_unique<LayoutCountingModel>();
+            LayoutCountingModel &model = *made;
+            fillLayoutModel(model, 30);
             ZARNOutlineView view;
             view.resize(400, 300);
             view.setModel(&model);

@@ -39,7 +39,7 @@ protected:
 constexpr int columnCount = 5;
 
 // Counts the questions for flags, which Qt's row drawing asks twice of a selected cell.
-struct CountingModel : QStandardItemModel
+struct DrawingCountingModel : QStandardItemModel
 {
     mutable int flagQuestions = 0;
     Qt::ItemFlags flags(const QModelIndex &index) const override
@@ -51,7 +51,7 @@ struct CountingModel : QStandardItemModel
 
 // Twelve top rows of five columns; rows 2 and 5 have two children each, and child 0 of row 2 a
 // child of its own. Row 7's "amount" cell is disabled and row 9's "memo" cell cannot be selected.
-void fill(QStandardItemModel &model)
+void fillDrawingModel(QStandardItemModel &model)
 {
     model.setColumnCount(columnCount);
     model.setHorizontalHeaderLabels({"name", "memo", "amount", "date", "payee"});
@@ -94,8 +94,8 @@ struct Picture
 
 Picture picture(ZARNOutlineView *outline, const Look &look)
 {
-    CountingModel model;
-    fill(model);
+    DrawingCountingModel model;
+    fillDrawingModel(model);
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -115,7 +115,7 @@ Picture picture(ZARNOutlineView *outline, const Look &look)
     return {image, model.flagQuestions};
 }
 
-void selectRows(ZARNOutlineView &outline, std::initializer_list<int> rows)
+void selectOutlineRows(ZARNOutlineView &outline, std::initializer_list<int> rows)
 {
     for (int row : rows)
         outline.selectionModel()->select(outline.itemAtRow(row),
@@ -142,13 +142,13 @@ TEST(ZARNOutlineViewRowDrawingTest, rowsLookAsQtDrawsThem)
         {"every other row, alternate colours",
          [](ZARNOutlineView &outline, QStandardItemModel &) {
              outline.setAlternatingRowColors(true);
-             selectRows(outline, {0, 2, 4, 6, 8, 10});
+             selectOutlineRows(outline, {0, 2, 4, 6, 8, 10});
          },
          {}},
         {"expanded children, a selected parent and child, focus on a cell",
          [](ZARNOutlineView &outline, QStandardItemModel &model) {
              outline.expandAll();
-             selectRows(outline, {2, 4, 9});
+             selectOutlineRows(outline, {2, 4, 9});
              focusOn(outline, 4, 1);
              Q_UNUSED(model);
          },
@@ -157,7 +157,7 @@ TEST(ZARNOutlineViewRowDrawingTest, rowsLookAsQtDrawsThem)
          [qtStyle](ZARNOutlineView &outline, QStandardItemModel &model) {
              outline.setHighlightStyle(qtStyle);
              outline.expand(model.index(5, 0));
-             selectRows(outline, {7, 11, 12});
+             selectOutlineRows(outline, {7, 11, 12});
              outline.selectionModel()->select(outline.itemAtRow(1).siblingAtColumn(3),
                                               QItemSelectionModel::Select);
              outline.selectionModel()->select(QItemSelection(outline.itemAtRow(3).siblingAtColumn(1),
@@ -175,7 +175,7 @@ TEST(ZARNOutlineViewRowDrawingTest, rowsLookAsQtDrawsThem)
              outline.header()->moveSection(outline.header()->visualIndex(4), 0);
              outline.setFirstColumnSpanned(1, QModelIndex(), true);
              outline.setFirstColumnSpanned(0, model.index(5, 0), true);
-             selectRows(outline, {1, 3, 8});
+             selectOutlineRows(outline, {1, 3, 8});
          },
          {}},
         {"right to left, alternate colours, the focus on the whole row",
@@ -186,7 +186,7 @@ TEST(ZARNOutlineViewRowDrawingTest, rowsLookAsQtDrawsThem)
              outline.setAllColumnsShowFocus(true);
              outline.expand(model.index(2, 0));
              outline.setFirstColumnSpanned(4, QModelIndex(), true);
-             selectRows(outline, {0, 3, 5});
+             selectOutlineRows(outline, {0, 3, 5});
              focusOn(outline, 3, 2);
          },
          {}},
@@ -197,7 +197,7 @@ TEST(ZARNOutlineViewRowDrawingTest, rowsLookAsQtDrawsThem)
              for (int column = 0; column < columnCount; ++column)
                  outline.setColumnWidth(column, 180);
              outline.horizontalScrollBar()->setValue(130);
-             selectRows(outline, {1, 2, 3, 6});
+             selectOutlineRows(outline, {1, 2, 3, 6});
              focusOn(outline, 2, 3);
          },
          QRegion(QRect(200, 30, 150, 70))},
@@ -206,14 +206,14 @@ TEST(ZARNOutlineViewRowDrawingTest, rowsLookAsQtDrawsThem)
              outline.setHighlightStyle(qtStyle);
              outline.setAllColumnsShowFocus(true);
              outline.header()->moveSection(0, 3);
-             selectRows(outline, {2, 5});
+             selectOutlineRows(outline, {2, 5});
              focusOn(outline, 5, 4);
          },
          QRegion(band) + QRegion(QRect(10, 200, 60, 50))},
         {"an open editor holding the focus",
          [qtStyle](ZARNOutlineView &outline, QStandardItemModel &) {
              outline.setHighlightStyle(qtStyle);
-             selectRows(outline, {4, 6});
+             selectOutlineRows(outline, {4, 6});
              focusOn(outline, 6, 1);
              outline.openPersistentEditor(outline.itemAtRow(6).siblingAtColumn(2));
              if (QWidget *editor = outline.indexWidget(outline.itemAtRow(6).siblingAtColumn(2)))
@@ -226,7 +226,7 @@ TEST(ZARNOutlineViewRowDrawingTest, rowsLookAsQtDrawsThem)
              outline.setSelectionBehavior(QAbstractItemView::SelectItems);
              outline.expand(model.index(2, 0));
              outline.selectionModel()->select(outline.itemAtRow(3), QItemSelectionModel::Select);
-             selectRows(outline, {1});
+             selectOutlineRows(outline, {1});
          },
          {}},
         {"a style sheet that only sizes the items, alternate colours",
@@ -235,13 +235,13 @@ TEST(ZARNOutlineViewRowDrawingTest, rowsLookAsQtDrawsThem)
              outline.setHighlightStyle(qtStyle);
              outline.setAlternatingRowColors(true);
              outline.expand(model.index(2, 0));
-             selectRows(outline, {1, 3, 6});
+             selectOutlineRows(outline, {1, 3, 6});
          },
          {}},
         {"the mouse over a selected row",
          [qtStyle](ZARNOutlineView &outline, QStandardItemModel &) {
              outline.setHighlightStyle(qtStyle);
-             selectRows(outline, {2, 3});
+             selectOutlineRows(outline, {2, 3});
              const QPoint point = outline.visualRect(outline.itemAtRow(3).siblingAtColumn(1)).center();
              QHoverEvent hover(QEvent::HoverMove, point, outline.viewport()->mapToGlobal(point), point);
              QApplication::sendEvent(outline.viewport(), &hover);

@@ -13,7 +13,7 @@
 
 namespace {
 
-QImage square(int side, const QColor &color)
+QImage cellSquare(int side, const QColor &color)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(color);
@@ -62,7 +62,7 @@ TEST(ZARNImageAndTextCell, BoxSitsTwoPointsInAndCentredRoundedUp)
     ZARNImageAndTextCell cell(20);
     EXPECT_EQ(cell.imageSize(), QSizeF(16, 16));
     EXPECT_EQ(cell.imageToTextPadding(), 3);
-    const QList<QImage> image{square(16, Qt::red)};
+    const QList<QImage> image{cellSquare(16, Qt::red)};
     for (const double height : {20.0, 19.0}) {
         const QRectF bounds(10, 40, 120, height);
         EXPECT_EQ(cell.imageRectForBounds(bounds, image), QRectF(12, 42, 16, 16)) << height;
@@ -90,7 +90,7 @@ TEST(ZARNImageAndTextCell, ImagesAreFittedIntoTheBoxUpAndDown)
     for (const Case &c : cases) {
         ZARNImageAndTextCell cell(20);
         cell.setImageScaling(c.scaling);
-        EXPECT_EQ(cell.imageDestinationRect(bounds, {square(c.side, Qt::red)}), c.drawn) << c.side;
+        EXPECT_EQ(cell.imageDestinationRect(bounds, {cellSquare(c.side, Qt::red)}), c.drawn) << c.side;
     }
     ZARNImageAndTextCell wide(20);
     EXPECT_EQ(wide.imageDestinationRect(bounds, {QImage(32, 16, QImage::Format_ARGB32_Premultiplied)}),
@@ -98,7 +98,7 @@ TEST(ZARNImageAndTextCell, ImagesAreFittedIntoTheBoxUpAndDown)
         << "a wide image keeps its aspect ratio, centred on whole points";
 
     for (const int side : {32, 8}) {
-        CellTable t(20, square(side, Qt::red));
+        CellTable t(20, cellSquare(side, Qt::red));
         const QImage canvas = t.rendered();
         const QPoint origin = t.cellRect(0).topLeft();
         for (const QPoint &inBox : {QPoint(2, 2), QPoint(17, 17), QPoint(9, 9)})
@@ -126,7 +126,7 @@ TEST(ZARNImageAndTextCell, EditingStartsPastTheImageAndThePadding)
 {
     // Where an editor starts in the row without an image, and in the row with a 32-point one.
     const auto editorLeft = [](int row) {
-        CellTable t(24, square(32, Qt::red));
+        CellTable t(24, cellSquare(32, Qt::red));
         t.table.edit(t.model.index(row, 0));
         const auto *editor = t.table.viewport()->findChild<QLineEdit *>();
         EXPECT_NE(editor, nullptr);
@@ -135,7 +135,7 @@ TEST(ZARNImageAndTextCell, EditingStartsPastTheImageAndThePadding)
     EXPECT_EQ(editorLeft(0), editorLeft(1) + 32);
 
     const ZARNImageAndTextCell cell(24);
-    EXPECT_EQ(cell.editingRectForBounds(QRectF(0, 0, 100, 24), {square(32, Qt::red)}).left(), 35);
+    EXPECT_EQ(cell.editingRectForBounds(QRectF(0, 0, 100, 24), {cellSquare(32, Qt::red)}).left(), 35);
     EXPECT_EQ(cell.editingRectForBounds(QRectF(0, 0, 100, 24), {}).left(), 3)
         << "without an image editing starts the padding in";
 }

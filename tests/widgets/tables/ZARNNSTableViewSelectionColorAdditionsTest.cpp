@@ -24,15 +24,15 @@ void expectHSB(const QColor &color, float hue, float saturation, float brightnes
 }
 
 // Takes the base colour from the HSB components for the test's lifetime.
-struct BaseColor
+struct SelectionBaseColor
 {
-    BaseColor(float hue, float saturation, float brightness)
+    SelectionBaseColor(float hue, float saturation, float brightness)
     {
         ZARNTableDefaultHighlight::setColor(
             ZARNNSColorAdditions::rgbaColorWithColor(QColor::fromHsvF(hue, saturation, brightness)));
         refreshColors();
     }
-    ~BaseColor()
+    ~SelectionBaseColor()
     {
         ZARNTableDefaultHighlight::useUserDefaultColor();
         refreshColors();
@@ -43,7 +43,7 @@ struct BaseColor
 
 TEST(ZARNNSTableViewSelectionColorAdditions, ColoursAndGradientFollowTheBaseColour)
 {
-    const BaseColor base(0.6f, 0.8f, 0.7f);
+    const SelectionBaseColor base(0.6f, 0.8f, 0.7f);
     expectHSB(selectionActiveColor(), 0.6f, 0.8f, 0.7f, "active");
     expectHSB(selectionOutlineActiveColor(), 0.6f, 0.8f, 0.56f, "active outline");
     const auto gradient = selectionGradient();
@@ -56,7 +56,7 @@ TEST(ZARNNSTableViewSelectionColorAdditions, ColoursAndGradientFollowTheBaseColo
 TEST(ZARNNSTableViewSelectionColorAdditions, GradientComponentsOutsideZeroToOneAreHeldToThem)
 {
     // Saturation 0.2 − 0.3 and brightness 0.9 + 0.2 fall outside; Qt would give no colour at all.
-    const BaseColor base(0.6f, 0.2f, 0.9f);
+    const SelectionBaseColor base(0.6f, 0.2f, 0.9f);
     const auto gradient = selectionGradient();
     expectHSB(gradient->start, 0.6f, 0.0f, 1.0f, "start");
     expectHSB(gradient->end, 0.6f, 0.15f, 0.85f, "end");
@@ -64,7 +64,7 @@ TEST(ZARNNSTableViewSelectionColorAdditions, GradientComponentsOutsideZeroToOneA
 
 TEST(ZARNNSTableViewSelectionColorAdditions, TheGradientIsKeptUntilTheApplicationBecomesActive)
 {
-    const BaseColor base(0.3f, 0.5f, 0.5f);
+    const SelectionBaseColor base(0.3f, 0.5f, 0.5f);
     observeApplicationActivation();
     const auto first = selectionGradient();
     EXPECT_EQ(selectionGradient(), first);

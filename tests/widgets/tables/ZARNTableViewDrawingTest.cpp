@@ -22,15 +22,15 @@
 namespace {
 
 // The selection's base colour is hue 0.6, saturation 0.8, brightness 0.7 while it lives.
-struct BaseColor
+struct DrawnBaseColor
 {
-    BaseColor()
+    DrawnBaseColor()
     {
         ZARNTableDefaultHighlight::setColor(
             ZARNNSColorAdditions::rgbaColorWithColor(QColor::fromHsvF(0.6f, 0.8f, 0.7f)));
         ZARNNSTableViewSelectionColorAdditions::refreshColors();
     }
-    ~BaseColor()
+    ~DrawnBaseColor()
     {
         ZARNTableDefaultHighlight::useUserDefaultColor();
         ZARNNSTableViewSelectionColorAdditions::refreshColors();
@@ -43,7 +43,7 @@ const QColor gradientEnd = QColor::fromHsvF(0.6f, 0.75f, 0.65f).toRgb();
 const QColor inactiveFill = QColor::fromRgbF(0.7f, 0.7f, 0.7f);
 const QColor inactiveOutline = QColor::fromRgbF(0.56f, 0.56f, 0.56f);
 
-::testing::AssertionResult near(const QColor &actual, const QColor &expected, int tolerance = 2)
+::testing::AssertionResult colorNear(const QColor &actual, const QColor &expected, int tolerance = 2)
 {
     const bool close = std::abs(actual.red() - expected.red()) <= tolerance &&
                        std::abs(actual.green() - expected.green()) <= tolerance &&
@@ -88,7 +88,7 @@ bool hasDarkPixel(const QImage &image, const QRect &area)
 // A kit table of three columns in a 420 × 260 window, beside a text field.
 struct DrawnTable
 {
-    BaseColor base;
+    DrawnBaseColor base;
     TestTableWindow form;
     QLineEdit *field;
     ZARNTableView *table;
@@ -141,13 +141,13 @@ TEST(ZARNTableViewDrawing, DefaultStyleInTheFocusedTableIsAGradientWithAnOutline
     const QImage image = drawn.render();
     const QRect row = drawn.row(1);
     const int x = drawn.blankX(), last = row.bottom() - 1; // the grid line below is not the selection's
-    EXPECT_TRUE(near(image.pixelColor(x, row.top()), outlineColor)) << "top";
-    EXPECT_TRUE(near(image.pixelColor(x, last), outlineColor)) << "bottom";
-    EXPECT_TRUE(near(image.pixelColor(0, row.center().y()), outlineColor)) << "left";
-    EXPECT_TRUE(near(image.pixelColor(row.right(), row.center().y()), outlineColor)) << "right";
+    EXPECT_TRUE(colorNear(image.pixelColor(x, row.top()), outlineColor)) << "top";
+    EXPECT_TRUE(colorNear(image.pixelColor(x, last), outlineColor)) << "bottom";
+    EXPECT_TRUE(colorNear(image.pixelColor(0, row.center().y()), outlineColor)) << "left";
+    EXPECT_TRUE(colorNear(image.pixelColor(row.right(), row.center().y()), outlineColor)) << "right";
     for (int y = row.top() + 1; y < last; y += 3) {
         const double t = (y + 0.5 - row.top()) / (row.height() - 1);
-        EXPECT_TRUE(near(image.pixelColor(x, y), mix(gradientStart, gradientEnd, t), 3))
+        EXPECT_TRUE(colorNear(image.pixelColor(x, y), mix(gradientStart, gradientEnd, t), 3))
             << "gradient at " << y;
     }
 
@@ -174,9 +174,9 @@ TEST(ZARNTableViewDrawing, WithoutActiveFocusTheSelectionIsFlatGreyWithAGreyOutl
     const QImage image = drawn.render();
     const QRect row = drawn.row(2);
     const int x = drawn.blankX();
-    EXPECT_TRUE(near(image.pixelColor(x, row.top()), inactiveOutline, 1));
-    EXPECT_TRUE(near(image.pixelColor(x, row.top() + 2), inactiveFill, 1));
-    EXPECT_TRUE(near(image.pixelColor(x, row.bottom() - 3), inactiveFill, 1)) << "flat, no gradient";
+    EXPECT_TRUE(colorNear(image.pixelColor(x, row.top()), inactiveOutline, 1));
+    EXPECT_TRUE(colorNear(image.pixelColor(x, row.top() + 2), inactiveFill, 1));
+    EXPECT_TRUE(colorNear(image.pixelColor(x, row.bottom() - 3), inactiveFill, 1)) << "flat, no gradient";
     EXPECT_FALSE(whiteInk(image, drawn.cell(2)).isEmpty()) << "the text stays white";
 }
 
@@ -213,11 +213,11 @@ TEST(ZARNTableViewDrawing, RoundedCornersStyleRoundsTheSelectionAndInsetsTheOute
 
     const QColor corner = rounded.pixelColor(0, row.top());
     EXPECT_GE(std::min({corner.red(), corner.green(), corner.blue()}), 200) << "the corner is left out";
-    EXPECT_TRUE(near(square.pixelColor(0, row.top()), outlineColor)) << "the rectangle fills it";
+    EXPECT_TRUE(colorNear(square.pixelColor(0, row.top()), outlineColor)) << "the rectangle fills it";
     const int radius = int(std::ceil(0.2 * (row.height() - 1)));
-    EXPECT_TRUE(near(rounded.pixelColor(radius + 2, row.top()), outlineColor))
+    EXPECT_TRUE(colorNear(rounded.pixelColor(radius + 2, row.top()), outlineColor))
         << "the top edge past the corner";
-    EXPECT_TRUE(near(rounded.pixelColor(drawn.blankX(), row.top()), outlineColor));
+    EXPECT_TRUE(colorNear(rounded.pixelColor(drawn.blankX(), row.top()), outlineColor));
 
     const int inset = int(std::trunc(drawn.cell(1).height() * 0.125));
     ASSERT_GT(inset, 0);
@@ -245,7 +245,7 @@ TEST(ZARNTableViewDrawing, TheUserDefaultColourTakesThePlaceOfTheAccentColour)
     float hue = 0, saturation = 0, brightness = 0;
     QColor::fromRgbF(0.8f, 0.2f, 0.1f).getHsvF(&hue, &saturation, &brightness);
     const QColor outline = QColor::fromHsvF(hue, saturation, brightness * 0.8f).toRgb();
-    EXPECT_TRUE(near(image.pixelColor(drawn.blankX(), drawn.row(1).top()), outline));
+    EXPECT_TRUE(colorNear(image.pixelColor(drawn.blankX(), drawn.row(1).top()), outline));
 }
 
 TEST(ZARNTableViewDrawing, WithoutTheKitBitQtDrawsTheSelectionInTheHighlightColourWithWhiteText)
@@ -256,8 +256,8 @@ TEST(ZARNTableViewDrawing, WithoutTheKitBitQtDrawsTheSelectionInTheHighlightColo
     drawn.focus();
     const QImage image = drawn.render();
     const QRect cell = drawn.cell(1, 1);
-    EXPECT_TRUE(near(image.pixelColor(cell.right() - 3, cell.center().y()),
-                     QColor::fromHsvF(0.6f, 0.8f, 0.7f).toRgb()))
+    EXPECT_TRUE(colorNear(image.pixelColor(cell.right() - 3, cell.center().y()),
+                          QColor::fromHsvF(0.6f, 0.8f, 0.7f).toRgb()))
         << "the kit's highlight colour in place of the palette's";
     EXPECT_FALSE(whiteInk(image, cell).isEmpty());
     EXPECT_EQ(image.pixelColor(drawn.blankX(), drawn.row(1).center().y()), QColor(Qt::white))
@@ -349,7 +349,7 @@ TEST(ZARNTableViewDrawing, TheDelegatesPictureStandsForTheSelectionAndItsAbsence
     EXPECT_EQ(image.pixelColor(drawn.blankX(), drawn.row(1).top()), QColor(Qt::magenta))
         << "no outline over it";
     EXPECT_EQ(image.pixelColor(drawn.blankX(), drawn.row(1).center().y()), QColor(Qt::magenta));
-    EXPECT_TRUE(near(image.pixelColor(drawn.blankX(), drawn.row(2).top()), outlineColor))
+    EXPECT_TRUE(colorNear(image.pixelColor(drawn.blankX(), drawn.row(2).top()), outlineColor))
         << "other rows as ever";
     EXPECT_TRUE(drawn.form.delegate.drawnRects.contains(drawn.table->viewport()->rect()))
         << "told before drawing";
@@ -357,7 +357,7 @@ TEST(ZARNTableViewDrawing, TheDelegatesPictureStandsForTheSelectionAndItsAbsence
     ZARNTableViewDelegate plain;
     drawn.table->setDelegate(&plain);
     image = drawn.render();
-    EXPECT_TRUE(near(image.pixelColor(drawn.blankX(), drawn.row(1).top()), outlineColor));
+    EXPECT_TRUE(colorNear(image.pixelColor(drawn.blankX(), drawn.row(1).top()), outlineColor));
     drawn.table->setDelegate(nullptr);
 }
 
@@ -396,7 +396,7 @@ TEST(ZARNTableViewDrawing, ADropOnTheWholeTableFramesTheVisibleArea)
     const int middle = image.height() / 2, right = image.width() - 1;
     for (const QPoint point : {QPoint(0, middle), QPoint(1, middle), QPoint(right, middle), QPoint(200, 0),
                                QPoint(200, image.height() - 2)})
-        EXPECT_TRUE(near(image.pixelColor(point), framed)) << point.x() << "," << point.y();
+        EXPECT_TRUE(colorNear(image.pixelColor(point), framed)) << point.x() << "," << point.y();
     EXPECT_EQ(image.pixelColor(2, middle), QColor(Qt::white)) << "two points wide";
     EXPECT_EQ(drawn.render().pixelColor(0, middle), QColor(Qt::white)) << "gone once the drag leaves";
 }
@@ -412,8 +412,8 @@ TEST(ZARNTableViewDrawing, ADropAfterTheLastRowDrawsTheInsertionLineAtItsBottom)
     const QImage image = drawn.render();
     leave(drawn.table);
     const int y = last.bottom(); // the bottom of the row's rect inset by one point
-    EXPECT_TRUE(near(image.pixelColor(200, y - 1), outlineColor));
-    EXPECT_TRUE(near(image.pixelColor(200, y), outlineColor));
+    EXPECT_TRUE(colorNear(image.pixelColor(200, y - 1), outlineColor));
+    EXPECT_TRUE(colorNear(image.pixelColor(200, y), outlineColor));
     EXPECT_EQ(image.pixelColor(200, y + 1), QColor(Qt::white)) << "the white line beneath";
     EXPECT_EQ(image.pixelColor(200, y - 2), QColor(Qt::white));
 }
@@ -429,10 +429,12 @@ TEST(ZARNTableViewDrawing, ADropOntoARowFillsItFaintlyInsideARoundedOutline)
     const QImage image = drawn.render();
     leave(drawn.table);
     const QColor fill = mix(QColor(Qt::white), QColor::fromHsvF(0.6f, 0.8f, 0.7f).toRgb(), 0.15);
-    EXPECT_TRUE(near(image.pixelColor(drawn.blankX(), row.center().y()), fill)) << "the fill colour at 0.15";
-    EXPECT_TRUE(near(image.pixelColor(drawn.blankX(), row.top()), mix(QColor(Qt::white), outlineColor, 0.9)))
+    EXPECT_TRUE(colorNear(image.pixelColor(drawn.blankX(), row.center().y()), fill))
+        << "the fill colour at 0.15";
+    EXPECT_TRUE(
+        colorNear(image.pixelColor(drawn.blankX(), row.top()), mix(QColor(Qt::white), outlineColor, 0.9)))
         << "the outline at 0.9 above the fill";
-    EXPECT_TRUE(near(image.pixelColor(drawn.blankX(), row.top() + 1), mix(fill, outlineColor, 0.9)))
+    EXPECT_TRUE(colorNear(image.pixelColor(drawn.blankX(), row.top() + 1), mix(fill, outlineColor, 0.9)))
         << "and over it: two points wide";
     const QColor corner = image.pixelColor(0, row.top());
     EXPECT_GE(std::min({corner.red(), corner.green(), corner.blue()}), 200) << "rounded at the corner";
@@ -449,7 +451,7 @@ struct DraggingTable : ZARNTableView
 
 TEST(ZARNTableViewDrawing, ThePictureADragCarriesShowsTheRowsWithoutHighlightedText)
 {
-    BaseColor base;
+    DrawnBaseColor base;
     TestTableModel model({QStringLiteral("Payee")}, {{QStringLiteral("Grocer")}, {QStringLiteral("Bank")}});
     model.dragsAndDrops = true;
     DraggingTable table;

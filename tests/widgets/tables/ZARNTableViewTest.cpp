@@ -43,7 +43,7 @@ TestTableWindow payees()
          {QStringLiteral("Café"), QStringLiteral("x"), QStringLiteral("1")}});
 }
 
-void selectRows(ZARNTableView *table, std::initializer_list<int> rows)
+void selectTableRows(ZARNTableView *table, std::initializer_list<int> rows)
 {
     table->clearSelection();
     for (int row : rows)
@@ -57,7 +57,7 @@ TEST(ZARNTableViewCopy, TitlesThenSelectedRowsJoinedByTabsWithQuotedFields)
 {
     TestTableWindow form = payees();
     form.table->setCopyToClipboardStyle(2);
-    selectRows(form.table, {0, 2});
+    selectTableRows(form.table, {0, 2});
     form.table->copyAction()->trigger();
     const QString expected =
         QStringLiteral("Payee\tMemo\tAmount\nGrocer\t\"weekly\tshop\"\t12.50\nCafé\tx\t1");
@@ -65,10 +65,10 @@ TEST(ZARNTableViewCopy, TitlesThenSelectedRowsJoinedByTabsWithQuotedFields)
     EXPECT_EQ(clipboardData(QStringLiteral("text/tab-separated-values")), expected);
 
     form.table->setCopyToClipboardStyle(1);
-    selectRows(form.table, {1});
+    selectTableRows(form.table, {1});
     EXPECT_EQ(form.table->stringFromSelection(), QStringLiteral("Bank\t\"say \"\"hi\"\"\"\t3"));
     form.model.freshTexts = true; // each cell's text goes away once it is read
-    selectRows(form.table, {0, 1, 2});
+    selectTableRows(form.table, {0, 1, 2});
     EXPECT_EQ(form.table->stringFromSelection(),
               QStringLiteral("Grocer\t\"weekly\tshop\"\t12.50\nBank\t\"say \"\"hi\"\"\"\t3\nCafé\tx\t1"));
     form.table->clearSelection();
@@ -85,7 +85,7 @@ TEST(ZARNTableViewCopy, StyleZeroDisablesCopyAndEmptyTablesDisableCopyAndSelectA
     EXPECT_FALSE(form.table->validateMenuItem(QVMenuItem{QStringLiteral("copy")}));
     EXPECT_FALSE(form.table->copyAction()->isEnabled());
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    selectRows(form.table, {0});
+    selectTableRows(form.table, {0});
     form.table->copyAction()->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 
@@ -105,7 +105,7 @@ TEST(ZARNTableViewCopy, ADelegateThatWritesTheClipboardLeavesOnlyWhatItWrote)
         pasteboard.setData(QStringLiteral("application/x-tallomir-rows"), "rows");
         return true;
     };
-    selectRows(form.table, {0});
+    selectTableRows(form.table, {0});
     form.table->copy();
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
@@ -134,7 +134,7 @@ TEST(ZARNTableViewPaste, TheDelegateGetsTheClipboardUnlessItRefuses)
 TEST(ZARNTableViewPaste, APayloadTheDelegateCannotParseChangesNothing)
 {
     TestTableWindow form = payees();
-    selectRows(form.table, {1});
+    selectTableRows(form.table, {1});
     const auto rowsBefore = form.model.rows;
     QGuiApplication::clipboard()->setText(QStringLiteral("not rows at all"));
     TestLogCapture log;

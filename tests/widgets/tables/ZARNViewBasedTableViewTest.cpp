@@ -38,7 +38,7 @@ struct CellTarget : ZARNTableViewDelegateProxyTarget
     }
 };
 
-void fill(QStandardItemModel &model, int rows)
+void fillViewBasedModel(QStandardItemModel &model, int rows)
 {
     model.setColumnCount(2);
     model.setHeaderData(0, Qt::Horizontal, QStringLiteral("name"), ZARNTableColumn::identifierRole);
@@ -76,7 +76,7 @@ TEST(ZARNViewBasedTableView, AsksTheProxyForCellWidgetsAndDrawsTheStandardWay)
     ZARNTableViewDelegateProxy proxy;
     proxy.setTarget(&target);
     QStandardItemModel model;
-    fill(model, 3);
+    fillViewBasedModel(model, 3);
 
     // A table whose delegate is the target itself is never asked for cells.
     ZARNViewBasedTableView plain;

@@ -16,7 +16,7 @@
 
 namespace {
 
-QImage rendered(QWidget *view)
+QImage renderedDrawerView(QWidget *view)
 {
     QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -33,7 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override { keys.append(event->key()); }
 };
 
-class PaintCounter : public QWidget
+class DrawerPaintCounter : public QWidget
 {
 public:
     using QWidget::QWidget;
@@ -171,7 +171,7 @@ TEST(QVDrawerView, RepaintsWhenItsWindowBecomesActiveOrInactive)
     QVDrawerView view;
     view.setAttribute(Qt::WA_ShowWithoutActivating);
     view.resize(100, 100);
-    auto *list = new PaintCounter(&view);
+    auto *list = new DrawerPaintCounter(&view);
     list->resize(100, 100);
     view.setDrawerParentWindow(&window);
     for (QWidget *shown : {&window, &other, static_cast<QWidget *>(&view)})
@@ -213,7 +213,7 @@ TEST(QVDrawerFrameView, RoundsTheCornersAwayFromTheWindow)
         SCOPED_TRACE(c.edge);
         frame->setEdge(c.edge);
         EXPECT_EQ(frame->edge(), c.edge);
-        const QImage image = rendered(frame);
+        const QImage image = renderedDrawerView(frame);
         const auto rounded = [&](int x, int y) { return qAlpha(image.pixel(x, y)) == 0; };
         EXPECT_EQ(rounded(1, 1), c.topLeft);
         EXPECT_EQ(rounded(right - 1, 1), c.topRight);
@@ -241,6 +241,6 @@ TEST(QVDrawerFrameView, GreyerWhileTheWindowIsActive)
         QApplication::setActiveWindow(c.active);
         EXPECT_EQ(frame->backgroundColor().rgb(), qRgb(c.background, c.background, c.background));
         EXPECT_EQ(frame->borderColor().rgb(), qRgb(c.border, c.border, c.border));
-        EXPECT_EQ(rendered(frame).pixel(150, 100), qRgb(c.background, c.background, c.background));
+        EXPECT_EQ(renderedDrawerView(frame).pixel(150, 100), qRgb(c.background, c.background, c.background));
     }
 }

@@ -52,10 +52,10 @@ protected:
 
 // Counts the paint events that reach it. Its highlight differs between the active and the inactive
 // look, so an activation change handed to it paints it again.
-class PaintCounter : public QWidget
+class WindowPaintCounter : public QWidget
 {
 public:
-    explicit PaintCounter(QWidget *parent) : QWidget(parent)
+    explicit WindowPaintCounter(QWidget *parent) : QWidget(parent)
     {
         QPalette colours = palette();
         colours.setColor(QPalette::Active, QPalette::Highlight, Qt::blue);
@@ -225,7 +225,7 @@ TEST(ZARNWindow, AWindowKeepsItsLookWhileItsOwnSheetHasTheKeyboard)
     for (const auto &c : cases) {
         ZARNWindow window, other;
         window.resize(200, 100);
-        auto *child = new PaintCounter(&window);
+        auto *child = new WindowPaintCounter(&window);
         other.show();
         window.show();
         QApplication::setActiveWindow(&window);
@@ -273,7 +273,7 @@ TEST(ZARNWindow, ASheetEndingElsewhereLeavesItsWindowInTheBackgroundLook)
 {
     ZARNWindow window, other;
     window.resize(200, 100);
-    auto *child = new PaintCounter(&window);
+    auto *child = new WindowPaintCounter(&window);
     other.show();
     window.show();
     QApplication::setActiveWindow(&window);
