@@ -19,6 +19,7 @@
 #include "foundation/files/TLMApplicationFolders.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "store/document/TLMFileErrorDetails.h"
+#include "store/opening/TLMPackageCheckAhead.h"
 #include "widgets/application/ZARNApplication.h"
 
 #include <QAction>
@@ -196,6 +197,9 @@ TLMAccountsDocument *ZARNController::openURL(const QUrl &givenURL, const QString
         TLMDocumentController::presentDocumentCannotBeFound(path);
         return nullptr;
     }
+    // The package's full check reads the whole file: begun now, it runs while the document and
+    // its window are made, and the open takes its answer if the file is unchanged by then.
+    TLMPackageCheckAhead::start(path);
     // Every path the process can reach is granted here: there is no scope to ask for.
     QVLog(QStringLiteral("%s:  isSecurityScoped:  %@"), "openURL", QStringLiteral("NO"));
     QVDocumentStatus status;
@@ -353,6 +357,8 @@ bool ZARNController::application_openFile(const QString &path)
     if (documentController().peerToPeerSyncing())
         return true;
     setPendingOpenFilePath(path);
+    // The open waits for the event loop; the package's full check need not.
+    TLMPackageCheckAhead::start(path);
     QTimer::singleShot(deferredOpenMilliseconds, this, [this, path] { deferredOpenFile(path); });
     return true;
 }

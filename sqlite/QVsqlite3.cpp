@@ -106,14 +106,24 @@ bool integrityCheck(sqlite3 *database, const QString &name, bool quick, bool add
     return ok;
 }
 
-bool integrityCheckFile(const QString &path, bool quick, bool addError)
+bool integrityCheckFile(const QString &path, bool quick, bool addError,
+                        const std::atomic<bool> *stop = nullptr)
 {
+    if (stop && stop->load())
+        return false;
     sqlite3 *database = nullptr;
     const int opened = addError ? QVsqlite3_open_v2_foreign_andAddError(path, &database, SQLITE_OPEN_READONLY)
                                 : QVsqlite3_open_v2_foreign(path, &database, SQLITE_OPEN_READONLY);
     if (opened != SQLITE_OK) {
         sqlite3_close(database);
         return false;
+    }
+    if (stop) {
+        // A non-zero answer interrupts the statement, which then answers no "ok".
+        sqlite3_progress_handler(
+            database, 10000,
+            [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool> *>(stop));
     }
     const bool ok = integrityCheck(database, QString(), quick, addError);
     // Best effort: the answer is the check's; a read-only connection that fails to close has
@@ -278,6 +288,11 @@ bool QVsqlite3_integrityCheckFile(const QString &path, bool quick)
 bool QVsqlite3_integrityCheckFile_andAddError(const QString &path, bool quick)
 {
     return integrityCheckFile(path, quick, true);
+}
+
+bool QVsqlite3_integrityCheckFileUnlessStopped(const QString &path, bool quick, const std::atomic<bool> &stop)
+{
+    return integrityCheckFile(path, quick, false, &stop);
 }
 
 bool QVsqlite3_copySchema(sqlite3 *source, sqlite3 *destination)

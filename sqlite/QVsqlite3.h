@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 struct sqlite3;
@@ -66,6 +67,10 @@ int QVsqlite3_finalize(sqlite3_stmt *statement);
 // The same for a file, opened read-only as a foreign database and closed again.
 [[nodiscard]] bool QVsqlite3_integrityCheckFile(const QString &path, bool quick);
 [[nodiscard]] bool QVsqlite3_integrityCheckFile_andAddError(const QString &path, bool quick);
+// The same, ended unanswered (false) once `stop` turns true: a check begun ahead of need that is
+// no longer wanted gives its thread back at once rather than reading the rest of the file.
+[[nodiscard]] bool QVsqlite3_integrityCheckFileUnlessStopped(const QString &path, bool quick,
+                                                             const std::atomic<bool> &stop);
 
 // Recreates the source's tables and indexes in the destination, statement by statement: only
 // CREATE TABLE and CREATE INDEX texts, each prepared as exactly one statement. A statement that

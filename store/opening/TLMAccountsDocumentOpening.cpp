@@ -24,6 +24,7 @@
 #include "store/document/TLMFileErrorDetails.h"
 #include "store/merging/TLMStrayCopies.h"
 #include "store/opening/TLMLeftOverWorkingCopies.h"
+#include "store/opening/TLMPackageCheckAhead.h"
 #include "store/opening/TLMTriggersAndViews.h"
 #include "store/upgrade/TLMDataVersion.h"
 
@@ -226,9 +227,13 @@ private:
 
     // The full check of the package's database reads all of the file, as the working copy does: it
     // runs on a thread of its own while the copy is made, and the damage step waits for its answer.
-    // A check that cannot have a thread runs there instead.
+    // A check that cannot have a thread runs there instead. One begun earlier, when the program
+    // learnt which document it would open, serves when the file is unchanged since.
     void startPackageCheck()
     {
+        m_packageCheck = TLMPackageCheckAhead::take(m_databasePath);
+        if (m_packageCheck.valid())
+            return;
         try {
             m_packageCheck = std::async(std::launch::async, [path = m_databasePath] {
                 try {

@@ -12,6 +12,7 @@
 #include "model/accounts/TLMAccount.h"
 #include "model/preferences/TLMPreferences.h"
 #include "store/document/TLMAccountsDocument.h"
+#include "store/opening/TLMPackageCheckAhead.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestFileSteps.h"
 #include "support/TestFiles.h"
@@ -326,6 +327,11 @@ TEST(ZARNControllerOpening, DeferredOpenWaitsForTheDocument)
     // Not yet open in its window: the request waits.
     ASSERT_TRUE(controller.application_openFile(second));
     EXPECT_EQ(controller.pendingOpenFilePath(), second);
+    // Its package's full check began with the request, not with the open.
+    std::future<bool> check =
+        TLMPackageCheckAhead::take(QDir(second).filePath(QStringLiteral("Accounts.db")));
+    ASSERT_TRUE(check.valid());
+    EXPECT_TRUE(check.get());
     QTest::qWait(3 * ZARNController::deferredOpenMilliseconds);
     EXPECT_EQ(documentController().documents(), QList<TLMAccountsDocument *>{held});
 

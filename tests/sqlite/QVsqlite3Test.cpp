@@ -116,6 +116,11 @@ TEST_F(SQLiteUtilities, IntegrityChecks)
     EXPECT_TRUE(QVsqlite3_integrityCheck(intact.handle(), QString(), false));
     EXPECT_TRUE(QVsqlite3_integrityCheck_andAddError(intact.handle(), QStringLiteral("main"), true));
     EXPECT_TRUE(QVsqlite3_integrityCheckFile(intact.path(), false));
+    // A check told to stop answers no "ok", even for a sound file.
+    std::atomic<bool> stop{false};
+    EXPECT_TRUE(QVsqlite3_integrityCheckFileUnlessStopped(intact.path(), false, stop));
+    stop = true;
+    EXPECT_FALSE(QVsqlite3_integrityCheckFileUnlessStopped(intact.path(), false, stop));
 
     // Damage the pages of a filled table and its index; the header page stays readable.
     TestDatabase damaged("CREATE TABLE t (a text); CREATE INDEX ta ON t (a);");

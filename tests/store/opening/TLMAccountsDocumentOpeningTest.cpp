@@ -8,9 +8,10 @@
 #include "model/accounts/TLMAccount.h"
 #include "platform/QVFileCoordinator.h"
 #include "sqlite/QVUIIDCreatorsController.h"
+#include "store/backup/TLMTrash.h"
 #include "store/document/TLMAccountsDocument.h"
 #include "store/merging/TLMStrayCopies.h"
-#include "store/backup/TLMTrash.h"
+#include "store/opening/TLMPackageCheckAhead.h"
 #include "support/TestDatabaseFiles.h"
 #include "support/TestErrorScopes.h"
 #include "support/TestFiles.h"
@@ -562,6 +563,36 @@ TEST_F(TLMAccountsDocumentOpeningDamaged, DecliningOrFailingTheRepairLeavesThePa
         }
         EXPECT_EQ(folderContents(package), before);
         EXPECT_TRUE(document.canSaveOrSync());
+        QDir(package).removeRecursively();
+    }
+}
+
+// A check of the package begun at start, before the open: a damaged file, or one damaged after the
+// check began, still reaches the damage alert.
+TEST_F(TLMAccountsDocumentOpeningDamaged, ACheckBegunAtStartNeverPassesADamagedFile)
+{
+    for (const bool damagedFirst : {true, false}) {
+        SCOPED_TRACE(damagedFirst ? "damaged, then checked" : "checked, then damaged");
+        QString package;
+        if (damagedFirst) {
+            package = makeDamagedPackage("folders");
+            TLMPackageCheckAhead::start(package);
+        } else {
+            package = makePackage(packagePath());
+            execOnFile(databaseOf(package), kAccountWithEntries);
+            TLMPackageCheckAhead::start(package);
+            ASSERT_TRUE(corruptTableOnFile(databaseOf(package), "entries"));
+        }
+        prompter.asked.clear();
+        prompter.answers = {2}; // cancel at the damage alert
+
+        TLMAccountsDocument document;
+        QVDocumentStatus status;
+        EXPECT_FALSE(open(document, package, &status));
+        EXPECT_TRUE(status.isUserCancelled());
+        ASSERT_EQ(prompter.asked.size(), 1);
+        EXPECT_NE(prompter.asked[0].statement.indexOf(QStringLiteral("damaged")), -1)
+            << qPrintable(prompter.asked[0].statement);
         QDir(package).removeRecursively();
     }
 }
