@@ -189,11 +189,11 @@ public:
         if (!m_checks.receivingPassed()) {
             std::ignore =
                 quickCheckWritten(m_run.database(), "main", m_receivingTables, true); // for its errors
-            QVLog(QStringLiteral("Database failed midpoint integrity check."), m_receivingPath);
+            QVLog(QStringLiteral("Database failed midpoint integrity check."));
             addFileError("unableToMergeDamagedDatabase", m_receivingPath);
         } else if (!m_checks.incomingPassed()) {
             std::ignore = quickCheckWritten(m_run.database(), m_attachName, m_incomingTables, true);
-            QVLog(QStringLiteral("Sync database failed midpoint integrity check."), m_incomingPath);
+            QVLog(QStringLiteral("Sync database failed midpoint integrity check."));
             addFileError("unableToMergeDamagedDatabase", m_incomingPath);
         }
     }

@@ -36,7 +36,6 @@
 #include <cerrno>
 #include <exception>
 #include <future>
-#include <system_error>
 
 #include <unistd.h>
 
@@ -227,24 +226,15 @@ private:
 
     // The full check of the package's database reads all of the file, as the working copy does: it
     // runs on a thread of its own while the copy is made, and the damage step waits for its answer.
-    // A check that cannot have a thread runs there instead. One begun earlier, when the program
-    // learnt which document it would open, serves when the file is unchanged since.
+    // One begun earlier, when the program learnt which document it would open, serves when the file
+    // is unchanged since. A check that cannot have a thread runs at the damage step instead.
     void startPackageCheck()
     {
         m_packageCheck = TLMPackageCheckAhead::take(m_databasePath);
         if (m_packageCheck.valid())
             return;
-        try {
-            m_packageCheck = std::async(std::launch::async, [path = m_databasePath] {
-                try {
-                    return QVsqlite3_integrityCheckFile(path, false);
-                } catch (...) {
-                    return false;
-                }
-            });
-        } catch (const std::system_error &) {
-            m_packageCheck = {};
-        }
+        TLMPackageCheckAhead::start(m_packagePath);
+        m_packageCheck = TLMPackageCheckAhead::take(m_databasePath);
     }
 
     Step checkDamage()

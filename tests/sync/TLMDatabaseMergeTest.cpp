@@ -2,6 +2,7 @@
 
 #include "store/TestUpgradeFixtures.h"
 #include "support/TestDatabaseFiles.h"
+#include "support/TestFiles.h"
 #include "support/TestLogCapture.h"
 #include "support/TestTableDump.h"
 #include "sync/TLMMergeKinds.h"
@@ -155,30 +156,48 @@ const MergeRefusalCase mergeRefusalCases[] = {
      "unableToMergeForeignDatabase"},
 };
 
+// Two whole documents, the incoming one changed by `change`, then spoiled, closed and their bytes
+// kept, to tell that a refused merge left both files as they were.
+struct SpoiledFiles
+{
+    TestDatabase receiving{TestDatabase::TemplateLayout{}, wholeDocument};
+    TestDatabase incoming{TestDatabase::TemplateLayout{}, wholeDocument};
+    QByteArray receivingBytes;
+    QByteArray incomingBytes;
+
+    SpoiledFiles(const char *change, const std::function<void(TestDatabase &, TestDatabase &)> &spoil)
+    {
+        incoming.exec(change);
+        spoil(receiving, incoming);
+        receiving.close();
+        incoming.close();
+        receivingBytes = readTestFile(receiving.path());
+        incomingBytes = readTestFile(incoming.path());
+    }
+    void expectUnchanged() const
+    {
+        EXPECT_EQ(readTestFile(receiving.path()), receivingBytes);
+        EXPECT_EQ(readTestFile(incoming.path()), incomingBytes);
+    }
+};
+
 TEST_F(TLMDatabaseMergeTest, aForeignOrDamagedFileIsRefusedBeforeEitherFileIsWritten)
 {
     for (const MergeRefusalCase &refusal : mergeRefusalCases) {
         SCOPED_TRACE(refusal.name);
-        TestDatabase receivingFile{TestDatabase::TemplateLayout{}, wholeDocument};
-        TestDatabase incomingFile{TestDatabase::TemplateLayout{}, wholeDocument};
-        incomingFile.exec("UPDATE categories SET modifiedDate=200, name='Renamed';"
-                          "INSERT INTO removedtypes VALUES (0,20,300);");
-        refusal.spoil(receivingFile, incomingFile);
-        receivingFile.close();
-        incomingFile.close();
-        const QByteArray receivingBytes = bytesOf(receivingFile.path());
-        const QByteArray incomingBytes = bytesOf(incomingFile.path());
+        const SpoiledFiles files("UPDATE categories SET modifiedDate=200, name='Renamed';"
+                                 "INSERT INTO removedtypes VALUES (0,20,300);",
+                                 refusal.spoil);
         errors().removeAllErrors();
         shown = 0;
 
-        EXPECT_EQ(TLMDatabaseMerge::syncDatabase(receivingFile.path(), incomingFile.path()),
+        EXPECT_EQ(TLMDatabaseMerge::syncDatabase(files.receiving.path(), files.incoming.path()),
                   TLMDatabaseMergeResult::failed);
 
         EXPECT_TRUE(errorsOfMerge().contains(QString::fromLatin1(refusal.error)))
             << errorsOfMerge().join(' ').toStdString();
         EXPECT_EQ(shown, 1);
-        EXPECT_EQ(bytesOf(receivingFile.path()), receivingBytes);
-        EXPECT_EQ(bytesOf(incomingFile.path()), incomingBytes);
+        files.expectUnchanged();
     }
 }
 
@@ -218,28 +237,21 @@ TEST_F(TLMDatabaseMergeTest, aDamagedFileIsRefusedAloneWhateverTheWorkBesideItsC
 {
     for (const DamagedBesideWorkCase &damage : damagedBesideWorkCases) {
         SCOPED_TRACE(damage.name);
-        TestDatabase receivingFile{TestDatabase::TemplateLayout{}, wholeDocument};
-        TestDatabase incomingFile{TestDatabase::TemplateLayout{}, wholeDocument};
-        incomingFile.exec("INSERT INTO creators VALUES (x'ffeeddccbbaa99887766554433221100', 1);"
-                          "UPDATE entries SET modifiedDate=200, creator=1;");
-        damage.spoil(receivingFile, incomingFile);
-        receivingFile.close();
-        incomingFile.close();
-        const QByteArray receivingBytes = bytesOf(receivingFile.path());
-        const QByteArray incomingBytes = bytesOf(incomingFile.path());
+        const SpoiledFiles files("INSERT INTO creators VALUES (x'ffeeddccbbaa99887766554433221100', 1);"
+                                 "UPDATE entries SET modifiedDate=200, creator=1;",
+                                 damage.spoil);
         errors().removeAllErrors();
         shown = 0;
         TLMDatabaseMergeOptions options;
         if (damage.cancels)
             options = {7, [](qint64) { return false; }};
 
-        EXPECT_EQ(TLMDatabaseMerge::syncDatabase(receivingFile.path(), incomingFile.path(), options),
+        EXPECT_EQ(TLMDatabaseMerge::syncDatabase(files.receiving.path(), files.incoming.path(), options),
                   TLMDatabaseMergeResult::failed);
 
         EXPECT_EQ(errorsOfMerge(), QStringList{QStringLiteral("unableToMergeDamagedDatabase")});
         EXPECT_EQ(shown, 1);
-        EXPECT_EQ(bytesOf(receivingFile.path()), receivingBytes);
-        EXPECT_EQ(bytesOf(incomingFile.path()), incomingBytes);
+        files.expectUnchanged();
     }
 }
 
