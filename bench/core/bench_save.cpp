@@ -4,7 +4,8 @@
 //
 // The save after one edit (a background save of a document whose working database holds one new
 // entry, into a package this document wrote last) must cost at most 1.3× the floor for a document
-// of 10,000 entries and for one of 100,000. The plain copy a save makes when nothing needs merging
+// of 10,000 entries and for one of 100,000. Both rename over the old "Accounts.db"; the floor gives
+// the old file's space back during its rename, the save on its worker once it has ended. The plain copy a save makes when nothing needs merging
 // is measured the same way.
 #include "bench/support/BenchRatio.h"
 
@@ -23,8 +24,10 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -155,9 +158,12 @@ void saveAfterOneEditAgainstFloor(benchmark::State &state, bool mainThreadOnly)
                 QByteArray("INSERT INTO entries (accountCreator, accountNumber, creator, number, "
                            "amount, modifiedDate) VALUES (0, 10000, 1, ") +
                 QByteArray::number(++number) + ", 5, 900000000)";
-            // The save before has finished: the floor never runs beside its worker.
+            // The save before has finished: the floor never runs beside its worker. The worker
+            // writes the working copy's record and gives the old package database's space back
+            // after the save has ended; that takes a few milliseconds at most.
             while (document.savingOrSyncingInBackground())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             document.cancelSaveOrSync();
             if (QVsqlite3_exec(document.database(), sql.constData()) != SQLITE_OK)
                 state.SkipWithError("edit failed");

@@ -287,7 +287,8 @@ QString siblingTemporaryPath(const QString &destination)
                                (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix));
 }
 
-bool replaceItem(const QString &replacement, const QString &destination, QVError *error)
+bool replaceItem(const QString &replacement, const QString &destination, QVError *error,
+                 QVReplacedFile *replaced)
 {
     const QByteArray from = QFile::encodeName(replacement), to = QFile::encodeName(destination);
     struct stat newStat = {}, oldStat = {};
@@ -303,11 +304,16 @@ bool replaceItem(const QString &replacement, const QString &destination, QVError
     const bool destinationExists = ::lstat(to.constData(), &oldStat) == 0;
     if (!destinationExists || (!S_ISDIR(newStat.st_mode) && !S_ISDIR(oldStat.st_mode))) {
         // rename(2) replaces a file in one step: readers see the old file or the new one.
+        if (replaced && destinationExists && S_ISREG(oldStat.st_mode))
+            replaced->hold(to);
         const int code = renameStep(destination, [&] { return ::rename(from.constData(), to.constData()); });
         if (code == 0) {
             std::ignore = syncItem(folder); // best effort: the new item is in place either way
             return true;
         }
+        // The old file keeps its name: there is nothing to hold.
+        if (replaced)
+            replaced->release();
         std::ignore = removeItem(replacement); // best effort: the failure is already reported
         return fail(error, code, destination);
     }

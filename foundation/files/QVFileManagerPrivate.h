@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/diagnostics/QVError.h"
+#include "foundation/files/QVReplacedFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -66,8 +67,10 @@ QString siblingTemporaryPath(const QString &destination);
 // Puts the finished item at `replacement` in place of `destination` in one step: rename(2) for a
 // file, an exchange for folders. The replacement is synced first (syncTree) and the rename after it,
 // so a crash leaves the old item or the whole new one. `replacement` is gone afterwards whether or
-// not it succeeded.
-[[nodiscard]] bool replaceItem(const QString &replacement, const QString &destination, QVError *error);
+// not it succeeded. With `replaced`, a file that the rename replaces is held there, so that its
+// space goes back when the caller lets it go rather than during the rename.
+[[nodiscard]] bool replaceItem(const QString &replacement, const QString &destination, QVError *error,
+                               QVReplacedFile *replaced = nullptr);
 
 // Writes `data` to a new hidden file beside `destination` (siblingTemporaryPath) and answers its
 // path, or an empty one on failure (nothing is left then). A regular file at `destination` lends the

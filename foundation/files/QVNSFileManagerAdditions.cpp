@@ -55,7 +55,7 @@ bool isMsdos(const QString &type)
 
 // Copies `source` beside `destination` (a data copy when `compatible`) and swaps it in.
 [[nodiscard]] bool copyAndReplace(const QString &source, const QString &destination, bool compatible,
-                                  QVError *error)
+                                  QVError *error, QVReplacedFile *replaced = nullptr)
 {
     const QString temporary = siblingTemporaryPath(destination);
     const bool copied = compatible ? moreCompatibleCopyItemAtPath(source, temporary, error)
@@ -66,7 +66,7 @@ bool isMsdos(const QString &type)
         std::ignore = removeItem(temporary); // best effort: the failure is already reported
         return false;
     }
-    if (!replaceItem(temporary, destination, error)) {
+    if (!replaceItem(temporary, destination, error, replaced)) {
         QVLog(QStringLiteral("Unable to replace %@ with %@ while copying %@ to %@:  %@."), destination,
               temporary, source, destination, errorParameterDescription(error));
         return false;
@@ -332,7 +332,8 @@ bool createFileAtPath(const QString &path, const QByteArray &data, mode_t permis
     return true;
 }
 
-bool copyItemAtPathIntoItemAtPath(const QString &source, const QString &destination, QVError *error)
+bool copyItemAtPathIntoItemAtPath(const QString &source, const QString &destination, QVError *error,
+                                  QVReplacedFile *replaced)
 {
     resetErrorParameter(error);
     // The destination's file system is looked up once: what shouldMoreCompatibleCopyItemAtPath
@@ -340,7 +341,7 @@ bool copyItemAtPathIntoItemAtPath(const QString &source, const QString &destinat
     const QString type = fileSystemTypeOfItemAtPath(destination);
     if (!itemExists(destination) || isMsdos(type) || !QVFileSystemTypeIsNative(type))
         return copyItemAtPathAtomically(source, destination, true, error);
-    if (!copyAndReplace(source, destination, false, error)) {
+    if (!copyAndReplace(source, destination, false, error, replaced)) {
         QVLog(QStringLiteral("%@"), errorParameterDescription(error));
         return false;
     }

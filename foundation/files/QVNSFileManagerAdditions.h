@@ -11,6 +11,7 @@
 
 #include "foundation/diagnostics/QVError.h"
 #include "foundation/files/QVExtendedAttributes.h"
+#include "foundation/files/QVReplacedFile.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -71,9 +72,10 @@ bool shouldMoreCompatibleCopyItemAtURL(const QUrl &source, const QUrl &destinati
 [[nodiscard]] QString temporaryFilePathWithName(const QString &name);
 
 // Replaces `destination` (or creates it) with a copy of `source` as one step; a failed copy
-// leaves the destination as it was.
+// leaves the destination as it was. With `replaced`, the file replaced may be held there
+// (QVFileManagerPrivate::replaceItem) so that its space goes back when the caller lets it go.
 [[nodiscard]] bool copyItemAtPathIntoItemAtPath(const QString &source, const QString &destination,
-                                                QVError *error);
+                                                QVError *error, QVReplacedFile *replaced = nullptr);
 // Replaces the destination file's contents through a sibling copy, keeping its own attributes.
 [[nodiscard]] bool moreCompatibleCopyItemAtPathIntoItemAtPath(const QString &source,
                                                               const QString &destination, QVError *error);

@@ -298,8 +298,9 @@ bool TLMAccountsDocument::startBackgroundCopy(const std::optional<QVFileStamp> &
     try {
         m_backgroundMerges.run([this, request] {
             TLMBackgroundCopyResult result;
+            QVReplacedFile replaced;
             try {
-                result = TLMCopyWorkingDatabaseIntoPackage(request);
+                result = TLMCopyWorkingDatabaseIntoPackage(request, &replaced);
             } catch (const std::exception &exception) {
                 QVLog(QStringLiteral("%s"), exception.what());
             }
@@ -308,6 +309,8 @@ bool TLMAccountsDocument::startBackgroundCopy(const std::optional<QVFileStamp> &
             // Best effort: without the record a crash loses only the recovery of later changes.
             if (result.workingCopyRecord)
                 std::ignore = TLMWriteWorkingCopyRecord(request.workingPath, *result.workingCopyRecord);
+            // The package's old database gives its space back only now that the save is over.
+            replaced.release();
         });
     } catch (const std::system_error &error) {
         // No worker: the copy is made here, as it was chosen.

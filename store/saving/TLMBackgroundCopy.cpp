@@ -9,7 +9,8 @@
 
 #include <QDir>
 
-TLMBackgroundCopyResult TLMCopyWorkingDatabaseIntoPackage(const TLMBackgroundCopyRequest &request)
+TLMBackgroundCopyResult TLMCopyWorkingDatabaseIntoPackage(const TLMBackgroundCopyRequest &request,
+                                                          QVReplacedFile *replaced)
 {
     TLMBackgroundCopyResult result;
     QVErrorController &errors = QVErrorController::errorControllerForCurrentThread();
@@ -23,8 +24,8 @@ TLMBackgroundCopyResult TLMCopyWorkingDatabaseIntoPackage(const TLMBackgroundCop
             return;
         }
         QVError error;
-        if (!QVNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(request.workingPath,
-                                                                    result.packageDatabasePath, &error)) {
+        if (!QVNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(
+                request.workingPath, result.packageDatabasePath, &error, replaced)) {
             QVLog(QStringLiteral("%@"), error.localizedDescription());
             errors.addErrorNamed(
                 QStringLiteral("unableToCopyFile"),

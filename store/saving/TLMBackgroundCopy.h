@@ -6,6 +6,7 @@
 
 #include "foundation/diagnostics/QVErrorController.h"
 #include "foundation/files/QVFileStamp.h"
+#include "foundation/files/QVReplacedFile.h"
 #include "store/opening/TLMWorkingCopyRecord.h"
 #include "store/saving/TLMModificationData.h"
 
@@ -45,6 +46,9 @@ struct TLMBackgroundCopyResult
     QVErrorEntryList errors;
 };
 
-// Any thread. The working file must not change while it runs.
+// Any thread. The working file must not change while it runs. The package's database that the
+// copy replaced is held in `replaced`, if given: its space goes back once the caller lets it go,
+// after the document has heard, rather than while the document waits.
 [[nodiscard]] TLMBackgroundCopyResult
-TLMCopyWorkingDatabaseIntoPackage(const TLMBackgroundCopyRequest &request);
+TLMCopyWorkingDatabaseIntoPackage(const TLMBackgroundCopyRequest &request,
+                                  QVReplacedFile *replaced = nullptr);

@@ -81,13 +81,16 @@ TEST_P(ReplaceInto, PutsTheSourceInPlaceAndLeavesNothingBehind)
     }
 
     QVError error;
-    ASSERT_TRUE(copyItemAtPathIntoItemAtPath(path(source), path(destination), &error))
+    QVReplacedFile replaced;
+    ASSERT_TRUE(copyItemAtPathIntoItemAtPath(path(source), path(destination), &error, &replaced))
         << qPrintable(error.description());
     EXPECT_TRUE(error.isNull());
     EXPECT_EQ(read(destination + inner), "new contents");
     EXPECT_EQ(read(source + inner), "new contents");
     EXPECT_FALSE(QFileInfo::exists(path(destination + QStringLiteral("/stale"))));
     EXPECT_EQ(names(), QStringList({destination, source}));
+    // Only a file that lost its name to the new one is held.
+    EXPECT_EQ(replaced.isHeld(), c.destinationExists && !c.folders);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplaceInto,
@@ -117,6 +120,51 @@ TEST_F(FileOperations, ReplaceSwapsInANewFileAndDatesThePackage)
     EXPECT_EQ(QFileInfo(path(QStringLiteral("Accounts.tlaccounts"))).lastModified(), QVCurrentDate());
 }
 
+// The open files of this process whose names were removed while they were open, by the name they had.
+QStringList removedOpenFiles()
+{
+    QStringList removed;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &name :
+         descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(descriptors.filePath(name)).constData(), target, sizeof target);
+        const QString text = length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QString();
+        if (text.endsWith(QLatin1String(" (deleted)")))
+            removed << text.chopped(10);
+    }
+    return removed;
+}
+
+TEST_F(FileOperations, AReplacedFileIsHeldUntilLetGoAndAFailedReplaceHoldsNothing)
+{
+    write(QStringLiteral("new.db"), "new");
+    write(QStringLiteral("Accounts.tlaccounts/Accounts.db"), "old contents");
+    const QString destination =
+        QFileInfo(path(QStringLiteral("Accounts.tlaccounts/Accounts.db"))).canonicalFilePath();
+
+    QVReplacedFile replaced;
+    ASSERT_TRUE(
+        copyItemAtPathIntoItemAtPath(path(QStringLiteral("new.db")), destination, nullptr, &replaced));
+    EXPECT_EQ(read(QStringLiteral("Accounts.tlaccounts/Accounts.db")), "new");
+    EXPECT_EQ(QDir(path(QStringLiteral("Accounts.tlaccounts")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Accounts.db")});
+    // The old file has no name left, and lives on only through the hold.
+    EXPECT_EQ(removedOpenFiles(), QStringList{destination});
+    replaced.release();
+    EXPECT_FALSE(replaced.isHeld());
+    EXPECT_EQ(removedOpenFiles(), QStringList());
+
+    // A copy that fails leaves the old file its name and holds nothing.
+    QVError error;
+    EXPECT_FALSE(
+        copyItemAtPathIntoItemAtPath(path(QStringLiteral("missing.db")), destination, &error, &replaced));
+    EXPECT_FALSE(replaced.isHeld());
+    EXPECT_EQ(read(QStringLiteral("Accounts.tlaccounts/Accounts.db")), "new");
+}
+
 TEST_F(FileOperations, ReplaceThatFailsPartWayLeavesTheDestinationIntact)
 {
     // The copy of the source folder fails at its pipe, after (or before) its file was copied.
@@ -139,7 +187,13 @@ TEST_F(FileOperations, ReplaceThatFailsPartWayLeavesTheDestinationIntact)
 TEST_F(FileOperations, FailedReplaceLeavesTheDestinationIntact)
 {
     write(QStringLiteral("Accounts.db"), "old");
-    for (auto replace : {copyItemAtPathIntoItemAtPath, moreCompatibleCopyItemAtPathIntoItemAtPath}) {
+    const auto copyInto = [](const QString &source, const QString &destination, QVError *error) {
+        return copyItemAtPathIntoItemAtPath(source, destination, error);
+    };
+    for (const std::function<bool(const QString &, const QString &, QVError *)> &replace :
+         {std::function<bool(const QString &, const QString &, QVError *)>(copyInto),
+          std::function<bool(const QString &, const QString &, QVError *)>(
+              moreCompatibleCopyItemAtPathIntoItemAtPath)}) {
         QVError error;
         EXPECT_FALSE(
             replace(path(QStringLiteral("missing.db")), path(QStringLiteral("Accounts.db")), &error));
