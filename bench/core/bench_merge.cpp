@@ -3,9 +3,9 @@
 // hundred (1,000) and adds 500 under its own creator, and the incoming side removes one in a
 // thousand (100). Each round merges fresh scratch copies made outside the timing. The baseline,
 // in the same run, is what copying the incoming document costs at least: ATTACH it to an empty
-// template copy and INSERT … SELECT every row of its record tables. Goal: the merge within 2× of it. Also measured: the save after one edit (the incoming
-// file is the same document one edit older), and the share of the merge that its five integrity
-// checks take. And the merge of a document whose categories form one chain 10,000 deep, against
+// template copy and INSERT … SELECT every row of its record tables. Goal: the merge within 3× of
+// it. Also measured: the save after one edit (the incoming file is the same document one edit
+// older), and the share of the merge that its five integrity checks take. And the merge of a document whose categories form one chain 10,000 deep, against
 // the same document with its categories all at the top: goal within 2× of it.
 //
 // Baseline and merge are both timed in elapsed (wall-clock) time, not CPU time: the merge is

@@ -40,7 +40,7 @@ TEST(TLMLaunchWindow, ButtonsRunTheirActionAfterTheClick)
             };
         };
         TLMLaunchWindow window({action(New), action(Open), action(Quit), [&] { return documentOpen; },
-                                nullptr, nullptr, nullptr});
+                                nullptr, nullptr, nullptr, nullptr});
         window.launchWindow_Open();
         ASSERT_TRUE(window.isVisible());
         QPushButton *buttons[] = {window.newButton(), window.openButton(), window.quitButton()};
@@ -54,7 +54,7 @@ TEST(TLMLaunchWindow, ButtonsRunTheirActionAfterTheClick)
 
 TEST(TLMLaunchWindow, MissingActionsDisableTheirButtons)
 {
-    TLMLaunchWindow window({nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr});
+    TLMLaunchWindow window({nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     EXPECT_FALSE(window.newButton()->isEnabled());
     EXPECT_TRUE(window.openButton()->isEnabled());
     EXPECT_FALSE(window.quitButton()->isEnabled());
@@ -63,7 +63,8 @@ TEST(TLMLaunchWindow, MissingActionsDisableTheirButtons)
 TEST(TLMLaunchWindow, StaysAwayWhileADocumentIsOpen)
 {
     bool documentOpen = true;
-    TLMLaunchWindow window({[] {}, [] {}, [] {}, [&] { return documentOpen; }, nullptr, nullptr, nullptr});
+    TLMLaunchWindow window(
+        {[] {}, [] {}, [] {}, [&] { return documentOpen; }, nullptr, nullptr, nullptr, nullptr});
     window.launchWindow_Open();
     EXPECT_FALSE(window.isVisible());
     documentOpen = false;
@@ -88,7 +89,7 @@ struct RecentRows
                                 opened << row;
                                 documentOpen = documentOpensOnAction;
                             },
-                            [this](int row) { revealed << row; }, nullptr}};
+                            [this](int row) { revealed << row; }, nullptr, nullptr}};
 
     explicit RecentRows(int rows)
     {
